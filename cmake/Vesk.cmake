@@ -1,0 +1,48 @@
+# One static library per src/ folder; its sources are every .cpp beneath the folder, so adding a
+# file needs no CMake edit.
+function(vesk_library name)
+  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  if(NOT ARG_DIR)
+    set(ARG_DIR ${name})
+  endif()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/src/${ARG_DIR}/*.cpp ${PROJECT_SOURCE_DIR}/src/${ARG_DIR}/*.h)
+  add_library(vesk_${name} STATIC ${sources})
+  target_include_directories(vesk_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(vesk_${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# One test program per library: every .cpp in tests/<dir>/ (not its x11/ subfolder). Tests run under
+# Qt's offscreen platform. Files in tests/<dir>/x11/ form a second program whose every test case runs
+# on a private Xvfb.
+function(vesk_tests name)
+  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  if(NOT ARG_DIR)
+    set(ARG_DIR ${name})
+  endif()
+  set(dir ${PROJECT_SOURCE_DIR}/tests/${ARG_DIR})
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  if(sources)
+    add_executable(vesk_${name}_tests ${sources})
+    target_link_libraries(vesk_${name}_tests PRIVATE vesk_${name} vesk_testsupport ${ARG_DEPS})
+    gtest_discover_tests(vesk_${name}_tests
+      TEST_PREFIX "${name}."
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VESK_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+                 TIMEOUT 300)
+  endif()
+  file(GLOB x11_sources CONFIGURE_DEPENDS ${dir}/x11/*.cpp ${dir}/x11/*.h)
+  if(x11_sources)
+    add_executable(vesk_${name}_x11_tests ${x11_sources})
+    target_link_libraries(vesk_${name}_x11_tests PRIVATE vesk_${name} vesk_testsupport ${ARG_DEPS})
+    set_target_properties(vesk_${name}_x11_tests PROPERTIES
+      CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/support/with-xvfb)
+    gtest_discover_tests(vesk_${name}_x11_tests
+      TEST_PREFIX "${name}.x11."
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb;VESK_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+                 TIMEOUT 300)
+  endif()
+endfunction()

@@ -1,0 +1,1 @@
+// Anchor for the resource object library; the .qrc files carry the content.

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <expected>
+
+namespace vesk::AtomicFile {
+
+// Writes `data` to a temporary file beside `path`, flushes it and renames it over `path`, so a crash
+// or a full disk leaves either the old file or the new one. `permissions` are POSIX mode bits.
+std::expected<void, QString> write(const QString &path, const QByteArray &data,
+                                   unsigned permissions = 0600);
+
+// Renames an unreadable file to `<path>.corrupt` (replacing an older one) so it is kept for the user
+// and never overwritten silently. Returns the new path.
+std::expected<QString, QString> keepAside(const QString &path);
+
+}  // namespace vesk::AtomicFile

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <expected>
+
+namespace vesk {
+
+// Every folder the program reads or writes, in one place. Each honours the XDG variables, read at
+// the moment of the call, so tests can point them at a temporary home.
+namespace Paths {
+
+QString preferencesDir();          // $XDG_CONFIG_HOME/vesk (the user's Preferences folder)
+QString preferencesFile();         // preferencesDir()/com.holVane.vesk.plist (the user defaults)
+QString systemPreferencesDir();    // /etc/vesk (Preferences for all users)
+QString applicationSupportDir();   // $XDG_DATA_HOME (the user's Application Support folder)
+QString logsDir();                 // $XDG_STATE_HOME/vesk/logs (the user's Logs folder)
+QString cachesDir();               // $XDG_CACHE_HOME (the user's Caches folder)
+QString temporaryDir();            // $XDG_CACHE_HOME/vesk/tmp, private (0700), not created here
+QString autostartDir();            // $XDG_CONFIG_HOME/autostart
+
+// Creates `path` and its missing parents with mode 0700 (0700 is also enforced on the leaf).
+std::expected<void, QString> ensurePrivateDir(const QString &path);
+
+// temporaryDir(), created 0700 when missing.
+std::expected<QString, QString> ensureTemporaryDir();
+
+}  // namespace Paths
+}  // namespace vesk

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMetaType>
+#include <QString>
+#include <QVariant>
+#include <expected>
+
+namespace vesk {
+
+// A keyed-archive object reference ("CF$UID"). Appears in the QVariant tree only for archives.
+struct PlistUid {
+  quint64 value = 0;
+  bool operator==(const PlistUid &) const = default;
+};
+
+enum class PlistFormat { Xml, Binary };
+
+// Property lists as QVariant trees: QVariantMap (dictionary), QVariantList (array), QString,
+// qint64/quint64/int (integer), double (real), bool, QDateTime (date, UTC), QByteArray (data) and
+// PlistUid. Bad input gives an error, never a crash.
+namespace PropertyList {
+
+std::expected<QVariant, QString> fromData(const QByteArray &data);   // XML or binary, detected
+std::expected<QByteArray, QString> toData(const QVariant &value, PlistFormat format);
+
+std::expected<QVariant, QString> readFile(const QString &path);
+// Atomic write (AtomicFile), mode 0600.
+std::expected<void, QString> writeFile(const QString &path, const QVariant &value, PlistFormat format);
+
+}  // namespace PropertyList
+}  // namespace vesk
+
+Q_DECLARE_METATYPE(vesk::PlistUid)
