@@ -4,6 +4,8 @@
 #include <QRectF>
 #include <QRect>
 
+class QScreen;
+
 namespace vesk {
 
 // The one place that converts between the design's global coordinates (points, origin at the
@@ -14,7 +16,17 @@ namespace ScreenGeometry {
 
 // Height of the primary screen in Qt logical pixels (0 without a screen).
 double primaryScreenHeight();
+// Geometry of the primary screen in Qt logical pixels (empty without a screen).
+QRectF primaryScreenGeometry();
 
+// With a primary screen at `primaryGeometry` in Qt's coordinates: the design's origin is its
+// bottom-left corner, wherever the screen sits in the virtual desktop.
+QPointF designToQt(QPointF p, const QRectF &primaryGeometry);
+QPointF qtToDesign(QPointF p, const QRectF &primaryGeometry);
+QRectF designToQt(const QRectF &r, const QRectF &primaryGeometry);
+QRectF qtToDesign(const QRectF &r, const QRectF &primaryGeometry);
+
+// The same for a primary screen whose top-left corner is Qt's origin.
 QPointF designToQt(QPointF p, double primaryHeight);
 QPointF qtToDesign(QPointF p, double primaryHeight);
 QRectF designToQt(const QRectF &r, double primaryHeight);
@@ -26,9 +38,23 @@ QPointF qtToDesign(QPointF p);
 QRectF designToQt(const QRectF &r);
 QRectF qtToDesign(const QRectF &r);
 
-// Qt logical pixels <-> X11 device pixels for a device-pixel ratio (1 unless Qt scales).
+// A screen's frame in the design's coordinates (its whole area, and the part not taken by panels).
+QRectF frameOfScreen(const QScreen *screen);
+QRectF visibleFrameOfScreen(const QScreen *screen);
+
+// Qt logical pixels <-> X11 device pixels for a device-pixel ratio (1 unless Qt scales), for a
+// screen whose top-left corner is the origin. Edges are rounded to the nearest pixel.
 QRect qtToX11(const QRectF &r, double devicePixelRatio = 1.0);
 QRectF x11ToQt(const QRect &r, double devicePixelRatio = 1.0);
+
+// The same on a screen whose top-left corner is `screenOrigin`: Qt scales each screen about its
+// own top-left corner, which keeps its position in both systems.
+QRect qtToX11(const QRectF &r, double devicePixelRatio, QPointF screenOrigin);
+QRectF x11ToQt(const QRect &r, double devicePixelRatio, QPointF screenOrigin);
+
+// The same with the ratio and origin of `screen`.
+QRect qtToX11(const QRectF &r, const QScreen *screen);
+QRectF x11ToQt(const QRect &r, const QScreen *screen);
 
 // A y-up view's rectangle (origin bottom-left of a view of `viewHeight`) <-> Qt widget coordinates.
 QRectF flipInView(const QRectF &r, double viewHeight);

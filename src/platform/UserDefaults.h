@@ -60,6 +60,7 @@ class UserDefaults : public QObject {
   QVariantMap mRegistered;
   QVariantMap mPersistent;
   bool mDirty = false;
+  bool mWritable = true;   // false when an unreadable file could not be kept aside
 };
 
 }  // namespace vesk

@@ -1,0 +1,34 @@
+#pragma once
+
+// Keys of the user defaults that more than one part of the program reads or writes. Plain C strings
+// so they can be used in static initialisers of other files without an initialisation-order risk;
+// they convert to QString where a key is expected.
+namespace vesk {
+
+// Registered at start-up.
+inline constexpr const char *OvlUDHotkeyCaptureFlagsKey = "HotKeyCaptureFlags";
+inline constexpr const char *OvlUDHotkeyCaptureCodeKey = "HotKeyCaptureCode";
+inline constexpr const char *OvlUDFeedbackNameKey = "FeedbackName";
+inline constexpr const char *OvlUDUseStatusMenuLauncherKey = "UseStatusMenuLauncher";
+inline constexpr const char *OvlUDLogBin = "LogEnabled-Bin";
+inline constexpr const char *OvlUDLogUI = "LogEnabled-UI";
+inline constexpr const char *OvlUDLogVerbose = "LogEnabled-Verbose";
+inline constexpr const char *OvlUDLogREST = "LogEnabled-REST";
+
+// Read and written, never registered.
+inline constexpr const char *OvlUDAutoHideToasts = "AutoHideToasts";
+inline constexpr const char *OvlUDNotFirstShare = "NotFirstShare";
+inline constexpr const char *OvlUDLaunchCount = "LaunchCount";   // absent: the first run
+inline constexpr const char *OvlUDUserAllowsSendingStats = "UserAllowsSendingStats";
+inline constexpr const char *OvlUDPrefFormat = "PrefFormat";     // 1 SWF, 2 MPEG-4
+inline constexpr const char *OvlUDMarketingManifestURL = "MarketingManifestURL";
+// 0 microphone on, 1 muted, 2 no microphone detected (never stored, but honoured when read).
+inline constexpr const char *OvlUDMuteAudio = "MuteAudio";
+inline constexpr const char *OvlUDAudioDeviceID = "audioDeviceID";   // unique ID of the sound input
+
+// Debug switches.
+inline constexpr const char *OvlUDDebugKeys = "debugKeys";
+inline constexpr const char *OvlUDSkipSplashScreen = "SkipSplashScreen";
+inline constexpr const char *OvlUDAutoExpose = "AutoExpose";
+
+}  // namespace vesk

@@ -1,0 +1,12 @@
+#include "core/Localization.h"
+
+#include <QCoreApplication>
+
+namespace vesk {
+
+QString localizedString(const char *text, const char *table) {
+  // Tables are Qt translation contexts named after the design's tables.
+  return QCoreApplication::translate(table, text);
+}
+
+}  // namespace vesk

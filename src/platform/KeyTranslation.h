@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/X11Access.h"
+
+#include <Qt>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace vesk {
+
+// Modifier flags as the stored defaults and the shortcut recorder keep them.
+namespace CocoaModifier {
+inline constexpr std::uint32_t Shift = 0x20000;
+inline constexpr std::uint32_t Control = 0x40000;
+inline constexpr std::uint32_t Option = 0x80000;
+inline constexpr std::uint32_t Command = 0x100000;
+inline constexpr std::uint32_t All = Shift | Control | Option | Command;
+}  // namespace CocoaModifier
+
+// Modifier flags as a hot-key registration takes them.
+namespace CarbonModifier {
+inline constexpr std::uint32_t Command = 0x100;
+inline constexpr std::uint32_t Shift = 0x200;
+inline constexpr std::uint32_t Option = 0x800;
+inline constexpr std::uint32_t Control = 0x1000;
+inline constexpr std::uint32_t All = Command | Shift | Option | Control;
+}  // namespace CarbonModifier
+
+// Key codes are positional virtual key codes of a US ANSI keyboard (0 is the "A" key, 18 to 21
+// the keys "1" to "4"), −1 meaning no key. Modifiers map as Command = Ctrl, Option = Alt,
+// Control = Super, Shift = Shift. This is the one file that translates either to X11 or Qt.
+namespace KeyTranslation {
+
+inline constexpr int kNoKeyCode = -1;
+
+// The four modifier bits map one to one; every other bit is dropped.
+std::uint32_t cocoaToCarbonFlags(std::uint32_t cocoaFlags);
+std::uint32_t carbonToCocoaFlags(std::uint32_t carbonFlags);
+
+// The X keysym of the key at a key code's position on a US layout; none for an unknown code.
+std::optional<std::uint32_t> keySymForKeyCode(int keyCode);
+// The key code of a keysym (upper- and lower-case letters alike); none for a key we do not map.
+std::optional<int> keyCodeForKeySym(std::uint32_t keySym);
+
+// The key code of an X key code on Qt's display (a QKeyEvent's nativeScanCode()), from the key's
+// unshifted symbols, so Shift+1 still records the "1" key; none without X11 or for an unmapped key.
+std::optional<int> keyCodeForX11KeyCode(std::uint32_t x11KeyCode);
+
+// X11 modifier state for Carbon flags, with the keymap's Alt and Super bits.
+std::uint16_t x11ModifiersForCarbonFlags(std::uint32_t carbonFlags, const X11ModifierMasks &masks);
+
+// The lock states a grab must cover so the hot key works with CapsLock, NumLock or ScrollLock on:
+// every combination of the lock bits the keymap has (0 first, no duplicates).
+std::vector<std::uint16_t> lockVariants(const X11ModifierMasks &masks);
+// The bits of an event's state that take part in matching a hot key (locks, buttons and the
+// keyboard group removed).
+std::uint16_t significantModifiers(std::uint16_t state, const X11ModifierMasks &masks);
+
+// Qt's modifiers (as a QKeyEvent reports them on X11) <-> Cocoa flags.
+std::uint32_t cocoaFlagsForQtModifiers(Qt::KeyboardModifiers modifiers);
+Qt::KeyboardModifiers qtModifiersForCocoaFlags(std::uint32_t cocoaFlags);
+
+}  // namespace KeyTranslation
+}  // namespace vesk

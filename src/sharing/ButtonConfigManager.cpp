@@ -1,0 +1,218 @@
+#include "sharing/ButtonConfigManager.h"
+
+#include "capturekit/HVLog.h"
+#include "core/Localization.h"
+#include "core/NotificationNames.h"
+#include "platform/AtomicFile.h"
+#include "platform/KeyedArchive.h"
+#include "platform/NotificationCenter.h"
+#include "sharing/CopyProfile.h"
+#include "sharing/FileProfile.h"
+#include "sharing/HostoraProfile.h"
+#include "sharing/ProfileManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <mutex>
+
+namespace vesk {
+
+namespace {
+
+const QString kButtonConfigFileName = QStringLiteral("ButtonConfig.plist");
+
+std::mutex gProviderMutex;
+ButtonConfigManager::DefaultAccountInfoProvider gDefaultAccountInfoProvider;
+
+std::optional<ButtonModel> buttonFrom(const QVariant &value) {
+  if (value.canConvert<ButtonModel>() && value.typeId() == qMetaTypeId<ButtonModel>())
+    return value.value<ButtonModel>();
+  return std::nullopt;
+}
+
+std::optional<qsizetype> indexFrom(const QVariant &value) {
+  bool isNumber = false;
+  const qlonglong index = value.toLongLong(&isNumber);
+  if (!value.isValid() || !isNumber) return std::nullopt;
+  return static_cast<qsizetype>(index);
+}
+
+ButtonModel buttonFor(const Profile::Ptr &profile, const QString &name, ProfileManager &store) {
+  ButtonModel button(store.registerShareProfile(profile));
+  button.setName(name);
+  button.setIconPath(profile->defaultButtonIconPath());
+  return button;
+}
+
+}  // namespace
+
+void ButtonConfigManager::setDefaultAccountInfoProvider(DefaultAccountInfoProvider provider) {
+  std::lock_guard lock(gProviderMutex);
+  gDefaultAccountInfoProvider = std::move(provider);
+}
+
+ButtonConfigManager &ButtonConfigManager::sharedButtonConfigManager() {
+  static ButtonConfigManager manager;
+  return manager;
+}
+
+ButtonConfigManager::ButtonConfigManager() { setupNotificationReceivers(); }
+
+ButtonConfigManager::~ButtonConfigManager() { NotificationCenter::defaultCenter().removeOwner(this); }
+
+void ButtonConfigManager::setupNotificationReceivers() {
+  auto &center = NotificationCenter::defaultCenter();
+  center.addObserver(PrefsAddButton, [this](const Notification &n) { addButton(n.userInfo); },
+                     nullptr, this);
+  center.addObserver(PrefsDeleteButton, [this](const Notification &n) { deleteButton(n.userInfo); },
+                     nullptr, this);
+  center.addObserver(PrefsUpdateButton, [this](const Notification &n) { updateButton(n.userInfo); },
+                     nullptr, this);
+  center.addObserver(PrefsMoveButton, [this](const Notification &n) { moveButton(n.userInfo); },
+                     nullptr, this);
+}
+
+void ButtonConfigManager::readPreferences(ProfileManager &profileManager) {
+  const QString path = pathToButtonConfigPersistenceFile();
+  QFile file(path);
+  if (file.exists()) {
+    std::expected<QVariant, QString> root = std::unexpected(QString());
+    if (file.open(QIODevice::ReadOnly)) {
+      root = KeyedArchive::fromData(file.readAll(), kButtonConfiguration);
+    } else {
+      root = std::unexpected(file.errorString());
+    }
+    file.close();
+    if (root && root->isValid() && root->typeId() != QMetaType::QVariantList)
+      root = std::unexpected(QStringLiteral("the root object is not a list"));
+    if (!root) {
+      auto kept = AtomicFile::keepAside(path);
+      HVLogWithPrefix(LogCategory::Pref | LogCategory::Error,
+                      "Unreadable button configuration kept as %s (%s); installing the default buttons",
+                      qPrintable(kept ? *kept : QStringLiteral("(not moved)")),
+                      qPrintable(root.error()));
+      installDefaultButtons(profileManager);
+      return;
+    }
+    bool appended = false;
+    for (const QVariant &archived : root->toList()) {
+      const std::optional<ButtonModel> button = ButtonModel::decode(archived);
+      if (!button) continue;
+      const bool present = std::any_of(mButtons.cbegin(), mButtons.cend(),
+                                       [&](const ButtonModel &b) { return b.matches(*button); });
+      if (present) continue;
+      mButtons.append(*button);
+      appended = true;
+    }
+    if (appended) return;
+  }
+  persistPreferences();
+}
+
+QList<ButtonModel> ButtonConfigManager::defaultButtons(ProfileManager &profileManager) {
+  auto hosting = std::static_pointer_cast<HostoraProfile>(HostoraProfile::defaultProfile());
+  std::optional<QVariantMap> account;
+  {
+    std::lock_guard lock(gProviderMutex);
+    if (gDefaultAccountInfoProvider) account = gDefaultAccountInfoProvider();
+  }
+  if (account) {
+    hosting->setUserEmailAddress(account->value(QStringLiteral("emailAddress")).toString());
+    hosting->setAuthCode(account->value(QStringLiteral("authCode")).toString());
+    hosting->setUserName(account->value(QStringLiteral("userName")).toString());
+    hosting->setStorePasswordInKeychain(
+        account->value(QStringLiteral("storePasswordInKeychain")).toLongLong() != 0);
+  } else {
+    HVLogWithPrefix(LogCategory::Sharing, "no default account info");
+  }
+  const Profile::Ptr save = FileProfile::defaultProfile();
+  const Profile::Ptr copy = CopyProfile::defaultProfile();
+  return {
+      buttonFor(hosting, localizedString("Share via Hostora", "Localizable"), profileManager),
+      buttonFor(save, save->profileName(), profileManager),
+      buttonFor(copy, copy->profileName(), profileManager),
+  };
+}
+
+void ButtonConfigManager::installDefaultButtons(ProfileManager &profileManager) {
+  setButtons(defaultButtons(profileManager));
+}
+
+void ButtonConfigManager::setButtons(const QList<ButtonModel> &buttons) {
+  mButtons = buttons;
+  changed();
+}
+
+QString ButtonConfigManager::pathToButtonConfigPersistenceFile() {
+  return QDir(ProfileManager::pathToProfileFolder()).filePath(kButtonConfigFileName);
+}
+
+std::expected<void, QString> ButtonConfigManager::persistPreferences() {
+  QVariantList archived;
+  for (const ButtonModel &button : std::as_const(mButtons)) archived << button.encode();
+  auto data = KeyedArchive::toData(archived, PlistFormat::Xml, kButtonConfiguration);
+  std::expected<void, QString> written =
+      data ? AtomicFile::write(pathToButtonConfigPersistenceFile(), *data, 0600)
+           : std::unexpected(data.error());
+  if (!written) {
+    HVLogWithPrefix(LogCategory::Pref | LogCategory::Error, "Could not save button configuration: %s",
+                    qPrintable(written.error()));
+  }
+  return written;
+}
+
+void ButtonConfigManager::changed() { persistPreferences(); }
+
+qsizetype ButtonConfigManager::chosenIndex(const ButtonModel &button, const QVariant &index) const {
+  if (const std::optional<qsizetype> chosen = indexFrom(index);
+      chosen && *chosen >= 0 && *chosen < mButtons.size() && mButtons.at(*chosen).matches(button)) {
+    return *chosen;
+  }
+  for (qsizetype i = 0; i < mButtons.size(); ++i) {
+    if (mButtons.at(i).matches(button)) return i;
+  }
+  return -1;
+}
+
+void ButtonConfigManager::addButton(const QVariantMap &userInfo) {
+  const std::optional<ButtonModel> button = buttonFrom(userInfo.value(kButton));
+  if (!button) return;
+  mButtons.append(*button);
+  changed();
+}
+
+void ButtonConfigManager::deleteButton(const QVariantMap &userInfo) {
+  const std::optional<ButtonModel> button = buttonFrom(userInfo.value(kButton));
+  if (!button) return;
+  const qsizetype index = chosenIndex(*button, userInfo.value(kButtonIndex));
+  if (index < 0) return;
+  mButtons.removeAt(index);
+  changed();
+}
+
+void ButtonConfigManager::updateButton(const QVariantMap &userInfo) {
+  const std::optional<ButtonModel> oldButton = buttonFrom(userInfo.value(kOldButton));
+  const std::optional<ButtonModel> newButton = buttonFrom(userInfo.value(kNewButton));
+  if (!oldButton || !newButton) return;
+  const qsizetype index = chosenIndex(*oldButton, userInfo.value(kButtonIndex));
+  if (index < 0) {
+    HVLogWithPrefix(LogCategory::Pref, "Button to update not found: %s",
+                    qPrintable(oldButton->description()));
+    return;
+  }
+  mButtons[index] = *newButton;
+  changed();
+}
+
+void ButtonConfigManager::moveButton(const QVariantMap &userInfo) {
+  const std::optional<ButtonModel> button = buttonFrom(userInfo.value(kButton));
+  const std::optional<qsizetype> destination = indexFrom(userInfo.value(kDestinationIndex));
+  if (!button || !destination) return;
+  const qsizetype origin = chosenIndex(*button, userInfo.value(kOriginIndex));
+  if (origin < 0) return;
+  const ButtonModel moved = mButtons.takeAt(origin);
+  mButtons.insert(std::clamp<qsizetype>(*destination, 0, mButtons.size()), moved);
+  changed();
+}
+
+}  // namespace vesk

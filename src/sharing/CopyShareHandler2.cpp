@@ -1,0 +1,31 @@
+#include "sharing/CopyShareHandler2.h"
+
+#include <QImageReader>
+
+#include "capturekit/HVLog.h"
+#include "core/Localization.h"
+#include "sharing/ShareFailureMessageFactory.h"
+
+namespace vesk {
+
+void CopyShareHandler2::share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
+  capture->setUrl(QString());
+  QImageReader reader(capture->filePath());
+  if (!capture->isImage() || !reader.canRead()) {
+    HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing, "Copy: %s is no readable image",
+                    qPrintable(capture->filePath()));
+    shareFailed(capture, profile,
+                ShareError::make(localizedString("Error", "Notifications"),
+                                 localizedString("Your capture was not shared but is in your "
+                                                 "History.", "Vesk")));
+    return;
+  }
+  shareCompletedSuccessfully(capture, profile);
+}
+
+void CopyShareHandler2::deleteWithProfile(const CaptureInfo::Ptr &capture,
+                                          const Profile::Ptr &profile) {
+  deleteCompletedSuccessfully(capture, profile);
+}
+
+}  // namespace vesk

@@ -1,0 +1,249 @@
+#include "sharing/FileShareHandler2.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstring>
+#include <expected>
+
+#include "capturekit/HVLog.h"
+#include "core/Localization.h"
+#include "platform/MainThread.h"
+#include "sharing/FileProfile.h"
+#include "sharing/ShareFailureMessageFactory.h"
+#include "widgets/PathUtilities.h"
+
+namespace vesk {
+
+namespace {
+
+// Room left in a 255-byte file name for "-<n>" and an extension.
+constexpr qsizetype kMaxTitleBytes = 200;
+
+// The process's file-creation mask, read without changing it (umask(2) would race other threads).
+mode_t currentUmask() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (status.open(QIODevice::ReadOnly)) {
+    while (!status.atEnd()) {
+      const QByteArray line = status.readLine();
+      if (line.startsWith("Umask:")) {
+        bool ok = false;
+        const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+        if (ok) return static_cast<mode_t>(mask);
+      }
+    }
+  }
+  return 022;
+}
+
+bool existsAt(const QString &path) {
+  const QFileInfo info(path);
+  return info.exists() || info.isSymLink();
+}
+
+// Copies `source` to `destination` through a temporary file in the destination's folder and a
+// rename that never replaces: the copy is complete or absent, and nothing already there (a file
+// or a link put there meanwhile) is overwritten or followed.
+std::expected<void, QString> copyFileNoClobber(const QString &source, const QString &destination) {
+  QFile in(source);
+  if (!in.open(QIODevice::ReadOnly))
+    return std::unexpected(QStringLiteral("cannot read %1: %2").arg(source, in.errorString()));
+  QTemporaryFile out(QFileInfo(destination).absolutePath() + QStringLiteral("/.vesk-copy-XXXXXX"));
+  if (!out.open())
+    return std::unexpected(QStringLiteral("cannot create a file beside %1: %2")
+                               .arg(destination, out.errorString()));
+  QByteArray chunk;
+  while (!(chunk = in.read(1 << 20)).isEmpty()) {
+    if (out.write(chunk) != chunk.size())
+      return std::unexpected(QStringLiteral("cannot write %1: %2").arg(destination, out.errorString()));
+  }
+  if (in.error() != QFileDevice::NoError)
+    return std::unexpected(QStringLiteral("cannot read %1: %2").arg(source, in.errorString()));
+  if (!out.flush() || ::fsync(out.handle()) != 0)
+    return std::unexpected(QStringLiteral("cannot write %1: %2").arg(destination, out.errorString()));
+  ::fchmod(out.handle(), 0666 & ~currentUmask());
+
+  const QByteArray from = QFile::encodeName(out.fileName());
+  const QByteArray to = QFile::encodeName(destination);
+  int status = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+  if (status != 0 && errno == EINVAL) {
+    // A file system without RENAME_NOREPLACE: link() refuses an existing name as well.
+    status = ::link(from.constData(), to.constData());
+    if (status == 0) ::unlink(from.constData());
+  }
+  if (status != 0)
+    return std::unexpected(QStringLiteral("cannot create %1: %2")
+                               .arg(destination, QString::fromLocal8Bit(std::strerror(errno))));
+  out.setAutoRemove(false);
+  return {};
+}
+
+QString formatDimension(qreal value) { return QString::asprintf("%2.0f", value); }
+
+}  // namespace
+
+FileShareHandler2::FileShareHandler2(SaveLocationPrompt prompt)
+    : mPrompt(prompt ? std::move(prompt) : SaveLocationPrompt(&displayPromptForFileLocation)) {}
+
+QString FileShareHandler2::validateAndCorrectFilename(const QString &name) const {
+  QString valid;
+  valid.reserve(name.size());
+  for (const QChar c : name)
+    valid.append(c == u':' || c == u'/' || c.category() == QChar::Other_Control ? QChar(u'_') : c);
+  if (valid == u"." || valid == u"..") return QStringLiteral("_");
+  while (valid.toUtf8().size() > kMaxTitleBytes) valid.chop(1);
+  if (!valid.isEmpty() && valid.back().isHighSurrogate()) valid.chop(1);
+  return valid;
+}
+
+QVariantMap FileShareHandler2::failure(const CaptureInfo &capture, const char *message) const {
+  QVariantMap error = ShareError::make(localizedString("Error", "Notifications"),
+                                       localizedString(message, "Vesk"));
+  error.insert(QStringLiteral("filePath"), capture.filePath());
+  return error;
+}
+
+QString FileShareHandler2::resultFor(const FileProfile &profile, const CaptureInfo &capture,
+                                     const QString &fileName, const QString &destination) const {
+  if (!profile.isEmbed()) return destination;
+  const QString codeTemplate = capture.isVideo() ? profile.videoEmbedCode() : profile.imageEmbedCode();
+  return makeCodeFrom(codeTemplate, {{QStringLiteral("[filename]"), fileName},
+                                     {QStringLiteral("[width]"), formatDimension(capture.size().width())},
+                                     {QStringLiteral("[height]"), formatDimension(capture.size().height())}});
+}
+
+std::optional<FileShareHandler2::SaveLocationChoice> FileShareHandler2::displayPromptForFileLocation(
+    const SaveLocationRequest &request) {
+  std::optional<SaveLocationChoice> choice;
+  MainThread::run(
+      [&] {
+        QFileDialog dialog(nullptr, QString(), request.directory);
+        dialog.setObjectName(QStringLiteral("FileShareSavePanel"));
+        dialog.setWindowTitle(QStringLiteral("FileShareSavePanel"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        if (!request.fileExtension.isEmpty()) {
+          dialog.setNameFilter(QStringLiteral("*.%1").arg(request.fileExtension));
+          dialog.setDefaultSuffix(request.fileExtension);
+        }
+        dialog.selectFile(request.fileTitle);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+        const QFileInfo chosen(dialog.selectedFiles().constFirst());
+        choice = SaveLocationChoice{chosen.absolutePath(), chosen.fileName()};
+      },
+      MainThread::Wait::Yes);
+  return choice;
+}
+
+void FileShareHandler2::share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
+  const auto fileProfile = std::dynamic_pointer_cast<FileProfile>(profile);
+  if (!fileProfile) {
+    shareFailed(capture, profile, ShareFailureMessageFactory::unknownErrorMessage());
+    return;
+  }
+  const QString sharedPath = capture->profileSpecificInfo().value(kSharedPath).toString();
+  const QString sourcePath = capture->filePath();
+  const QString validTitle = validateAndCorrectFilename(capture->title());
+  const QString extension = QFileInfo(sourcePath).suffix();
+  const bool prompt = fileProfile->promptForSaveLocation();
+
+  QString destination;
+  QString fileName;
+  if (capture->isAlreadyShared() && !sharedPath.isEmpty() && QFileInfo(sharedPath).isFile()) {
+    // Shared here before and the copy is still there: it is the result again.
+    destination = sharedPath;
+    fileName = QFileInfo(sharedPath).fileName();
+  } else {
+    QString folder;
+    if (prompt) {
+      const auto choice = mPrompt(SaveLocationRequest{sourcePath, validTitle, extension,
+                                                      fileProfile->expandedFilePath()});
+      if (!choice) {
+        shareFailed(capture, profile,
+                    ShareError::make(localizedString("Error", "Notifications"),
+                                     localizedString("Your capture was not shared but is in your "
+                                                     "History.", "Vesk")));
+        return;
+      }
+      folder = choice->destinationPath;
+      fileName = choice->fileName;
+    } else {
+      folder = fileProfile->expandedFilePath();
+    }
+
+    const QFileInfo folderInfo(folder);
+    if (folder.isEmpty() || !folderInfo.exists()) {
+      shareFailed(capture, profile, failure(*capture, "The specified directory could not be found. "
+                                                      "The capture is in your History."));
+      return;
+    }
+    if (!folderInfo.isDir()) {
+      shareFailed(capture, profile, failure(*capture, "The specified location is not a folder.  "
+                                                      "Your capture was not shared but is in your "
+                                                      "History."));
+      return;
+    }
+    if (fileName.isEmpty())
+      fileName = PathUtilities::generateUniqueNameInFolder(folder, validTitle, extension);
+    destination = QDir(folder).filePath(fileName);
+    if (existsAt(destination)) {
+      // The save panel has asked the user about replacing it; a fixed folder never replaces.
+      if (!prompt) {
+        shareFailed(capture, profile, failure(*capture, "There was already a file with that name "
+                                                        "at that location.  Your capture was not "
+                                                        "shared but is in your History."));
+        return;
+      }
+      if (!QFile::remove(destination)) {
+        shareFailed(capture, profile, failure(*capture, "Vesk could not replace the file at that "
+                                                        "location.  Your capture was not shared "
+                                                        "but is in your History."));
+        return;
+      }
+    }
+    if (shareShouldCancel()) {
+      shareFailed(capture, profile, ShareFailureMessageFactory::uploadCanceledMessage());
+      return;
+    }
+    if (auto copied = copyFileNoClobber(sourcePath, destination); !copied) {
+      HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing, "Save: %s",
+                      qPrintable(copied.error()));
+      shareFailed(capture, profile, failure(*capture, "Vesk could not copy your capture to that "
+                                                      "location.  Your capture was not shared but "
+                                                      "is in your History."));
+      return;
+    }
+  }
+
+  const QString result = resultFor(*fileProfile, *capture, fileName, destination);
+  shareUpdateProgress(capture, profile, 100.0f, 0, 0);
+  capture->setProfileSpecificInfo({{kSharedPath, destination}});
+  capture->setUrl(result);
+  shareCompletedSuccessfully(capture, profile);
+}
+
+void FileShareHandler2::deleteWithProfile(const CaptureInfo::Ptr &capture,
+                                          const Profile::Ptr &profile) {
+  const QString sharedPath = capture->profileSpecificInfo().value(kSharedPath).toString();
+  if (sharedPath.isEmpty()) {
+    QVariantMap error{{ShareError::kTitle, QStringLiteral("Error")},
+                      {QStringLiteral("filePath"), capture->filePath()}};
+    deleteFailed(capture, profile, error);
+    return;
+  }
+  if (!existsAt(sharedPath) || QFile::remove(sharedPath)) {
+    deleteCompletedSuccessfully(capture, profile);
+    return;
+  }
+  deleteFailed(capture, profile, failure(*capture, "The capture could not be deleted"));
+}
+
+}  // namespace vesk

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "sharing/ShareHandlerBase.h"
+
+namespace vesk {
+
+class FileProfile;
+
+// "Save": copies the capture into the profile's folder (or one the user picks for every share)
+// under a unique name and leaves the copy's path, or an embed code, on the clipboard. A delete
+// removes the copy.
+class FileShareHandler2 : public ShareHandlerBase {
+ public:
+  // Key of the capture's profileSpecificInfo: the path of the copy.
+  static inline const QString kSharedPath = QStringLiteral("sharedPath");
+
+  // What the save panel is asked to propose.
+  struct SaveLocationRequest {
+    QString filePath;        // the capture file
+    QString fileTitle;       // the proposed name, already valid
+    QString fileExtension;   // the only extension allowed
+    QString directory;       // where the panel starts
+  };
+  // The user's choice: the chosen folder and the name given there.
+  struct SaveLocationChoice {
+    QString destinationPath;
+    QString fileName;
+  };
+  // Runs on the GUI thread; nothing when the user cancelled.
+  using SaveLocationPrompt =
+      std::function<std::optional<SaveLocationChoice>(const SaveLocationRequest &)>;
+
+  // Without a prompt the handler shows the desktop's save dialog.
+  explicit FileShareHandler2(SaveLocationPrompt prompt = {});
+
+  // One safe file name from a title: ":", "/" and control characters become "_", "." and ".."
+  // become "_", and a long title is cut so that a suffix and an extension still fit.
+  QString validateAndCorrectFilename(const QString &name) const override;
+
+  // The desktop's save dialog, run on the GUI thread while the share thread waits.
+  static std::optional<SaveLocationChoice> displayPromptForFileLocation(
+      const SaveLocationRequest &request);
+
+ protected:
+  void share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) override;
+  void deleteWithProfile(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) override;
+
+ private:
+  QVariantMap failure(const CaptureInfo &capture, const char *message) const;
+  QString resultFor(const FileProfile &profile, const CaptureInfo &capture,
+                    const QString &fileName, const QString &destination) const;
+
+  SaveLocationPrompt mPrompt;
+};
+
+}  // namespace vesk

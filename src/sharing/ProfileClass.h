@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+namespace vesk {
+
+// Capture kinds a destination takes (bit mask of supportsFileTypes).
+namespace FileTypes {
+inline constexpr unsigned Image = 1;   // PNG
+inline constexpr unsigned SWF = 2;     // Flash video
+inline constexpr unsigned MPEG4 = 4;   // MPEG-4 video
+inline constexpr unsigned All = Image | SWF | MPEG4;
+}  // namespace FileTypes
+
+// Which result type a destination's successful share hands its result dictionary to. The share
+// handler base turns the kind into the result-type object (ClipboardStringResultType puts the
+// "clipboardContents" text on the clipboard, ClipboardImageResultType the image at that path).
+enum class ResultTypeKind { None, ClipboardString, ClipboardImage };
+
+// The class-level description of one destination's profile class: what the program knows about a
+// destination before any profile of it exists. Stable names (serialization key, handler class name)
+// are stored in profile files and must never change.
+struct ProfileClass {
+  QString className;              // "FileProfile"
+  QString serializationKey;       // key in profile dictionaries, "fpProfile"
+  QString profileName;            // display name, usage-data and keychain share type, "Save"
+  QString shareHandlerName;       // class name of the share handler, "FileShareHandler2"
+  QString defaultIconPath;        // icon resource in the button editor
+  QString defaultButtonIconPath;  // image name of a new share button, "bSave"
+  unsigned supportsFileTypes = 0;
+  ResultTypeKind resultType = ResultTypeKind::None;
+  bool requiresInternetAccess = true;
+};
+
+// Every destination of the program, in the loader's order (FTP, Copy, Facebook, File, Flickr,
+// Hostora, YouTube, Twitter, PhotoBucket, Evernote). A destination's profile class can only be
+// registered with the loader under the description it has here.
+const std::vector<ProfileClass> &knownProfileClasses();
+
+// nullptr when no destination has that serialization key.
+const ProfileClass *knownProfileClass(const QString &serializationKey);
+
+}  // namespace vesk

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+namespace vesk {
+
+// Redirect tags: every help page, web page and feed link is named by a tag; our redirect service
+// sends the browser on to the page currently behind it.
+inline constexpr const char *kRedirectTagVeskMacHelp = "veskmachelp";
+inline constexpr const char *kRedirectTagVeskFeedback = "veskfeedback";
+inline constexpr const char *kRedirectTagVeskHelp = "veskhelp";
+inline constexpr const char *kRedirectTagVeskGetStarted = "veskgetstarted";
+inline constexpr const char *kRedirectTagVeskHowDoI = "veskhowdoi";
+inline constexpr const char *kRedirectTagButtonHelp = "buttonhelp";
+inline constexpr const char *kRedirectTagForgotHRPass = "forgothrpass";
+inline constexpr const char *kRedirectTagWhatIsHostora = "whatishostora";
+inline constexpr const char *kRedirectTagHostoraTOS = "hostoratos";
+inline constexpr const char *kRedirectTagSeeWhatsNew = "seewhatsnew";
+inline constexpr const char *kRedirectTagImCurious = "imcurious";
+inline constexpr const char *kRedirectTagGettingStartedVideo = "gettingstartedvideo";
+inline constexpr const char *kRedirectTagVeskTagging = "vesktagging";
+inline constexpr const char *kRedirectTagTellMeMore = "tellmemore";
+inline constexpr const char *kRedirectTagFAQTutorials = "faqtutorials";
+
+class RedirectManager {
+ public:
+  // User default overriding the redirect endpoint (an absolute http or https URL).
+  static inline const QString kRedirectEndpointKey = QStringLiteral("RedirectEndpoint");
+  // Our own redirect service, used unless the setting names another.
+  static inline const QString kDefaultRedirectEndpoint =
+      QStringLiteral("https://redirect.vesk.app/redirect.asp");
+
+  // Opens a URL in the user's browser; QDesktopServices unless a test installs another.
+  using UrlOpener = std::function<bool(const QUrl &url)>;
+  static void setUrlOpener(UrlOpener opener);
+
+  // The endpoint with the query target=<tag>&product=vesk&lang=enu&ver=2.0.0&os=mac; an invalid
+  // URL for an empty tag. Characters of the tag that would end or change the query are
+  // percent-encoded, so a tag from outside can only ever be the target.
+  static QUrl URLForRedirectTag(const QString &tag);
+  // Opens URLForRedirectTag(tag); nothing for an empty tag. False when nothing was opened.
+  static bool launchRedirectTag(const QString &tag);
+
+  // The endpoint in use: the setting when it is a valid http(s) URL, else the default.
+  static QUrl redirectEndpoint();
+};
+
+}  // namespace vesk

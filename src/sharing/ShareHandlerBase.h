@@ -1,0 +1,137 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+
+#include "core/CaptureInfo.h"
+#include "sharing/Profile.h"
+
+namespace vesk {
+
+class ResultTypeBase;
+
+// The base of every share destination. A destination uploads (or copies) one capture in share()
+// and removes it again in deleteWithProfile(), and reports everything through the base, which
+// posts each report on the default NotificationCenter (object: the handler) on the calling thread.
+//
+// Contract: every share ends with exactly one shareCompletedSuccessfully() or shareFailed(), and
+// every delete with exactly one deleteCompletedSuccessfully() or deleteFailed(). The base enforces
+// it: a share or delete that throws, or returns without reporting (and without having called
+// outcomeWillFollow()), is reported as failed with the unknown-error message; a second outcome of
+// one operation is dropped. One operation runs at a time: a delete waits for a running share of the
+// same handler and the other way round.
+class ShareHandlerBase {
+ public:
+  // User-info keys of the notifications.
+  static inline const QString kCaptureInfo = QStringLiteral("captureInfo");
+  static inline const QString kProfile = QStringLiteral("profile");
+  static inline const QString kError = QStringLiteral("error");
+  static inline const QString kProgress = QStringLiteral("progress");
+  static inline const QString kBytesSent = QStringLiteral("bytesSent");
+  static inline const QString kTotalSize = QStringLiteral("totalSize");
+  static inline const QString kMessage = QStringLiteral("message");
+
+  ShareHandlerBase() = default;
+  virtual ~ShareHandlerBase() = default;
+  ShareHandlerBase(const ShareHandlerBase &) = delete;
+  ShareHandlerBase &operator=(const ShareHandlerBase &) = delete;
+
+  // The keyring password of a destination account; nothing when none is stored.
+  static std::optional<QString> passwordForHost(const QString &host, const QString &user,
+                                                const QString &shareType);
+  // Stores it; a failure is logged by the keyring layer and not passed on.
+  static void savePassword(const QString &password, const QString &host, const QString &user,
+                           const QString &shareType);
+
+  // Asks the running share to stop; it reports the upload-cancelled failure at its next check.
+  // A destination that can abort a transfer at once overrides it and calls the base.
+  virtual void cancelShare();
+  bool shareShouldCancel() const { return mShareShouldCancel; }
+  // From prepareShare() until the share's outcome has been reported.
+  bool currentlySharing() const { return mCurrentlySharing; }
+
+  // Marks the handler as sharing and clears an old cancel. The share manager calls it under its
+  // lock before the share thread starts, so a second press or a cancel in between is not lost.
+  // False when a share is already in progress.
+  bool prepareShare();
+  // Runs a prepared share on the calling (share) thread: waits for a running delete of this
+  // handler, then share(), guarded as the contract says. A stop request while waiting ends the
+  // share as cancelled.
+  void runShare(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile,
+                std::stop_token stop = {});
+  // prepareShare() and runShare() in one, for a caller that is its own share thread.
+  void beginShare(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile);
+
+  // Runs one delete on the calling thread (the delete worker), guarded as the contract says; waits
+  // for a running share of this handler first. With `immediateError` the destination is not
+  // contacted and the delete fails with that error at once.
+  void runDelete(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile,
+                 std::stop_token stop = {}, const QVariantMap &immediateError = {});
+
+  // Outcome and progress reports; any thread.
+  void shareCompletedSuccessfully(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile);
+  void shareFailed(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile,
+                   const QVariantMap &error);
+  void shareUpdateProgress(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile,
+                           float progressPercent, qint64 bytesSent, qint64 totalSize);
+  void shareUpdateProgressMessage(const QString &message, const CaptureInfo::Ptr &capture,
+                                  const Profile::Ptr &profile);
+  void deleteCompletedSuccessfully(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile);
+  void deleteFailed(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile,
+                    const QVariantMap &error);
+
+  // A modal warning alert ("messageText", "informativeText") with one "OK" button, shown on the
+  // GUI thread while the caller waits.
+  static void displayAlertMessage(const QVariantMap &messages);
+  // `codeTemplate` with every occurrence of each key of `info` replaced by its value, key by key in
+  // the map's order; plain, case-sensitive text replacement.
+  static QString makeCodeFrom(const QString &codeTemplate, const QVariantMap &info);
+  // The name unchanged; destinations that make file names override it.
+  virtual QString validateAndCorrectFilename(const QString &name) const { return name; }
+
+  // The result-type object of a kind; nullptr for none.
+  static std::unique_ptr<ResultTypeBase> makeResultType(ResultTypeKind kind);
+
+ protected:
+  // Called on the share thread; must end with one share outcome (see the class comment).
+  virtual void share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {}
+  // Called on the delete worker; must end with one delete outcome.
+  virtual void deleteWithProfile(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {}
+  // Called from share() or deleteWithProfile() by a destination that returns at once and reports
+  // the outcome later from another thread; the handler stays busy until it does.
+  void outcomeWillFollow();
+
+ private:
+  enum class Operation { None, Share, Delete };
+  using OperationId = std::uint64_t;
+  // Waits until no operation runs and starts `operation`; nothing when stopped first.
+  std::optional<OperationId> acquireOperation(Operation operation, std::stop_token stop);
+  // True for the first outcome of the running `operation`, which then ends.
+  bool claimOutcome(Operation operation, const char *what);
+  void endOperation();
+  // Reports the unknown error when the operation is still open and no outcome will follow.
+  void finishGuard(OperationId id, const CaptureInfo::Ptr &capture, const Profile::Ptr &profile);
+  void postShareFailed(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile,
+                       const QVariantMap &error);
+  void post(const char *name, const CaptureInfo::Ptr &capture, const Profile::Ptr &profile,
+            QVariantMap userInfo = {});
+
+  std::atomic<bool> mShareShouldCancel = false;
+  std::atomic<bool> mCurrentlySharing = false;
+
+  std::mutex mOperationMutex;
+  std::condition_variable_any mOperationEnded;
+  Operation mOperation = Operation::None;   // guarded by mOperationMutex
+  OperationId mOperationId = 0;             // guarded by mOperationMutex
+  bool mOutcomeReported = false;            // guarded by mOperationMutex
+  bool mOutcomeWillFollow = false;          // guarded by mOperationMutex
+};
+
+}  // namespace vesk

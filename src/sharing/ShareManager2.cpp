@@ -1,0 +1,283 @@
+#include "sharing/ShareManager2.h"
+
+#include <QCoreApplication>
+#include <QSet>
+#include <algorithm>
+#include <chrono>
+
+#include "capturekit/HVLog.h"
+#include "core/Localization.h"
+#include "core/NotificationNames.h"
+#include "platform/MainThread.h"
+#include "sharing/DeleteFailureMessageFactory.h"
+#include "sharing/ProfileManager.h"
+#include "sharing/ShareFailureMessageFactory.h"
+#include "sharing/ShareHandlerBase.h"
+#include "sharing/ShareHandlerRegistry.h"
+
+namespace vesk {
+
+namespace {
+
+// Waits for `done` on the GUI thread while running its events: a worker may be blocked in
+// MainThread::run until the GUI thread serves it.
+template <typename Done>
+void waitServingMainThread(Done &&done) {
+  if (!MainThread::isMainThread()) return;   // the joins that follow wait without help
+  while (!done()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+QVariantList variantList(const QList<CaptureInfo::Ptr> &captures) {
+  QVariantList list;
+  for (const CaptureInfo::Ptr &capture : captures) list.append(QVariant::fromValue(capture));
+  return list;
+}
+
+}  // namespace
+
+ShareManager2::ShareManager2(ProfileManager &profileManager, const ShareHandlerRegistry &registry,
+                             AlertPresenter alertPresenter)
+    : mProfileManager(profileManager),
+      mRegistry(registry),
+      mAlertPresenter(std::move(alertPresenter)) {
+  if (!mAlertPresenter) {
+    mAlertPresenter = [](const QString &message, const QString &title) {
+      ShareHandlerBase::displayAlertMessage(
+          {{QStringLiteral("messageText"), title}, {QStringLiteral("informativeText"), message}});
+    };
+  }
+  mObserverGate->manager = this;
+  observe(SHShareCanceled, [](ShareManager2 &manager, const Notification &) {
+    manager.cancelShares();
+  });
+  observe(SHDeleteFailed, [](ShareManager2 &manager, const Notification &notification) {
+    manager.deleteOutcome(notification, true);
+  });
+  observe(SHDeleteCompletedSuccessfully, [](ShareManager2 &manager, const Notification &notification) {
+    manager.deleteOutcome(notification, false);
+  });
+}
+
+ShareManager2::~ShareManager2() {
+  mStopping = true;
+  {
+    std::lock_guard lock(mMutex);
+    for (auto &[guid, handler] : mShareHandlerInstances)
+      if (handler->currentlySharing()) handler->cancelShare();
+    for (ShareRun &run : mShareRuns) run.thread.request_stop();
+    mDeleteWorker.request_stop();
+  }
+  waitServingMainThread([this] {
+    std::lock_guard lock(mMutex);
+    if (mDeleteWorkerIsRunning) return false;
+    for (const ShareRun &run : mShareRuns)
+      if (!*run.finished) return false;
+    return true;
+  });
+  // Joined without the lock: a finishing thread may still take it.
+  std::list<ShareRun> runs;
+  {
+    std::lock_guard lock(mMutex);
+    runs.swap(mShareRuns);
+  }
+  runs.clear();
+  if (mDeleteWorker.joinable()) mDeleteWorker.join();
+
+  NotificationCenter::defaultCenter().removeOwner(this);
+  std::lock_guard gateLock(mObserverGate->mutex);
+  mObserverGate->manager = nullptr;
+}
+
+void ShareManager2::observe(const char *name, void (*handler)(ShareManager2 &, const Notification &)) {
+  NotificationCenter::defaultCenter().addObserver(
+      QString::fromLatin1(name),
+      [gate = mObserverGate, handler](const Notification &notification) {
+        std::lock_guard lock(gate->mutex);
+        if (gate->manager) handler(*gate->manager, notification);
+      },
+      nullptr, this);
+}
+
+ShareHandlerBase *ShareManager2::findShareHandlerForProfile(const Profile &profile,
+                                                            const QString &guid) {
+  std::lock_guard lock(mMutex);
+  return findShareHandlerLocked(profile, guid);
+}
+
+ShareHandlerBase *ShareManager2::findShareHandlerLocked(const Profile &profile,
+                                                        const QString &guid) {
+  if (const auto it = mShareHandlerInstances.find(guid); it != mShareHandlerInstances.end())
+    return it->second.get();
+  auto handler = mRegistry.instantiateShareHandler(profile.shareHandlerName());
+  if (!handler) {
+    HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing, "ShareManager2: %s",
+                    qPrintable(handler.error()));
+    return nullptr;
+  }
+  ShareHandlerBase *made = handler->get();
+  mShareHandlerInstances.emplace(guid, std::move(*handler));
+  return made;
+}
+
+void ShareManager2::reapFinishedSharesLocked() {
+  // Only threads that have left their work are joined here, so the GUI thread never waits for one.
+  std::erase_if(mShareRuns, [](const ShareRun &run) { return run.finished->load(); });
+}
+
+void ShareManager2::share(const CaptureInfo::Ptr &capture) {
+  if (!capture || mStopping) return;
+  const QString guid = capture->profileGUID();
+  bool anotherShareRuns = false;
+  {
+    std::lock_guard lock(mMutex);
+    reapFinishedSharesLocked();
+    for (const auto &[handlerGuid, handler] : mShareHandlerInstances)
+      anotherShareRuns = anotherShareRuns || handler->currentlySharing();
+  }
+  if (anotherShareRuns) {
+    // Shown without the lock: the alert runs the event loop, which may deliver a cancel.
+    mAlertPresenter(localizedString("Only one capture can be uploaded at a time. Your capture has "
+                                    "been sent to your History.", "Localizable"),
+                    localizedString("Another upload is in progress", "Localizable"));
+    return;
+  }
+
+  const Profile::Ptr profile = mProfileManager.profileFromDictionary(capture->profileDictionary());
+  if (!profile) return failShareToStart(capture, "its profile snapshot names no known profile class");
+
+  {
+    std::lock_guard lock(mMutex);
+    // Checked again under the lock that also marks the handler, so two presses never both start.
+    for (const auto &[handlerGuid, other] : mShareHandlerInstances)
+      if (other->currentlySharing()) return;
+    if (ShareHandlerBase *handler = findShareHandlerLocked(*profile, guid)) {
+      handler->prepareShare();
+      auto finished = std::make_shared<std::atomic<bool>>(false);
+      mShareRuns.push_back(ShareRun{
+          finished, std::jthread([handler, capture, profile, finished](std::stop_token stop) {
+            handler->runShare(capture, profile, stop);
+            *finished = true;
+          })});
+      return;
+    }
+  }
+  failShareToStart(capture, "no share handler exists for its profile");
+}
+
+void ShareManager2::failShareToStart(const CaptureInfo::Ptr &capture, const char *reason) {
+  HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing, "ShareManager2: cannot share %s: %s",
+                  qPrintable(capture->filePath()), reason);
+  NotificationCenter::defaultCenter().post(
+      QString::fromLatin1(SHShareFailed), this,
+      {{ShareHandlerBase::kCaptureInfo, QVariant::fromValue(capture)},
+       {ShareHandlerBase::kError, ShareFailureMessageFactory::unknownErrorMessage()}});
+}
+
+void ShareManager2::cancelShares() {
+  std::lock_guard lock(mMutex);
+  for (auto &[guid, handler] : mShareHandlerInstances)
+    if (handler->currentlySharing()) handler->cancelShare();
+}
+
+void ShareManager2::deleteCaptures(const QList<CaptureInfo::Ptr> &captures) {
+  if (mStopping) return;
+  QList<CaptureInfo::Ptr> batch;
+  QSet<const CaptureInfo *> seen;
+  for (const CaptureInfo::Ptr &capture : captures)
+    if (capture && !seen.contains(capture.get())) {
+      seen.insert(capture.get());
+      batch.append(capture);
+    }
+  std::lock_guard lock(mMutex);
+  mBatchDeleteQueue.push_back(std::move(batch));
+  if (mDeleteWorkerIsRunning) return;
+  mDeleteWorkerIsRunning = true;
+  // A worker that cleared the flag has nothing left to do but return, so this join is immediate.
+  if (mDeleteWorker.joinable()) mDeleteWorker.join();
+  mDeleteWorker = std::jthread([this](std::stop_token stop) { processBatchesOnSeparateThread(stop); });
+}
+
+void ShareManager2::processBatchesOnSeparateThread(std::stop_token stop) {
+  for (;;) {
+    QList<CaptureInfo::Ptr> batch;
+    {
+      std::lock_guard lock(mMutex);
+      if (mBatchDeleteQueue.empty() || stop.stop_requested()) {
+        mDeleteWorkerIsRunning = false;
+        return;
+      }
+      batch = std::move(mBatchDeleteQueue.front());
+      mBatchDeleteQueue.pop_front();
+    }
+    const QVariantMap info{{kCapturesSet, variantList(batch)}};
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(SMBatchDeleteBegan), this, info);
+    // Profiles whose login the user cancelled in this batch: their other deletes fail at once.
+    std::vector<Profile::Ptr> userCanceledProfiles;
+    for (const CaptureInfo::Ptr &capture : batch) {
+      if (stop.stop_requested()) break;
+      deleteOne(capture, userCanceledProfiles, stop);
+    }
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(SMBatchDeleteEnded), this, info);
+  }
+}
+
+void ShareManager2::deleteOne(const CaptureInfo::Ptr &capture,
+                              std::vector<Profile::Ptr> &userCanceledProfiles,
+                              std::stop_token stop) {
+  const QString guid = capture->profileGUID();
+  const Profile::Ptr profile = mProfileManager.profileForGUID(guid);
+  if (!profile) {
+    // Nothing is known of where it went, so there is nothing left to delete.
+    NotificationCenter::defaultCenter().post(
+        QString::fromLatin1(SHDeleteCompletedSuccessfully), this,
+        {{ShareHandlerBase::kCaptureInfo, QVariant::fromValue(capture)}});
+    return;
+  }
+  ShareHandlerBase *handler = findShareHandlerForProfile(*profile, guid);
+  if (!handler) {
+    NotificationCenter::defaultCenter().post(
+        QString::fromLatin1(SHDeleteFailed), this,
+        {{ShareHandlerBase::kCaptureInfo, QVariant::fromValue(capture)},
+         {ShareHandlerBase::kProfile, QVariant::fromValue(profile)},
+         {ShareHandlerBase::kError, DeleteFailureMessageFactory::unknownErrorMessage()}});
+    return;
+  }
+  const bool loginCanceled = std::ranges::find(userCanceledProfiles, profile) != userCanceledProfiles.end();
+  {
+    std::lock_guard lock(mDeleteWaitMutex);
+    mCaptureBeingDeleted = capture.get();
+    mDeleteError.clear();
+    mWaitingForDeleteToFinish = true;
+  }
+  handler->runDelete(capture, profile, stop,
+                     loginCanceled ? DeleteFailureMessageFactory::loginCancelledMessage()
+                                   : QVariantMap());
+  std::unique_lock lock(mDeleteWaitMutex);
+  // No time-out: a destination may wait for the user (a login) before it reports.
+  mDeleteFinished.wait(lock, stop, [this] { return !mWaitingForDeleteToFinish; });
+  mCaptureBeingDeleted = nullptr;
+  mWaitingForDeleteToFinish = false;
+  if (!loginCanceled && mDeleteError == DeleteFailureMessageFactory::loginCancelledMessage())
+    userCanceledProfiles.push_back(profile);
+}
+
+void ShareManager2::deleteOutcome(const Notification &notification, bool failed) {
+  const auto capture = notification.userInfo.value(ShareHandlerBase::kCaptureInfo)
+                           .value<CaptureInfo::Ptr>();
+  {
+    std::lock_guard lock(mDeleteWaitMutex);
+    // Only the outcome of the capture the worker waits for ends its wait.
+    if (!mWaitingForDeleteToFinish || !capture || capture.get() != mCaptureBeingDeleted) return;
+    if (failed) {
+      HVLogWithPrefix(LogCategory::Sharing, "sm2 delete failed");
+      mDeleteError = notification.userInfo.value(ShareHandlerBase::kError).toMap();
+    }
+    mWaitingForDeleteToFinish = false;
+  }
+  mDeleteFinished.notify_all();
+}
+
+}  // namespace vesk

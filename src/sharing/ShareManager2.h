@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "core/CaptureInfo.h"
+#include "platform/NotificationCenter.h"
+#include "sharing/Profile.h"
+
+namespace vesk {
+
+class ProfileManager;
+class ShareHandlerBase;
+class ShareHandlerRegistry;
+
+// Runs every share and every delete at a destination. One share at a time, each on a thread of
+// its own with the profile rebuilt from the capture's profile snapshot; deletes are queued set by
+// set and drained by one worker thread, one capture at a time. Keeps one share handler per profile
+// GUID for its whole life. Outcomes are posted by the handlers; the manager posts only the batch
+// notifications and, when a share cannot start at all, its failure.
+//
+// share(), deleteCaptures() and cancelShares() are called on the GUI thread. The destructor stops
+// and joins every thread it started (running the GUI thread's events meanwhile, since a share may
+// be waiting for it).
+class ShareManager2 {
+ public:
+  // Shows the refusal of a second share; the application shows it as its toast alert.
+  using AlertPresenter = std::function<void(const QString &message, const QString &title)>;
+
+  // User-info key of the batch notifications: the batch's captures (a QVariantList of
+  // CaptureInfo::Ptr).
+  static inline const QString kCapturesSet = QStringLiteral("capturesSet");
+
+  // Both must outlive the manager. Without a presenter the refusal is a modal alert.
+  ShareManager2(ProfileManager &profileManager, const ShareHandlerRegistry &registry,
+                AlertPresenter alertPresenter = {});
+  ~ShareManager2();
+  ShareManager2(const ShareManager2 &) = delete;
+  ShareManager2 &operator=(const ShareManager2 &) = delete;
+
+  // Starts sharing the capture with the profile of its snapshot, or shows "Another upload is in
+  // progress" while a share runs.
+  void share(const CaptureInfo::Ptr &capture);
+  // Queues one batch of captures to delete at their destinations (duplicates count once).
+  void deleteCaptures(const QList<CaptureInfo::Ptr> &captures);
+  // Asks every handler that is sharing to stop (on SHShareCanceled).
+  void cancelShares();
+
+  ProfileManager &profileManager() const { return mProfileManager; }
+  // The handler for a profile GUID, made from the profile class's handler name on first use;
+  // nullptr when no handler class of that name is registered. Owned by the manager.
+  ShareHandlerBase *findShareHandlerForProfile(const Profile &profile, const QString &guid);
+
+ private:
+  struct ShareRun {
+    std::shared_ptr<std::atomic<bool>> finished;
+    std::jthread thread;
+  };
+  // Lets notification observers reach the manager only while it is alive.
+  struct ObserverGate {
+    std::mutex mutex;
+    ShareManager2 *manager = nullptr;
+  };
+
+  ShareHandlerBase *findShareHandlerLocked(const Profile &profile, const QString &guid);
+  void reapFinishedSharesLocked();
+  void failShareToStart(const CaptureInfo::Ptr &capture, const char *reason);
+  void processBatchesOnSeparateThread(std::stop_token stop);
+  void deleteOne(const CaptureInfo::Ptr &capture, std::vector<Profile::Ptr> &userCanceledProfiles,
+                 std::stop_token stop);
+  void deleteOutcome(const Notification &notification, bool failed);
+  void observe(const char *name, void (*handler)(ShareManager2 &, const Notification &));
+
+  ProfileManager &mProfileManager;
+  const ShareHandlerRegistry &mRegistry;
+  AlertPresenter mAlertPresenter;
+  std::shared_ptr<ObserverGate> mObserverGate = std::make_shared<ObserverGate>();
+  std::atomic<bool> mStopping = false;
+
+  std::mutex mMutex;   // guards the handler map, the queue, the worker flag and the share runs
+  std::map<QString, std::unique_ptr<ShareHandlerBase>> mShareHandlerInstances;
+  std::deque<QList<CaptureInfo::Ptr>> mBatchDeleteQueue;
+  bool mDeleteWorkerIsRunning = false;
+  std::jthread mDeleteWorker;
+  std::list<ShareRun> mShareRuns;
+
+  std::mutex mDeleteWaitMutex;   // guards the capture being deleted and its outcome
+  std::condition_variable_any mDeleteFinished;
+  const CaptureInfo *mCaptureBeingDeleted = nullptr;
+  std::atomic<bool> mWaitingForDeleteToFinish = false;
+  QVariantMap mDeleteError;   // the failed delete's error; empty after a success
+};
+
+}  // namespace vesk

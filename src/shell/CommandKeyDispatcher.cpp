@@ -1,0 +1,90 @@
+#include "shell/CommandKeyDispatcher.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMetaMethod>
+#include <QWidget>
+
+#include "core/UndoManaging.h"
+
+namespace vesk {
+
+CommandKeyDispatcher::CommandKeyDispatcher() {
+  mMenuCommandKeys = {
+      {Qt::Key_X, "cut"},         {Qt::Key_V, "paste"},         {Qt::Key_C, "copy"},
+      {Qt::Key_W, "close"},       {Qt::Key_A, "selectAll"},     {Qt::Key_U, "underline"},
+      {Qt::Key_BraceRight, "alignRight"}, {Qt::Key_BraceLeft, "alignLeft"},
+      {Qt::Key_Bar, "alignCenter"},       {Qt::Key_Colon, "showGuessPanel"},
+  };
+}
+
+namespace {
+
+UndoManaging *undoManagerOf(QWidget *receiver) {
+  if (!receiver) {
+    return nullptr;
+  }
+  auto *owner = dynamic_cast<HasUndoManager *>(receiver->window());
+  return owner ? owner->undoManager() : nullptr;
+}
+
+// A widget answers an action when its own class (not QWidget itself) declares the slot; the window
+// also answers "close", as a window does in the responder chain.
+bool respondsTo(QWidget *widget, const QString &action) {
+  const QByteArray signature = action.toLatin1() + "()";
+  const int index = widget->metaObject()->indexOfMethod(signature.constData());
+  if (index < 0) {
+    return false;
+  }
+  if (index >= QWidget::staticMetaObject.methodCount()) {
+    return true;
+  }
+  return widget->isWindow() && action == QLatin1String("close");
+}
+
+}  // namespace
+
+bool CommandKeyDispatcher::sendActionToResponders(QWidget *start, const QString &action) {
+  for (QWidget *w = start; w; w = w->parentWidget()) {
+    if (respondsTo(w, action)) {
+      return QMetaObject::invokeMethod(w, action.toLatin1().constData(), Qt::DirectConnection);
+    }
+    if (w->isWindow()) {
+      break;
+    }
+  }
+  return false;
+}
+
+bool CommandKeyDispatcher::handleKeyPress(QWidget *receiver, const QKeyEvent &event) {
+  if (!(event.modifiers() & Qt::ControlModifier)) {
+    return false;
+  }
+  UndoManaging *undo = undoManagerOf(receiver);
+  if (!undo) {
+    return false;
+  }
+  const bool shift = event.modifiers() & Qt::ShiftModifier;
+  if (event.key() == Qt::Key_Z) {
+    if (!shift && undo->canUndo()) {
+      undo->undo();
+      return true;
+    }
+    if (shift && undo->canRedo()) {
+      undo->redo();
+      return true;
+    }
+    return false;
+  }
+  const QString action = mMenuCommandKeys.value(event.key());
+  if (action.isEmpty()) {
+    return false;
+  }
+  QWidget *focus = QApplication::focusWidget();
+  if (!focus || focus->window() != receiver->window()) {
+    focus = receiver;
+  }
+  return sendActionToResponders(focus, action);
+}
+
+}  // namespace vesk

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <expected>
+#include <functional>
+
+namespace vesk {
+
+// A key combination as the shortcut recorder hands it over: modifier flags already in hot-key
+// (Carbon) form and the design's virtual key code, -1 for none.
+struct KeyCombo {
+  std::uint32_t flags = 0;
+  std::int16_t code = -1;
+};
+
+// Global hot keys as the application controller uses them. Presses arrive on the GUI thread
+// through the handler.
+class HotKeyService {
+ public:
+  virtual ~HotKeyService() = default;
+  virtual std::expected<void, QString> registerHotKey(std::uint32_t id, KeyCombo combo,
+                                                      const QString &signature) = 0;
+  virtual void unregisterHotKey(std::uint32_t id) = 0;
+  virtual void setPressHandler(std::function<void(std::uint32_t id)> handler) = 0;
+};
+
+}  // namespace vesk

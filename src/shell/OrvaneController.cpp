@@ -1,0 +1,67 @@
+#include "shell/OrvaneController.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include "capturekit/HVLog.h"
+#include "core/DefaultsKeys.h"
+#include "platform/UserDefaults.h"
+#include "sharing/ProfileManager.h"
+#include "shell/AlreadyRunningWindow.h"
+
+namespace vesk {
+
+OrvaneController::OrvaneController(Environment environment)
+    : mEnv(std::move(environment)), mProxyCredentials(mEnv.proxyPrompt) {
+  mEnv.hotKeys.setPressHandler([this](std::uint32_t id) { hotKeyPressed(id); });
+}
+
+OrvaneController::~OrvaneController() {
+  HVLogWithPrefix(LogCategory::Beta, "AC dealloc -- app quitting");
+  mEnv.hotKeys.setPressHandler(nullptr);
+  unregisterHotKey();
+  delete mAlreadyRunningWindow.data();
+}
+
+bool OrvaneController::applicationShouldHandleReopen() {
+  showAlreadyRunningWindow();
+  return false;
+}
+
+void OrvaneController::showAlreadyRunningWindow() {
+  // Until the launcher can say which kind it is, the stored setting decides.
+  const auto kind = mEnv.defaults.boolForKey(OvlUDUseStatusMenuLauncherKey)
+                        ? AlreadyRunningWindow::Kind::StatusMenu
+                        : AlreadyRunningWindow::Kind::Sun;
+  if (!mAlreadyRunningWindow || static_cast<AlreadyRunningWindow *>(mAlreadyRunningWindow.data())->kind() != kind) {
+    delete mAlreadyRunningWindow.data();
+    mAlreadyRunningWindow = new AlreadyRunningWindow(kind);
+  }
+  mAlreadyRunningWindow->show();
+  mAlreadyRunningWindow->raise();
+  mAlreadyRunningWindow->activateWindow();
+}
+
+void OrvaneController::selectionShouldShow() {
+  HVLogWithPrefix(LogCategory::UI, "OrvaneController: selectionShouldShow");
+  Q_EMIT captureRequested();
+}
+
+void OrvaneController::binShouldShow() {
+  HVLogWithPrefix(LogCategory::UI, "OrvaneController: binShouldShow");
+}
+
+std::optional<ProxyCredentials> OrvaneController::getCredentialsForProxy(const QString &proxyName,
+                                                                         bool needsDomain) {
+  return mProxyCredentials.getCredentialsForProxy(proxyName, needsDomain);
+}
+
+void OrvaneController::clearCredentialsForProxy(const QString &proxyName) {
+  mProxyCredentials.clearCredentialsForProxy(proxyName);
+}
+
+std::optional<ProxyCredentials> OrvaneController::proxyCredentials(const QString &proxyName) const {
+  return mProxyCredentials.proxyCredentials(proxyName);
+}
+
+}  // namespace vesk

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "shell/DebugSettings.h"
+#include "shell/HotKeyService.h"
+#include "shell/ProxyCredentials.h"
+
+class QWidget;
+
+namespace vesk {
+
+class ProfileManager;
+class UserDefaults;
+
+// The application delegate and the hub of the program: start-up in its fixed order, the global
+// capture and debug hot keys, the reopen answer, proxy logins for network code and shut-down.
+class OrvaneController : public QObject {
+  Q_OBJECT
+ public:
+  struct Environment {
+    UserDefaults &defaults;
+    HotKeyService &hotKeys;
+    ProxyLoginPrompt &proxyPrompt;
+    // True while an alert or other modal window is up (the capture hot key is ignored then).
+    std::function<bool()> hasModalWindow;
+    // Ends the application (the debug key "2").
+    std::function<void()> terminate;
+  };
+
+  // Class initialisation, before any controller exists: platform gates, preferences backup,
+  // registered defaults, log set-up, category mask, random seed. False when a gate failed and the
+  // application must quit.
+  static bool initialize(UserDefaults &defaults, bool showGateAlerts = true);
+  // The preferences backup, made once and never refreshed.
+  static void backupPreferencesOnce();
+  static void registerDefaults(UserDefaults &defaults);
+
+  explicit OrvaneController(Environment environment);
+  ~OrvaneController() override;
+
+  // Launch, in order; the set-up runs at once unless a first-run step takes it over.
+  void applicationDidFinishLaunching();
+  void finishSetup();
+  void logStartupInfo();
+  void splashHasFinished();
+
+  // Opening the program again while it runs: brings the already-running window to the front.
+  // Always answers false (no further handling).
+  bool applicationShouldHandleReopen();
+
+  // Launcher protocol.
+  void selectionShouldShow();
+  void binShouldShow();
+
+  // More-ball protocol.
+  DebugSettings &debugSettings() { return *mDebugSettings; }
+  void registerHotKey(KeyCombo combo);
+  void unregisterHotKey();
+  bool hasCaptureHotKey() const { return mHotKeyRegistered; }
+
+  ProfileManager &profileManager() { return *mProfileManager; }
+
+  // Hot-key dispatch: 1 is the capture key, 11-14 the debug keys.
+  void hotKeyPressed(std::uint32_t id);
+  void doDebugHotkey(std::uint32_t id);
+
+  // Proxy logins for network code (any thread).
+  std::optional<ProxyCredentials> getCredentialsForProxy(const QString &proxyName, bool needsDomain);
+  void clearCredentialsForProxy(const QString &proxyName);
+  std::optional<ProxyCredentials> proxyCredentials(const QString &proxyName) const;
+
+ Q_SIGNALS:
+  // The capture road starts here; the capture control listens once it exists.
+  void captureRequested();
+
+ private:
+  void registerDebugHotKeys();
+  void showAlreadyRunningWindow();
+
+  Environment mEnv;
+  std::unique_ptr<DebugSettings> mDebugSettings;
+  std::unique_ptr<ProfileManager> mProfileManager;
+  bool mHotKeyRegistered = false;
+  ProxyCredentialStore mProxyCredentials;
+  QPointer<QWidget> mAlreadyRunningWindow;
+};
+
+}  // namespace vesk

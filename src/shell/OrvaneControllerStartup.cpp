@@ -1,0 +1,125 @@
+// Start-up of the application controller: class initialisation, launch and the set-up order.
+#include <QFile>
+#include <QSysInfo>
+#include <cstdlib>
+#include <random>
+#include <syslog.h>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include "capturekit/HVLog.h"
+#include "capturekit/LogSetup.h"
+#include "core/DefaultsKeys.h"
+#include "platform/AtomicFile.h"
+#include "platform/KeyTranslation.h"
+#include "platform/Paths.h"
+#include "platform/UserDefaults.h"
+#include "sharing/ButtonConfigManager.h"
+#include "sharing/ProfileManager.h"
+#include "shell/OrvaneController.h"
+#include "shell/PlatformGates.h"
+
+namespace vesk {
+
+void OrvaneController::backupPreferencesOnce() {
+  const QString backup = Paths::preferencesDir() + "/com.holVane.vesk_21backup.plist";
+  const QString prefs = Paths::preferencesFile();
+  if (QFile::exists(backup) || !QFile::exists(prefs)) {
+    return;
+  }
+  QFile source(prefs);
+  if (!source.open(QIODevice::ReadOnly)) {
+    return;   // a failed backup does not stop start-up
+  }
+  if (auto written = AtomicFile::write(backup, source.readAll()); !written) {
+    HVLogWithPrefix(LogCategory::Pref, "Preferences backup failed: %s", qPrintable(written.error()));
+  }
+}
+
+void OrvaneController::registerDefaults(UserDefaults &defaults) {
+  defaults.registerDefaults({
+      {OvlUDHotkeyCaptureFlagsKey, 0x120000},
+      {OvlUDHotkeyCaptureCodeKey, 18},
+      {OvlUDFeedbackNameKey, QStringLiteral("PLEASE ENTER YOUR NAME")},
+      {OvlUDUseStatusMenuLauncherKey, false},
+      {OvlUDLogBin, false},
+      {OvlUDLogUI, false},
+      {OvlUDLogVerbose, false},
+      {OvlUDLogREST, false},
+  });
+  defaults.synchronize();
+}
+
+bool OrvaneController::initialize(UserDefaults &defaults, bool showGateAlerts) {
+  if (showGateAlerts ? !passPlatformGates() : platformGateAlert(runningPlatformVersions()).has_value()) {
+    return false;
+  }
+  backupPreferencesOnce();
+  registerDefaults(defaults);
+  LogSetup::configure({.bin = defaults.boolForKey(OvlUDLogBin),
+                       .ui = defaults.boolForKey(OvlUDLogUI),
+                       .verbose = defaults.boolForKey(OvlUDLogVerbose)});
+  srandom(std::random_device{}());
+  return true;
+}
+
+void OrvaneController::applicationDidFinishLaunching() {
+  if (qEnvironmentVariableIsSet("NSZombieEnabled") ||
+      qEnvironmentVariableIsSet("NSAutoreleaseFreedObjectCheckEnabled")) {
+    syslog(LOG_NOTICE, "NSZombieEnabled/NSAutoreleaseFreedObjectCheckEnabled enabled!");
+  }
+  mHotKeyRegistered = false;
+  mDebugSettings = std::make_unique<DebugSettings>(mEnv.defaults);
+  logStartupInfo();
+  mProfileManager = std::make_unique<ProfileManager>();
+
+  if (!mEnv.defaults.persistentObjectForKey(OvlUDAutoHideToasts).isValid()) {
+    mEnv.defaults.setBool(mEnv.defaults.integerForKey(OvlUDNotFirstShare) != 0, OvlUDAutoHideToasts);
+    mEnv.defaults.synchronize();
+  }
+  finishSetup();
+}
+
+void OrvaneController::logStartupInfo() {
+  if (!(gLogFlags & LogCategory::Beta)) {
+    return;
+  }
+  HVLogWithPrefix(LogCategory::Beta, "%s", QByteArray(72, '-').constData());
+  HVLogWithPrefix(LogCategory::Beta, "Started Vesk %s on %s %s", VESK_VERSION,
+                  qPrintable(QSysInfo::prettyProductName()), qPrintable(QSysInfo::kernelVersion()));
+  HVLogWithPrefix(LogCategory::Beta, "Qt version %s, FFmpeg libavformat version %X", qVersion(),
+                  avformat_version());
+}
+
+void OrvaneController::finishSetup() {
+  // The capture hot key from the stored combination (the more ball's shortcut recorder takes this
+  // over once it exists).
+  const qint64 code = mEnv.defaults.integerForKey(OvlUDHotkeyCaptureCodeKey);
+  registerHotKey({KeyTranslation::cocoaToCarbonFlags(std::uint32_t(mEnv.defaults.integerForKey(OvlUDHotkeyCaptureFlagsKey))),
+                  std::int16_t(code)});
+
+  mProfileManager->readPreferences();
+  ButtonConfigManager::sharedButtonConfigManager().readPreferences(*mProfileManager);
+
+  if (mEnv.defaults.integerForKey(OvlUDPrefFormat) == 0) {
+    mEnv.defaults.setInteger(1, OvlUDPrefFormat);
+    mEnv.defaults.synchronize();
+  }
+
+  const QVariant debugKeys = mEnv.defaults.objectForKey(OvlUDDebugKeys);
+  const bool isNumber = debugKeys.typeId() == QMetaType::Bool || debugKeys.typeId() == QMetaType::Int ||
+                        debugKeys.typeId() == QMetaType::LongLong || debugKeys.typeId() == QMetaType::UInt ||
+                        debugKeys.typeId() == QMetaType::ULongLong || debugKeys.typeId() == QMetaType::Double;
+  if (isNumber && debugKeys.toBool()) {
+    registerDebugHotKeys();
+  }
+}
+
+void OrvaneController::splashHasFinished() {
+  mEnv.defaults.setInteger(mEnv.defaults.integerForKey(OvlUDLaunchCount) + 1, OvlUDLaunchCount);
+  mEnv.defaults.synchronize();
+}
+
+}  // namespace vesk

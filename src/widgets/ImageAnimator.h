@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QRectF>
+#include <QVariantAnimation>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vesk {
+
+class BorderlessWindow;
+class ImageAnimatorView;
+
+// Flies the picture of a window between two places in an overlay window: the launcher's opening
+// splash, the more ball and the history window. One for the whole process; every run follows the
+// same order: setImage, setAnimatedWindow, setDuration, setAnimation, setComingOut (after
+// setAnimation, which clears it), startAnimation. Runs on the GUI event loop without blocking.
+class ImageAnimator {
+ public:
+  // The design's view-animation dictionary.
+  struct Animation {
+    enum class Effect { None, FadeIn, FadeOut };
+    std::optional<QRectF> startFrame;  // design global coordinates; default: empty at the origin
+    std::optional<QRectF> endFrame;    // default: (0, 0, 100, 100)
+    Effect effect = Effect::None;
+  };
+  enum class ComingOut { No, Yes };
+
+  static ImageAnimator &sharedAnimator();
+  ImageAnimator(const ImageAnimator &) = delete;
+  ImageAnimator &operator=(const ImageAnimator &) = delete;
+
+  // Discards the previous overlay and makes a new, hidden one showing `image`.
+  void setImage(const QImage &image);
+  // The real window the animation stands for; not owned.
+  void setAnimatedWindow(QWidget *window);
+  void setDuration(int durationMs);
+  void setAnimation(const Animation &animation);
+  // Yes: the real window is made key and shown when the run ends. No: it is hidden when it starts.
+  void setComingOut(ComingOut comingOut) { mComingOut = comingOut; }
+  void setStartRect(const QRectF &start, const QRectF &end);
+  void setStartingTarget(std::function<void()> onStart) { mOnStart = std::move(onStart); }
+  void setFinishedTarget(std::function<void()> onFinish) { mOnFinish = std::move(onFinish); }
+  void startAnimation();
+
+  // One step at eased progress `progress` (0..1, more ends the run). The running animation calls it.
+  void setCurrentProgress(double progress);
+  // Removes the overlay.
+  void done();
+
+  bool isAnimating() const { return mAnimation.state() == QAbstractAnimation::Running; }
+  BorderlessWindow *overlayWindow() const;
+  ImageAnimatorView *overlayView() const { return mView; }
+
+ private:
+  ImageAnimator();
+  void applyProgress(double progress);
+
+  QVariantAnimation mAnimation;
+  std::unique_ptr<BorderlessWindow> mScreenWindow;
+  ImageAnimatorView *mView = nullptr;
+  QPointer<QWidget> mAnimatedWindow;
+  QRectF mStartRect;
+  QRectF mEndRect;
+  bool mFadeIn = false;
+  bool mFadeOut = false;
+  ComingOut mComingOut = ComingOut::No;
+  bool mFirstProgress = false;
+  std::function<void()> mOnStart;
+  std::function<void()> mOnFinish;
+};
+
+}  // namespace vesk

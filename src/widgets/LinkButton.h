@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QAbstractButton>
+
+namespace vesk {
+
+// A button drawn only as its title: link-blue, underlined, with a hand cursor.
+class LinkButton : public QAbstractButton {
+  Q_OBJECT
+ public:
+  explicit LinkButton(const QString &title = {}, QWidget *parent = nullptr);
+
+  // Left (the default), right or centre; anything else draws as left.
+  void setAlignment(Qt::Alignment alignment);
+  Qt::Alignment alignment() const { return mAlignment; }
+
+  // 11 pixels below a height of 30, else 14.
+  static QFont fontForHeight(int height);
+  // The title's x in a button of `boundsWidth`.
+  static double titleX(Qt::Alignment alignment, double textWidth, double boundsWidth);
+
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent *event) override;
+
+ private:
+  Qt::Alignment mAlignment = Qt::AlignLeft;
+};
+
+}  // namespace vesk

@@ -1,0 +1,62 @@
+#include "widgets/SelectiveColorWellTextView.h"
+
+#include "widgets/HVNDropDownColorWell.h"
+
+namespace vesk {
+
+SelectiveColorWellTextView::SelectiveColorWellTextView(QWidget *parent) : QTextEdit(parent) {
+  setObjectName(QStringLiteral("SelectiveColorWellTextView"));
+}
+
+void SelectiveColorWellTextView::add(WellList &list, HVNDropDownColorWell *well) {
+  if (well) list.append(well);
+}
+
+void SelectiveColorWellTextView::remove(WellList &list, HVNDropDownColorWell *well) {
+  list.removeIf([well](const QPointer<HVNDropDownColorWell> &p) { return p.data() == well; });
+}
+
+bool SelectiveColorWellTextView::anyActive(const WellList &list) {
+  return std::any_of(list.begin(), list.end(),
+                     [](const QPointer<HVNDropDownColorWell> &p) { return p && p->isActive(); });
+}
+
+void SelectiveColorWellTextView::addIgnoredColorWell(HVNDropDownColorWell *w) { add(mIgnoredColorWells, w); }
+void SelectiveColorWellTextView::removeIgnoredColorWell(HVNDropDownColorWell *w) { remove(mIgnoredColorWells, w); }
+void SelectiveColorWellTextView::addSelectedColorWell(HVNDropDownColorWell *w) { add(mSelectedColorWells, w); }
+void SelectiveColorWellTextView::removeSelectedColorWell(HVNDropDownColorWell *w) { remove(mSelectedColorWells, w); }
+void SelectiveColorWellTextView::addIgnoredBackgroundColorWell(HVNDropDownColorWell *w) {
+  add(mIgnoredBackgroundColorWells, w);
+}
+void SelectiveColorWellTextView::removeIgnoredBackgroundColorWell(HVNDropDownColorWell *w) {
+  remove(mIgnoredBackgroundColorWells, w);
+}
+void SelectiveColorWellTextView::addSelectedBackgroundColorWell(HVNDropDownColorWell *w) {
+  add(mSelectedBackgroundColorWells, w);
+}
+void SelectiveColorWellTextView::removeSelectedBackgroundColorWell(HVNDropDownColorWell *w) {
+  remove(mSelectedBackgroundColorWells, w);
+}
+
+void SelectiveColorWellTextView::changeColor(const QColor &color) {
+  if (mIgnoresColorPanel == ColorPanelChanges::Ignored || anyActive(mIgnoredColorWells)) return;
+  setTextColor(color);
+  changeDocumentBackgroundColor(color);
+}
+
+void SelectiveColorWellTextView::setBackgroundColor(const QColor &color) {
+  if (!mSelectedBackgroundColorWells.isEmpty() && !anyActive(mSelectedBackgroundColorWells)) return;
+  QPalette pal = palette();
+  pal.setColor(QPalette::Base, color);
+  setPalette(pal);
+}
+
+void SelectiveColorWellTextView::changeDocumentBackgroundColor(const QColor &color) {
+  setBackgroundColor(color);
+}
+
+QColor SelectiveColorWellTextView::backgroundColor() const {
+  return palette().color(QPalette::Base);
+}
+
+}  // namespace vesk

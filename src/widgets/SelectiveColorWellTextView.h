@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QPointer>
+#include <QTextEdit>
+
+namespace vesk {
+
+class HVNDropDownColorWell;
+
+// The text view of the editor's text graphic. It can ignore the shared colour panel, so that a
+// colour picked for something else does not recolour the text being edited.
+class SelectiveColorWellTextView : public QTextEdit {
+  Q_OBJECT
+ public:
+  enum class ColorPanelChanges { Taken, Ignored };
+
+  explicit SelectiveColorWellTextView(QWidget *parent = nullptr);
+
+  // While any of these wells is active, colour-panel changes leave the text alone.
+  void addIgnoredColorWell(HVNDropDownColorWell *well);
+  void removeIgnoredColorWell(HVNDropDownColorWell *well);
+  // Kept for callers; nothing here reads them.
+  void addSelectedColorWell(HVNDropDownColorWell *well);
+  void removeSelectedColorWell(HVNDropDownColorWell *well);
+  void addIgnoredBackgroundColorWell(HVNDropDownColorWell *well);
+  void removeIgnoredBackgroundColorWell(HVNDropDownColorWell *well);
+  // When not empty, background changes apply only while one of these is active.
+  void addSelectedBackgroundColorWell(HVNDropDownColorWell *well);
+  void removeSelectedBackgroundColorWell(HVNDropDownColorWell *well);
+
+  void setIgnoresColorPanel(ColorPanelChanges changes) { mIgnoresColorPanel = changes; }
+  bool ignoresColorPanel() const { return mIgnoresColorPanel == ColorPanelChanges::Ignored; }
+
+  // A change from the colour panel: recolours the selected text, then the background.
+  void changeColor(const QColor &color);
+  void setBackgroundColor(const QColor &color);
+  void changeDocumentBackgroundColor(const QColor &color);
+  QColor backgroundColor() const;
+
+ private:
+  using WellList = QList<QPointer<HVNDropDownColorWell>>;
+  static void add(WellList &list, HVNDropDownColorWell *well);
+  static void remove(WellList &list, HVNDropDownColorWell *well);
+  static bool anyActive(const WellList &list);
+
+  WellList mIgnoredColorWells;
+  WellList mSelectedColorWells;
+  WellList mIgnoredBackgroundColorWells;
+  WellList mSelectedBackgroundColorWells;
+  ColorPanelChanges mIgnoresColorPanel = ColorPanelChanges::Taken;
+};
+
+}  // namespace vesk

@@ -1,0 +1,201 @@
+#include "widgets/ShadowHelper.h"
+
+#include "widgets/PathShapes.h"
+
+#include <QCache>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <vector>
+
+namespace vesk {
+namespace {
+
+struct ShadowCache {
+  std::mutex mutex;
+  QCache<QString, QImage> images{8 * 1024};  // cost in KiB
+};
+
+ShadowCache &cache() {
+  static ShadowCache instance;
+  return instance;
+}
+
+// One box pass over a line of premultiplied pixels, window 2 * radius + 1, transparent outside.
+void boxLine(const QRgb *in, QRgb *out, int count, int stride, int radius) {
+  const int window = 2 * radius + 1;
+  long sum[4] = {0, 0, 0, 0};
+  auto add = [&](QRgb p, int sign) {
+    sum[0] += sign * qAlpha(p);
+    sum[1] += sign * qRed(p);
+    sum[2] += sign * qGreen(p);
+    sum[3] += sign * qBlue(p);
+  };
+  for (int i = 0; i < std::min(radius, count); ++i) {
+    add(in[i * stride], 1);
+  }
+  for (int i = 0; i < count; ++i) {
+    if (i + radius < count) add(in[(i + radius) * stride], 1);
+    if (i - radius - 1 >= 0) add(in[(i - radius - 1) * stride], -1);
+    auto avg = [&](long v) { return int((v + window / 2) / window); };
+    out[i * stride] = qRgba(avg(sum[1]), avg(sum[2]), avg(sum[3]), avg(sum[0]));
+  }
+}
+
+// Box widths whose three passes approximate a Gaussian of `sigma` (Kovesi's construction).
+std::vector<int> boxRadii(double sigma) {
+  const double ideal = std::sqrt(12 * sigma * sigma / 3 + 1);
+  int lower = int(std::floor(ideal));
+  if (lower % 2 == 0) --lower;
+  const int upper = lower + 2;
+  const double m = std::round((12 * sigma * sigma - 3.0 * lower * lower - 12.0 * lower - 9) /
+                              (-4.0 * lower - 4));
+  std::vector<int> radii;
+  for (int i = 0; i < 3; ++i) {
+    radii.push_back(((i < m ? lower : upper) - 1) / 2);
+  }
+  return radii;
+}
+
+QString cacheKey(QSize size, double radius, double blur, const QColor &color, double dpr) {
+  return QStringLiteral("%1x%2/%3/%4/%5/%6")
+      .arg(size.width())
+      .arg(size.height())
+      .arg(radius)
+      .arg(blur)
+      .arg(color.rgba(), 8, 16)
+      .arg(dpr);
+}
+
+double deviceScale(const QPainter &painter) {
+  const QTransform &t = painter.deviceTransform();
+  return std::max({std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()), 1e-6});
+}
+
+}  // namespace
+
+int ShadowHelper::margin(double blurRadius) {
+  return blurRadius <= 0 ? 0 : int(std::ceil(1.5 * blurRadius)) + 1;
+}
+
+void ShadowHelper::blur(QImage &image, double blurRadiusPx) {
+  if (blurRadiusPx <= 0 || image.isNull()) {
+    return;
+  }
+  if (image.format() != QImage::Format_ARGB32_Premultiplied) {
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  }
+  const int w = image.width();
+  const int h = image.height();
+  const int stride = int(image.bytesPerLine() / sizeof(QRgb));
+  std::vector<QRgb> scratch(std::size_t(std::max(w, h)));
+  auto *bits = reinterpret_cast<QRgb *>(image.bits());
+  for (int radius : boxRadii(blurRadiusPx / 2)) {
+    if (radius <= 0) continue;
+    for (int y = 0; y < h; ++y) {
+      QRgb *row = bits + std::ptrdiff_t(y) * stride;
+      boxLine(row, scratch.data(), w, 1, radius);
+      std::copy_n(scratch.data(), w, row);
+    }
+    for (int x = 0; x < w; ++x) {
+      QRgb *column = bits + x;
+      boxLine(column, scratch.data(), h, stride, radius);
+      for (int y = 0; y < h; ++y) column[std::ptrdiff_t(y) * stride] = scratch[std::size_t(y)];
+    }
+  }
+}
+
+QImage ShadowHelper::roundedRectShadow(QSize size, double cornerRadius, double blurRadius,
+                                       const QColor &color, double devicePixelRatio) {
+  const double dpr = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+  const QString key = cacheKey(size, cornerRadius, blurRadius, color, dpr);
+  ShadowCache &c = cache();
+  {
+    std::lock_guard lock(c.mutex);
+    if (const QImage *hit = c.images.object(key)) {
+      return *hit;
+    }
+  }
+  const int m = margin(blurRadius);
+  const QSize logical(std::max(size.width(), 0) + 2 * m, std::max(size.height(), 0) + 2 * m);
+  QImage image((QSizeF(logical) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  {
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(dpr, dpr);
+    p.fillPath(PathShapes::bezierPathWithRoundedRect(QRectF(QPointF(m, m), QSizeF(size)), cornerRadius),
+               color);
+  }
+  blur(image, blurRadius * dpr);
+  image.setDevicePixelRatio(dpr);
+  std::lock_guard lock(c.mutex);
+  c.images.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+  return image;
+}
+
+QImage ShadowHelper::blurredSilhouette(const QImage &source, double blurRadius, const QColor &color) {
+  const int m = margin(blurRadius);
+  QImage out(source.width() + 2 * m, source.height() + 2 * m, QImage::Format_ARGB32_Premultiplied);
+  out.fill(Qt::transparent);
+  const QImage alpha = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const QRgb tint = color.rgba();
+  for (int y = 0; y < alpha.height(); ++y) {
+    const auto *in = reinterpret_cast<const QRgb *>(alpha.constScanLine(y));
+    auto *dst = reinterpret_cast<QRgb *>(out.scanLine(y + m)) + m;
+    for (int x = 0; x < alpha.width(); ++x) {
+      const int a = qAlpha(in[x]) * qAlpha(tint) / 255;
+      dst[x] = qPremultiply(qRgba(qRed(tint), qGreen(tint), qBlue(tint), a));
+    }
+  }
+  blur(out, blurRadius);
+  return out;
+}
+
+void ShadowHelper::drawRoundedRectShadow(QPainter &painter, const QRectF &rect, double cornerRadius,
+                                         const ShadowStyle &style) {
+  if (rect.width() <= 0 || rect.height() <= 0 || style.color.alpha() == 0) {
+    return;
+  }
+  const double dpr = deviceScale(painter);
+  const QSize size(int(std::ceil(rect.width())), int(std::ceil(rect.height())));
+  const QImage image = roundedRectShadow(size, cornerRadius, style.blurRadius, style.color, dpr);
+  const int m = margin(style.blurRadius);
+  const QRectF target(rect.topLeft() + style.offset - QPointF(m, m),
+                      QSizeF(size.width() + 2 * m, size.height() + 2 * m));
+  painter.drawImage(target, image);
+}
+
+void ShadowHelper::drawPathShadow(QPainter &painter, const QPainterPath &path, const ShadowStyle &style) {
+  const QRectF bounds = path.boundingRect();
+  if (bounds.isEmpty() || style.color.alpha() == 0) {
+    return;
+  }
+  const double scale = deviceScale(painter);
+  const QSize pixels(int(std::ceil(bounds.width() * scale)) + 1, int(std::ceil(bounds.height() * scale)) + 1);
+  QImage mask(pixels, QImage::Format_ARGB32_Premultiplied);
+  mask.fill(Qt::transparent);
+  {
+    QPainter p(&mask);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
+    p.translate(-bounds.topLeft());
+    p.fillPath(path, Qt::black);
+  }
+  const double blurPx = style.blurRadius * scale;
+  const QImage shadow = blurredSilhouette(mask, blurPx, style.color);
+  const double m = margin(blurPx) / scale;
+  painter.drawImage(QRectF(bounds.topLeft() + style.offset - QPointF(m, m),
+                           QSizeF(shadow.width() / scale, shadow.height() / scale)),
+                    shadow);
+}
+
+void ShadowHelper::clearCache() {
+  std::lock_guard lock(cache().mutex);
+  cache().images.clear();
+}
+
+}  // namespace vesk

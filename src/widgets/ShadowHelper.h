@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPointF>
+#include <QRectF>
+#include <QSize>
+
+class QPainter;
+class QPainterPath;
+
+namespace vesk {
+
+// A drop shadow's look: colour, blur radius and offset (y-up: a negative y offset falls below).
+struct ShadowStyle {
+  QColor color = QColor(0, 0, 0, 85);
+  double blurRadius = 0;
+  QPointF offset;
+
+  // Named after the design's shadow constructor.
+  static ShadowStyle shadowWithColor(const QColor &color, double blurRadius, QPointF offset) {
+    return ShadowStyle{color, blurRadius, offset};
+  }
+};
+
+// Blurred ARGB shadow images. Shadows of rounded rectangles are cached by size, radius, blur and
+// colour, so windows that repaint often (tooltips, attached windows, shadowed views) blur once.
+class ShadowHelper {
+ public:
+  // The space a shadow of `blurRadius` spreads beyond its shape on every side (whole pixels).
+  static int margin(double blurRadius);
+
+  // Shadow of a rounded rectangle of `size` (logical pixels): an ARGB32 premultiplied image of
+  // size + 2 * margin on each axis, the shape's silhouette in `color`, blurred. Its device pixel
+  // ratio is `devicePixelRatio`. Cached.
+  static QImage roundedRectShadow(QSize size, double cornerRadius, double blurRadius,
+                                  const QColor &color, double devicePixelRatio = 1.0);
+
+  // Blurred silhouette of `source`'s alpha channel in `color`, grown by margin() on every side
+  // (in the source's device pixels). Not cached: for text and one-off shapes.
+  static QImage blurredSilhouette(const QImage &source, double blurRadius, const QColor &color);
+
+  // Draws the shadow of a rounded rectangle `rect` (painter user space) with `style`. The offset
+  // is applied in user space, so in a y-up painter a negative y offset falls below.
+  static void drawRoundedRectShadow(QPainter &painter, const QRectF &rect, double cornerRadius,
+                                    const ShadowStyle &style);
+
+  // Draws the shadow of an arbitrary path (rendered, blurred; not cached).
+  static void drawPathShadow(QPainter &painter, const QPainterPath &path, const ShadowStyle &style);
+
+  // In-place blur of an ARGB32 premultiplied image: three box passes approximating a Gaussian
+  // whose standard deviation is half the blur radius, as the design's shadows look.
+  static void blur(QImage &image, double blurRadiusPx);
+
+  static void clearCache();
+};
+
+}  // namespace vesk

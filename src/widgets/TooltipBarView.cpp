@@ -1,0 +1,77 @@
+#include "widgets/TooltipBarView.h"
+
+#include "core/NotificationNames.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ScreenGeometry.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <algorithm>
+
+namespace vesk {
+
+TooltipBarView::TooltipBarView(QWidget *parent) : QWidget(parent) {
+  setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void TooltipBarView::setText(const QString &text, float xcenter) {
+  m_text = text;
+  m_xcenter = xcenter;
+  update();
+}
+
+double TooltipBarView::textX(double xInView, double textWidth, double barWidth) {
+  double x = xInView - textWidth / 2;
+  if (x + textWidth > barWidth) {
+    x = barWidth - textWidth;
+  }
+  return std::max(x, 0.0);
+}
+
+QFont TooltipBarView::textFont() {
+  QFont font;
+  font.setPixelSize(9);  // the platform's mini control size
+  return font;
+}
+
+void TooltipBarView::followButtonsIn(const QWidget *row) {
+  NotificationCenter &center = NotificationCenter::defaultCenter();
+  if (!mObserving) {
+    mObserving = true;
+    connect(this, &QObject::destroyed, [owner = static_cast<const void *>(this)] {
+      NotificationCenter::defaultCenter().removeOwner(owner);
+    });
+  }
+  const quintptr rowId = quintptr(row);
+  center.addObserver(
+      QString::fromLatin1(VeskButtonMouseNotification),
+      [this, rowId](const Notification &n) {
+        if (n.userInfo.value(QStringLiteral("superview")).toULongLong() != rowId) return;
+        const float x = n.userInfo.value(QStringLiteral("xcenter")).toFloat();
+        const bool entering = n.userInfo.value(QStringLiteral("entering")).toBool();
+        setText(entering ? n.userInfo.value(QStringLiteral("text")).toString() : QString(), x);
+      },
+      nullptr, this);
+}
+
+void TooltipBarView::paintEvent(QPaintEvent *) {
+  if (m_text.isEmpty()) {
+    return;
+  }
+  const QFont font = textFont();
+  const QFontMetricsF metrics(font);
+  const double barWidth = width();
+  const QWidget *top = window();
+  const double xInView = top && top != this ? mapFrom(top, QPointF(m_xcenter, 0)).x() : m_xcenter;
+  const double x = textX(xInView, metrics.horizontalAdvance(m_text), barWidth);
+  // One point above the bottom, in the design's y-up terms.
+  const QRectF textRect =
+      ScreenGeometry::flipInView(QRectF(x, 1, barWidth - x, metrics.height()), height());
+  QPainter painter(this);
+  painter.setFont(font);
+  painter.setPen(Qt::white);
+  painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                   metrics.elidedText(m_text, Qt::ElideRight, textRect.width()));
+}
+
+}  // namespace vesk

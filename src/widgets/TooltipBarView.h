@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+namespace vesk {
+
+// The strip under a button row that shows the hovered button's tooltip: one line of white text,
+// centred under the button and kept inside the strip. No background of its own.
+class TooltipBarView : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TooltipBarView(QWidget *parent = nullptr);
+
+  // `xcenter` in the window's coordinates. An empty text clears the line.
+  void setText(const QString &text, float xcenter);
+  QString text() const { return m_text; }
+  float xcenter() const { return m_xcenter; }
+
+  // Where the text goes in a bar of `barWidth` for a text of `textWidth` centred at `xInView`
+  // (view coordinates): pushed left to end at the bar's right edge, never starting left of 0.
+  static double textX(double xInView, double textWidth, double barWidth);
+  static QFont textFont();
+
+  // Observes VeskButtonMouseNotification for buttons whose parent is `row` and shows their text.
+  // Stops observing when the bar is destroyed.
+  void followButtonsIn(const QWidget *row);
+
+ protected:
+  void paintEvent(QPaintEvent *event) override;
+
+ private:
+  QString m_text;
+  float m_xcenter = 30.0f;
+  bool mObserving = false;
+};
+
+}  // namespace vesk

@@ -1,0 +1,238 @@
+#include "widgets/TooltipView.h"
+
+#include "capturekit/HVLog.h"
+#include "platform/ScreenGeometry.h"
+#include "widgets/BorderlessWindow.h"
+#include "widgets/PathShapes.h"
+#include "widgets/ScreenHelper.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace vesk {
+namespace {
+
+constexpr int kBubbleTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+
+QSizeF bubbleTextSize(const QFont &font, const QString &title, double width) {
+  const QRectF r = QFontMetricsF(font).boundingRect(QRectF(0, 0, std::max(width, 1.0), 1000), kBubbleTextFlags, title);
+  return r.size();
+}
+
+}  // namespace
+
+TooltipView::TooltipView(QWidget *parent) : QWidget(parent) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void TooltipView::setXDir(int xDir, int yDir) {
+  mXDir = std::clamp(xDir, -1, 1);
+  mYDir = std::clamp(yDir, -1, 1);
+}
+
+void TooltipView::setTextAttributes(std::shared_ptr<TooltipTextAttributes> attributes) {
+  mCurrentTextAttributes = std::move(attributes);
+}
+
+void TooltipView::setFontColor(const QColor &textColor, const QColor &shadowColor) {
+  if (!mCurrentTextAttributes) {
+    HVLogWithPrefix(LogCategory::UI, "no current tooltip attributes");
+    return;
+  }
+  if (textColor.isValid()) mCurrentTextAttributes->color = textColor;
+  if (shadowColor.isValid() && mCurrentTextAttributes->shadow) mCurrentTextAttributes->shadow->color = shadowColor;
+}
+
+void TooltipView::setHeavyShadow(bool heavy) {
+  mHeavyShadow = heavy;
+  if (!mCurrentTextAttributes) {
+    HVLogWithPrefix(LogCategory::UI, "no current tooltip attributes");
+    return;
+  }
+  if (mCurrentTextAttributes->shadow) mCurrentTextAttributes->shadow->offset = QPointF(0, -0.5);
+}
+
+void TooltipView::setShowTooltip() {
+  mDisplayTooltips = true;
+  update();
+}
+
+void TooltipView::setHideTooltip() {
+  mDisplayTooltips = false;
+  window()->hide();
+}
+
+void TooltipView::showTooltipWindow() {
+  refresh();
+  window()->show();
+  window()->raise();
+  update();
+}
+
+void TooltipView::hideTooltipWindow() {
+  window()->hide();
+  mCurrentTitle.reset();
+  update();
+}
+
+void TooltipView::setBackgroundColor(const QColor &background, const QColor &frame) {
+  mBackgroundColor = background;
+  mFrameColor = frame;
+}
+
+void TooltipView::setBubbleWidth(float width) {
+  mBubbleWidth = width;
+  mTooltipDrawStyle = Style::Bubble;
+}
+
+void TooltipView::setBubbleSpikeSize(float size) {
+  mBubbleSpikeSize = size;
+  mTooltipDrawStyle = Style::Bubble;
+}
+
+TooltipLayout TooltipView::layoutFor(const QString &title, const QRectF &visibleFrame) const {
+  const QFont font = mCurrentTextAttributes ? mCurrentTextAttributes->font : QFont();
+  const QFontMetricsF metrics(font);
+  TooltipLayout layout;
+  layout.textSize = QSizeF(metrics.horizontalAdvance(title), metrics.height());
+  layout.textOrigin = QPointF(3, 0);
+  QRectF r(mHotSpot, QSizeF(layout.textSize.width() + 6, layout.textSize.height()));
+  if (mTooltipDrawStyle == Style::Bubble) {
+    r.setWidth(mBubbleWidth + 30);
+    layout.bubbleXDir = ScreenHelper::rectContainsRect(visibleFrame, r) ? 1 : -1;
+    layout.textSize = bubbleTextSize(font, title, mBubbleWidth);
+    r.setSize(QSizeF(layout.textSize.width() + 50, layout.textSize.height() + 40));
+    if (layout.bubbleXDir < 0) r.translate(-(r.width() + 30), 0);
+    r.translate(0, 5);
+    layout.textOrigin = QPointF(20, 15);
+  } else if (mTooltipDrawStyle == Style::Plate) {
+    r.setSize(r.size() + QSizeF(12, 2));
+    layout.textOrigin += QPointF(6, 3);
+  }
+  if (mXDir == -1) r.translate(-r.width(), 0);
+  if (mXDir == 0) r.translate(-r.width() / 2, 0);
+  if (mYDir == 0) r.translate(0, -r.height() / 2);
+  if (mYDir == -1) r.translate(0, -r.height());
+  layout.frame = r;
+  return layout;
+}
+
+void TooltipView::appendToBezierPath(QPainterPath &path, const QRectF &q, double cornerRadius,
+                                     double spikeAngle, double s) {
+  if (q.width() <= 0 || q.height() <= 0) return;
+  if (cornerRadius <= 0) {
+    path.addRect(q);
+    return;
+  }
+  const double r = PathShapes::clampedCornerRadius(q, cornerRadius);
+  const QRectF k = q.adjusted(10, 10, -10, -10);
+  const double left = k.x(), right = k.x() + k.width(), bottom = k.y(), top = k.y() + k.height();
+  const double midX = k.center().x(), midY = k.center().y();
+  auto spike = [&](double angle) { return spikeAngle == angle ? s : 0.0; };
+  path.moveTo(midX, top + spike(90));
+  path.lineTo(midX + s, top);
+  PathShapes::appendArcThroughCorner(path, {right, top}, {right, midY + s}, r);
+  path.lineTo(right, midY + s);
+  path.lineTo(right + spike(0), midY);
+  path.lineTo(right, midY - s);
+  PathShapes::appendArcThroughCorner(path, {right, bottom}, {midX + s, bottom}, r);
+  path.lineTo(midX + s, bottom);
+  path.lineTo(midX, bottom - spike(270));
+  path.lineTo(midX - s, bottom);
+  PathShapes::appendArcThroughCorner(path, {left, bottom}, {left, midY - s}, r);
+  path.lineTo(left, midY - s);
+  path.lineTo(left - spike(180), midY);
+  path.lineTo(left, midY + s);
+  PathShapes::appendArcThroughCorner(path, {left, top}, {midX - s, top}, r);
+  path.lineTo(midX - s, top);
+  path.closeSubpath();
+}
+
+void TooltipView::refresh() {
+  if (!mCurrentTitle) return;
+  QRectF visible;
+  if (mTooltipDrawStyle == Style::Bubble) {
+    const std::vector<ScreenFrame> screens = ScreenHelper::currentScreenFrames();
+    if (const auto i = ScreenHelper::screenContainingPoint(screens, mHotSpot)) visible = screens[*i].visibleFrame;
+  }
+  mLayout = layoutFor(*mCurrentTitle, visible);
+  if (auto *frameWindow = qobject_cast<BorderlessWindow *>(window()); frameWindow && static_cast<QWidget *>(frameWindow) != this) {
+    frameWindow->setFrame(mLayout.frame);
+    setGeometry(QRect(QPoint(0, 0), frameWindow->size()));
+  } else {
+    resize(mLayout.frame.size().toSize());
+  }
+  update();
+}
+
+bool TooltipView::shouldDraw() const { return mCurrentTitle && mDisplayTooltips && !mDragging; }
+
+void TooltipView::drawTooltipBackPlate(QPainter &painter) const {
+  const QRectF plate(0, 0, width(), height());
+  painter.fillPath(PathShapes::bezierPathWithRoundedRect(plate, plate.height()), QColor::fromRgbF(0, 0, 0, 0.3));
+}
+
+void TooltipView::drawBubbleTooltip(QPainter &painter) const {
+  const QSizeF text = mLayout.textSize;
+  QPainterPath path;
+  appendToBezierPath(path, QRectF(1, 1, text.width() + 40, text.height() + 30), 8,
+                     mLayout.bubbleXDir >= 0 ? 180 : 0, mBubbleSpikeSize);
+  if (mBubbleShadow) {
+    ShadowHelper::drawPathShadow(painter, path, ShadowStyle::shadowWithColor(QColor(0, 0, 0, 128), 4, {0, -2}));
+  }
+  painter.fillPath(path, mBackgroundColor.isValid() ? mBackgroundColor : QColor::fromRgbF(0, 0, 0, 0.9));
+  painter.strokePath(path, QPen(mFrameColor.isValid() ? mFrameColor : QColor(Qt::white), 2));
+}
+
+void TooltipView::drawTitle(QPainter &painter, const QRectF &qtRect, int flags) const {
+  const TooltipTextAttributes attrs = mCurrentTextAttributes ? *mCurrentTextAttributes : TooltipTextAttributes{};
+  const QString &title = *mCurrentTitle;
+  if (attrs.shadow && attrs.shadow->color.alpha() > 0) {
+    const double dpr = devicePixelRatioF();
+    QImage glyphs((qtRect.size() * dpr).toSize() + QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
+    glyphs.fill(Qt::transparent);
+    {
+      QPainter p(&glyphs);
+      p.scale(dpr, dpr);
+      p.setFont(attrs.font);
+      p.setPen(Qt::black);
+      p.drawText(QRectF(QPointF(0, 0), qtRect.size()), flags, title);
+    }
+    const double blurPx = attrs.shadow->blurRadius * dpr;
+    const QImage shadow = ShadowHelper::blurredSilhouette(glyphs, blurPx, attrs.shadow->color);
+    const double m = ShadowHelper::margin(blurPx) / dpr;
+    // Shadow offsets are y-up; this painter is not.
+    const QPointF offset(attrs.shadow->offset.x(), -attrs.shadow->offset.y());
+    painter.drawImage(QRectF(qtRect.topLeft() + offset - QPointF(m, m),
+                             QSizeF(shadow.width() / dpr, shadow.height() / dpr)),
+                      shadow);
+  }
+  painter.setFont(attrs.font);
+  painter.setPen(attrs.color);
+  painter.drawText(qtRect, flags, title);
+}
+
+void TooltipView::paintEvent(QPaintEvent *) {
+  if (!shouldDraw()) return;
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.save();
+  painter.translate(0, height());  // the backgrounds are laid out y-up
+  painter.scale(1, -1);
+  int passes = mHeavyShadow ? 3 : 1;
+  if (mTooltipDrawStyle == Style::Bubble) {
+    drawBubbleTooltip(painter);
+    passes = 1;
+  } else if (mTooltipDrawStyle == Style::Plate) {
+    drawTooltipBackPlate(painter);
+  }
+  painter.restore();
+  const QRectF textRect = ScreenGeometry::flipInView(QRectF(mLayout.textOrigin, mLayout.textSize), height());
+  const int flags = mTooltipDrawStyle == Style::Bubble ? kBubbleTextFlags : (Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine);
+  for (int i = 0; i < passes; ++i) drawTitle(painter, textRect, flags);
+}
+
+}  // namespace vesk

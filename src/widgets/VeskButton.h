@@ -1,0 +1,76 @@
+#pragma once
+
+#include "widgets/VeskButtonCell.h"
+
+#include <QAbstractButton>
+#include <QPixmap>
+#include <QPointer>
+#include <any>
+#include <memory>
+#include <optional>
+
+namespace vesk {
+
+// The program's rounded gradient push button. It shows an image or a title on the cell's bezel.
+// After enableTooltips() it no longer shows the platform tooltip: entering and leaving post
+// VeskButtonMouseNotification (object: the button; user info "superview", "entering", "xcenter"
+// and, when the button has tooltip text, "text"), from which panels fill a TooltipBarView.
+class VeskButton : public QAbstractButton {
+  Q_OBJECT
+ public:
+  explicit VeskButton(QWidget *parent = nullptr);
+  // For subclasses that draw with their own cell.
+  VeskButton(std::unique_ptr<VeskButtonCell> cell, QWidget *parent);
+  ~VeskButton() override;
+
+  VeskButtonCell &cell() { return *mCell; }
+  const VeskButtonCell &cell() const { return *mCell; }
+
+  // The model the button stands for (a share button's model); opaque to the button.
+  const std::any &modelObject() const { return m_modelObject; }
+  void setModelObject(std::any model) { m_modelObject = std::move(model); }
+
+  int tag() const { return mTag; }
+  void setTag(int tag) { mTag = tag; }
+
+  QPixmap image() const { return mImage; }
+  void setImage(const QPixmap &image);
+  void setTextColor(const QColor &color);
+
+  // Switches to hover notifications; safe to call again (refreshes the tracked parent and text).
+  void enableTooltips();
+  bool tooltipsEnabled() const { return mTrackedView != nullptr; }
+  // Sends enableTooltips() to every direct child button of `view` (not to deeper ones).
+  static void setTooltipsForButtonsInView(QWidget *view);
+
+  // With hover notifications on, keeps the text for them and reposts for the pointer's position;
+  // otherwise the platform tooltip.
+  void setToolTip(const QString &text);
+  QString tooltipText() const;
+  // Posts "entering" when the pointer lies within the button, else "leaving".
+  void updateTooltip();
+
+  void mouseEntered();
+  void mouseExited();
+
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent *event) override;
+  void enterEvent(QEnterEvent *event) override;
+  void leaveEvent(QEvent *event) override;
+  bool event(QEvent *event) override;
+
+ private:
+  void postMouseNotification(bool entering);
+  void stopTracking();
+
+  std::unique_ptr<VeskButtonCell> mCell;
+  std::any m_modelObject;
+  int mTag = 0;
+  QPixmap mImage;
+  QPointer<QWidget> mTrackedView;               // the parent whose hover we report; null: off
+  std::optional<QString> m_tooltipText;         // kept while the platform tooltip is off
+};
+
+}  // namespace vesk

@@ -1,0 +1,189 @@
+#include "core/CaptureInfo.h"
+
+#include <QColor>
+#include <QStringList>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+
+namespace vesk {
+namespace {
+
+struct DerivedCase {
+  const char *path;   // nullptr: never set
+  bool isVideo;
+  bool isMP4;
+  qint32 itemType;
+};
+
+class DerivedAnswers : public ::testing::TestWithParam<DerivedCase> {};
+
+TEST_P(DerivedAnswers, ComeFromTheExactExtension) {
+  const DerivedCase &c = GetParam();
+  const CaptureInfo::Ptr info = CaptureInfo::create();
+  if (c.path != nullptr) {
+    info->setFilePath(QString::fromUtf8(c.path));
+  }
+  EXPECT_EQ(info->isVideo(), c.isVideo);
+  EXPECT_EQ(info->isImage(), !c.isVideo);
+  EXPECT_EQ(info->isMP4(), c.isMP4);
+  EXPECT_EQ(info->itemType(), c.itemType);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Extensions, DerivedAnswers,
+    ::testing::Values(DerivedCase{nullptr, false, false, 0},
+                      DerivedCase{"", false, false, 0},
+                      DerivedCase{"/tmp/New Captures/a.png", false, false, 1},
+                      DerivedCase{"/tmp/a.mp4", true, true, 4},
+                      DerivedCase{"/tmp/a.mov", true, false, 5},
+                      DerivedCase{"/tmp/a.swf", true, false, 3},
+                      DerivedCase{"/tmp/a.MP4", false, false, 0},
+                      DerivedCase{"/tmp/a.Mov", false, false, 0},
+                      DerivedCase{"/tmp/a.PNG", false, false, 0},
+                      DerivedCase{"/tmp/a.jpg", false, false, 0},
+                      DerivedCase{"/tmp/archive.mp4.png", false, false, 1},
+                      DerivedCase{"/tmp/dir.mp4/capture", false, false, 0},
+                      DerivedCase{"/tmp/noextension", false, false, 0}));
+
+TEST(CaptureInfo, ANewRecordHasTheInitialValues) {
+  const CaptureInfo::Ptr info = CaptureInfo::create();
+  EXPECT_EQ(info->version(), 2);
+  EXPECT_EQ(info->itemType(), 0);
+  EXPECT_EQ(info->size(), QSizeF(0, 0));
+  EXPECT_TRUE(info->url().isNull());
+  EXPECT_FALSE(info->isAlreadyShared());
+  EXPECT_FALSE(info->isSharedToInternet());
+  EXPECT_FALSE(info->isDirty());
+  EXPECT_TRUE(info->thumbNail().isNull());
+  EXPECT_FALSE(info->lastModified().isValid());
+  EXPECT_FALSE(info->uploadId().has_value());
+}
+
+QImage filledImage(QColor color) {
+  QImage image(4, 3, QImage::Format_ARGB32);
+  image.fill(color);
+  return image;
+}
+
+CaptureInfo::Ptr fullRecord(const QString &path) {
+  const CaptureInfo::Ptr info = CaptureInfo::create();
+  info->setSize(QSizeF(640, 480));
+  info->setUrl(QStringLiteral("https://host/v/1"));
+  info->setFilePath(path);
+  info->setTitle(QStringLiteral("Title"));
+  info->setShareLocation(QStringLiteral("Hostora"));
+  info->setFileType(QStringLiteral("png"));
+  info->setIsAlreadyShared(true);
+  info->setIsSharedToInternet(true);
+  info->setProfileSpecificInfo({{QStringLiteral("id"), 42}});
+  info->setProfileGUID(QStringLiteral("GUID-1"));
+  info->setLastModified(QDateTime::fromSecsSinceEpoch(1000));
+  info->setCreateDate(QDateTime::fromSecsSinceEpoch(900));
+  info->setIsDirty(true);
+  info->setVersion(7);
+  info->setProfileDictionary({{QStringLiteral("name"), QStringLiteral("p")}});
+  info->setUploadId(5);
+  return info;
+}
+
+// Installs a provider for one test and removes it afterwards.
+class ThumbnailProviderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CaptureInfo::setThumbnailProvider([this](const QString &path) {
+      mAskedFor.append(path);
+      return filledImage(Qt::blue);
+    });
+  }
+  void TearDown() override { CaptureInfo::setThumbnailProvider({}); }
+  QStringList mAskedFor;
+};
+
+TEST_F(ThumbnailProviderTest, ACopyTakesTheSharedFieldsButNotPlaceDatesDirtOrVersion) {
+  const CaptureInfo::Ptr source = fullRecord(QStringLiteral("/h/a.png"));
+  const CaptureInfo::Ptr copy = source->copy();
+  ASSERT_NE(copy, source);
+  EXPECT_EQ(copy->size(), QSizeF(640, 480));
+  EXPECT_EQ(copy->url(), u"https://host/v/1");
+  EXPECT_EQ(copy->filePath(), u"/h/a.png");
+  EXPECT_EQ(copy->title(), u"Title");
+  EXPECT_EQ(copy->fileType(), u"png");
+  EXPECT_TRUE(copy->isAlreadyShared());
+  EXPECT_TRUE(copy->isSharedToInternet());
+  EXPECT_EQ(copy->profileSpecificInfo().value(QStringLiteral("id")).toInt(), 42);
+  EXPECT_EQ(copy->profileGUID(), u"GUID-1");
+  EXPECT_EQ(copy->profileDictionary().value(QStringLiteral("name")).toString(), u"p");
+  EXPECT_EQ(copy->uploadId(), std::optional<qint64>(5));
+
+  EXPECT_TRUE(copy->shareLocation().isNull());
+  EXPECT_FALSE(copy->lastModified().isValid());
+  EXPECT_FALSE(copy->createDate().isValid());
+  EXPECT_FALSE(copy->isDirty());
+  EXPECT_EQ(copy->version(), 2);
+}
+
+TEST_F(ThumbnailProviderTest, AnImageCopyHasNoThumbnailEvenWhenTheSourceHadOne) {
+  const CaptureInfo::Ptr source = fullRecord(QStringLiteral("/h/a.png"));
+  source->setThumbNail(filledImage(Qt::red));
+  EXPECT_TRUE(source->copy()->thumbNail().isNull());
+  EXPECT_TRUE(mAskedFor.isEmpty());
+}
+
+TEST_F(ThumbnailProviderTest, AVideoCopyWithoutThumbnailAsksTheProviderForOne) {
+  const CaptureInfo::Ptr source = fullRecord(QStringLiteral("/h/movie.mov"));
+  const CaptureInfo::Ptr copy = source->copy();
+  EXPECT_EQ(mAskedFor, QStringList{QStringLiteral("/h/movie.mov")});
+  EXPECT_EQ(copy->thumbNail().pixelColor(0, 0), QColor(Qt::blue));
+  EXPECT_TRUE(source->thumbNail().isNull());
+}
+
+TEST_F(ThumbnailProviderTest, AVideoCopyKeepsTheSourceThumbnail) {
+  const CaptureInfo::Ptr source = fullRecord(QStringLiteral("/h/movie.mp4"));
+  source->setThumbNail(filledImage(Qt::red));
+  const CaptureInfo::Ptr copy = source->copy();
+  EXPECT_TRUE(mAskedFor.isEmpty());
+  EXPECT_EQ(copy->thumbNail().pixelColor(0, 0), QColor(Qt::red));
+}
+
+TEST(CaptureInfo, AVideoCopyWithoutProviderHasNoThumbnail) {
+  const CaptureInfo::Ptr source = fullRecord(QStringLiteral("/h/movie.swf"));
+  EXPECT_TRUE(source->copy()->thumbNail().isNull());
+}
+
+// A share thread writes the link and flags while the GUI thread reads and copies the record.
+TEST(CaptureInfo, ConcurrentReadsWritesAndCopiesSeeWholeValues) {
+  const CaptureInfo::Ptr info = fullRecord(QStringLiteral("/h/a.png"));
+  std::atomic<bool> torn = false;
+  {
+    std::vector<std::jthread> threads;
+    for (int w = 0; w < 2; ++w) {
+      threads.emplace_back([info, w] {
+        for (int i = 0; i < 2000; ++i) {
+          const QString n = QString::number(w * 100000 + i);
+          info->setUrl(QStringLiteral("https://host/") + n);
+          info->setProfileSpecificInfo({{QStringLiteral("id"), n}});
+          info->setIsAlreadyShared(i % 2 == 0);
+          info->setFilePath(i % 2 == 0 ? QStringLiteral("/h/a.png") : QStringLiteral("/h/a.mov"));
+          info->setUploadId(i);
+        }
+      });
+    }
+    for (int r = 0; r < 2; ++r) {
+      threads.emplace_back([info, &torn] {
+        for (int i = 0; i < 2000; ++i) {
+          const CaptureInfo::Ptr copy = info->copy();
+          if (!copy->url().startsWith(u"https://host/") ||
+              copy->profileSpecificInfo().size() != 1 || info->itemType() == 0) {
+            torn = true;
+          }
+        }
+      });
+    }
+  }
+  EXPECT_FALSE(torn.load());
+}
+
+}  // namespace
+}  // namespace vesk

@@ -1,0 +1,82 @@
+#include "platform/AtomicFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace vesk;
+
+namespace {
+
+QByteArray contents(const QString &path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+unsigned modeOf(const QString &path) {
+  struct stat info {};
+  return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 0777 : 0;
+}
+
+class AtomicFileTest : public ::testing::Test {
+ protected:
+  QTemporaryDir mDir;
+  QString mPath = mDir.filePath("ButtonConfig.plist");
+  QStringList entries() const { return QDir(mDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); }
+};
+
+TEST_F(AtomicFileTest, WritesReplacesAndAppliesTheMode) {
+  ASSERT_TRUE(AtomicFile::write(mPath, "first"));
+  EXPECT_EQ(contents(mPath), "first");
+  EXPECT_EQ(modeOf(mPath), 0600u);
+
+  const QByteArray large(3 * 1024 * 1024, 'z');
+  ASSERT_TRUE(AtomicFile::write(mPath, large, 0644));
+  EXPECT_EQ(contents(mPath), large);
+  EXPECT_EQ(modeOf(mPath), 0644u);
+  EXPECT_EQ(entries(), QStringList{"ButtonConfig.plist"});
+
+  ASSERT_TRUE(AtomicFile::write(mPath, QByteArray()));
+  EXPECT_TRUE(QFileInfo::exists(mPath));
+  EXPECT_EQ(QFileInfo(mPath).size(), 0);
+}
+
+TEST_F(AtomicFileTest, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
+  ASSERT_TRUE(AtomicFile::write(mPath, "old"));
+  // A folder at the target makes the final rename fail after the data was written.
+  const QString folderTarget = mDir.filePath("folder");
+  ASSERT_TRUE(QDir(mDir.path()).mkdir("folder"));
+  QFile inside(folderTarget + "/x");
+  ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+  inside.close();
+  auto result = AtomicFile::write(folderTarget, "new");
+  ASSERT_FALSE(result);
+  EXPECT_TRUE(result.error().contains("folder"));
+  EXPECT_EQ(entries(), (QStringList{"ButtonConfig.plist", "folder"}));
+  EXPECT_EQ(contents(mPath), "old");
+
+  EXPECT_FALSE(AtomicFile::write(mDir.filePath("missing/file"), "x"));
+  EXPECT_FALSE(AtomicFile::write(mDir.path() + "/", "x"));
+}
+
+TEST_F(AtomicFileTest, KeepAsideRenamesToCorruptReplacingAnOlderOne) {
+  ASSERT_TRUE(AtomicFile::write(mPath, "broken one"));
+  auto aside = AtomicFile::keepAside(mPath);
+  ASSERT_TRUE(aside);
+  EXPECT_EQ(*aside, mPath + ".corrupt");
+  EXPECT_FALSE(QFileInfo::exists(mPath));
+  EXPECT_EQ(contents(*aside), "broken one");
+
+  ASSERT_TRUE(AtomicFile::write(mPath, "broken two"));
+  ASSERT_TRUE(AtomicFile::keepAside(mPath));
+  EXPECT_EQ(contents(mPath + ".corrupt"), "broken two");
+
+  EXPECT_FALSE(AtomicFile::keepAside(mDir.filePath("missing")));
+}
+
+}  // namespace

@@ -1,0 +1,243 @@
+#include "platform/PropertyList.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QPoint>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <sys/stat.h>
+
+using namespace vesk;
+
+namespace {
+
+QDateTime utc(qint64 msSinceEpoch) { return QDateTime::fromMSecsSinceEpoch(msSinceEpoch, QTimeZone::utc()); }
+
+// 2001-01-01T00:00:00Z, the reference date of property lists.
+constexpr qint64 k2001Ms = 978307200000LL;
+
+QVariant roundTrip(const QVariant &value, PlistFormat format) {
+  auto data = PropertyList::toData(value, format);
+  EXPECT_TRUE(data.has_value()) << (data ? "" : qPrintable(data.error()));
+  if (!data) {
+    return {};
+  }
+  auto back = PropertyList::fromData(*data);
+  EXPECT_TRUE(back.has_value()) << (back ? "" : qPrintable(back.error()));
+  return back.value_or(QVariant());
+}
+
+struct RoundTripCase {
+  const char *name;
+  QVariant value;
+  QVariant expected;   // what comes back (integers always as qint64)
+};
+
+class PropertyListRoundTrip : public ::testing::TestWithParam<PlistFormat> {};
+
+TEST_P(PropertyListRoundTrip, EveryValueTypeComesBackWithItsType) {
+  const QByteArray bytes("\x00\x01\xff\x7f binary", 11);
+  QVariantMap nested{{"list", QVariantList{1, "two", QVariantList{3.5, true}, QVariantMap{}}},
+                     {"map", QVariantMap{{"deep", QVariantMap{{"data", bytes}}}}},
+                     {"empty list", QVariantList{}}};
+  const RoundTripCase cases[] = {
+      {"string", QString::fromUtf8("h\xc3\xa9llo <&> \"quoted\" \xe2\x9c\x93"), QString::fromUtf8("h\xc3\xa9llo <&> \"quoted\" \xe2\x9c\x93")},
+      {"empty string", QString(""), QString("")},
+      {"true", true, true},
+      {"false", false, false},
+      {"zero", 0, qint64(0)},
+      {"int", 18, qint64(18)},
+      {"minus one", -1, qint64(-1)},
+      {"negative", qint64(-123456789012LL), qint64(-123456789012LL)},
+      {"int64 min", std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::min()},
+      {"int64 max", std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max()},
+      {"unsigned", quint64(4000000000ULL), qint64(4000000000LL)},
+      {"real", 0.1, 0.1},
+      {"negative real", -2.5e-7, -2.5e-7},
+      {"large real", 1.7976931348623157e308, 1.7976931348623157e308},
+      {"data", bytes, bytes},
+      {"empty data", QByteArray(), QByteArray()},
+      {"empty map", QVariantMap{}, QVariantMap{}},
+      {"string list", QStringList{"a", "b"}, QVariantList{"a", "b"}},
+      {"nested", nested, QVariantMap{{"list", QVariantList{qint64(1), "two", QVariantList{3.5, true}, QVariantMap{}}},
+                                     {"map", QVariantMap{{"deep", QVariantMap{{"data", bytes}}}}},
+                                     {"empty list", QVariantList{}}}},
+  };
+  for (const RoundTripCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QVariant back = roundTrip(c.value, GetParam());
+    EXPECT_EQ(back.typeId(), c.expected.typeId()) << back.typeName();
+    EXPECT_EQ(back, c.expected);
+  }
+}
+
+TEST(PropertyList, UidsComeBackAsUidsFromBinaryAndAsCfUidDictionariesFromXml) {
+  const QVariant uid = QVariant::fromValue(PlistUid{42});
+  EXPECT_EQ(roundTrip(uid, PlistFormat::Binary), uid);
+  EXPECT_EQ(roundTrip(uid, PlistFormat::Xml), QVariant(QVariantMap{{"CF$UID", qint64(42)}}));
+}
+
+TEST_P(PropertyListRoundTrip, WholeSecondDatesSurviveBeforeAndAfter2001) {
+  const QDateTime dates[] = {utc(k2001Ms), utc(k2001Ms + 86'400'000LL * 3650 + 1000), utc(k2001Ms - 1000),
+                             utc(-1'000'000'000'000LL) /* 1938 */, utc(1700000000000LL)};
+  for (const QDateTime &date : dates) {
+    SCOPED_TRACE(qPrintable(date.toString(Qt::ISODateWithMs)));
+    const QVariant back = roundTrip(date, GetParam());
+    ASSERT_EQ(back.typeId(), QMetaType::QDateTime);
+    EXPECT_EQ(back.toDateTime(), date);
+    EXPECT_EQ(back.toDateTime().timeSpec(), Qt::UTC);
+  }
+}
+
+TEST_P(PropertyListRoundTrip, NegativeIntegersInsideContainersStayNegative) {
+  const QVariantMap value{{"offset", -20}, {"list", QVariantList{-1, -65536}}};
+  const QVariantMap back = roundTrip(value, GetParam()).toMap();
+  EXPECT_EQ(back.value("offset").toLongLong(), -20);
+  EXPECT_EQ(back.value("list").toList().value(1).toLongLong(), -65536);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, PropertyListRoundTrip, ::testing::Values(PlistFormat::Xml, PlistFormat::Binary),
+                         [](const auto &info) { return info.param == PlistFormat::Xml ? "Xml" : "Binary"; });
+
+TEST(PropertyList, BinaryDatesKeepMillisecondsIncludingJustBefore2001) {
+  const qint64 offsets[] = {250, 1500, -250, -1500, -86'400'123LL};
+  for (qint64 offset : offsets) {
+    SCOPED_TRACE(offset);
+    const QDateTime date = utc(k2001Ms + offset);
+    EXPECT_EQ(roundTrip(date, PlistFormat::Binary).toDateTime(), date);
+  }
+}
+
+TEST(PropertyList, XmlDatesKeepWholeSeconds) {
+  const QDateTime date = utc(k2001Ms + 90'750);
+  EXPECT_EQ(roundTrip(date, PlistFormat::Xml).toDateTime(), utc(k2001Ms + 90'000));
+}
+
+TEST(PropertyList, FormatIsDetectedFromTheData) {
+  const QVariantMap value{{"key", "value"}};
+  auto xml = PropertyList::toData(value, PlistFormat::Xml);
+  auto binary = PropertyList::toData(value, PlistFormat::Binary);
+  ASSERT_TRUE(xml && binary);
+  EXPECT_TRUE(xml->startsWith("<?xml"));
+  EXPECT_TRUE(binary->startsWith("bplist00"));
+  EXPECT_EQ(PropertyList::fromData(*xml).value_or(QVariant()), QVariant(value));
+  EXPECT_EQ(PropertyList::fromData(*binary).value_or(QVariant()), QVariant(value));
+}
+
+TEST(PropertyList, ReadsAHandWrittenXmlFile) {
+  const QByteArray xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+      "<plist version=\"1.0\"><dict>\n"
+      "  <key>HotKeyCaptureFlags</key><integer>1179648</integer>\n"
+      "  <key>Offset</key><integer>-12</integer>\n"
+      "  <key>Name</key><string>Vesk</string>\n"
+      "  <key>On</key><true/>\n"
+      "  <key>When</key><date>2009-06-15T12:30:00Z</date>\n"
+      "  <key>Blob</key><data>AAEC</data>\n"
+      "</dict></plist>\n";
+  auto value = PropertyList::fromData(xml);
+  ASSERT_TRUE(value) << qPrintable(value.error());
+  const QVariantMap map = value->toMap();
+  EXPECT_EQ(map.value("HotKeyCaptureFlags").toLongLong(), 0x120000);
+  EXPECT_EQ(map.value("Offset").toLongLong(), -12);
+  EXPECT_EQ(map.value("Name").toString(), "Vesk");
+  EXPECT_EQ(map.value("On"), QVariant(true));
+  EXPECT_EQ(map.value("When").toDateTime(), QDateTime::fromString("2009-06-15T12:30:00Z", Qt::ISODate));
+  EXPECT_EQ(map.value("Blob").toByteArray(), QByteArray("\x00\x01\x02", 3));
+}
+
+TEST(PropertyList, BadInputGivesAnErrorNeverACrash) {
+  auto good = PropertyList::toData(QVariantMap{{"a", QVariantList{1, "two", 3.0}}, {"b", QByteArray(40, 'x')}},
+                                   PlistFormat::Binary);
+  ASSERT_TRUE(good);
+  // A binary list whose only array holds itself.
+  QByteArray cyclic("bplist00\xa1\x00\x08", 11);
+  cyclic += QByteArray(6, '\0') + QByteArray("\x01\x01", 2) + QByteArray(7, '\0') + '\x01' +
+            QByteArray(8, '\0') + QByteArray(7, '\0') + '\x0a';
+  const struct {
+    const char *name;
+    QByteArray data;
+  } cases[] = {
+      {"empty", QByteArray()},
+      {"garbage", QByteArray("hello, this is not a property list")},
+      {"binary magic only", QByteArray("bplist00")},
+      {"truncated binary", good->left(good->size() / 2)},
+      {"binary without trailer", good->left(good->size() - 32)},
+      {"binary cycle", cyclic},
+      {"truncated xml", QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key>")},
+      {"xml with unknown tag", QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><colour/></plist>")},
+      {"random bytes", QByteArray::fromHex("00ff13a7c4e2b1001122334455")},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    auto value = PropertyList::fromData(c.data);
+    EXPECT_FALSE(value.has_value());
+    if (!value) {
+      EXPECT_FALSE(value.error().isEmpty());
+    }
+  }
+  // Every prefix of a good binary list is rejected or read, never a crash.
+  for (qsizetype length = 0; length < good->size(); ++length) {
+    (void)PropertyList::fromData(good->left(length));
+  }
+}
+
+TEST(PropertyList, ValuesAPropertyListCannotHoldAreRefused) {
+  const struct {
+    const char *name;
+    QVariant value;
+    const char *errorMentions;
+  } cases[] = {
+      {"nil", QVariant(), "nil"},
+      {"point", QPoint(1, 2), "QPoint"},
+      {"nested point", QVariantMap{{"where", QVariantList{1, QPoint(1, 2)}}}, "where"},
+      {"unsigned above int64", QVariant(std::numeric_limits<quint64>::max()), "too large"},
+      {"invalid date", QDateTime(), "date"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    for (PlistFormat format : {PlistFormat::Xml, PlistFormat::Binary}) {
+      auto data = PropertyList::toData(c.value, format);
+      ASSERT_FALSE(data.has_value());
+      EXPECT_TRUE(data.error().contains(QLatin1String(c.errorMentions))) << qPrintable(data.error());
+    }
+  }
+}
+
+TEST(PropertyList, DeepNestingIsAnErrorNotAStackOverflow) {
+  QVariant value = QVariantList{};
+  for (int i = 0; i < 5000; ++i) {
+    value = QVariantList{value};
+  }
+  EXPECT_FALSE(PropertyList::toData(value, PlistFormat::Binary).has_value());
+
+  QByteArray xml = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+  for (int i = 0; i < 5000; ++i) xml += "<array>";
+  for (int i = 0; i < 5000; ++i) xml += "</array>";
+  xml += "</plist>";
+  EXPECT_FALSE(PropertyList::fromData(xml).has_value());
+}
+
+TEST(PropertyList, FilesAreWrittenPrivatelyAndReadBack) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("settings.plist");
+  const QVariantMap value{{"a", 1}, {"b", "two"}};
+  ASSERT_TRUE(PropertyList::writeFile(path, value, PlistFormat::Xml));
+  struct stat info {};
+  ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(PropertyList::readFile(path).value_or(QVariant()), QVariant(value));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"settings.plist"});
+
+  auto missing = PropertyList::readFile(dir.filePath("missing.plist"));
+  ASSERT_FALSE(missing);
+  EXPECT_TRUE(missing.error().contains("missing.plist"));
+}
+
+}  // namespace

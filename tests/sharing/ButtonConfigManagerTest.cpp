@@ -1,0 +1,234 @@
+#include "core/NotificationNames.h"
+#include "platform/KeyedArchive.h"
+#include "platform/NotificationCenter.h"
+#include "platform/PropertyList.h"
+#include "sharing/ButtonConfigManager.h"
+#include "sharing/HostoraProfile.h"
+#include "sharing/ProfileLoader.h"
+#include "sharing/ProfileManager.h"
+#include "support/TempHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace vesk {
+namespace {
+
+ButtonModel button(const char *name, const char *guid, const char *icon = "bSave") {
+  ButtonModel model(guid ? QString::fromUtf8(guid) : QString());
+  model.setName(name);
+  model.setIconPath(icon);
+  return model;
+}
+
+QStringList names(const QList<ButtonModel> &buttons) {
+  QStringList result;
+  for (const ButtonModel &b : buttons) result << b.name() + "/" + b.profileGuid();
+  return result;
+}
+
+class ButtonConfigManagerTest : public ::testing::Test {
+ protected:
+  ButtonConfigManagerTest() { registerProfileClasses(loader); }
+  ~ButtonConfigManagerTest() override { ButtonConfigManager::setDefaultAccountInfoProvider({}); }
+
+  QString configPath() const { return ButtonConfigManager::pathToButtonConfigPersistenceFile(); }
+  QList<ButtonModel> reread() {
+    ButtonConfigManager fresh;
+    fresh.readPreferences(profiles);
+    return fresh.buttons();
+  }
+
+  test::TempHome home;
+  ProfileLoader loader;
+  ProfileManager profiles{loader};
+};
+
+TEST(ButtonModelTest, EqualityNeedsAllThreeValuesPresentAndEqual) {
+  const ButtonModel reference = button("Save", "G1", "bSave");
+  struct Case {
+    const char *name;
+    ButtonModel other;
+    bool equal, matches;
+  } cases[] = {
+      {"same", button("Save", "G1", "bSave"), true, true},
+      {"other icon", button("Save", "G1", "bCopy"), false, false},
+      {"other name", button("Keep", "G1", "bSave"), false, false},
+      {"other guid", button("Save", "G2", "bSave"), false, false},
+      {"no guid", button("Save", nullptr, "bSave"), false, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(reference.isEqual(c.other), c.equal);
+    EXPECT_EQ(reference.matches(c.other), c.matches);
+  }
+  const ButtonModel noGuid = button("Save", nullptr);
+  EXPECT_FALSE(noGuid.isEqual(noGuid));   // an absent value equals nothing
+  EXPECT_TRUE(noGuid.matches(button("Save", nullptr)));
+  EXPECT_EQ(reference.description(), "Save:G1");
+}
+
+TEST(ButtonModelTest, LegacyArchiveDecodesWithTheOldProfileNumber) {
+  const QVariant archived = QVariant::fromValue(ArchivedObject{
+      "ButtonModel", {}, {{"name", "Old"}, {"iconPath", "bFTP"}, {"profileId", 7}}});
+  auto data = KeyedArchive::toData(QVariantList{archived}, PlistFormat::Xml, "ButtonConfiguration");
+  ASSERT_TRUE(data);
+  auto root = KeyedArchive::fromData(*data, "ButtonConfiguration");
+  ASSERT_TRUE(root);
+  const std::optional<ButtonModel> decoded = ButtonModel::decode(root->toList().value(0));
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->name(), "Old");
+  EXPECT_TRUE(decoded->profileGuid().isNull());
+  EXPECT_EQ(decoded->legacyProfileId(), 7);
+  EXPECT_FALSE(decoded->copy().legacyProfileId());
+}
+
+TEST_F(ButtonConfigManagerTest, ButtonConfigRoundTrips) {
+  const QList<ButtonModel> buttons{button("One", "G1"), button("No guid", nullptr, "bCopy"),
+                                   button("Three", "G3", "bShare")};
+  {
+    ButtonConfigManager manager;
+    manager.setButtons(buttons);
+  }
+  QFile file(configPath());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  EXPECT_TRUE(bytes.startsWith("<?xml"));
+  EXPECT_TRUE(bytes.contains("NSKeyedArchiver"));
+  EXPECT_EQ(names(reread()), names(buttons));
+}
+
+TEST_F(ButtonConfigManagerTest, ASecondReadAppendsNothing) {
+  ButtonConfigManager manager;
+  manager.setButtons({button("One", "G1"), button("Two", nullptr)});
+  ButtonConfigManager fresh;
+  fresh.readPreferences(profiles);
+  QFile::remove(configPath());
+  fresh.readPreferences(profiles);   // file gone: the list is written
+  fresh.readPreferences(profiles);   // unchanged file: nothing appended
+  EXPECT_EQ(names(fresh.buttons()), (QStringList{"One/G1", "Two/"}));
+  EXPECT_TRUE(QFile::exists(configPath()));
+}
+
+TEST_F(ButtonConfigManagerTest, FirstRunWritesDefaultButtonsWhoseGuidsNameTheProfileFiles) {
+  ButtonConfigManager::setDefaultAccountInfoProvider([] {
+    return std::optional<QVariantMap>(QVariantMap{{"emailAddress", "ann@example.com"},
+                                                  {"userName", "ann"},
+                                                  {"authCode", "secret-code"},
+                                                  {"storePasswordInKeychain", 1}});
+  });
+  ButtonConfigManager manager;
+  manager.installDefaultButtons(profiles);
+
+  const QList<ButtonModel> buttons = manager.buttons();
+  ASSERT_EQ(buttons.size(), 3);
+  const struct {
+    const char *name, *icon, *key;
+  } expected[] = {{"Share via Hostora", "bShare", "hrProfile"},
+                  {"Save", "bSave", "fpProfile"},
+                  {"Copy", "bCopy", "cpProfile"}};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_EQ(buttons[i].name(), expected[i].name);
+    EXPECT_EQ(buttons[i].iconPath(), expected[i].icon);
+    ASSERT_TRUE(ProfileManager::isGUID(buttons[i].profileGuid()));
+    const QString file =
+        QDir(ProfileManager::pathToProfileFolder()).filePath(buttons[i].profileGuid() + ".plist");
+    auto stored = PropertyList::readFile(file);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->toMap().value("serializationKey").toString(), expected[i].key);
+    EXPECT_EQ(stored->toMap().value("key").toString(), buttons[i].profileGuid());
+  }
+  auto hostora =
+      std::dynamic_pointer_cast<HostoraProfile>(profiles.profileForGUID(buttons[0].profileGuid()));
+  ASSERT_TRUE(hostora);
+  EXPECT_EQ(hostora->userEmailAddress(), "ann@example.com");
+  EXPECT_EQ(hostora->userName(), "ann");
+
+  // The next start finds the same buttons and profiles.
+  ProfileManager nextStart(loader);
+  nextStart.readPreferences();
+  EXPECT_EQ(names(reread()), names(buttons));
+  for (const ButtonModel &b : buttons) EXPECT_TRUE(nextStart.profileForGUID(b.profileGuid()));
+}
+
+TEST_F(ButtonConfigManagerTest, ACorruptButtonConfigIsKeptAsideAndDefaultsInstalled) {
+  QDir().mkpath(ProfileManager::pathToProfileFolder());
+  const QByteArray garbage = "<?xml version=\"1.0\"?><plist><dict><key>$top";
+  {
+    QFile file(configPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(garbage);
+  }
+  ButtonConfigManager manager;
+  manager.readPreferences(profiles);
+  EXPECT_EQ(manager.buttons().size(), 3);
+  QFile kept(configPath() + ".corrupt");
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), garbage);
+  EXPECT_EQ(names(reread()), names(manager.buttons()));
+}
+
+// The setup window posts the notifications; with equal buttons in the list only the one the user
+// chose changes.
+TEST_F(ButtonConfigManagerTest, NotificationsActOnTheChosenButtonOnly) {
+  const ButtonModel a = button("A", "GA"), b = button("B", "GB"), c = button("C", "GC");
+  const ButtonModel noGuid = button("N", nullptr);
+  auto info = [](std::initializer_list<std::pair<QString, QVariant>> pairs) {
+    QVariantMap map;
+    for (const auto &[key, value] : pairs) map.insert(key, value);
+    return map;
+  };
+  auto v = [](const ButtonModel &m) { return QVariant::fromValue(m); };
+  struct Case {
+    const char *name;
+    QList<ButtonModel> start;
+    const char *notification;
+    QVariantMap userInfo;
+    QStringList expected;
+  } cases[] = {
+      {"add", {a}, PrefsAddButton, info({{"button", v(b)}}), {"A/GA", "B/GB"}},
+      {"delete chosen of two equal", {a, b, a}, PrefsDeleteButton,
+       info({{"button", v(a)}, {"buttonIndex", 2}}), {"A/GA", "B/GB"}},
+      {"delete without index takes the first", {a, b, a}, PrefsDeleteButton,
+       info({{"button", v(a)}}), {"B/GB", "A/GA"}},
+      {"delete index not matching falls back", {a, b, a}, PrefsDeleteButton,
+       info({{"button", v(a)}, {"buttonIndex", 1}}), {"B/GB", "A/GA"}},
+      {"delete button without guid", {a, noGuid}, PrefsDeleteButton, info({{"button", v(noGuid)}}),
+       {"A/GA"}},
+      {"delete absent button", {a}, PrefsDeleteButton, info({{"button", v(b)}}), {"A/GA"}},
+      {"move second to front", {a, b, c}, PrefsMoveButton,
+       info({{"button", v(b)}, {"originIndex", 1}, {"destinationIndex", 0}}),
+       {"B/GB", "A/GA", "C/GC"}},
+      {"move chosen of two equal", {a, b, a}, PrefsMoveButton,
+       info({{"button", v(a)}, {"originIndex", 2}, {"destinationIndex", 0}}),
+       {"A/GA", "A/GA", "B/GB"}},
+      {"move keeps the other equal button", {a, a, b}, PrefsMoveButton,
+       info({{"button", v(a)}, {"originIndex", 0}, {"destinationIndex", 2}}),
+       {"A/GA", "B/GB", "A/GA"}},
+      {"move button without guid", {a, noGuid}, PrefsMoveButton,
+       info({{"button", v(noGuid)}, {"originIndex", 1}, {"destinationIndex", 0}}), {"N/", "A/GA"}},
+      {"move beyond the end appends", {a, b, c}, PrefsMoveButton,
+       info({{"button", v(a)}, {"originIndex", 0}, {"destinationIndex", 9}}),
+       {"B/GB", "C/GC", "A/GA"}},
+      {"update chosen of two equal", {a, b, a}, PrefsUpdateButton,
+       info({{"oldButton", v(a)}, {"newButton", v(c)}, {"buttonIndex", 2}}),
+       {"A/GA", "B/GB", "C/GC"}},
+      {"update without index takes the first", {a, b, a}, PrefsUpdateButton,
+       info({{"oldButton", v(a)}, {"newButton", v(c)}}), {"C/GC", "B/GB", "A/GA"}},
+      {"update absent button", {b}, PrefsUpdateButton,
+       info({{"oldButton", v(a)}, {"newButton", v(c)}}), {"B/GB"}},
+  };
+  for (const Case &tc : cases) {
+    SCOPED_TRACE(tc.name);
+    ButtonConfigManager manager;
+    manager.setButtons(tc.start);
+    NotificationCenter::defaultCenter().post(tc.notification, nullptr, tc.userInfo);
+    EXPECT_EQ(names(manager.buttons()), tc.expected);
+    EXPECT_EQ(names(reread()), tc.expected);   // every change is written
+  }
+}
+
+}  // namespace
+}  // namespace vesk

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "sharing/BatchDeleteFailureInfo.h"
+#include "sharing/DeleteFailureMessageFactory.h"
+#include "sharing/ShareFailureMessageFactory.h"
+
+namespace vesk {
+namespace {
+
+struct MessageCase {
+  const char *name;
+  std::function<QVariantMap()> make;
+  QString title;
+  QString message;
+  std::optional<int> errorType;
+};
+
+void expectMessage(const MessageCase &c) {
+  SCOPED_TRACE(c.name);
+  const QVariantMap error = c.make();
+  EXPECT_EQ(error.value("errorTitle").toString(), c.title);
+  EXPECT_EQ(error.value("errorMessage").toString(), c.message);
+  if (c.errorType) {
+    ASSERT_TRUE(error.contains("errorType"));
+    EXPECT_EQ(error.value("errorType").toInt(), *c.errorType);
+    EXPECT_EQ(error.size(), 3);
+  } else {
+    EXPECT_FALSE(error.contains("errorType"));
+    EXPECT_EQ(error.size(), 2);
+  }
+}
+
+TEST(ShareFailureMessageFactoryTest, EachMessageHasTheTextsAndTypeOfTheTable) {
+  const MessageCase cases[] = {
+      {"internetNotFound", &ShareFailureMessageFactory::internetNotFoundMessage,
+       "Network is unavailable",
+       "There was a problem connecting to the Internet.  Your capture was not uploaded but is in "
+       "your History.",
+       4},
+      {"loginCanceled", &ShareFailureMessageFactory::loginCanceledMessage, "Login Cancelled",
+       "Vesk saved the capture in your History.", 8},
+      {"mediaGroupNotFound", [] { return ShareFailureMessageFactory::mediaGroupNotFoundMessage("Vesk"); },
+       "Hostora folder not found",
+       "Vesk could not find your \"Vesk\" folder on Hostora. Your capture is in your History.",
+       std::nullopt},
+      {"uploadCanceled", &ShareFailureMessageFactory::uploadCanceledMessage, "Upload Cancelled",
+       "Your upload has been canceled.  Your capture is in your History.", std::nullopt},
+      {"unknownError", &ShareFailureMessageFactory::unknownErrorMessage, "Error",
+       "An error occurred while sharing.  Your capture was not shared but is in your History.",
+       std::nullopt},
+      {"keychainFailure", &ShareFailureMessageFactory::keychainFailureMessage, "Keychain Error",
+       "Vesk could not get required information from your Keychain.  Your capture is in your "
+       "History.",
+       std::nullopt},
+      {"fromError",
+       [] { return ShareFailureMessageFactory::errorDictionaryFromError(ErrorDescription{"Disk is full", "Free space"}); },
+       "Error", "Disk is full", std::nullopt},
+      {"fromNoError", [] { return ShareFailureMessageFactory::errorDictionaryFromError(std::nullopt); },
+       "Error",
+       "An error occurred while sharing.  Your capture was not shared but is in your History.",
+       std::nullopt},
+      {"deleteLoginCancelled", &DeleteFailureMessageFactory::loginCancelledMessage,
+       "Login Cancelled", "You need to log in if you want to delete.", std::nullopt},
+      {"deleteFileNotFound", &DeleteFailureMessageFactory::fileNotFoundMessage,
+       "File to delete is missing",
+       "The capture could not be deleted, because it could not be found.", std::nullopt},
+      {"deleteUnknownError", &DeleteFailureMessageFactory::unknownErrorMessage, "Error",
+       "Vesk isn't sure what happened, but your capture wasn't deleted from your History or the "
+       "Web.",
+       std::nullopt},
+  };
+  for (const MessageCase &c : cases) expectMessage(c);
+}
+
+TEST(ShareFailureMessageFactoryTest, FolderNameIsInsertedNotInterpretedAsAFormat) {
+  const QVariantMap error = ShareFailureMessageFactory::mediaGroupNotFoundMessage("100% %1 %@");
+  EXPECT_EQ(error.value("errorMessage").toString(),
+            "Vesk could not find your \"100% %1 %@\" folder on Hostora. Your capture is in your "
+            "History.");
+}
+
+TEST(ShareFailureMessageFactoryTest, AlertErrorGivesDescriptionAndSuggestionOrNothing) {
+  EXPECT_FALSE(ShareFailureMessageFactory::errorDictionaryFromAlertError(std::nullopt));
+  const auto error = ShareFailureMessageFactory::errorDictionaryFromAlertError(
+      ErrorDescription{"Could not post", "Try again later."});
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->value("errorTitle").toString(), "Could not post");
+  EXPECT_EQ(error->value("errorMessage").toString(), "Try again later.");
+  const auto empty = ShareFailureMessageFactory::errorDictionaryFromAlertError(ErrorDescription{});
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->contains("errorTitle"));
+  EXPECT_EQ(empty->value("errorTitle").toString(), "");
+}
+
+TEST(ShareFailureMessageFactoryTest, LoginCancelledDeleteIsRecognisableByEquality) {
+  EXPECT_EQ(DeleteFailureMessageFactory::loginCancelledMessage(),
+            DeleteFailureMessageFactory::loginCancelledMessage());
+  EXPECT_NE(DeleteFailureMessageFactory::loginCancelledMessage(),
+            ShareFailureMessageFactory::loginCanceledMessage());
+}
+
+struct TallyCase {
+  const char *name;
+  std::vector<FailureInfoItem> failures;
+  int failed;
+  int uniqueTypes;
+};
+
+TEST(BatchDeleteFailureInfoTest, CountsFailuresAndDistinctLongMessages) {
+  const TallyCase cases[] = {
+      {"no failures", {}, 0, 0},
+      {"one", {{"a", "Error", "Gone."}}, 1, 1},
+      {"same long message, different titles",
+       {{"a", "Error", "Gone."}, {"b", "Login Cancelled", "Gone."}}, 2, 1},
+      {"different long messages", {{"a", "Error", "Gone."}, {"b", "Error", "Locked."}}, 2, 2},
+      {"empty texts count as one message", {{"a", "", ""}, {"b", "", QString()}}, 2, 1},
+      {"equal items stay distinct", {{"a", "E", "M"}, {"a", "E", "M"}, {"a", "E", "M"}}, 3, 1},
+  };
+  for (const TallyCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    auto tally = BatchDeleteFailureInfo::batchDeleteFailureInfoWithTotalCount(5);
+    for (const FailureInfoItem &item : c.failures)
+      tally.addFailureItem(item.itemName, item.shortErrorMessage, item.longErrorMessage);
+    EXPECT_EQ(tally.numberOfTotalItemsInBatch(), 5);
+    EXPECT_EQ(tally.numberOfFailedDeletes(), c.failed);
+    EXPECT_EQ(tally.numberOfUniqueFailureTypes(), c.uniqueTypes);
+    const auto items = tally.failedDeletes();
+    ASSERT_EQ(items.size(), c.failures.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      EXPECT_EQ(items[i].itemName, c.failures[i].itemName);
+      EXPECT_EQ(items[i].shortErrorMessage, c.failures[i].shortErrorMessage);
+      EXPECT_EQ(items[i].longErrorMessage, c.failures[i].longErrorMessage);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vesk

@@ -1,0 +1,334 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <latch>
+#include <stdexcept>
+#include <thread>
+
+#include "ScriptedShareHandler.h"
+#include "ShareNotificationRecorder.h"
+#include "core/NotificationNames.h"
+#include "sharing/DeleteFailureMessageFactory.h"
+#include "sharing/FileProfile.h"
+#include "sharing/HostoraProfile.h"
+#include "sharing/ShareFailureMessageFactory.h"
+
+namespace vesk {
+namespace {
+
+using test::ScriptedShareHandler;
+using test::ShareNotificationRecorder;
+
+const QStringList kOutcomes = {SHShareCompletedSuccessfully, SHShareFailed,
+                               SHDeleteCompletedSuccessfully, SHDeleteFailed};
+
+CaptureInfo::Ptr makeCapture(const QString &path = "/tmp/capture.png") {
+  auto capture = CaptureInfo::create();
+  capture->setFilePath(path);
+  capture->setUrl("https://example.test/c/1");
+  return capture;
+}
+
+TEST(ShareHandlerBaseTest, MakeCodeFromReplacesEveryOccurrenceOfEachKey) {
+  struct Case {
+    QString codeTemplate;
+    QVariantMap info;
+    QString expected;
+  };
+  const Case cases[] = {
+      {"<img src=\"[filename]\" alt=\"[filename]\" width=\"[width]\">",
+       {{"[filename]", "a.png"}, {"[width]", "640"}},
+       "<img src=\"a.png\" alt=\"a.png\" width=\"640\">"},
+      {"no placeholders here", {{"[filename]", "a.png"}}, "no placeholders here"},
+      {"[FILENAME] is not [filename]", {{"[filename]", "x"}}, "[FILENAME] is not x"},
+      {"[width]x[height]", {{"[width]", "%1"}, {"[height]", "[width]"}}, "%1x[width]"},
+      {"abc", {{"", "-"}}, "abc"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(ShareHandlerBase::makeCodeFrom(c.codeTemplate, c.info), c.expected) << qPrintable(c.codeTemplate);
+}
+
+TEST(ShareHandlerBaseTest, ReportsPostTheirNotificationsWithTheSpecifiedKeys) {
+  ShareNotificationRecorder recorder(
+      {SHShareUpdateProgress, SHShareUpdateWithMessage, SHShareCompletedSuccessfully});
+  ScriptedShareHandler handler(
+      [](ScriptedShareHandler &h, const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
+        h.shareUpdateProgress(capture, profile, 42.5f, 3'000'000'000, 6'000'000'000);
+        h.shareUpdateProgressMessage("Signing in", capture, profile);
+        h.shareCompletedSuccessfully(capture, profile);
+      },
+      {});
+  const auto capture = makeCapture();
+  const Profile::Ptr profile = std::make_shared<FileProfile>();
+  handler.beginShare(capture, profile);
+
+  const auto notes = recorder.notifications();
+  ASSERT_EQ(recorder.names(), QStringList({SHShareUpdateProgress, SHShareUpdateWithMessage,
+                                           SHShareCompletedSuccessfully}));
+  for (const Notification &note : notes) {
+    EXPECT_EQ(note.object, &handler);
+    EXPECT_EQ(test::captureOf(note), capture);
+    EXPECT_EQ(test::profileOf(note), profile);
+  }
+  const QVariantMap progress = notes[0].userInfo;
+  EXPECT_EQ(progress.size(), 5);
+  EXPECT_EQ(progress.value("progress").typeId(), QMetaType::Float);
+  EXPECT_FLOAT_EQ(progress.value("progress").toFloat(), 42.5f);
+  EXPECT_EQ(progress.value("bytesSent").toLongLong(), 3'000'000'000);
+  EXPECT_EQ(progress.value("totalSize").toLongLong(), 6'000'000'000);
+  EXPECT_EQ(notes[1].userInfo.value("message").toString(), "Signing in");
+  EXPECT_EQ(notes[1].userInfo.size(), 3);
+  EXPECT_EQ(notes[2].userInfo.size(), 2);
+}
+
+TEST(ShareHandlerBaseTest, SuccessPutsTheResultOnTheClipboardAndMarksTheCaptureBeforePosting) {
+  struct Case {
+    Profile::Ptr profile;
+    bool sharedToInternet;
+  };
+  const Case cases[] = {{std::make_shared<HostoraProfile>(), true},
+                        {std::make_shared<FileProfile>(), false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(qPrintable(c.profile->profileName()));
+    QGuiApplication::clipboard()->setText("before");
+    const auto capture = makeCapture();
+    QString clipboardAtPost;
+    bool sharedAtPost = false;
+    bool internetAtPost = !c.sharedToInternet;
+    const auto token = NotificationCenter::defaultCenter().addObserver(
+        SHShareCompletedSuccessfully, [&](const Notification &) {
+          clipboardAtPost = QGuiApplication::clipboard()->text();
+          sharedAtPost = capture->isAlreadyShared();
+          internetAtPost = capture->isSharedToInternet();
+        });
+    ScriptedShareHandler handler(test::succeed(), {});
+    handler.beginShare(capture, c.profile);
+    NotificationCenter::defaultCenter().removeObserver(token);
+    EXPECT_EQ(clipboardAtPost, "https://example.test/c/1");
+    EXPECT_TRUE(sharedAtPost);
+    EXPECT_EQ(internetAtPost, c.sharedToInternet);
+    EXPECT_FALSE(handler.currentlySharing());
+  }
+}
+
+struct GuardCase {
+  const char *name;
+  ScriptedShareHandler::Step step;
+  const char *expectedOutcome;   // share or delete notification name
+  bool unknownError;
+};
+
+ScriptedShareHandler::Step throwsStdException() {
+  return [](ScriptedShareHandler &, const CaptureInfo::Ptr &, const Profile::Ptr &) {
+    throw std::runtime_error("disk on fire");
+  };
+}
+ScriptedShareHandler::Step throwsAnything() {
+  return [](ScriptedShareHandler &, const CaptureInfo::Ptr &, const Profile::Ptr &) { throw 42; };
+}
+ScriptedShareHandler::Step returnsEarly() {
+  return [](ScriptedShareHandler &, const CaptureInfo::Ptr &, const Profile::Ptr &) {};
+}
+
+TEST(ShareHandlerBaseTest, EveryShareEndsWithExactlyOneOutcome) {
+  const GuardCase cases[] = {
+      {"throws std::exception", throwsStdException(), SHShareFailed, true},
+      {"throws something else", throwsAnything(), SHShareFailed, true},
+      {"returns without reporting", returnsEarly(), SHShareFailed, true},
+      {"reports twice, then throws",
+       [](ScriptedShareHandler &h, const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
+         h.shareCompletedSuccessfully(capture, profile);
+         h.shareFailed(capture, profile, ShareFailureMessageFactory::internetNotFoundMessage());
+         throw std::runtime_error("late");
+       },
+       SHShareCompletedSuccessfully, false},
+  };
+  for (const GuardCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    ShareNotificationRecorder recorder(kOutcomes);
+    ScriptedShareHandler handler(c.step, {});
+    handler.beginShare(makeCapture(), std::make_shared<FileProfile>());
+    ASSERT_EQ(recorder.names(), QStringList({c.expectedOutcome}));
+    if (c.unknownError)
+      EXPECT_EQ(test::errorOf(recorder.notifications()[0]),
+                ShareFailureMessageFactory::unknownErrorMessage());
+    EXPECT_FALSE(handler.currentlySharing());
+    // A report after the share ended belongs to no share and is dropped.
+    handler.shareFailed(makeCapture(), std::make_shared<FileProfile>(), {});
+    EXPECT_EQ(recorder.count(), 1u);
+  }
+}
+
+TEST(ShareHandlerBaseTest, EveryDeleteEndsWithExactlyOneOutcome) {
+  const GuardCase cases[] = {
+      {"throws std::exception", throwsStdException(), SHDeleteFailed, true},
+      {"throws something else", throwsAnything(), SHDeleteFailed, true},
+      {"returns without reporting", returnsEarly(), SHDeleteFailed, true},
+      {"reports twice",
+       [](ScriptedShareHandler &h, const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
+         h.deleteCompletedSuccessfully(capture, profile);
+         h.deleteCompletedSuccessfully(capture, profile);
+       },
+       SHDeleteCompletedSuccessfully, false},
+  };
+  for (const GuardCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    ShareNotificationRecorder recorder(kOutcomes);
+    ScriptedShareHandler handler({}, c.step);
+    handler.runDelete(makeCapture(), std::make_shared<FileProfile>());
+    ASSERT_EQ(recorder.names(), QStringList({c.expectedOutcome}));
+    if (c.unknownError)
+      EXPECT_EQ(test::errorOf(recorder.notifications()[0]),
+                DeleteFailureMessageFactory::unknownErrorMessage());
+  }
+}
+
+TEST(ShareHandlerBaseTest, ImmediateDeleteErrorFailsWithoutContactingTheDestination) {
+  ShareNotificationRecorder recorder(kOutcomes);
+  ScriptedShareHandler handler({}, test::deleteSucceeds());
+  handler.runDelete(makeCapture(), std::make_shared<FileProfile>(), {},
+                    DeleteFailureMessageFactory::loginCancelledMessage());
+  EXPECT_EQ(handler.deleteCalls, 0);
+  ASSERT_EQ(recorder.names(), QStringList({SHDeleteFailed}));
+  EXPECT_EQ(test::errorOf(recorder.notifications()[0]),
+            DeleteFailureMessageFactory::loginCancelledMessage());
+}
+
+TEST(ShareHandlerBaseTest, CancelBetweenPreparingAndRunningIsNotLost) {
+  ShareNotificationRecorder recorder(kOutcomes);
+  ScriptedShareHandler handler(test::succeed(), {});
+  ASSERT_TRUE(handler.prepareShare());
+  EXPECT_TRUE(handler.currentlySharing());
+  handler.cancelShare();
+  handler.runShare(makeCapture(), std::make_shared<FileProfile>());
+  EXPECT_EQ(handler.shareCalls, 0);
+  ASSERT_EQ(recorder.names(), QStringList({SHShareFailed}));
+  EXPECT_EQ(test::errorOf(recorder.notifications()[0]),
+            ShareFailureMessageFactory::uploadCanceledMessage());
+  EXPECT_FALSE(handler.currentlySharing());
+
+  // The next share starts clean.
+  handler.beginShare(makeCapture(), std::make_shared<FileProfile>());
+  EXPECT_EQ(handler.shareCalls, 1);
+  EXPECT_EQ(recorder.names().last(), SHShareCompletedSuccessfully);
+}
+
+TEST(ShareHandlerBaseTest, ASecondPrepareWhileSharingIsRefused) {
+  ScriptedShareHandler handler(test::succeed(), {});
+  EXPECT_TRUE(handler.prepareShare());
+  EXPECT_FALSE(handler.prepareShare());
+  ShareNotificationRecorder recorder(kOutcomes);
+  handler.beginShare(makeCapture(), std::make_shared<FileProfile>());   // refused: already sharing
+  EXPECT_EQ(handler.shareCalls, 0);
+  EXPECT_EQ(recorder.count(), 0u);
+}
+
+TEST(ShareHandlerBaseTest, OutcomeReportedLaterFromAnotherThreadEndsTheShareOnce) {
+  ShareNotificationRecorder recorder(kOutcomes);
+  CaptureInfo::Ptr pendingCapture;
+  Profile::Ptr pendingProfile;
+  ScriptedShareHandler handler(
+      [&](ScriptedShareHandler &h, const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
+        h.outcomeWillFollow();
+        pendingCapture = capture;
+        pendingProfile = profile;
+      },
+      {});
+  handler.beginShare(makeCapture(), std::make_shared<FileProfile>());
+  EXPECT_EQ(recorder.count(), 0u);
+  EXPECT_TRUE(handler.currentlySharing());
+  std::jthread([&] { handler.shareCompletedSuccessfully(pendingCapture, pendingProfile); }).join();
+  EXPECT_EQ(recorder.names(), QStringList({SHShareCompletedSuccessfully}));
+  EXPECT_FALSE(handler.currentlySharing());
+}
+
+TEST(ShareHandlerBaseTest, ADeleteWaitsForTheRunningShareOfItsHandler) {
+  std::latch shareEntered(1);
+  std::latch releaseShare(1);
+  std::atomic<bool> shareRunning = false;
+  std::atomic<bool> deleteOverlapped = false;
+  std::atomic<bool> deleteEntered = false;
+  ScriptedShareHandler handler(
+      [&](ScriptedShareHandler &h, const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
+        shareRunning = true;
+        shareEntered.count_down();
+        releaseShare.wait();
+        shareRunning = false;
+        h.shareCompletedSuccessfully(capture, profile);
+      },
+      [&](ScriptedShareHandler &h, const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
+        deleteEntered = true;
+        deleteOverlapped = shareRunning.load();
+        h.deleteCompletedSuccessfully(capture, profile);
+      });
+  ShareNotificationRecorder recorder(kOutcomes);
+  const Profile::Ptr profile = std::make_shared<FileProfile>();
+  std::jthread sharer([&] { handler.beginShare(makeCapture(), profile); });
+  shareEntered.wait();
+  std::jthread deleter([&] { handler.runDelete(makeCapture(), profile); });
+  // Give the delete every chance to start early; it must not.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(deleteEntered);
+  releaseShare.count_down();
+  sharer.join();
+  deleter.join();
+  EXPECT_TRUE(deleteEntered);
+  EXPECT_FALSE(deleteOverlapped);
+  EXPECT_EQ(recorder.names(), QStringList({SHShareCompletedSuccessfully, SHDeleteCompletedSuccessfully}));
+}
+
+TEST(ShareHandlerBaseTest, StopWhileWaitingForTheHandlerEndsTheShareAsCancelled) {
+  std::latch deleteEntered(1);
+  std::latch releaseDelete(1);
+  ScriptedShareHandler handler(test::succeed(),
+                               [&](ScriptedShareHandler &h, const CaptureInfo::Ptr &capture,
+                                   const Profile::Ptr &profile) {
+                                 deleteEntered.count_down();
+                                 releaseDelete.wait();
+                                 h.deleteCompletedSuccessfully(capture, profile);
+                               });
+  const Profile::Ptr profile = std::make_shared<FileProfile>();
+  std::jthread deleter([&] { handler.runDelete(makeCapture(), profile); });
+  deleteEntered.wait();
+  ShareNotificationRecorder recorder({SHShareFailed, SHShareCompletedSuccessfully});
+  ASSERT_TRUE(handler.prepareShare());
+  std::stop_source stop;
+  std::jthread sharer([&] { handler.runShare(makeCapture(), profile, stop.get_token()); });
+  stop.request_stop();
+  sharer.join();
+  releaseDelete.count_down();
+  EXPECT_EQ(handler.shareCalls, 0);
+  ASSERT_EQ(recorder.names(), QStringList({SHShareFailed}));
+  EXPECT_EQ(test::errorOf(recorder.notifications()[0]),
+            ShareFailureMessageFactory::uploadCanceledMessage());
+  EXPECT_FALSE(handler.currentlySharing());
+}
+
+TEST(ShareHandlerBaseTest, DisplayAlertMessageShowsAWarningWithOneOkButton) {
+  QString text;
+  QString informative;
+  int buttons = 0;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QTimer::singleShot(0, [&] {
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    text = box->text();
+    informative = box->informativeText();
+    buttons = static_cast<int>(box->buttons().size());
+    icon = box->icon();
+    box->button(QMessageBox::Ok)->click();
+  });
+  ShareHandlerBase::displayAlertMessage({{"messageText", "Title text"}, {"informativeText", "Details"}});
+  EXPECT_EQ(text, "Title text");
+  EXPECT_EQ(informative, "Details");
+  EXPECT_EQ(buttons, 1);
+  EXPECT_EQ(icon, QMessageBox::Warning);
+}
+
+}  // namespace
+}  // namespace vesk

@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+
+#include <latch>
+#include <mutex>
+#include <stdexcept>
+
+#include "ScriptedShareHandler.h"
+#include "ShareNotificationRecorder.h"
+#include "TempHome.h"
+#include "core/NotificationNames.h"
+#include "platform/MainThread.h"
+#include "sharing/DeleteFailureMessageFactory.h"
+#include "sharing/FileProfile.h"
+#include "sharing/ProfileLoader.h"
+#include "sharing/ProfileManager.h"
+#include "sharing/ShareFailureMessageFactory.h"
+#include "sharing/ShareHandlerRegistry.h"
+#include "sharing/ShareManager2.h"
+
+namespace vesk {
+namespace {
+
+using test::ScriptedShareHandler;
+using test::ShareNotificationRecorder;
+
+const QStringList kAll = {SHShareCompletedSuccessfully, SHShareFailed,
+                          SHDeleteCompletedSuccessfully, SHDeleteFailed, SMBatchDeleteBegan,
+                          SMBatchDeleteEnded};
+
+// A latch the GUI thread waits on while serving share threads.
+void waitServing(std::latch &latch) {
+  ASSERT_TRUE(ShareNotificationRecorder::waitUntil([&] { return latch.try_wait(); }));
+}
+
+class ShareManager2Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    registerProfileClasses(loader);
+    profiles = std::make_unique<ProfileManager>(loader);
+    ASSERT_TRUE(registry.registerShareHandler("FileShareHandler2", [this] {
+      auto handler = std::make_unique<ScriptedShareHandler>(
+          [this](ScriptedShareHandler &h, const CaptureInfo::Ptr &c, const Profile::Ptr &p) { shareStep(h, c, p); },
+          [this](ScriptedShareHandler &h, const CaptureInfo::Ptr &c, const Profile::Ptr &p) { deleteStep(h, c, p); });
+      std::lock_guard lock(handlersMutex);
+      handlers.push_back(handler.get());
+      return handler;
+    }));
+    manager = std::make_unique<ShareManager2>(*profiles, registry,
+                                              [this](const QString &message, const QString &title) {
+                                                alerts.append({message, title});
+                                              });
+  }
+
+  // A Save profile registered under a GUID of its own.
+  QString registerProfile(const QString &folder) {
+    auto profile = std::make_shared<FileProfile>();
+    profile->setFilePath(folder);
+    return profiles->registerShareProfile(profile);
+  }
+
+  CaptureInfo::Ptr captureFor(const QString &guid, const QString &title = "capture") {
+    auto capture = CaptureInfo::create();
+    capture->setFilePath("/tmp/" + title + ".png");
+    capture->setTitle(title);
+    capture->setProfileGUID(guid);
+    if (const Profile::Ptr profile = profiles->profileForGUID(guid))
+      capture->setProfileDictionary(ProfileManager::dictionaryFromProfile(*profile));
+    return capture;
+  }
+
+  std::size_t handlerCount() {
+    std::lock_guard lock(handlersMutex);
+    return handlers.size();
+  }
+
+  test::TempHome home;
+  ProfileLoader loader;
+  std::unique_ptr<ProfileManager> profiles;
+  ShareHandlerRegistry registry;
+  ScriptedShareHandler::Step shareStep = test::succeed();
+  ScriptedShareHandler::Step deleteStep = test::deleteSucceeds();
+  std::mutex handlersMutex;
+  std::vector<ScriptedShareHandler *> handlers;
+  QList<QPair<QString, QString>> alerts;
+  std::unique_ptr<ShareManager2> manager;
+};
+
+TEST_F(ShareManager2Test, ASecondPressWhileSharingShowsTheAlertAndStartsNothing) {
+  std::latch release(1);
+  shareStep = [&](ScriptedShareHandler &h, const CaptureInfo::Ptr &c, const Profile::Ptr &p) {
+    release.wait();
+    h.shareCompletedSuccessfully(c, p);
+  };
+  ShareNotificationRecorder recorder(kAll);
+  const QString guid = registerProfile("/tmp/a");
+  manager->share(captureFor(guid, "first"));
+  manager->share(captureFor(guid, "second"));   // before or after the first thread started
+  ASSERT_EQ(alerts.size(), 1);
+  EXPECT_EQ(alerts[0].first,
+            "Only one capture can be uploaded at a time. Your capture has been sent to your History.");
+  EXPECT_EQ(alerts[0].second, "Another upload is in progress");
+
+  release.count_down();
+  ASSERT_TRUE(recorder.waitForCount(1));
+  EXPECT_EQ(recorder.names(), QStringList({SHShareCompletedSuccessfully}));
+  EXPECT_EQ(test::captureOf(recorder.notifications()[0])->title(), "first");
+
+  manager->share(captureFor(guid, "third"));
+  ASSERT_TRUE(recorder.waitForCount(2));
+  EXPECT_EQ(alerts.size(), 1);
+  ASSERT_EQ(handlerCount(), 1u);
+  EXPECT_EQ(handlers[0]->shareCalls, 2);
+  EXPECT_EQ(recorder.notifications()[1].object, handlers[0]);
+}
+
+TEST_F(ShareManager2Test, TheShareUsesTheRegisteredProfileEqualToTheSnapshot) {
+  Profile::Ptr used;
+  shareStep = [&](ScriptedShareHandler &h, const CaptureInfo::Ptr &c, const Profile::Ptr &p) {
+    used = p;
+    h.shareCompletedSuccessfully(c, p);
+  };
+  ShareNotificationRecorder recorder(kAll);
+  const QString guid = registerProfile("/tmp/a");
+  manager->share(captureFor(guid));
+  ASSERT_TRUE(recorder.waitForCount(1));
+  EXPECT_EQ(used, profiles->profileForGUID(guid));
+
+  // A snapshot no longer equal to the registered profile is rebuilt as a profile of its own.
+  auto changed = captureFor(guid);
+  QVariantMap snapshot = changed->profileDictionary();
+  snapshot.insert(FileProfile::kFilePath, "/tmp/elsewhere");
+  changed->setProfileDictionary(snapshot);
+  manager->share(changed);
+  ASSERT_TRUE(recorder.waitForCount(2));
+  ASSERT_NE(used, nullptr);
+  EXPECT_NE(used, profiles->profileForGUID(guid));
+  EXPECT_EQ(std::static_pointer_cast<FileProfile>(used)->filePath(), "/tmp/elsewhere");
+}
+
+TEST_F(ShareManager2Test, ACancelBeforeTheShareRunsIsNotLostAndNeverOverlapsADelete) {
+  std::latch deleteEntered(1);
+  std::latch releaseDelete(1);
+  deleteStep = [&](ScriptedShareHandler &h, const CaptureInfo::Ptr &c, const Profile::Ptr &p) {
+    deleteEntered.count_down();
+    releaseDelete.wait();
+    h.deleteCompletedSuccessfully(c, p);
+  };
+  ShareNotificationRecorder recorder(kAll);
+  const QString guid = registerProfile("/tmp/a");
+  manager->deleteCaptures({captureFor(guid, "deleted")});
+  waitServing(deleteEntered);
+
+  // The handler is busy deleting, so the share's thread cannot run its share yet.
+  manager->share(captureFor(guid, "shared"));
+  NotificationCenter::defaultCenter().post(SHShareCanceled, nullptr);
+  releaseDelete.count_down();
+  ASSERT_TRUE(ShareNotificationRecorder::waitUntil([&] { return recorder.names().contains(SHShareFailed); }));
+  ASSERT_TRUE(ShareNotificationRecorder::waitUntil([&] { return recorder.names().contains(SMBatchDeleteEnded); }));
+  ASSERT_EQ(handlerCount(), 1u);
+  EXPECT_EQ(handlers[0]->shareCalls, 0);
+  for (const Notification &note : recorder.notifications())
+    if (note.name == SHShareFailed)
+      EXPECT_EQ(test::errorOf(note), ShareFailureMessageFactory::uploadCanceledMessage());
+  EXPECT_EQ(recorder.names().count(SHShareFailed), 1);
+  EXPECT_FALSE(recorder.names().contains(SHShareCompletedSuccessfully));
+}
+
+TEST_F(ShareManager2Test, AHandlerThatThrowsEndsWithOneFailureAndLeavesTheManagerUsable) {
+  shareStep = [](ScriptedShareHandler &, const CaptureInfo::Ptr &, const Profile::Ptr &) {
+    throw std::runtime_error("boom");
+  };
+  ShareNotificationRecorder recorder(kAll);
+  const QString guid = registerProfile("/tmp/a");
+  manager->share(captureFor(guid));
+  ASSERT_TRUE(recorder.waitForCount(1));
+  EXPECT_EQ(recorder.names(), QStringList({SHShareFailed}));
+  EXPECT_EQ(test::errorOf(recorder.notifications()[0]),
+            ShareFailureMessageFactory::unknownErrorMessage());
+
+  shareStep = test::succeed();
+  ASSERT_TRUE(ShareNotificationRecorder::waitUntil([&] { return !handlers[0]->currentlySharing(); }));
+  manager->share(captureFor(guid));
+  ASSERT_TRUE(recorder.waitForCount(2));
+  EXPECT_EQ(recorder.names().last(), SHShareCompletedSuccessfully);
+  EXPECT_TRUE(alerts.isEmpty());
+}
+
+TEST_F(ShareManager2Test, ASnapshotThatNamesNoProfileClassFailsWithoutStarting) {
+  ShareNotificationRecorder recorder(kAll);
+  auto capture = captureFor(registerProfile("/tmp/a"));
+  capture->setProfileDictionary({{"serializationKey", "noSuchProfile"}});
+  manager->share(capture);
+  ASSERT_EQ(recorder.names(), QStringList({SHShareFailed}));
+  EXPECT_EQ(recorder.notifications()[0].object, manager.get());
+  EXPECT_EQ(test::captureOf(recorder.notifications()[0]), capture);
+  EXPECT_EQ(test::errorOf(recorder.notifications()[0]),
+            ShareFailureMessageFactory::unknownErrorMessage());
+  EXPECT_EQ(handlerCount(), 0u);
+  EXPECT_TRUE(alerts.isEmpty());
+}
+
+TEST_F(ShareManager2Test, OneHandlerPerGuidEvenForEqualProfiles) {
+  const FileProfile profile;
+  ShareHandlerBase *a = manager->findShareHandlerForProfile(profile, "GUID-A");
+  ShareHandlerBase *b = manager->findShareHandlerForProfile(profile, "GUID-B");
+  EXPECT_NE(a, nullptr);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(manager->findShareHandlerForProfile(profile, "GUID-A"), a);
+  EXPECT_EQ(handlerCount(), 2u);
+}
+
+TEST_F(ShareManager2Test, AnEmptyBatchGivesBeganAndEndedOnly) {
+  ShareNotificationRecorder recorder(kAll);
+  manager->deleteCaptures({});
+  ASSERT_TRUE(recorder.waitForCount(2));
+  EXPECT_EQ(recorder.names(), QStringList({SMBatchDeleteBegan, SMBatchDeleteEnded}));
+  for (const Notification &note : recorder.notifications()) {
+    EXPECT_EQ(note.object, manager.get());
+    EXPECT_TRUE(note.userInfo.value(ShareManager2::kCapturesSet).toList().isEmpty());
+  }
+}
+
+TEST_F(ShareManager2Test, QueuedBatchesRunInOrderEachBetweenItsOwnNotifications) {
+  std::latch deleteEntered(1);
+  std::latch releaseDelete(1);
+  deleteStep = [&](ScriptedShareHandler &h, const CaptureInfo::Ptr &c, const Profile::Ptr &p) {
+    if (c->title() == "a1") {
+      deleteEntered.count_down();
+      releaseDelete.wait();
+    }
+    h.deleteCompletedSuccessfully(c, p);
+  };
+  ShareNotificationRecorder recorder(kAll);
+  const QString guid = registerProfile("/tmp/a");
+  const auto a1 = captureFor(guid, "a1");
+  const auto b1 = captureFor(guid, "b1");
+  const auto b2 = captureFor(guid, "b2");
+  manager->deleteCaptures({a1, a1});   // a set: the duplicate counts once
+  waitServing(deleteEntered);
+  manager->deleteCaptures({b1, b2});   // queued while the worker is busy
+  releaseDelete.count_down();
+  ASSERT_TRUE(recorder.waitForCount(7));
+  EXPECT_EQ(recorder.names(),
+            QStringList({SMBatchDeleteBegan, SHDeleteCompletedSuccessfully, SMBatchDeleteEnded,
+                         SMBatchDeleteBegan, SHDeleteCompletedSuccessfully,
+                         SHDeleteCompletedSuccessfully, SMBatchDeleteEnded}));
+  const auto notes = recorder.notifications();
+  EXPECT_EQ(notes[0].userInfo.value(ShareManager2::kCapturesSet).toList().size(), 1);
+  EXPECT_EQ(test::captureOf(notes[1]), a1);
+  EXPECT_EQ(notes[3].userInfo.value(ShareManager2::kCapturesSet).toList().size(), 2);
+  EXPECT_EQ(test::captureOf(notes[4]), b1);
+  EXPECT_EQ(test::captureOf(notes[5]), b2);
+}
+
+TEST_F(ShareManager2Test, ALoginCancelledDuringADeleteFailsTheRestOfThatProfileInTheBatch) {
+  deleteStep = [](ScriptedShareHandler &h, const CaptureInfo::Ptr &c, const Profile::Ptr &p) {
+    h.deleteFailed(c, p, DeleteFailureMessageFactory::loginCancelledMessage());
+  };
+  ShareNotificationRecorder recorder(kAll);
+  const QString guid = registerProfile("/tmp/a");
+  manager->deleteCaptures({captureFor(guid, "1"), captureFor(guid, "2"), captureFor(guid, "3")});
+  ASSERT_TRUE(recorder.waitForCount(5));
+  EXPECT_EQ(recorder.names(), QStringList({SMBatchDeleteBegan, SHDeleteFailed, SHDeleteFailed,
+                                           SHDeleteFailed, SMBatchDeleteEnded}));
+  for (const Notification &note : recorder.notifications())
+    if (note.name == SHDeleteFailed)
+      EXPECT_EQ(test::errorOf(note), DeleteFailureMessageFactory::loginCancelledMessage());
+  ASSERT_EQ(handlerCount(), 1u);
+  EXPECT_EQ(handlers[0]->deleteCalls, 1);
+
+  // The next batch tries the login again.
+  manager->deleteCaptures({captureFor(guid, "4")});
+  ASSERT_TRUE(recorder.waitForCount(8));
+  EXPECT_EQ(handlers[0]->deleteCalls, 2);
+}
+
+TEST_F(ShareManager2Test, ACaptureOfAnUnregisteredProfileCountsAsDeleted) {
+  ShareNotificationRecorder recorder(kAll);
+  const auto orphan = captureFor("00000000-0000-0000-0000-000000000000");
+  manager->deleteCaptures({orphan});
+  ASSERT_TRUE(recorder.waitForCount(3));
+  const auto notes = recorder.notifications();
+  ASSERT_EQ(notes[1].name, QString(SHDeleteCompletedSuccessfully));
+  EXPECT_EQ(notes[1].object, manager.get());
+  EXPECT_EQ(notes[1].userInfo.keys(), QStringList({"captureInfo"}));
+  EXPECT_EQ(test::captureOf(notes[1]), orphan);
+  EXPECT_EQ(handlerCount(), 0u);
+}
+
+TEST_F(ShareManager2Test, ADeleteThatThrowsFailsOnceAndTheBatchGoesOn) {
+  deleteStep = [](ScriptedShareHandler &h, const CaptureInfo::Ptr &c, const Profile::Ptr &p) {
+    if (c->title() == "bad") throw std::runtime_error("boom");
+    h.deleteCompletedSuccessfully(c, p);
+  };
+  ShareNotificationRecorder recorder(kAll);
+  const QString guid = registerProfile("/tmp/a");
+  manager->deleteCaptures({captureFor(guid, "bad"), captureFor(guid, "good")});
+  ASSERT_TRUE(recorder.waitForCount(4));
+  EXPECT_EQ(recorder.names(), QStringList({SMBatchDeleteBegan, SHDeleteFailed,
+                                           SHDeleteCompletedSuccessfully, SMBatchDeleteEnded}));
+  EXPECT_EQ(test::errorOf(recorder.notifications()[1]),
+            DeleteFailureMessageFactory::unknownErrorMessage());
+}
+
+TEST_F(ShareManager2Test, DestroyingTheManagerStopsAShareThatNeedsTheGuiThread) {
+  std::latch shareEntered(1);
+  shareStep = [&](ScriptedShareHandler &h, const CaptureInfo::Ptr &c, const Profile::Ptr &p) {
+    shareEntered.count_down();
+    while (!h.shareShouldCancel()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    bool served = false;
+    MainThread::run([&] { served = true; }, MainThread::Wait::Yes);
+    h.shareFailed(c, p, served ? ShareFailureMessageFactory::uploadCanceledMessage() : QVariantMap());
+  };
+  ShareNotificationRecorder recorder(kAll);
+  manager->share(captureFor(registerProfile("/tmp/a")));
+  waitServing(shareEntered);
+  manager.reset();   // must cancel, serve the GUI call and join
+  ASSERT_EQ(recorder.names(), QStringList({SHShareFailed}));
+  EXPECT_EQ(test::errorOf(recorder.notifications()[0]),
+            ShareFailureMessageFactory::uploadCanceledMessage());
+}
+
+}  // namespace
+}  // namespace vesk

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QStringList>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "core/CaptureInfo.h"
+#include "platform/NotificationCenter.h"
+#include "sharing/Profile.h"
+#include "sharing/ShareHandlerBase.h"
+
+namespace vesk::test {
+
+// Records the named notifications of the default centre, from whatever thread posts them, and
+// waits for them while serving the GUI thread (share threads hand clipboard work to it).
+class ShareNotificationRecorder {
+ public:
+  explicit ShareNotificationRecorder(const QStringList &names) {
+    for (const QString &name : names)
+      NotificationCenter::defaultCenter().addObserver(
+          name,
+          [this](const Notification &notification) {
+            std::lock_guard lock(mMutex);
+            mNotifications.push_back(notification);
+          },
+          nullptr, this);
+  }
+  ~ShareNotificationRecorder() { NotificationCenter::defaultCenter().removeOwner(this); }
+
+  std::vector<Notification> notifications() const {
+    std::lock_guard lock(mMutex);
+    return mNotifications;
+  }
+  QStringList names() const {
+    QStringList list;
+    for (const Notification &notification : notifications()) list.append(notification.name);
+    return list;
+  }
+  std::size_t count() const {
+    std::lock_guard lock(mMutex);
+    return mNotifications.size();
+  }
+  // Runs the GUI thread's events until `count` notifications arrived. A generous limit only keeps
+  // a broken build from hanging; it is not a speed requirement.
+  bool waitForCount(std::size_t wanted) const {
+    return waitUntil([&] { return count() >= wanted; });
+  }
+
+  static bool waitUntil(const std::function<bool()> &done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+      if (timer.elapsed() > 60000) return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+
+ private:
+  mutable std::mutex mMutex;
+  std::vector<Notification> mNotifications;
+};
+
+inline CaptureInfo::Ptr captureOf(const Notification &notification) {
+  return notification.userInfo.value(ShareHandlerBase::kCaptureInfo).value<CaptureInfo::Ptr>();
+}
+
+inline Profile::Ptr profileOf(const Notification &notification) {
+  return notification.userInfo.value(ShareHandlerBase::kProfile).value<Profile::Ptr>();
+}
+
+inline QVariantMap errorOf(const Notification &notification) {
+  return notification.userInfo.value(ShareHandlerBase::kError).toMap();
+}
+
+}  // namespace vesk::test

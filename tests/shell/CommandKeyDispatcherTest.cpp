@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "core/UndoManaging.h"
+#include "shell/CommandKeyDispatcher.h"
+
+namespace vesk {
+namespace {
+
+struct CountingUndo : UndoManaging {
+  bool undoable = true;
+  bool redoable = true;
+  int undos = 0;
+  int redos = 0;
+  bool canUndo() const override { return undoable; }
+  void undo() override { ++undos; }
+  bool canRedo() const override { return redoable; }
+  void redo() override { ++redos; }
+};
+
+class UndoWindow : public QWidget, public HasUndoManager {
+ public:
+  CountingUndo manager;
+  UndoManaging *undoManager() override { return &manager; }
+};
+
+// A widget that answers two of the actions, standing for an editor canvas.
+class Canvas : public QWidget {
+  Q_OBJECT
+ public:
+  using QWidget::QWidget;
+  int underlines = 0;
+  int aligns = 0;
+ public Q_SLOTS:
+  void underline() { ++underlines; }
+  void alignCenter() { ++aligns; }
+};
+
+QKeyEvent press(int key, Qt::KeyboardModifiers modifiers) {
+  return QKeyEvent(QEvent::KeyPress, key, modifiers);
+}
+
+TEST(CommandKeyDispatcher, UndoAndRedoFollowTheWindowsUndoManager) {
+  struct Case {
+    bool undoable, redoable;
+    int key;
+    Qt::KeyboardModifiers mods;
+    bool consumed;
+    int undos, redos;
+  };
+  const Case cases[] = {
+      {true, true, Qt::Key_Z, Qt::ControlModifier, true, 1, 0},
+      {false, true, Qt::Key_Z, Qt::ControlModifier, false, 0, 0},   // nothing to undo: normal path
+      {true, true, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, true, 0, 1},
+      {true, false, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, false, 0, 0},
+      {true, true, Qt::Key_Z, Qt::NoModifier, false, 0, 0},          // no Command key
+      {true, true, Qt::Key_Z, Qt::AltModifier, false, 0, 0},
+  };
+  for (const Case &c : cases) {
+    UndoWindow window;
+    window.manager.undoable = c.undoable;
+    window.manager.redoable = c.redoable;
+    CommandKeyDispatcher dispatcher;
+    const QKeyEvent event = press(c.key, c.mods);
+    EXPECT_EQ(dispatcher.handleKeyPress(&window, event), c.consumed);
+    EXPECT_EQ(window.manager.undos, c.undos);
+    EXPECT_EQ(window.manager.redos, c.redos);
+  }
+}
+
+TEST(CommandKeyDispatcher, WindowWithoutUndoManagerIsNotConsumed) {
+  QWidget window;
+  QLineEdit field(&window);
+  CommandKeyDispatcher dispatcher;
+  EXPECT_FALSE(dispatcher.handleKeyPress(&field, press(Qt::Key_Z, Qt::ControlModifier)));
+  EXPECT_FALSE(dispatcher.handleKeyPress(&field, press(Qt::Key_A, Qt::ControlModifier)));
+}
+
+TEST(CommandKeyDispatcher, ActionKeysReachTheFocusedWidgetOrItsParents) {
+  UndoWindow window;
+  auto *canvas = new Canvas(&window);
+  auto *field = new QLineEdit(canvas);
+  field->setText("hello");
+  window.show();
+  field->setFocus();
+  CommandKeyDispatcher dispatcher;
+
+  // The field answers selectAll itself.
+  EXPECT_TRUE(dispatcher.handleKeyPress(field, press(Qt::Key_A, Qt::ControlModifier)));
+  EXPECT_EQ(field->selectedText(), "hello");
+  // The field has no underline; its parent canvas has.
+  EXPECT_TRUE(dispatcher.handleKeyPress(field, press(Qt::Key_U, Qt::ControlModifier)));
+  EXPECT_EQ(canvas->underlines, 1);
+  EXPECT_TRUE(dispatcher.handleKeyPress(field, press(Qt::Key_Bar, Qt::ControlModifier | Qt::ShiftModifier)));
+  EXPECT_EQ(canvas->aligns, 1);
+  // Nobody answers alignLeft: the press takes the normal path.
+  EXPECT_FALSE(dispatcher.handleKeyPress(field, press(Qt::Key_BraceLeft, Qt::ControlModifier)));
+  // A key outside the table is never consumed.
+  EXPECT_FALSE(dispatcher.handleKeyPress(field, press(Qt::Key_Q, Qt::ControlModifier)));
+}
+
+TEST(CommandKeyDispatcher, CloseGoesToTheWindowNotTheFocusedWidget) {
+  UndoWindow window;
+  auto *field = new QLineEdit(&window);
+  window.show();
+  field->setFocus();
+  CommandKeyDispatcher dispatcher;
+  EXPECT_TRUE(dispatcher.handleKeyPress(field, press(Qt::Key_W, Qt::ControlModifier)));
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_FALSE(field->isHidden());
+}
+
+TEST(CommandKeyDispatcher, TableHoldsTheTenActions) {
+  CommandKeyDispatcher dispatcher;
+  const std::pair<int, const char *> table[] = {
+      {Qt::Key_X, "cut"},        {Qt::Key_V, "paste"},          {Qt::Key_C, "copy"},
+      {Qt::Key_W, "close"},      {Qt::Key_A, "selectAll"},      {Qt::Key_U, "underline"},
+      {Qt::Key_BraceRight, "alignRight"}, {Qt::Key_BraceLeft, "alignLeft"},
+      {Qt::Key_Bar, "alignCenter"},       {Qt::Key_Colon, "showGuessPanel"},
+  };
+  for (const auto &[key, action] : table) {
+    EXPECT_EQ(dispatcher.actionForKey(key), action);
+  }
+}
+
+}  // namespace
+}  // namespace vesk
+
+#include "CommandKeyDispatcherTest.moc"

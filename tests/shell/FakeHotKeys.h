@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QMap>
+
+#include "shell/HotKeyService.h"
+
+namespace vesk::test {
+
+// Records registrations; tests press keys by calling press().
+class FakeHotKeys : public HotKeyService {
+ public:
+  struct Registration {
+    KeyCombo combo;
+    QString signature;
+  };
+  QMap<std::uint32_t, Registration> registered;
+  bool refuse = false;
+
+  std::expected<void, QString> registerHotKey(std::uint32_t id, KeyCombo combo,
+                                              const QString &signature) override {
+    if (refuse) {
+      return std::unexpected(QString("grabbed by another program"));
+    }
+    registered.insert(id, {combo, signature});
+    return {};
+  }
+  void unregisterHotKey(std::uint32_t id) override { registered.remove(id); }
+  void setPressHandler(std::function<void(std::uint32_t)> handler) override { mHandler = std::move(handler); }
+  void press(std::uint32_t id) {
+    if (mHandler && registered.contains(id)) {
+      mHandler(id);
+    }
+  }
+
+ private:
+  std::function<void(std::uint32_t)> mHandler;
+};
+
+}  // namespace vesk::test

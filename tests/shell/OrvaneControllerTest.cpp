@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSignalSpy>
+
+#include "FakeHotKeys.h"
+#include "capturekit/HVLog.h"
+#include "core/DefaultsKeys.h"
+#include "platform/Paths.h"
+#include "platform/PropertyList.h"
+#include "platform/UserDefaults.h"
+#include "shell/OrvaneController.h"
+#include "support/TempHome.h"
+
+namespace vesk {
+namespace {
+
+struct NoPrompt : ProxyLoginPrompt {
+  std::optional<ProxyCredentials> promptForProxyLogin(const QString &, bool) override { return {}; }
+};
+
+class ControllerTest : public ::testing::Test {
+ protected:
+  test::TempHome home;
+  bool folderMade = Paths::ensurePrivateDir(Paths::preferencesDir()).has_value();
+  UserDefaults defaults{Paths::preferencesFile()};
+  test::FakeHotKeys hotKeys;
+  NoPrompt prompt;
+  bool modal = false;
+  int terminations = 0;
+
+  std::unique_ptr<OrvaneController> launch() {
+    EXPECT_TRUE(OrvaneController::initialize(defaults, false));
+    auto controller = std::make_unique<OrvaneController>(OrvaneController::Environment{
+        defaults, hotKeys, prompt, [this] { return modal; }, [this] { ++terminations; }});
+    controller->applicationDidFinishLaunching();
+    return controller;
+  }
+
+  QVariantMap storedPreferences() {
+    auto stored = PropertyList::readFile(Paths::preferencesFile());
+    return stored ? stored->toMap() : QVariantMap();
+  }
+};
+
+TEST_F(ControllerTest, CaptureHotKeyIsCtrlShiftOneFromTheRegisteredDefaults) {
+  auto controller = launch();
+  ASSERT_TRUE(hotKeys.registered.contains(1));
+  EXPECT_EQ(hotKeys.registered[1].combo.code, 18);
+  EXPECT_EQ(hotKeys.registered[1].combo.flags, 0x300u);   // Command and Shift
+  EXPECT_EQ(hotKeys.registered[1].signature, "htk1");
+  EXPECT_TRUE(controller->hasCaptureHotKey());
+}
+
+TEST_F(ControllerTest, PressReachesTheCaptureRoadUnlessAModalWindowIsUp) {
+  auto controller = launch();
+  QSignalSpy captures(controller.get(), &OrvaneController::captureRequested);
+  hotKeys.press(1);
+  EXPECT_EQ(captures.count(), 1);
+  modal = true;
+  hotKeys.press(1);
+  EXPECT_EQ(captures.count(), 1);
+}
+
+TEST_F(ControllerTest, KeyCodeMinusOneLeavesNoHotKey) {
+  auto controller = launch();
+  controller->registerHotKey({0x300, -1});
+  EXPECT_FALSE(hotKeys.registered.contains(1));
+  EXPECT_FALSE(controller->hasCaptureHotKey());
+}
+
+TEST_F(ControllerTest, RefusedGrabIsReportedAsNoHotKey) {
+  hotKeys.refuse = true;
+  auto controller = launch();
+  EXPECT_FALSE(controller->hasCaptureHotKey());
+}
+
+TEST_F(ControllerTest, DebugKeysOnlyForABooleanNumber) {
+  struct Case {
+    QVariant value;
+    bool registered;
+  };
+  const Case cases[] = {{true, true}, {1, true}, {false, false}, {0, false},
+                        {QString("YES"), false}, {QString("1"), false}, {QVariant(), false}};
+  for (const Case &c : cases) {
+    hotKeys.registered.clear();
+    defaults.setObject(c.value, "debugKeys");
+    auto controller = launch();
+    EXPECT_EQ(hotKeys.registered.contains(11), c.registered) << c.value.toString().toStdString();
+    if (c.registered) {
+      EXPECT_EQ(hotKeys.registered[11].signature, "dbk1");
+      EXPECT_EQ(hotKeys.registered[14].signature, "dbk2");
+      EXPECT_EQ(hotKeys.registered[14].combo.code, 21);
+      EXPECT_EQ(hotKeys.registered[12].combo.flags, 0x1200u);
+    }
+  }
+}
+
+TEST_F(ControllerTest, DebugKeyTwoTerminates) {
+  defaults.setObject(true, "debugKeys");
+  auto controller = launch();
+  hotKeys.press(12);
+  EXPECT_EQ(terminations, 1);
+  hotKeys.press(14);
+  EXPECT_EQ(terminations, 1);
+}
+
+TEST_F(ControllerTest, PrefFormatZeroBecomesSwfAndMpeg4Stays) {
+  const std::pair<QVariant, qint64> cases[] = {{QVariant(), 1}, {0, 1}, {2, 2}, {1, 1}};
+  for (const auto &[stored, expected] : cases) {
+    defaults.setObject(stored, OvlUDPrefFormat);
+    auto controller = launch();
+    EXPECT_EQ(defaults.integerForKey(OvlUDPrefFormat), expected);
+    EXPECT_EQ(storedPreferences().value(OvlUDPrefFormat).toLongLong(), expected);
+  }
+}
+
+TEST_F(ControllerTest, AutoHideToastsFollowsAnEarlierShareWhenNeverSet) {
+  const std::pair<QVariant, bool> cases[] = {{QVariant(), false}, {0, false}, {1, true}, {3, true}};
+  for (const auto &[notFirstShare, expected] : cases) {
+    defaults.removeObjectForKey(OvlUDAutoHideToasts);
+    defaults.setObject(notFirstShare, OvlUDNotFirstShare);
+    auto controller = launch();
+    EXPECT_EQ(defaults.boolForKey(OvlUDAutoHideToasts), expected);
+  }
+  // Once set, a later share history does not change it.
+  defaults.setBool(false, OvlUDAutoHideToasts);
+  defaults.setObject(1, OvlUDNotFirstShare);
+  auto controller = launch();
+  EXPECT_FALSE(defaults.boolForKey(OvlUDAutoHideToasts));
+}
+
+TEST_F(ControllerTest, RegisteredDefaultsAreNeverWrittenToThePreferencesFile) {
+  auto controller = launch();
+  const QVariantMap stored = storedPreferences();
+  EXPECT_TRUE(stored.contains(OvlUDPrefFormat));
+  for (const char *key : {"HotKeyCaptureFlags", "HotKeyCaptureCode", "FeedbackName",
+                          "UseStatusMenuLauncher", "LogEnabled-Bin", "LogEnabled-UI",
+                          "LogEnabled-Verbose", "LogEnabled-REST"}) {
+    EXPECT_FALSE(stored.contains(key)) << key;
+  }
+  EXPECT_EQ(defaults.integerForKey(OvlUDHotkeyCaptureFlagsKey), 0x120000);
+  EXPECT_EQ(defaults.stringForKey(OvlUDFeedbackNameKey), "PLEASE ENTER YOUR NAME");
+}
+
+TEST_F(ControllerTest, PreferencesBackupIsMadeOnceAndNeverRefreshed) {
+  const QString backup = Paths::preferencesDir() + "/com.holVane.vesk_21backup.plist";
+  OrvaneController::backupPreferencesOnce();
+  EXPECT_FALSE(QFile::exists(backup));   // nothing to back up yet
+  defaults.setInteger(7, "LaunchCount");
+  ASSERT_TRUE(defaults.synchronize());
+  OrvaneController::backupPreferencesOnce();
+  ASSERT_TRUE(QFile::exists(backup));
+  const auto first = PropertyList::readFile(backup);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(first->toMap().value("LaunchCount").toInt(), 7);
+
+  defaults.setInteger(8, "LaunchCount");
+  defaults.synchronize();
+  OrvaneController::backupPreferencesOnce();
+  EXPECT_EQ(PropertyList::readFile(backup)->toMap().value("LaunchCount").toInt(), 7);
+}
+
+TEST_F(ControllerTest, CategoryMaskFollowsTheLogSwitches) {
+  defaults.setBool(true, OvlUDLogBin);
+  defaults.setBool(false, OvlUDLogUI);
+  auto controller = launch();
+  EXPECT_TRUE(gLogFlags & LogCategory::Bin);
+  EXPECT_TRUE(gLogFlags & LogCategory::UI);   // always on
+  EXPECT_FALSE(gLogFlags & LogCategory::Verbose);
+  EXPECT_TRUE(gLogFlags & LogCategory::Sharing);
+}
+
+TEST_F(ControllerTest, SplashEndCountsTheLaunch) {
+  auto controller = launch();
+  EXPECT_FALSE(defaults.objectForKey(OvlUDLaunchCount).isValid());
+  controller->splashHasFinished();
+  controller->splashHasFinished();
+  EXPECT_EQ(defaults.integerForKey(OvlUDLaunchCount), 2);
+}
+
+}  // namespace
+}  // namespace vesk

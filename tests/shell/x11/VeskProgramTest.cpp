@@ -1,0 +1,173 @@
+// The built program on a private X server: start-up, the capture hot key and a second start.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <functional>
+
+#include "platform/PropertyList.h"
+
+namespace {
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = 15000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > timeoutMs) {
+      return false;
+    }
+    QThread::msleep(50);
+  }
+  return true;
+}
+
+int grabErrors = 0;
+int countErrors(Display *, XErrorEvent *) {
+  ++grabErrors;
+  return 0;
+}
+
+class VeskProgram : public ::testing::Test {
+ protected:
+  QTemporaryDir home;
+  Display *display = XOpenDisplay(nullptr);
+
+  void TearDown() override {
+    for (QProcess *p : {&first, &second}) {
+      if (p->state() != QProcess::NotRunning) {
+        p->terminate();
+        if (!p->waitForFinished(5000)) {
+          p->kill();
+          p->waitForFinished();
+        }
+      }
+    }
+    if (display) {
+      XCloseDisplay(display);
+    }
+  }
+
+  QProcess first;
+  QProcess second;
+
+  void start(QProcess &process) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    env.insert("XDG_DATA_HOME", home.filePath("data"));
+    env.insert("XDG_STATE_HOME", home.filePath("state"));
+    env.insert("XDG_CACHE_HOME", home.filePath("cache"));
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(VESK_PROGRAM, {});
+    ASSERT_TRUE(process.waitForStarted());
+  }
+
+  void stop(QProcess &process) {
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(10000));
+  }
+
+  QString prefsFile() const { return home.filePath("config/vesk/com.holVane.vesk.plist"); }
+  QString backupFile() const { return home.filePath("config/vesk/com.holVane.vesk_21backup.plist"); }
+  QString mainLog() const { return home.filePath("state/vesk/logs/Vesk.log"); }
+
+  QVariantMap prefs() const {
+    auto read = vesk::PropertyList::readFile(prefsFile());
+    return read ? read->toMap() : QVariantMap();
+  }
+
+  // True when another client cannot grab Ctrl+Shift+1 because Vesk holds it.
+  bool captureKeyIsGrabbedElsewhere() {
+    const KeyCode one = XKeysymToKeycode(display, XK_1);
+    grabErrors = 0;
+    auto old = XSetErrorHandler(countErrors);
+    XGrabKey(display, one, ControlMask | ShiftMask, DefaultRootWindow(display), True, GrabModeAsync,
+             GrabModeAsync);
+    XSync(display, False);
+    XSetErrorHandler(old);
+    if (grabErrors == 0) {
+      XUngrabKey(display, one, ControlMask | ShiftMask, DefaultRootWindow(display));
+      XSync(display, False);
+      return false;
+    }
+    return true;
+  }
+
+  void pressCaptureKey() {
+    const KeyCode ctrl = XKeysymToKeycode(display, XK_Control_L);
+    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+    const KeyCode one = XKeysymToKeycode(display, XK_1);
+    for (KeyCode k : {ctrl, shift, one}) XTestFakeKeyEvent(display, k, True, CurrentTime);
+    for (KeyCode k : {one, shift, ctrl}) XTestFakeKeyEvent(display, k, False, CurrentTime);
+    XSync(display, False);
+  }
+
+  QByteArray readFile(const QString &path) const {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+};
+
+TEST_F(VeskProgram, StartsGrabsTheCaptureKeyAndKeepsOnlyWrittenDefaults) {
+  ASSERT_NE(display, nullptr);
+  start(first);
+  ASSERT_TRUE(waitFor([&] { return captureKeyIsGrabbedElsewhere(); })) << "Ctrl+Shift+1 never grabbed";
+
+  pressCaptureKey();
+  EXPECT_TRUE(waitFor([&] { return readFile(mainLog()).contains("OrvaneController: selectionShouldShow"); }));
+
+  const QVariantMap stored = prefs();
+  EXPECT_EQ(stored.value("PrefFormat").toInt(), 1);
+  EXPECT_FALSE(stored.contains("HotKeyCaptureFlags"));
+  EXPECT_FALSE(stored.contains("FeedbackName"));
+  EXPECT_FALSE(QFile::exists(backupFile()));   // nothing to back up on the very first start
+  stop(first);
+  EXPECT_FALSE(captureKeyIsGrabbedElsewhere());
+}
+
+TEST_F(VeskProgram, SecondStartReachesTheRunningProgramAndExits) {
+  ASSERT_NE(display, nullptr);
+  start(first);
+  ASSERT_TRUE(waitFor([&] { return captureKeyIsGrabbedElsewhere(); }));
+  start(second);
+  ASSERT_TRUE(second.waitForFinished(15000));
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_EQ(first.state(), QProcess::Running);
+  // The running program answers with its already-running window.
+  EXPECT_TRUE(waitFor([&] {
+    QProcess search;
+    search.start("xdotool", {"search", "--name", "^AlreadyRunningSun$"});
+    search.waitForFinished();
+    return !search.readAllStandardOutput().trimmed().isEmpty();
+  }));
+}
+
+TEST_F(VeskProgram, PreferencesBackupIsMadeOnceAtALaterStart) {
+  ASSERT_NE(display, nullptr);
+  start(first);
+  ASSERT_TRUE(waitFor([&] { return QFile::exists(prefsFile()); }));
+  stop(first);
+  EXPECT_FALSE(QFile::exists(backupFile()));
+
+  start(first);
+  ASSERT_TRUE(waitFor([&] { return QFile::exists(backupFile()); }));
+  const QByteArray backup = readFile(backupFile());
+  stop(first);
+
+  start(first);
+  ASSERT_TRUE(waitFor([&] { return captureKeyIsGrabbedElsewhere(); }));
+  stop(first);
+  EXPECT_EQ(readFile(backupFile()), backup);
+}
+
+}  // namespace
