@@ -4,6 +4,9 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <future>
+#include <memory>
+
 namespace vesk::MainThread {
 
 bool isMainThread() {
@@ -24,8 +27,22 @@ void run(std::function<void()> fn, Wait wait) {
     fn();
     return;
   }
-  QMetaObject::invokeMethod(app, std::move(fn),
-                            wait == Wait::Yes ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+  if (wait == Wait::No) {
+    QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+    return;
+  }
+  // The promise lives in the queued call: if Qt drops the call unrun (the application is going
+  // away), destroying it breaks the promise and the waiter is released instead of hanging.
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> finished = done->get_future();
+  QMetaObject::invokeMethod(
+      app,
+      [fn = std::move(fn), done = std::move(done)] {
+        fn();
+        done->set_value();
+      },
+      Qt::QueuedConnection);
+  finished.wait();
 }
 
 }  // namespace vesk::MainThread

@@ -1,6 +1,7 @@
 #include "platform/PropertyList.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/PlistInputCheck.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -18,9 +19,11 @@ namespace vesk::PropertyList {
 
 namespace {
 
-// libplist gives no error texts, only NULL nodes; nesting deeper than this is treated as bad input
-// so neither direction can run out of stack.
+// libplist gives no error texts, only NULL nodes. Input nested deeper or expanding to more values
+// than this is refused before libplist sees it (PlistInputCheck), so neither direction can run out
+// of stack or memory.
 constexpr int kMaxDepth = 512;
+constexpr quint64 kMaxNodes = 1'000'000;
 
 // libplist counts dates in seconds from 2001-01-01 UTC.
 constexpr qint64 kEpoch2001Ms = 978307200000LL;
@@ -267,6 +270,11 @@ std::expected<QVariant, QString> fromData(const QByteArray &data) {
   }
   const auto length = static_cast<uint32_t>(data.size());
   const bool binary = data.startsWith("bplist00");
+  const PlistInputCheck::Limits limits{kMaxDepth, kMaxNodes};
+  if (auto safe = binary ? PlistInputCheck::checkBinary(data, limits) : PlistInputCheck::checkXml(data, limits);
+      !safe) {
+    return std::unexpected(safe.error());
+  }
   plist_t raw = nullptr;
   if (binary) {
     plist_from_bin(data.constData(), length, &raw);

@@ -94,11 +94,14 @@ void ButtonConfigManager::readPreferences(ProfileManager &profileManager) {
       installDefaultButtons(profileManager);
       return;
     }
+    // Compared with the list as it was before the merge only, so that equal buttons the user
+    // made on purpose survive a restart.
+    const QList<ButtonModel> before = mButtons;
     bool appended = false;
     for (const QVariant &archived : root->toList()) {
       const std::optional<ButtonModel> button = ButtonModel::decode(archived);
       if (!button) continue;
-      const bool present = std::any_of(mButtons.cbegin(), mButtons.cend(),
+      const bool present = std::any_of(before.cbegin(), before.cend(),
                                        [&](const ButtonModel &b) { return b.matches(*button); });
       if (present) continue;
       mButtons.append(*button);

@@ -26,7 +26,7 @@ void BorderlessWindow::makeTransparent(Transparency transparency) {
     pal.setColor(QPalette::Window, Qt::black);
     setPalette(pal);
   }
-  setWindowOpacity(1.0);
+  if (windowOpacity() != 1.0) setWindowOpacity(1.0);
   update();
 }
 

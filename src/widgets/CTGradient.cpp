@@ -41,12 +41,16 @@ CTGradientElement notFound() {
   return {0, 0, 0, 0, std::numeric_limits<float>::quiet_NaN()};
 }
 
+// Which coordinates a sample's position depends on: an axis along x or y needs one row or column
+// of samples, stretched over the rect.
+enum class Varies { Both, XOnly, YOnly };
+
 // Renders `rect` sample by sample at the painter's device resolution. Each sample's position along
 // the gradient comes from `positionAt` (user-space point -> 0..1). A straight-alpha image keeps the
 // interpolation in components; the painter premultiplies only when compositing.
 template <typename PositionAt>
 void paintSampled(QPainter &painter, const QRectF &rect, const CTGradient &gradient,
-                  PositionAt positionAt) {
+                  PositionAt positionAt, Varies varies = Varies::Both) {
   if (rect.width() <= 0 || rect.height() <= 0 || gradient.count() == 0) {
     return;  // an empty gradient fills with transparent black, which leaves the target unchanged
   }
@@ -54,8 +58,8 @@ void paintSampled(QPainter &painter, const QRectF &rect, const CTGradient &gradi
   const double sx = std::max(std::hypot(t.m11(), t.m12()), 1e-6);
   const double sy = std::max(std::hypot(t.m21(), t.m22()), 1e-6);
   constexpr double kMaxSide = 8192;
-  const int iw = int(std::clamp(std::ceil(rect.width() * sx - 1e-6), 1.0, kMaxSide));
-  const int ih = int(std::clamp(std::ceil(rect.height() * sy - 1e-6), 1.0, kMaxSide));
+  const int iw = varies == Varies::YOnly ? 1 : int(std::clamp(std::ceil(rect.width() * sx - 1e-6), 1.0, kMaxSide));
+  const int ih = varies == Varies::XOnly ? 1 : int(std::clamp(std::ceil(rect.height() * sy - 1e-6), 1.0, kMaxSide));
   QImage image(iw, ih, QImage::Format_ARGB32);
   const double stepX = rect.width() / iw;
   const double stepY = rect.height() / ih;
@@ -234,9 +238,11 @@ void CTGradient::fillRect(QPainter &painter, const QRectF &rect, double angleDeg
     return;
   }
   const QPointF start = axis.p1();
-  paintSampled(painter, rect, *this, [&](double x, double y) {
-    return ((x - start.x()) * dx + (y - start.y()) * dy) / lengthSquared;
-  });
+  const Varies varies = dy == 0 ? Varies::XOnly : dx == 0 ? Varies::YOnly : Varies::Both;
+  paintSampled(
+      painter, rect, *this,
+      [&](double x, double y) { return ((x - start.x()) * dx + (y - start.y()) * dy) / lengthSquared; },
+      varies);
 }
 
 void CTGradient::radialFillRect(QPainter &painter, const QRectF &rect) const {

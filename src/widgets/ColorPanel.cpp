@@ -41,6 +41,10 @@ void ColorPanel::orderFront(const QColor &color, QObject *target, ChangeHandler 
   d.raise();
 }
 
+void ColorPanel::orderOut() {
+  if (mDialog) mDialog->hide();
+}
+
 QObject *ColorPanel::activeTarget() const {
   return mDialog && mDialog->isVisible() ? mTarget.data() : nullptr;
 }

@@ -22,6 +22,8 @@ class ColorPanel {
 
   // Shows the panel with `color` in front, making `target` the receiver of its changes.
   void orderFront(const QColor &color, QObject *target, ChangeHandler onChange);
+  // Closes the panel; its target no longer counts as active.
+  void orderOut();
   // The current target, while the panel is visible; null otherwise.
   QObject *activeTarget() const;
   QColor color() const;

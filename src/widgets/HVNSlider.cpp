@@ -38,6 +38,12 @@ QRectF HVNSlider::knobImageRect(const QRectF &knob, QSizeF image) {
   return QRectF(x, bottom - image.height(), image.width(), image.height());
 }
 
+QRectF HVNSlider::knobRect() const {
+  QStyleOptionSlider opt;
+  initStyleOption(&opt);
+  return style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
+}
+
 void HVNSlider::paintEvent(QPaintEvent *) {
   QStyleOptionSlider opt;
   initStyleOption(&opt);
@@ -47,7 +53,7 @@ void HVNSlider::paintEvent(QPaintEvent *) {
   bar.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderTickmarks;
   style()->drawComplexControl(QStyle::CC_Slider, &bar, &painter, this);
 
-  const QRectF knob = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
+  const QRectF knob = knobRect();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   if (mKnobImage.isNull()) {

@@ -24,6 +24,9 @@ class HVNSlider : public QSlider {
   int intValue() const { return value(); }
   void setIntValue(int v) { setValue(v); }
 
+  // The knob's rectangle for the current value (widget coordinates).
+  QRectF knobRect() const;
+
   // Where an unscaled knob image of `imageSize` goes in `knob` (widget coordinates, y down): centred,
   // offsets truncated toward zero, so an image larger than the knob overhangs it evenly.
   static QRectF knobImageRect(const QRectF &knob, QSizeF imageSize);

@@ -18,7 +18,7 @@ class ImageAnimatorView : public QWidget {
   QImage image() const { return mImage; }
   // Moves and resizes the overlay window (design global coordinates).
   void setRect(const QRectF &rect);
-  QRectF rect() const { return mRect; }
+  QRectF currentRect() const { return mRect; }
   // The overlay's opacity: 0 invisible, 1 opaque.
   void setTransparency(double opacity);
   double transparency() const { return mTrans; }

@@ -45,7 +45,7 @@ MAAttachedWindow::MAAttachedWindow(QWidget &view, QPointF point, QWidget *window
     mSide = G::automaticSide(view.size(), screenPoint(), mDistance, visible, parentFrame, mMetrics);
   }
   view.setParent(this);
-  updateGeometry();
+  layoutPanel();
   view.show();
   view.installEventFilter(this);
 }
@@ -59,7 +59,7 @@ QPointF MAAttachedWindow::screenPoint() const {
   return designFrameOf(*mWindow).topLeft() + mPoint;
 }
 
-void MAAttachedWindow::updateGeometry() {
+void MAAttachedWindow::layoutPanel() {
   if (!mView) return;
   const G::Layout l = G::layout(QSizeF(mView->size()), screenPoint(), mSide, mDistance, mMetrics);
   mViewFrame = l.viewFrame;
@@ -70,7 +70,7 @@ void MAAttachedWindow::updateGeometry() {
 void MAAttachedWindow::redisplay() {
   if (mResizing) return;
   mResizing = true;
-  updateGeometry();
+  layoutPanel();
   update();
   mResizing = false;
 }

@@ -58,7 +58,7 @@ class MAAttachedWindow : public BorderlessWindow {
 
  private:
   QPointF screenPoint() const;
-  void updateGeometry();
+  void layoutPanel();
   void redisplay();
 
   QPointer<QWidget> mView;

@@ -5,6 +5,9 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+// The art lives in a static library; referencing its initialiser keeps the linker from dropping it.
+static void initWidgetArt() { Q_INIT_RESOURCE(widgets_b); }
+
 namespace vesk::NamedImage {
 
 namespace {
@@ -33,6 +36,8 @@ QImage render(const QString &name, qreal ratio) {
 }  // namespace
 
 QImage load(const QString &name, qreal devicePixelRatio) {
+  static const bool artReady = (initWidgetArt(), true);
+  Q_UNUSED(artReady);
   static QHash<QString, QImage> cache;
   if (name.isEmpty() || devicePixelRatio <= 0) return {};
   const QString key = name + QLatin1Char('@') + QString::number(devicePixelRatio);

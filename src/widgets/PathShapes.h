@@ -7,7 +7,7 @@
 namespace vesk {
 
 // The path shapes every custom widget draws with (buttons, tooltips, attached windows, plates).
-// Coordinates are the caller's user space; "top" means larger y, as in the design's y-up views.
+// Coordinates are the caller's user space; "top" means larger y, as in a y-up view.
 // Every rounded shape clamps its radius to half the shorter side first, so nothing overshoots.
 namespace PathShapes {
 

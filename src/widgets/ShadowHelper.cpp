@@ -24,8 +24,9 @@ ShadowCache &cache() {
   return instance;
 }
 
-// One box pass over a line of premultiplied pixels, window 2 * radius + 1, transparent outside.
-void boxLine(const QRgb *in, QRgb *out, int count, int stride, int radius) {
+// One box pass over a line of premultiplied pixels (`stride` apart) into a packed `out`; window
+// 2 * radius + 1, transparent outside.
+void boxLine(const QRgb *in, int stride, QRgb *out, int count, int radius) {
   const int window = 2 * radius + 1;
   long sum[4] = {0, 0, 0, 0};
   auto add = [&](QRgb p, int sign) {
@@ -41,7 +42,7 @@ void boxLine(const QRgb *in, QRgb *out, int count, int stride, int radius) {
     if (i + radius < count) add(in[(i + radius) * stride], 1);
     if (i - radius - 1 >= 0) add(in[(i - radius - 1) * stride], -1);
     auto avg = [&](long v) { return int((v + window / 2) / window); };
-    out[i * stride] = qRgba(avg(sum[1]), avg(sum[2]), avg(sum[3]), avg(sum[0]));
+    out[i] = qRgba(avg(sum[1]), avg(sum[2]), avg(sum[3]), avg(sum[0]));
   }
 }
 
@@ -97,12 +98,12 @@ void ShadowHelper::blur(QImage &image, double blurRadiusPx) {
     if (radius <= 0) continue;
     for (int y = 0; y < h; ++y) {
       QRgb *row = bits + std::ptrdiff_t(y) * stride;
-      boxLine(row, scratch.data(), w, 1, radius);
+      boxLine(row, 1, scratch.data(), w, radius);
       std::copy_n(scratch.data(), w, row);
     }
     for (int x = 0; x < w; ++x) {
       QRgb *column = bits + x;
-      boxLine(column, scratch.data(), h, stride, radius);
+      boxLine(column, stride, scratch.data(), h, radius);
       for (int y = 0; y < h; ++y) column[std::ptrdiff_t(y) * stride] = scratch[std::size_t(y)];
     }
   }

@@ -17,7 +17,6 @@ struct ShadowStyle {
   double blurRadius = 0;
   QPointF offset;
 
-  // Named after the design's shadow constructor.
   static ShadowStyle shadowWithColor(const QColor &color, double blurRadius, QPointF offset) {
     return ShadowStyle{color, blurRadius, offset};
   }
@@ -49,7 +48,7 @@ class ShadowHelper {
   static void drawPathShadow(QPainter &painter, const QPainterPath &path, const ShadowStyle &style);
 
   // In-place blur of an ARGB32 premultiplied image: three box passes approximating a Gaussian
-  // whose standard deviation is half the blur radius, as the design's shadows look.
+  // whose standard deviation is half the blur radius (the usual reading of a blur radius).
   static void blur(QImage &image, double blurRadiusPx);
 
   static void clearCache();

@@ -14,6 +14,10 @@ TooltipBarView::TooltipBarView(QWidget *parent) : QWidget(parent) {
   setAttribute(Qt::WA_TranslucentBackground);
 }
 
+TooltipBarView::~TooltipBarView() {
+  if (mObserving) NotificationCenter::defaultCenter().removeOwner(this);
+}
+
 void TooltipBarView::setText(const QString &text, float xcenter) {
   m_text = text;
   m_xcenter = xcenter;
@@ -35,15 +39,9 @@ QFont TooltipBarView::textFont() {
 }
 
 void TooltipBarView::followButtonsIn(const QWidget *row) {
-  NotificationCenter &center = NotificationCenter::defaultCenter();
-  if (!mObserving) {
-    mObserving = true;
-    connect(this, &QObject::destroyed, [owner = static_cast<const void *>(this)] {
-      NotificationCenter::defaultCenter().removeOwner(owner);
-    });
-  }
+  mObserving = true;
   const quintptr rowId = quintptr(row);
-  center.addObserver(
+  NotificationCenter::defaultCenter().addObserver(
       QString::fromLatin1(VeskButtonMouseNotification),
       [this, rowId](const Notification &n) {
         if (n.userInfo.value(QStringLiteral("superview")).toULongLong() != rowId) return;
@@ -64,7 +62,7 @@ void TooltipBarView::paintEvent(QPaintEvent *) {
   const QWidget *top = window();
   const double xInView = top && top != this ? mapFrom(top, QPointF(m_xcenter, 0)).x() : m_xcenter;
   const double x = textX(xInView, metrics.horizontalAdvance(m_text), barWidth);
-  // One point above the bottom, in the design's y-up terms.
+  // One point above the bottom (y-up view coordinates).
   const QRectF textRect =
       ScreenGeometry::flipInView(QRectF(x, 1, barWidth - x, metrics.height()), height());
   QPainter painter(this);

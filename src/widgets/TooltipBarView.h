@@ -11,6 +11,7 @@ class TooltipBarView : public QWidget {
   Q_OBJECT
  public:
   explicit TooltipBarView(QWidget *parent = nullptr);
+  ~TooltipBarView() override;
 
   // `xcenter` in the window's coordinates. An empty text clears the line.
   void setText(const QString &text, float xcenter);
@@ -23,7 +24,7 @@ class TooltipBarView : public QWidget {
   static QFont textFont();
 
   // Observes VeskButtonMouseNotification for buttons whose parent is `row` and shows their text.
-  // Stops observing when the bar is destroyed.
+  // The bar stops observing when it is destroyed.
   void followButtonsIn(const QWidget *row);
 
  protected:

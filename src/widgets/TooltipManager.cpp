@@ -80,7 +80,7 @@ unsigned TooltipManager::addTooltip(Tooltip tooltip) {
   tooltip.setTooltipDisplacement(int(mTooltipDisplacement));
   tooltip.setXDir(mXdir, mYdir);
   mTooltipArray.push_back(std::move(tooltip));
-  mTooltipView->update();
+  if (mTooltipView) mTooltipView->update();
   return unsigned(mTooltipArray.size() - 1) + kFirstTag;
 }
 
@@ -94,6 +94,7 @@ const Tooltip *TooltipManager::tooltipWithTag(int tag) const {
 }
 
 void TooltipManager::enableTooltips(bool enable) {
+  if (!mTooltipView) return;
   if (enable) {
     if (!mMouseTimer.isActive()) mMouseTimer.start();
     mTooltipView->setShowTooltip();
@@ -104,6 +105,7 @@ void TooltipManager::enableTooltips(bool enable) {
 }
 
 void TooltipManager::showTooltips(bool show) {
+  if (!mTooltipView) return;
   if (show) {
     mTooltipView->setShowTooltip();
   } else {
@@ -136,7 +138,7 @@ void TooltipManager::moveTooltip(int tag, int x, int y) {
   Tooltip *t = tooltipAt(tag);
   if (!t) return;
   t->moveToPoint(QPointF(x, y));
-  mTooltipView->setPoint(QPointF(x, y));
+  if (mTooltipView) mTooltipView->setPoint(QPointF(x, y));
 }
 
 void TooltipManager::setFontSize(float pixels) {
@@ -144,24 +146,29 @@ void TooltipManager::setFontSize(float pixels) {
 }
 
 void TooltipManager::setFontColor(const QColor &textColor, const QColor &shadowColor) {
-  mTooltipView->setFontColor(textColor, shadowColor);
+  if (mTooltipView) mTooltipView->setFontColor(textColor, shadowColor);
 }
 
-void TooltipManager::setHeavyShadow(bool heavy) { mTooltipView->setHeavyShadow(heavy); }
+void TooltipManager::setHeavyShadow(bool heavy) {
+  if (mTooltipView) mTooltipView->setHeavyShadow(heavy);
+}
 
 void TooltipManager::setBackgroundColor(const QColor &background, const QColor &frame) {
-  mTooltipView->setBackgroundColor(background, frame);
+  if (mTooltipView) mTooltipView->setBackgroundColor(background, frame);
 }
 
 void TooltipManager::setBubbleBackgroundWidth(float width) {
+  if (!mTooltipView) return;
   mTooltipView->setBubbleShadow(true);
   mTooltipView->setBubbleWidth(width);
 }
 
-void TooltipManager::setPlatedStyle() { mTooltipView->setTooltipStyle(TooltipView::Style::Plate); }
+void TooltipManager::setPlatedStyle() {
+  if (mTooltipView) mTooltipView->setTooltipStyle(TooltipView::Style::Plate);
+}
 
 void TooltipManager::windowDidMove(QPointF delta) {
-  if (isTooltipWindowVisible()) mTooltipView->hideTooltipWindow();
+  if (isTooltipWindowVisible() && mTooltipView) mTooltipView->hideTooltipWindow();
   for (Tooltip &t : mTooltipArray) t.moveToPoint(t.circleHotPoint() + delta);
 }
 
@@ -175,7 +182,7 @@ std::optional<unsigned> TooltipManager::currentTooltipTag() const {
 }
 
 void TooltipManager::poll() {
-  if (!mTooltipManagerWindow) return;  // the watched window took it down
+  if (!mTooltipManagerWindow || !mTooltipView) return;  // the watched window took it down
   const PointerState pointer = mPointer();
   mTooltipView->setDragging(pointer.leftDragging);
   mCurrentTooltipShowing.reset();

@@ -74,6 +74,7 @@ class TooltipManager : public QObject {
   bool isTooltipWindowVisible() const;
   std::optional<unsigned> currentTooltipTag() const;
   const Tooltip *tooltipWithTag(int tag) const;
+  // The tooltip window and its view live as long as the watched window (or the manager).
   TooltipView &view() { return *mTooltipView; }
   BorderlessWindow *tooltipWindow() const { return mTooltipManagerWindow; }
   std::shared_ptr<TooltipTextAttributes> textAttributes() const { return mTextAttributes; }
@@ -91,7 +92,7 @@ class TooltipManager : public QObject {
   int mYdir = -1;
   float mTooltipDisplacement = 0;
   QPointer<BorderlessWindow> mTooltipManagerWindow;
-  TooltipView *mTooltipView = nullptr;  // owned by the window
+  QPointer<TooltipView> mTooltipView;  // owned by the window
   QTimer mMouseTimer;
   TooltipDelayMachine mDelayMachine;
   std::vector<Tooltip> mTooltipArray;

@@ -115,8 +115,8 @@ void VeskButton::leaveEvent(QEvent *event) {
 }
 
 bool VeskButton::event(QEvent *event) {
-  // Leaving the parent ends the hover reports to it (the design's removeFromSuperview).
-  if (event->type() == QEvent::ParentAboutToChange && tooltipsEnabled()) {
+  // Leaving the parent ends the hover reports to it.
+  if (event->type() == QEvent::ParentChange && parentWidget() != mTrackedView) {
     stopTracking();
   }
   return QAbstractButton::event(event);

@@ -12,8 +12,8 @@ class QPainter;
 namespace vesk {
 
 // Draws a VeskButton: the rounded glossy bezel in the grey or the yellow palette, and the centred
-// image or title. Works in the button's own Qt coordinates (y down, as the design's buttons are
-// flipped views), so the bezel's gloss sits at the top.
+// image or title. Works in the button's own Qt coordinates (y down), so the gradients' first stops
+// and the gloss sit at the top.
 class VeskButtonCell {
  public:
   struct BezelState {

@@ -210,18 +210,79 @@ TEST(PropertyList, ValuesAPropertyListCannotHoldAreRefused) {
   }
 }
 
-TEST(PropertyList, DeepNestingIsAnErrorNotAStackOverflow) {
+// A binary list of `count` arrays where array i holds `fan` references to array i+1 (the last is
+// empty), with 4-byte offsets and references.
+QByteArray chainedArrays(quint32 count, int fan) {
+  QByteArray objects;
+  QList<quint32> offsets;
+  const auto be32 = [](quint32 v) {
+    const char bytes[] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    return QByteArray(bytes, 4);
+  };
+  for (quint32 i = 0; i < count; ++i) {
+    offsets << quint32(8 + objects.size());
+    if (i + 1 == count) {
+      objects += char(0xA0);
+      continue;
+    }
+    objects += char(0xA0 | fan);
+    for (int f = 0; f < fan; ++f) objects += be32(i + 1);
+  }
+  QByteArray data = "bplist00" + objects;
+  const quint32 tableOffset = quint32(data.size());
+  for (quint32 offset : offsets) data += be32(offset);
+  data += QByteArray(6, '\0') + char(4) + char(4);
+  data += QByteArray(4, '\0') + be32(count) + QByteArray(8, '\0') + QByteArray(4, '\0') + be32(tableOffset);
+  return data;
+}
+
+QByteArray nestedXmlArrays(int depth) {
+  QByteArray xml = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+  for (int i = 0; i < depth; ++i) xml += "<array>";
+  for (int i = 0; i < depth; ++i) xml += "</array>";
+  return xml + "</plist>";
+}
+
+TEST(PropertyList, DeepOrExplodingInputIsAnErrorNotACrash) {
+  // Each of these takes libplist itself past its stack or into gigabytes.
+  const struct {
+    const char *name;
+    QByteArray data;
+  } cases[] = {
+      {"binary nested 200000 deep", chainedArrays(200'000, 1)},
+      {"binary shared arrays expanding to 2^40 values", chainedArrays(40, 2)},
+      {"xml nested 1000000 deep", nestedXmlArrays(1'000'000)},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    auto value = PropertyList::fromData(c.data);
+    ASSERT_FALSE(value.has_value());
+    EXPECT_FALSE(value.error().isEmpty());
+  }
+}
+
+TEST(PropertyList, ModerateNestingAndSharingStillRead) {
+  auto binary = PropertyList::fromData(chainedArrays(300, 1));
+  ASSERT_TRUE(binary) << qPrintable(binary.error());
+  auto shared = PropertyList::fromData(chainedArrays(12, 2));   // 4095 arrays once expanded
+  ASSERT_TRUE(shared) << qPrintable(shared.error());
+  EXPECT_EQ(shared->toList().size(), 2);
+  auto xml = PropertyList::fromData(nestedXmlArrays(300));
+  ASSERT_TRUE(xml) << qPrintable(xml.error());
+  // Comments and CDATA do not count as nesting.
+  QByteArray commented = "<?xml version=\"1.0\"?><plist version=\"1.0\"><!-- ";
+  for (int i = 0; i < 2000; ++i) commented += "<array>";
+  commented += " --><string><![CDATA[<dict><dict>]]></string></plist>";
+  auto withComment = PropertyList::fromData(commented);
+  ASSERT_TRUE(withComment) << qPrintable(withComment.error());
+}
+
+TEST(PropertyList, DeepValuesAreRefusedWhenWriting) {
   QVariant value = QVariantList{};
   for (int i = 0; i < 5000; ++i) {
     value = QVariantList{value};
   }
   EXPECT_FALSE(PropertyList::toData(value, PlistFormat::Binary).has_value());
-
-  QByteArray xml = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
-  for (int i = 0; i < 5000; ++i) xml += "<array>";
-  for (int i = 0; i < 5000; ++i) xml += "</array>";
-  xml += "</plist>";
-  EXPECT_FALSE(PropertyList::fromData(xml).has_value());
 }
 
 TEST(PropertyList, FilesAreWrittenPrivatelyAndReadBack) {

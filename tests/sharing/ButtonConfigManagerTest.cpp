@@ -111,6 +111,12 @@ TEST_F(ButtonConfigManagerTest, ASecondReadAppendsNothing) {
   EXPECT_TRUE(QFile::exists(configPath()));
 }
 
+TEST_F(ButtonConfigManagerTest, EqualButtonsSurviveARestart) {
+  ButtonConfigManager manager;
+  manager.setButtons({button("A", "GA"), button("B", "GB"), button("A", "GA")});
+  EXPECT_EQ(names(reread()), (QStringList{"A/GA", "B/GB", "A/GA"}));
+}
+
 TEST_F(ButtonConfigManagerTest, FirstRunWritesDefaultButtonsWhoseGuidsNameTheProfileFiles) {
   ButtonConfigManager::setDefaultAccountInfoProvider([] {
     return std::optional<QVariantMap>(QVariantMap{{"emailAddress", "ann@example.com"},

@@ -51,7 +51,7 @@ TEST_F(PasswordKeeperTest, StoreReplaceLookUpAndDelete) {
 }
 
 TEST_F(PasswordKeeperTest, Utf8PasswordsComeBackUnchanged) {
-  for (const QString password : {QString::fromUtf8("p\xC3\xA4sswort \xE2\x9C\x93 \xE5\xAF\x86\xE7\xA0\x81"),
+  for (const QString &password : {QString::fromUtf8("p\xC3\xA4sswort \xE2\x9C\x93 \xE5\xAF\x86\xE7\xA0\x81"),
                                  QString::fromUtf8("\xF0\x9F\x94\x91 emoji"), QString(" spaced ")}) {
     ASSERT_TRUE(PasswordKeeper::savePasswordToKeychain(password, host, user, shareType));
     EXPECT_EQ(PasswordKeeper::passwordForHost(host, user, shareType), password);

@@ -46,7 +46,8 @@ TEST(ShareHandlerBaseTest, MakeCodeFromReplacesEveryOccurrenceOfEachKey) {
        "<img src=\"a.png\" alt=\"a.png\" width=\"640\">"},
       {"no placeholders here", {{"[filename]", "a.png"}}, "no placeholders here"},
       {"[FILENAME] is not [filename]", {{"[filename]", "x"}}, "[FILENAME] is not x"},
-      {"[width]x[height]", {{"[width]", "%1"}, {"[height]", "[width]"}}, "%1x[width]"},
+      // Keys in the map's order, each over the text so far: "[height]" before "[width]".
+      {"[width]x[height]", {{"[width]", "%1"}, {"[height]", "[width]"}}, "%1x%1"},
       {"abc", {{"", "-"}}, "abc"},
   };
   for (const Case &c : cases)
@@ -154,9 +155,10 @@ TEST(ShareHandlerBaseTest, EveryShareEndsWithExactlyOneOutcome) {
     ScriptedShareHandler handler(c.step, {});
     handler.beginShare(makeCapture(), std::make_shared<FileProfile>());
     ASSERT_EQ(recorder.names(), QStringList({c.expectedOutcome}));
-    if (c.unknownError)
+    if (c.unknownError) {
       EXPECT_EQ(test::errorOf(recorder.notifications()[0]),
                 ShareFailureMessageFactory::unknownErrorMessage());
+    }
     EXPECT_FALSE(handler.currentlySharing());
     // A report after the share ended belongs to no share and is dropped.
     handler.shareFailed(makeCapture(), std::make_shared<FileProfile>(), {});
@@ -182,9 +184,10 @@ TEST(ShareHandlerBaseTest, EveryDeleteEndsWithExactlyOneOutcome) {
     ScriptedShareHandler handler({}, c.step);
     handler.runDelete(makeCapture(), std::make_shared<FileProfile>());
     ASSERT_EQ(recorder.names(), QStringList({c.expectedOutcome}));
-    if (c.unknownError)
+    if (c.unknownError) {
       EXPECT_EQ(test::errorOf(recorder.notifications()[0]),
                 DeleteFailureMessageFactory::unknownErrorMessage());
+    }
   }
 }
 
@@ -242,7 +245,12 @@ TEST(ShareHandlerBaseTest, OutcomeReportedLaterFromAnotherThreadEndsTheShareOnce
   handler.beginShare(makeCapture(), std::make_shared<FileProfile>());
   EXPECT_EQ(recorder.count(), 0u);
   EXPECT_TRUE(handler.currentlySharing());
-  std::jthread([&] { handler.shareCompletedSuccessfully(pendingCapture, pendingProfile); }).join();
+  std::atomic<bool> reported = false;
+  std::jthread reporter([&] {
+    handler.shareCompletedSuccessfully(pendingCapture, pendingProfile);   // needs the GUI thread
+    reported = true;
+  });
+  ASSERT_TRUE(ShareNotificationRecorder::waitUntil([&] { return reported.load(); }));
   EXPECT_EQ(recorder.names(), QStringList({SHShareCompletedSuccessfully}));
   EXPECT_FALSE(handler.currentlySharing());
 }
@@ -275,6 +283,7 @@ TEST(ShareHandlerBaseTest, ADeleteWaitsForTheRunningShareOfItsHandler) {
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_FALSE(deleteEntered);
   releaseShare.count_down();
+  ASSERT_TRUE(recorder.waitForCount(2));   // the share's result goes through the GUI thread
   sharer.join();
   deleter.join();
   EXPECT_TRUE(deleteEntered);

@@ -6,7 +6,7 @@
 
 #include "ScriptedShareHandler.h"
 #include "ShareNotificationRecorder.h"
-#include "TempHome.h"
+#include "support/TempHome.h"
 #include "core/NotificationNames.h"
 #include "platform/MainThread.h"
 #include "sharing/DeleteFailureMessageFactory.h"
@@ -158,9 +158,11 @@ TEST_F(ShareManager2Test, ACancelBeforeTheShareRunsIsNotLostAndNeverOverlapsADel
   ASSERT_TRUE(ShareNotificationRecorder::waitUntil([&] { return recorder.names().contains(SMBatchDeleteEnded); }));
   ASSERT_EQ(handlerCount(), 1u);
   EXPECT_EQ(handlers[0]->shareCalls, 0);
-  for (const Notification &note : recorder.notifications())
-    if (note.name == SHShareFailed)
+  for (const Notification &note : recorder.notifications()) {
+    if (note.name == SHShareFailed) {
       EXPECT_EQ(test::errorOf(note), ShareFailureMessageFactory::uploadCanceledMessage());
+    }
+  }
   EXPECT_EQ(recorder.names().count(SHShareFailed), 1);
   EXPECT_FALSE(recorder.names().contains(SHShareCompletedSuccessfully));
 }
@@ -262,9 +264,11 @@ TEST_F(ShareManager2Test, ALoginCancelledDuringADeleteFailsTheRestOfThatProfileI
   ASSERT_TRUE(recorder.waitForCount(5));
   EXPECT_EQ(recorder.names(), QStringList({SMBatchDeleteBegan, SHDeleteFailed, SHDeleteFailed,
                                            SHDeleteFailed, SMBatchDeleteEnded}));
-  for (const Notification &note : recorder.notifications())
-    if (note.name == SHDeleteFailed)
+  for (const Notification &note : recorder.notifications()) {
+    if (note.name == SHDeleteFailed) {
       EXPECT_EQ(test::errorOf(note), DeleteFailureMessageFactory::loginCancelledMessage());
+    }
+  }
   ASSERT_EQ(handlerCount(), 1u);
   EXPECT_EQ(handlers[0]->deleteCalls, 1);
 

@@ -106,6 +106,10 @@ struct LockCase {
   bool numLock;
 };
 
+void PrintTo(const LockCase &lockCase, std::ostream *os) {
+  *os << lockCase.name;
+}
+
 class HotKeyLockTest : public HotKeyManagerTest, public ::testing::WithParamInterface<LockCase> {};
 
 TEST_P(HotKeyLockTest, PressReachesTheHandlerWithItsId) {
@@ -168,6 +172,10 @@ class KeyPressCounter : public QAbstractNativeEventFilter {
 TEST_F(HotKeyManagerTest, HoldingTheKeysFiresOnce) {
   ASSERT_TRUE(manager->registerHotKey(kKeyOne, kCommandShift, kCapture));
   KeyPressCounter counter(XKeysymToKeycode(keyboard.display(), XK_1));
+  unsigned int savedDelayMs = 0;
+  unsigned int savedIntervalMs = 0;
+  ASSERT_TRUE(XkbGetAutoRepeatRate(keyboard.display(), XkbUseCoreKbd, &savedDelayMs,
+                                   &savedIntervalMs));
   ASSERT_TRUE(XkbSetAutoRepeatRate(keyboard.display(), XkbUseCoreKbd, 50, 20));
   XSync(keyboard.display(), False);
 
@@ -181,6 +189,7 @@ TEST_F(HotKeyManagerTest, HoldingTheKeysFiresOnce) {
   keyboard.release(XK_1);
   keyboard.release(XK_Shift_L);
   keyboard.release(XK_Control_L);
+  XkbSetAutoRepeatRate(keyboard.display(), XkbUseCoreKbd, savedDelayMs, savedIntervalMs);
   EXPECT_EQ(pressesBeforeSentinel(), (std::vector<HotKeyID>{kCapture, kCapture}));
 }
 

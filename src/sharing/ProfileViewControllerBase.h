@@ -1,0 +1,44 @@
+#pragma once
+
+#include "sharing/ProfileViewControllerProtocol.h"
+
+#include <QString>
+
+class QObject;
+class QValidator;
+
+namespace vesk {
+
+// The part every destination's setup pane shares: the share button being edited and its name
+// field. Holds the logic only; a pane's widget binds its name field to buttonName() /
+// setButtonName() and installs makeButtonNameFormatter() on it.
+class ProfileViewControllerBase : public ProfileViewControllerProtocol {
+ public:
+  // Longest button name the name field accepts.
+  static constexpr int kButtonNameMaxLength = 30;
+
+  // The name field's length limit (a MaxLengthFormatter of kButtonNameMaxLength characters).
+  static QValidator *makeButtonNameFormatter(QObject *parent);
+
+  const ButtonModel &buttonBeingEdited() const { return mButtonBeingEdited; }
+  void setButtonBeingEdited(const ButtonModel &button) { mButtonBeingEdited = button; }
+
+  // The name field's text.
+  QString buttonName() const { return mButtonName; }
+  // Refuses (false, unchanged) a name longer than kButtonNameMaxLength, as the field does.
+  bool setButtonName(const QString &name);
+
+  // The edited button's name, or the destination's name when the button has none, into the field.
+  void reloadButtonModelInfo() override;
+  // A new button with the field's name and the destination's button image.
+  ButtonModel resultButtonModel() override;
+  // Fills an empty name field with the destination's name; no errors.
+  std::optional<QVariantMap> verify() override;
+  bool isValidProfileView() const override { return true; }
+
+ private:
+  ButtonModel mButtonBeingEdited;
+  QString mButtonName;
+};
+
+}  // namespace vesk

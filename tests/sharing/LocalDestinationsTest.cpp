@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include "ShareNotificationRecorder.h"
+#include "core/NotificationNames.h"
+#include "sharing/CopyProfile.h"
+#include "sharing/CopyShareHandler2.h"
+#include "sharing/FileProfile.h"
+#include "sharing/FileShareHandler2.h"
+#include "sharing/ShareFailureMessageFactory.h"
+
+namespace vesk {
+namespace {
+
+using test::ShareNotificationRecorder;
+
+const QStringList kOutcomes = {SHShareCompletedSuccessfully, SHShareFailed,
+                               SHDeleteCompletedSuccessfully, SHDeleteFailed};
+
+QByteArray readAll(const QString &path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &data) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(data);
+}
+
+class LocalDestinationsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    QImage image(640, 480, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(sourcePng()));
+    writeFile(sourceMp4(), QByteArray("\0\0\0\x18" "ftypmp42", 12));
+  }
+
+  QString folder() const { return dir.filePath("Shared"); }
+  QString sourcePng() const { return dir.filePath("source.png"); }
+  QString sourceMp4() const { return dir.filePath("source.mp4"); }
+  QStringList folderEntries() const {
+    return QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                    QDir::Name);
+  }
+
+  std::shared_ptr<FileProfile> saveProfile(const QString &path) {
+    auto profile = std::make_shared<FileProfile>();
+    profile->setFilePath(path);
+    return profile;
+  }
+
+  CaptureInfo::Ptr capture(const QString &title, const QString &source) {
+    auto record = CaptureInfo::create();
+    record->setTitle(title);
+    record->setFilePath(source);
+    record->setSize(QSizeF(640, 480));
+    return record;
+  }
+
+  // Shares on this thread and returns the one outcome.
+  Notification share(ShareHandlerBase &handler, const CaptureInfo::Ptr &record,
+                     const Profile::Ptr &profile) {
+    ShareNotificationRecorder recorder(kOutcomes);
+    handler.beginShare(record, profile);
+    EXPECT_EQ(recorder.count(), 1u);
+    return recorder.count() ? recorder.notifications()[0] : Notification{};
+  }
+
+  Notification remove(ShareHandlerBase &handler, const CaptureInfo::Ptr &record,
+                      const Profile::Ptr &profile) {
+    ShareNotificationRecorder recorder(kOutcomes);
+    handler.runDelete(record, profile);
+    EXPECT_EQ(recorder.count(), 1u);
+    return recorder.count() ? recorder.notifications()[0] : Notification{};
+  }
+
+  QTemporaryDir dir;
+  FileShareHandler2 fileHandler;
+};
+
+TEST_F(LocalDestinationsTest, TitlesBecomeOneSafeFileName) {
+  const struct {
+    QString title;
+    QString expected;
+  } cases[] = {
+      {"Meeting: notes", "Meeting_ notes"},
+      {"../../etc/passwd", ".._.._etc_passwd"},
+      {"a/b:c", "a_b_c"},
+      {QString("tab\there\nnew") + QChar(0x7f), "tab_here_new_"},
+      {".", "_"},
+      {"..", "_"},
+      {"Ünïcödé ✓", "Ünïcödé ✓"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(fileHandler.validateAndCorrectFilename(c.title), c.expected) << qPrintable(c.title);
+  const QString longTitle = QString(300, QChar(0x00e9));   // two UTF-8 bytes each
+  const QString cut = fileHandler.validateAndCorrectFilename(longTitle);
+  EXPECT_LE(cut.toUtf8().size(), 200);
+  EXPECT_GE(cut.toUtf8().size(), 199);
+}
+
+TEST_F(LocalDestinationsTest, SaveCopiesUnderUniqueNamesAndPutsThePathOnTheClipboard) {
+  const auto profile = saveProfile(folder());
+  QStringList paths;
+  for (int i = 0; i < 3; ++i) {
+    const auto record = capture("Meeting: notes", sourcePng());
+    const Notification outcome = share(fileHandler, record, profile);
+    ASSERT_EQ(outcome.name, QString(SHShareCompletedSuccessfully));
+    paths.append(record->url());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), record->url());
+    EXPECT_EQ(record->profileSpecificInfo(), QVariantMap({{"sharedPath", record->url()}}));
+    EXPECT_TRUE(record->isAlreadyShared());
+    EXPECT_FALSE(record->isSharedToInternet());
+  }
+  EXPECT_EQ(paths, QStringList({folder() + "/Meeting_ notes.png", folder() + "/Meeting_ notes-1.png",
+                                folder() + "/Meeting_ notes-2.png"}));
+  for (const QString &path : paths) EXPECT_EQ(readAll(path), readAll(sourcePng()));
+  EXPECT_EQ(folderEntries(), QStringList({"Meeting_ notes-1.png", "Meeting_ notes-2.png", "Meeting_ notes.png"}));
+}
+
+TEST_F(LocalDestinationsTest, AHostileTitleNeverLeavesTheFolder) {
+  const auto record = capture("../../escaped", sourcePng());
+  ASSERT_EQ(share(fileHandler, record, saveProfile(folder())).name, QString(SHShareCompletedSuccessfully));
+  EXPECT_EQ(record->url(), folder() + "/.._.._escaped.png");
+  EXPECT_FALSE(QFile::exists(dir.filePath("escaped.png")));
+  EXPECT_FALSE(QFile::exists(QFileInfo(dir.path()).absolutePath() + "/escaped.png"));
+}
+
+TEST_F(LocalDestinationsTest, SharingAgainReusesTheCopyWhileItExists) {
+  const auto profile = saveProfile(folder());
+  const auto record = capture("again", sourcePng());
+  share(fileHandler, record, profile);
+  const QString first = record->url();
+  share(fileHandler, record, profile);
+  EXPECT_EQ(record->url(), first);
+  EXPECT_EQ(folderEntries(), QStringList({"again.png"}));
+
+  ASSERT_TRUE(QFile::remove(first));   // the user deleted the copy
+  ASSERT_EQ(share(fileHandler, record, profile).name, QString(SHShareCompletedSuccessfully));
+  EXPECT_EQ(record->url(), first);
+  EXPECT_EQ(readAll(first), readAll(sourcePng()));
+}
+
+TEST_F(LocalDestinationsTest, FolderProblemsFailWithTheirMessages) {
+  writeFile(dir.filePath("plain-file"), "x");
+  const struct {
+    QString folder;
+    QString message;
+  } cases[] = {
+      {dir.filePath("missing"), "The specified directory could not be found. The capture is in your History."},
+      {dir.filePath("plain-file"),
+       "The specified location is not a folder.  Your capture was not shared but is in your History."},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(qPrintable(c.folder));
+    const auto record = capture("x", sourcePng());
+    const Notification outcome = share(fileHandler, record, saveProfile(c.folder));
+    ASSERT_EQ(outcome.name, QString(SHShareFailed));
+    const QVariantMap error = test::errorOf(outcome);
+    EXPECT_EQ(error.value("errorTitle").toString(), "Error");
+    EXPECT_EQ(error.value("errorMessage").toString(), c.message);
+    EXPECT_EQ(error.value("filePath").toString(), sourcePng());
+    EXPECT_FALSE(record->isAlreadyShared());
+    EXPECT_TRUE(record->url().isEmpty());
+  }
+}
+
+TEST_F(LocalDestinationsTest, AFailedCopyIsAFailureAndLeavesNoFileBehind) {
+  const auto record = capture("gone", dir.filePath("deleted-meanwhile.png"));
+  QGuiApplication::clipboard()->setText("before");
+  const Notification outcome = share(fileHandler, record, saveProfile(folder()));
+  ASSERT_EQ(outcome.name, QString(SHShareFailed));
+  EXPECT_EQ(test::errorOf(outcome).value("errorTitle").toString(), "Error");
+  EXPECT_FALSE(test::errorOf(outcome).value("errorMessage").toString().isEmpty());
+  EXPECT_TRUE(record->url().isEmpty());
+  EXPECT_TRUE(record->profileSpecificInfo().isEmpty());
+  EXPECT_FALSE(record->isAlreadyShared());
+  EXPECT_TRUE(folderEntries().isEmpty());
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+}
+
+TEST_F(LocalDestinationsTest, EmbedCodeFillsTheTemplateOfTheCaptureKind) {
+  auto profile = saveProfile(folder());
+  profile->setIsEmbed(true);
+  profile->setImageEmbedCode("<img src=\"[filename]\" width=\"[width]\" height=\"[height]\" alt=\"[filename]\">");
+  profile->setVideoEmbedCode("<video src=\"[filename]\">");
+  const auto image = capture("shot", sourcePng());
+  share(fileHandler, image, profile);
+  EXPECT_EQ(image->url(), "<img src=\"shot.png\" width=\"640\" height=\"480\" alt=\"shot.png\">");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), image->url());
+  EXPECT_EQ(image->profileSpecificInfo().value("sharedPath").toString(), folder() + "/shot.png");
+
+  const auto video = capture("movie", sourceMp4());
+  share(fileHandler, video, profile);
+  EXPECT_EQ(video->url(), "<video src=\"movie.mp4\">");
+  EXPECT_EQ(readAll(folder() + "/movie.mp4"), readAll(sourceMp4()));
+}
+
+TEST_F(LocalDestinationsTest, ThePromptChoosesTheFolderAndNameAndMayReplace) {
+  const QString chosenFolder = dir.filePath("Chosen");
+  ASSERT_TRUE(QDir().mkpath(chosenFolder));
+  writeFile(chosenFolder + "/picked.png", "old");
+  FileShareHandler2::SaveLocationRequest asked;
+  FileShareHandler2 handler([&](const FileShareHandler2::SaveLocationRequest &request) {
+    asked = request;
+    return std::optional(FileShareHandler2::SaveLocationChoice{chosenFolder, "picked.png"});
+  });
+  auto profile = saveProfile(folder());
+  profile->setPromptForSaveLocation(true);
+  const auto record = capture("Title: one", sourcePng());
+  ASSERT_EQ(share(handler, record, profile).name, QString(SHShareCompletedSuccessfully));
+  EXPECT_EQ(asked.fileTitle, "Title_ one");
+  EXPECT_EQ(asked.fileExtension, "png");
+  EXPECT_EQ(asked.filePath, sourcePng());
+  EXPECT_EQ(record->url(), chosenFolder + "/picked.png");
+  EXPECT_EQ(readAll(chosenFolder + "/picked.png"), readAll(sourcePng()));
+}
+
+TEST_F(LocalDestinationsTest, CancellingThePromptCopiesNothing) {
+  FileShareHandler2 handler(
+      [](const FileShareHandler2::SaveLocationRequest &) { return std::optional<FileShareHandler2::SaveLocationChoice>(); });
+  auto profile = saveProfile(folder());
+  profile->setPromptForSaveLocation(true);
+  const auto record = capture("x", sourcePng());
+  const Notification outcome = share(handler, record, profile);
+  ASSERT_EQ(outcome.name, QString(SHShareFailed));
+  EXPECT_EQ(test::errorOf(outcome).value("errorTitle").toString(), "Error");
+  EXPECT_EQ(test::errorOf(outcome).value("errorMessage").toString(),
+            "Your capture was not shared but is in your History.");
+  EXPECT_TRUE(folderEntries().isEmpty());
+}
+
+TEST_F(LocalDestinationsTest, AnExistingFileIsNeverOverwritten) {
+  // The earlier copy is gone; a file with the title's name exists and is left alone.
+  auto record = capture("taken", sourcePng());
+  record->setIsAlreadyShared(true);
+  record->setProfileSpecificInfo({{"sharedPath", folder() + "/elsewhere.png"}});   // no such file
+  writeFile(folder() + "/taken.png", "keep me");
+  const Notification outcome = share(fileHandler, record, saveProfile(folder()));
+  ASSERT_EQ(outcome.name, QString(SHShareCompletedSuccessfully));
+  EXPECT_EQ(record->url(), folder() + "/taken-1.png");
+  EXPECT_EQ(readAll(folder() + "/taken.png"), "keep me");
+}
+
+TEST_F(LocalDestinationsTest, DeleteRemovesTheCopyOrSaysWhyNot) {
+  const auto profile = saveProfile(folder());
+  const auto record = capture("to delete", sourcePng());
+  share(fileHandler, record, profile);
+  ASSERT_TRUE(QFile::exists(record->url()));
+  EXPECT_EQ(remove(fileHandler, record, profile).name, QString(SHDeleteCompletedSuccessfully));
+  EXPECT_FALSE(QFile::exists(record->url()));
+  EXPECT_TRUE(QFile::exists(sourcePng()));
+  // Already gone: nothing left to do.
+  EXPECT_EQ(remove(fileHandler, record, profile).name, QString(SHDeleteCompletedSuccessfully));
+
+  const auto blocked = capture("blocked", sourcePng());
+  ASSERT_TRUE(QDir().mkpath(folder() + "/blocked/inside"));
+  blocked->setProfileSpecificInfo({{"sharedPath", folder() + "/blocked"}});
+  const Notification failed = remove(fileHandler, blocked, profile);
+  ASSERT_EQ(failed.name, QString(SHDeleteFailed));
+  EXPECT_EQ(test::errorOf(failed).value("errorTitle").toString(), "Error");
+  EXPECT_EQ(test::errorOf(failed).value("errorMessage").toString(), "The capture could not be deleted");
+
+  const auto unknown = capture("never shared", sourcePng());
+  const Notification noPath = remove(fileHandler, unknown, profile);
+  ASSERT_EQ(noPath.name, QString(SHDeleteFailed));
+  EXPECT_EQ(test::errorOf(noPath),
+            QVariantMap({{"errorTitle", "Error"}, {"filePath", sourcePng()}}));
+}
+
+TEST_F(LocalDestinationsTest, CopyPutsTheImageOnTheClipboardAndRefusesWhatIsNoImage) {
+  CopyShareHandler2 handler;
+  const auto profile = std::make_shared<CopyProfile>();
+  const auto image = capture("copied", sourcePng());
+  QGuiApplication::clipboard()->setText("before");
+  ASSERT_EQ(share(handler, image, profile).name, QString(SHShareCompletedSuccessfully));
+  EXPECT_TRUE(image->url().isEmpty());
+  EXPECT_TRUE(image->isAlreadyShared());
+  EXPECT_FALSE(image->isSharedToInternet());
+  EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
+            QImage(sourcePng()).convertToFormat(QImage::Format_RGB32));
+  EXPECT_EQ(remove(handler, image, profile).name, QString(SHDeleteCompletedSuccessfully));
+
+  const auto video = capture("movie", sourceMp4());
+  const Notification refused = share(handler, video, profile);
+  ASSERT_EQ(refused.name, QString(SHShareFailed));
+  EXPECT_FALSE(video->isAlreadyShared());
+}
+
+}  // namespace
+}  // namespace vesk

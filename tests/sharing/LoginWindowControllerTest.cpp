@@ -1,0 +1,152 @@
+#include "sharing/LoginWindowController.h"
+#include "sharing/RedirectManager.h"
+#include "support/TempHome.h"
+#include "widgets/HyperlinkTextField.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace vesk {
+namespace {
+
+std::unique_ptr<LoginWindowController> load(const char *nib) {
+  auto controller = LoginWindowController::initWithNibNamed(nib);
+  EXPECT_TRUE(controller) << nib;
+  return controller;
+}
+
+TEST(LoginWindowControllerTest, UnknownInterfaceFileGivesNoWindow) {
+  EXPECT_EQ(LoginWindowController::initWithNibNamed("NoSuchLogin"), nullptr);
+}
+
+// The windows are also saved as PNG (build folder, tests/screenshots) for a person to look at.
+TEST(LoginWindowControllerTest, EveryVariantIsNamedAfterItsInterfaceFile) {
+  const struct {
+    const char *nib;
+    bool createAccount, forgotLink, createFolderBox;
+  } cases[] = {{"ProxyLogin", false, false, false},
+               {"HostoraLogin", true, true, true},
+               {"YouTubeLogin", false, false, false}};
+  QDir().mkpath("screenshots");
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.nib);
+    auto controller = load(c.nib);
+    ASSERT_TRUE(controller);
+    QDialog *window = controller->window();
+    EXPECT_EQ(window->windowTitle(), c.nib);
+    EXPECT_EQ(window->objectName(), c.nib);
+    EXPECT_EQ(window->findChild<QPushButton *>("createTrialAccount") != nullptr, c.createAccount);
+    EXPECT_EQ(window->findChild<HyperlinkTextField *>("forgotYourPasswordLink") != nullptr,
+              c.forgotLink);
+    EXPECT_EQ(window->findChild<QWidget *>("createFolderBox") != nullptr, c.createFolderBox);
+    EXPECT_EQ(window->findChild<QLineEdit *>("password")->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(controller->isBoxShowing());
+    EXPECT_FALSE(controller->allowBlankPassword());
+    window->show();
+    EXPECT_TRUE(window->grab().save(QString("screenshots/LoginWindow-%1.png").arg(c.nib)));
+  }
+}
+
+TEST(LoginWindowControllerTest, FieldsRoundTrip) {
+  auto controller = load("ProxyLogin");
+  controller->setEmailAddressValue("proxyuser");
+  controller->setPasswordValue(QString::fromUtf8("p\xC3\xA4ss"));
+  controller->setUseKeychain(true);
+  controller->setEmailAddressEnabled(false);
+  EXPECT_EQ(controller->emailAddress(), "proxyuser");
+  EXPECT_EQ(controller->password(), QString::fromUtf8("p\xC3\xA4ss"));
+  EXPECT_TRUE(controller->useKeychain());
+  EXPECT_FALSE(controller->window()->findChild<QLineEdit *>("emailAddress")->isEnabled());
+}
+
+TEST(LoginWindowControllerTest, ProxyTextShowsTheProxyNameAsPlainText) {
+  auto controller = load("ProxyLogin");
+  const QString format = controller->mainTextStringValue();
+  ASSERT_TRUE(format.contains("%1"));
+  controller->setMainTextStringValue(format.arg("<b>proxy.example.com</b>"));
+  EXPECT_TRUE(controller->mainTextStringValue().contains("<b>proxy.example.com</b>"));
+  bool plain = false;
+  for (QLabel *label : controller->window()->findChildren<QLabel *>()) {
+    if (label->text() == controller->mainTextStringValue())
+      plain = label->textFormat() == Qt::PlainText;
+  }
+  EXPECT_TRUE(plain);
+}
+
+TEST(LoginWindowControllerTest, BlankPasswordIsRefusedUnlessAllowed) {
+  auto controller = load("HostoraLogin");
+  controller->window()->show();
+  controller->authenticate();
+  auto *alert = controller->window()->findChild<QMessageBox *>("AuthenticationError");
+  ASSERT_TRUE(alert);
+  EXPECT_TRUE(alert->isVisible());
+  EXPECT_EQ(alert->windowTitle(), "Authentication Error");
+  EXPECT_EQ(alert->text(), "Password cannot be blank.");
+  EXPECT_TRUE(controller->window()->isVisible());
+  alert->close();
+
+  controller->setAllowBlankPassword(true);
+  controller->authenticate();
+  EXPECT_FALSE(controller->window()->isVisible());
+  EXPECT_EQ(controller->window()->result(), LoginWindowController::OK);
+}
+
+TEST(LoginWindowControllerTest, ModalRunEndsWithTheButtonsCode) {
+  const struct {
+    const char *button;
+    int code;
+  } cases[] = {{"authenticate", 1}, {"cancel", 0}, {"createTrialAccount", 2}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.button);
+    auto controller = load("HostoraLogin");
+    controller->setPasswordValue("secret");
+    QPushButton *button = controller->window()->findChild<QPushButton *>(c.button);
+    ASSERT_TRUE(button);
+    QTimer::singleShot(0, button, &QPushButton::click);
+    EXPECT_EQ(controller->runModal(), c.code);
+    EXPECT_FALSE(controller->window()->isVisible());
+  }
+}
+
+TEST(LoginWindowControllerTest, HidingTheCreateFolderBoxTwiceShrinksOnce) {
+  auto controller = load("HostoraLogin");
+  controller->window()->show();
+  const int fullHeight = controller->window()->height();
+  const int bottom = controller->window()->geometry().bottom();
+  controller->setShowCreateFolder(false);
+  const int shrunk = controller->window()->height();
+  EXPECT_LT(shrunk, fullHeight);
+  EXPECT_EQ(controller->window()->geometry().bottom(), bottom);
+  controller->setShowCreateFolder(false);
+  EXPECT_EQ(controller->window()->height(), shrunk);
+  EXPECT_FALSE(controller->isBoxShowing());
+  controller->setShowCreateFolder(true);
+  EXPECT_EQ(controller->window()->height(), fullHeight);
+  EXPECT_TRUE(controller->isBoxShowing());
+}
+
+TEST(LoginWindowControllerTest, ForgotPasswordLinkOpensItsRedirectTag) {
+  test::TempHome home;
+  QList<QUrl> opened;
+  RedirectManager::setUrlOpener([&](const QUrl &url) {
+    opened << url;
+    return true;
+  });
+  auto controller = load("HostoraLogin");
+  auto *link = controller->window()->findChild<HyperlinkTextField *>("forgotYourPasswordLink");
+  ASSERT_TRUE(link);
+  Q_EMIT link->clicked(link);
+  RedirectManager::setUrlOpener({});
+  ASSERT_EQ(opened.size(), 1);
+  EXPECT_EQ(opened[0], RedirectManager::URLForRedirectTag("forgothrpass"));
+}
+
+}  // namespace
+}  // namespace vesk

@@ -1,0 +1,252 @@
+#include "PixelSample.h"
+#include "platform/ScreenGeometry.h"
+#include "platform/UserDefaults.h"
+#include "support/TempHome.h"
+#include "widgets/BorderlessWindow.h"
+#include "widgets/ImageAnimator.h"
+#include "widgets/ImageAnimatorView.h"
+#include "widgets/MAAttachedWindow.h"
+#include "widgets/ResizeableBorderlessWindow.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace vesk {
+namespace {
+
+using test::pixelNear;
+
+TEST(BorderlessWindow, FrameIsInDesignCoordinatesAndTheTitleNamesIt) {
+  BorderlessWindow window(QRectF(100, 200, 300, 150), QStringLiteral("ToastWindow"));
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("ToastWindow"));
+  EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_EQ(window.frame(), QRectF(100, 200, 300, 150));
+  EXPECT_EQ(QRectF(window.geometry()), ScreenGeometry::designToQt(QRectF(100, 200, 300, 150)));
+  ResizeableBorderlessWindow resizeable;
+  EXPECT_EQ(resizeable.windowTitle(), QStringLiteral("ResizeableBorderlessWindow"));
+}
+
+TEST(BorderlessWindow, OpaqueIsBlackTransparentIsClear) {
+  BorderlessWindow window(QRectF(0, 0, 40, 30));
+  window.makeTransparent(BorderlessWindow::Transparency::Opaque);
+  EXPECT_TRUE(pixelNear(window.grab().toImage(), 20, 15, Qt::black));
+  window.makeTransparent(BorderlessWindow::Transparency::Transparent);
+  EXPECT_TRUE(window.testAttribute(Qt::WA_TranslucentBackground));
+  EXPECT_EQ(window.windowOpacity(), 1.0);
+}
+
+TEST(BorderlessWindow, LevelsKeepTheWindowFrameless) {
+  BorderlessWindow window(QRectF(0, 0, 40, 30));
+  window.setLevel(BorderlessWindow::Level::Status);
+  EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
+  window.setLevel(BorderlessWindow::Level::Normal);
+  EXPECT_FALSE(window.windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+// The grow box drag through real mouse events: Qt positions become y-up points and back.
+TEST(ResizeableBorderlessWindow, GrowBoxDragResizesKeepingTheTopEdge) {
+  ResizeableBorderlessWindow window(QRectF(100, 100, 300, 200));
+  window.setMinimumSize(200, 100);
+  window.setResizable(BorderlessDragTracker::Resizable::Yes);
+  window.show();
+  QTest::mousePress(&window, Qt::LeftButton, {}, QPoint(295, 195));  // 5 from the corner
+  QTest::mouseMove(&window, QPoint(315, 225));
+  QTest::mouseRelease(&window, Qt::LeftButton, {}, QPoint(315, 225));
+  EXPECT_EQ(window.frame(), QRectF(100, 70, 320, 230));
+}
+
+TEST(ResizeableBorderlessWindow, FrameAutosaveNameKeepsTheFrameAfterADrag) {
+  test::TempHome home;
+  const QString name = QStringLiteral("GalleryTestWindow");
+  {
+    ResizeableBorderlessWindow window(QRectF(100, 100, 300, 200));
+    window.setFrameAutosaveName(name);  // nothing saved yet: the frame stays
+    EXPECT_EQ(window.frame(), QRectF(100, 100, 300, 200));
+    window.setMovableByWindowBackground(BorderlessDragTracker::Movable::Yes);
+    window.show();
+    QTest::mousePress(&window, Qt::LeftButton, {}, QPoint(50, 50));
+    QTest::mouseMove(&window, QPoint(70, 50));
+    QTest::mouseRelease(&window, Qt::LeftButton, {}, QPoint(70, 50));
+  }
+  ResizeableBorderlessWindow again(QRectF(0, 0, 50, 50));
+  again.setFrameAutosaveName(name);
+  EXPECT_EQ(again.frame(), QRectF(120, 100, 300, 200));
+  UserDefaults::standard().removeObjectForKey(QStringLiteral("NSWindow Frame ") + name);
+}
+
+TEST(ResizeableBorderlessWindow, BackgroundDragMovesOnlyWhenMovable) {
+  ResizeableBorderlessWindow window(QRectF(100, 100, 300, 200));
+  window.show();
+  QTest::mousePress(&window, Qt::LeftButton, {}, QPoint(50, 50));
+  QTest::mouseMove(&window, QPoint(80, 40));
+  QTest::mouseRelease(&window, Qt::LeftButton, {}, QPoint(80, 40));
+  EXPECT_EQ(window.frame(), QRectF(100, 100, 300, 200));
+  window.setMovableByWindowBackground(BorderlessDragTracker::Movable::Yes);
+  QTest::mousePress(&window, Qt::LeftButton, {}, QPoint(50, 50));
+  QTest::mouseMove(&window, QPoint(80, 40));
+  QTest::mouseRelease(&window, Qt::LeftButton, {}, QPoint(80, 40));
+  EXPECT_EQ(window.frame(), QRectF(130, 110, 300, 200));  // right 30, up 10
+}
+
+TEST(MAAttachedWindow, PlacesItselfBelowThePointAndHoldsTheView) {
+  auto *view = new QWidget;
+  view->resize(100, 50);
+  MAAttachedWindow window(*view, QPointF(300, 400), nullptr, AttachedSide::Below, 0);
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("MAAttachedWindow"));
+  EXPECT_EQ(window.side(), AttachedSide::Below);
+  EXPECT_EQ(window.frame(), QRectF(248, 330, 104, 70));
+  EXPECT_EQ(window.viewFrame(), QRectF(2, 2, 100, 50));
+  EXPECT_EQ(view->parentWidget(), &window);
+  EXPECT_EQ(view->geometry(), QRect(2, 18, 100, 50));  // the arrow's room is at the top
+  window.setPoint(QPointF(300, 400), AttachedSide::Right);
+  EXPECT_EQ(window.frame(), QRectF(300, 373, 120, 54));
+  EXPECT_EQ(view->geometry(), QRect(18, 2, 100, 50));
+}
+
+TEST(MAAttachedWindow, PointIsTakenInTheParentWindowsCoordinates) {
+  BorderlessWindow parent(QRectF(100, 100, 400, 300));
+  auto *view = new QWidget;
+  view->resize(100, 50);
+  MAAttachedWindow window(*view, QPointF(200, 150), &parent, AttachedSide::Above, 4);
+  EXPECT_EQ(window.frame(), QRectF(248, 254, 104, 70));  // (300, 250) + 4 above
+}
+
+TEST(MAAttachedWindow, FollowsTheViewsSize) {
+  auto *view = new QWidget;
+  view->resize(100, 50);
+  MAAttachedWindow window(*view, QPointF(300, 400), nullptr, AttachedSide::Below, 0);
+  window.show();
+  view->resize(60, 40);
+  EXPECT_EQ(window.frame(), QRectF(268, 340, 64, 60));
+}
+
+TEST(MAAttachedWindow, SettersLimitTheirValues) {
+  auto *view = new QWidget;
+  view->resize(10, 10);
+  MAAttachedWindow window(*view, QPointF(300, 400), nullptr, AttachedSide::Below, 0);
+  window.setBorderWidth(5);
+  EXPECT_EQ(window.borderWidth(), 2);  // at most the margin
+  window.setCornerRadius(8);
+  EXPECT_EQ(window.cornerRadius(), 0);  // (10 + 4 - 20) / 2 < 0: clamped
+  EXPECT_EQ(window.arrowBaseWidth(), 14);
+  window.setViewMargin(-4);
+  EXPECT_EQ(window.viewMargin(), 0);
+  EXPECT_FALSE(window.frame().isEmpty());
+  EXPECT_TRUE(std::isfinite(window.frame().width()));
+}
+
+TEST(MAAttachedWindowRender, TranslucentDarkPanelWhiteBorderAndArrow) {
+  auto *view = new QWidget;
+  view->resize(100, 50);
+  MAAttachedWindow window(*view, QPointF(300, 400), nullptr, AttachedSide::Below, 0);
+  const QImage shot = window.grab().toImage();
+  ASSERT_EQ(shot.size(), QSize(104, 70));
+  const QColor panel = QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.75f);
+  EXPECT_TRUE(pixelNear(shot, 52, 44, panel, 4));       // the panel behind the view
+  EXPECT_TRUE(pixelNear(shot, 52, 12, panel, 4));       // inside the arrow
+  EXPECT_TRUE(pixelNear(shot, 1, 44, Qt::white, 30));   // border on the left edge
+  EXPECT_EQ(shot.pixelColor(5, 5).alpha(), 0);          // beside the arrow: clear
+  window.setHasArrow(false);
+  EXPECT_EQ(window.grab().toImage().pixelColor(52, 12).alpha(), 0);
+}
+
+class ImageAnimatorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QImage picture(20, 20, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::red);
+    animator().setImage(picture);
+    real.setGeometry(100, 100, 50, 50);
+    real.show();
+    animator().setAnimatedWindow(&real);
+    animator().setStartingTarget([this] { ++starts; });
+    animator().setFinishedTarget([this] { ++finishes; });
+  }
+  void TearDown() override {
+    animator().setStartingTarget({});
+    animator().setFinishedTarget({});
+    animator().setAnimatedWindow(nullptr);
+    animator().done();
+  }
+  static ImageAnimator &animator() { return ImageAnimator::sharedAnimator(); }
+
+  QWidget real;
+  int starts = 0;
+  int finishes = 0;
+};
+
+TEST_F(ImageAnimatorTest, StepsMoveTheOverlayBetweenTheRects) {
+  animator().setAnimation({QRectF(0, 0, 10, 10), QRectF(100, 200, 110, 210), {}});
+  ASSERT_NE(animator().overlayWindow(), nullptr);
+  EXPECT_FALSE(animator().overlayWindow()->isVisible());  // placed, not shown
+  EXPECT_TRUE(real.isVisible());
+  EXPECT_EQ(starts, 0);
+  animator().setCurrentProgress(0.5);
+  EXPECT_TRUE(animator().overlayWindow()->isVisible());
+  EXPECT_EQ(animator().overlayView()->currentRect(), QRectF(50, 100, 60, 110));
+  EXPECT_FALSE(real.isVisible());  // not coming out: hidden at the first step
+  EXPECT_EQ(starts, 1);
+  animator().setCurrentProgress(0.75);
+  EXPECT_EQ(starts, 1);
+  animator().setCurrentProgress(1.3);  // beyond the end: end rect, run over
+  EXPECT_EQ(finishes, 1);
+  EXPECT_EQ(animator().overlayWindow(), nullptr);
+  EXPECT_FALSE(real.isVisible());
+}
+
+TEST_F(ImageAnimatorTest, DefaultRectsWithoutFrames) {
+  animator().setAnimation({});
+  EXPECT_EQ(animator().overlayView()->currentRect(), QRectF(0, 0, 0, 0));
+  animator().setCurrentProgress(0.999);
+  const QRectF r = animator().overlayView()->currentRect();
+  EXPECT_NEAR(r.width(), 100, 0.2);
+  EXPECT_NEAR(r.height(), 100, 0.2);
+}
+
+TEST_F(ImageAnimatorTest, ComingOutShowsTheRealWindowAtTheEnd) {
+  animator().setAnimation({QRectF(0, 0, 10, 10), QRectF(0, 0, 50, 50), {}});
+  animator().setComingOut(ImageAnimator::ComingOut::Yes);
+  real.hide();
+  animator().setCurrentProgress(0.2);
+  EXPECT_FALSE(real.isVisible());
+  animator().setCurrentProgress(1.0);
+  EXPECT_TRUE(real.isVisible());
+}
+
+TEST_F(ImageAnimatorTest, ComingOutBeforeSetAnimationIsCleared) {
+  animator().setComingOut(ImageAnimator::ComingOut::Yes);
+  animator().setAnimation({QRectF(0, 0, 10, 10), QRectF(0, 0, 50, 50), {}});
+  animator().setCurrentProgress(1.0);
+  EXPECT_FALSE(real.isVisible());
+}
+
+TEST_F(ImageAnimatorTest, FadeInGoesFromClearToOpaqueAndTheNextRunStaysOpaque) {
+  using Effect = ImageAnimator::Animation::Effect;
+  animator().setAnimation({QRectF(0, 0, 10, 10), QRectF(0, 0, 50, 50), Effect::FadeIn});
+  EXPECT_EQ(animator().overlayView()->transparency(), 0.0);
+  animator().setCurrentProgress(0.4);
+  EXPECT_DOUBLE_EQ(animator().overlayWindow()->windowOpacity(), 0.4);
+  animator().setCurrentProgress(1.0);
+
+  QImage picture(4, 4, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::blue);
+  animator().setImage(picture);
+  animator().setAnimation({QRectF(0, 0, 10, 10), QRectF(0, 0, 50, 50), Effect::None});
+  animator().setCurrentProgress(0.4);
+  EXPECT_EQ(animator().overlayWindow()->windowOpacity(), 1.0);
+}
+
+TEST_F(ImageAnimatorTest, RunsOnTheEventLoop) {
+  animator().setDuration(60);
+  animator().setAnimation({QRectF(0, 0, 10, 10), QRectF(40, 40, 50, 50), {}});
+  animator().startAnimation();
+  EXPECT_TRUE(QTest::qWaitFor([this] { return finishes == 1; }, 5000));
+  EXPECT_EQ(starts, 1);
+  EXPECT_FALSE(animator().isAnimating());
+}
+
+}  // namespace
+}  // namespace vesk

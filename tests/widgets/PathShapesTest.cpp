@@ -1,0 +1,142 @@
+#include "widgets/PathShapes.h"
+#include "widgets/ShadowHelper.h"
+
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace vesk {
+namespace {
+
+using namespace PathShapes;
+
+TEST(PathShapes, RoundedRectClampsRadiusToHalfTheShorterSide) {
+  const QRectF rect(0, 0, 20, 10);
+  EXPECT_DOUBLE_EQ(clampedCornerRadius(rect, 8), 5);
+  EXPECT_DOUBLE_EQ(clampedCornerRadius(rect, -3), 0);
+  const QPainterPath path = bezierPathWithRoundedRect(rect, 8);
+  EXPECT_EQ(path.boundingRect(), rect);
+  // Radius 5 makes the short sides half circles about (5, 5) and (15, 5).
+  EXPECT_TRUE(path.contains(QPointF(1, 5)));
+  EXPECT_FALSE(path.contains(QPointF(0.6, 1.5)));   // 5.7 from (5, 5)
+  EXPECT_TRUE(path.contains(QPointF(1.8, 2.5)));    // 4.1 from (5, 5)
+  // It starts at the middle of the top edge (y up: the larger y).
+  EXPECT_EQ(QPointF(path.elementAt(0)), QPointF(10, 10));
+}
+
+TEST(PathShapes, RoundedRectDegenerateCases) {
+  EXPECT_TRUE(bezierPathWithRoundedRect(QRectF(0, 0, 0, 10), 3).isEmpty());
+  EXPECT_TRUE(bezierPathWithRoundedRect(QRectF(0, 0, 10, -1), 3).isEmpty());
+  const QPainterPath plain = bezierPathWithRoundedRect(QRectF(0, 0, 20, 10), 0);
+  EXPECT_TRUE(plain.contains(QPointF(0.1, 0.1)));
+  EXPECT_EQ(plain.elementCount(), 5);  // four lines and the close: no curves
+}
+
+TEST(PathShapes, RoundedRectWithTabStandsAboveTopEdge) {
+  const QPainterPath path = bezierPathWithRoundedRect(QRectF(0, 0, 40, 20), 2, QRectF(99, 99, 12, 6));
+  EXPECT_TRUE(path.contains(QPointF(6, 24)));     // inside the tab
+  EXPECT_FALSE(path.contains(QPointF(20, 24)));   // beside it
+  EXPECT_TRUE(path.contains(QPointF(20, 18)));    // the body
+  EXPECT_TRUE(path.contains(QPointF(39.8, 19.9)));  // the sharp inner corner at the top right
+  EXPECT_FALSE(path.contains(QPointF(0.2, 0.2)));   // a rounded outer corner
+  EXPECT_EQ(QPointF(path.elementAt(0)), QPointF(20, 0));
+  const QPainterPath plain = bezierPathWithRoundedRect(QRectF(0, 0, 40, 20), 0, QRectF(0, 0, 12, 6));
+  EXPECT_FALSE(plain.contains(QPointF(6, 24)));   // radius 0: no tab
+}
+
+TEST(PathShapes, PlateHasRoundEnds) {
+  const QRectF rect(10, 0, 60, 20);
+  const QPainterPath path = bezierPathWithPlateInRect(rect);
+  EXPECT_NEAR(path.boundingRect().left(), 10, 1e-6);
+  EXPECT_NEAR(path.boundingRect().right(), 70, 1e-6);
+  EXPECT_TRUE(path.contains(QPointF(11, 10)));
+  EXPECT_FALSE(path.contains(QPointF(11, 1)));
+  EXPECT_FALSE(path.contains(QPointF(69, 19)));
+  EXPECT_EQ(QPointF(path.elementAt(0)), QPointF(20, 20));
+  EXPECT_TRUE(bezierPathWithPlateInRect(QRectF(0, 0, 10, 0)).isEmpty());
+}
+
+struct TriangleCase {
+  int orientation;
+  QPointF a, b, c;
+};
+
+class Triangle : public ::testing::TestWithParam<TriangleCase> {};
+
+TEST_P(Triangle, ApexOnTheNamedSide) {
+  const TriangleCase t = GetParam();
+  const QPainterPath path = bezierPathWithTriangleInRect(QRectF(0, 0, 10, 20), t.orientation);
+  ASSERT_GE(path.elementCount(), 3);
+  EXPECT_EQ(QPointF(path.elementAt(0)), t.a);
+  EXPECT_EQ(QPointF(path.elementAt(1)), t.b);
+  EXPECT_EQ(QPointF(path.elementAt(2)), t.c);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Triangle,
+                         ::testing::Values(TriangleCase{0, {0, 0}, {5, 20}, {10, 0}},
+                                           TriangleCase{1, {0, 20}, {5, 0}, {10, 20}},
+                                           TriangleCase{2, {10, 20}, {10, 0}, {0, 10}},
+                                           TriangleCase{3, {0, 0}, {0, 20}, {10, 10}},
+                                           TriangleCase{-7, {0, 0}, {0, 20}, {10, 10}}));
+
+TEST(PathShapes, TopAndBottomRadiiAreSeparateAndClamped) {
+  const QPainterPath path = CDbezierPathWithRoundedRect(QRectF(5, 5, 40, 20), 2, 6);
+  EXPECT_EQ(path.boundingRect(), QRectF(5, 5, 40, 20));
+  EXPECT_FALSE(path.contains(QPointF(6, 6)));    // bottom-left, radius 6
+  EXPECT_TRUE(path.contains(QPointF(5.8, 24.2)));  // top-left, radius 2
+  const QPainterPath clamped = CDbezierPathWithRoundedRect(QRectF(0, 0, 40, 20), 50);
+  EXPECT_TRUE(clamped.contains(QPointF(1, 10)));   // radius 10: half circles at both ends
+  EXPECT_FALSE(clamped.contains(QPointF(1, 2)));
+  EXPECT_TRUE(CDbezierPathWithRoundedRect(QRectF(0, 0, 0, 20), 3).isEmpty());
+}
+
+QImage transparentImage(QSize size) {
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  return image;
+}
+
+TEST(ShadowHelper, RoundedRectShadowIsBlurredAndCached) {
+  ShadowHelper::clearCache();
+  const int m = ShadowHelper::margin(4);
+  const QImage a = ShadowHelper::roundedRectShadow(QSize(40, 30), 4, 4, QColor(0, 0, 0, 200));
+  ASSERT_EQ(a.size(), QSize(40 + 2 * m, 30 + 2 * m));
+  EXPECT_EQ(a.pixelColor(m + 20, m + 15).alpha(), 200);        // deep inside: full colour
+  EXPECT_EQ(a.pixelColor(0, 0).alpha(), 0);                    // the margin's corner: nothing
+  const int edge = qAlpha(a.pixel(m, m + 15));                 // on the edge: about half
+  EXPECT_GT(edge, 60);
+  EXPECT_LT(edge, 140);
+  const QImage again = ShadowHelper::roundedRectShadow(QSize(40, 30), 4, 4, QColor(0, 0, 0, 200));
+  EXPECT_EQ(a.cacheKey(), again.cacheKey());
+  const QImage other = ShadowHelper::roundedRectShadow(QSize(41, 30), 4, 4, QColor(0, 0, 0, 200));
+  EXPECT_NE(a.cacheKey(), other.cacheKey());
+}
+
+TEST(ShadowHelper, BlurKeepsTheTotalAlpha) {
+  QImage image = transparentImage(QSize(40, 40));
+  image.setPixel(20, 20, qRgba(0, 0, 0, 255));
+  image.setPixel(21, 20, qRgba(0, 0, 0, 255));
+  ShadowHelper::blur(image, 3);
+  long total = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) total += qAlpha(image.pixel(x, y));
+  EXPECT_NEAR(double(total), 510.0, 40.0);
+  EXPECT_LT(qAlpha(image.pixel(20, 20)), 255);
+  EXPECT_GT(qAlpha(image.pixel(22, 22)), 0);
+}
+
+TEST(ShadowHelper, OffsetFallsBelowInAYUpPainter) {
+  QImage image = transparentImage(QSize(60, 60));
+  QPainter p(&image);
+  p.translate(0, 60);
+  p.scale(1, -1);
+  ShadowHelper::drawRoundedRectShadow(p, QRectF(20, 20, 20, 20), 3,
+                                      ShadowStyle::shadowWithColor(QColor(0, 0, 0, 255), 2, QPointF(0, -8)));
+  p.end();
+  // Qt row 60 - y: the shape's bottom edge (y = 20) is row 40; shifted 8 down it reaches row 48.
+  EXPECT_GT(qAlpha(image.pixel(30, 45)), 200);
+  EXPECT_LT(qAlpha(image.pixel(30, 17)), 30);
+}
+
+}  // namespace
+}  // namespace vesk
