@@ -24,22 +24,7 @@ bool isObject(const QVariant &value) { return value.metaType() == QMetaType::fro
 bool isUid(const QVariant &value) { return value.metaType() == QMetaType::fromType<PlistUid>(); }
 
 bool isInlineScalar(const QVariant &value) {
-  switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-      return true;
-    default:
-      return false;
-  }
+  return value.typeId() == QMetaType::Bool || PropertyList::isNumber(value);
 }
 
 class Encoder {

@@ -333,4 +333,22 @@ std::expected<void, QString> writeFile(const QString &path, const QVariant &valu
   return AtomicFile::write(path, *data, 0600);
 }
 
+bool isNumber(const QVariant &value) {
+  switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace vesk::PropertyList

@@ -25,6 +25,9 @@ std::expected<QVariant, QString> fromData(const QByteArray &data);   // XML or b
 std::expected<QByteArray, QString> toData(const QVariant &value, PlistFormat format);
 
 std::expected<QVariant, QString> readFile(const QString &path);
+
+// True for the integer and real types a plist number arrives as (bool is not counted).
+bool isNumber(const QVariant &value);
 // Atomic write (AtomicFile), mode 0600.
 std::expected<void, QString> writeFile(const QString &path, const QVariant &value, PlistFormat format);
 

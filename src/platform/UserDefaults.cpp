@@ -11,23 +11,7 @@ namespace vesk {
 
 namespace {
 
-bool isNumber(const QVariant &value) {
-  switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-      return true;
-    default:
-      return false;
-  }
-}
+using PropertyList::isNumber;
 
 // A string that holds a number, white space around it allowed, reads as that number; any other
 // string reads as 0.

@@ -15,6 +15,7 @@ extern "C" {
 #include "platform/AtomicFile.h"
 #include "platform/KeyTranslation.h"
 #include "platform/Paths.h"
+#include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "sharing/ButtonConfigManager.h"
 #include "sharing/ProfileManager.h"
@@ -89,8 +90,9 @@ void OrvaneController::logStartupInfo() {
   HVLogWithPrefix(LogCategory::Beta, "%s", QByteArray(72, '-').constData());
   HVLogWithPrefix(LogCategory::Beta, "Started Vesk %s on %s %s", VESK_VERSION,
                   qPrintable(QSysInfo::prettyProductName()), qPrintable(QSysInfo::kernelVersion()));
-  HVLogWithPrefix(LogCategory::Beta, "Qt version %s, FFmpeg libavformat version %X", qVersion(),
-                  avformat_version());
+  const unsigned av = avformat_version();
+  HVLogWithPrefix(LogCategory::Beta, "Qt version %s, FFmpeg libavformat version %u.%u.%u", qVersion(),
+                  AV_VERSION_MAJOR(av), AV_VERSION_MINOR(av), AV_VERSION_MICRO(av));
 }
 
 void OrvaneController::finishSetup() {
@@ -109,9 +111,7 @@ void OrvaneController::finishSetup() {
   }
 
   const QVariant debugKeys = mEnv.defaults.objectForKey(OvlUDDebugKeys);
-  const bool isNumber = debugKeys.typeId() == QMetaType::Bool || debugKeys.typeId() == QMetaType::Int ||
-                        debugKeys.typeId() == QMetaType::LongLong || debugKeys.typeId() == QMetaType::UInt ||
-                        debugKeys.typeId() == QMetaType::ULongLong || debugKeys.typeId() == QMetaType::Double;
+  const bool isNumber = debugKeys.typeId() == QMetaType::Bool || PropertyList::isNumber(debugKeys);
   if (isNumber && debugKeys.toBool()) {
     registerDebugHotKeys();
   }

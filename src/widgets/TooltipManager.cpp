@@ -25,7 +25,10 @@ TooltipManager::Clock steadyClock() {
   return [timer] { return timer->nsecsElapsed() / 1e9; };
 }
 
-std::shared_ptr<TooltipTextAttributes> defaultAttributes() {
+
+}  // namespace
+
+std::shared_ptr<TooltipTextAttributes> TooltipManager::defaultAttributes() {
   auto attrs = std::make_shared<TooltipTextAttributes>();
   attrs->font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
   attrs->font.setPixelSize(13);
@@ -34,8 +37,6 @@ std::shared_ptr<TooltipTextAttributes> defaultAttributes() {
   attrs->shadow = ShadowStyle::shadowWithColor(QColor(255, 255, 0), 3, QPointF(0, -1));
   return attrs;
 }
-
-}  // namespace
 
 TooltipManager::TooltipManager(QWidget *watchedWindow, PointerSource pointer, Clock clock)
     : mPointer(pointer ? std::move(pointer) : PointerSource(realPointer)),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/BorderlessWindow.h"
 #include "widgets/Tooltip.h"
 #include "widgets/TooltipDelayMachine.h"
 #include "widgets/TooltipView.h"
@@ -14,7 +15,7 @@
 
 namespace vesk {
 
-class BorderlessWindow;
+
 
 // Floating tooltips for one window. The caller registers hot areas (Tooltip, design global
 // coordinates); while switched on, the manager polls the pointer every 0.1 s and shows the text of
@@ -37,6 +38,8 @@ class TooltipManager : public QObject {
   explicit TooltipManager(QWidget *watchedWindow, PointerSource pointer = {}, Clock clock = {});
   ~TooltipManager() override;
   static std::unique_ptr<TooltipManager> tooltipManagerWithWindow(QWidget *watchedWindow);
+  // The text look a new manager starts with: bold 13 px orange with a yellow glow.
+  static std::shared_ptr<TooltipTextAttributes> defaultAttributes();
 
   // Appends the tooltip with the current default displacement and direction; answers its tag.
   unsigned addTooltip(Tooltip tooltip);

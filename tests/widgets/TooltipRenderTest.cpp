@@ -1,3 +1,4 @@
+#include "widgets/TooltipManager.h"
 #include "widgets/TooltipView.h"
 
 #include "PixelSample.h"
@@ -11,15 +12,6 @@ namespace {
 
 using test::pixelNear;
 
-std::shared_ptr<TooltipTextAttributes> attributes() {
-  auto attrs = std::make_shared<TooltipTextAttributes>();
-  attrs->font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-  attrs->font.setPixelSize(13);
-  attrs->font.setBold(true);
-  attrs->color = QColor(198, 120, 46);
-  attrs->shadow = ShadowStyle::shadowWithColor(QColor(255, 255, 0), 3, QPointF(0, -1));
-  return attrs;
-}
 
 QImage render(TooltipView &view) {
   QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
@@ -30,7 +22,7 @@ QImage render(TooltipView &view) {
 
 TEST(TooltipViewLayout, DirectionPlacesTheWindow) {
   TooltipView view;
-  view.setTextAttributes(attributes());
+  view.setTextAttributes(TooltipManager::defaultAttributes());
   view.setPoint(QPointF(500, 400));
   view.setXDir(0, -1);
   TooltipLayout l = view.layoutFor(QStringLiteral("Capture"), QRectF());
@@ -50,7 +42,7 @@ TEST(TooltipViewLayout, DirectionPlacesTheWindow) {
 
 TEST(TooltipViewLayout, BubbleOpensLeftNearTheRightEdge) {
   TooltipView view;
-  view.setTextAttributes(attributes());
+  view.setTextAttributes(TooltipManager::defaultAttributes());
   view.setBubbleWidth(150);
   view.setXDir(1, 1);
   const QRectF screen(0, 0, 1000, 800);
@@ -83,7 +75,7 @@ TEST(TooltipViewLayout, BubblePathSpikeOnTheNamedSide) {
 
 TEST(TooltipViewRender, PlateIsTranslucentBlack) {
   TooltipView view;
-  view.setTextAttributes(attributes());
+  view.setTextAttributes(TooltipManager::defaultAttributes());
   view.setTooltipStyle(TooltipView::Style::Plate);
   view.setShowTooltip();
   view.setTitle(QStringLiteral("History"));
@@ -97,7 +89,7 @@ TEST(TooltipViewRender, PlateIsTranslucentBlack) {
 
 TEST(TooltipViewRender, PlainTextInItsColour) {
   TooltipView view;
-  view.setTextAttributes(attributes());
+  view.setTextAttributes(TooltipManager::defaultAttributes());
   view.setShowTooltip();
   view.setTitle(QStringLiteral("HHHH"));
   view.refresh();
@@ -120,7 +112,7 @@ TEST(TooltipViewRender, PlainTextInItsColour) {
 
 TEST(TooltipViewRender, BubbleFillAndFrame) {
   TooltipView view;
-  view.setTextAttributes(attributes());
+  view.setTextAttributes(TooltipManager::defaultAttributes());
   view.setBubbleWidth(120);
   view.setShowTooltip();
   view.setTitle(QStringLiteral("Hi"));
@@ -137,7 +129,7 @@ TEST(TooltipView, ColourChangesNeedAttributes) {
   TooltipView view;
   view.setFontColor(Qt::red, Qt::blue);  // logged, nothing else
   EXPECT_EQ(view.textAttributes(), nullptr);
-  view.setTextAttributes(attributes());
+  view.setTextAttributes(TooltipManager::defaultAttributes());
   view.setFontColor(Qt::red, QColor());
   EXPECT_EQ(view.textAttributes()->color, QColor(Qt::red));
   EXPECT_EQ(view.textAttributes()->shadow->color, QColor(255, 255, 0));

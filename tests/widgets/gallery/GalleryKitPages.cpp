@@ -11,6 +11,7 @@
 #include "widgets/PathShapes.h"
 #include "widgets/ShadowHelper.h"
 #include "widgets/TooltipBarView.h"
+#include "widgets/TooltipManager.h"
 #include "widgets/TooltipView.h"
 #include "widgets/VeskButton.h"
 
@@ -136,22 +137,13 @@ void buttonsAndLinks(GalleryWriter &writer) {
 
 namespace {
 
-std::shared_ptr<TooltipTextAttributes> tooltipAttributes() {
-  auto attrs = std::make_shared<TooltipTextAttributes>();
-  attrs->font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-  attrs->font.setPixelSize(13);
-  attrs->font.setBold(true);
-  attrs->color = QColor(198, 120, 46);
-  attrs->shadow = ShadowStyle::shadowWithColor(QColor(255, 255, 0), 3, QPointF(0, -1));
-  return attrs;
-}
 
 void tooltip(GalleryWriter &writer, const QString &name,
              const std::function<void(TooltipView &)> &style) {
   BorderlessWindow window(QRectF(200, 300, 200, 100), QStringLiteral("TooltipView"));
   window.makeTransparent(BorderlessWindow::Transparency::Transparent);
   auto *view = new TooltipView(&window);
-  view->setTextAttributes(tooltipAttributes());
+  view->setTextAttributes(TooltipManager::defaultAttributes());
   view->setTitle(QStringLiteral("Capture the screen"));
   view->setPoint(QPointF(300, 300));
   view->setXDir(0, -1);
