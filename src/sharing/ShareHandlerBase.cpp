@@ -174,15 +174,15 @@ void ShareHandlerBase::shareCompletedSuccessfully(const CaptureInfo::Ptr &captur
     capture->setIsSharedToInternet(profile->requiresInternetAccess());
   }
   mCurrentlySharing = false;
-  endOperation();
   post(SHShareCompletedSuccessfully, capture, profile);
+  endOperation();
 }
 
 void ShareHandlerBase::shareFailed(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile,
                                    const QVariantMap &error) {
   if (!claimOutcome(Operation::Share, "shareFailed")) return;
-  endOperation();
   postShareFailed(capture, profile, error);
+  endOperation();
 }
 
 void ShareHandlerBase::postShareFailed(const CaptureInfo::Ptr &capture,
@@ -207,15 +207,15 @@ void ShareHandlerBase::shareUpdateProgressMessage(const QString &message,
 void ShareHandlerBase::deleteCompletedSuccessfully(const CaptureInfo::Ptr &capture,
                                                    const Profile::Ptr &profile) {
   if (!claimOutcome(Operation::Delete, "deleteCompletedSuccessfully")) return;
-  endOperation();
   post(SHDeleteCompletedSuccessfully, capture, profile);
+  endOperation();
 }
 
 void ShareHandlerBase::deleteFailed(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile,
                                     const QVariantMap &error) {
   if (!claimOutcome(Operation::Delete, "deleteFailed")) return;
-  endOperation();
   post(SHDeleteFailed, capture, profile, {{kError, error}});
+  endOperation();
 }
 
 void ShareHandlerBase::post(const char *name, const CaptureInfo::Ptr &capture,

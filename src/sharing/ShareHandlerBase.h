@@ -113,8 +113,10 @@ class ShareHandlerBase {
   using OperationId = std::uint64_t;
   // Waits until no operation runs and starts `operation`; nothing when stopped first.
   std::optional<OperationId> acquireOperation(Operation operation, std::stop_token stop);
-  // True for the first outcome of the running `operation`, which then ends.
+  // True for the first outcome of the running `operation`; later ones are dropped.
   bool claimOutcome(Operation operation, const char *what);
+  // Frees the handler for the next operation, once the outcome has been posted, so observers see
+  // outcomes in the order the operations ran.
   void endOperation();
   // Reports the unknown error when the operation is still open and no outcome will follow.
   void finishGuard(OperationId id, const CaptureInfo::Ptr &capture, const Profile::Ptr &profile);

@@ -1,6 +1,7 @@
 #include "shell/ProxyLoginWindowPrompt.h"
 
-#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
 
 #include "sharing/LoginWindowController.h"
 
@@ -13,6 +14,10 @@ std::optional<ProxyCredentials> ProxyLoginWindowPrompt::promptForProxyLogin(cons
     return std::nullopt;
   }
   login->setMainTextStringValue(login->mainTextStringValue().arg(proxyName));
+  // Proxy logins are kept for this run only, so the window offers no keyring box.
+  if (auto *keychainBox = login->window()->findChild<QCheckBox *>("useKeychainButton")) {
+    keychainBox->hide();
+  }
   if (login->runModal() != LoginWindowController::OK) {
     return std::nullopt;
   }

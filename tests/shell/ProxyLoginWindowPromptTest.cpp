@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,6 +23,9 @@ void answerProxyLogin(const QString &user, const QString &password, const char *
       return;
     }
     *shownText = window->findChildren<QLabel *>().first()->text();
+    // Kept (build folder, tests/screenshots) for a person to look at.
+    QDir().mkpath("screenshots");
+    window->grab().save("screenshots/ProxyLoginPrompt.png");
     window->findChild<QLineEdit *>("emailAddress")->setText(user);
     window->findChild<QLineEdit *>("password")->setText(password);
     window->findChild<QPushButton *>(button)->click();
