@@ -4,7 +4,8 @@
 
 namespace vesk {
 
-BatchDeleteFailureInfo BatchDeleteFailureInfo::batchDeleteFailureInfoWithTotalCount(int totalCount) {
+BatchDeleteFailureInfo BatchDeleteFailureInfo::batchDeleteFailureInfoWithTotalCount(
+    int totalCount) {
   BatchDeleteFailureInfo info;
   info.setNumberOfTotalItemsInBatch(totalCount);
   return info;

@@ -32,7 +32,7 @@ void ClipboardImageResultType::handleResult(const QVariantMap &result) {
         auto *mime = new QMimeData;
         mime->setImageData(image);
         mime->setData(QStringLiteral("image/png"), png);
-        QGuiApplication::clipboard()->setMimeData(mime);   // the clipboard takes ownership
+        QGuiApplication::clipboard()->setMimeData(mime);  // the clipboard takes ownership
       },
       MainThread::Wait::Yes);
 }

@@ -17,7 +17,8 @@ void CopyShareHandler2::share(const CaptureInfo::Ptr &capture, const Profile::Pt
     shareFailed(capture, profile,
                 ShareError::make(localizedString("Error", "Notifications"),
                                  localizedString("Your capture was not shared but is in your "
-                                                 "History.", "Vesk")));
+                                                 "History.",
+                                                 "Vesk")));
     return;
   }
   shareCompletedSuccessfully(capture, profile);

@@ -21,8 +21,9 @@ QVariantMap DeleteFailureMessageFactory::fileNotFoundMessage() {
 QVariantMap DeleteFailureMessageFactory::unknownErrorMessage() {
   return ShareError::make(
       QCoreApplication::translate("Vesk", "Error"),
-      QCoreApplication::translate("Vesk", "Vesk isn't sure what happened, but your capture "
-                                          "wasn't deleted from your History or the Web."));
+      QCoreApplication::translate("Vesk",
+                                  "Vesk isn't sure what happened, but your capture "
+                                  "wasn't deleted from your History or the Web."));
 }
 
 }  // namespace vesk

@@ -12,7 +12,6 @@
 #include <QTemporaryFile>
 #include <cerrno>
 #include <cstring>
-#include <expected>
 
 #include "capturekit/HVLog.h"
 #include "core/Localization.h"
@@ -58,17 +57,19 @@ std::expected<void, QString> copyFileNoClobber(const QString &source, const QStr
     return std::unexpected(QStringLiteral("cannot read %1: %2").arg(source, in.errorString()));
   QTemporaryFile out(QFileInfo(destination).absolutePath() + QStringLiteral("/.vesk-copy-XXXXXX"));
   if (!out.open())
-    return std::unexpected(QStringLiteral("cannot create a file beside %1: %2")
-                               .arg(destination, out.errorString()));
+    return std::unexpected(
+        QStringLiteral("cannot create a file beside %1: %2").arg(destination, out.errorString()));
   QByteArray chunk;
   while (!(chunk = in.read(1 << 20)).isEmpty()) {
     if (out.write(chunk) != chunk.size())
-      return std::unexpected(QStringLiteral("cannot write %1: %2").arg(destination, out.errorString()));
+      return std::unexpected(
+          QStringLiteral("cannot write %1: %2").arg(destination, out.errorString()));
   }
   if (in.error() != QFileDevice::NoError)
     return std::unexpected(QStringLiteral("cannot read %1: %2").arg(source, in.errorString()));
   if (!out.flush() || ::fsync(out.handle()) != 0)
-    return std::unexpected(QStringLiteral("cannot write %1: %2").arg(destination, out.errorString()));
+    return std::unexpected(
+        QStringLiteral("cannot write %1: %2").arg(destination, out.errorString()));
   ::fchmod(out.handle(), 0666 & ~currentUmask());
 
   const QByteArray from = QFile::encodeName(out.fileName());
@@ -105,8 +106,8 @@ QString FileShareHandler2::validateAndCorrectFilename(const QString &name) const
 }
 
 QVariantMap FileShareHandler2::failure(const CaptureInfo &capture, const char *message) const {
-  QVariantMap error = ShareError::make(localizedString("Error", "Notifications"),
-                                       localizedString(message, "Vesk"));
+  QVariantMap error =
+      ShareError::make(localizedString("Error", "Notifications"), localizedString(message, "Vesk"));
   error.insert(QStringLiteral("filePath"), capture.filePath());
   return error;
 }
@@ -114,14 +115,16 @@ QVariantMap FileShareHandler2::failure(const CaptureInfo &capture, const char *m
 QString FileShareHandler2::resultFor(const FileProfile &profile, const CaptureInfo &capture,
                                      const QString &fileName, const QString &destination) const {
   if (!profile.isEmbed()) return destination;
-  const QString codeTemplate = capture.isVideo() ? profile.videoEmbedCode() : profile.imageEmbedCode();
-  return makeCodeFrom(codeTemplate, {{QStringLiteral("[filename]"), fileName},
-                                     {QStringLiteral("[width]"), formatDimension(capture.size().width())},
-                                     {QStringLiteral("[height]"), formatDimension(capture.size().height())}});
+  const QString codeTemplate =
+      capture.isVideo() ? profile.videoEmbedCode() : profile.imageEmbedCode();
+  return makeCodeFrom(codeTemplate,
+                      {{QStringLiteral("[filename]"), fileName},
+                       {QStringLiteral("[width]"), formatDimension(capture.size().width())},
+                       {QStringLiteral("[height]"), formatDimension(capture.size().height())}});
 }
 
-std::optional<FileShareHandler2::SaveLocationChoice> FileShareHandler2::displayPromptForFileLocation(
-    const SaveLocationRequest &request) {
+std::optional<FileShareHandler2::SaveLocationChoice>
+FileShareHandler2::displayPromptForFileLocation(const SaveLocationRequest &request) {
   std::optional<SaveLocationChoice> choice;
   MainThread::run(
       [&] {
@@ -143,6 +146,68 @@ std::optional<FileShareHandler2::SaveLocationChoice> FileShareHandler2::displayP
   return choice;
 }
 
+std::expected<FileShareHandler2::Placement, QVariantMap> FileShareHandler2::copyIntoFolder(
+    const CaptureInfo &capture, const FileProfile &profile) {
+  const QString sourcePath = capture.filePath();
+  const QString validTitle = validateAndCorrectFilename(capture.title());
+  const QString extension = QFileInfo(sourcePath).suffix();
+  const bool prompt = profile.promptForSaveLocation();
+
+  QString folder = profile.expandedFilePath();
+  QString fileName;
+  if (prompt) {
+    const auto choice = mPrompt(SaveLocationRequest{sourcePath, validTitle, extension, folder});
+    if (!choice) {
+      return std::unexpected(ShareError::make(
+          localizedString("Error", "Notifications"),
+          localizedString("Your capture was not shared but is in your History.", "Vesk")));
+    }
+    folder = choice->destinationPath;
+    fileName = choice->fileName;
+  }
+
+  const QFileInfo folderInfo(folder);
+  if (folder.isEmpty() || !folderInfo.exists()) {
+    return std::unexpected(failure(capture,
+                                   "The specified directory could not be found. The "
+                                   "capture is in your History."));
+  }
+  if (!folderInfo.isDir()) {
+    return std::unexpected(failure(capture,
+                                   "The specified location is not a folder.  Your "
+                                   "capture was not shared but is in your History."));
+  }
+  if (fileName.isEmpty())
+    fileName = PathUtilities::generateUniqueNameInFolder(folder, validTitle, extension);
+  const QString destination = QDir(folder).filePath(fileName);
+  if (existsAt(destination)) {
+    // The save panel has asked the user about replacing it; a fixed folder never replaces.
+    if (!prompt) {
+      return std::unexpected(failure(capture,
+                                     "There was already a file with that name at that "
+                                     "location.  Your capture was not shared but is in "
+                                     "your History."));
+    }
+    if (!QFile::remove(destination)) {
+      return std::unexpected(failure(capture,
+                                     "Vesk could not replace the file at that location.  "
+                                     "Your capture was not shared but is in your "
+                                     "History."));
+    }
+  }
+  if (shareShouldCancel())
+    return std::unexpected(ShareFailureMessageFactory::uploadCanceledMessage());
+  if (auto copied = copyFileNoClobber(sourcePath, destination); !copied) {
+    HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing, "Save: %s",
+                    qPrintable(copied.error()));
+    return std::unexpected(failure(capture,
+                                   "Vesk could not copy your capture to that location.  "
+                                   "Your capture was not shared but is in your "
+                                   "History."));
+  }
+  return Placement{destination, fileName};
+}
+
 void FileShareHandler2::share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
   const auto fileProfile = std::dynamic_pointer_cast<FileProfile>(profile);
   if (!fileProfile) {
@@ -150,82 +215,23 @@ void FileShareHandler2::share(const CaptureInfo::Ptr &capture, const Profile::Pt
     return;
   }
   const QString sharedPath = capture->profileSpecificInfo().value(kSharedPath).toString();
-  const QString sourcePath = capture->filePath();
-  const QString validTitle = validateAndCorrectFilename(capture->title());
-  const QString extension = QFileInfo(sourcePath).suffix();
-  const bool prompt = fileProfile->promptForSaveLocation();
-
-  QString destination;
-  QString fileName;
+  Placement placement;
   if (capture->isAlreadyShared() && !sharedPath.isEmpty() && QFileInfo(sharedPath).isFile()) {
     // Shared here before and the copy is still there: it is the result again.
-    destination = sharedPath;
-    fileName = QFileInfo(sharedPath).fileName();
+    placement = {sharedPath, QFileInfo(sharedPath).fileName()};
   } else {
-    QString folder;
-    if (prompt) {
-      const auto choice = mPrompt(SaveLocationRequest{sourcePath, validTitle, extension,
-                                                      fileProfile->expandedFilePath()});
-      if (!choice) {
-        shareFailed(capture, profile,
-                    ShareError::make(localizedString("Error", "Notifications"),
-                                     localizedString("Your capture was not shared but is in your "
-                                                     "History.", "Vesk")));
-        return;
-      }
-      folder = choice->destinationPath;
-      fileName = choice->fileName;
-    } else {
-      folder = fileProfile->expandedFilePath();
-    }
-
-    const QFileInfo folderInfo(folder);
-    if (folder.isEmpty() || !folderInfo.exists()) {
-      shareFailed(capture, profile, failure(*capture, "The specified directory could not be found. "
-                                                      "The capture is in your History."));
+    auto placed = copyIntoFolder(*capture, *fileProfile);
+    if (!placed) {
+      shareFailed(capture, profile, placed.error());
       return;
     }
-    if (!folderInfo.isDir()) {
-      shareFailed(capture, profile, failure(*capture, "The specified location is not a folder.  "
-                                                      "Your capture was not shared but is in your "
-                                                      "History."));
-      return;
-    }
-    if (fileName.isEmpty())
-      fileName = PathUtilities::generateUniqueNameInFolder(folder, validTitle, extension);
-    destination = QDir(folder).filePath(fileName);
-    if (existsAt(destination)) {
-      // The save panel has asked the user about replacing it; a fixed folder never replaces.
-      if (!prompt) {
-        shareFailed(capture, profile, failure(*capture, "There was already a file with that name "
-                                                        "at that location.  Your capture was not "
-                                                        "shared but is in your History."));
-        return;
-      }
-      if (!QFile::remove(destination)) {
-        shareFailed(capture, profile, failure(*capture, "Vesk could not replace the file at that "
-                                                        "location.  Your capture was not shared "
-                                                        "but is in your History."));
-        return;
-      }
-    }
-    if (shareShouldCancel()) {
-      shareFailed(capture, profile, ShareFailureMessageFactory::uploadCanceledMessage());
-      return;
-    }
-    if (auto copied = copyFileNoClobber(sourcePath, destination); !copied) {
-      HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing, "Save: %s",
-                      qPrintable(copied.error()));
-      shareFailed(capture, profile, failure(*capture, "Vesk could not copy your capture to that "
-                                                      "location.  Your capture was not shared but "
-                                                      "is in your History."));
-      return;
-    }
+    placement = *placed;
   }
 
-  const QString result = resultFor(*fileProfile, *capture, fileName, destination);
+  const QString result =
+      resultFor(*fileProfile, *capture, placement.fileName, placement.destination);
   shareUpdateProgress(capture, profile, 100.0f, 0, 0);
-  capture->setProfileSpecificInfo({{kSharedPath, destination}});
+  capture->setProfileSpecificInfo({{kSharedPath, placement.destination}});
   capture->setUrl(result);
   shareCompletedSuccessfully(capture, profile);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <expected>
 #include <functional>
 #include <optional>
 
@@ -20,10 +21,10 @@ class FileShareHandler2 : public ShareHandlerBase {
 
   // What the save panel is asked to propose.
   struct SaveLocationRequest {
-    QString filePath;        // the capture file
-    QString fileTitle;       // the proposed name, already valid
-    QString fileExtension;   // the only extension allowed
-    QString directory;       // where the panel starts
+    QString filePath;       // the capture file
+    QString fileTitle;      // the proposed name, already valid
+    QString fileExtension;  // the only extension allowed
+    QString directory;      // where the panel starts
   };
   // The user's choice: the chosen folder and the name given there.
   struct SaveLocationChoice {
@@ -50,9 +51,17 @@ class FileShareHandler2 : public ShareHandlerBase {
   void deleteWithProfile(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) override;
 
  private:
+  struct Placement {
+    QString destination;  // the copy's path
+    QString fileName;     // its name in the folder
+  };
+  // Chooses the folder and name (asking when the profile says so) and copies the capture there;
+  // the share-error dictionary when that fails.
+  std::expected<Placement, QVariantMap> copyIntoFolder(const CaptureInfo &capture,
+                                                       const FileProfile &profile);
   QVariantMap failure(const CaptureInfo &capture, const char *message) const;
-  QString resultFor(const FileProfile &profile, const CaptureInfo &capture,
-                    const QString &fileName, const QString &destination) const;
+  QString resultFor(const FileProfile &profile, const CaptureInfo &capture, const QString &fileName,
+                    const QString &destination) const;
 
   SaveLocationPrompt mPrompt;
 };

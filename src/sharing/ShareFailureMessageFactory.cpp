@@ -37,7 +37,8 @@ QVariantMap ShareFailureMessageFactory::mediaGroupNotFoundMessage(const QString 
   return ShareError::make(
       QStringLiteral("Hostora folder not found"),
       QStringLiteral("Vesk could not find your \"%1\" folder on Hostora. Your capture is in your "
-                     "History.").arg(folderName));
+                     "History.")
+          .arg(folderName));
 }
 
 QVariantMap ShareFailureMessageFactory::uploadCanceledMessage() {
@@ -49,15 +50,16 @@ QVariantMap ShareFailureMessageFactory::uploadCanceledMessage() {
 QVariantMap ShareFailureMessageFactory::unknownErrorMessage() {
   return ShareError::make(
       localized("Notifications", "Error"),
-      localized("Vesk", "An error occurred while sharing.  Your capture was not shared but is "
-                        "in your History."));
+      localized("Vesk",
+                "An error occurred while sharing.  Your capture was not shared but is "
+                "in your History."));
 }
 
 QVariantMap ShareFailureMessageFactory::keychainFailureMessage() {
-  return ShareError::make(
-      localized("Localizable", "Keychain Error"),
-      localized("Localizable", "Vesk could not get required information from your Keychain.  "
-                               "Your capture is in your History."));
+  return ShareError::make(localized("Localizable", "Keychain Error"),
+                          localized("Localizable",
+                                    "Vesk could not get required information from your Keychain.  "
+                                    "Your capture is in your History."));
 }
 
 QVariantMap ShareFailureMessageFactory::errorDictionaryFromError(

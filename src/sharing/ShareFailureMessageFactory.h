@@ -18,7 +18,7 @@ struct ErrorDescription {
 class ShareFailureMessageFactory {
  public:
   static constexpr int kErrorTypeNoNetwork = 4;
-  static constexpr int kErrorTypeLoginCancelled = 8;   // shown as an alert instead of a toast
+  static constexpr int kErrorTypeLoginCancelled = 8;  // shown as an alert instead of a toast
 
   static QVariantMap internetNotFoundMessage();
   static QVariantMap loginCanceledMessage();

@@ -33,7 +33,7 @@ void runGuarded(const char *what, Step &&step) {
 }  // namespace
 
 std::optional<QString> ShareHandlerBase::passwordForHost(const QString &host, const QString &user,
-                                                        const QString &shareType) {
+                                                         const QString &shareType) {
   return PasswordKeeper::passwordForHost(host, user, shareType);
 }
 
@@ -145,8 +145,8 @@ void ShareHandlerBase::finishGuard(OperationId id, const CaptureInfo::Ptr &captu
     operation = mOperation;
   }
   HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing,
-                  "%s ended without reporting an outcome", operation == Operation::Share
-                                                               ? "share" : "delete");
+                  "%s ended without reporting an outcome",
+                  operation == Operation::Share ? "share" : "delete");
   if (operation == Operation::Share)
     shareFailed(capture, profile, ShareFailureMessageFactory::unknownErrorMessage());
   else
@@ -155,9 +155,12 @@ void ShareHandlerBase::finishGuard(OperationId id, const CaptureInfo::Ptr &captu
 
 std::unique_ptr<ResultTypeBase> ShareHandlerBase::makeResultType(ResultTypeKind kind) {
   switch (kind) {
-    case ResultTypeKind::ClipboardString: return std::make_unique<ClipboardStringResultType>();
-    case ResultTypeKind::ClipboardImage: return std::make_unique<ClipboardImageResultType>();
-    case ResultTypeKind::None: break;
+    case ResultTypeKind::ClipboardString:
+      return std::make_unique<ClipboardStringResultType>();
+    case ResultTypeKind::ClipboardImage:
+      return std::make_unique<ClipboardImageResultType>();
+    case ResultTypeKind::None:
+      break;
   }
   return nullptr;
 }
@@ -185,8 +188,8 @@ void ShareHandlerBase::shareFailed(const CaptureInfo::Ptr &capture, const Profil
   endOperation();
 }
 
-void ShareHandlerBase::postShareFailed(const CaptureInfo::Ptr &capture,
-                                       const Profile::Ptr &profile, const QVariantMap &error) {
+void ShareHandlerBase::postShareFailed(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile,
+                                       const QVariantMap &error) {
   mCurrentlySharing = false;
   post(SHShareFailed, capture, profile, {{kError, error}});
 }
@@ -246,7 +249,8 @@ void ShareHandlerBase::displayAlertMessage(const QVariantMap &messages) {
 QString ShareHandlerBase::makeCodeFrom(const QString &codeTemplate, const QVariantMap &info) {
   QString code = codeTemplate;
   for (auto it = info.cbegin(); it != info.cend(); ++it) {
-    if (it.key().isEmpty()) continue;   // an empty key would insert the value between every character
+    if (it.key().isEmpty())
+      continue;  // an empty key would insert the value between every character
     code.replace(it.key(), it.value().toString(), Qt::CaseSensitive);
   }
   return code;

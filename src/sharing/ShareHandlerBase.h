@@ -130,10 +130,10 @@ class ShareHandlerBase {
 
   std::mutex mOperationMutex;
   std::condition_variable_any mOperationEnded;
-  Operation mOperation = Operation::None;   // guarded by mOperationMutex
-  OperationId mOperationId = 0;             // guarded by mOperationMutex
-  bool mOutcomeReported = false;            // guarded by mOperationMutex
-  bool mOutcomeWillFollow = false;          // guarded by mOperationMutex
+  Operation mOperation = Operation::None;  // guarded by mOperationMutex
+  OperationId mOperationId = 0;            // guarded by mOperationMutex
+  bool mOutcomeReported = false;           // guarded by mOperationMutex
+  bool mOutcomeWillFollow = false;         // guarded by mOperationMutex
 };
 
 }  // namespace vesk

@@ -8,7 +8,8 @@ namespace vesk {
 std::expected<void, QString> ShareHandlerRegistry::registerShareHandler(const QString &className,
                                                                         Factory make) {
   if (className.isEmpty()) return std::unexpected(QStringLiteral("empty share handler name"));
-  if (!make) return std::unexpected(QStringLiteral("no factory for share handler %1").arg(className));
+  if (!make)
+    return std::unexpected(QStringLiteral("no factory for share handler %1").arg(className));
   std::lock_guard lock(mMutex);
   if (!mFactories.emplace(className, std::move(make)).second)
     return std::unexpected(QStringLiteral("share handler %1 registered twice").arg(className));
@@ -44,8 +45,9 @@ ShareHandlerRegistry::instantiateShareHandler(const QString &className) const {
 }
 
 std::expected<void, QString> registerLocalShareHandlers(ShareHandlerRegistry &registry) {
-  if (auto result = registry.registerShareHandler(
-          QStringLiteral("FileShareHandler2"), [] { return std::make_unique<FileShareHandler2>(); });
+  if (auto result =
+          registry.registerShareHandler(QStringLiteral("FileShareHandler2"),
+                                        [] { return std::make_unique<FileShareHandler2>(); });
       !result)
     return result;
   return registry.registerShareHandler(QStringLiteral("CopyShareHandler2"),

@@ -23,7 +23,7 @@ namespace {
 // MainThread::run until the GUI thread serves it.
 template <typename Done>
 void waitServingMainThread(Done &&done) {
-  if (!MainThread::isMainThread()) return;   // the joins that follow wait without help
+  if (!MainThread::isMainThread()) return;  // the joins that follow wait without help
   while (!done()) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -50,15 +50,15 @@ ShareManager2::ShareManager2(ProfileManager &profileManager, const ShareHandlerR
     };
   }
   mObserverGate->manager = this;
-  observe(SHShareCanceled, [](ShareManager2 &manager, const Notification &) {
-    manager.cancelShares();
-  });
+  observe(SHShareCanceled,
+          [](ShareManager2 &manager, const Notification &) { manager.cancelShares(); });
   observe(SHDeleteFailed, [](ShareManager2 &manager, const Notification &notification) {
     manager.deleteOutcome(notification, true);
   });
-  observe(SHDeleteCompletedSuccessfully, [](ShareManager2 &manager, const Notification &notification) {
-    manager.deleteOutcome(notification, false);
-  });
+  observe(SHDeleteCompletedSuccessfully,
+          [](ShareManager2 &manager, const Notification &notification) {
+            manager.deleteOutcome(notification, false);
+          });
 }
 
 ShareManager2::~ShareManager2() {
@@ -91,7 +91,8 @@ ShareManager2::~ShareManager2() {
   mObserverGate->manager = nullptr;
 }
 
-void ShareManager2::observe(const char *name, void (*handler)(ShareManager2 &, const Notification &)) {
+void ShareManager2::observe(const char *name,
+                            void (*handler)(ShareManager2 &, const Notification &)) {
   NotificationCenter::defaultCenter().addObserver(
       QString::fromLatin1(name),
       [gate = mObserverGate, handler](const Notification &notification) {
@@ -140,13 +141,15 @@ void ShareManager2::share(const CaptureInfo::Ptr &capture) {
   if (anotherShareRuns) {
     // Shown without the lock: the alert runs the event loop, which may deliver a cancel.
     mAlertPresenter(localizedString("Only one capture can be uploaded at a time. Your capture has "
-                                    "been sent to your History.", "Localizable"),
+                                    "been sent to your History.",
+                                    "Localizable"),
                     localizedString("Another upload is in progress", "Localizable"));
     return;
   }
 
   const Profile::Ptr profile = mProfileManager.profileFromDictionary(capture->profileDictionary());
-  if (!profile) return failShareToStart(capture, "its profile snapshot names no known profile class");
+  if (!profile)
+    return failShareToStart(capture, "its profile snapshot names no known profile class");
 
   {
     std::lock_guard lock(mMutex);
@@ -197,7 +200,8 @@ void ShareManager2::deleteCaptures(const QList<CaptureInfo::Ptr> &captures) {
   mDeleteWorkerIsRunning = true;
   // A worker that cleared the flag has nothing left to do but return, so this join is immediate.
   if (mDeleteWorker.joinable()) mDeleteWorker.join();
-  mDeleteWorker = std::jthread([this](std::stop_token stop) { processBatchesOnSeparateThread(stop); });
+  mDeleteWorker =
+      std::jthread([this](std::stop_token stop) { processBatchesOnSeparateThread(stop); });
 }
 
 void ShareManager2::processBatchesOnSeparateThread(std::stop_token stop) {
@@ -245,16 +249,17 @@ void ShareManager2::deleteOne(const CaptureInfo::Ptr &capture,
          {ShareHandlerBase::kError, DeleteFailureMessageFactory::unknownErrorMessage()}});
     return;
   }
-  const bool loginCanceled = std::ranges::find(userCanceledProfiles, profile) != userCanceledProfiles.end();
+  const bool loginCanceled =
+      std::ranges::find(userCanceledProfiles, profile) != userCanceledProfiles.end();
   {
     std::lock_guard lock(mDeleteWaitMutex);
     mCaptureBeingDeleted = capture.get();
     mDeleteError.clear();
     mWaitingForDeleteToFinish = true;
   }
-  handler->runDelete(capture, profile, stop,
-                     loginCanceled ? DeleteFailureMessageFactory::loginCancelledMessage()
-                                   : QVariantMap());
+  handler->runDelete(
+      capture, profile, stop,
+      loginCanceled ? DeleteFailureMessageFactory::loginCancelledMessage() : QVariantMap());
   std::unique_lock lock(mDeleteWaitMutex);
   // No time-out: a destination may wait for the user (a login) before it reports.
   mDeleteFinished.wait(lock, stop, [this] { return !mWaitingForDeleteToFinish; });
@@ -265,8 +270,8 @@ void ShareManager2::deleteOne(const CaptureInfo::Ptr &capture,
 }
 
 void ShareManager2::deleteOutcome(const Notification &notification, bool failed) {
-  const auto capture = notification.userInfo.value(ShareHandlerBase::kCaptureInfo)
-                           .value<CaptureInfo::Ptr>();
+  const auto capture =
+      notification.userInfo.value(ShareHandlerBase::kCaptureInfo).value<CaptureInfo::Ptr>();
   {
     std::lock_guard lock(mDeleteWaitMutex);
     // Only the outcome of the capture the worker waits for ends its wait.

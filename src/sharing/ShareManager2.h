@@ -87,18 +87,18 @@ class ShareManager2 {
   std::shared_ptr<ObserverGate> mObserverGate = std::make_shared<ObserverGate>();
   std::atomic<bool> mStopping = false;
 
-  std::mutex mMutex;   // guards the handler map, the queue, the worker flag and the share runs
+  std::mutex mMutex;  // guards the handler map, the queue, the worker flag and the share runs
   std::map<QString, std::unique_ptr<ShareHandlerBase>> mShareHandlerInstances;
   std::deque<QList<CaptureInfo::Ptr>> mBatchDeleteQueue;
   bool mDeleteWorkerIsRunning = false;
   std::jthread mDeleteWorker;
   std::list<ShareRun> mShareRuns;
 
-  std::mutex mDeleteWaitMutex;   // guards the capture being deleted and its outcome
+  std::mutex mDeleteWaitMutex;  // guards the capture being deleted and its outcome
   std::condition_variable_any mDeleteFinished;
   const CaptureInfo *mCaptureBeingDeleted = nullptr;
   std::atomic<bool> mWaitingForDeleteToFinish = false;
-  QVariantMap mDeleteError;   // the failed delete's error; empty after a success
+  QVariantMap mDeleteError;  // the failed delete's error; empty after a success
 };
 
 }  // namespace vesk

@@ -32,7 +32,8 @@ std::list<std::unique_ptr<Lookup>> gParked;
 
 void park(std::unique_ptr<Lookup> lookup) {
   std::lock_guard lock(gParkedMutex);
-  gParked.remove_if([](const auto &parked) { return gai_error(&parked->request) != EAI_INPROGRESS; });
+  gParked.remove_if(
+      [](const auto &parked) { return gai_error(&parked->request) != EAI_INPROGRESS; });
   gParked.push_back(std::move(lookup));
 }
 
@@ -63,7 +64,7 @@ bool SystemReachabilityChecker::isReachable(const QString &hostName) {
   const gaicb *waitList[] = {&lookup->request};
   while (gai_error(&lookup->request) == EAI_INPROGRESS) {
     const int status = gai_suspend(waitList, 1, &timeout);
-    if (status == EAI_AGAIN) break;   // time limit reached
+    if (status == EAI_AGAIN) break;  // time limit reached
     if (status == EAI_INTR) continue;
   }
   if (gai_error(&lookup->request) == EAI_INPROGRESS) {

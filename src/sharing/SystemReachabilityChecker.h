@@ -10,7 +10,8 @@ namespace vesk {
 // one of its addresses (a UDP connect, which sends nothing).
 class SystemReachabilityChecker : public ReachabilityChecker {
  public:
-  explicit SystemReachabilityChecker(std::chrono::milliseconds lookupTimeout = std::chrono::seconds(4))
+  explicit SystemReachabilityChecker(
+      std::chrono::milliseconds lookupTimeout = std::chrono::seconds(4))
       : mLookupTimeout(lookupTimeout) {}
 
   bool isReachable(const QString &hostName) override;

@@ -41,15 +41,17 @@ class LocalDestinationsTest : public ::testing::Test {
     QImage image(640, 480, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
     ASSERT_TRUE(image.save(sourcePng()));
-    writeFile(sourceMp4(), QByteArray("\0\0\0\x18" "ftypmp42", 12));
+    writeFile(sourceMp4(), QByteArray("\0\0\0\x18"
+                                      "ftypmp42",
+                                      12));
   }
 
   QString folder() const { return dir.filePath("Shared"); }
   QString sourcePng() const { return dir.filePath("source.png"); }
   QString sourceMp4() const { return dir.filePath("source.mp4"); }
   QStringList folderEntries() const {
-    return QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                    QDir::Name);
+    return QDir(folder()).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
   }
 
   std::shared_ptr<FileProfile> saveProfile(const QString &path) {
@@ -102,7 +104,7 @@ TEST_F(LocalDestinationsTest, TitlesBecomeOneSafeFileName) {
   };
   for (const auto &c : cases)
     EXPECT_EQ(fileHandler.validateAndCorrectFilename(c.title), c.expected) << qPrintable(c.title);
-  const QString longTitle = QString(300, QChar(0x00e9));   // two UTF-8 bytes each
+  const QString longTitle = QString(300, QChar(0x00e9));  // two UTF-8 bytes each
   const QString cut = fileHandler.validateAndCorrectFilename(longTitle);
   EXPECT_LE(cut.toUtf8().size(), 200);
   EXPECT_GE(cut.toUtf8().size(), 199);
@@ -121,15 +123,18 @@ TEST_F(LocalDestinationsTest, SaveCopiesUnderUniqueNamesAndPutsThePathOnTheClipb
     EXPECT_TRUE(record->isAlreadyShared());
     EXPECT_FALSE(record->isSharedToInternet());
   }
-  EXPECT_EQ(paths, QStringList({folder() + "/Meeting_ notes.png", folder() + "/Meeting_ notes-1.png",
-                                folder() + "/Meeting_ notes-2.png"}));
+  EXPECT_EQ(paths,
+            QStringList({folder() + "/Meeting_ notes.png", folder() + "/Meeting_ notes-1.png",
+                         folder() + "/Meeting_ notes-2.png"}));
   for (const QString &path : paths) EXPECT_EQ(readAll(path), readAll(sourcePng()));
-  EXPECT_EQ(folderEntries(), QStringList({"Meeting_ notes-1.png", "Meeting_ notes-2.png", "Meeting_ notes.png"}));
+  EXPECT_EQ(folderEntries(),
+            QStringList({"Meeting_ notes-1.png", "Meeting_ notes-2.png", "Meeting_ notes.png"}));
 }
 
 TEST_F(LocalDestinationsTest, AHostileTitleNeverLeavesTheFolder) {
   const auto record = capture("../../escaped", sourcePng());
-  ASSERT_EQ(share(fileHandler, record, saveProfile(folder())).name, QString(SHShareCompletedSuccessfully));
+  ASSERT_EQ(share(fileHandler, record, saveProfile(folder())).name,
+            QString(SHShareCompletedSuccessfully));
   EXPECT_EQ(record->url(), folder() + "/.._.._escaped.png");
   EXPECT_FALSE(QFile::exists(dir.filePath("escaped.png")));
   EXPECT_FALSE(QFile::exists(QFileInfo(dir.path()).absolutePath() + "/escaped.png"));
@@ -144,7 +149,7 @@ TEST_F(LocalDestinationsTest, SharingAgainReusesTheCopyWhileItExists) {
   EXPECT_EQ(record->url(), first);
   EXPECT_EQ(folderEntries(), QStringList({"again.png"}));
 
-  ASSERT_TRUE(QFile::remove(first));   // the user deleted the copy
+  ASSERT_TRUE(QFile::remove(first));  // the user deleted the copy
   ASSERT_EQ(share(fileHandler, record, profile).name, QString(SHShareCompletedSuccessfully));
   EXPECT_EQ(record->url(), first);
   EXPECT_EQ(readAll(first), readAll(sourcePng()));
@@ -156,9 +161,11 @@ TEST_F(LocalDestinationsTest, FolderProblemsFailWithTheirMessages) {
     QString folder;
     QString message;
   } cases[] = {
-      {dir.filePath("missing"), "The specified directory could not be found. The capture is in your History."},
+      {dir.filePath("missing"),
+       "The specified directory could not be found. The capture is in your History."},
       {dir.filePath("plain-file"),
-       "The specified location is not a folder.  Your capture was not shared but is in your History."},
+       "The specified location is not a folder.  Your capture was not shared but is in your "
+       "History."},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(qPrintable(c.folder));
@@ -191,7 +198,8 @@ TEST_F(LocalDestinationsTest, AFailedCopyIsAFailureAndLeavesNoFileBehind) {
 TEST_F(LocalDestinationsTest, EmbedCodeFillsTheTemplateOfTheCaptureKind) {
   auto profile = saveProfile(folder());
   profile->setIsEmbed(true);
-  profile->setImageEmbedCode("<img src=\"[filename]\" width=\"[width]\" height=\"[height]\" alt=\"[filename]\">");
+  profile->setImageEmbedCode(
+      "<img src=\"[filename]\" width=\"[width]\" height=\"[height]\" alt=\"[filename]\">");
   profile->setVideoEmbedCode("<video src=\"[filename]\">");
   const auto image = capture("shot", sourcePng());
   share(fileHandler, image, profile);
@@ -226,8 +234,9 @@ TEST_F(LocalDestinationsTest, ThePromptChoosesTheFolderAndNameAndMayReplace) {
 }
 
 TEST_F(LocalDestinationsTest, CancellingThePromptCopiesNothing) {
-  FileShareHandler2 handler(
-      [](const FileShareHandler2::SaveLocationRequest &) { return std::optional<FileShareHandler2::SaveLocationChoice>(); });
+  FileShareHandler2 handler([](const FileShareHandler2::SaveLocationRequest &) {
+    return std::optional<FileShareHandler2::SaveLocationChoice>();
+  });
   auto profile = saveProfile(folder());
   profile->setPromptForSaveLocation(true);
   const auto record = capture("x", sourcePng());
@@ -243,7 +252,7 @@ TEST_F(LocalDestinationsTest, AnExistingFileIsNeverOverwritten) {
   // The earlier copy is gone; a file with the title's name exists and is left alone.
   auto record = capture("taken", sourcePng());
   record->setIsAlreadyShared(true);
-  record->setProfileSpecificInfo({{"sharedPath", folder() + "/elsewhere.png"}});   // no such file
+  record->setProfileSpecificInfo({{"sharedPath", folder() + "/elsewhere.png"}});  // no such file
   writeFile(folder() + "/taken.png", "keep me");
   const Notification outcome = share(fileHandler, record, saveProfile(folder()));
   ASSERT_EQ(outcome.name, QString(SHShareCompletedSuccessfully));
@@ -268,7 +277,8 @@ TEST_F(LocalDestinationsTest, DeleteRemovesTheCopyOrSaysWhyNot) {
   const Notification failed = remove(fileHandler, blocked, profile);
   ASSERT_EQ(failed.name, QString(SHDeleteFailed));
   EXPECT_EQ(test::errorOf(failed).value("errorTitle").toString(), "Error");
-  EXPECT_EQ(test::errorOf(failed).value("errorMessage").toString(), "The capture could not be deleted");
+  EXPECT_EQ(test::errorOf(failed).value("errorMessage").toString(),
+            "The capture could not be deleted");
 
   const auto unknown = capture("never shared", sourcePng());
   const Notification noPath = remove(fileHandler, unknown, profile);

@@ -36,10 +36,9 @@ class LocalSharingRoadTest : public ::testing::Test {
     registerProfileClasses(loader);
     profiles = std::make_unique<ProfileManager>(loader);
     ASSERT_TRUE(registerLocalShareHandlers(registry));
-    manager = std::make_unique<ShareManager2>(*profiles, registry,
-                                              [this](const QString &message, const QString &) {
-                                                alerts.append(message);
-                                              });
+    manager = std::make_unique<ShareManager2>(
+        *profiles, registry,
+        [this](const QString &message, const QString &) { alerts.append(message); });
     outFolder = home.file("Desktop/Captures");
     ASSERT_TRUE(QDir().mkpath(outFolder));
     captures = home.file("captures");
@@ -50,7 +49,10 @@ class LocalSharingRoadTest : public ::testing::Test {
     ASSERT_TRUE(image.save(captures + "/capture.png"));
     QFile movie(captures + "/capture.mp4");
     ASSERT_TRUE(movie.open(QIODevice::WriteOnly));
-    movie.write(QByteArray("\0\0\0\x18" "ftypmp42\0\0\0\0mp42isom", 24));
+    movie.write(
+        QByteArray("\0\0\0\x18"
+                   "ftypmp42\0\0\0\0mp42isom",
+                   24));
   }
 
   CaptureInfo::Ptr record(const QString &file, const QString &guid, QSizeF size) {
@@ -59,7 +61,8 @@ class LocalSharingRoadTest : public ::testing::Test {
     capture->setTitle("Road: test");
     capture->setSize(size);
     capture->setProfileGUID(guid);
-    capture->setProfileDictionary(ProfileManager::dictionaryFromProfile(*profiles->profileForGUID(guid)));
+    capture->setProfileDictionary(
+        ProfileManager::dictionaryFromProfile(*profiles->profileForGUID(guid)));
     return capture;
   }
 
@@ -99,8 +102,8 @@ TEST_F(LocalSharingRoadTest, SaveAndCopyShareThenOneBatchDeletesThem) {
   ASSERT_TRUE(ProfileManager::isGUID(copyGuid));
   ASSERT_NE(saveGuid, copyGuid);
 
-  ShareNotificationRecorder recorder({SHShareUpdateProgress, SHShareCompletedSuccessfully, SHShareFailed,
-                                      SHDeleteCompletedSuccessfully, SHDeleteFailed,
+  ShareNotificationRecorder recorder({SHShareUpdateProgress, SHShareCompletedSuccessfully,
+                                      SHShareFailed, SHDeleteCompletedSuccessfully, SHDeleteFailed,
                                       SMBatchDeleteBegan, SMBatchDeleteEnded});
   const QStringList saved = {SHShareUpdateProgress, SHShareCompletedSuccessfully};
 
@@ -154,11 +157,12 @@ TEST_F(LocalSharingRoadTest, SaveAndCopyShareThenOneBatchDeletesThem) {
   const std::vector<Notification> deletes(all.begin() + static_cast<long>(beforeDelete), all.end());
   ASSERT_EQ(deletes.front().name, QString(SMBatchDeleteBegan));
   ASSERT_EQ(deletes.back().name, QString(SMBatchDeleteEnded));
-  EXPECT_EQ(deletes.front().userInfo.value(ShareManager2::kCapturesSet).toList().size(), batch.size());
+  EXPECT_EQ(deletes.front().userInfo.value(ShareManager2::kCapturesSet).toList().size(),
+            batch.size());
 
   // The tally the share monitor keeps for the batch alert.
-  auto tally = BatchDeleteFailureInfo::batchDeleteFailureInfoWithTotalCount(
-      static_cast<int>(deletes.front().userInfo.value(ShareManager2::kCapturesSet).toList().size()));
+  auto tally = BatchDeleteFailureInfo::batchDeleteFailureInfoWithTotalCount(static_cast<int>(
+      deletes.front().userInfo.value(ShareManager2::kCapturesSet).toList().size()));
   QList<CaptureInfo::Ptr> deleted;
   for (std::size_t i = 1; i + 1 < deletes.size(); ++i) {
     const Notification &note = deletes[i];
@@ -177,7 +181,8 @@ TEST_F(LocalSharingRoadTest, SaveAndCopyShareThenOneBatchDeletesThem) {
   EXPECT_EQ(tally.numberOfUniqueFailureTypes(), 1);
   ASSERT_EQ(tally.failedDeletes().size(), 1u);
   EXPECT_EQ(tally.failedDeletes()[0].longErrorMessage, "The capture could not be deleted");
-  EXPECT_EQ(deleted, QList<CaptureInfo::Ptr>({savedRecords[0], savedRecords[2], savedRecords[3], copied}));
+  EXPECT_EQ(deleted,
+            QList<CaptureInfo::Ptr>({savedRecords[0], savedRecords[2], savedRecords[3], copied}));
 
   EXPECT_EQ(QDir(outFolder).entryList(QDir::Files | QDir::Hidden), QStringList());
   EXPECT_TRUE(QFileInfo(blocked).isDir());

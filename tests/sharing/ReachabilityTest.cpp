@@ -56,7 +56,8 @@ TEST_F(ReachabilityInjectionTest, IsConnectedAsksTheInjectedCheckerForTheHosting
 
 TEST_F(ReachabilityInjectionTest, ClearingTheCheckerRestoresTheSystemOne) {
   ReachabilityChecker::setShared(nullptr);
-  EXPECT_NE(dynamic_cast<SystemReachabilityChecker *>(ReachabilityChecker::shared().get()), nullptr);
+  EXPECT_NE(dynamic_cast<SystemReachabilityChecker *>(ReachabilityChecker::shared().get()),
+            nullptr);
   EXPECT_TRUE(isConnectedWithURL("localhost"));
   EXPECT_TRUE(fake->asked.isEmpty());
 }

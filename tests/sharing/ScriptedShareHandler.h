@@ -10,8 +10,8 @@ namespace vesk::test {
 // A destination whose share and delete do what the test says, counting the calls.
 class ScriptedShareHandler : public ShareHandlerBase {
  public:
-  using Step = std::function<void(ScriptedShareHandler &, const CaptureInfo::Ptr &,
-                                  const Profile::Ptr &)>;
+  using Step =
+      std::function<void(ScriptedShareHandler &, const CaptureInfo::Ptr &, const Profile::Ptr &)>;
 
   ScriptedShareHandler(Step shareStep, Step deleteStep)
       : mShareStep(std::move(shareStep)), mDeleteStep(std::move(deleteStep)) {}

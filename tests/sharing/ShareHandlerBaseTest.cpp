@@ -51,7 +51,8 @@ TEST(ShareHandlerBaseTest, MakeCodeFromReplacesEveryOccurrenceOfEachKey) {
       {"abc", {{"", "-"}}, "abc"},
   };
   for (const Case &c : cases)
-    EXPECT_EQ(ShareHandlerBase::makeCodeFrom(c.codeTemplate, c.info), c.expected) << qPrintable(c.codeTemplate);
+    EXPECT_EQ(ShareHandlerBase::makeCodeFrom(c.codeTemplate, c.info), c.expected)
+        << qPrintable(c.codeTemplate);
 }
 
 TEST(ShareHandlerBaseTest, ReportsPostTheirNotificationsWithTheSpecifiedKeys) {
@@ -120,7 +121,7 @@ TEST(ShareHandlerBaseTest, SuccessPutsTheResultOnTheClipboardAndMarksTheCaptureB
 struct GuardCase {
   const char *name;
   ScriptedShareHandler::Step step;
-  const char *expectedOutcome;   // share or delete notification name
+  const char *expectedOutcome;  // share or delete notification name
   bool unknownError;
 };
 
@@ -226,7 +227,7 @@ TEST(ShareHandlerBaseTest, ASecondPrepareWhileSharingIsRefused) {
   EXPECT_TRUE(handler.prepareShare());
   EXPECT_FALSE(handler.prepareShare());
   ShareNotificationRecorder recorder(kOutcomes);
-  handler.beginShare(makeCapture(), std::make_shared<FileProfile>());   // refused: already sharing
+  handler.beginShare(makeCapture(), std::make_shared<FileProfile>());  // refused: already sharing
   EXPECT_EQ(handler.shareCalls, 0);
   EXPECT_EQ(recorder.count(), 0u);
 }
@@ -247,7 +248,7 @@ TEST(ShareHandlerBaseTest, OutcomeReportedLaterFromAnotherThreadEndsTheShareOnce
   EXPECT_TRUE(handler.currentlySharing());
   std::atomic<bool> reported = false;
   std::jthread reporter([&] {
-    handler.shareCompletedSuccessfully(pendingCapture, pendingProfile);   // needs the GUI thread
+    handler.shareCompletedSuccessfully(pendingCapture, pendingProfile);  // needs the GUI thread
     reported = true;
   });
   ASSERT_TRUE(ShareNotificationRecorder::waitUntil([&] { return reported.load(); }));
@@ -283,24 +284,25 @@ TEST(ShareHandlerBaseTest, ADeleteWaitsForTheRunningShareOfItsHandler) {
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_FALSE(deleteEntered);
   releaseShare.count_down();
-  ASSERT_TRUE(recorder.waitForCount(2));   // the share's result goes through the GUI thread
+  ASSERT_TRUE(recorder.waitForCount(2));  // the share's result goes through the GUI thread
   sharer.join();
   deleter.join();
   EXPECT_TRUE(deleteEntered);
   EXPECT_FALSE(deleteOverlapped);
-  EXPECT_EQ(recorder.names(), QStringList({SHShareCompletedSuccessfully, SHDeleteCompletedSuccessfully}));
+  EXPECT_EQ(recorder.names(),
+            QStringList({SHShareCompletedSuccessfully, SHDeleteCompletedSuccessfully}));
 }
 
 TEST(ShareHandlerBaseTest, StopWhileWaitingForTheHandlerEndsTheShareAsCancelled) {
   std::latch deleteEntered(1);
   std::latch releaseDelete(1);
-  ScriptedShareHandler handler(test::succeed(),
-                               [&](ScriptedShareHandler &h, const CaptureInfo::Ptr &capture,
-                                   const Profile::Ptr &profile) {
-                                 deleteEntered.count_down();
-                                 releaseDelete.wait();
-                                 h.deleteCompletedSuccessfully(capture, profile);
-                               });
+  ScriptedShareHandler handler(
+      test::succeed(),
+      [&](ScriptedShareHandler &h, const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
+        deleteEntered.count_down();
+        releaseDelete.wait();
+        h.deleteCompletedSuccessfully(capture, profile);
+      });
   const Profile::Ptr profile = std::make_shared<FileProfile>();
   std::jthread deleter([&] { handler.runDelete(makeCapture(), profile); });
   deleteEntered.wait();
@@ -332,7 +334,8 @@ TEST(ShareHandlerBaseTest, DisplayAlertMessageShowsAWarningWithOneOkButton) {
     icon = box->icon();
     box->button(QMessageBox::Ok)->click();
   });
-  ShareHandlerBase::displayAlertMessage({{"messageText", "Title text"}, {"informativeText", "Details"}});
+  ShareHandlerBase::displayAlertMessage(
+      {{"messageText", "Title text"}, {"informativeText", "Details"}});
   EXPECT_EQ(text, "Title text");
   EXPECT_EQ(informative, "Details");
   EXPECT_EQ(buttons, 1);

@@ -23,9 +23,9 @@ namespace {
 using test::ScriptedShareHandler;
 using test::ShareNotificationRecorder;
 
-const QStringList kAll = {SHShareCompletedSuccessfully, SHShareFailed,
-                          SHDeleteCompletedSuccessfully, SHDeleteFailed, SMBatchDeleteBegan,
-                          SMBatchDeleteEnded};
+const QStringList kAll = {
+    SHShareCompletedSuccessfully, SHShareFailed,     SHDeleteCompletedSuccessfully, SHDeleteFailed,
+    SMBatchDeleteBegan,           SMBatchDeleteEnded};
 
 // A latch the GUI thread waits on while serving share threads.
 void waitServing(std::latch &latch) {
@@ -39,8 +39,12 @@ class ShareManager2Test : public ::testing::Test {
     profiles = std::make_unique<ProfileManager>(loader);
     ASSERT_TRUE(registry.registerShareHandler("FileShareHandler2", [this] {
       auto handler = std::make_unique<ScriptedShareHandler>(
-          [this](ScriptedShareHandler &h, const CaptureInfo::Ptr &c, const Profile::Ptr &p) { shareStep(h, c, p); },
-          [this](ScriptedShareHandler &h, const CaptureInfo::Ptr &c, const Profile::Ptr &p) { deleteStep(h, c, p); });
+          [this](ScriptedShareHandler &h, const CaptureInfo::Ptr &c, const Profile::Ptr &p) {
+            shareStep(h, c, p);
+          },
+          [this](ScriptedShareHandler &h, const CaptureInfo::Ptr &c, const Profile::Ptr &p) {
+            deleteStep(h, c, p);
+          });
       std::lock_guard lock(handlersMutex);
       handlers.push_back(handler.get());
       return handler;
@@ -94,10 +98,11 @@ TEST_F(ShareManager2Test, ASecondPressWhileSharingShowsTheAlertAndStartsNothing)
   ShareNotificationRecorder recorder(kAll);
   const QString guid = registerProfile("/tmp/a");
   manager->share(captureFor(guid, "first"));
-  manager->share(captureFor(guid, "second"));   // before or after the first thread started
+  manager->share(captureFor(guid, "second"));  // before or after the first thread started
   ASSERT_EQ(alerts.size(), 1);
-  EXPECT_EQ(alerts[0].first,
-            "Only one capture can be uploaded at a time. Your capture has been sent to your History.");
+  EXPECT_EQ(
+      alerts[0].first,
+      "Only one capture can be uploaded at a time. Your capture has been sent to your History.");
   EXPECT_EQ(alerts[0].second, "Another upload is in progress");
 
   release.count_down();
@@ -154,8 +159,10 @@ TEST_F(ShareManager2Test, ACancelBeforeTheShareRunsIsNotLostAndNeverOverlapsADel
   manager->share(captureFor(guid, "shared"));
   NotificationCenter::defaultCenter().post(SHShareCanceled, nullptr);
   releaseDelete.count_down();
-  ASSERT_TRUE(ShareNotificationRecorder::waitUntil([&] { return recorder.names().contains(SHShareFailed); }));
-  ASSERT_TRUE(ShareNotificationRecorder::waitUntil([&] { return recorder.names().contains(SMBatchDeleteEnded); }));
+  ASSERT_TRUE(ShareNotificationRecorder::waitUntil(
+      [&] { return recorder.names().contains(SHShareFailed); }));
+  ASSERT_TRUE(ShareNotificationRecorder::waitUntil(
+      [&] { return recorder.names().contains(SMBatchDeleteEnded); }));
   ASSERT_EQ(handlerCount(), 1u);
   EXPECT_EQ(handlers[0]->shareCalls, 0);
   for (const Notification &note : recorder.notifications()) {
@@ -180,7 +187,8 @@ TEST_F(ShareManager2Test, AHandlerThatThrowsEndsWithOneFailureAndLeavesTheManage
             ShareFailureMessageFactory::unknownErrorMessage());
 
   shareStep = test::succeed();
-  ASSERT_TRUE(ShareNotificationRecorder::waitUntil([&] { return !handlers[0]->currentlySharing(); }));
+  ASSERT_TRUE(
+      ShareNotificationRecorder::waitUntil([&] { return !handlers[0]->currentlySharing(); }));
   manager->share(captureFor(guid));
   ASSERT_TRUE(recorder.waitForCount(2));
   EXPECT_EQ(recorder.names().last(), SHShareCompletedSuccessfully);
@@ -237,9 +245,9 @@ TEST_F(ShareManager2Test, QueuedBatchesRunInOrderEachBetweenItsOwnNotifications)
   const auto a1 = captureFor(guid, "a1");
   const auto b1 = captureFor(guid, "b1");
   const auto b2 = captureFor(guid, "b2");
-  manager->deleteCaptures({a1, a1});   // a set: the duplicate counts once
+  manager->deleteCaptures({a1, a1});  // a set: the duplicate counts once
   waitServing(deleteEntered);
-  manager->deleteCaptures({b1, b2});   // queued while the worker is busy
+  manager->deleteCaptures({b1, b2});  // queued while the worker is busy
   releaseDelete.count_down();
   ASSERT_TRUE(recorder.waitForCount(7));
   EXPECT_EQ(recorder.names(),
@@ -313,12 +321,13 @@ TEST_F(ShareManager2Test, DestroyingTheManagerStopsAShareThatNeedsTheGuiThread) 
     while (!h.shareShouldCancel()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     bool served = false;
     MainThread::run([&] { served = true; }, MainThread::Wait::Yes);
-    h.shareFailed(c, p, served ? ShareFailureMessageFactory::uploadCanceledMessage() : QVariantMap());
+    h.shareFailed(c, p,
+                  served ? ShareFailureMessageFactory::uploadCanceledMessage() : QVariantMap());
   };
   ShareNotificationRecorder recorder(kAll);
   manager->share(captureFor(registerProfile("/tmp/a")));
   waitServing(shareEntered);
-  manager.reset();   // must cancel, serve the GUI call and join
+  manager.reset();  // must cancel, serve the GUI call and join
   ASSERT_EQ(recorder.names(), QStringList({SHShareFailed}));
   EXPECT_EQ(test::errorOf(recorder.notifications()[0]),
             ShareFailureMessageFactory::uploadCanceledMessage());

@@ -28,9 +28,9 @@ class RecordingObserver : public ProgressObserver {
 TEST(VeskProgressAdapterTest, ReportsFiveToNinetyPercentOfTheBytes) {
   RecordingObserver observer;
   VeskProgressAdapter adapter(observer, 7, 1000);
-  EXPECT_TRUE(adapter.updateProgress(0));      // equals the starting count: nothing reported
+  EXPECT_TRUE(adapter.updateProgress(0));  // equals the starting count: nothing reported
   EXPECT_TRUE(adapter.updateProgress(500));
-  EXPECT_TRUE(adapter.updateProgress(500));    // unchanged: nothing reported
+  EXPECT_TRUE(adapter.updateProgress(500));  // unchanged: nothing reported
   EXPECT_TRUE(adapter.updateProgress(1000));
   ASSERT_EQ(observer.reports.size(), 2u);
   EXPECT_FLOAT_EQ(observer.reports[0].percent, 47.5f);
