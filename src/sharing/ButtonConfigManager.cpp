@@ -6,8 +6,8 @@
 #include "platform/AtomicFile.h"
 #include "platform/KeyedArchive.h"
 #include "platform/NotificationCenter.h"
-#include "sharing/CopyProfile.h"
-#include "sharing/FileProfile.h"
+#include "sharing/copy/CopyProfile.h"
+#include "sharing/file/FileProfile.h"
 #include "sharing/HostoraProfile.h"
 #include "sharing/ProfileManager.h"
 

@@ -1,8 +1,8 @@
 #include "sharing/ProfileLoader.h"
 
 #include "capturekit/HVLog.h"
-#include "sharing/CopyProfile.h"
-#include "sharing/FileProfile.h"
+#include "sharing/copy/CopyProfile.h"
+#include "sharing/file/FileProfile.h"
 #include "sharing/HostoraProfile.h"
 
 namespace vesk {

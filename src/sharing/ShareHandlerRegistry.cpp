@@ -1,7 +1,7 @@
 #include "sharing/ShareHandlerRegistry.h"
 
-#include "sharing/CopyShareHandler2.h"
-#include "sharing/FileShareHandler2.h"
+#include "sharing/copy/CopyShareHandler2.h"
+#include "sharing/file/FileShareHandler2.h"
 
 namespace vesk {
 

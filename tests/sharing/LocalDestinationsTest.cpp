@@ -9,10 +9,10 @@
 
 #include "ShareNotificationRecorder.h"
 #include "core/NotificationNames.h"
-#include "sharing/CopyProfile.h"
-#include "sharing/CopyShareHandler2.h"
-#include "sharing/FileProfile.h"
-#include "sharing/FileShareHandler2.h"
+#include "sharing/copy/CopyProfile.h"
+#include "sharing/copy/CopyShareHandler2.h"
+#include "sharing/file/FileProfile.h"
+#include "sharing/file/FileShareHandler2.h"
 #include "sharing/ShareFailureMessageFactory.h"
 
 namespace vesk {

@@ -1,6 +1,6 @@
 #include "core/CaptureInfo.h"
-#include "sharing/CopyProfile.h"
-#include "sharing/FileProfile.h"
+#include "sharing/copy/CopyProfile.h"
+#include "sharing/file/FileProfile.h"
 #include "sharing/HostoraProfile.h"
 #include "support/TempHome.h"
 

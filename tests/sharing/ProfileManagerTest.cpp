@@ -1,6 +1,6 @@
 #include "platform/PropertyList.h"
-#include "sharing/CopyProfile.h"
-#include "sharing/FileProfile.h"
+#include "sharing/copy/CopyProfile.h"
+#include "sharing/file/FileProfile.h"
 #include "sharing/HostoraProfile.h"
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"

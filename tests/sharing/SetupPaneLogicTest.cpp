@@ -1,4 +1,4 @@
-#include "sharing/FileProfile.h"
+#include "sharing/file/FileProfile.h"
 #include "sharing/NSStringComparison.h"
 #include "sharing/ProfileViewControllerBase.h"
 

@@ -14,7 +14,7 @@
 #include "ShareNotificationRecorder.h"
 #include "core/NotificationNames.h"
 #include "sharing/DeleteFailureMessageFactory.h"
-#include "sharing/FileProfile.h"
+#include "sharing/file/FileProfile.h"
 #include "sharing/HostoraProfile.h"
 #include "sharing/ShareFailureMessageFactory.h"
 

@@ -10,7 +10,7 @@
 #include "core/NotificationNames.h"
 #include "platform/MainThread.h"
 #include "sharing/DeleteFailureMessageFactory.h"
-#include "sharing/FileProfile.h"
+#include "sharing/file/FileProfile.h"
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
 #include "sharing/ShareFailureMessageFactory.h"

@@ -1,4 +1,4 @@
-#include "sharing/CopyShareHandler2.h"
+#include "sharing/copy/CopyShareHandler2.h"
 
 #include <QImageReader>
 

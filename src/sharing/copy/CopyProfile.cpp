@@ -1,4 +1,4 @@
-#include "sharing/CopyProfile.h"
+#include "sharing/copy/CopyProfile.h"
 
 namespace vesk {
 

@@ -1,4 +1,4 @@
-#include "sharing/FileProfile.h"
+#include "sharing/file/FileProfile.h"
 
 #include <QDir>
 
