@@ -44,10 +44,10 @@ const std::array<Form, 6> &forms() {
       form(R"re(<(?<key>[A-Za-z_][\w.:-]*)(?:\s[^<>]*)?>)re"
            R"re((?=(?<value>(?:<!\[CDATA\[[\s\S]*?\]\]>|[^<])*)</\k<key>\s*>))re",
            KeyCheck::SecretKeysOnly, {"value", nullptr, nullptr}),
-      // "password": "value" or "password": 1234
-      form(R"re("(?<key>[^"\\\r\n]{1,128})"\s*:\s*)re"
-           R"re((?=(?:"(?<value>(?:[^"\\]|\\.)*)"|(?<bare>[^\s,}\]]+))))re",
-           KeyCheck::SecretKeysOnly, {"value", "bare", nullptr}),
+      // "password": "value", "password": 1234, and the single-quoted 'password': 'value'
+      form(R"re((?<kq>["'])(?<key>[^"'\\\r\n]{1,128})\k<kq>\s*:\s*)re"
+           R"re((?=(?:"(?<value>(?:[^"\\]|\\.)*)"|'(?<sq>(?:[^'\\]|\\.)*)'|(?<bare>[^\s,}\]]+))))re",
+           KeyCheck::SecretKeysOnly, {"value", "sq", "bare"}),
       // password=value, password = "value", oauth_token='value', "sessionKey" = value;
       form(R"re((?<![\w.:-])(?<kq>["']?)(?<key>[A-Za-z_][\w.:-]*)\k<kq>[ \t]*=[ \t]*)re"
            R"re((?=(?:"(?<value>(?:[^"\\]|\\.)*)"|'(?<sq>[^']*)'|(?<bare>[^&\s"'<>;]*))))re",

@@ -14,7 +14,7 @@ bool isSecretKey(QStringView key);
 
 // Replaces the values of secret keys by "<redacted>" in these forms:
 //   key=value and key="value" (URL queries, forms, OAuth headers, XML attributes, dictionary dumps)
-//   "key": value                (JSON)
+//   "key": value, 'key': 'value' (JSON and dictionary dumps)
 //   <key>value</key>            (XML elements)
 //   <key>key</key><string>value</string>   (property lists; also data/integer/real values)
 //   key: value                  (plain "name: value" text; the rest of the line is dropped)

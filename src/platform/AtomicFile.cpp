@@ -101,11 +101,27 @@ std::expected<void, QString> write(const QString &path, const QByteArray &data, 
 }
 
 std::expected<QString, QString> keepAside(const QString &path) {
-  const QString aside = path + QStringLiteral(".corrupt");
-  if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0) {
-    return std::unexpected(errnoText(path, errno));
+  // An earlier kept copy is never replaced: the next free "<path>.corrupt", "<path>.corrupt-1", ...
+  const QByteArray from = QFile::encodeName(path);
+  for (int n = 0; n < 1000; ++n) {
+    const QString aside = path + QStringLiteral(".corrupt") + (n ? QStringLiteral("-%1").arg(n) : QString());
+    const QByteArray to = QFile::encodeName(aside);
+    int result = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    if (result != 0 && errno == EINVAL) {
+      // A file system without no-replace renames.
+      if (QFileInfo::exists(aside)) {
+        continue;
+      }
+      result = ::rename(from.constData(), to.constData());
+    }
+    if (result == 0) {
+      return aside;
+    }
+    if (errno != EEXIST) {
+      return std::unexpected(errnoText(path, errno));
+    }
   }
-  return aside;
+  return std::unexpected(QStringLiteral("%1: too many kept copies").arg(path));
 }
 
 }  // namespace vesk::AtomicFile

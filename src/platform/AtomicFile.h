@@ -11,8 +11,8 @@ namespace vesk::AtomicFile {
 std::expected<void, QString> write(const QString &path, const QByteArray &data,
                                    unsigned permissions = 0600);
 
-// Renames an unreadable file to `<path>.corrupt` (replacing an older one) so it is kept for the user
-// and never overwritten silently. Returns the new path.
+// Renames an unreadable file to `<path>.corrupt` (or `.corrupt-1`, `-2`, ... when an earlier copy is
+// kept there) so it is kept for the user and never overwritten silently. Returns the new path.
 std::expected<QString, QString> keepAside(const QString &path);
 
 }  // namespace vesk::AtomicFile

@@ -122,7 +122,55 @@ class BinaryWalker {
     }
     container.refsStart = static_cast<qsizetype>(refsStart);
     container.refCount = refs;
+    if (type == 0xD) {
+      // The keys come first. libplist aborts the process on a key holding a NUL character.
+      for (quint64 i = 0; i < count; ++i) {
+        const auto key = refAt(container, i);
+        if (!key || keyHoldsNul(*key)) {
+          return fail("bad dictionary key");
+        }
+      }
+    }
     return container;
+  }
+
+  // True for an ASCII or UTF-16 string object with a NUL character (other objects are left to
+  // libplist, which refuses keys that are not strings).
+  bool keyHoldsNul(quint64 index) const {
+    const auto offset = readUInt(mOffsetTable + index * static_cast<quint64>(mOffsetSize), mOffsetSize);
+    if (!offset || *offset < kHeaderSize || *offset >= mOffsetTable) {
+      return false;   // reported when the key itself is opened
+    }
+    const int marker = byteAt(static_cast<qsizetype>(*offset));
+    const int type = marker >> 4;
+    if (type != 0x5 && type != 0x6) {
+      return false;
+    }
+    quint64 length = marker & 0xF;
+    quint64 start = *offset + 1;
+    if (length == 0xF) {
+      const auto intMarker = readUInt(start, 1);
+      if (!intMarker || (*intMarker >> 4) != 0x1 || (*intMarker & 0xF) > 3) {
+        return false;   // libplist refuses the length itself
+      }
+      const int bytes = 1 << (*intMarker & 0xF);
+      const auto longLength = readUInt(start + 1, bytes);
+      if (!longLength) {
+        return false;
+      }
+      length = *longLength;
+      start += 1 + static_cast<quint64>(bytes);
+    }
+    const quint64 unit = type == 0x6 ? 2 : 1;
+    const quint64 available = mOffsetTable > start ? mOffsetTable - start : 0;
+    const quint64 units = std::min(length, available / unit);
+    for (quint64 i = 0; i < units; ++i) {
+      const auto codeUnit = readUInt(start + i * unit, static_cast<int>(unit));
+      if (codeUnit && *codeUnit == 0) {
+        return true;
+      }
+    }
+    return false;
   }
 
   // Post-order walk with an explicit stack: each object's height and expanded size are computed

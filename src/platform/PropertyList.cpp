@@ -171,7 +171,7 @@ QDateTime fromDate(plist_t node) {
   plist_get_date_val(node, &seconds, &usec);
   // libplist splits the stored double into the truncated whole seconds and the size of the
   // fraction, so the sign of a date less than a second before 2001 is lost there.
-  double total = std::abs(static_cast<double>(seconds)) + std::abs(usec) / 1e6;
+  double total = std::abs(static_cast<double>(seconds)) + std::abs(static_cast<double>(usec)) / 1e6;
   if (seconds < 0) {
     total = -total;
   } else if (seconds == 0 && usec != 0) {

@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QtGlobal>
 
+#include <cmath>
+#include <limits>
+
 namespace vesk {
 
 namespace {
@@ -19,6 +22,22 @@ double numberFromString(const QString &text) {
   bool ok = false;
   const double number = text.trimmed().toDouble(&ok);
   return ok ? number : 0.0;
+}
+
+// A real read as an integer: truncated toward zero, clamped to the integer range, NaN as 0 (a
+// plain cast of an out-of-range real is undefined).
+qint64 wholeNumber(double number) {
+  if (std::isnan(number)) {
+    return 0;
+  }
+  constexpr double kLimit = 9223372036854775808.0;   // 2^63
+  if (number >= kLimit) {
+    return std::numeric_limits<qint64>::max();
+  }
+  if (number < -kLimit) {
+    return std::numeric_limits<qint64>::min();
+  }
+  return static_cast<qint64>(number);
 }
 
 bool boolFromString(const QString &text) {
@@ -110,7 +129,7 @@ qint64 UserDefaults::integerForKey(const QString &key) const {
     return value.toBool() ? 1 : 0;
   }
   if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
-    return static_cast<qint64>(value.toDouble());
+    return wholeNumber(value.toDouble());
   }
   if (isNumber(value)) {
     return value.toLongLong();
@@ -118,7 +137,7 @@ qint64 UserDefaults::integerForKey(const QString &key) const {
   if (value.typeId() == QMetaType::QString) {
     bool ok = false;
     const qint64 whole = value.toString().trimmed().toLongLong(&ok);
-    return ok ? whole : static_cast<qint64>(numberFromString(value.toString()));
+    return ok ? whole : wholeNumber(numberFromString(value.toString()));
   }
   return 0;
 }

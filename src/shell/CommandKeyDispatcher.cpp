@@ -76,6 +76,12 @@ bool CommandKeyDispatcher::handleKeyPress(QWidget *receiver, const QKeyEvent &ev
     }
     return false;
   }
+  // The table holds lower-case letters: with Shift a letter key types its capital, which no entry
+  // names (Shift-Ctrl-C is not copy). Symbol keys such as "|" or ":" need Shift to be typed at all.
+  const bool letter = event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z;
+  if (letter && shift) {
+    return false;
+  }
   const QString action = mMenuCommandKeys.value(event.key());
   if (action.isEmpty()) {
     return false;

@@ -12,9 +12,7 @@
 namespace vesk {
 
 OrvaneController::OrvaneController(Environment environment)
-    : mEnv(std::move(environment)), mProxyCredentials(mEnv.proxyPrompt) {
-  mEnv.hotKeys.setPressHandler([this](std::uint32_t id) { hotKeyPressed(id); });
-}
+    : mEnv(std::move(environment)), mProxyCredentials(mEnv.proxyPrompt) {}
 
 OrvaneController::~OrvaneController() {
   HVLogWithPrefix(LogCategory::Beta, "AC dealloc -- app quitting");

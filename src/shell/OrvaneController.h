@@ -87,6 +87,7 @@ class OrvaneController : public QObject {
   std::unique_ptr<DebugSettings> mDebugSettings;
   std::unique_ptr<ProfileManager> mProfileManager;
   bool mHotKeyRegistered = false;
+  bool mHotKeyHandlerInstalled = false;   // once installed, kept for the life of the controller
   ProxyCredentialStore mProxyCredentials;
   QPointer<QWidget> mAlreadyRunningWindow;
 };

@@ -20,6 +20,11 @@ void OrvaneController::registerHotKey(KeyCombo combo) {
   if (combo.code == -1) {
     return;
   }
+  // The press handler serves the debug keys too, so without a capture key they do nothing.
+  if (!mHotKeyHandlerInstalled) {
+    mEnv.hotKeys.setPressHandler([this](std::uint32_t id) { hotKeyPressed(id); });
+    mHotKeyHandlerInstalled = true;
+  }
   if (auto registered = mEnv.hotKeys.registerHotKey(kCaptureHotKeyId, combo, "htk1"); !registered) {
     HVLogWithPrefix(LogCategory::Error, "Capture hot key could not be registered: %s",
                     qPrintable(registered.error()));

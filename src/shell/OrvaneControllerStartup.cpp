@@ -19,6 +19,7 @@ extern "C" {
 #include "platform/UserDefaults.h"
 #include "sharing/ButtonConfigManager.h"
 #include "sharing/ProfileManager.h"
+#include "shell/LegacyPreferencesManager.h"
 #include "shell/OrvaneController.h"
 #include "shell/PlatformGates.h"
 
@@ -102,7 +103,8 @@ void OrvaneController::finishSetup() {
   registerHotKey({KeyTranslation::cocoaToCarbonFlags(std::uint32_t(mEnv.defaults.integerForKey(OvlUDHotkeyCaptureFlagsKey))),
                   std::int16_t(code)});
 
-  mProfileManager->readPreferences();
+  LegacyPreferencesManager(*mProfileManager, mEnv.defaults, ButtonConfigManager::sharedButtonConfigManager())
+      .upgradeVeskToLatestSettings();
   ButtonConfigManager::sharedButtonConfigManager().readPreferences(*mProfileManager);
 
   if (mEnv.defaults.integerForKey(OvlUDPrefFormat) == 0) {

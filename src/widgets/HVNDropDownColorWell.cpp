@@ -61,7 +61,14 @@ QImage HVNDropDownColorWell::swatchImage(const std::optional<QColor> &color, QSi
   image.fill(Qt::transparent);
   QPainter painter(&image);
   const QRectF all(0, 0, size.width(), size.height());
-  drawSwatch(painter, all, color);
+  if (color) {
+    drawSwatch(painter, all, color);
+  } else {
+    // The "none" item: an empty box crossed by its diagonals (only the well's face is filled white).
+    painter.setPen(QPen(Qt::black, 1.0));
+    painter.drawLine(all.bottomLeft(), all.topRight());
+    painter.drawLine(all.topLeft(), all.bottomRight());
+  }
   painter.setPen(QPen(Qt::black, 1.0));
   painter.setBrush(Qt::NoBrush);
   painter.drawRect(all.adjusted(0.5, 0.5, -0.5, -0.5));

@@ -36,7 +36,8 @@ class HVNDropDownColorWell : public QPushButton {
   // A change from the colour panel.
   void changeColor(const QColor &color);
 
-  // Swatch of a menu item: the colour, outlined in black; none: a crossed white box.
+  // Swatch of a menu item: the colour, outlined in black; none: an outlined box crossed by its
+  // diagonals, clear inside.
   static QImage swatchImage(const std::optional<QColor> &color, QSize size);
 
  Q_SIGNALS:

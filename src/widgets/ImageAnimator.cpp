@@ -5,6 +5,7 @@
 #include "widgets/ScreenHelper.h"
 
 #include <QEasingCurve>
+#include <QEventLoop>
 
 namespace vesk {
 
@@ -65,7 +66,14 @@ void ImageAnimator::setAnimation(const Animation &animation) {
 void ImageAnimator::startAnimation() {
   if (!mScreenWindow) return;
   mAnimation.stop();
+  if (mBlockingMode == BlockingMode::NonBlocking) {
+    mAnimation.start();
+    return;
+  }
+  QEventLoop loop;
+  QObject::connect(&mAnimation, &QAbstractAnimation::finished, &loop, &QEventLoop::quit);
   mAnimation.start();
+  if (mAnimation.state() == QAbstractAnimation::Running) loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void ImageAnimator::applyProgress(double progress) {

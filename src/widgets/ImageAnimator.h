@@ -16,7 +16,8 @@ class ImageAnimatorView;
 // Flies the picture of a window between two places in an overlay window: the launcher's opening
 // splash, the more ball and the history window. One for the whole process; every run follows the
 // same order: setImage, setAnimatedWindow, setDuration, setAnimation, setComingOut (after
-// setAnimation, which clears it), startAnimation. Runs on the GUI event loop without blocking.
+// setAnimation, which clears it), startAnimation. Runs on the GUI event loop; unless told to block,
+// startAnimation returns at once.
 class ImageAnimator {
  public:
   // The design's view-animation dictionary.
@@ -27,6 +28,9 @@ class ImageAnimator {
     Effect effect = Effect::None;
   };
   enum class ComingOut { No, Yes };
+  // NonBlocking: startAnimation returns at once. Blocking: it returns when the run has ended,
+  // running the event loop meanwhile with user input held back.
+  enum class BlockingMode { Blocking, NonBlocking };
 
   static ImageAnimator &sharedAnimator();
   ImageAnimator(const ImageAnimator &) = delete;
@@ -37,6 +41,7 @@ class ImageAnimator {
   // The real window the animation stands for; not owned.
   void setAnimatedWindow(QWidget *window);
   void setDuration(int durationMs);
+  void setAnimationBlockingMode(BlockingMode mode) { mBlockingMode = mode; }
   void setAnimation(const Animation &animation);
   // Yes: the real window is made key and shown when the run ends. No: it is hidden when it starts.
   void setComingOut(ComingOut comingOut) { mComingOut = comingOut; }
@@ -67,6 +72,7 @@ class ImageAnimator {
   bool mFadeIn = false;
   bool mFadeOut = false;
   ComingOut mComingOut = ComingOut::No;
+  BlockingMode mBlockingMode = BlockingMode::NonBlocking;
   bool mFirstProgress = false;
   std::function<void()> mOnStart;
   std::function<void()> mOnFinish;

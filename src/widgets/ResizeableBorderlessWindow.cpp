@@ -4,6 +4,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QMouseEvent>
+#include <cmath>
 
 namespace vesk {
 
@@ -28,7 +29,7 @@ void ResizeableBorderlessWindow::setFrameAutosaveName(const QString &name) {
   for (int i = 0; i < 4; ++i) {
     bool ok = false;
     v[i] = parts[i].toDouble(&ok);
-    if (!ok) return;
+    if (!ok || !std::isfinite(v[i])) return;  // a damaged default keeps the current frame
   }
   if (v[2] > 0 && v[3] > 0) setFrame(QRectF(v[0], v[1], v[2], v[3]));
 }

@@ -43,7 +43,7 @@ class VeskButtonCell {
   QFont font() const { return mFont; }
 
   static BezelStyle bezelStyle(const BezelState &state);
-  // The body rectangle within a cell frame (1 in at the sides and the top, 2 above the bottom).
+  // The body rectangle within a cell frame: 1 in at the sides, flush with the top, 3 above the bottom.
   static QRectF bodyRect(const QRectF &frame);
 
   // The bezel for the control's state: pressed while it is down, this cell's palette, enabled.

@@ -46,6 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
                       R"({"username":"bob","password":"<redacted>"})"},
         RedactionCase{R"({"auth_token": "t", "sessionKey": 12345, "ok": true})",
                       R"({"auth_token": "<redacted>", "sessionKey": <redacted>, "ok": true})"},
+        // Single-quoted keys and values, as dictionary dumps of scripting peers print them.
+        RedactionCase{R"({'user': 'bob', 'password': 'it\'s', 'token': 42})",
+                      R"({'user': 'bob', 'password': '<redacted>', 'token': <redacted>})"},
         // XML elements.
         RedactionCase{"<auth><user>bob</user><Password>pw</Password></auth>",
                       "<auth><user>bob</user><Password><redacted></Password></auth>"},

@@ -64,7 +64,7 @@ TEST_F(AtomicFileTest, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
   EXPECT_FALSE(AtomicFile::write(mDir.path() + "/", "x"));
 }
 
-TEST_F(AtomicFileTest, KeepAsideRenamesToCorruptReplacingAnOlderOne) {
+TEST_F(AtomicFileTest, KeepAsideRenamesToCorruptKeepingEveryEarlierCopy) {
   ASSERT_TRUE(AtomicFile::write(mPath, "broken one"));
   auto aside = AtomicFile::keepAside(mPath);
   ASSERT_TRUE(aside);
@@ -73,8 +73,11 @@ TEST_F(AtomicFileTest, KeepAsideRenamesToCorruptReplacingAnOlderOne) {
   EXPECT_EQ(contents(*aside), "broken one");
 
   ASSERT_TRUE(AtomicFile::write(mPath, "broken two"));
-  ASSERT_TRUE(AtomicFile::keepAside(mPath));
-  EXPECT_EQ(contents(mPath + ".corrupt"), "broken two");
+  aside = AtomicFile::keepAside(mPath);
+  ASSERT_TRUE(aside);
+  EXPECT_EQ(*aside, mPath + ".corrupt-1");
+  EXPECT_EQ(contents(mPath + ".corrupt"), "broken one");
+  EXPECT_EQ(contents(mPath + ".corrupt-1"), "broken two");
 
   EXPECT_FALSE(AtomicFile::keepAside(mDir.filePath("missing")));
 }

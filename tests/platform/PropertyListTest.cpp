@@ -188,6 +188,44 @@ TEST(PropertyList, BadInputGivesAnErrorNeverACrash) {
   }
 }
 
+// A binary list of one dictionary {key: "x"}, the key object given raw (marker and bytes).
+QByteArray dictionaryWithKey(const QByteArray &keyObject) {
+  QByteArray data = "bplist00";
+  const QList<QByteArray> objects = {QByteArray("\xd1\x01\x02", 3), keyObject, QByteArray("\x51" "x", 2)};
+  QByteArray table;
+  for (const QByteArray &object : objects) {
+    table += char(data.size());
+    data += object;
+  }
+  const char tableOffset = char(data.size());
+  data += table;
+  data += QByteArray(6, '\0') + char(1) + char(1);
+  data += QByteArray(7, '\0') + char(objects.size()) + QByteArray(8, '\0') + QByteArray(7, '\0') + tableOffset;
+  return data;
+}
+
+TEST(PropertyList, DictionaryKeysWithANulCharacterAreAnError) {
+  // libplist ends the process on such a key; it must be refused before libplist reads it.
+  const struct {
+    const char *name;
+    QByteArray keyObject;
+    bool readable;
+  } cases[] = {
+      {"plain key", QByteArray("\x52" "ab", 3), true},
+      {"ASCII key with NUL", QByteArray("\x53" "a\0b", 4), false},
+      {"UTF-16 key with NUL", QByteArray("\x62\0a\0\0", 5), false},
+      {"UTF-16 key", QByteArray("\x62\0a\0b", 5), true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    auto value = PropertyList::fromData(dictionaryWithKey(c.keyObject));
+    EXPECT_EQ(value.has_value(), c.readable) << (value ? "" : qPrintable(value.error()));
+    if (value) {
+      EXPECT_EQ(value->toMap().value("ab").toString(), "x");
+    }
+  }
+}
+
 TEST(PropertyList, ValuesAPropertyListCannotHoldAreRefused) {
   const struct {
     const char *name;

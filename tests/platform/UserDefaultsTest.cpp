@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -77,6 +78,22 @@ TEST_F(UserDefaultsTest, TypedReadsCoerceNumbersStringsAndBooleans) {
     EXPECT_EQ(defaults.integerForKey("key"), c.asInteger);
     EXPECT_DOUBLE_EQ(defaults.doubleForKey("key"), c.asDouble);
     EXPECT_EQ(defaults.boolForKey("key"), c.asBool);
+  }
+}
+
+TEST_F(UserDefaultsTest, RealsOutsideTheIntegerRangeReadAsTheNearestInteger) {
+  const std::pair<QVariant, qint64> cases[] = {
+      {1e300, std::numeric_limits<qint64>::max()},
+      {-1e300, std::numeric_limits<qint64>::min()},
+      {std::numeric_limits<double>::infinity(), std::numeric_limits<qint64>::max()},
+      {std::numeric_limits<double>::quiet_NaN(), 0},
+      {QString("1e30"), std::numeric_limits<qint64>::max()},
+      {QString("-2.9"), -2},
+  };
+  UserDefaults defaults(mPath);
+  for (const auto &[stored, expected] : cases) {
+    defaults.setObject(stored, "key");
+    EXPECT_EQ(defaults.integerForKey("key"), expected) << stored.toString().toStdString();
   }
 }
 
@@ -195,10 +212,11 @@ TEST_F(UserDefaultsTest, AnUnreadableFileIsKeptAsideAndTheDefaultsStartFresh) {
 
 TEST_F(UserDefaultsTest, AnUnreadableFileThatCannotBeKeptAsideIsNeverOverwritten) {
   writeRaw("garbage");
-  QDir(mDir.path()).mkdir("com.holVane.vesk.plist.corrupt");   // a folder blocks the rename
-  QFile blocker(mPath + ".corrupt/keep");
-  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-  blocker.close();
+  // Every name a kept copy may take is already used by an earlier one.
+  for (int n = 0; n < 1000; ++n) {
+    QFile earlier(mPath + ".corrupt" + (n ? QString("-%1").arg(n) : QString()));
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+  }
   UserDefaults defaults(mPath);
   defaults.setInteger(1, "LaunchCount");
   EXPECT_FALSE(defaults.synchronize());

@@ -233,6 +233,28 @@ TEST_F(LocalDestinationsTest, ThePromptChoosesTheFolderAndNameAndMayReplace) {
   EXPECT_EQ(readAll(chosenFolder + "/picked.png"), readAll(sourcePng()));
 }
 
+TEST_F(LocalDestinationsTest, ThePromptNeverReplacesTheCaptureItself) {
+  // The user picks the capture's own file (directly or through a link to its folder) and confirms
+  // the replacement: the capture must survive.
+  const QString linkedFolder = dir.filePath("Linked");
+  ASSERT_TRUE(QFile::link(dir.path(), linkedFolder));
+  const QByteArray original = readAll(sourcePng());
+  for (const QString &chosenFolder : {dir.path(), linkedFolder}) {
+    SCOPED_TRACE(qPrintable(chosenFolder));
+    FileShareHandler2 handler([&](const FileShareHandler2::SaveLocationRequest &) {
+      return std::optional(FileShareHandler2::SaveLocationChoice{chosenFolder, "source.png"});
+    });
+    auto profile = saveProfile(folder());
+    profile->setPromptForSaveLocation(true);
+    const auto record = capture("source", sourcePng());
+    const Notification outcome = share(handler, record, profile);
+    ASSERT_EQ(outcome.name, QString(SHShareFailed));
+    EXPECT_EQ(test::errorOf(outcome).value("errorTitle").toString(), "Error");
+    EXPECT_FALSE(record->isAlreadyShared());
+    EXPECT_EQ(readAll(sourcePng()), original);
+  }
+}
+
 TEST_F(LocalDestinationsTest, CancellingThePromptCopiesNothing) {
   FileShareHandler2 handler([](const FileShareHandler2::SaveLocationRequest &) {
     return std::optional<FileShareHandler2::SaveLocationChoice>();
@@ -304,6 +326,14 @@ TEST_F(LocalDestinationsTest, CopyPutsTheImageOnTheClipboardAndRefusesWhatIsNoIm
   const Notification refused = share(handler, video, profile);
   ASSERT_EQ(refused.name, QString(SHShareFailed));
   EXPECT_FALSE(video->isAlreadyShared());
+
+  // A damaged image whose header is intact fails as well, and the clipboard keeps what it had.
+  writeFile(dir.filePath("damaged.png"), readAll(sourcePng()).left(64));
+  QGuiApplication::clipboard()->setText("before");
+  const auto damaged = capture("damaged", dir.filePath("damaged.png"));
+  ASSERT_EQ(share(handler, damaged, profile).name, QString(SHShareFailed));
+  EXPECT_FALSE(damaged->isAlreadyShared());
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
 }
 
 }  // namespace

@@ -103,6 +103,25 @@ TEST(CommandKeyDispatcher, ActionKeysReachTheFocusedWidgetOrItsParents) {
   EXPECT_FALSE(dispatcher.handleKeyPress(field, press(Qt::Key_Q, Qt::ControlModifier)));
 }
 
+TEST(CommandKeyDispatcher, ShiftedLetterKeysAreNotActionKeys) {
+  UndoWindow window;
+  auto *canvas = new Canvas(&window);
+  auto *field = new QLineEdit(canvas);
+  field->setText("hello");
+  window.show();
+  field->setFocus();
+  CommandKeyDispatcher dispatcher;
+
+  // Shift-Ctrl-A and Shift-Ctrl-U type capitals, which the table does not hold.
+  EXPECT_FALSE(dispatcher.handleKeyPress(field, press(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier)));
+  EXPECT_TRUE(field->selectedText().isEmpty());
+  EXPECT_FALSE(dispatcher.handleKeyPress(field, press(Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier)));
+  EXPECT_EQ(canvas->underlines, 0);
+  // Option does not change the character, so Ctrl-Alt-U still underlines.
+  EXPECT_TRUE(dispatcher.handleKeyPress(field, press(Qt::Key_U, Qt::ControlModifier | Qt::AltModifier)));
+  EXPECT_EQ(canvas->underlines, 1);
+}
+
 TEST(CommandKeyDispatcher, CloseGoesToTheWindowNotTheFocusedWidget) {
   UndoWindow window;
   auto *field = new QLineEdit(&window);

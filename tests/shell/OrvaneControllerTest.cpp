@@ -105,6 +105,22 @@ TEST_F(ControllerTest, DebugKeyTwoTerminates) {
   EXPECT_EQ(terminations, 1);
 }
 
+TEST_F(ControllerTest, WithoutACaptureKeyTheDebugKeysHaveNoHandler) {
+  defaults.setObject(true, "debugKeys");
+  defaults.setInteger(-1, OvlUDHotkeyCaptureCodeKey);
+  auto controller = launch();
+  EXPECT_FALSE(controller->hasCaptureHotKey());
+  ASSERT_TRUE(hotKeys.registered.contains(12));
+  hotKeys.press(12);
+  EXPECT_EQ(terminations, 0);
+
+  // A capture key installs the handler, which then stays even when the key is taken away.
+  controller->registerHotKey({0x300, 18});
+  controller->registerHotKey({0x300, -1});
+  hotKeys.press(12);
+  EXPECT_EQ(terminations, 1);
+}
+
 TEST_F(ControllerTest, PrefFormatZeroBecomesSwfAndMpeg4Stays) {
   const std::pair<QVariant, qint64> cases[] = {{QVariant(), 1}, {0, 1}, {2, 2}, {1, 1}};
   for (const auto &[stored, expected] : cases) {

@@ -77,6 +77,19 @@ TEST(ResizeableBorderlessWindow, FrameAutosaveNameKeepsTheFrameAfterADrag) {
   UserDefaults::standard().removeObjectForKey(QStringLiteral("NSWindow Frame ") + name);
 }
 
+TEST(ResizeableBorderlessWindow, UnusableSavedFramesAreIgnored) {
+  test::TempHome home;
+  const QString name = QStringLiteral("DamagedFrameWindow");
+  const QString key = QStringLiteral("NSWindow Frame ") + name;
+  for (const char *saved : {"nan 10 200 100", "10 inf 200 100", "10 10 200", "10 10 -5 100", "a b c d"}) {
+    UserDefaults::standard().setString(QString::fromLatin1(saved), key);
+    ResizeableBorderlessWindow window(QRectF(40, 50, 300, 200));
+    window.setFrameAutosaveName(name);
+    EXPECT_EQ(window.frame(), QRectF(40, 50, 300, 200)) << saved;
+  }
+  UserDefaults::standard().removeObjectForKey(key);
+}
+
 TEST(ResizeableBorderlessWindow, BackgroundDragMovesOnlyWhenMovable) {
   ResizeableBorderlessWindow window(QRectF(100, 100, 300, 200));
   window.show();
@@ -237,6 +250,18 @@ TEST_F(ImageAnimatorTest, FadeInGoesFromClearToOpaqueAndTheNextRunStaysOpaque) {
   animator().setAnimation({QRectF(0, 0, 10, 10), QRectF(0, 0, 50, 50), Effect::None});
   animator().setCurrentProgress(0.4);
   EXPECT_EQ(animator().overlayWindow()->windowOpacity(), 1.0);
+}
+
+TEST_F(ImageAnimatorTest, BlockingModeReturnsOnceTheRunHasEnded) {
+  animator().setDuration(60);
+  animator().setAnimationBlockingMode(ImageAnimator::BlockingMode::Blocking);
+  animator().setAnimation({QRectF(0, 0, 10, 10), QRectF(40, 40, 50, 50), {}});
+  animator().startAnimation();
+  animator().setAnimationBlockingMode(ImageAnimator::BlockingMode::NonBlocking);
+  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(finishes, 1);
+  EXPECT_FALSE(animator().isAnimating());
+  EXPECT_EQ(animator().overlayWindow(), nullptr);
 }
 
 TEST_F(ImageAnimatorTest, RunsOnTheEventLoop) {

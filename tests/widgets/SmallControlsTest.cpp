@@ -134,6 +134,18 @@ TEST(HVNDropDownColorWell, MenuHoldsTheNamedSwatchesOtherAndNone) {
   EXPECT_EQ(withNone.color(), QColor(Qt::white));
 }
 
+TEST(HVNDropDownColorWell, NoneItemImageIsAnOutlinedCrossClearInside) {
+  const QImage none = HVNDropDownColorWell::swatchImage(std::nullopt, HVNDropDownColorWell::swatchSize());
+  EXPECT_EQ(none.pixelColor(10, 3).alpha(), 0);          // off the diagonals: nothing drawn
+  EXPECT_TRUE(pixelNear(none, 10, 0, Qt::black, 90));    // the outline
+  bool crossed = false;  // the diagonals meet at the centre
+  for (int x = 9; x <= 11; ++x)
+    for (int y = 5; y <= 7; ++y) crossed = crossed || none.pixelColor(x, y) == QColor(Qt::black);
+  EXPECT_TRUE(crossed);
+  const QImage red = HVNDropDownColorWell::swatchImage(QColor(Qt::red), HVNDropDownColorWell::swatchSize());
+  EXPECT_TRUE(pixelNear(red, 10, 3, Qt::red));
+}
+
 QAction *item(HVNDropDownColorWell &well, const QString &title) {
   for (QAction *a : well.colorMenu()->actions())
     if (a->text() == title) return a;

@@ -10,8 +10,9 @@ namespace vesk {
 
 void CopyShareHandler2::share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
   capture->setUrl(QString());
-  QImageReader reader(capture->filePath());
-  if (!capture->isImage() || !reader.canRead()) {
+  // Decoded in full: a damaged file can pass the header check and would leave the clipboard
+  // unchanged behind a reported success.
+  if (!capture->isImage() || QImageReader(capture->filePath()).read().isNull()) {
     HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing, "Copy: %s is no readable image",
                     qPrintable(capture->filePath()));
     shareFailed(capture, profile,

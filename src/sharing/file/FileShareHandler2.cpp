@@ -48,6 +48,16 @@ bool existsAt(const QString &path) {
   return info.exists() || info.isSymLink();
 }
 
+// True when both names lead to one file (a final link is not followed), so that removing `a` could
+// take `b` with it.
+bool isSameFile(const QString &a, const QString &b) {
+  struct stat first {};
+  struct stat second {};
+  return ::lstat(QFile::encodeName(a).constData(), &first) == 0 &&
+         ::lstat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
 // Copies `source` to `destination` through a temporary file in the destination's folder and a
 // rename that never replaces: the copy is complete or absent, and nothing already there (a file
 // or a link put there meanwhile) is overwritten or followed.
@@ -188,7 +198,8 @@ std::expected<FileShareHandler2::Placement, QVariantMap> FileShareHandler2::copy
                                      "location.  Your capture was not shared but is in "
                                      "your History."));
     }
-    if (!QFile::remove(destination)) {
+    // The chosen file may be the capture itself: replacing it would delete the only copy.
+    if (isSameFile(destination, sourcePath) || !QFile::remove(destination)) {
       return std::unexpected(failure(capture,
                                      "Vesk could not replace the file at that location.  "
                                      "Your capture was not shared but is in your "

@@ -130,6 +130,11 @@ TEST_F(VeskProgram, StartsGrabsTheCaptureKeyAndKeepsOnlyWrittenDefaults) {
   EXPECT_FALSE(stored.contains("HotKeyCaptureFlags"));
   EXPECT_FALSE(stored.contains("FeedbackName"));
   EXPECT_FALSE(QFile::exists(backupFile()));   // nothing to back up on the very first start
+  EXPECT_EQ(stored.value("ProfileConfigVersion").toInt(), 2);
+  // The first run installs the default share buttons and their profiles.
+  const QDir profiles(home.filePath("data/Holvane/Vesk/Profiles"));
+  EXPECT_TRUE(profiles.exists("ButtonConfig.plist"));
+  EXPECT_EQ(profiles.entryList({"*.plist"}, QDir::Files).size(), 4);
   stop(first);
   EXPECT_FALSE(captureKeyIsGrabbedElsewhere());
 }

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
+
+namespace vesk {
+
+class ButtonConfigManager;
+class ProfileManager;
+class UserDefaults;
+
+inline constexpr const char *OvlUDProfileConfigVersion = "ProfileConfigVersion";
+inline constexpr const char *OvlUDButtonConfigVersion = "ButtonConfigVersion";
+inline constexpr const char *OvlUDProfileConfig = "ProfileConfiguration";
+inline constexpr const char *OvlUDButtonConfig = "ButtonConfiguration";
+
+// Brings the stored settings of older versions to the current forms, once, at start-up: profiles
+// kept in the user defaults become profile files, share buttons are re-pointed from numeric
+// profile ids to GUIDs and old history metadata gets a current file. A first installation gets the
+// default share buttons. On a current installation it only reads the profiles.
+class LegacyPreferencesManager {
+ public:
+  // Old profile id (as text) -> GUID of the profile made from it.
+  using ProfileMap = QMap<QString, QString>;
+  // The history's old metadata files ("info"); installed by the history at start-up.
+  using InfoFileLister = std::function<QStringList()>;
+
+  LegacyPreferencesManager(ProfileManager &profileManager, UserDefaults &defaults,
+                           ButtonConfigManager &buttons);
+
+  static void setOldHistoryInfoFileLister(InfoFileLister lister);
+
+  void upgradeVeskToLatestSettings();
+  void upgradeFrom20To22();
+  void scanAndUpgradeHistory(const ProfileMap &profileMap);
+  void upgrade20Buttons(const ProfileMap &profileMap);
+  // The current form of a version-1 history dictionary; none for any other version.
+  std::optional<QVariantMap> upgrade20HistoryItem(const QVariantMap &item,
+                                                  const ProfileMap &profileMap) const;
+
+ private:
+  ProfileManager &mProfileManager;
+  UserDefaults &mDefaults;
+  ButtonConfigManager &mButtons;
+};
+
+}  // namespace vesk

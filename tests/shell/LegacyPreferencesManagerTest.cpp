@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "platform/KeyedArchive.h"
+#include "platform/Paths.h"
+#include "platform/PropertyList.h"
+#include "platform/UserDefaults.h"
+#include "sharing/ButtonConfigManager.h"
+#include "sharing/ProfileLoader.h"
+#include "sharing/ProfileManager.h"
+#include "shell/LegacyPreferencesManager.h"
+#include "support/TempHome.h"
+
+namespace vesk {
+namespace {
+
+class LegacyPreferencesTest : public ::testing::Test {
+ protected:
+  LegacyPreferencesTest() { registerProfileClasses(loader); }
+  ~LegacyPreferencesTest() override { LegacyPreferencesManager::setOldHistoryInfoFileLister({}); }
+
+  void upgrade() { LegacyPreferencesManager(profiles, defaults, buttons).upgradeVeskToLatestSettings(); }
+
+  QStringList buttonGuids() const {
+    QStringList guids;
+    for (const ButtonModel &b : buttons.buttons()) guids << b.profileGuid();
+    return guids;
+  }
+
+  // An old share button pointing at a numeric profile id.
+  static QVariant oldButton(const QString &name, qint64 profileId) {
+    return QVariant::fromValue(ArchivedObject{"ButtonModel", {"ButtonModel", "NSObject"},
+                                              {{"name", name}, {"iconPath", "bSave"},
+                                               {"profileId", profileId}}});
+  }
+
+  test::TempHome home;
+  UserDefaults defaults{home.file("prefs.plist")};
+  ProfileLoader loader;
+  ProfileManager profiles{loader};
+  ButtonConfigManager buttons;
+};
+
+TEST_F(LegacyPreferencesTest, FirstInstallationGetsTheDefaultButtonsAndTheVersions) {
+  upgrade();
+  ASSERT_EQ(buttons.buttons().size(), 3);
+  for (const QString &guid : buttonGuids()) {
+    EXPECT_TRUE(QFile::exists(QDir(ProfileManager::pathToProfileFolder()).filePath(guid + ".plist")))
+        << guid.toStdString();
+  }
+  EXPECT_EQ(defaults.integerForKey(OvlUDProfileConfigVersion), 2);
+  EXPECT_EQ(defaults.integerForKey(OvlUDButtonConfigVersion), 1);
+
+  // A second start changes nothing.
+  const QStringList first = buttonGuids();
+  ButtonConfigManager again;
+  LegacyPreferencesManager(profiles, defaults, again).upgradeVeskToLatestSettings();
+  EXPECT_TRUE(again.buttons().isEmpty());   // left to readPreferences, which reads the file
+  again.readPreferences(profiles);
+  QStringList reread;
+  for (const ButtonModel &b : again.buttons()) reread << b.profileGuid();
+  EXPECT_EQ(reread, first);
+}
+
+TEST_F(LegacyPreferencesTest, VersionOneWithoutButtonVersionGetsTheDefaultButtons) {
+  defaults.setInteger(1, OvlUDProfileConfigVersion);
+  bool scanned = false;
+  LegacyPreferencesManager::setOldHistoryInfoFileLister([&] {
+    scanned = true;
+    return QStringList();
+  });
+  upgrade();
+  EXPECT_EQ(buttons.buttons().size(), 3);
+  EXPECT_FALSE(scanned);   // no history upgrade
+}
+
+TEST_F(LegacyPreferencesTest, VersionOneWithButtonsMovesProfilesButtonsAndHistory) {
+  defaults.setInteger(1, OvlUDProfileConfigVersion);
+  defaults.setInteger(1, OvlUDButtonConfigVersion);
+  defaults.setObject(QVariantList{QVariantMap{{"serializationKey", "fpProfile"},
+                                              {"key", "7"},
+                                              {"profileName", "Desktop"},
+                                              {"filePath", home.path()}}},
+                     OvlUDProfileConfig);
+  const auto archive = KeyedArchive::toData(QVariantList{oldButton("Desktop", 7), oldButton("Gone", 9)},
+                                            PlistFormat::Binary, "root");
+  ASSERT_TRUE(archive.has_value());
+  defaults.setObject(*archive, OvlUDButtonConfig);
+
+  const QString oldInfo = home.file("00000001.info");
+  ASSERT_TRUE(PropertyList::writeFile(oldInfo,
+                                      QVariantMap{{"version", 1}, {"profileID", 7}, {"title", "t"}},
+                                      PlistFormat::Binary));
+  LegacyPreferencesManager::setOldHistoryInfoFileLister([&] { return QStringList{oldInfo}; });
+
+  upgrade();
+
+  ASSERT_EQ(buttons.buttons().size(), 2);
+  const QString guid = buttons.buttons().at(0).profileGuid();
+  ASSERT_TRUE(ProfileManager::isGUID(guid));
+  EXPECT_NE(profiles.profileForGUID(guid), nullptr);
+  EXPECT_TRUE(buttons.buttons().at(1).profileGuid().isEmpty());   // its old profile is gone
+  EXPECT_FALSE(defaults.objectForKey(OvlUDProfileConfig).isValid());
+  EXPECT_FALSE(defaults.objectForKey(OvlUDButtonConfig).isValid());
+  EXPECT_EQ(defaults.integerForKey(OvlUDButtonConfigVersion), 1);
+
+  const auto upgraded = PropertyList::readFile(home.file("00000001.info2"));
+  ASSERT_TRUE(upgraded.has_value());
+  const QVariantMap item = upgraded->toMap();
+  EXPECT_EQ(item.value("version").toInt(), 2);
+  EXPECT_EQ(item.value("profileGUID").toString(), guid);
+  EXPECT_EQ(item.value("profile").toMap().value("serializationKey").toString(), "fpProfile");
+  EXPECT_FALSE(item.contains("profileID"));
+  EXPECT_TRUE(QFile::exists(oldInfo));   // the old file stays
+}
+
+TEST_F(LegacyPreferencesTest, HistoryItemUpgradeTable) {
+  LegacyPreferencesManager manager(profiles, defaults, buttons);
+  const QVariantMap shared{{"version", 1},          {"profileID", 3},       {"isOnline", true},
+                           {"profileInfo", QVariantMap{{"id", "x"}}}, {"sharedURL", "http://a"},
+                           {"shareLocation", "Web"}, {"title", "kept"}};
+  // Not version 1: nothing is written.
+  EXPECT_FALSE(manager.upgrade20HistoryItem(QVariantMap{{"version", 2}}, {}).has_value());
+  EXPECT_FALSE(manager.upgrade20HistoryItem(QVariantMap{{"version", "1"}}, {}).has_value());
+  EXPECT_FALSE(manager.upgrade20HistoryItem(QVariantMap{}, {}).has_value());
+  // A profile id that is not in the map: a never-shared item.
+  const auto orphan = manager.upgrade20HistoryItem(shared, {{"4", "SOME-GUID"}});
+  ASSERT_TRUE(orphan.has_value());
+  for (const char *key : {"isOnline", "profileInfo", "sharedURL", "shareLocation", "profileID"}) {
+    EXPECT_FALSE(orphan->contains(key)) << key;
+  }
+  EXPECT_EQ(orphan->value("title").toString(), "kept");
+  EXPECT_EQ(orphan->value("version").toInt(), 2);
+}
+
+}  // namespace
+}  // namespace vesk
