@@ -17,7 +17,9 @@ struct Notification {
 };
 
 // Named notifications, delivered synchronously on the posting thread. Thread-safe; an observer may
-// add or remove observers (itself included) while a post is running.
+// add or remove observers (itself included) while a post is running. Removal does not wait for a
+// call already running on another thread (waiting could deadlock against a worker that waits for
+// the GUI thread): an observer's owner stops the threads that post to it before it is destroyed.
 class NotificationCenter {
  public:
   using Observer = std::function<void(const Notification &)>;
