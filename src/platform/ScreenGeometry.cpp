@@ -142,4 +142,6 @@ QPointF flipInView(QPointF p, double viewHeight) {
   return QPointF(p.x(), viewHeight - p.y());
 }
 
+QTransform yUpViewTransform(double viewHeight) { return QTransform(1, 0, 0, -1, 0, viewHeight); }
+
 }  // namespace vesk::ScreenGeometry

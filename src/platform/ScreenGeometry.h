@@ -3,6 +3,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QRect>
+#include <QTransform>
 
 class QScreen;
 
@@ -59,6 +60,8 @@ QRectF x11ToQt(const QRect &r, const QScreen *screen);
 // A y-up view's rectangle (origin bottom-left of a view of `viewHeight`) <-> Qt widget coordinates.
 QRectF flipInView(const QRectF &r, double viewHeight);
 QPointF flipInView(QPointF p, double viewHeight);
+// The painter transform that draws a y-up view's coordinates into Qt widget coordinates.
+QTransform yUpViewTransform(double viewHeight);
 
 }  // namespace ScreenGeometry
 }  // namespace vesk

@@ -27,7 +27,7 @@ struct CTGradientElement {
 // premultiplied, so a fade to transparent white stays white.
 //
 // Drawing works in the painter's current user space: angle 90 runs towards +y, which is "up" in a
-// y-up view (a painter flipped by ScreenGeometry::flipInView or a scale(1, -1) transform) and "down"
+// y-up view (a painter with ScreenGeometry::yUpViewTransform) and "down"
 // in a plain Qt widget.
 //
 // A gradient handed to others is not changed any more: the stop operations that return a

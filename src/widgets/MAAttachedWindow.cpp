@@ -145,7 +145,7 @@ void MAAttachedWindow::setBackgroundImage(const QImage &image) {
 
 void MAAttachedWindow::paintEvent(QPaintEvent *) {
   const QPainterPath yUp = G::backgroundPath(mViewFrame, mSide, mMetrics);
-  const QPainterPath path = QTransform(1, 0, 0, -1, 0, height()).map(yUp);
+  const QPainterPath path = ScreenGeometry::yUpViewTransform(height()).map(yUp);
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setClipPath(path);

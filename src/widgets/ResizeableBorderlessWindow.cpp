@@ -46,7 +46,7 @@ BorderlessDragTracker::Limits ResizeableBorderlessWindow::dragLimits() const {
 void ResizeableBorderlessWindow::mousePressEvent(QMouseEvent *event) {
   if (event->button() != Qt::LeftButton) return BorderlessWindow::mousePressEvent(event);
   const QPointF pos = event->position();
-  mTracker.mouseDown(QPointF(pos.x(), height() - pos.y()), frame(), mMovable);
+  mTracker.mouseDown(ScreenGeometry::flipInView(pos, height()), frame(), mMovable);
   event->accept();
 }
 

@@ -220,8 +220,7 @@ void TooltipView::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.save();
-  painter.translate(0, height());  // the backgrounds are laid out y-up
-  painter.scale(1, -1);
+  painter.setTransform(ScreenGeometry::yUpViewTransform(height()));  // the backgrounds are laid out y-up
   int passes = mHeavyShadow ? 3 : 1;
   if (mTooltipDrawStyle == Style::Bubble) {
     drawBubbleTooltip(painter);
