@@ -26,6 +26,12 @@ inline constexpr const char *OvlUDMarketingManifestURL = "MarketingManifestURL";
 inline constexpr const char *OvlUDMuteAudio = "MuteAudio";
 inline constexpr const char *OvlUDAudioDeviceID = "audioDeviceID";   // unique ID of the sound input
 
+// Storage versions of profiles and share buttons, and the old forms the settings upgrade reads.
+inline constexpr const char *OvlUDProfileConfigVersion = "ProfileConfigVersion";   // 2 is current
+inline constexpr const char *OvlUDButtonConfigVersion = "ButtonConfigVersion";     // 1 is current
+inline constexpr const char *OvlUDProfileConfig = "ProfileConfiguration";
+inline constexpr const char *OvlUDButtonConfig = "ButtonConfiguration";
+
 // Debug switches.
 inline constexpr const char *OvlUDDebugKeys = "debugKeys";
 inline constexpr const char *OvlUDSkipSplashScreen = "SkipSplashScreen";

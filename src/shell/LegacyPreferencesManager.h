@@ -7,16 +7,13 @@
 #include <functional>
 #include <optional>
 
+#include "core/DefaultsKeys.h"
+
 namespace vesk {
 
 class ButtonConfigManager;
 class ProfileManager;
 class UserDefaults;
-
-inline constexpr const char *OvlUDProfileConfigVersion = "ProfileConfigVersion";
-inline constexpr const char *OvlUDButtonConfigVersion = "ButtonConfigVersion";
-inline constexpr const char *OvlUDProfileConfig = "ProfileConfiguration";
-inline constexpr const char *OvlUDButtonConfig = "ButtonConfiguration";
 
 // Brings the stored settings of older versions to the current forms, once, at start-up: profiles
 // kept in the user defaults become profile files, share buttons are re-pointed from numeric
