@@ -14,6 +14,10 @@
 #include <QLabel>
 #include <QPixmap>
 
+// The panel's art lives in a static library; referencing its initialiser keeps the linker from
+// dropping it.
+static void initCaptureArt() { Q_INIT_RESOURCE(capture); }
+
 namespace vesk {
 
 namespace {
@@ -39,6 +43,8 @@ QString localized(const char *text) { return localizedString(text, "Vesk"); }
 
 CaptureSelectorController::CaptureSelectorController(CaptureSelectorProtocol *parent, QObject *owner)
     : ButtonPanelController(QStringLiteral("CaptureSelector"), owner), mParentObject(parent) {
+  static const bool artReady = (initCaptureArt(), true);
+  Q_UNUSED(artReady);
   buildInterface();
   interfaceLoaded();
   VeskButton::setTooltipsForButtonsInView(ib_CaptureTooltips->parentWidget());
