@@ -79,6 +79,7 @@ void RegionSelector::prepare() {
                     .mouseUp = [this](QPointF p) { handleMouseUp(p); },
                     .keyDown = [this](QKeyEvent *event) { keyDown(event); }});
     configureView(*view);
+    window->winId();   // the native window now, not at the first hot key
     mViews.push_back(view);
     mWindowScreens.emplace_back(screen);
     mWindows.push_back(std::move(window));

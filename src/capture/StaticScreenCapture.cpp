@@ -9,21 +9,27 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <X11/Xlib.h>
+
 #include <memory>
 
 namespace vesk::StaticScreenCapture {
 
 namespace {
 
-// One grabber on Qt's connection, kept so its shared-memory segment serves every grab.
+// One grabber, kept so its shared-memory segment serves every grab. It has a connection of its
+// own to Qt's X server, so it can outlive Qt's connection at exit and still detach cleanly.
 X11ScreenGrabber *sharedGrabber() {
   static std::unique_ptr<X11ScreenGrabber> grabber;
-  static Display *grabberDisplay = nullptr;
+  static QByteArray grabberServer;
   const auto display = X11Access::display();
   if (!display) return nullptr;
-  if (!grabber || grabberDisplay != *display) {
-    grabber = std::make_unique<X11ScreenGrabber>(*display);
-    grabberDisplay = *display;
+  const QByteArray server = DisplayString(*display);
+  if (!grabber || grabberServer != server) {
+    auto own = X11Access::openDisplay(server);
+    if (!own) return nullptr;
+    grabber = std::make_unique<X11ScreenGrabber>(*std::move(own));
+    grabberServer = server;
   }
   return grabber.get();
 }
@@ -63,6 +69,17 @@ std::expected<QImage, QString> captureImageWithRect(const QRectF &rect, const QS
     HVLogWithPrefix(LogCategory::UI, "Captured image to temp file %s", qPrintable(path));
   }
   return *std::move(image);
+}
+
+void prepare() {
+  X11ScreenGrabber *grabber = sharedGrabber();
+  if (grabber == nullptr) return;
+  QSize largest;
+  for (const QScreen *screen : QGuiApplication::screens()) {
+    const QSize pixels = ScreenGeometry::qtToX11(QRectF(screen->geometry()), screen).size();
+    largest = largest.expandedTo(pixels);
+  }
+  grabber->reserve(largest);
 }
 
 std::optional<X11CursorImage> captureCursorImageAndHotSpot() {

@@ -25,6 +25,8 @@ std::optional<QImage> captureScreenImageWithRect(const QRectF &rect);
 // The image of captureScreenImageWithRect; with a path, also written there as PNG (atomically),
 // logged as "Captured image to temp file <path>". The pointer is never drawn into it.
 std::expected<QImage, QString> captureImageWithRect(const QRectF &rect, const QString &path = {});
+// Readies the grabber for the displays' sizes, so the first capture is as quick as the next ones.
+void prepare();
 // The current pointer image and its hot spot.
 std::optional<X11CursorImage> captureCursorImageAndHotSpot();
 

@@ -65,28 +65,43 @@ inline unsigned char paeth(int a, int b, int c) {
   return static_cast<unsigned char>(pb <= pc ? b : c);
 }
 
+inline unsigned cost(unsigned char residual) { return residual < 128 ? residual : 256u - residual; }
+
 // Picks the filter with the smallest sum of absolute (signed) residuals, as libpng does, and
-// writes the filter byte and the filtered row to `out`.
-void filterRow(const unsigned char *row, const unsigned char *prior, std::size_t length, int bpp,
-               std::array<std::vector<unsigned char>, 5> &candidates, unsigned char *out) {
+// writes the filter byte and the filtered row to `out`. The costs are summed in simple loops the
+// compiler vectorises; only the chosen filter is written.
+void filterRow(const unsigned char *row, const unsigned char *prior, std::size_t length, int bpp, unsigned char *out) {
+  const std::size_t b = std::size_t(bpp);
   std::array<std::uint64_t, 5> costs{};
+  for (std::size_t i = 0; i < length; ++i) costs[0] += cost(row[i]);
+  for (std::size_t i = 0; i < length; ++i) costs[1] += cost(static_cast<unsigned char>(row[i] - (i >= b ? row[i - b] : 0)));
+  for (std::size_t i = 0; i < length; ++i) costs[2] += cost(static_cast<unsigned char>(row[i] - prior[i]));
   for (std::size_t i = 0; i < length; ++i) {
-    const int raw = row[i];
-    const int left = i >= std::size_t(bpp) ? row[i - bpp] : 0;
-    const int up = prior[i];
-    const int upLeft = i >= std::size_t(bpp) ? prior[i - bpp] : 0;
-    const unsigned char values[5] = {
-        static_cast<unsigned char>(raw), static_cast<unsigned char>(raw - left),
-        static_cast<unsigned char>(raw - up), static_cast<unsigned char>(raw - ((left + up) >> 1)),
-        static_cast<unsigned char>(raw - paeth(left, up, upLeft))};
-    for (int f = 0; f < 5; ++f) {
-      candidates[f][i] = values[f];
-      costs[f] += values[f] < 128 ? values[f] : 256 - values[f];
-    }
+    const int left = i >= b ? row[i - b] : 0;
+    costs[3] += cost(static_cast<unsigned char>(row[i] - ((left + prior[i]) >> 1)));
+  }
+  for (std::size_t i = 0; i < length; ++i) {
+    const int left = i >= b ? row[i - b] : 0;
+    const int upLeft = i >= b ? prior[i - b] : 0;
+    costs[4] += cost(static_cast<unsigned char>(row[i] - paeth(left, prior[i], upLeft)));
   }
   const auto best = static_cast<int>(std::ranges::min_element(costs) - costs.begin());
   out[0] = static_cast<unsigned char>(best);
-  std::memcpy(out + 1, candidates[best].data(), length);
+  unsigned char *o = out + 1;
+  for (std::size_t i = 0; i < length; ++i) {
+    const int left = i >= b ? row[i - b] : 0;
+    const int up = prior[i];
+    const int upLeft = i >= b ? prior[i - b] : 0;
+    int predictor = 0;
+    switch (best) {
+      case 1: predictor = left; break;
+      case 2: predictor = up; break;
+      case 3: predictor = (left + up) >> 1; break;
+      case 4: predictor = paeth(left, up, upLeft); break;
+      default: break;
+    }
+    o[i] = static_cast<unsigned char>(row[i] - predictor);
+  }
 }
 
 struct Strip {
@@ -102,13 +117,11 @@ void compressStrip(const QImage &image, int channels, int level, bool last, Stri
   const std::size_t rowBytes = std::size_t(image.width()) * channels;
   std::vector<unsigned char> prior(rowBytes, 0);
   std::vector<unsigned char> row(rowBytes);
-  std::array<std::vector<unsigned char>, 5> candidates;
-  for (auto &c : candidates) c.resize(rowBytes);
   std::vector<unsigned char> filtered(std::size_t(strip.rowCount) * (rowBytes + 1));
   if (strip.firstRow > 0) rawRow(image, strip.firstRow - 1, channels, prior.data());
   for (int r = 0; r < strip.rowCount; ++r) {
     rawRow(image, strip.firstRow + r, channels, row.data());
-    filterRow(row.data(), prior.data(), rowBytes, channels, candidates, filtered.data() + r * (rowBytes + 1));
+    filterRow(row.data(), prior.data(), rowBytes, channels, filtered.data() + r * (rowBytes + 1));
     std::swap(row, prior);
   }
   strip.filteredBytes = uLong(filtered.size());

@@ -1,5 +1,6 @@
 #include "platform/X11ScreenGrabber.h"
 
+#include "platform/LargeImage.h"
 #include "platform/X11ErrorTrap.h"
 
 #include <X11/Xlib.h>
@@ -91,6 +92,11 @@ X11ScreenGrabber::X11ScreenGrabber(Display *display, Transport preferred)
   }
 }
 
+X11ScreenGrabber::X11ScreenGrabber(X11DisplayPtr display, Transport preferred)
+    : X11ScreenGrabber(display.get(), preferred) {
+  mOwnedDisplay = std::move(display);
+}
+
 X11ScreenGrabber::~X11ScreenGrabber() = default;
 
 QSize X11ScreenGrabber::rootSize() const {
@@ -152,12 +158,23 @@ std::expected<void, QString> X11ScreenGrabber::grabPlain(const QRect &area, QIma
   return {};
 }
 
+void X11ScreenGrabber::reserve(QSize size) {
+  if (mTransport != Transport::SharedMemory || size.isEmpty()) return;
+  const std::size_t bytes = std::size_t(size.width()) * size.height() * 4;
+  if (!ensureSegment(bytes)) {
+    mSegment.reset();
+    mTransport = Transport::Plain;
+    return;
+  }
+  std::memset(mSegment->info.shmaddr, 0, bytes);
+}
+
 std::expected<QImage, QString> X11ScreenGrabber::grab(const QRect &rootRect) {
   if (mDisplay == nullptr) return std::unexpected(QStringLiteral("no X display"));
   if (rootRect.width() <= 0 || rootRect.height() <= 0) {
     return std::unexpected(QStringLiteral("empty rectangle"));
   }
-  QImage result(rootRect.size(), QImage::Format_RGB32);
+  QImage result = LargeImage::create(rootRect.size(), QImage::Format_RGB32);
   if (result.isNull()) return std::unexpected(QStringLiteral("out of memory for %1 x %2 pixels")
                                                   .arg(rootRect.width()).arg(rootRect.height()));
   const QRect area = rootRect.intersected(QRect(QPoint(), rootSize()));

@@ -4,10 +4,10 @@
 #include <QRect>
 #include <QString>
 
+#include "platform/X11Access.h"
+
 #include <expected>
 #include <memory>
-
-typedef struct _XDisplay Display;
 
 namespace vesk {
 
@@ -27,11 +27,17 @@ class X11ScreenGrabber {
 
   // `display` is not owned and must outlive the grabber.
   explicit X11ScreenGrabber(Display *display, Transport preferred = Transport::SharedMemory);
+  // A grabber with a connection of its own, which it closes last.
+  explicit X11ScreenGrabber(X11DisplayPtr display, Transport preferred = Transport::SharedMemory);
   ~X11ScreenGrabber();
   X11ScreenGrabber(const X11ScreenGrabber &) = delete;
   X11ScreenGrabber &operator=(const X11ScreenGrabber &) = delete;
 
   std::expected<QImage, QString> grab(const QRect &rootRect);
+
+  // Makes the shared-memory segment ready for grabs of up to `size` pixels now (its pages touched),
+  // so the first grab after start-up costs no more than the next ones.
+  void reserve(QSize size);
 
   // How the last grab was made (shared memory until the server refuses it).
   Transport transport() const { return mTransport; }
@@ -44,6 +50,7 @@ class X11ScreenGrabber {
   std::expected<void, QString> grabPlain(const QRect &area, QImage &into, QPoint at);
   bool ensureSegment(std::size_t bytes);
 
+  X11DisplayPtr mOwnedDisplay;   // declared first: closed after the segment is detached
   Display *mDisplay = nullptr;
   Transport mTransport = Transport::SharedMemory;
   std::unique_ptr<SharedSegment> mSegment;
