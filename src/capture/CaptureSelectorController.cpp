@@ -182,6 +182,4 @@ void CaptureSelectorController::showWindow() {
   ButtonPanelController::showWindow();
 }
 
-void CaptureSelectorController::close() { ButtonPanelController::close(); }
-
 }  // namespace vesk

@@ -47,7 +47,6 @@ class CaptureSelectorController : public ButtonPanelController {
   void setWebcamTooltip();
 
   void showWindow() override;
-  void close() override;
 
   // Outlets.
   StretchedImageView *ib_ButtonView = nullptr;
