@@ -1,6 +1,7 @@
 #include "platform/PropertyList.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/FileUtilities.h"
 #include "platform/PlistInputCheck.h"
 
 #include <QDateTime>
@@ -8,12 +9,17 @@
 
 #include <plist/plist.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vesk::PropertyList {
 
@@ -306,20 +312,66 @@ std::expected<QByteArray, QString> toData(const QVariant &value, PlistFormat for
   return QByteArray(bytes.get(), static_cast<qsizetype>(length));
 }
 
-std::expected<QVariant, QString> readFile(const QString &path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    return std::unexpected(QStringLiteral("%1: %2").arg(path, file.errorString()));
+std::expected<QVariant, ReadError> read(const QString &path, qint64 maxBytes) {
+  const auto unreadable = [&path](int error) {
+    return std::unexpected(ReadError{ReadError::Kind::Unreadable, FileUtilities::errnoText(path, error)});
+  };
+  // Non-blocking, so a FIFO put in the file's place cannot hang the start-up.
+  const FileDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!file) {
+    return unreadable(errno);
   }
-  const QByteArray data = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    return std::unexpected(QStringLiteral("%1: %2").arg(path, file.errorString()));
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) {
+    return unreadable(errno);
   }
+  if (!S_ISREG(info.st_mode)) {
+    return std::unexpected(ReadError{ReadError::Kind::Unreadable, QStringLiteral("%1: not a regular file").arg(path)});
+  }
+  if (info.st_size > maxBytes) {
+    return std::unexpected(ReadError{ReadError::Kind::Malformed,
+                                     QStringLiteral("%1: %2 bytes, more than a property list may have (%3)")
+                                         .arg(path)
+                                         .arg(qint64(info.st_size))
+                                         .arg(maxBytes)});
+  }
+  // Read up to one byte past the limit, so a file that grows meanwhile is still caught.
+  QByteArray data(qsizetype(info.st_size) + 1, Qt::Uninitialized);
+  qsizetype filled = 0;
+  for (;;) {
+    if (filled == data.size()) {
+      if (filled > maxBytes) {
+        return std::unexpected(ReadError{ReadError::Kind::Malformed,
+                                         QStringLiteral("%1: larger than a property list may be").arg(path)});
+      }
+      data.resize(std::min<qsizetype>(data.size() * 2, maxBytes + 1));
+    }
+    const ssize_t got = ::read(file.get(), data.data() + filled, size_t(data.size() - filled));
+    if (got < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return unreadable(errno);
+    }
+    if (got == 0) {
+      break;
+    }
+    filled += got;
+  }
+  data.truncate(filled);
   auto value = fromData(data);
   if (!value) {
-    return std::unexpected(QStringLiteral("%1: %2").arg(path, value.error()));
+    return std::unexpected(ReadError{ReadError::Kind::Malformed, QStringLiteral("%1: %2").arg(path, value.error())});
   }
-  return value;
+  return *std::move(value);
+}
+
+std::expected<QVariant, QString> readFile(const QString &path) {
+  auto value = read(path);
+  if (!value) {
+    return std::unexpected(value.error().text);
+  }
+  return *std::move(value);
 }
 
 std::expected<void, QString> writeFile(const QString &path, const QVariant &value, PlistFormat format) {
