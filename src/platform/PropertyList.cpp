@@ -173,12 +173,19 @@ QDateTime fromDate(plist_t node) {
   int32_t usec = 0;
   plist_get_date_val(node, &seconds, &usec);
   // libplist splits the stored double into the truncated whole seconds and the size of the
-  // fraction, so the sign of a date less than a second before 2001 is lost there.
+  // fraction, so the sign of a date less than a second before 2001 is lost there, and so is the
+  // value of a date beyond its 32-bit seconds (they saturate): the stored double says.
   double total = std::abs(static_cast<double>(seconds)) + std::abs(static_cast<double>(usec)) / 1e6;
   if (seconds < 0) {
     total = -total;
-  } else if (seconds == 0 && usec != 0) {
+  }
+  const bool saturated =
+      seconds == std::numeric_limits<int32_t>::min() || seconds == std::numeric_limits<int32_t>::max();
+  if (saturated || (seconds == 0 && usec != 0)) {
     total = storedDateSeconds(node).value_or(total);
+  }
+  if (!std::isfinite(total) || std::abs(total) > 1e12) {
+    return {};   // invalid: refused by the caller
   }
   return QDateTime::fromMSecsSinceEpoch(std::llround(total * 1000.0) + kEpoch2001Ms, Qt::UTC);
 }
@@ -216,8 +223,15 @@ FromResult fromNode(plist_t node, int depth) {
       const char *bytes = plist_get_data_ptr(node, &length);
       return QVariant(QByteArray(bytes, static_cast<qsizetype>(length)));
     }
-    case PLIST_DATE:
-      return QVariant(fromDate(node));
+    case PLIST_DATE: {
+      // A date is read only when it can be written again; one far outside what a file can hold
+      // would otherwise make every later save of its file fail.
+      const QDateTime date = fromDate(node);
+      if (!toDate(date)) {
+        return std::unexpected(QStringLiteral("date out of range"));
+      }
+      return QVariant(date);
+    }
     case PLIST_UID: {
       uint64_t uid = 0;
       plist_get_uid_val(node, &uid);
