@@ -129,9 +129,9 @@ void ShadowHelper::blur(QImage &image, double blurRadiusPx) {
 QImage ShadowHelper::roundedRectShadow(QSize size, double cornerRadius, double blurRadius,
                                        const QColor &color, double devicePixelRatio) {
   const std::optional<double> usable = usableBlurRadius(blurRadius);
-  if (!usable || !fitsAShadowImage(QSizeF(size))) return {};
+  const double dpr = std::isfinite(devicePixelRatio) && devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+  if (!usable || !fitsAShadowImage(QSizeF(size) * dpr)) return {};
   blurRadius = *usable;
-  const double dpr = devicePixelRatio > 0 && devicePixelRatio <= 16 ? devicePixelRatio : 1.0;
   const QString key = cacheKey(size, cornerRadius, blurRadius, color, dpr);
   ShadowCache &c = cache();
   {

@@ -7,14 +7,14 @@
 
 namespace vesk {
 
-StretchedImageView::StretchedImageView(QWidget *parent) : QWidget(parent) {}
-
 namespace {
 
 // A border strip's width: a negative or non-finite one is none.
 double usableWidth(double width) { return std::isfinite(width) && width > 0 ? width : 0.0; }
 
 }  // namespace
+
+StretchedImageView::StretchedImageView(QWidget *parent) : QWidget(parent) {}
 
 void StretchedImageView::setSliceTop(double top, double left, double bottom, double right) {
   mSlices = SliceWidths{usableWidth(top), usableWidth(left), usableWidth(bottom), usableWidth(right)};

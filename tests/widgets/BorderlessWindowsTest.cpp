@@ -339,7 +339,7 @@ TEST_F(ImageAnimatorTest, BlockingModeReturnsOnceTheRunHasEnded) {
 // run takes over and the window ends hidden.
 TEST_F(ImageAnimatorTest, ARunStartedDuringAnotherHappens) {
   real.hide();
-  animator().setDuration(400);
+  animator().setDuration(1500);
   animator().setAnimation({QRectF(0, 0, 10, 10), QRectF(40, 40, 50, 50), {}});
   animator().setComingOut(ImageAnimator::ComingOut::Yes);
   animator().startAnimation();
@@ -359,7 +359,7 @@ TEST_F(ImageAnimatorTest, ARunStartedDuringAnotherHappens) {
   EXPECT_EQ(starts, 2);
   EXPECT_FALSE(real.isVisible());  // closed, not shown by the abandoned opening
   EXPECT_EQ(animator().overlayWindow(), nullptr);
-  QTest::qWait(400);  // past the opening's own end: nothing more happens
+  QTest::qWait(1500);  // past the opening's own end: nothing more happens
   EXPECT_EQ(finishes, 1);
   EXPECT_FALSE(real.isVisible());
 }

@@ -109,15 +109,17 @@ TEST_F(SeeThroughTest, OpaqueWindowsAreNeverClipped) {
 // and a window that paints nothing shows nothing (an empty mask would show all of it).
 TEST_F(SeeThroughTest, ShapeFollowsTheContent) {
   SeeThrough::forceMode(SeeThroughMode::ShapeClipped);
-  QWidget watched;
-  TooltipManager manager(&watched, [] { return TooltipManager::PointerState{}; }, [] { return 0.0; });
-  manager.setPlatedStyle();
-  TooltipView &view = manager.view();
+  // A tooltip window as its manager makes it (without the manager's poll, which would hide it).
+  BorderlessWindow window(QRectF(200, 300, 200, 100), QStringLiteral("TooltipView"));
+  window.makeTransparent(BorderlessWindow::Transparency::Transparent);
+  auto *tooltip = new TooltipView(&window);
+  TooltipView &view = *tooltip;
+  view.setTextAttributes(TooltipManager::defaultAttributes());
+  view.setTooltipStyle(TooltipView::Style::Plate);
   view.setShowTooltip();
   view.setPoint(QPointF(400, 300));
   view.setTitle(QStringLiteral("Hi"));
   view.showTooltipWindow();
-  BorderlessWindow &window = *manager.tooltipWindow();
   ASSERT_TRUE(window.isVisible());
   const int shortWidth = window.mask().boundingRect().width();
   EXPECT_GT(shortWidth, 10);
