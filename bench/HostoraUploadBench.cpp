@@ -1,7 +1,9 @@
 // A 100 MB capture uploaded to the loopback fake of the hosting service, against curl sending the
-// same bytes (the same chunk requests, signed the same way) to the same fake. The fake runs in a
-// child process, so the memory figures are the client's own: our peak RSS during the upload
-// (reset before each run) and curl's maximum RSS.
+// same bytes (the same chunk requests, signed the same way, streamed from files with -T over one
+// kept-alive connection) to the same fake. The fake runs in a child process, so the memory figures
+// are the client's own: our peak RSS during the upload (reset before each run) and curl's maximum
+// RSS. Our time includes making the media set, beginning it and making the medium the default;
+// curl's only the appends.
 
 #include <benchmark/benchmark.h>
 #include <signal.h>
@@ -142,8 +144,11 @@ void BM_CurlSameChunks100MB(benchmark::State &state) {
       if (offset > 0) arguments << QStringLiteral("--next") << QStringLiteral("-s") << QStringLiteral("-S");
       arguments << QStringLiteral("-o") << QStringLiteral("/dev/null") << QStringLiteral("-H")
                 << QStringLiteral("Content-Type: ") + QString::fromLatin1(MultipartBody::contentType())
-                << QStringLiteral("-H") << QStringLiteral("Expect:") << QStringLiteral("--data-binary")
-                << QStringLiteral("@") + bodyPath << QStringLiteral("http://") + gEndpoint;
+                << QStringLiteral("-H") << QStringLiteral("Expect:") << QStringLiteral("-X")
+                << QStringLiteral("POST") << QStringLiteral("-T") << bodyPath
+                // -T names the file in the URL's path; the request line keeps the endpoint's.
+                << QStringLiteral("--request-target") << gFakeOptions.path
+                << QStringLiteral("http://") + gEndpoint;
       offset += size;
     }
     state.ResumeTiming();
@@ -171,6 +176,8 @@ void BM_CurlSameChunks100MB(benchmark::State &state) {
     proxy->deleteMediaSet(*set);
     state.ResumeTiming();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !received || *received != kFileSize) {
+      std::fprintf(stderr, "curl exit %d, service holds %lld bytes\n", WEXITSTATUS(status),
+                   static_cast<long long>(received.value_or(-1)));
       state.SkipWithError("curl did not deliver every byte");
       return;
     }

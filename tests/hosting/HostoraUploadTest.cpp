@@ -170,6 +170,7 @@ TEST_F(HostoraUploadTest, ALastChunkThatFailedAfterStoringIsNotComplete) {
 struct StopCase {
   const char *name;
   int code;
+  friend void PrintTo(const StopCase &c, std::ostream *out) { *out << c.name; }
 };
 
 class HostoraUploadStopTest : public HostoraUploadTest,

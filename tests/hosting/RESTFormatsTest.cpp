@@ -202,6 +202,7 @@ struct ReplyCase {
   QByteArray reply;
   int code;
   QString message;
+  friend void PrintTo(const ReplyCase &c, std::ostream *out) { *out << c.name; }
 };
 
 class ResponseParsingTest : public ::testing::TestWithParam<ReplyCase> {};
