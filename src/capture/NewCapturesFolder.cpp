@@ -1,7 +1,7 @@
 #include "capture/NewCapturesFolder.h"
 
 #include "platform/Paths.h"
-#include "widgets/PathUtilities.h"
+#include "platform/PathUtilities.h"
 
 #include <QDateTime>
 
