@@ -158,18 +158,15 @@ void RegionSelector::startSelecting(RegionSelectionModel::Start start) {
   }
   mSelecting = true;
   if (!mWindows.empty()) {
-    // The keys (Escape, the modifiers) must reach the selector whatever has the focus.
-    QWidget *keyWindow = mWindows.front().get();
-    if (const QScreen *under = QGuiApplication::screenAt(QCursor::pos())) {
-      for (std::size_t i = 0; i < mWindows.size(); ++i) {
-        if (mWindowScreens[i] == under) keyWindow = mWindows[i].get();
-      }
+    // The keys (Escape, the modifiers) must reach the selector whatever has the focus: the window
+    // under the pointer takes them.
+    std::size_t keyWindow = 0;
+    const QScreen *under = QGuiApplication::screenAt(QCursor::pos());
+    for (std::size_t i = 0; i < mWindows.size(); ++i) {
+      if (under != nullptr && mWindowScreens[i] == under) keyWindow = i;
     }
-    keyWindow->activateWindow();
-    mViews[std::size_t(std::find_if(mWindows.begin(), mWindows.end(),
-                                    [keyWindow](const auto &w) { return w.get() == keyWindow; }) -
-                       mWindows.begin())]
-        ->grabKeyboard();
+    mWindows[keyWindow]->activateWindow();
+    mViews[keyWindow]->grabKeyboard();
   }
   pollMouse();
   mPollTimer.start();
