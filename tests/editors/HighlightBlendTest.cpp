@@ -6,6 +6,7 @@
 #include "editors/render/CapturePngWriter.h"
 #include "editors/render/HighlightBlend.h"
 
+#include <QColorSpace>
 #include <QImageReader>
 #include <QTemporaryDir>
 
@@ -80,6 +81,7 @@ TEST_F(FlattenedHighlights, MovingTheUpperHighlightRedrawsTheOverlapBeneath) {
   f.add<Hilite>({20, 20}, {120, 80}, ModelFixture::options(kYellow));
   auto upper = f.add<Hilite>({80, 40}, {180, 100}, ModelFixture::options(kYellow));
   QImage buffer(400, 300, QImage::Format_ARGB32_Premultiplied);
+  buffer.setColorSpace(QColorSpace::SRgb);
   CanvasRenderer::render(buffer, {0, 0}, buffer.rect(), f.model);
   const QRectF before = upper->drawingExtent();
   upper->moveBy({200, 150});

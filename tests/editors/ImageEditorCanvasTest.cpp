@@ -6,6 +6,8 @@
 #include "editors/graphics/HVNEditorGraphicRoundedArrow.h"
 #include "editors/graphics/HVNEditorGraphicText.h"
 
+#include <QAbstractButton>
+#include <QColorSpace>
 #include <QScrollArea>
 #include <QScrollBar>
 

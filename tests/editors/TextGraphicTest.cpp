@@ -5,6 +5,7 @@
 #include "editors/graphics/HVNEditorGraphicSimpleOutlinedText.h"
 #include "editors/render/CanvasRenderer.h"
 #include "editors/text/FontSelector.h"
+#include "widgets/HVNSlider.h"
 #include "widgets/SelectiveColorWellTextView.h"
 
 namespace vesk {

@@ -21,6 +21,7 @@
 #include "platform/ScreenGeometry.h"
 #include "sharing/ProfileClass.h"
 #include "widgets/BorderlessWindow.h"
+#include "widgets/HVNDropDownColorWell.h"
 #include "widgets/ScreenHelper.h"
 #include "widgets/SelectiveColorWellTextView.h"
 

@@ -2,8 +2,10 @@
 
 #include "core/UndoManaging.h"
 #include "editors/canvas/ImageEditorViewDelegate.h"
+#include "editors/controller/ToolPalette.h"
 #include "editors/frame/ClippingEditorController.h"
 #include "editors/graphics/GraphicOptions.h"
+#include "widgets/BorderlessWindow.h"
 
 #include <QColor>
 #include <QMap>
@@ -13,11 +15,9 @@
 
 namespace vesk {
 
-class BorderlessWindow;
 class HVNEditorGraphicText;
 class ImageEditorModel;
 class ImageEditorView;
-class ToolPalette;
 
 // One image editor: the editor frame with the canvas over a new model, the tool palette sliding out
 // of the window's left edge, the tool options handed to new graphics, the remembered tool colours,

@@ -2,6 +2,7 @@
 
 #include "core/CaptureInfo.h"
 #include "editors/frame/EditorWindowLayout.h"
+#include "editors/frame/PreviewWindow.h"
 #include "editors/share/ShareControlDelegate.h"
 
 #include <QObject>
@@ -19,7 +20,6 @@ namespace vesk {
 class ClippingEditorDelegate;
 class HVNScrollView;
 class HVNShadowView;
-class PreviewWindow;
 class ProfileManager;
 class ShareControlController;
 class SharePreflightProtocol;
@@ -121,9 +121,10 @@ class ClippingEditorController : public QObject, public ShareControlDelegate {
   bool mMovedToNewFile = false;
   EditorWindowLayout mLayout;
   QPointer<PreviewWindow> mWindow;
-  QPointer<QLineEdit> mTitleField;
-  QPointer<HVNShadowView> mShadowView;
-  QPointer<HVNScrollView> mScrollView;
+  // Children of the window, which outlives them.
+  QLineEdit *mTitleField = nullptr;
+  HVNShadowView *mShadowView = nullptr;
+  HVNScrollView *mScrollView = nullptr;
   std::unique_ptr<ShareControlController> mShareControl;
   std::unique_ptr<SharePreflightProtocol> mPreflight;
   AlertPresenter mAlertPresenter;

@@ -74,6 +74,8 @@ void HVNEditorGraphicText::editInView(TextEditingHost &host) {
   view->setFont(options().font);
   mContents->setDefaultFont(options().font);
   mTextEditor = view;
+  // Setting the view up is not typing: the edit's own undo starts empty.
+  mContents->clearUndoRedoStacks();
   QObject::connect(view, &QTextEdit::textChanged, view, [this] { textDidChange(); });
 
   placeTextView();

@@ -2,6 +2,8 @@
 
 #include "sharing/ButtonModel.h"
 #include "widgets/ButtonPanelController.h"
+#include "widgets/TooltipBarView.h"
+#include "widgets/VeskButton.h"
 
 #include <QList>
 #include <QPointer>
@@ -14,8 +16,6 @@ namespace vesk {
 class ButtonConfigManager;
 class ProfileManager;
 class ShareControlDelegate;
-class TooltipBarView;
-class VeskButton;
 struct Notification;
 
 // The row of share buttons under an editor ("ShareControl"): one button for each configured share
