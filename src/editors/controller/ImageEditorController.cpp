@@ -20,7 +20,6 @@
 #include "editors/text/FontSelector.h"
 #include "platform/ScreenGeometry.h"
 #include "sharing/ProfileClass.h"
-#include "widgets/BorderlessWindow.h"
 #include "widgets/HVNDropDownColorWell.h"
 #include "widgets/ScreenHelper.h"
 #include "widgets/SelectiveColorWellTextView.h"
@@ -103,12 +102,14 @@ ImageEditorController::ImageEditorController(const CaptureInfo::Ptr &capture, Ca
     : ClippingEditorController(capture, source, origin, delegate, QStringLiteral("ImageEditor")),
       mModel(std::make_unique<ImageEditorModel>()) {
   // Built before the frame sizes the window: its height sets the least content height.
-  mToolPalette = new BorderlessWindow(QRectF(), QStringLiteral("ToolPaletteWindow"));
-  mToolPalette->makeTransparent(BorderlessWindow::Transparency::Transparent);
-  mToolPalette->setAttribute(Qt::WA_ShowWithoutActivating);
+  mToolPalette = new ToolPaletteWindow(QStringLiteral("ToolPaletteWindow"));
+  mToolPalette->setTheImage(EditorArt::image(QStringLiteral("ToolsSideBar")));
+  // Unlike the other panels, it takes typing: the line width field.
+  mToolPalette->setWindowFlag(Qt::WindowDoesNotAcceptFocus, false);
   mPalette = new ToolPalette(mToolPalette);
   mPalette->setFramixButtonVisible(delegate && delegate->framixIsInstalled());
-  mToolPalette->resize(mPalette->size());
+  mToolPalette->setContainerView(mPalette);
+  mToolPalette->sizeToFrameView();
 
   mImageEditorView = new ImageEditorView();
   mImageEditorView->setDelegate(this);

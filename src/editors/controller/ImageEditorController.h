@@ -5,7 +5,7 @@
 #include "editors/controller/ToolPalette.h"
 #include "editors/frame/ClippingEditorController.h"
 #include "editors/graphics/GraphicOptions.h"
-#include "widgets/BorderlessWindow.h"
+#include "widgets/ToolPaletteWindow.h"
 
 #include <QColor>
 #include <QMap>
@@ -43,7 +43,7 @@ class ImageEditorController final : public ClippingEditorController,
   ImageEditorModel &model() const { return *mModel; }
   ImageEditorView *canvas() const { return mImageEditorView; }
   ToolPalette *toolPalette() const { return mPalette; }
-  BorderlessWindow *toolPaletteWindow() const { return mToolPalette; }
+  ToolPaletteWindow *toolPaletteWindow() const { return mToolPalette; }
 
   EditorTool toolType() const { return mToolType; }
   // The options a new graphic takes: the well's colour, the line width and the shadow.
@@ -109,7 +109,7 @@ class ImageEditorController final : public ClippingEditorController,
 
   std::unique_ptr<ImageEditorModel> mModel;
   QPointer<ImageEditorView> mImageEditorView;
-  QPointer<BorderlessWindow> mToolPalette;
+  QPointer<ToolPaletteWindow> mToolPalette;
   QPointer<ToolPalette> mPalette;
   std::shared_ptr<HVNEditorGraphicText> mEditedGraphic;
   EditorTool mToolType = EditorTool::Arrow;

@@ -3,7 +3,6 @@
 #include "core/Localization.h"
 #include "editors/EditorArt.h"
 #include "widgets/HVNDropDownColorWell.h"
-#include "widgets/StretchedImageView.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -52,9 +51,6 @@ const char *toolIcon(EditorTool tool) {
 
 ToolPalette::ToolPalette(QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ToolPalette"));
-  mBackground = new StretchedImageView(this);
-  mBackground->setSliceTop(20, 10, 10, 10);
-  mBackground->setTheImage(EditorArt::image(QStringLiteral("ToolsSideBar")));
 
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(10, 16, 8, 10);
@@ -152,12 +148,6 @@ QToolButton *ToolPalette::makeButton(const QString &name, const QString &icon) {
   button->setAutoRaise(true);
   button->setFixedSize(36, 26);
   return button;
-}
-
-void ToolPalette::resizeEvent(QResizeEvent *event) {
-  mBackground->setGeometry(rect());
-  mBackground->lower();
-  QWidget::resizeEvent(event);
 }
 
 int ToolPalette::acceptedLineWidth(const QString &typed, int current) {

@@ -13,9 +13,9 @@ class QToolButton;
 namespace vesk {
 
 class HVNDropDownColorWell;
-class StretchedImageView;
 
-// The contents of the tool palette that slides out beside the image editor: the four tools, the
+// The contents of the tool palette (ToolPaletteWindow, framed by "ToolsSideBar") that slides out
+// beside the image editor: the four tools, the
 // colour well, the line width (three width buttons and a typed width of 1 to 20), the font button
 // (text tool only), undo and redo, and the Framix button (only when Framix is installed). It only
 // shows state and reports choices; the editor controller decides.
@@ -55,14 +55,10 @@ class ToolPalette : public QWidget {
   void fontClicked();
   void framixClicked();
 
- protected:
-  void resizeEvent(QResizeEvent *event) override;
-
  private:
   QToolButton *makeButton(const QString &name, const QString &icon);
   void widthTyped();
 
-  StretchedImageView *mBackground = nullptr;
   QButtonGroup *mTools = nullptr;
   HVNDropDownColorWell *mColorWell = nullptr;
   QWidget *mWidthBox = nullptr;

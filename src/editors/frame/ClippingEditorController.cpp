@@ -12,6 +12,7 @@
 #include "widgets/HVNShadowView.h"
 #include "widgets/ScreenHelper.h"
 #include "widgets/StretchedImageView.h"
+#include "widgets/ToolPaletteWindow.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -125,7 +126,7 @@ void ClippingEditorController::prepareEditorWindow() {
   input.scaleInsteadOfScroll = gScaleInsteadOfScroll;
   input.scrollerWidth = mScrollView->verticalScrollBar()->sizeHint().width();
   input.placeShareControl = [this](const QRectF &windowRect) {
-    return mShareControl->positionForCaptureRect(windowRect, false);
+    return mShareControl->positionForCaptureRect(windowRect, ButtonPanelController::Display::Later);
   };
   const std::vector<ScreenFrame> screens = ScreenHelper::currentScreenFrames();
   mLayout = EditorWindowLayout::compute(screens, input);

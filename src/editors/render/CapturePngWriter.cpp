@@ -1,9 +1,6 @@
 #include "editors/render/CapturePngWriter.h"
 
-#include "platform/AtomicFile.h"
-
-#include <QBuffer>
-#include <QImageWriter>
+#include "platform/PngWriter.h"
 
 namespace vesk::CapturePngWriter {
 
@@ -11,18 +8,10 @@ std::expected<void, QString> write(const QImage &image, const QString &path) {
   if (image.isNull()) {
     return std::unexpected(QStringLiteral("there is no image to save"));
   }
-  QByteArray data;
-  {
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    // Quality 80 is zlib level 1: captures are large and saved on every share.
-    writer.setQuality(80);
-    if (!writer.write(image)) {
-      return std::unexpected(writer.errorString());
-    }
-  }
-  return AtomicFile::write(path, data, 0644);
+  // A fast level: captures are large and written on every share; the strips deflate in parallel.
+  PngWriter::Options options;
+  options.compressionLevel = 3;
+  return PngWriter::writeFile(path, image, 0644, options);
 }
 
 }  // namespace vesk::CapturePngWriter

@@ -8,6 +8,7 @@
 #include "platform/NotificationCenter.h"
 #include "sharing/ButtonConfigManager.h"
 #include "sharing/ProfileManager.h"
+#include "widgets/ToolPaletteWindow.h"
 #include "widgets/TooltipBarView.h"
 #include "widgets/VeskButton.h"
 
@@ -70,9 +71,6 @@ ShareControlController::~ShareControlController() { NotificationCenter::defaultC
 
 void ShareControlController::buildPanel() {
   QWidget *frame = frameView();
-  frame->setObjectName(QStringLiteral("ShareControl"));
-  setFrameImage(EditorArt::image(QStringLiteral("ButtonPaletteBackground")), kInsetTop, kInsetLeft,
-                kInsetBottom, kInsetRight);
 
   ib_dynamicButtonView = new QWidget(frame);
   ib_dynamicButtonView->setObjectName(QStringLiteral("ShareButtons"));
@@ -98,6 +96,9 @@ void ShareControlController::buildPanel() {
       showSharingSetup()();
     }
   });
+  interfaceLoaded();
+  window()->setSliceTop(kInsetTop, kInsetLeft, kInsetBottom, kInsetRight);
+  window()->setTheImage(EditorArt::image(QStringLiteral("ButtonPaletteBackground")));
 }
 
 bool ShareControlController::shouldIncludeButton(const ButtonModel &model) const {
