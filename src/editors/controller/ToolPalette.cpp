@@ -66,8 +66,10 @@ ToolPalette::ToolPalette(QWidget *parent) : QWidget(parent) {
     mTools->addButton(button, static_cast<int>(tool));
     column->addWidget(button, 0, Qt::AlignHCenter);
   }
-  connect(mTools, &QButtonGroup::idClicked, this,
-          [this](int id) { Q_EMIT toolChosen(static_cast<EditorTool>(id)); });
+  // Toggled, not clicked: assistive tools toggle a checkable button without clicking it.
+  connect(mTools, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+    if (checked) Q_EMIT toolChosen(static_cast<EditorTool>(id));
+  });
 
   column->addSpacing(6);
   mColorWell = new HVNDropDownColorWell(HVNDropDownColorWell::NoneItem::Absent, this);
@@ -164,6 +166,7 @@ void ToolPalette::widthTyped() {
 
 void ToolPalette::selectTool(EditorTool tool) {
   if (QAbstractButton *button = mTools->button(static_cast<int>(tool))) {
+    const QSignalBlocker quiet(mTools);
     button->setChecked(true);
   }
 }

@@ -38,36 +38,21 @@ class ImageEditorRoadTest : public ::testing::Test {
     // A light blue capture with a dark stripe, so that blends can be told apart.
     QImage capture(480, 320, QImage::Format_RGB32);
     capture.fill(QColor(200, 220, 240));
-    for (int y = 0; y < 320; ++y) capture.setPixel(10, y, qRgb(20, 20, 20));
+    for (int y = 0; y < 320; ++y) capture.setPixel(60, y, qRgb(20, 20, 20));
     capturePath = home.filePath("capture.png");
     ASSERT_TRUE(capture.save(capturePath));
-    startAccessibilityBus();
     startHost();
   }
 
   void TearDown() override {
-    for (QProcess *p : {&host, &bus}) {
-      if (p->state() != QProcess::NotRunning) {
-        p->terminate();
-        if (!p->waitForFinished(5000)) {
-          p->kill();
-          p->waitForFinished();
-        }
+    if (host.state() != QProcess::NotRunning) {
+      host.terminate();
+      if (!host.waitForFinished(5000)) {
+        host.kill();
+        host.waitForFinished();
       }
     }
     if (display) XCloseDisplay(display);
-  }
-
-  // The accessibility bus for this test's session, unless the session already has one.
-  void startAccessibilityBus() {
-    QProcess probe;
-    probe.start("dbus-send", {"--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-                              "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"});
-    probe.waitForFinished(5000);
-    if (probe.readAllStandardOutput().contains("boolean true")) return;
-    bus.start("/usr/libexec/at-spi-bus-launcher", {"--launch-immediately"});
-    ASSERT_TRUE(bus.waitForStarted());
-    QThread::msleep(500);
   }
 
   void startHost() {
@@ -152,7 +137,6 @@ class ImageEditorRoadTest : public ::testing::Test {
   QTemporaryDir home;
   QString capturePath;
   QProcess host;
-  QProcess bus;
   QStringList output;
   QRect canvas;
 };
@@ -186,7 +170,7 @@ TEST_F(ImageEditorRoadTest, DrawnGraphicsReachTheSavedFileAndItsPathTheClipboard
   EXPECT_EQ(png.pixel(325, 100), qRgb(200, 220, 240)) << "inside the rectangle";
   // Yellow blended over the capture: blue falls to a fifth, red and green stay.
   EXPECT_EQ(png.pixel(120, 230), qRgb(200, 220, 48)) << "the highlight";
-  EXPECT_EQ(png.pixel(10, 230), qRgb(20, 20, 4)) << "the highlight over the dark stripe";
+  EXPECT_EQ(png.pixel(60, 230), qRgb(20, 20, 4)) << "the highlight over the dark stripe";
   // The text's label: white box, outlined and lettered in red.
   int white = 0, red = 0;
   for (int y = 220; y < 260; ++y)
