@@ -53,7 +53,8 @@ GraphicOptions optionsFor(EditorTool tool, QColor color) {
   return options;
 }
 
-// 50 graphics in the window's area and around it: 15 arrows, 15 boxes, 10 texts, 10 highlights.
+// 50 graphics crowded into the window's area, so a drag crosses others: 20 arrows, 10 boxes, 10
+// texts, 10 highlights.
 struct Scene {
   Scene() {
     model.initWithImage(makeCapture());
@@ -62,7 +63,7 @@ struct Scene {
       return QPointF(random.bounded(w), random.bounded(h));
     };
     for (int i = 0; i < 50; ++i) {
-      const QPointF a = point(kCapture.width() / 2, kCapture.height() / 2) + QPointF(200, 200);
+      const QPointF a = point(kWindow.width() - 300, kWindow.height() - 200) + QPointF(400, 300);
       const QPointF b = a + point(500, 300) + QPointF(40, 40);
       HVNEditorGraphic::Ptr g;
       if (i % 5 == 0) {
@@ -92,7 +93,9 @@ Scene &scene() {
   return s;
 }
 
-void dragFrames(benchmark::State &state, std::size_t graphicIndex) {
+enum class Drag { Move, Resize };
+
+void dragFrames(benchmark::State &state, std::size_t graphicIndex, Drag drag = Drag::Move) {
   Scene &s = scene();
   ImageEditorView canvas;
   canvas.setModel(&s.model);
@@ -103,7 +106,11 @@ void dragFrames(benchmark::State &state, std::size_t graphicIndex) {
   int step = 0;
   for (auto _ : state) {
     const QPointF delta = (step++ / 40) % 2 ? QPointF(-3, -2) : QPointF(3, 2);
-    dragged->moveBy(delta);
+    if (drag == Drag::Move) {
+      dragged->moveBy(delta);
+    } else {
+      dragged->moveHandle(GraphicHandle::MoveSecondPoint, dragged->points()[1] + delta);
+    }
     canvas.renderDirty(visible);
     QPainter painter(&window);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -119,6 +126,10 @@ BENCHMARK(BM_DragBoxFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DragHighlightFrame(benchmark::State &state) { dragFrames(state, 0); }
 BENCHMARK(BM_DragHighlightFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Resizing by a handle draws the box and its shadow again on every step.
+void BM_ResizeBoxFrame(benchmark::State &state) { dragFrames(state, 2, Drag::Resize); }
+BENCHMARK(BM_ResizeBoxFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 long residentPeakKb() {
   QFile status(QStringLiteral("/proc/self/status"));
