@@ -7,7 +7,7 @@
 #include "editors/share/ShareControlController.h"
 #include "sharing/ProfileManager.h"
 #include "sharing/SharePreflightProtocol.h"
-#include "widgets/FileManagerCategory.h"
+#include "platform/FileManagerCategory.h"
 #include "widgets/HVNScrollView.h"
 #include "widgets/HVNShadowView.h"
 #include "widgets/ScreenHelper.h"
