@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QWidget>
+#include <sys/stat.h>
 
 namespace vesk {
 namespace {
@@ -231,8 +232,14 @@ TEST_F(ShareFlowTest, SavingAMovieOntoItselfLeavesItIntact) {
   auto record = CaptureInfo::create();
   record->setFilePath(movie);
   CopyingEditor copying(record);
+  const auto inode = [](const QString &path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+  };
+  const auto before = inode(movie);
   ASSERT_TRUE(copying.saveToPath(movie).has_value());
   ASSERT_TRUE(copying.saveToPath(home.file("./movie.mov")).has_value());
+  EXPECT_EQ(inode(movie), before);  // not copied and replaced: left alone
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), bytes);
   file.close();

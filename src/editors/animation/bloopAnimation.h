@@ -8,7 +8,7 @@
 namespace vesk {
 
 // One button popping into view: it shows up small, swells past its full size and settles back.
-// 0.4 s at 20 frames a second, driven by the event loop.
+// 0.4 s at 20 frames a second, driven by the GUI thread's event loop.
 class bloopAnimation : public QTimeLine {
   Q_OBJECT
  public:

@@ -11,7 +11,7 @@ class StretchedImageView;
 
 // The editor window: borderless, moved by its background, drawn by a nine-slice frame image
 // ("ImageEditorBackground": insets top 26, left 308, bottom 86, right 20). Its undo manager is the
-// editor's, so the application's Command-Z reaches the open capture.
+// editor's, so the application's Command-Z reaches the open capture. GUI thread only.
 class PreviewWindow : public ResizeableBorderlessWindow, public HasUndoManager {
   Q_OBJECT
  public:

@@ -17,7 +17,7 @@ class TextEditingHost;
 // grows with what is typed; a dragged box keeps its size and wraps. The text, its colour and its
 // box colour become undo steps when an edit ends: the typing of one edit is one step, and the first
 // edit of a new text adds none beyond its creation. Hit anywhere inside (within 3 outside); never
-// shorter than 24 when resized.
+// shorter than 24 when resized. GUI thread only.
 class HVNEditorGraphicText : public HVNEditorGraphicRectangle {
  public:
   static constexpr double kMinimumHeight = 24;

@@ -14,7 +14,7 @@ class ImageEditorModel;
 // The one drawing path of the image editor: the screen's back buffer and the flattened PNG both
 // come from render(). A painted graphic is drawn from a cached sprite (its pixels with the shadow),
 // made again only when its content changes, so a pure move costs one image copy; a highlight
-// blends into the pixels already drawn beneath it.
+// blends into the pixels already drawn beneath it. GUI thread (sprites are kept in the graphics).
 class CanvasRenderer {
  public:
   // Draws the capture and the graphics over `area` (canvas pixels) into `target`
