@@ -12,8 +12,8 @@
 
 namespace {
 
-using vesk::CaptureBuffer;
-using vesk::HVNPixelFormat;
+
+namespace HVNPixelFormat = vesk::HVNPixelFormat;
 
 constexpr std::uint32_t kWidth = 1920;
 constexpr std::uint32_t kHeight = 1080;
