@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "capture/CaptureControlProtocol.h"
 #include "shell/DebugSettings.h"
 #include "shell/HotKeyService.h"
 #include "shell/ProxyCredentials.h"
@@ -15,12 +16,13 @@ class QWidget;
 
 namespace vesk {
 
+class CaptureControl;
 class ProfileManager;
 class UserDefaults;
 
 // The application delegate and the hub of the program: start-up in its fixed order, the global
 // capture and debug hot keys, the reopen answer, proxy logins for network code and shut-down.
-class OrvaneController : public QObject {
+class OrvaneController : public QObject, public CaptureControlProtocol {
   Q_OBJECT
  public:
   struct Environment {
@@ -66,6 +68,15 @@ class OrvaneController : public QObject {
 
   ProfileManager &profileManager() { return *mProfileManager; }
 
+  // The capture road (OrvaneControllerCaptureRoad.cpp).
+  void createCaptureControl();
+  CaptureControl *captureControl() const { return mCaptureControl.get(); }
+  bool regionSelectorShowing() const;
+  void captureRegionSelected(const QRectF &rect) override;
+  void captureImageWithRect(const QRectF &rect) override;
+  void captureVideoWithRect(const QRectF &rect) override;
+  void userCanceledSelection() override;
+
   // Hot-key dispatch: 1 is the capture key, 11-14 the debug keys.
   void hotKeyPressed(std::uint32_t id);
   void doDebugHotkey(std::uint32_t id);
@@ -86,6 +97,7 @@ class OrvaneController : public QObject {
   Environment mEnv;
   std::unique_ptr<DebugSettings> mDebugSettings;
   std::unique_ptr<ProfileManager> mProfileManager;
+  std::unique_ptr<CaptureControl> mCaptureControl;
   bool mHotKeyRegistered = false;
   bool mHotKeyHandlerInstalled = false;   // once installed, kept for the life of the controller
   ProxyCredentialStore mProxyCredentials;

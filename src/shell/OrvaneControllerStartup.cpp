@@ -107,6 +107,8 @@ void OrvaneController::finishSetup() {
       .upgradeVeskToLatestSettings();
   ButtonConfigManager::sharedButtonConfigManager().readPreferences(*mProfileManager);
 
+  createCaptureControl();
+
   if (mEnv.defaults.integerForKey(OvlUDPrefFormat) == 0) {
     mEnv.defaults.setInteger(1, OvlUDPrefFormat);
     mEnv.defaults.synchronize();
