@@ -20,7 +20,7 @@ struct CaptureSources {
   std::function<ObjectRef<CursorCapture>()> cursor;
   // A sound input from the source named `deviceID` (empty: the default source).
   std::function<ObjectRef<AudioInput>(const QString &deviceID, const AudioStreamFormat &format)> audio;
-  // The pointer position in root coordinates (for a position that follows it).
+  // The main screen in X11 root coordinates (a recording that follows the pointer stays on it).
   std::function<QRect()> mainScreen;
 
   // X11 screen and pointer, PulseAudio sound.

@@ -73,7 +73,9 @@ bool VideoRecordingSession::setUp(const QString &path, const QString &format, co
   mWarningLimit = rate * kWarningSeconds;
   mLastDiskCheck = 0;
   HVLogWithPrefix(LogCategory::UI, "CC startCaptureVideoToFile %s (%s)", qPrintable(path), qPrintable(format));
-  if (auto prepared = mDriver.startRecordingWithRect(designRect, path); !prepared) {
+  auto prepared = path.isEmpty() ? std::expected<void, QString>(std::unexpected(QStringLiteral("No file for the recording.")))
+                                 : mDriver.startRecordingWithRect(designRect, path);
+  if (!prepared) {
     // The road ends here: no countdown runs on and no movie is reported as made.
     HVLogWithPrefix(LogCategory::UI, "CC recording set-up failed: %s", qPrintable(prepared.error()));
     if (mServices.alert) mServices.alert(QString(), prepared.error());

@@ -15,6 +15,8 @@ class CapturePosition : public virtual Object {
   explicit CapturePosition(QPoint origin) : mOrigin(origin) {}
   // `pointer` is where the pointer is now (root coordinates).
   virtual QPoint originFor(QPoint pointer) const { return mOrigin; }
+  // Whether `originFor` needs the pointer's position.
+  virtual bool followsPointer() const { return false; }
   QPoint origin() const { return mOrigin; }
 
  protected:
@@ -26,6 +28,7 @@ class FollowCursorPosition : public CapturePosition {
  public:
   FollowCursorPosition(QRect screen, int width, int height)
       : CapturePosition(screen.topLeft()), mScreen(screen), mWidth(width), mHeight(height) {}
+  bool followsPointer() const override { return true; }
   QPoint originFor(QPoint pointer) const override {
     const int x = std::clamp(pointer.x() - mWidth / 2, mScreen.left(), std::max(mScreen.left(), mScreen.left() + mScreen.width() - mWidth));
     const int y = std::clamp(pointer.y() - mHeight / 2, mScreen.top(), std::max(mScreen.top(), mScreen.top() + mScreen.height() - mHeight));

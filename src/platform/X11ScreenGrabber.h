@@ -32,6 +32,9 @@ class X11ScreenGrabber {
   X11ScreenGrabber &operator=(const X11ScreenGrabber &) = delete;
 
   std::expected<QImage, QString> grab(const QRect &rootRect);
+  // The same into an existing image of the rectangle's size (Format_RGB32 or Format_ARGB32), so a
+  // recorder grabs frame after frame into its own buffers without allocating.
+  std::expected<void, QString> grabInto(const QRect &rootRect, QImage &into);
 
   // How the last grab was made (shared memory until the server refuses it).
   Transport transport() const { return mTransport; }
