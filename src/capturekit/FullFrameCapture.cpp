@@ -23,6 +23,10 @@ void FullFrameCapture::prepare() {
   if (!display) throw SetupException("Cannot reach the X server: " + display.error().toStdString(), 0);
   mDisplay = std::move(*display);
   mGrabber = std::make_unique<X11ScreenGrabber>(mDisplay.get());
+  // One grab now sets up the shared memory, so the first frame of the recording is not late.
+  CaptureBuffer warmUp(mFormat);
+  QPoint origin;
+  if (!captureFrame(warmUp, origin)) throw SetupException("Cannot read the screen", 0);
 }
 
 bool FullFrameCapture::captureFrame(CaptureBuffer &buffer, QPoint &origin) {

@@ -30,7 +30,7 @@ class RecorderSettings {
   bool followMouse = false;
   int cursorCaptureMethod = 1;              // 0: no pointer; 1: the system pointer
   int numThreads = 2;                       // 2: grab and write on separate threads
-  int screenNumberOfBuffers = 4;
+  int screenNumberOfBuffers = 0;             // 0: a quarter second of frames, at least 4
   bool audioEnable = true;
   std::uint32_t screenPixelFormat = HVNPixelFormat::BGRA;
   QString outputFileName;

@@ -8,8 +8,15 @@ namespace vesk {
 
 ScreenCaptureThread::ScreenCaptureThread(ObjectRef<ScreenCapture> screen, ObjectRef<CursorCapture> cursor,
                                          double frameRate, int bufferCount)
-    : mScreen(std::move(screen)), mCursor(std::move(cursor)), mFrameRate(frameRate),
-      mBufferCount(std::max(bufferCount, 3)) {}
+    : mScreen(std::move(screen)), mCursor(std::move(cursor)), mFrameRate(frameRate), mBufferCount(bufferCount) {
+  if (mBufferCount <= 0) {
+    const tagHVNImageFormat format = mScreen->format();
+    const double frameBytes = std::max(1.0, double(format.width) * format.height * format.bytesPerPixel);
+    const int affordable = int(256.0 * 1024 * 1024 / frameBytes);
+    mBufferCount = std::min(std::max(4, int(std::lround(frameRate / 4))), affordable);
+  }
+  mBufferCount = std::max(mBufferCount, 3);
+}
 
 ScreenCaptureThread::~ScreenCaptureThread() { stop(); }
 

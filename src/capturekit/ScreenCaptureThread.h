@@ -20,9 +20,11 @@ namespace vesk {
 // the count), so the movie's timing stays exact.
 class ScreenCaptureThread : public VideoInput {
  public:
-  // `bufferCount` at least 3: one being grabbed, one being written, one the writer compares with.
+  // `bufferCount` at least 3: one being grabbed, one being written, one the writer compares with;
+  // 0 chooses a quarter of a second of frames (at least 4), so a slow key frame is ridden out, within
+  // 256 MiB of buffers.
   ScreenCaptureThread(ObjectRef<ScreenCapture> screen, ObjectRef<CursorCapture> cursor, double frameRate,
-                      int bufferCount = 4);
+                      int bufferCount = 0);
   ~ScreenCaptureThread() override;
 
   VideoStreamFormat streamFormat() const override;

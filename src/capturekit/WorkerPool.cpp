@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <sched.h>
+
 namespace vesk {
 
 WorkerPool::WorkerPool(unsigned workers) {
@@ -17,8 +19,12 @@ WorkerPool::~WorkerPool() {
 }
 
 unsigned WorkerPool::defaultWorkers(unsigned limit) {
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  return std::min(limit, cores - 1);
+  // The cores this process may run on (taskset, cgroups), not every core the machine has.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  unsigned cores = std::thread::hardware_concurrency();
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) cores = unsigned(CPU_COUNT(&allowed));
+  return std::min(limit, std::max(cores, 1u) - 1);
 }
 
 void WorkerPool::drain(unsigned worker) {
