@@ -72,7 +72,6 @@ bool VideoRecordingSession::setUp(const QString &path, const QString &format, co
   mFrameLimit = rate * kLimitSeconds;
   mWarningLimit = rate * kWarningSeconds;
   mLastDiskCheck = 0;
-  HVLogWithPrefix(LogCategory::UI, "CC startCaptureVideoToFile %s (%s)", qPrintable(path), qPrintable(format));
   auto prepared = path.isEmpty() ? std::expected<void, QString>(std::unexpected(QStringLiteral("No file for the recording.")))
                                  : mDriver.startRecordingWithRect(designRect, path);
   if (!prepared) {
