@@ -4,6 +4,7 @@
 #include "capture/StaticScreenCapture.h"
 #include "capturekit/HVLog.h"
 #include "platform/AtomicFile.h"
+#include "platform/UserDefaults.h"
 #include "platform/PngWriter.h"
 #include "widgets/ToolPaletteWindow.h"
 
@@ -16,10 +17,16 @@ constexpr int kFadeMs = 150;
 }
 
 CaptureControl::CaptureControl(CaptureControlProtocol &parent, QObject *owner)
+    : CaptureControl(parent, CaptureSources::system(), RecordingServices::system(), owner) {}
+
+CaptureControl::CaptureControl(CaptureControlProtocol &parent, CaptureSources sources, RecordingServices services,
+                               QObject *owner)
     : QObject(owner),
       mParent(parent),
       mRegionSelector(std::make_unique<OrvaneRegionSelector>()),
-      mCaptureSelectorController(std::make_unique<CaptureSelectorController>(this)) {
+      mCaptureSelectorController(std::make_unique<CaptureSelectorController>(this)),
+      mRecording(std::make_unique<VideoRecordingSession>(*this, UserDefaults::standard(), std::move(sources),
+                                                         std::move(services))) {
   mRegionSelector->setParentObject(this);
   mRegionSelector->setIgnoreDesktopIcons(true);
   mRegionSelector->setResizingDelegate([this](const QRectF &proposed) { return selectionWillChange(proposed); });
@@ -54,7 +61,12 @@ void CaptureControl::fade(double from, double to) {
 }
 
 void CaptureControl::doCapture() {
-  if (mRegionSelectorShowing || isCapturingVideo()) return;
+  if (mStartedSomeVideoCapture) {
+    togglePlayPauseRecording();
+    return;
+  }
+  // While a finished recording is still being converted, a new capture waits.
+  if (mRegionSelectorShowing || mRecording->isActive()) return;
   mRegionSelectorShowing = true;
   mRegionSelector->captureScreenImages();
   mRegionSelector->captureWindowRects();
@@ -120,9 +132,59 @@ void CaptureControl::userWantsToCaptureImage() {
   fade(1.0, 0.0);
 }
 
-void CaptureControl::captureSelectorVideo() {
-  // Recording arrives with the recording driver; until then the choice does nothing.
-  HVLogWithPrefix(LogCategory::UI, "CC video capture is not available yet");
+void CaptureControl::captureSelectorVideo() { userWantsToCaptureVideo(); }
+
+void CaptureControl::userWantsToCaptureVideo() {
+  const QRectF rect = mRegionSelector->rectCurrentSelection();
+  endSelectionMode();
+  mStartedSomeVideoCapture = true;
+  mParent.captureVideoWithRect(rect);
+}
+
+void CaptureControl::startCaptureVideoToFile(const QString &path, const QString &format, const QRectF &rect,
+                                             bool includeCursor) {
+  HVLogWithPrefix(LogCategory::UI, "CC startCaptureVideoToFile %s (%s, %s)", qPrintable(path), qPrintable(format),
+                  includeCursor ? "captureCursor" : "don't captureCursor");
+  mCaptureRect = rect;
+  mStartedSomeVideoCapture = true;
+  // A set-up failure has already been shown and reported as an unsuccessful recording.
+  if (!mRecording->setUp(path, format, rect)) return;
+  // No countdown yet: the recording starts at once.
+  mRecording->countdownFinished();
+}
+
+void CaptureControl::togglePlayPauseRecording() {
+  if (!mStartedSomeVideoCapture) return;
+  mRecording->togglePlayPauseRecording();
+  HVLogWithPrefix(LogCategory::UI, "CC %s", mRecording->isCapturingVideo() ? "resumed recording" : "paused recording");
+}
+
+void CaptureControl::stopRecording() { mRecording->stopRecording(); }
+
+void CaptureControl::cancelRecording() { mRecording->cancelRecording(); }
+
+void CaptureControl::toggleMuteAudio() { mRecording->toggleMuteAudio(); }
+
+void CaptureControl::redoRecording() {
+  if (!mRecording->isActive() || mRecording->state() == VideoRecordingSession::State::Finishing) return;
+  HVLogWithPrefix(LogCategory::UI, "CC redoRecording");
+  mRecording->cancelRecording();
+  // Back at the capture-type panel with the same region over freshly frozen displays.
+  mRegionSelectorShowing = true;
+  mRegionSelector->captureScreenImages();
+  mRegionSelector->captureWindowRects();
+  captureImageFromScreenImagesArray(mCaptureRect);
+  mRegionSelector->setRectCurrentSelection(mCaptureRect);
+  mRegionSelector->startSelecting(RegionSelectionModel::Start::KeepSelection);
+  fade(0.0, 1.0);
+  chooseCaptureType(mCaptureRect);
+}
+
+void CaptureControl::videoRecordingFinished(const QRectF &rect, const QString &path, bool truncated, bool success) {
+  mStartedSomeVideoCapture = false;
+  HVLogWithPrefix(LogCategory::UI, "CC recording finished %s (%s%s)", qPrintable(path), success ? "success" : "no movie",
+                  truncated ? ", truncated" : "");
+  mParent.videoCaptureFinishedWithRect(rect, path, truncated, success);
 }
 
 void CaptureControl::captureSelectorRedo() { redoSelecting(); }

@@ -3,6 +3,7 @@
 #include "capture/CaptureControlProtocol.h"
 #include "capture/CaptureSelectorController.h"
 #include "capture/OrvaneRegionSelector.h"
+#include "capture/VideoRecordingSession.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -18,13 +19,20 @@ namespace vesk {
 // selector, shows the capture-type panel beside a released selection, keeps the region cropped
 // from the frozen displays as PNG data and reports every outcome to the application controller
 // through CaptureControlProtocol. One for the life of the program. GUI thread only.
-class CaptureControl : public QObject, public OrvaneRegionSelectorProtocol, public CaptureSelectorProtocol {
+class CaptureControl : public QObject,
+                       public OrvaneRegionSelectorProtocol,
+                       public CaptureSelectorProtocol,
+                       public VideoRecordingSessionDelegate {
   Q_OBJECT
  public:
   explicit CaptureControl(CaptureControlProtocol &parent, QObject *owner = nullptr);
+  // With the recordings' sources and services put in (tests).
+  CaptureControl(CaptureControlProtocol &parent, CaptureSources sources, RecordingServices services,
+                 QObject *owner = nullptr);
   ~CaptureControl() override;
 
-  // Starts a capture; nothing while one is already running.
+  // Starts a capture; nothing while one is already running. While a recording runs (after its
+  // countdown) it pauses or resumes it instead.
   void doCapture();
   // Crops the frozen displays to `rect` and keeps the PNG data.
   void captureImageFromScreenImagesArray(const QRectF &rect);
@@ -33,7 +41,18 @@ class CaptureControl : public QObject, public OrvaneRegionSelectorProtocol, publ
   std::expected<void, QString> saveCurrentImageToFile(const QString &path);
   bool hasCurrentImage() const { return mCurrentPNGData.has_value(); }
 
-  bool isCapturingVideo() const { return false; }
+  // Sets up a recording of `rect` into `path` ("swf" or "mp4" `format`) and starts it. The pointer
+  // is recorded by the recorder's own settings; `includeCursor` only shows in the log.
+  void startCaptureVideoToFile(const QString &path, const QString &format, const QRectF &rect, bool includeCursor);
+  // The record bar's operations.
+  void togglePlayPauseRecording();
+  void stopRecording();
+  void cancelRecording();
+  void redoRecording();
+  void toggleMuteAudio();
+  // True only while frames are recorded: not during the countdown, a pause or the conversion.
+  bool isCapturingVideo() const { return mRecording->isCapturingVideo(); }
+  VideoRecordingSession &recording() { return *mRecording; }
   bool regionSelectorShowing() const { return mRegionSelectorShowing; }
 
   OrvaneRegionSelector &regionSelector() { return *mRegionSelector; }
@@ -54,9 +73,13 @@ class CaptureControl : public QObject, public OrvaneRegionSelectorProtocol, publ
   bool selectionSpansDisplays() override;
   bool canUseWebcam(bool report) override;
 
+  // Recording session.
+  void videoRecordingFinished(const QRectF &rect, const QString &path, bool truncated, bool success) override;
+
  private:
   void chooseCaptureType(const QRectF &rect);
   void userWantsToCaptureImage();
+  void userWantsToCaptureVideo();
   void redoSelecting();
   void userCancelledSelection();
   void endSelectionMode();
@@ -69,6 +92,9 @@ class CaptureControl : public QObject, public OrvaneRegionSelectorProtocol, publ
   QVariantAnimation mFade;
   std::optional<QByteArray> mCurrentPNGData;
   bool mRegionSelectorShowing = false;
+  std::unique_ptr<VideoRecordingSession> mRecording;
+  QRectF mCaptureRect;
+  bool mStartedSomeVideoCapture = false;   // from "video" until the recording ends
 };
 
 }  // namespace vesk

@@ -9,11 +9,19 @@ namespace vesk::NewCapturesFolder {
 
 QString path() { return Paths::temporaryDir() + QStringLiteral("/New Captures"); }
 
-std::expected<QString, QString> tempImageFilepath() {
+namespace {
+
+std::expected<QString, QString> freePath(const QString &extension) {
   const QString folder = path();
   if (auto made = Paths::ensurePrivateDir(folder); !made) return std::unexpected(made.error());
   const QString stem = QDateTime::currentDateTime().toString(QStringLiteral("'Capture' yyyy-MM-dd 'at' HH.mm.ss"));
-  return folder + QLatin1Char('/') + PathUtilities::generateUniqueNameInFolder(folder, stem, QStringLiteral("png"));
+  return folder + QLatin1Char('/') + PathUtilities::generateUniqueNameInFolder(folder, stem, extension);
 }
+
+}  // namespace
+
+std::expected<QString, QString> tempImageFilepath() { return freePath(QStringLiteral("png")); }
+
+std::expected<QString, QString> tempMovieFilepath(const QString &extension) { return freePath(extension); }
 
 }  // namespace vesk::NewCapturesFolder

@@ -13,6 +13,8 @@ namespace NewCapturesFolder {
 QString path();
 // A free path for a new still image in the folder (created 0700 when missing).
 std::expected<QString, QString> tempImageFilepath();
+// A free path for a new recording with `extension` ("swf", "mov") in the folder.
+std::expected<QString, QString> tempMovieFilepath(const QString &extension);
 
 }  // namespace NewCapturesFolder
 }  // namespace vesk

@@ -170,26 +170,37 @@ void X11ScreenGrabber::reserve(QSize size) {
 }
 
 std::expected<QImage, QString> X11ScreenGrabber::grab(const QRect &rootRect) {
-  if (mDisplay == nullptr) return std::unexpected(QStringLiteral("no X display"));
   if (rootRect.width() <= 0 || rootRect.height() <= 0) {
     return std::unexpected(QStringLiteral("empty rectangle"));
   }
   QImage result = LargeImage::create(rootRect.size(), QImage::Format_RGB32);
   if (result.isNull()) return std::unexpected(QStringLiteral("out of memory for %1 x %2 pixels")
                                                   .arg(rootRect.width()).arg(rootRect.height()));
+  if (auto grabbed = grabInto(rootRect, result); !grabbed) return std::unexpected(grabbed.error());
+  return result;
+}
+
+std::expected<void, QString> X11ScreenGrabber::grabInto(const QRect &rootRect, QImage &result) {
+  if (mDisplay == nullptr) return std::unexpected(QStringLiteral("no X display"));
+  if (rootRect.width() <= 0 || rootRect.height() <= 0) {
+    return std::unexpected(QStringLiteral("empty rectangle"));
+  }
+  if (result.size() != rootRect.size() ||
+      (result.format() != QImage::Format_RGB32 && result.format() != QImage::Format_ARGB32)) {
+    return std::unexpected(QStringLiteral("the image does not fit the grabbed rectangle"));
+  }
   const QRect area = rootRect.intersected(QRect(QPoint(), rootSize()));
   if (area != rootRect) result.fill(Qt::black);
-  if (area.isEmpty()) return result;
+  if (area.isEmpty()) return {};
   const QPoint at = area.topLeft() - rootRect.topLeft();
 
   if (mTransport == Transport::SharedMemory) {
-    if (grabShared(area, result, at)) return result;
+    if (grabShared(area, result, at)) return {};
     // Refused once, refused always on this connection.
     mSegment.reset();
     mTransport = Transport::Plain;
   }
-  if (auto plain = grabPlain(area, result, at); !plain) return std::unexpected(plain.error());
-  return result;
+  return grabPlain(area, result, at);
 }
 
 }  // namespace vesk

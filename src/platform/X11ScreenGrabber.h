@@ -34,6 +34,9 @@ class X11ScreenGrabber {
   X11ScreenGrabber &operator=(const X11ScreenGrabber &) = delete;
 
   std::expected<QImage, QString> grab(const QRect &rootRect);
+  // The same into an existing image of the rectangle's size (Format_RGB32 or Format_ARGB32), so a
+  // recorder grabs frame after frame into its own buffers without allocating.
+  std::expected<void, QString> grabInto(const QRect &rootRect, QImage &into);
 
   // Makes the shared-memory segment ready for grabs of up to `size` pixels now (its pages touched),
   // so the first grab after start-up costs no more than the next ones.

@@ -77,6 +77,7 @@ class OrvaneController : public QObject, public CaptureControlProtocol {
   void captureRegionSelected(const QRectF &rect) override;
   void captureImageWithRect(const QRectF &rect) override;
   void captureVideoWithRect(const QRectF &rect) override;
+  void videoCaptureFinishedWithRect(const QRectF &rect, const QString &path, bool truncated, bool success) override;
   void userCanceledSelection() override;
 
   // Hot-key dispatch: 1 is the capture key, 11-14 the debug keys.

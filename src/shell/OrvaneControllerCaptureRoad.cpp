@@ -1,10 +1,13 @@
 // The capture road of the application controller: from the capture hot key through the region
 // selector to the new capture's file.
+#include <QFile>
 #include <QMessageBox>
 
 #include "capture/CaptureControl.h"
 #include "capture/NewCapturesFolder.h"
 #include "capturekit/HVLog.h"
+#include "core/DefaultsKeys.h"
+#include "platform/UserDefaults.h"
 #include "core/Localization.h"
 #include "shell/OrvaneController.h"
 
@@ -48,6 +51,23 @@ void OrvaneController::captureImageWithRect(const QRectF &rect) {
 void OrvaneController::captureVideoWithRect(const QRectF &rect) {
   HVLogWithPrefix(LogCategory::UI, "OrvaneController: captureVideoWithRect (%2.1f,%2.1f  %2.1f,%2.1f)", rect.x(),
                   rect.y(), rect.width(), rect.height());
+  // MPEG-4 is recorded as a QuickTime movie and converted when the recording stops.
+  const bool mpeg4 = mEnv.defaults.integerForKey(OvlUDPrefFormat) == 2;
+  auto path = NewCapturesFolder::tempMovieFilepath(mpeg4 ? QStringLiteral("mov") : QStringLiteral("swf"));
+  if (!path) HVLogWithPrefix(LogCategory::Error, "OrvaneController: no file for the recording: %s", qPrintable(path.error()));
+  // Without a path the capture control reports the recording as failed at once.
+  mCaptureControl->startCaptureVideoToFile(path.value_or(QString()), mpeg4 ? QStringLiteral("mp4") : QStringLiteral("swf"),
+                                           rect, true);
+}
+
+void OrvaneController::videoCaptureFinishedWithRect(const QRectF &rect, const QString &path, bool truncated,
+                                                    bool success) {
+  HVLogWithPrefix(LogCategory::UI, "OrvaneController: videoCaptureFinishedWithRect %s (%s%s)", qPrintable(path),
+                  success ? "success" : "failed", truncated ? ", truncated" : "");
+  // A recording that did not succeed leaves nothing in New Captures; the preview editor opens a
+  // finished one from here once it exists.
+  if (!success && !path.isEmpty() && path.startsWith(NewCapturesFolder::path() + QLatin1Char('/')))
+    QFile::remove(path);
 }
 
 void OrvaneController::userCanceledSelection() {
