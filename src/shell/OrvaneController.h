@@ -15,6 +15,7 @@ class QWidget;
 
 namespace vesk {
 
+class Bin;
 class ProfileManager;
 class UserDefaults;
 
@@ -65,6 +66,8 @@ class OrvaneController : public QObject {
   bool hasCaptureHotKey() const { return mHotKeyRegistered; }
 
   ProfileManager &profileManager() { return *mProfileManager; }
+  // The capture history, from the set-up on (null before).
+  Bin *bin() { return mBin.get(); }
 
   // Hot-key dispatch: 1 is the capture key, 11-14 the debug keys.
   void hotKeyPressed(std::uint32_t id);
@@ -86,6 +89,7 @@ class OrvaneController : public QObject {
   Environment mEnv;
   std::unique_ptr<DebugSettings> mDebugSettings;
   std::unique_ptr<ProfileManager> mProfileManager;
+  std::unique_ptr<Bin> mBin;
   bool mHotKeyRegistered = false;
   bool mHotKeyHandlerInstalled = false;   // once installed, kept for the life of the controller
   ProxyCredentialStore mProxyCredentials;

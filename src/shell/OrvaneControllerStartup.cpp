@@ -12,6 +12,8 @@ extern "C" {
 #include "capturekit/HVLog.h"
 #include "capturekit/LogSetup.h"
 #include "core/DefaultsKeys.h"
+#include "core/Localization.h"
+#include "history/Bin.h"
 #include "platform/AtomicFile.h"
 #include "platform/KeyTranslation.h"
 #include "platform/Paths.h"
@@ -22,6 +24,9 @@ extern "C" {
 #include "shell/LegacyPreferencesManager.h"
 #include "shell/OrvaneController.h"
 #include "shell/PlatformGates.h"
+#include "shell/VeskAppConfiguration.h"
+#include "shell/VeskToast.h"
+#include "shell/VeskToastManager.h"
 
 namespace vesk {
 
@@ -76,6 +81,7 @@ void OrvaneController::applicationDidFinishLaunching() {
   mDebugSettings = std::make_unique<DebugSettings>(mEnv.defaults);
   logStartupInfo();
   mProfileManager = std::make_unique<ProfileManager>();
+  VeskToastManager::sharedManager().setDefaults(&mEnv.defaults);
 
   if (!mEnv.defaults.persistentObjectForKey(OvlUDAutoHideToasts).isValid()) {
     mEnv.defaults.setBool(mEnv.defaults.integerForKey(OvlUDNotFirstShare) != 0, OvlUDAutoHideToasts);
@@ -97,6 +103,13 @@ void OrvaneController::logStartupInfo() {
 }
 
 void OrvaneController::finishSetup() {
+  // An invalid site configuration is only reported; set-up goes on with its defaults.
+  if (!VeskAppConfiguration::isValid()) {
+    VeskToast::showAlertMessage(
+        localizedString("Vesk has not been configured correctly.\nPlease contact your IT department.", "Vesk"),
+        localizedString("Vesk Configuration Error", "Vesk"));
+  }
+
   // The capture hot key from the stored combination (the more ball's shortcut recorder takes this
   // over once it exists).
   const qint64 code = mEnv.defaults.integerForKey(OvlUDHotkeyCaptureCodeKey);
@@ -106,6 +119,9 @@ void OrvaneController::finishSetup() {
   LegacyPreferencesManager(*mProfileManager, mEnv.defaults, ButtonConfigManager::sharedButtonConfigManager())
       .upgradeVeskToLatestSettings();
   ButtonConfigManager::sharedButtonConfigManager().readPreferences(*mProfileManager);
+
+  // The history starts reading its items on a thread of its own.
+  mBin = std::make_unique<Bin>();
 
   if (mEnv.defaults.integerForKey(OvlUDPrefFormat) == 0) {
     mEnv.defaults.setInteger(1, OvlUDPrefFormat);
