@@ -1,5 +1,6 @@
 #include "capturekit/LogManager.h"
 
+#include "platform/FileUtilities.h"
 #include "platform/Paths.h"
 
 #include <QDateTime>
@@ -11,43 +12,6 @@
 #include <unistd.h>
 
 namespace vesk {
-
-namespace {
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : mFd(fd) {}
-  ~FileDescriptor() {
-    if (mFd >= 0) {
-      ::close(mFd);
-    }
-  }
-  FileDescriptor(const FileDescriptor &) = delete;
-  FileDescriptor &operator=(const FileDescriptor &) = delete;
-  int get() const { return mFd; }
-
- private:
-  int mFd = -1;
-};
-
-bool writeAll(int fd, const QByteArray &bytes) {
-  const char *data = bytes.constData();
-  qsizetype left = bytes.size();
-  while (left > 0) {
-    const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return false;
-    }
-    data += written;
-    left -= written;
-  }
-  return true;
-}
-
-}  // namespace
 
 LogManager &LogManager::sharedManager() {
   static LogManager manager;
@@ -141,7 +105,7 @@ bool LogManager::appendToFile(const QString &dir, const QString &fileName,
     return false;
   }
   const FileDescriptor file(fd);
-  return writeAll(file.get(), line);
+  return FileUtilities::writeAll(file.get(), line);
 }
 
 }  // namespace vesk

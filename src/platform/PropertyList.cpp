@@ -25,9 +25,6 @@ namespace {
 constexpr int kMaxDepth = 512;
 constexpr quint64 kMaxNodes = 1'000'000;
 
-// libplist counts dates in seconds from 2001-01-01 UTC.
-constexpr qint64 kEpoch2001Ms = 978307200000LL;
-
 struct PlistDeleter {
   void operator()(plist_t node) const { plist_free(node); }
 };

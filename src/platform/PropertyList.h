@@ -26,6 +26,10 @@ std::expected<QByteArray, QString> toData(const QVariant &value, PlistFormat for
 
 std::expected<QVariant, QString> readFile(const QString &path);
 
+// libplist and keyed archives count dates in seconds from 2001-01-01 UTC; this is that moment in
+// milliseconds since 1970.
+inline constexpr qint64 kEpoch2001Ms = 978307200000LL;
+
 // True for the integer and real types a plist number arrives as (bool is not counted).
 bool isNumber(const QVariant &value);
 // Atomic write (AtomicFile), mode 0600.

@@ -1,6 +1,7 @@
 #include "sharing/Profile.h"
 
 #include "core/CaptureInfo.h"
+#include "sharing/ResultTypeBase.h"
 
 #include <typeinfo>
 
@@ -8,7 +9,6 @@ namespace vesk {
 
 namespace {
 const QString kIsEmbed = QStringLiteral("isEmbed");
-const QString kClipboardContents = QStringLiteral("clipboardContents");
 }  // namespace
 
 Profile::Profile(const QVariantMap &dictionary) : mIsEmbed(dictionary.value(kIsEmbed).toBool()) {}
@@ -25,8 +25,8 @@ bool Profile::supportsCapture(const CaptureInfo &capture) const {
 
 QVariantMap Profile::generateResultTypeDictionary(const CaptureInfo &capture) const {
   switch (resultType()) {
-    case ResultTypeKind::ClipboardString: return {{kClipboardContents, capture.url()}};
-    case ResultTypeKind::ClipboardImage: return {{kClipboardContents, capture.filePath()}};
+    case ResultTypeKind::ClipboardString: return {{ResultTypeBase::kClipboardContents, capture.url()}};
+    case ResultTypeKind::ClipboardImage: return {{ResultTypeBase::kClipboardContents, capture.filePath()}};
     case ResultTypeKind::None: break;
   }
   return {};

@@ -14,8 +14,6 @@
 
 namespace vesk {
 
-bool ScaleInsteadOfScroll = false;
-bool animateFilmStrips = true;
 double gHoverCountThreshold = 0.01;
 
 DebugSettings::DebugSettings(UserDefaults &defaults) : mDefaults(defaults) {}
@@ -48,16 +46,18 @@ bool DebugSettings::toggleScaleOrScroll(QVariant &, bool initializing) {
   if (initializing) {
     return false;
   }
-  ScaleInsteadOfScroll = !ScaleInsteadOfScroll;
-  return ScaleInsteadOfScroll;
+  const bool on = !ScaleInsteadOfScroll.load();
+  ScaleInsteadOfScroll = on;
+  return on;
 }
 
 bool DebugSettings::toggleAnimateFilmStrips(QVariant &, bool initializing) {
   if (initializing) {
     return true;
   }
-  animateFilmStrips = !animateFilmStrips;
-  return animateFilmStrips;
+  const bool on = !animateFilmStrips.load();
+  animateFilmStrips = on;
+  return on;
 }
 
 void DebugSettings::setupDebugMenu(QMenu *menu) {

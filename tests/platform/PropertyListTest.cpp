@@ -18,8 +18,7 @@ namespace {
 
 QDateTime utc(qint64 msSinceEpoch) { return QDateTime::fromMSecsSinceEpoch(msSinceEpoch, QTimeZone::utc()); }
 
-// 2001-01-01T00:00:00Z, the reference date of property lists.
-constexpr qint64 k2001Ms = 978307200000LL;
+using PropertyList::kEpoch2001Ms;
 
 QVariant roundTrip(const QVariant &value, PlistFormat format) {
   auto data = PropertyList::toData(value, format);
@@ -83,7 +82,7 @@ TEST(PropertyList, UidsComeBackAsUidsFromBinaryAndAsCfUidDictionariesFromXml) {
 }
 
 TEST_P(PropertyListRoundTrip, WholeSecondDatesSurviveBeforeAndAfter2001) {
-  const QDateTime dates[] = {utc(k2001Ms), utc(k2001Ms + 86'400'000LL * 3650 + 1000), utc(k2001Ms - 1000),
+  const QDateTime dates[] = {utc(kEpoch2001Ms), utc(kEpoch2001Ms + 86'400'000LL * 3650 + 1000), utc(kEpoch2001Ms - 1000),
                              utc(-1'000'000'000'000LL) /* 1938 */, utc(1700000000000LL)};
   for (const QDateTime &date : dates) {
     SCOPED_TRACE(qPrintable(date.toString(Qt::ISODateWithMs)));
@@ -108,14 +107,14 @@ TEST(PropertyList, BinaryDatesKeepMillisecondsIncludingJustBefore2001) {
   const qint64 offsets[] = {250, 1500, -250, -1500, -86'400'123LL};
   for (qint64 offset : offsets) {
     SCOPED_TRACE(offset);
-    const QDateTime date = utc(k2001Ms + offset);
+    const QDateTime date = utc(kEpoch2001Ms + offset);
     EXPECT_EQ(roundTrip(date, PlistFormat::Binary).toDateTime(), date);
   }
 }
 
 TEST(PropertyList, XmlDatesKeepWholeSeconds) {
-  const QDateTime date = utc(k2001Ms + 90'750);
-  EXPECT_EQ(roundTrip(date, PlistFormat::Xml).toDateTime(), utc(k2001Ms + 90'000));
+  const QDateTime date = utc(kEpoch2001Ms + 90'750);
+  EXPECT_EQ(roundTrip(date, PlistFormat::Xml).toDateTime(), utc(kEpoch2001Ms + 90'000));
 }
 
 TEST(PropertyList, FormatIsDetectedFromTheData) {

@@ -113,20 +113,23 @@ TEST_F(SingleInstanceTest, APrimaryThatDoesNotAnswerIsAnError) {
 }
 
 TEST_F(SingleInstanceTest, NameIsPerUserAndDisplay) {
+  // Names for displays chosen here, never the test's own display (which may be any number).
   const QByteArray saved = qgetenv("DISPLAY");
+  const auto nameFor = [](const char *display) {
+    qputenv("DISPLAY", display);
+    return SingleInstance::defaultServerName();
+  };
   const QString uid = QString::number(getuid());
-  qputenv("DISPLAY", ":7");
-  const QString plain = SingleInstance::defaultServerName();
-  qputenv("DISPLAY", ":7.0");
-  const QString withScreen = SingleInstance::defaultServerName();
-  qputenv("DISPLAY", "host/../x:8");
-  const QString odd = SingleInstance::defaultServerName();
+  const QString seven = nameFor(":7");
+  const QString sevenScreen = nameFor(":7.0");
+  const QString eight = nameFor(":8");
+  const QString odd = nameFor("host/../x:8");
   qputenv("DISPLAY", saved);
 
-  EXPECT_TRUE(plain.endsWith(QStringLiteral("/vesk-%1-_7").arg(uid))) << qPrintable(plain);
-  EXPECT_EQ(withScreen, plain) << "the screen number names the same display";
+  EXPECT_TRUE(seven.endsWith(QStringLiteral("/vesk-%1-_7").arg(uid))) << qPrintable(seven);
+  EXPECT_EQ(sevenScreen, seven) << "the screen number names the same display";
+  EXPECT_NE(eight, seven);
   EXPECT_TRUE(odd.endsWith(QStringLiteral("/vesk-%1-host_.._x_8").arg(uid))) << qPrintable(odd);
-  EXPECT_NE(SingleInstance::defaultServerName(), plain);
 }
 
 }  // namespace
