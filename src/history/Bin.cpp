@@ -15,7 +15,7 @@
 #include "history/BinWaitingWindow.h"
 #include "platform/MainThread.h"
 #include "platform/Paths.h"
-#include "widgets/FileManagerCategory.h"
+#include "platform/FileManagerCategory.h"
 
 namespace vesk {
 

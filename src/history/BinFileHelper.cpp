@@ -14,56 +14,18 @@
 #include <unistd.h>
 
 #include "history/BinPaths.h"
+#include "platform/FileUtilities.h"
 #include "platform/PropertyList.h"
 
 namespace vesk {
 
 namespace {
 
-QString errnoText(const QString &what, int error) {
-  return QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(error)));
-}
+using FileUtilities::errnoText;
 
 struct DirCloser {
   void operator()(DIR *dir) const { ::closedir(dir); }
 };
-
-// Closes a descriptor when it goes out of scope.
-class Fd {
- public:
-  explicit Fd(int fd) : mFd(fd) {}
-  ~Fd() {
-    if (mFd >= 0) {
-      ::close(mFd);
-    }
-  }
-  Fd(const Fd &) = delete;
-  Fd &operator=(const Fd &) = delete;
-  int get() const { return mFd; }
-  int release() {
-    const int fd = mFd;
-    mFd = -1;
-    return fd;
-  }
-
- private:
-  int mFd = -1;
-};
-
-bool writeAll(int fd, const char *data, ssize_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, static_cast<size_t>(size));
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return false;
-    }
-    data += written;
-    size -= written;
-  }
-  return true;
-}
 
 // Removes a temporary file unless it was renamed into place.
 class TempFileGuard {
@@ -84,26 +46,17 @@ class TempFileGuard {
 };
 
 void syncFolder(const QByteArray &folder) {
-  const Fd fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.get() >= 0) {
+  const FileDescriptor fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd) {
     ::fsync(fd.get());
   }
 }
 
-// Renames without replacing; file systems without that kind of rename get a hard link and an
-// unlink, which also refuses an existing target.
-int renameNoReplace(const QByteArray &from, const QByteArray &to) {
-  if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
-    return 0;
+std::expected<void, QString> renameNoReplace(const QString &from, const QString &to) {
+  if (const auto renamed = FileUtilities::renameNoReplace(from, to); !renamed) {
+    return std::unexpected(errnoText(to, static_cast<int>(renamed.error())));
   }
-  if (errno != EINVAL && errno != ENOSYS) {
-    return -1;
-  }
-  if (::link(from.constData(), to.constData()) != 0) {
-    return -1;
-  }
-  ::unlink(from.constData());
-  return 0;
+  return {};
 }
 
 int removeEntry(const char *path, const struct stat *, int type, struct FTW *) {
@@ -168,9 +121,9 @@ std::expected<void, QString> BinFileHelper::writeInfoDictionary(const QVariantMa
 bool BinFileHelper::isCompletePng(const QString &path) {
   static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   static constexpr unsigned char kEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xae, 0x42, 0x60, 0x82};
-  const Fd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+  const FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
   struct stat info {};
-  if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+  if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
       info.st_size < off_t(sizeof kSignature + sizeof kEnd)) {
     return false;
   }
@@ -211,15 +164,15 @@ std::expected<void, QString> BinFileHelper::removeItemFolder(const QString &fold
 }
 
 std::expected<void, QString> BinFileHelper::copyFileExclusively(const QString &source, const QString &target) {
-  const Fd in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
-  if (in.get() < 0) {
+  const FileDescriptor in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
+  if (!in) {
     return std::unexpected(errnoText(source, errno));
   }
   const QFileInfo targetInfo(target);
   const QByteArray folder = QFile::encodeName(targetInfo.absolutePath());
   QByteArray temp = folder + "/." + QFile::encodeName(targetInfo.fileName()) + ".XXXXXX";
-  Fd out(::mkostemp(temp.data(), O_CLOEXEC));
-  if (out.get() < 0) {
+  FileDescriptor out(::mkostemp(temp.data(), O_CLOEXEC));
+  if (!out) {
     return std::unexpected(errnoText(target, errno));
   }
   TempFileGuard guard(temp);
@@ -235,15 +188,15 @@ std::expected<void, QString> BinFileHelper::copyFileExclusively(const QString &s
     if (got == 0) {
       break;
     }
-    if (!writeAll(out.get(), buffer.data(), got)) {
+    if (!FileUtilities::writeAll(out.get(), QByteArrayView(buffer.data(), got))) {
       return std::unexpected(errnoText(target, errno));
     }
   }
-  if (::fchmod(out.get(), 0600) != 0 || ::fsync(out.get()) != 0 || ::close(out.release()) != 0) {
+  if (::fchmod(out.get(), 0600) != 0 || ::fsync(out.get()) != 0 || out.close() != 0) {
     return std::unexpected(errnoText(target, errno));
   }
-  if (renameNoReplace(temp, QFile::encodeName(target)) != 0) {
-    return std::unexpected(errnoText(target, errno));
+  if (auto renamed = renameNoReplace(QFile::decodeName(temp), target); !renamed) {
+    return renamed;
   }
   guard.markPlaced();
   syncFolder(folder);
@@ -251,19 +204,18 @@ std::expected<void, QString> BinFileHelper::copyFileExclusively(const QString &s
 }
 
 std::expected<void, QString> BinFileHelper::moveFileExclusively(const QString &source, const QString &target) {
-  const QByteArray from = QFile::encodeName(source);
-  const QByteArray to = QFile::encodeName(target);
-  if (renameNoReplace(from, to) == 0) {
+  const auto renamed = FileUtilities::renameNoReplace(source, target);
+  if (renamed) {
     syncFolder(QFile::encodeName(QFileInfo(target).absolutePath()));
     return {};
   }
-  if (errno != EXDEV) {
-    return std::unexpected(errnoText(target, errno));
+  if (renamed.error() != std::errc::cross_device_link) {
+    return std::unexpected(errnoText(target, static_cast<int>(renamed.error())));
   }
   if (auto copied = copyFileExclusively(source, target); !copied) {
     return copied;
   }
-  ::unlink(from.constData());
+  ::unlink(QFile::encodeName(source).constData());
   return {};
 }
 

@@ -45,19 +45,24 @@ ShareMonitor::ShareMonitor(ShareManagerObserver &observer, ShareMonitorPresenter
                            ShareMonitorUploadDisplay *uploadDisplay, QObject *parent)
     : QObject(parent), mObserver(&observer), mPresenter(presenter), mUploadDisplay(uploadDisplay) {
   NotificationCenter &center = NotificationCenter::defaultCenter();
-  const auto observe = [this, &center](const char *name, void (ShareMonitor::*handler)(const Notification &)) {
+  using Delivery = NotificationCenter::Delivery;
+  const auto observe = [this, &center](const char *name, void (ShareMonitor::*handler)(const Notification &),
+                                       Delivery delivery) {
     center.addObserver(QString::fromLatin1(name),
                        [this, handler](const Notification &notification) { (this->*handler)(notification); },
-                       nullptr, this);
+                       nullptr, this, delivery);
   };
-  observe(SHShareCompletedSuccessfully, &ShareMonitor::shareCompletedSuccessfully);
-  observe(SHShareFailed, &ShareMonitor::shareFailed);
-  observe(SHShareUpdateProgress, &ShareMonitor::shareUpdateProgress);
-  observe(SHDeleteCompletedSuccessfully, &ShareMonitor::deleteCompletedSuccessfully);
-  observe(SHDeleteFailed, &ShareMonitor::deleteFailed);
-  observe(SHShareUpdateWithMessage, &ShareMonitor::shareUpdateProgressMessage);
-  observe(SMBatchDeleteBegan, &ShareMonitor::batchDeleteBegan);
-  observe(SMBatchDeleteEnded, &ShareMonitor::batchDeleteEnded);
+  // Reports that only change what is shown arrive on the GUI thread; the poster goes on.
+  observe(SHShareUpdateProgress, &ShareMonitor::shareUpdateProgress, Delivery::MainThread);
+  observe(SHShareUpdateWithMessage, &ShareMonitor::shareUpdateProgressMessage, Delivery::MainThread);
+  observe(SHShareFailed, &ShareMonitor::shareFailed, Delivery::MainThread);
+  observe(SHDeleteFailed, &ShareMonitor::deleteFailed, Delivery::MainThread);
+  observe(SMBatchDeleteBegan, &ShareMonitor::batchDeleteBegan, Delivery::MainThread);
+  // Outcomes the poster waits for: the controller's record of a share or a removal from the history,
+  // and the user's answer to a batch's failures (so the next batch starts only afterwards).
+  observe(SHShareCompletedSuccessfully, &ShareMonitor::shareCompletedSuccessfully, Delivery::PostingThread);
+  observe(SHDeleteCompletedSuccessfully, &ShareMonitor::deleteCompletedSuccessfully, Delivery::PostingThread);
+  observe(SMBatchDeleteEnded, &ShareMonitor::batchDeleteEnded, Delivery::PostingThread);
 }
 
 ShareMonitor::~ShareMonitor() { NotificationCenter::defaultCenter().removeOwner(this); }
@@ -84,13 +89,9 @@ void ShareMonitor::shareUpdateProgress(const Notification &notification) {
     return;
   }
   const QVariantMap &info = notification.userInfo;
-  const float percent = info.value(ShareHandlerBase::kProgress).toFloat();
-  const qint64 bytesSent = info.value(ShareHandlerBase::kBytesSent).toLongLong();
-  const qint64 totalSize = info.value(ShareHandlerBase::kTotalSize).toLongLong();
-  const QString destination = destinationNameOf(notification);
-  onGuiThread([=](ShareMonitor &monitor) {
-    monitor.updateProgress(capture, destination, percent, bytesSent, totalSize);
-  });
+  updateProgress(capture, destinationNameOf(notification), info.value(ShareHandlerBase::kProgress).toFloat(),
+                 info.value(ShareHandlerBase::kBytesSent).toLongLong(),
+                 info.value(ShareHandlerBase::kTotalSize).toLongLong());
 }
 
 void ShareMonitor::updateProgress(const CaptureInfo::Ptr &capture, const QString &destinationName, float percent,
@@ -124,12 +125,10 @@ void ShareMonitor::evaluateProgress() {
 
 void ShareMonitor::shareUpdateProgressMessage(const Notification &notification) {
   const CaptureInfo::Ptr capture = captureOf(notification);
-  const QString message = notification.userInfo.value(ShareHandlerBase::kMessage).toString();
-  onGuiThread([=](ShareMonitor &monitor) {
-    if (monitor.mUploadDisplay) {
-      monitor.mUploadDisplay->showUploadProgressMessage(message, capture);
-    }
-  });
+  if (mUploadDisplay && capture) {
+    mUploadDisplay->showUploadProgressMessage(notification.userInfo.value(ShareHandlerBase::kMessage).toString(),
+                                              capture);
+  }
 }
 
 void ShareMonitor::actionCompleted(const CaptureInfo::Ptr &capture) {
@@ -155,18 +154,15 @@ void ShareMonitor::shareCompletedSuccessfully(const Notification &notification) 
 }
 
 void ShareMonitor::shareFailed(const Notification &notification) {
-  const CaptureInfo::Ptr capture = captureOf(notification);
   const QVariantMap error = errorOf(notification);
   HVLogWithPrefix(LogCategory::Sharing, "Share failed: %s", qPrintable(errorText(error, "errorTitle")));
-  onGuiThread([capture, error](ShareMonitor &monitor) {
-    monitor.actionCompleted(capture);
-    const QVariant type = error.value(QStringLiteral("errorType"));
-    if (type.isValid() && type.toInt() == ShareFailureMessageFactory::kErrorTypeLoginCancelled) {
-      monitor.mPresenter.showAlertMessage(errorText(error, "errorMessage"), errorText(error, "errorTitle"));
-    } else {
-      monitor.displayPopup(error);
-    }
-  });
+  actionCompleted(captureOf(notification));
+  const QVariant type = error.value(QStringLiteral("errorType"));
+  if (type.isValid() && type.toInt() == ShareFailureMessageFactory::kErrorTypeLoginCancelled) {
+    mPresenter.showAlertMessage(errorText(error, "errorMessage"), errorText(error, "errorTitle"));
+  } else {
+    displayPopup(error);
+  }
 }
 
 void ShareMonitor::displayPopup(const QVariantMap &error) {
@@ -184,10 +180,7 @@ void ShareMonitor::batchDeleteBegan(const Notification &notification) {
       captures.append(capture);
     }
   }
-  onGuiThread([captures](ShareMonitor &monitor) {
-    monitor.mBatch = Batch{captures, {},
-                           BatchDeleteFailureInfo::batchDeleteFailureInfoWithTotalCount(int(captures.size()))};
-  });
+  mBatch = Batch{captures, {}, BatchDeleteFailureInfo::batchDeleteFailureInfoWithTotalCount(int(captures.size()))};
 }
 
 void ShareMonitor::deleteCompletedSuccessfully(const Notification &notification) {
@@ -202,14 +195,12 @@ void ShareMonitor::deleteCompletedSuccessfully(const Notification &notification)
 void ShareMonitor::deleteFailed(const Notification &notification) {
   const CaptureInfo::Ptr capture = captureOf(notification);
   const QVariantMap error = errorOf(notification);
-  onGuiThread([capture, error](ShareMonitor &monitor) {
-    if (monitor.mBatch && capture) {
-      monitor.mBatch->failed.append(capture);
-      monitor.mBatch->failureInfo.addFailureItem(capture->title(), errorText(error, "errorTitle"),
-                                                 errorText(error, "errorMessage"));
-    }
-    monitor.actionCompleted(capture);
-  });
+  if (mBatch && capture) {
+    mBatch->failed.append(capture);
+    mBatch->failureInfo.addFailureItem(capture->title(), errorText(error, "errorTitle"),
+                                       errorText(error, "errorMessage"));
+  }
+  actionCompleted(capture);
 }
 
 void ShareMonitor::batchDeleteEnded(const Notification &) {

@@ -25,9 +25,10 @@ class ShareMonitorUploadDisplay;
 // controller, and sums up the failures of a delete batch in one alert that offers to remove the
 // failed captures from the history anyway.
 //
-// Threads: lives on the GUI thread. Its notification handlers run on the posting thread (a share
-// thread, the delete worker) and hand everything that touches the display or its own state to the
-// GUI thread; completions reach the controller through its main-thread operations, which wait. The
+// Threads: lives on the GUI thread, where progress, messages, failures and the start of a delete
+// batch are delivered. Successful outcomes and the end of a batch are handled on the posting thread
+// (a share thread, the delete worker), which waits: completions reach the controller through its
+// main-thread operations, and the batch alert runs on the GUI thread before the worker goes on. The
 // owner stops the threads that post before it destroys the monitor.
 class ShareMonitor : public QObject {
   Q_OBJECT
@@ -61,15 +62,15 @@ class ShareMonitor : public QObject {
 
   // Posting thread.
   void shareCompletedSuccessfully(const Notification &notification);
-  void shareFailed(const Notification &notification);
-  void shareUpdateProgress(const Notification &notification);
-  void shareUpdateProgressMessage(const Notification &notification);
   void deleteCompletedSuccessfully(const Notification &notification);
-  void deleteFailed(const Notification &notification);
-  void batchDeleteBegan(const Notification &notification);
   void batchDeleteEnded(const Notification &notification);
 
   // GUI thread.
+  void shareFailed(const Notification &notification);
+  void shareUpdateProgress(const Notification &notification);
+  void shareUpdateProgressMessage(const Notification &notification);
+  void deleteFailed(const Notification &notification);
+  void batchDeleteBegan(const Notification &notification);
   void updateProgress(const CaptureInfo::Ptr &capture, const QString &destinationName, float percent,
                       qint64 bytesSent, qint64 totalSize);
   void actionCompleted(const CaptureInfo::Ptr &capture);
