@@ -10,7 +10,7 @@
 
 #include <map>
 #include <memory>
-#include <unistd.h>
+#include <malloc.h>
 
 #include "history/Bin.h"
 #include "history/BinFileHelper.h"
@@ -23,11 +23,10 @@ namespace {
 
 using namespace vesk;
 
-long residentBytes() {
-  QFile statm("/proc/self/statm");
-  if (!statm.open(QIODevice::ReadOnly)) return 0;
-  const QList<QByteArray> fields = statm.readAll().split(' ');
-  return fields.size() > 1 ? fields[1].toLong() * sysconf(_SC_PAGESIZE) : 0;
+// Bytes the program holds on the heap right now (not what the allocator keeps for reuse).
+long heapBytesInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return long(info.uordblks + info.hblkhd);
 }
 
 void writeFile(const QString &path, const QByteArray &bytes) {
@@ -111,7 +110,7 @@ void BM_HistoryStartUpScan(benchmark::State &state) {
   history.activate();
   double bytesPerItem = 0;
   for (auto _ : state) {
-    const long before = residentBytes();
+    const long before = heapBytesInUse();
     auto bin = std::make_unique<Bin>();
     while (!bin->isHistoryReady()) {
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
@@ -120,7 +119,7 @@ void BM_HistoryStartUpScan(benchmark::State &state) {
     if (bin->binItems().size() != std::size_t(count)) {
       state.SkipWithError("items missing");
     }
-    bytesPerItem = double(residentBytes() - before) / count;
+    bytesPerItem = double(heapBytesInUse() - before) / count;
     bin.reset();
     state.ResumeTiming();
   }

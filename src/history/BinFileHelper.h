@@ -27,6 +27,10 @@ class BinFileHelper {
   // True when the file is a whole PNG: the signature at the start and the end chunk at the end. A
   // cheap check (two small reads) that finds thumbnails cut short by a crash or a full disk.
   static bool isCompletePng(const QString &path);
+  // The same two checks for files named inside an open folder (the scan reads thousands of items,
+  // and short lookups from the item's folder cost much less than whole paths).
+  static bool isCompletePngAt(int folderFd, const QByteArray &name);
+  static std::expected<QVariantMap, QString> infoDictionaryAt(int folderFd, const QByteArray &name);
 
   enum class CreateFolderError { AlreadyExists, Failed };
   // Creates the folder exclusively (0700): an existing file or folder of that name is an error,

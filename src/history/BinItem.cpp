@@ -22,7 +22,8 @@ QImage readImage(const QString &path) {
 
 }  // namespace
 
-BinItem::Ptr BinItem::binItemWithMedia(const QString &mediaPath, const QVariantMap &info) {
+BinItem::Ptr BinItem::binItemWithMedia(const QString &mediaPath, const QVariantMap &info,
+                                       std::optional<ThumbnailFiles> checked) {
   auto capture = CaptureInfo::create();
   BinInfoDictionary::applyToCaptureInfo(info, *capture);
   capture->setFilePath(mediaPath);
@@ -48,7 +49,7 @@ BinItem::Ptr BinItem::binItemWithMedia(const QString &mediaPath, const QVariantM
                       qPrintable(mediaPath), "", qPrintable(saved.error()));
     }
   }
-  item->repairThumbnails();
+  item->repairThumbnails(checked);
   return item;
 }
 
@@ -76,13 +77,18 @@ std::expected<BinItem::Ptr, QString> BinItem::binItemWithCaptureInfo(const Captu
   return item;
 }
 
-void BinItem::repairThumbnails() {
+void BinItem::repairThumbnails(std::optional<ThumbnailFiles> checked) {
   const QString mediaPath = this->mediaPath();
+  if (!checked) {
+    checked = ThumbnailFiles{
+        BinFileHelper::isCompletePng(BinPaths::replacingExtension(mediaPath, QStringLiteral("tmb"))),
+        BinFileHelper::isCompletePng(smallThumbnailPath())};
+  }
   QImage thumbnail;
-  if (!BinFileHelper::isCompletePng(BinPaths::replacingExtension(mediaPath, QStringLiteral("tmb")))) {
+  if (!checked->thumbnailComplete) {
     thumbnail = makeThumbnail(mediaPath);
   }
-  if (!BinFileHelper::isCompletePng(smallThumbnailPath())) {
+  if (!checked->smallThumbnailComplete) {
     remakeSmallThumbnail(thumbnail);
   }
 }

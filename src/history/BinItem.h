@@ -9,6 +9,7 @@
 #include <expected>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "core/CaptureInfo.h"
 
@@ -30,10 +31,17 @@ class BinItem {
   static constexpr float kSmallThumbnailWidth = 250;
   static constexpr float kSmallThumbnailHeight = 187;
 
+  // Whether an item's thumbnail files are whole, when the caller has already looked.
+  struct ThumbnailFiles {
+    bool thumbnailComplete = false;
+    bool smallThumbnailComplete = false;
+  };
+
   // An item found on disk: the record from the stored dictionary, missing dates and title filled
   // from the media file, the info file written again when the dictionary asks for it, and any
   // thumbnail that is missing or cut short made again.
-  static Ptr binItemWithMedia(const QString &mediaPath, const QVariantMap &info);
+  static Ptr binItemWithMedia(const QString &mediaPath, const QVariantMap &info,
+                              std::optional<ThumbnailFiles> checked = std::nullopt);
   // A new item for a record whose file path names its place in its item folder: the thumbnails
   // (from the record's thumbnail bitmap for a video, else from the media file) and the info file
   // are written at once. `mediaSource` is where the media file still lies when it is moved into
@@ -112,7 +120,7 @@ class BinItem {
 
  private:
   // Makes the thumbnails that are missing or cut short.
-  void repairThumbnails();
+  void repairThumbnails(std::optional<ThumbnailFiles> checked = std::nullopt);
   // Writes the small thumbnail again from `source`, else from the thumbnail file, else from a new
   // thumbnail, and returns it.
   QImage remakeSmallThumbnail(QImage source);
