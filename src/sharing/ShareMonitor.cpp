@@ -168,7 +168,7 @@ void ShareMonitor::shareFailed(const Notification &notification) {
 void ShareMonitor::displayPopup(const QVariantMap &error) {
   QString title = errorText(error, "errorTitle");
   if (title.isEmpty()) {
-    title = QStringLiteral("Share Failure");
+    title = localizedString("Share Failure", "Vesk");
   }
   mPresenter.displayFailureToast(title, errorText(error, "errorMessage"));
 }

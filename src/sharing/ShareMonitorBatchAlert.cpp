@@ -41,7 +41,8 @@ QString multipleDeleteReasonsMessageWithPrefix(const QString &prefix, const std:
   for (const FailureInfoItem &item : reasons) {
     text += u'\n' + item.itemName + QStringLiteral(" : ") + item.longErrorMessage;
   }
-  text += QStringLiteral("\n\nThe items remain in your History.  Delete from your History anyways?");
+  text += QStringLiteral("\n\n") +
+          localizedString("The items remain in your History.  Delete from your History anyways?", "Vesk");
   return text;
 }
 
@@ -59,7 +60,7 @@ std::optional<Alert> generateDeleteFailureAlert(const BatchDeleteFailureInfo &in
   const QString reasonsText = multipleDeleteReasonsMessageWithPrefix(QString(), info.failedDeletes());
   if (failed >= total) {
     if (total > 1) {
-      return reasons > 1 ? Alert{QStringLiteral("Failed to delete all items"), reasonsText}
+      return reasons > 1 ? Alert{localizedString("Failed to delete all items", "Vesk"), reasonsText}
                          : Alert{anyShortMessage(info), fillFirst(itemsRemain, anyLongMessage(info))};
     }
     return Alert{anyShortMessage(info), fillFirst(itemRemains, anyLongMessage(info))};
@@ -68,7 +69,7 @@ std::optional<Alert> generateDeleteFailureAlert(const BatchDeleteFailureInfo &in
     const QString title = fillNumbers(localizedString("Unable to delete %d of the %d items.", "Vesk"), failed, total);
     return Alert{title, reasons > 1 ? reasonsText : fillFirst(itemsRemain, anyLongMessage(info))};
   }
-  return Alert{QStringLiteral("Unable to delete one item"), fillFirst(itemRemains, anyLongMessage(info))};
+  return Alert{localizedString("Unable to delete one item", "Vesk"), fillFirst(itemRemains, anyLongMessage(info))};
 }
 
 }  // namespace vesk::ShareMonitorBatchAlert

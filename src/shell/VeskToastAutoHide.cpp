@@ -22,7 +22,7 @@ VeskToastAutoHide::Actions VeskToastAutoHide::start() { return mClosed ? Actions
 
 VeskToastAutoHide::Actions VeskToastAutoHide::animationEnded() {
   const AnimationState ended = mState;
-  mState = AnimationState::None;
+  mState = AnimationState::Idle;
   if (ended == AnimationState::FadingOut) {
     mClosed = true;
     return {{Kind::Close}};

@@ -14,7 +14,7 @@ namespace vesk {
 // does not come back.
 class VeskToastAutoHide {
  public:
-  enum class AnimationState { None, FadingIn, FadingOut };
+  enum class AnimationState { Idle, FadingIn, FadingOut };
   struct Action {
     enum class Kind { FadeIn, FadeOut, ScheduleTimeout, CancelTimeout, Close };
     Kind kind;
@@ -53,7 +53,7 @@ class VeskToastAutoHide {
 
   bool mShowAutoHideControl;
   bool mAutoHide;
-  AnimationState mState = AnimationState::None;
+  AnimationState mState = AnimationState::Idle;
   bool mMouseOver = false;
   bool mTimeoutExpired = false;
   bool mDismissed = false;

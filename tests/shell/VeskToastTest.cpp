@@ -147,10 +147,10 @@ TEST_F(VeskToastTest, ShowsFadesInAndReplacesTheCurrentOne) {
   EXPECT_EQ(first->animationState(), VeskToastAutoHide::AnimationState::FadingIn);
   QTest::qWait(400);
   EXPECT_DOUBLE_EQ(window.windowOpacity(), 1.0);
-  EXPECT_EQ(first->animationState(), VeskToastAutoHide::AnimationState::None);
+  EXPECT_EQ(first->animationState(), VeskToastAutoHide::AnimationState::Idle);
 
   VeskToastManager::sharedManager().setCurrentToast(first);   // already current: nothing
-  EXPECT_EQ(first->animationState(), VeskToastAutoHide::AnimationState::None);
+  EXPECT_EQ(first->animationState(), VeskToastAutoHide::AnimationState::Idle);
 
   auto second = VeskToast::displayToastWithTitle("Share Failure", "Something broke.", {}, {},
                                                  VeskToast::AutoHideControl::Hidden, nullptr);
