@@ -2,8 +2,11 @@
 
 #include "platform/FileUtilities.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -75,6 +78,29 @@ std::expected<void, QString> write(const QString &path, const QByteArray &data, 
   temp.markRenamed();
   syncFolder(folder);
   return {};
+}
+
+QStringList removeStaleTemporaries(const QString &folder, std::chrono::seconds minimumAge) {
+  static const QRegularExpression ours(QStringLiteral("^\\..+\\.[A-Za-z0-9]{6}$"));
+  const qint64 now = QDateTime::currentSecsSinceEpoch();
+  QStringList removed;
+  const QDir dir(folder);
+  for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    if (!ours.match(name).hasMatch()) {
+      continue;
+    }
+    const QString path = dir.filePath(name);
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info {};
+    if (::lstat(native.constData(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        now - qint64(info.st_mtime) < minimumAge.count()) {
+      continue;
+    }
+    if (::unlink(native.constData()) == 0) {
+      removed << path;
+    }
+  }
+  return removed;
 }
 
 std::expected<QString, QString> keepAside(const QString &path) {

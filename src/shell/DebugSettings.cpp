@@ -21,7 +21,8 @@ DebugSettings::DebugSettings(UserDefaults &defaults) : mDefaults(defaults) {}
 QString DebugSettings::releaseNotesPath() { return QStringLiteral(":/ReadMe.rtf"); }
 
 bool DebugSettings::toggleSetting(QVariant &value, bool initializing) {
-  const bool current = value.isValid() && value.toBool();
+  // Read as boolForKey reads it: a string that is not a number (nor "YES"/"true") is NO.
+  const bool current = UserDefaults::boolFromValue(value);
   if (initializing) {
     value = QVariant();
     return current;
