@@ -16,6 +16,7 @@
 #include "shell/VeskToastLink.h"
 #include "shell/VeskToastManager.h"
 #include "shell/VeskToastPlacement.h"
+#include "shell/VeskToastSharePresenter.h"
 #include "shell/VeskToastWindow.h"
 #include "support/TempHome.h"
 #include "widgets/HyperlinkTextField.h"
@@ -210,6 +211,30 @@ TEST_F(VeskToastTest, AlertNeedsATitleAndAMessage) {
   });
   EXPECT_TRUE(VeskToast::showAlertMessage("<b>Not bold</b>", "Update Required"));
   EXPECT_EQ(seen, "Update Required|<b>Not bold</b>|OK");
+}
+
+TEST_F(VeskToastTest, ShareFailuresBecomeAToastWithoutLinkOrAutoHide) {
+  VeskToastSharePresenter presenter;
+  presenter.displayFailureToast("Share Failure", "Something broke.");
+  VeskToast *toast = VeskToastManager::sharedManager().currentToast();
+  ASSERT_NE(toast, nullptr);
+  EXPECT_EQ(toast->toastWindow().title(), "Share Failure");
+  EXPECT_EQ(toast->toastWindow().description(), "Something broke.");
+  EXPECT_FALSE(toast->showAutoHideControl());
+  EXPECT_FALSE(toast->toastWindow().showingAction());
+
+  QString answered;
+  QTimer::singleShot(50, [&] {
+    auto *alert = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    ASSERT_NE(alert, nullptr);
+    answered = alert->text() + "|" + alert->informativeText();
+    for (QAbstractButton *button : alert->buttons()) {
+      if (button->text() == "Delete") button->click();
+    }
+  });
+  EXPECT_EQ(presenter.runBatchDeleteAlert("Unable to delete one item", "Gone.  The item remains in your History."),
+            ShareMonitorPresenter::BatchDeleteChoice::Delete);
+  EXPECT_EQ(answered, "Unable to delete one item|Gone.  The item remains in your History.");
 }
 
 // The look, for a person to check (build folder, tests/screenshots).

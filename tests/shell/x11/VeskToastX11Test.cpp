@@ -49,6 +49,12 @@ TEST(VeskToastX11, WithoutALauncherItSitsInThePrimaryScreensBottomRightCorner) {
                        window.width(), window.height());
   EXPECT_EQ(rootGeometry(display, Window(window.winId())), expected);
 
+  // No compositing manager runs here: the toast clips itself to its rounded shape instead of
+  // painting see-through corners black.
+  EXPECT_EQ(toast->toastWindow().seeThroughMode(), SeeThroughMode::ShapeClipped);
+  EXPECT_FALSE(window.mask().contains(QPoint(0, 0)));
+  EXPECT_TRUE(window.mask().contains(QPoint(window.width() / 2, window.height() / 2)));
+
   // What the screen shows there (no compositing manager runs on the test's X server), kept for a
   // person to look at (build folder, tests/screenshots).
   QTest::qWait(400);   // faded in
