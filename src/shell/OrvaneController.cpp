@@ -6,9 +6,11 @@
 #include "capture/CaptureControl.h"
 #include "capturekit/HVLog.h"
 #include "core/DefaultsKeys.h"
+#include "history/Bin.h"
 #include "platform/UserDefaults.h"
 #include "sharing/ProfileManager.h"
 #include "shell/AlreadyRunningWindow.h"
+#include "shell/VeskToastManager.h"
 
 namespace vesk {
 
@@ -17,6 +19,9 @@ OrvaneController::OrvaneController(Environment environment)
 
 OrvaneController::~OrvaneController() {
   HVLogWithPrefix(LogCategory::Beta, "AC dealloc -- app quitting");
+  if (&VeskToastManager::sharedManager().defaults() == &mEnv.defaults) {
+    VeskToastManager::sharedManager().setDefaults(nullptr);
+  }
   mEnv.hotKeys.setPressHandler(nullptr);
   unregisterHotKey();
   delete mAlreadyRunningWindow.data();

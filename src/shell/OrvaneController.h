@@ -16,6 +16,7 @@ class QWidget;
 
 namespace vesk {
 
+class Bin;
 class CaptureControl;
 class ProfileManager;
 class UserDefaults;
@@ -69,6 +70,8 @@ class OrvaneController : public QObject, public CaptureControlProtocol {
   bool hasCaptureHotKey() const { return mHotKeyRegistered; }
 
   ProfileManager &profileManager() { return *mProfileManager; }
+  // The capture history, from the set-up on (null before).
+  Bin *bin() { return mBin.get(); }
 
   // The capture road (OrvaneControllerCaptureRoad.cpp).
   void createCaptureControl();
@@ -101,6 +104,7 @@ class OrvaneController : public QObject, public CaptureControlProtocol {
   Environment mEnv;
   std::unique_ptr<DebugSettings> mDebugSettings;
   std::unique_ptr<ProfileManager> mProfileManager;
+  std::unique_ptr<Bin> mBin;
   std::unique_ptr<CaptureControl> mCaptureControl;
   bool mHotKeyRegistered = false;
   bool mHotKeyHandlerInstalled = false;   // once installed, kept for the life of the controller
