@@ -8,6 +8,8 @@
 #include "platform/UserDefaults.h"
 #include "sharing/ProfileManager.h"
 #include "shell/AlreadyRunningWindow.h"
+#include "shell/MoreBall.h"
+#include "shell/SunLauncher.h"
 
 namespace vesk {
 
@@ -18,6 +20,8 @@ OrvaneController::~OrvaneController() {
   HVLogWithPrefix(LogCategory::Beta, "AC dealloc -- app quitting");
   mEnv.hotKeys.setPressHandler(nullptr);
   unregisterHotKey();
+  mSunLauncher.reset();
+  mMoreBall.reset();
   delete mAlreadyRunningWindow.data();
 }
 
@@ -27,8 +31,9 @@ bool OrvaneController::applicationShouldHandleReopen() {
 }
 
 void OrvaneController::showAlreadyRunningWindow() {
-  // Until the launcher can say which kind it is, the stored setting decides.
-  const auto kind = mEnv.defaults.boolForKey(OvlUDUseStatusMenuLauncherKey)
+  const bool statusMenu = mSunLauncher ? mSunLauncher->usingStatusBarLauncher()
+                                        : mEnv.defaults.boolForKey(OvlUDUseStatusMenuLauncherKey);
+  const auto kind = statusMenu
                         ? AlreadyRunningWindow::Kind::StatusMenu
                         : AlreadyRunningWindow::Kind::Sun;
   if (!mAlreadyRunningWindow || static_cast<AlreadyRunningWindow *>(mAlreadyRunningWindow.data())->kind() != kind) {

@@ -66,7 +66,7 @@ SunLauncher::SunLauncher(LauncherProtocol &parent, UserDefaults &defaults, HideU
   if (!mEnv.pointer) mEnv.pointer = [] { return ScreenGeometry::qtToDesign(QPointF(QCursor::pos())); };
   if (!mEnv.confirmStopUpload) mEnv.confirmStopUpload = askStopUpload;
   if (!mEnv.trayAvailable) mEnv.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
-  gSkipSplashScreen = gSkipSplashScreen || mDefaults.boolForKey(OvlUDSkipSplashScreen);
+  gSkipSplashScreen = mDefaults.boolForKey(OvlUDSkipSplashScreen);
 
   mUploadStatusView = std::make_unique<UploadStatusView>(mEnv.clock, mEnv.pointer);
   mUploadStatusView->setCancelTarget([this] { cancelUploads(); });

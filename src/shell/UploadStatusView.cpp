@@ -155,13 +155,15 @@ void UploadStatusView::paintEvent(QPaintEvent *) {
   const double p = double(mModel.progress()) * kBarWidth;
   const QImage background = art("UploadStatusProgBackground", ratio);
   const QImage progress = art("UploadStatusProgress", ratio);
-  // Each part of the bar is drawn from the same part of its own image.
+  // Each part of the bar is drawn from the same part of its own image: the whole image, clipped.
+  // (Qt stretches a source rectangle narrower than a pixel over the whole target.)
   const auto drawPart = [&](const QImage &image, double x, double w) {
     if (image.isNull() || w <= 0) return;
     const QSizeF size = pointSize(image);
-    const QRectF target = ScreenGeometry::flipInView(QRectF(x, 0, w, size.height()), h);
-    const QRectF source((x - kBarX) * ratio, 0, w * ratio, size.height() * ratio);
-    painter.drawImage(target, image, source);
+    painter.save();
+    painter.setClipRect(ScreenGeometry::flipInView(QRectF(x, 0, w, size.height()), h));
+    painter.drawImage(ScreenGeometry::flipInView(QRectF(QPointF(kBarX, 0), size), h), image);
+    painter.restore();
   };
   drawPart(background, kBarX + p, kBarWidth - p);
   drawPart(progress, kBarX, p);
