@@ -5,11 +5,13 @@
 
 #include "capturekit/HVLog.h"
 #include "core/DefaultsKeys.h"
+#include "history/Bin.h"
 #include "platform/UserDefaults.h"
 #include "sharing/ProfileManager.h"
 #include "shell/AlreadyRunningWindow.h"
 #include "shell/MoreBall.h"
 #include "shell/SunLauncher.h"
+#include "shell/VeskToastManager.h"
 
 namespace vesk {
 
@@ -18,6 +20,9 @@ OrvaneController::OrvaneController(Environment environment)
 
 OrvaneController::~OrvaneController() {
   HVLogWithPrefix(LogCategory::Beta, "AC dealloc -- app quitting");
+  if (&VeskToastManager::sharedManager().defaults() == &mEnv.defaults) {
+    VeskToastManager::sharedManager().setDefaults(nullptr);
+  }
   mEnv.hotKeys.setPressHandler(nullptr);
   unregisterHotKey();
   mSunLauncher.reset();

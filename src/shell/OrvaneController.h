@@ -17,6 +17,7 @@ class QWidget;
 
 namespace vesk {
 
+class Bin;
 class MoreBall;
 class ProfileManager;
 class SunLauncher;
@@ -78,6 +79,8 @@ class OrvaneController : public QObject, public LauncherProtocol, public MoreBal
   MoreBall *moreBall() const { return mMoreBall.get(); }
 
   ProfileManager &profileManager() { return *mProfileManager; }
+  // The capture history, from the set-up on (null before).
+  Bin *bin() { return mBin.get(); }
 
   // Hot-key dispatch: 1 is the capture key, 11-14 the debug keys.
   void hotKeyPressed(std::uint32_t id);
@@ -104,6 +107,7 @@ class OrvaneController : public QObject, public LauncherProtocol, public MoreBal
   std::unique_ptr<ProfileManager> mProfileManager;
   std::unique_ptr<MoreBall> mMoreBall;
   std::unique_ptr<SunLauncher> mSunLauncher;
+  std::unique_ptr<Bin> mBin;
   bool mHotKeyRegistered = false;
   bool mHotKeyHandlerInstalled = false;   // once installed, kept for the life of the controller
   ProxyCredentialStore mProxyCredentials;

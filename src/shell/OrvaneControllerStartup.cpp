@@ -13,6 +13,8 @@ extern "C" {
 #include "capturekit/HVLog.h"
 #include "capturekit/LogSetup.h"
 #include "core/DefaultsKeys.h"
+#include "core/Localization.h"
+#include "history/Bin.h"
 #include "platform/AtomicFile.h"
 #include "platform/KeyTranslation.h"
 #include "platform/Paths.h"
@@ -24,6 +26,9 @@ extern "C" {
 #include "shell/LegacyPreferencesManager.h"
 #include "shell/OrvaneController.h"
 #include "shell/PlatformGates.h"
+#include "shell/VeskAppConfiguration.h"
+#include "shell/VeskToast.h"
+#include "shell/VeskToastManager.h"
 
 namespace vesk {
 
@@ -98,6 +103,7 @@ void OrvaneController::applicationDidFinishLaunching() {
   mDebugSettings = std::make_unique<DebugSettings>(mEnv.defaults);
   logStartupInfo();
   mProfileManager = std::make_unique<ProfileManager>();
+  VeskToastManager::sharedManager().setDefaults(&mEnv.defaults);
 
   if (!mEnv.defaults.persistentObjectForKey(OvlUDAutoHideToasts).isValid()) {
     mEnv.defaults.setBool(mEnv.defaults.integerForKey(OvlUDNotFirstShare) != 0, OvlUDAutoHideToasts);
@@ -119,6 +125,13 @@ void OrvaneController::logStartupInfo() {
 }
 
 void OrvaneController::finishSetup() {
+  // An invalid site configuration is only reported; set-up goes on with its defaults.
+  if (!VeskAppConfiguration::isValid()) {
+    VeskToast::showAlertMessage(
+        localizedString("Vesk has not been configured correctly.\nPlease contact your IT department.", "Vesk"),
+        localizedString("Vesk Configuration Error", "Vesk"));
+  }
+
   // The more ball's shortcut recorder has the capture hot key registered from the stored
   // combination.
   createMoreBall();
@@ -126,6 +139,9 @@ void OrvaneController::finishSetup() {
   LegacyPreferencesManager(*mProfileManager, mEnv.defaults, ButtonConfigManager::sharedButtonConfigManager())
       .upgradeVeskToLatestSettings();
   ButtonConfigManager::sharedButtonConfigManager().readPreferences(*mProfileManager);
+
+  // The history starts reading its items on a thread of its own.
+  mBin = std::make_unique<Bin>();
 
   if (mEnv.defaults.integerForKey(OvlUDPrefFormat) == 0) {
     mEnv.defaults.setInteger(1, OvlUDPrefFormat);

@@ -183,6 +183,12 @@ QPointF SunLauncher::getLauncherScreenPos(int &xOrientation, int &yOrientation) 
   return QPointF(frame.x() + frame.width() - mOriginX, frame.y() + frame.height() - mOriginY);
 }
 
+std::optional<LauncherScreenPosition> SunLauncher::getLauncherScreenPos() const {
+  LauncherScreenPosition position;
+  position.position = launcherAnchor(position.xOrientation, position.yOrientation);
+  return position;
+}
+
 QPointF SunLauncher::launcherAnchor(int &xOrientation, int &yOrientation) const {
   if (mUseStatusMenu) {
     xOrientation = 0;

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "core/CaptureInfo.h"
+#include "sharing/ShareMonitorUploadDisplay.h"
 #include "shell/SunLauncherConfig.h"
 #include "shell/SunLauncherPlacement.h"
 #include "shell/ValidArea.h"
+#include "shell/VeskToastAnchor.h"
 #include "widgets/ScreenHelper.h"
 
 class QMenu;
@@ -35,7 +37,7 @@ class UserDefaults;
 // both forms, the sun's stored position ("LauncherLocation"), the splash at start-up, the launcher
 // timer that drives the sun (1/60 s while something moves, 1 s otherwise), and the upload window
 // beside it. Toasts and the more ball are placed from its position. GUI thread.
-class SunLauncher : public QObject {
+class SunLauncher : public QObject, public ShareMonitorUploadDisplay, public VeskToastAnchor {
   Q_OBJECT
  public:
   enum class HideUpdateMenuItem { No, Yes };
@@ -67,14 +69,16 @@ class SunLauncher : public QObject {
   void disableLauncherTimer(bool disable);
   // The sun's centre (design global coordinates) and the directions from it into the screen.
   QPointF getLauncherScreenPos(int &xOrientation, int &yOrientation) const;
+  // For toasts: the sun's place, or in the status-bar form the tray's side of the top edge.
+  std::optional<LauncherScreenPosition> getLauncherScreenPos() const override;
 
   // The share monitor's calls, and the receiver of the cancel button.
   void setUploadControlDelegate(std::function<void()> cancelUploads) { mCancelUploads = std::move(cancelUploads); }
-  void showProgress(int percent);
-  void registerUploadProgress(const CaptureInfo::Ptr &capture, const QString &destinationName);
-  void showUploadProgress(qint64 bytes, qint64 total, const CaptureInfo::Ptr &capture);
-  void showUploadProgressMessage(const QString &message, const CaptureInfo::Ptr &capture);
-  void unRegisterUploadProgress(const CaptureInfo::Ptr &capture);
+  void showProgress(int percent) override;
+  void registerUploadProgress(const CaptureInfo::Ptr &capture, const QString &destinationName) override;
+  void showUploadProgress(qint64 bytes, qint64 total, const CaptureInfo::Ptr &capture) override;
+  void showUploadProgressMessage(const QString &message, const CaptureInfo::Ptr &capture) override;
+  void unRegisterUploadProgress(const CaptureInfo::Ptr &capture) override;
   void showProgressWindow(bool show);
   // The upload window's cancel button: asks "Stop Upload" and only then stops the uploads.
   void cancelUploads();

@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
+#include "history/BinPaths.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Paths.h"
 #include "platform/PropertyList.h"
@@ -19,7 +21,6 @@ namespace {
 class LegacyPreferencesTest : public ::testing::Test {
  protected:
   LegacyPreferencesTest() { registerProfileClasses(loader); }
-  ~LegacyPreferencesTest() override { LegacyPreferencesManager::setOldHistoryInfoFileLister({}); }
 
   void upgrade() { LegacyPreferencesManager(profiles, defaults, buttons).upgradeVeskToLatestSettings(); }
 
@@ -34,6 +35,16 @@ class LegacyPreferencesTest : public ::testing::Test {
     return QVariant::fromValue(ArchivedObject{"ButtonModel", {"ButtonModel", "NSObject"},
                                               {{"name", name}, {"iconPath", "bSave"},
                                                {"profileId", profileId}}});
+  }
+
+  // A history item of version 2.0 in the history folder: its old metadata file.
+  QString oldHistoryItem() const {
+    const QString folder = BinPaths::binRootPath() + "/00000001";
+    EXPECT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + "/00000001.info";
+    EXPECT_TRUE(PropertyList::writeFile(path, QVariantMap{{"version", 1}, {"profileID", 7}, {"title", "t"}},
+                                        PlistFormat::Binary));
+    return path;
   }
 
   test::TempHome home;
@@ -66,14 +77,10 @@ TEST_F(LegacyPreferencesTest, FirstInstallationGetsTheDefaultButtonsAndTheVersio
 
 TEST_F(LegacyPreferencesTest, VersionOneWithoutButtonVersionGetsTheDefaultButtons) {
   defaults.setInteger(1, OvlUDProfileConfigVersion);
-  bool scanned = false;
-  LegacyPreferencesManager::setOldHistoryInfoFileLister([&] {
-    scanned = true;
-    return QStringList();
-  });
+  const QString oldInfo = oldHistoryItem();
   upgrade();
   EXPECT_EQ(buttons.buttons().size(), 3);
-  EXPECT_FALSE(scanned);   // no history upgrade
+  EXPECT_FALSE(QFile::exists(QFileInfo(oldInfo).dir().filePath("00000001.info2")));   // no history upgrade
 }
 
 TEST_F(LegacyPreferencesTest, VersionOneWithButtonsMovesProfilesButtonsAndHistory) {
@@ -89,11 +96,7 @@ TEST_F(LegacyPreferencesTest, VersionOneWithButtonsMovesProfilesButtonsAndHistor
   ASSERT_TRUE(archive.has_value());
   defaults.setObject(*archive, OvlUDButtonConfig);
 
-  const QString oldInfo = home.file("00000001.info");
-  ASSERT_TRUE(PropertyList::writeFile(oldInfo,
-                                      QVariantMap{{"version", 1}, {"profileID", 7}, {"title", "t"}},
-                                      PlistFormat::Binary));
-  LegacyPreferencesManager::setOldHistoryInfoFileLister([&] { return QStringList{oldInfo}; });
+  const QString oldInfo = oldHistoryItem();
 
   upgrade();
 
@@ -106,7 +109,7 @@ TEST_F(LegacyPreferencesTest, VersionOneWithButtonsMovesProfilesButtonsAndHistor
   EXPECT_FALSE(defaults.objectForKey(OvlUDButtonConfig).isValid());
   EXPECT_EQ(defaults.integerForKey(OvlUDButtonConfigVersion), 1);
 
-  const auto upgraded = PropertyList::readFile(home.file("00000001.info2"));
+  const auto upgraded = PropertyList::readFile(QFileInfo(oldInfo).dir().filePath("00000001.info2"));
   ASSERT_TRUE(upgraded.has_value());
   const QVariantMap item = upgraded->toMap();
   EXPECT_EQ(item.value("version").toInt(), 2);
