@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 
+#include "sharing/SharePreflightProtocol.h"
+
 namespace vesk {
 
 class CaptureInfo;
@@ -69,6 +71,9 @@ class Profile {
   // True when `other` is of exactly the same class and has the same settings. Subclasses call the
   // base first, then compare their own settings.
   virtual bool isEqual(const Profile &other) const;
+
+  // The compose sheet the editor runs before sharing with this profile; none for most destinations.
+  virtual std::unique_ptr<SharePreflightProtocol> preflightController() const { return nullptr; }
 
   bool isEmbed() const;
   void setIsEmbed(bool isEmbed);

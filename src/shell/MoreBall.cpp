@@ -53,7 +53,6 @@ MoreBall::MoreBall(MoreBallProtocol &parent, UserDefaults &defaults, HideUpdateB
   mWindow = std::make_unique<BorderlessWindow>(QRectF(0, 0, kSize, kSize), QStringLiteral("MoreBall"));
   mWindow->makeTransparent(BorderlessWindow::Transparency::Transparent);
   mWindow->setLevel(BorderlessWindow::Level::Floating);
-  mWindow->setAccessibleName(text("More"));
   mWindow->installEventFilter(this);
 
   mView = new MoreBallView(mWindow.get(), {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "capture/CaptureControl.h"
 #include "capturekit/HVLog.h"
 #include "core/DefaultsKeys.h"
 #include "history/Bin.h"

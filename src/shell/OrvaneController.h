@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "capture/CaptureControlProtocol.h"
 #include "shell/DebugSettings.h"
 #include "shell/HotKeyService.h"
 #include "shell/LauncherProtocol.h"
@@ -18,6 +19,7 @@ class QWidget;
 namespace vesk {
 
 class Bin;
+class CaptureControl;
 class MoreBall;
 class ProfileManager;
 class SunLauncher;
@@ -25,7 +27,10 @@ class UserDefaults;
 
 // The application delegate and the hub of the program: start-up in its fixed order, the global
 // capture and debug hot keys, the reopen answer, proxy logins for network code and shut-down.
-class OrvaneController : public QObject, public LauncherProtocol, public MoreBallProtocol {
+class OrvaneController : public QObject,
+                         public CaptureControlProtocol,
+                         public LauncherProtocol,
+                         public MoreBallProtocol {
   Q_OBJECT
  public:
   struct Environment {
@@ -82,6 +87,16 @@ class OrvaneController : public QObject, public LauncherProtocol, public MoreBal
   // The capture history, from the set-up on (null before).
   Bin *bin() { return mBin.get(); }
 
+  // The capture road (OrvaneControllerCaptureRoad.cpp).
+  void createCaptureControl();
+  CaptureControl *captureControl() const { return mCaptureControl.get(); }
+  bool regionSelectorShowing() const;
+  void captureRegionSelected(const QRectF &rect) override;
+  void captureImageWithRect(const QRectF &rect) override;
+  void captureVideoWithRect(const QRectF &rect) override;
+  void videoCaptureFinishedWithRect(const QRectF &rect, const QString &path, bool truncated, bool success) override;
+  void userCanceledSelection() override;
+
   // Hot-key dispatch: 1 is the capture key, 11-14 the debug keys.
   void hotKeyPressed(std::uint32_t id);
   void doDebugHotkey(std::uint32_t id);
@@ -108,6 +123,7 @@ class OrvaneController : public QObject, public LauncherProtocol, public MoreBal
   std::unique_ptr<MoreBall> mMoreBall;
   std::unique_ptr<SunLauncher> mSunLauncher;
   std::unique_ptr<Bin> mBin;
+  std::unique_ptr<CaptureControl> mCaptureControl;
   bool mHotKeyRegistered = false;
   bool mHotKeyHandlerInstalled = false;   // once installed, kept for the life of the controller
   ProxyCredentialStore mProxyCredentials;

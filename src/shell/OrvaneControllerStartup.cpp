@@ -142,6 +142,7 @@ void OrvaneController::finishSetup() {
 
   // The history starts reading its items on a thread of its own.
   mBin = std::make_unique<Bin>();
+  createCaptureControl();
 
   if (mEnv.defaults.integerForKey(OvlUDPrefFormat) == 0) {
     mEnv.defaults.setInteger(1, OvlUDPrefFormat);

@@ -130,7 +130,6 @@ void SunLauncher::createSunWindow() {
                                                   QStringLiteral("SunLauncher"));
   mSunWindow->makeTransparent(BorderlessWindow::Transparency::Transparent);
   mSunWindow->setLevel(BorderlessWindow::Level::Floating);
-  mSunWindow->setAccessibleName(localizedString("Vesk Launcher", "Vesk"));
   mSunView = new SunView(*this, mSunWindow.get());
   mSunView->setGeometry(0, 0, int(kSunWindowSize), int(kSunWindowSize));
   // Provisionally in the main screen's top-right corner, under its top bar.
