@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
@@ -82,12 +83,16 @@ void BM_HoverFrame(benchmark::State &state) {
   l.launcher->handleClick("before click");   // open, the balls out
   int xDir = 0, yDir = 0;
   const QPointF sun = l.launcher->getLauncherScreenPos(xDir, yDir);
+  // Drawn into an image as the window's backing store would be.
+  QImage canvas(view->size() * view->devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+  canvas.setDevicePixelRatio(view->devicePixelRatioF());
   int frame = 0;
   for (auto _ : state) {
     // The pointer wanders over the balls, so the pose keeps changing.
     l.pointer = sun + QPointF(-60 - (frame % 40), -30 - (frame % 50));
     ++frame;
-    view->repaint();
+    canvas.fill(Qt::transparent);
+    view->render(&canvas);
   }
 }
 BENCHMARK(BM_HoverFrame)->Unit(benchmark::kMillisecond);

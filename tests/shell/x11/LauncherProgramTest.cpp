@@ -111,8 +111,9 @@ class LauncherProgram : public ::testing::Test {
     xdotool({"click", "1"});
     QThread::msleep(150);
   }
+  // A helper script under tests/.
   static QString script(const char *name) {
-    return qEnvironmentVariable("VESK_SOURCE_DIR") + "/tests/" + QString::fromLatin1(name);
+    return QStringLiteral(VESK_TEST_SUPPORT_DIR "/../") + QString::fromLatin1(name);
   }
   int atspi(const QStringList &arguments) {
     return run("/usr/bin/python3", QStringList{script("support/atspi-control"), QString::number(vesk.processId())} +
