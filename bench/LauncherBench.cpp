@@ -91,6 +91,7 @@ void BM_HoverFrame(benchmark::State &state) {
     // The pointer wanders over the balls, so the pose keeps changing.
     l.pointer = sun + QPointF(-60 - (frame % 40), -30 - (frame % 50));
     ++frame;
+    view->advanceAnimation();
     canvas.fill(Qt::transparent);
     view->render(&canvas);
   }

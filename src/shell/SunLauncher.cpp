@@ -206,6 +206,11 @@ QPointF SunLauncher::screenLocationForProgress() const {
 void SunLauncher::refreshTimer() {
   ++mRefreshTicks;
   mSunView->updateIfNecessary();
+  // Back to the slow beat once nothing moves (an upload's sweep keeps the slow beat).
+  const bool settled = mSunView->animation().totalChange() == 0 || mSunView->progress() != 0;
+  if (isTimerFast() && mSplashHasFinished && settled && !mSunView->isMouseInside() && !mSunView->isMoving()) {
+    makeTimerFast(false);
+  }
 
   // The upload window opens when the pointer comes near the launcher, once it has been away.
   int xOrientation = 0, yOrientation = 0;
@@ -237,6 +242,10 @@ void SunLauncher::handleClick(const QString &stateName) {
     mParent.moreballShouldShow();
   } else {
     mClicks = (mClicks + 1) % 2;
+  }
+  // The sun opens or closes at full frame rate, whether the pointer is on it or not.
+  if (!mUseStatusMenu && mSplashHasFinished) {
+    makeTimerFast(true);
   }
   mSunView->update();
 }

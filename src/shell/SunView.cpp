@@ -168,9 +168,21 @@ void SunView::updateIfNecessary() {
   if (mNowMoving) {
     handleMoving();
   }
+  advanceAnimation();
   if (mAnimation.progress() != 0 || mMouseInside || mNowMoving || mAnimation.totalChange() > 0.001f) {
     update();
   }
+}
+
+void SunView::advanceAnimation() {
+  mAdvanced = true;
+  if (mNowMoving) {
+    mAnimation.useDraggingState(launcherState());
+  } else if (mAnimation.determineCurrentStates(launcherState(), mirroredPointer(), gHoverCountThreshold)) {
+    mDoc.handleClick(QStringLiteral("before click"));
+    bringAllAppWindowsForward();
+  }
+  mAnimation.getElementValues();
 }
 
 void SunView::closeSun() {
@@ -267,6 +279,11 @@ void SunView::handleMoving() {
 }
 
 void SunView::paintEvent(QPaintEvent *) {
+  // The pose moves on the launcher timer; painting only draws it (the window may be painted more
+  // than once a frame, to find its shape).
+  if (!mAdvanced) {
+    advanceAnimation();
+  }
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -279,11 +296,6 @@ void SunView::paintEvent(QPaintEvent *) {
 
 void SunView::drawDockedSun(QPainter &painter) {
   const SunAnimation::Launcher state = launcherState();
-  if (mAnimation.determineCurrentStates(state, mirroredPointer(), gHoverCountThreshold)) {
-    mDoc.handleClick(QStringLiteral("before click"));
-    bringAllAppWindowsForward();
-  }
-  mAnimation.getElementValues();
   if (!mAnimation.hasActiveStates()) {
     placeAccessibleButtons({}, {});
     return;
@@ -415,8 +427,6 @@ void SunView::drawMovingSun(QPainter &painter) {
   const double weight = placement ? placement->weight : 0;
   const int xDir = placement ? placement->newXDir : mDoc.xDir();
   const int yDir = placement ? placement->newYDir : mDoc.yDir();
-  mAnimation.useDraggingState(launcherState());
-  mAnimation.getElementValues();
   const QPointF c(width() / 2.0, height() / 2.0);
   for (const SunAnimation::MovingRay &ray : mAnimation.movingRays(weight, xDir, yDir)) {
     const double r = ray.distance - 20;

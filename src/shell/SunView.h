@@ -36,8 +36,12 @@ class SunView : public QWidget {
   // After every placement: lays the balls' tool tips out again.
   void sunPositionHasBeenSet() { setupTooltips(); }
   void setupTooltips();
-  // Each launcher-timer tick: moves a dragged sun and redraws while anything moves.
+  // Each launcher-timer tick: moves a dragged sun, moves the pose one frame on and redraws while
+  // anything moves.
   void updateIfNecessary();
+  // One frame of the pose: the states the pointer weighs, blended and eased (opens the closed sun
+  // when the pointer rests on it).
+  void advanceAnimation();
   // Forgets the hover and closes the sun (the pointer left it, or a ball was used).
   void closeSun();
 
@@ -94,6 +98,7 @@ class SunView : public QWidget {
   bool mMouseInside = false;
   bool mTooltipsOn = false;
   bool mNowMoving = false;
+  bool mAdvanced = false;   // the pose has been worked out at least once
   QPointF mMoveStartLoc;
   int mMoveStartXDir = 0;
   int mMoveStartYDir = 0;

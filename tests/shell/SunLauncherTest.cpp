@@ -111,7 +111,7 @@ TEST_F(SunLauncherTest, AClickOpensTheSunAndTheBallsReachTheController) {
   // A click on the sun's rays (not its centre, which drags) opens it.
   QTest::mouseClick(view, Qt::LeftButton, {}, (view->sunCenter() + QPointF(-25, 20)).toPoint());
   EXPECT_EQ(launcher->clicks(), 1);
-  view->repaint();
+  launcher->refreshTimer();
   QTest::mouseClick(view, Qt::LeftButton, {}, hotSpot("near 22"));
   EXPECT_EQ(controller.calls.back(), "selectionShouldShow");
   EXPECT_EQ(launcher->clicks(), 0);
@@ -132,9 +132,11 @@ TEST_F(SunLauncherTest, TheSunAndItsBallsArePressableByName) {
     return static_cast<QAbstractButton *>(nullptr);
   };
   ASSERT_NE(button("Vesk Launcher"), nullptr);
+  launcher->refreshTimer();
   launcher->sunView()->repaint();
   EXPECT_FALSE(button("Capture")->isVisible());
   button("Vesk Launcher")->click();
+  launcher->refreshTimer();
   launcher->sunView()->repaint();
   EXPECT_TRUE(button("Capture")->isVisible());
   EXPECT_TRUE(button("History")->isVisible());
@@ -196,6 +198,12 @@ TEST_F(SunLauncherTest, IdleTheTimerBeatsOnceASecondAndHoveringMakesItFast) {
   start();
   EXPECT_TRUE(launcher->isTimerRunning());
   EXPECT_FALSE(launcher->isTimerFast());
+  // A click (or a press from an assistive tool) animates at full rate until the sun settles.
+  launcher->handleClick("before click");
+  EXPECT_TRUE(launcher->isTimerFast());
+  for (int i = 0; i < 80 && launcher->isTimerFast(); ++i) launcher->refreshTimer();
+  EXPECT_FALSE(launcher->isTimerFast());
+  EXPECT_EQ(launcher->clicks(), 1);
   QEnterEvent enter(QPointF(150, 50), QPointF(150, 50), QPointF(150, 50));
   QApplication::sendEvent(launcher->sunView(), &enter);
   EXPECT_TRUE(launcher->isTimerFast());
@@ -300,7 +308,8 @@ TEST_F(SunLauncherTest, RendersTheSunInItsStates) {
   SunView *view = launcher->sunView();
   BorderlessWindow *window = launcher->sunWindow();
   const auto render = [&](const QString &name) {
-    for (int i = 0; i < 40; ++i) view->repaint();   // let the pose settle
+    for (int i = 0; i < 40; ++i) launcher->refreshTimer();   // let the pose settle
+    view->repaint();
     return test::saveOnBackdrop(*window, name);
   };
   const QImage closed = render("Sun-Closed");
