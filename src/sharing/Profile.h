@@ -39,7 +39,7 @@ class Profile {
   Profile(const Profile &) = delete;
   Profile &operator=(const Profile &) = delete;
 
-  // Class-level description; each subclass returns its entry of knownProfileClasses().
+  // Class-level description; each destination defines its own beside its profile class.
   virtual const ProfileClass &profileClass() const = 0;
 
   QString serializationKey() const { return profileClass().serializationKey; }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <vector>
 
 namespace vesk {
 
@@ -19,8 +18,9 @@ inline constexpr unsigned All = Image | SWF | MPEG4;
 enum class ResultTypeKind { None, ClipboardString, ClipboardImage };
 
 // The class-level description of one destination's profile class: what the program knows about a
-// destination before any profile of it exists. Stable names (serialization key, handler class name)
-// are stored in profile files and must never change.
+// destination before any profile of it exists. Each destination defines its own next to its profile
+// class. Stable names (serialization key, handler class name, button image) are stored in profile
+// and button files and must never change.
 struct ProfileClass {
   QString className;              // "FileProfile"
   QString serializationKey;       // key in profile dictionaries, "fpProfile"
@@ -32,13 +32,5 @@ struct ProfileClass {
   ResultTypeKind resultType = ResultTypeKind::None;
   bool requiresInternetAccess = true;
 };
-
-// Every destination of the program, in the loader's order (FTP, Copy, Facebook, File, Flickr,
-// Hostora, YouTube, Twitter, PhotoBucket, Evernote). A destination's profile class can only be
-// registered with the loader under the description it has here.
-const std::vector<ProfileClass> &knownProfileClasses();
-
-// nullptr when no destination has that serialization key.
-const ProfileClass *knownProfileClass(const QString &serializationKey);
 
 }  // namespace vesk

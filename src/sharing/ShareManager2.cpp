@@ -115,7 +115,7 @@ ShareHandlerBase *ShareManager2::findShareHandlerLocked(const Profile &profile,
   auto handler = mRegistry.instantiateShareHandler(profile.shareHandlerName());
   if (!handler) {
     HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing, "ShareManager2: %s",
-                    qPrintable(handler.error()));
+                    qPrintable(handler.error().describe()));
     return nullptr;
   }
   ShareHandlerBase *made = handler->get();
@@ -147,9 +147,9 @@ void ShareManager2::share(const CaptureInfo::Ptr &capture) {
     return;
   }
 
-  const Profile::Ptr profile = mProfileManager.profileFromDictionary(capture->profileDictionary());
-  if (!profile)
-    return failShareToStart(capture, "its profile snapshot names no known profile class");
+  const auto built = mProfileManager.profileFromDictionary(capture->profileDictionary());
+  if (!built) return failShareToStart(capture, qPrintable(built.error().describe()));
+  const Profile::Ptr &profile = *built;
 
   {
     std::lock_guard lock(mMutex);

@@ -1,4 +1,4 @@
-#include "sharing/copy/CopyShareHandler2.h"
+#include "destinations/copy/CopyShareHandler2.h"
 
 #include <QImageReader>
 

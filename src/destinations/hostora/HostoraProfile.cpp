@@ -1,10 +1,17 @@
-#include "sharing/HostoraProfile.h"
+#include "destinations/hostora/HostoraProfile.h"
 
+#include "capturekit/HVLog.h"
 #include "platform/UserDefaults.h"
+
+#include <mutex>
 
 namespace vesk {
 
 namespace {
+
+std::mutex gProviderMutex;
+HostoraProfile::DefaultAccountInfoProvider gDefaultAccountInfoProvider;
+
 QString textOrNull(const QVariant &value) {
   return value.isValid() ? value.toString() : QString();
 }
@@ -21,8 +28,18 @@ HostoraProfile::HostoraProfile(const QVariantMap &dictionary)
       mFolderAbleToEmbed(dictionary.value(kFolderAbleToEmbed, true).toBool()) {}
 
 const ProfileClass &HostoraProfile::staticProfileClass() {
-  static const ProfileClass &known = *knownProfileClass(QStringLiteral("hrProfile"));
-  return known;
+  static const ProfileClass profileClass{
+      .className = QStringLiteral("HostoraProfile"),
+      .serializationKey = QStringLiteral("hrProfile"),
+      .profileName = QStringLiteral("Hostora"),
+      .shareHandlerName = QStringLiteral("HostoraShareHandler2"),
+      .defaultIconPath = QStringLiteral("HostoraShareHandlerIcon"),
+      .defaultButtonIconPath = QStringLiteral("bShare"),
+      .supportsFileTypes = FileTypes::All,
+      .resultType = ResultTypeKind::ClipboardString,
+      .requiresInternetAccess = true,
+  };
+  return profileClass;
 }
 
 Profile::Ptr HostoraProfile::defaultProfile() {
@@ -32,6 +49,30 @@ Profile::Ptr HostoraProfile::defaultProfile() {
   profile->mDestinationFolder = QStringLiteral("Vesk");
   profile->mStorePasswordInKeychain = true;
   profile->mFolderAbleToEmbed = true;
+  return profile;
+}
+
+void HostoraProfile::setDefaultAccountInfoProvider(DefaultAccountInfoProvider provider) {
+  std::lock_guard lock(gProviderMutex);
+  gDefaultAccountInfoProvider = std::move(provider);
+}
+
+Profile::Ptr HostoraProfile::defaultButtonProfile() {
+  auto profile = std::static_pointer_cast<HostoraProfile>(defaultProfile());
+  std::optional<QVariantMap> account;
+  {
+    std::lock_guard lock(gProviderMutex);
+    if (gDefaultAccountInfoProvider) account = gDefaultAccountInfoProvider();
+  }
+  if (!account) {
+    HVLogWithPrefix(LogCategory::Sharing, "no default account info");
+    return profile;
+  }
+  profile->setUserEmailAddress(account->value(QStringLiteral("emailAddress")).toString());
+  profile->setAuthCode(account->value(QStringLiteral("authCode")).toString());
+  profile->setUserName(account->value(QStringLiteral("userName")).toString());
+  profile->setStorePasswordInKeychain(
+      account->value(QStringLiteral("storePasswordInKeychain")).toLongLong() != 0);
   return profile;
 }
 

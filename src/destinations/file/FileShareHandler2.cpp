@@ -1,4 +1,4 @@
-#include "sharing/file/FileShareHandler2.h"
+#include "destinations/file/FileShareHandler2.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -16,7 +16,7 @@
 #include "capturekit/HVLog.h"
 #include "core/Localization.h"
 #include "platform/MainThread.h"
-#include "sharing/file/FileProfile.h"
+#include "destinations/file/FileProfile.h"
 #include "sharing/ShareFailureMessageFactory.h"
 #include "widgets/PathUtilities.h"
 

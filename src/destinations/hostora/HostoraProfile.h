@@ -2,6 +2,9 @@
 
 #include "sharing/Profile.h"
 
+#include <functional>
+#include <optional>
+
 namespace vesk {
 
 // The hosting service's share settings: account, destination folder and comment options. The
@@ -23,9 +26,17 @@ class HostoraProfile : public Profile {
   // Texts absent: null; flags absent: false, except folderAbleToEmbed (absent: true).
   explicit HostoraProfile(const QVariantMap &dictionary = {});
 
+  // The default account's login result ("emailAddress", "authCode", "userName",
+  // "storePasswordInKeychain"); installed by the hosting client at start-up.
+  using DefaultAccountInfoProvider = std::function<std::optional<QVariantMap>()>;
+  static void setDefaultAccountInfoProvider(DefaultAccountInfoProvider provider);
+
   static const ProfileClass &staticProfileClass();
   // The default account's e-mail, folder "Vesk", password in the keychain, folder able to embed.
   static Profile::Ptr defaultProfile();
+  // The profile of the default hosting button: the default profile signed in with the default
+  // account's login result, when there is one.
+  static Profile::Ptr defaultButtonProfile();
 
   const ProfileClass &profileClass() const override { return staticProfileClass(); }
   QVariantMap serializeToDictionary() const override;

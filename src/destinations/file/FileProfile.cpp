@@ -1,4 +1,4 @@
-#include "sharing/file/FileProfile.h"
+#include "destinations/file/FileProfile.h"
 
 #include <QDir>
 
@@ -12,8 +12,18 @@ FileProfile::FileProfile(const QVariantMap &dictionary)
       mPromptForSaveLocation(dictionary.value(kPromptForSaveLocation).toBool()) {}
 
 const ProfileClass &FileProfile::staticProfileClass() {
-  static const ProfileClass &known = *knownProfileClass(QStringLiteral("fpProfile"));
-  return known;
+  static const ProfileClass profileClass{
+      .className = QStringLiteral("FileProfile"),
+      .serializationKey = QStringLiteral("fpProfile"),
+      .profileName = QStringLiteral("Save"),
+      .shareHandlerName = QStringLiteral("FileShareHandler2"),
+      .defaultIconPath = QStringLiteral("FileShareHandlerIcon"),
+      .defaultButtonIconPath = QStringLiteral("bSave"),
+      .supportsFileTypes = FileTypes::All,
+      .resultType = ResultTypeKind::ClipboardString,
+      .requiresInternetAccess = false,
+  };
+  return profileClass;
 }
 
 Profile::Ptr FileProfile::defaultProfile() {

@@ -1,0 +1,30 @@
+#include "destinations/copy/CopyProfile.h"
+
+namespace vesk {
+
+const ProfileClass &CopyProfile::staticProfileClass() {
+  static const ProfileClass profileClass{
+      .className = QStringLiteral("CopyProfile"),
+      .serializationKey = QStringLiteral("cpProfile"),
+      .profileName = QStringLiteral("Copy"),
+      .shareHandlerName = QStringLiteral("CopyShareHandler2"),
+      .defaultIconPath = QStringLiteral("CopyShareHandlerIcon"),
+      .defaultButtonIconPath = QStringLiteral("bCopy"),
+      .supportsFileTypes = FileTypes::Image,
+      .resultType = ResultTypeKind::ClipboardImage,
+      .requiresInternetAccess = false,
+  };
+  return profileClass;
+}
+
+Profile::Ptr CopyProfile::defaultProfile() { return std::make_shared<CopyProfile>(); }
+
+Profile::Ptr CopyProfile::copy() const {
+  return std::make_shared<CopyProfile>(serializeToDictionary());
+}
+
+bool CopyProfile::isEqual(const Profile &other) const {
+  return dynamic_cast<const CopyProfile *>(&other) != nullptr;
+}
+
+}  // namespace vesk
