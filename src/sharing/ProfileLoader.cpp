@@ -5,9 +5,9 @@
 namespace vesk {
 
 std::expected<void, RegistryError> ProfileLoader::registerProfileClass(
-    const ProfileClass &profileClass, Factory make, DefaultFactory makeDefault) {
+    const ProfileClass &profileClass) {
   if (profileClass.serializationKey.isEmpty() || profileClass.className.isEmpty() ||
-      profileClass.shareHandlerName.isEmpty() || !make || !makeDefault) {
+      profileClass.shareHandlerName.isEmpty() || !profileClass.make || !profileClass.makeDefault) {
     return std::unexpected(RegistryError{RegistryError::Kind::Incomplete,
                                          profileClass.className + u'/' +
                                              profileClass.serializationKey});
@@ -15,15 +15,14 @@ std::expected<void, RegistryError> ProfileLoader::registerProfileClass(
   std::lock_guard lock(mMutex);
   const bool classTaken =
       std::ranges::any_of(mProfileClassDictionary, [&](const auto &entry) {
-        return entry.second.profileClass.className == profileClass.className;
+        return entry.second.className == profileClass.className;
       });
   if (classTaken || mProfileClassDictionary.contains(profileClass.serializationKey)) {
     return std::unexpected(RegistryError{
         RegistryError::Kind::Duplicate,
         classTaken ? profileClass.className : profileClass.serializationKey});
   }
-  mProfileClassDictionary.emplace(profileClass.serializationKey,
-                                  Entry{profileClass, std::move(make), std::move(makeDefault)});
+  mProfileClassDictionary.emplace(profileClass.serializationKey, profileClass);
   mOrder << profileClass.serializationKey;
   return {};
 }
@@ -44,7 +43,7 @@ std::expected<void, RegistryError> ProfileLoader::addDefaultButton(
   return {};
 }
 
-const ProfileLoader::Entry *ProfileLoader::findLocked(const QString &serializationKey) const {
+const ProfileClass *ProfileLoader::findLocked(const QString &serializationKey) const {
   const auto found = mProfileClassDictionary.find(serializationKey);
   return found == mProfileClassDictionary.end() ? nullptr : &found->second;
 }
@@ -62,7 +61,7 @@ QStringList ProfileLoader::registeredKeys() const {
 std::expected<ProfileClass, RegistryError> ProfileLoader::profileClass(
     const QString &serializationKey) const {
   std::lock_guard lock(mMutex);
-  if (const Entry *entry = findLocked(serializationKey)) return entry->profileClass;
+  if (const ProfileClass *found = findLocked(serializationKey)) return *found;
   return std::unexpected(RegistryError{RegistryError::Kind::Unknown, serializationKey});
 }
 
@@ -73,13 +72,13 @@ std::vector<DefaultButton> ProfileLoader::defaultButtons() const {
 
 std::expected<Profile::Ptr, RegistryError> ProfileLoader::newProfileWithInfo(
     const QVariantMap &dictionary, const QString &serializationKey) const {
-  Factory make;
+  std::function<Profile::Ptr(const QVariantMap &)> make;
   {
     std::lock_guard lock(mMutex);
-    const Entry *entry = findLocked(serializationKey);
-    if (!entry)
+    const ProfileClass *found = findLocked(serializationKey);
+    if (!found)
       return std::unexpected(RegistryError{RegistryError::Kind::Unknown, serializationKey});
-    make = entry->make;
+    make = found->make;
   }
   if (Profile::Ptr profile = make(dictionary)) return profile;
   return std::unexpected(RegistryError{RegistryError::Kind::Failed, serializationKey});
@@ -87,13 +86,13 @@ std::expected<Profile::Ptr, RegistryError> ProfileLoader::newProfileWithInfo(
 
 std::expected<Profile::Ptr, RegistryError> ProfileLoader::defaultProfile(
     const QString &serializationKey) const {
-  DefaultFactory makeDefault;
+  std::function<Profile::Ptr()> makeDefault;
   {
     std::lock_guard lock(mMutex);
-    const Entry *entry = findLocked(serializationKey);
-    if (!entry)
+    const ProfileClass *found = findLocked(serializationKey);
+    if (!found)
       return std::unexpected(RegistryError{RegistryError::Kind::Unknown, serializationKey});
-    makeDefault = entry->makeDefault;
+    makeDefault = found->makeDefault;
   }
   if (Profile::Ptr profile = makeDefault()) return profile;
   return std::unexpected(RegistryError{RegistryError::Kind::Failed, serializationKey});

@@ -31,18 +31,12 @@ struct DefaultButton {
 // registered is an error. Lookups are thread-safe (share threads rebuild profiles).
 class ProfileLoader {
  public:
-  using Factory = std::function<Profile::Ptr(const QVariantMap &dictionary)>;
-  using DefaultFactory = std::function<Profile::Ptr()>;
-
-  std::expected<void, RegistryError> registerProfileClass(const ProfileClass &profileClass,
-                                                          Factory make, DefaultFactory makeDefault);
-  // The class's own description, a profile made from a dictionary, and the class's defaults.
+  // Registers a class by its description, which brings its factories. Refuses a class without a
+  // name, a handler name or a factory.
+  std::expected<void, RegistryError> registerProfileClass(const ProfileClass &profileClass);
   template <class ProfileType>
   std::expected<void, RegistryError> registerProfileClass() {
-    return registerProfileClass(
-        ProfileType::staticProfileClass(),
-        [](const QVariantMap &dictionary) { return std::make_shared<ProfileType>(dictionary); },
-        &ProfileType::defaultProfile);
+    return registerProfileClass(ProfileType::staticProfileClass());
   }
   // Appends a default share button of a registered class (one per class). Without a profile
   // factory the button gets the class's default profile; without a name text its profile name.
@@ -63,15 +57,10 @@ class ProfileLoader {
   std::expected<Profile::Ptr, RegistryError> defaultProfile(const QString &serializationKey) const;
 
  private:
-  struct Entry {
-    ProfileClass profileClass;
-    Factory make;
-    DefaultFactory makeDefault;
-  };
-  const Entry *findLocked(const QString &serializationKey) const;
+  const ProfileClass *findLocked(const QString &serializationKey) const;
 
   mutable std::mutex mMutex;
-  std::map<QString, Entry> mProfileClassDictionary;
+  std::map<QString, ProfileClass> mProfileClassDictionary;
   QStringList mOrder;
   std::vector<DefaultButton> mDefaultButtons;
 };

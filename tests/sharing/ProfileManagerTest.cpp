@@ -282,8 +282,6 @@ TEST(ProfileManagerGuid, RecognisesOnlyTheGuidForm) {
 
 TEST(ProfileLoaderTest, RegistrationRejectsDuplicatesAndIncompleteClasses) {
   ProfileLoader loader;
-  auto make = [](const QVariantMap &d) -> Profile::Ptr { return std::make_shared<SampleProfile>(d); };
-  auto makeDefault = [] { return SampleProfile::defaultProfile(); };
   ASSERT_TRUE(loader.registerProfileClass<SampleProfile>());
 
   ProfileClass sameKey = OnlineSampleProfile::staticProfileClass();
@@ -292,6 +290,8 @@ TEST(ProfileLoaderTest, RegistrationRejectsDuplicatesAndIncompleteClasses) {
   sameClass.className = "SampleProfile";
   ProfileClass noHandler = OnlineSampleProfile::staticProfileClass();
   noHandler.shareHandlerName.clear();
+  ProfileClass noFactory = OnlineSampleProfile::staticProfileClass();
+  noFactory.make = nullptr;
   const struct {
     const char *name;
     std::expected<void, RegistryError> result;
@@ -299,15 +299,12 @@ TEST(ProfileLoaderTest, RegistrationRejectsDuplicatesAndIncompleteClasses) {
   } cases[] = {
       {"same class again", loader.registerProfileClass<SampleProfile>(),
        RegistryError::Kind::Duplicate},
-      {"another class under a taken key", loader.registerProfileClass(sameKey, make, makeDefault),
+      {"another class under a taken key", loader.registerProfileClass(sameKey),
        RegistryError::Kind::Duplicate},
-      {"a taken class name", loader.registerProfileClass(sameClass, make, makeDefault),
+      {"a taken class name", loader.registerProfileClass(sameClass),
        RegistryError::Kind::Duplicate},
-      {"no handler name", loader.registerProfileClass(noHandler, make, makeDefault),
-       RegistryError::Kind::Incomplete},
-      {"no factory",
-       loader.registerProfileClass(OnlineSampleProfile::staticProfileClass(), nullptr, makeDefault),
-       RegistryError::Kind::Incomplete},
+      {"no handler name", loader.registerProfileClass(noHandler), RegistryError::Kind::Incomplete},
+      {"no factory", loader.registerProfileClass(noFactory), RegistryError::Kind::Incomplete},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);

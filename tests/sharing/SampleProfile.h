@@ -5,19 +5,20 @@
 namespace vesk::test {
 
 // Destinations that exist only in the tests of the sharing core, which includes no real one: a
-// local one with a folder and a flag, and one that needs the Internet. Both leave the capture's url
-// on the clipboard.
+// local one with a folder (announced), a flag (silent) and a secret kept in memory, and one that
+// needs the Internet. Both leave the capture's url on the clipboard.
 class SampleProfile : public Profile {
  public:
   static inline const QString kFolder = QStringLiteral("folder");
   static inline const QString kFlag = QStringLiteral("flag");
+  static inline const QString kSecret = QStringLiteral("secret");
 
   explicit SampleProfile(const QVariantMap &dictionary = {})
-      : Profile(dictionary),
-        mFolder(dictionary.value(kFolder).toString()),
-        mFlag(dictionary.value(kFlag).toBool()) {}
+      : Profile(staticProfileClass(), dictionary) {}
 
   static const ProfileClass &staticProfileClass() {
+    using enum SettingChange;
+    using enum SettingStorage;
     static const ProfileClass profileClass{
         .className = QStringLiteral("SampleProfile"),
         .serializationKey = QStringLiteral("smpProfile"),
@@ -28,6 +29,14 @@ class SampleProfile : public Profile {
         .supportsFileTypes = FileTypes::All,
         .resultType = ResultTypeKind::ClipboardString,
         .requiresInternetAccess = false,
+        .settings =
+            {
+                {kFolder, QString(), Announced, Stored},
+                {kFlag, true, Silent, Stored},
+                {kSecret, QString(), Silent, MemoryOnly},
+            },
+        .make = [](const QVariantMap &d) { return std::make_shared<SampleProfile>(d); },
+        .makeDefault = &SampleProfile::defaultProfile,
     };
     return profileClass;
   }
@@ -35,47 +44,18 @@ class SampleProfile : public Profile {
     return std::make_shared<SampleProfile>(QVariantMap{{kFolder, QStringLiteral("~/Samples")}});
   }
 
-  const ProfileClass &profileClass() const override { return staticProfileClass(); }
-  QVariantMap serializeToDictionary() const override {
-    QVariantMap dictionary = Profile::serializeToDictionary();
-    std::lock_guard lock(mMutex);
-    if (!mFolder.isNull()) dictionary.insert(kFolder, mFolder);
-    dictionary.insert(kFlag, mFlag);
-    return dictionary;
-  }
-  Profile::Ptr copy() const override {
-    return std::make_shared<SampleProfile>(serializeToDictionary());
-  }
-  bool isEqual(const Profile &other) const override {
-    if (!Profile::isEqual(other)) return false;
-    const auto &sample = static_cast<const SampleProfile &>(other);
-    return folder() == sample.folder() && flag() == sample.flag();
-  }
-
-  QString folder() const {
-    std::lock_guard lock(mMutex);
-    return mFolder;
-  }
-  void setFolder(const QString &folder) {
-    {
-      std::lock_guard lock(mMutex);
-      mFolder = folder;
-    }
-    profileUpdated();
-  }
-  bool flag() const {
-    std::lock_guard lock(mMutex);
-    return mFlag;
-  }
-
- private:
-  QString mFolder;
-  bool mFlag = false;
+  QString folder() const { return text(kFolder); }
+  void setFolder(const QString &folder) { setValue(kFolder, folder); }
+  bool flag() const { return Profile::flag(kFlag); }
+  void setFlag(bool on) { setValue(kFlag, on); }
+  QString secret() const { return text(kSecret); }
+  void setSecret(const QString &secret) { setValue(kSecret, secret); }
 };
 
 class OnlineSampleProfile : public Profile {
  public:
-  explicit OnlineSampleProfile(const QVariantMap &dictionary = {}) : Profile(dictionary) {}
+  explicit OnlineSampleProfile(const QVariantMap &dictionary = {})
+      : Profile(staticProfileClass(), dictionary) {}
 
   static const ProfileClass &staticProfileClass() {
     static const ProfileClass profileClass{
@@ -88,15 +68,13 @@ class OnlineSampleProfile : public Profile {
         .supportsFileTypes = FileTypes::Image,
         .resultType = ResultTypeKind::ClipboardString,
         .requiresInternetAccess = true,
+        .settings = {},
+        .make = [](const QVariantMap &d) { return std::make_shared<OnlineSampleProfile>(d); },
+        .makeDefault = [] { return std::make_shared<OnlineSampleProfile>(); },
     };
     return profileClass;
   }
-  static Profile::Ptr defaultProfile() { return std::make_shared<OnlineSampleProfile>(); }
-
-  const ProfileClass &profileClass() const override { return staticProfileClass(); }
-  Profile::Ptr copy() const override {
-    return std::make_shared<OnlineSampleProfile>(serializeToDictionary());
-  }
+  static Profile::Ptr defaultProfile() { return staticProfileClass().makeDefault(); }
 };
 
 }  // namespace vesk::test

@@ -13,15 +13,14 @@ const ProfileClass &CopyProfile::staticProfileClass() {
       .supportsFileTypes = FileTypes::Image,
       .resultType = ResultTypeKind::ClipboardImage,
       .requiresInternetAccess = false,
+      .settings = {},
+      .make = [](const QVariantMap &dictionary) { return std::make_shared<CopyProfile>(dictionary); },
+      .makeDefault = &CopyProfile::defaultProfile,
   };
   return profileClass;
 }
 
 Profile::Ptr CopyProfile::defaultProfile() { return std::make_shared<CopyProfile>(); }
-
-Profile::Ptr CopyProfile::copy() const {
-  return std::make_shared<CopyProfile>(serializeToDictionary());
-}
 
 bool CopyProfile::isEqual(const Profile &other) const {
   return dynamic_cast<const CopyProfile *>(&other) != nullptr;

@@ -12,22 +12,11 @@ namespace {
 std::mutex gProviderMutex;
 HostoraProfile::DefaultAccountInfoProvider gDefaultAccountInfoProvider;
 
-QString textOrNull(const QVariant &value) {
-  return value.isValid() ? value.toString() : QString();
-}
 }  // namespace
 
-HostoraProfile::HostoraProfile(const QVariantMap &dictionary)
-    : Profile(dictionary),
-      mUserEmailAddress(textOrNull(dictionary.value(kUserEmailAddress))),
-      mDestinationFolder(textOrNull(dictionary.value(kDestinationFolder))),
-      mUserName(textOrNull(dictionary.value(kUserName))),
-      mStorePasswordInKeychain(dictionary.value(kStorePasswordInKeychain).toBool()),
-      mAllowCommenting(dictionary.value(kAllowCommenting).toBool()),
-      mEmailCommentingNotifications(dictionary.value(kEmailCommentingNotifications).toBool()),
-      mFolderAbleToEmbed(dictionary.value(kFolderAbleToEmbed, true).toBool()) {}
-
 const ProfileClass &HostoraProfile::staticProfileClass() {
+  using enum SettingChange;
+  using enum SettingStorage;
   static const ProfileClass profileClass{
       .className = QStringLiteral("HostoraProfile"),
       .serializationKey = QStringLiteral("hrProfile"),
@@ -38,23 +27,37 @@ const ProfileClass &HostoraProfile::staticProfileClass() {
       .supportsFileTypes = FileTypes::All,
       .resultType = ResultTypeKind::ClipboardString,
       .requiresInternetAccess = true,
+      .settings =
+          {
+              {kUserEmailAddress, QString(), Announced, Stored},
+              {kDestinationFolder, QString(), Silent, Stored},
+              {kUserName, QString(), Announced, Stored},
+              {kAuthCode, QString(), Silent, MemoryOnly},
+              {kStorePasswordInKeychain, false, Announced, Stored},
+              {kAllowCommenting, false, Silent, Stored},
+              {kEmailCommentingNotifications, false, Silent, Stored},
+              {kFolderAbleToEmbed, true, Silent, Stored},
+          },
+      .make = [](const QVariantMap &dictionary) {
+        return std::make_shared<HostoraProfile>(dictionary);
+      },
+      .makeDefault = &HostoraProfile::defaultProfile,
   };
   return profileClass;
-}
-
-Profile::Ptr HostoraProfile::defaultProfile() {
-  auto profile = std::make_shared<HostoraProfile>();
-  const QString address = UserDefaults::standard().stringForKey(kMasterHRAccount);
-  if (!address.isEmpty()) profile->mUserEmailAddress = address;
-  profile->mDestinationFolder = QStringLiteral("Vesk");
-  profile->mStorePasswordInKeychain = true;
-  profile->mFolderAbleToEmbed = true;
-  return profile;
 }
 
 void HostoraProfile::setDefaultAccountInfoProvider(DefaultAccountInfoProvider provider) {
   std::lock_guard lock(gProviderMutex);
   gDefaultAccountInfoProvider = std::move(provider);
+}
+
+Profile::Ptr HostoraProfile::defaultProfile() {
+  QVariantMap settings{{kDestinationFolder, QStringLiteral("Vesk")},
+                       {kStorePasswordInKeychain, true},
+                       {kFolderAbleToEmbed, true}};
+  const QString address = UserDefaults::standard().stringForKey(kMasterHRAccount);
+  if (!address.isEmpty()) settings.insert(kUserEmailAddress, address);
+  return std::make_shared<HostoraProfile>(settings);
 }
 
 Profile::Ptr HostoraProfile::defaultButtonProfile() {
@@ -76,127 +79,18 @@ Profile::Ptr HostoraProfile::defaultButtonProfile() {
   return profile;
 }
 
-QVariantMap HostoraProfile::serializeToDictionary() const {
-  QVariantMap dictionary = Profile::serializeToDictionary();
-  std::lock_guard lock(mMutex);
-  if (!mUserEmailAddress.isNull()) dictionary.insert(kUserEmailAddress, mUserEmailAddress);
-  if (!mDestinationFolder.isNull()) dictionary.insert(kDestinationFolder, mDestinationFolder);
-  if (!mUserName.isNull()) dictionary.insert(kUserName, mUserName);
-  dictionary.insert(kStorePasswordInKeychain, mStorePasswordInKeychain);
-  dictionary.insert(kAllowCommenting, mAllowCommenting);
-  dictionary.insert(kEmailCommentingNotifications, mEmailCommentingNotifications);
-  dictionary.insert(kFolderAbleToEmbed, mFolderAbleToEmbed);
-  return dictionary;
-}
-
-Profile::Ptr HostoraProfile::copy() const {
-  return std::make_shared<HostoraProfile>(serializeToDictionary());
-}
-
-bool HostoraProfile::isEqual(const Profile &other) const {
-  if (this == &other) return true;
-  if (!Profile::isEqual(other)) return false;
-  const auto &hosting = static_cast<const HostoraProfile &>(other);
-  return userEmailAddress() == hosting.userEmailAddress() &&
-         destinationFolder() == hosting.destinationFolder() &&
-         userName() == hosting.userName() &&
-         storePasswordInKeychain() == hosting.storePasswordInKeychain() &&
-         allowCommenting() == hosting.allowCommenting() &&
-         emailCommentingNotifications() == hosting.emailCommentingNotifications() &&
-         folderAbleToEmbed() == hosting.folderAbleToEmbed();
-}
-
-void HostoraProfile::setTextIgnoringCase(QString HostoraProfile::*field, const QString &value) {
+void HostoraProfile::setTextIgnoringCase(const QString &key, const QString &value) {
   if (value.isNull()) return;
-  {
-    std::lock_guard lock(mMutex);
-    QString &current = this->*field;
-    if (!current.isNull() && current.compare(value, Qt::CaseInsensitive) == 0) return;
-    current = value;
-  }
-  profileUpdated();
-}
-
-QString HostoraProfile::userEmailAddress() const {
-  std::lock_guard lock(mMutex);
-  return mUserEmailAddress;
+  setValue(key, value, [&](const QVariant &current) {
+    const QString text = current.toString();
+    return !text.isNull() && text.compare(value, Qt::CaseInsensitive) == 0;
+  });
 }
 
 void HostoraProfile::setUserEmailAddress(const QString &address) {
-  setTextIgnoringCase(&HostoraProfile::mUserEmailAddress, address);
+  setTextIgnoringCase(kUserEmailAddress, address);
 }
 
-QString HostoraProfile::destinationFolder() const {
-  std::lock_guard lock(mMutex);
-  return mDestinationFolder;
-}
-
-void HostoraProfile::setDestinationFolder(const QString &folder) {
-  std::lock_guard lock(mMutex);
-  mDestinationFolder = folder;
-}
-
-QString HostoraProfile::userName() const {
-  std::lock_guard lock(mMutex);
-  return mUserName;
-}
-
-void HostoraProfile::setUserName(const QString &name) {
-  setTextIgnoringCase(&HostoraProfile::mUserName, name);
-}
-
-QString HostoraProfile::authCode() const {
-  std::lock_guard lock(mMutex);
-  return mAuthCode;
-}
-
-void HostoraProfile::setAuthCode(const QString &code) {
-  std::lock_guard lock(mMutex);
-  mAuthCode = code;
-}
-
-bool HostoraProfile::storePasswordInKeychain() const {
-  std::lock_guard lock(mMutex);
-  return mStorePasswordInKeychain;
-}
-
-void HostoraProfile::setStorePasswordInKeychain(bool store) {
-  {
-    std::lock_guard lock(mMutex);
-    if (mStorePasswordInKeychain == store) return;
-    mStorePasswordInKeychain = store;
-  }
-  profileUpdated();
-}
-
-bool HostoraProfile::allowCommenting() const {
-  std::lock_guard lock(mMutex);
-  return mAllowCommenting;
-}
-
-void HostoraProfile::setAllowCommenting(bool allow) {
-  std::lock_guard lock(mMutex);
-  mAllowCommenting = allow;
-}
-
-bool HostoraProfile::emailCommentingNotifications() const {
-  std::lock_guard lock(mMutex);
-  return mEmailCommentingNotifications;
-}
-
-void HostoraProfile::setEmailCommentingNotifications(bool notify) {
-  std::lock_guard lock(mMutex);
-  mEmailCommentingNotifications = notify;
-}
-
-bool HostoraProfile::folderAbleToEmbed() const {
-  std::lock_guard lock(mMutex);
-  return mFolderAbleToEmbed;
-}
-
-void HostoraProfile::setFolderAbleToEmbed(bool able) {
-  std::lock_guard lock(mMutex);
-  mFolderAbleToEmbed = able;
-}
+void HostoraProfile::setUserName(const QString &name) { setTextIgnoringCase(kUserName, name); }
 
 }  // namespace vesk

@@ -15,6 +15,7 @@ class HostoraProfile : public Profile {
   static inline const QString kUserEmailAddress = QStringLiteral("userEmailAddress");
   static inline const QString kDestinationFolder = QStringLiteral("destinationFolder");
   static inline const QString kUserName = QStringLiteral("userName");
+  static inline const QString kAuthCode = QStringLiteral("authCode");
   static inline const QString kStorePasswordInKeychain = QStringLiteral("storePasswordInKeychain");
   static inline const QString kAllowCommenting = QStringLiteral("allowCommenting");
   static inline const QString kEmailCommentingNotifications =
@@ -23,14 +24,17 @@ class HostoraProfile : public Profile {
   // User default holding the default account's e-mail address.
   static inline const QString kMasterHRAccount = QStringLiteral("MasterHRAccount");
 
-  // Texts absent: null; flags absent: false, except folderAbleToEmbed (absent: true).
-  explicit HostoraProfile(const QVariantMap &dictionary = {});
+  explicit HostoraProfile(const QVariantMap &dictionary = {})
+      : Profile(staticProfileClass(), dictionary) {}
 
   // The default account's login result ("emailAddress", "authCode", "userName",
   // "storePasswordInKeychain"); installed by the hosting client at start-up.
   using DefaultAccountInfoProvider = std::function<std::optional<QVariantMap>()>;
   static void setDefaultAccountInfoProvider(DefaultAccountInfoProvider provider);
 
+  // Its settings: texts absent are none, flags absent are off except folderAbleToEmbed (absent:
+  // on). Only the account (address, user name, keychain flag) announces its changes; the auth code
+  // lives in memory only.
   static const ProfileClass &staticProfileClass();
   // The default account's e-mail, folder "Vesk", password in the keychain, folder able to embed.
   static Profile::Ptr defaultProfile();
@@ -38,45 +42,31 @@ class HostoraProfile : public Profile {
   // account's login result, when there is one.
   static Profile::Ptr defaultButtonProfile();
 
-  const ProfileClass &profileClass() const override { return staticProfileClass(); }
-  QVariantMap serializeToDictionary() const override;
-  // Without the auth code, which lives in memory only.
-  Profile::Ptr copy() const override;
-  bool isEqual(const Profile &other) const override;
-
-  QString userEmailAddress() const;
+  QString userEmailAddress() const { return text(kUserEmailAddress); }
   // Ignores a null address and one equal to the current one regardless of case; otherwise stores
   // it and tells the update handler.
   void setUserEmailAddress(const QString &address);
-  QString destinationFolder() const;
-  void setDestinationFolder(const QString &folder);
-  QString userName() const;
+  QString destinationFolder() const { return text(kDestinationFolder); }
+  void setDestinationFolder(const QString &folder) { setValue(kDestinationFolder, folder); }
+  QString userName() const { return text(kUserName); }
   // As setUserEmailAddress().
   void setUserName(const QString &name);
   // A secret: never serialised, copied or logged.
-  QString authCode() const;
-  void setAuthCode(const QString &code);
-  bool storePasswordInKeychain() const;
-  // Tells the update handler when the value changes.
-  void setStorePasswordInKeychain(bool store);
-  bool allowCommenting() const;
-  void setAllowCommenting(bool allow);
-  bool emailCommentingNotifications() const;
-  void setEmailCommentingNotifications(bool notify);
-  bool folderAbleToEmbed() const;
-  void setFolderAbleToEmbed(bool able);
+  QString authCode() const { return text(kAuthCode); }
+  void setAuthCode(const QString &code) { setValue(kAuthCode, code); }
+  bool storePasswordInKeychain() const { return flag(kStorePasswordInKeychain); }
+  void setStorePasswordInKeychain(bool store) { setValue(kStorePasswordInKeychain, store); }
+  bool allowCommenting() const { return flag(kAllowCommenting); }
+  void setAllowCommenting(bool allow) { setValue(kAllowCommenting, allow); }
+  bool emailCommentingNotifications() const { return flag(kEmailCommentingNotifications); }
+  void setEmailCommentingNotifications(bool notify) {
+    setValue(kEmailCommentingNotifications, notify);
+  }
+  bool folderAbleToEmbed() const { return flag(kFolderAbleToEmbed); }
+  void setFolderAbleToEmbed(bool able) { setValue(kFolderAbleToEmbed, able); }
 
  private:
-  void setTextIgnoringCase(QString HostoraProfile::*field, const QString &value);
-
-  QString mUserEmailAddress;
-  QString mDestinationFolder;
-  QString mUserName;
-  QString mAuthCode;
-  bool mStorePasswordInKeychain = false;
-  bool mAllowCommenting = false;
-  bool mEmailCommentingNotifications = false;
-  bool mFolderAbleToEmbed = true;
+  void setTextIgnoringCase(const QString &key, const QString &value);
 };
 
 }  // namespace vesk
