@@ -156,8 +156,11 @@ TEST(ShareHandlerBaseTest, EveryShareEndsWithExactlyOneOutcome) {
     handler.beginShare(makeCapture(), std::make_shared<test::SampleProfile>());
     ASSERT_EQ(recorder.names(), QStringList({c.expectedOutcome}));
     if (c.unknownError) {
-      EXPECT_EQ(test::errorOf(recorder.notifications()[0]),
-                ShareFailureMessageFactory::unknownErrorMessage());
+      const Notification &failed = recorder.notifications()[0];
+      EXPECT_EQ(test::shareErrorOf(failed).kind, ShareError::Kind::Unknown);
+      // The user sees the dictionary made from the very error the code acts on.
+      EXPECT_EQ(test::errorOf(failed), test::shareErrorOf(failed).toDictionary());
+      EXPECT_EQ(test::errorOf(failed).value("errorTitle").toString(), "Error");
     }
     EXPECT_FALSE(handler.currentlySharing());
     // A report after the share ended belongs to no share and is dropped.
@@ -185,8 +188,8 @@ TEST(ShareHandlerBaseTest, EveryDeleteEndsWithExactlyOneOutcome) {
     handler.runDelete(makeCapture(), std::make_shared<test::SampleProfile>());
     ASSERT_EQ(recorder.names(), QStringList({c.expectedOutcome}));
     if (c.unknownError) {
-      EXPECT_EQ(test::errorOf(recorder.notifications()[0]),
-                DeleteFailureMessageFactory::unknownErrorMessage());
+      EXPECT_EQ(test::shareErrorOf(recorder.notifications()[0]).kind,
+                ShareError::Kind::Unknown);
     }
   }
 }
@@ -198,8 +201,8 @@ TEST(ShareHandlerBaseTest, ImmediateDeleteErrorFailsWithoutContactingTheDestinat
                     DeleteFailureMessageFactory::loginCancelledMessage());
   EXPECT_EQ(handler.deleteCalls, 0);
   ASSERT_EQ(recorder.names(), QStringList({SHDeleteFailed}));
-  EXPECT_EQ(test::errorOf(recorder.notifications()[0]),
-            DeleteFailureMessageFactory::loginCancelledMessage());
+  EXPECT_EQ(test::shareErrorOf(recorder.notifications()[0]).kind,
+            ShareError::Kind::LoginCancelled);
 }
 
 TEST(ShareHandlerBaseTest, CancelBetweenPreparingAndRunningIsNotLost) {
@@ -211,8 +214,8 @@ TEST(ShareHandlerBaseTest, CancelBetweenPreparingAndRunningIsNotLost) {
   handler.runShare(makeCapture(), std::make_shared<test::SampleProfile>());
   EXPECT_EQ(handler.shareCalls, 0);
   ASSERT_EQ(recorder.names(), QStringList({SHShareFailed}));
-  EXPECT_EQ(test::errorOf(recorder.notifications()[0]),
-            ShareFailureMessageFactory::uploadCanceledMessage());
+  EXPECT_EQ(test::shareErrorOf(recorder.notifications()[0]).kind,
+            ShareError::Kind::UploadCancelled);
   EXPECT_FALSE(handler.currentlySharing());
 
   // The next share starts clean.
@@ -314,8 +317,8 @@ TEST(ShareHandlerBaseTest, StopWhileWaitingForTheHandlerEndsTheShareAsCancelled)
   releaseDelete.count_down();
   EXPECT_EQ(handler.shareCalls, 0);
   ASSERT_EQ(recorder.names(), QStringList({SHShareFailed}));
-  EXPECT_EQ(test::errorOf(recorder.notifications()[0]),
-            ShareFailureMessageFactory::uploadCanceledMessage());
+  EXPECT_EQ(test::shareErrorOf(recorder.notifications()[0]).kind,
+            ShareError::Kind::UploadCancelled);
   EXPECT_FALSE(handler.currentlySharing());
 }
 

@@ -167,7 +167,7 @@ TEST_F(ShareManager2Test, ACancelBeforeTheShareRunsIsNotLostAndNeverOverlapsADel
   EXPECT_EQ(handlers[0]->shareCalls, 0);
   for (const Notification &note : recorder.notifications()) {
     if (note.name == SHShareFailed) {
-      EXPECT_EQ(test::errorOf(note), ShareFailureMessageFactory::uploadCanceledMessage());
+      EXPECT_EQ(test::shareErrorOf(note).kind, ShareError::Kind::UploadCancelled);
     }
   }
   EXPECT_EQ(recorder.names().count(SHShareFailed), 1);
@@ -183,8 +183,8 @@ TEST_F(ShareManager2Test, AHandlerThatThrowsEndsWithOneFailureAndLeavesTheManage
   manager->share(captureFor(guid));
   ASSERT_TRUE(recorder.waitForCount(1));
   EXPECT_EQ(recorder.names(), QStringList({SHShareFailed}));
-  EXPECT_EQ(test::errorOf(recorder.notifications()[0]),
-            ShareFailureMessageFactory::unknownErrorMessage());
+  EXPECT_EQ(test::shareErrorOf(recorder.notifications()[0]).kind,
+            ShareError::Kind::Unknown);
 
   shareStep = test::succeed();
   ASSERT_TRUE(
@@ -203,8 +203,8 @@ TEST_F(ShareManager2Test, ASnapshotThatNamesNoProfileClassFailsWithoutStarting) 
   ASSERT_EQ(recorder.names(), QStringList({SHShareFailed}));
   EXPECT_EQ(recorder.notifications()[0].object, manager.get());
   EXPECT_EQ(test::captureOf(recorder.notifications()[0]), capture);
-  EXPECT_EQ(test::errorOf(recorder.notifications()[0]),
-            ShareFailureMessageFactory::unknownErrorMessage());
+  EXPECT_EQ(test::shareErrorOf(recorder.notifications()[0]).kind,
+            ShareError::Kind::Unknown);
   EXPECT_EQ(handlerCount(), 0u);
   EXPECT_TRUE(alerts.isEmpty());
 }
@@ -274,7 +274,7 @@ TEST_F(ShareManager2Test, ALoginCancelledDuringADeleteFailsTheRestOfThatProfileI
                                            SHDeleteFailed, SMBatchDeleteEnded}));
   for (const Notification &note : recorder.notifications()) {
     if (note.name == SHDeleteFailed) {
-      EXPECT_EQ(test::errorOf(note), DeleteFailureMessageFactory::loginCancelledMessage());
+      EXPECT_EQ(test::shareErrorOf(note).kind, ShareError::Kind::LoginCancelled);
     }
   }
   ASSERT_EQ(handlerCount(), 1u);
@@ -310,8 +310,8 @@ TEST_F(ShareManager2Test, ADeleteThatThrowsFailsOnceAndTheBatchGoesOn) {
   ASSERT_TRUE(recorder.waitForCount(4));
   EXPECT_EQ(recorder.names(), QStringList({SMBatchDeleteBegan, SHDeleteFailed,
                                            SHDeleteCompletedSuccessfully, SMBatchDeleteEnded}));
-  EXPECT_EQ(test::errorOf(recorder.notifications()[1]),
-            DeleteFailureMessageFactory::unknownErrorMessage());
+  EXPECT_EQ(test::shareErrorOf(recorder.notifications()[1]).kind,
+            ShareError::Kind::Unknown);
 }
 
 TEST_F(ShareManager2Test, DestroyingTheManagerStopsAShareThatNeedsTheGuiThread) {
@@ -322,15 +322,15 @@ TEST_F(ShareManager2Test, DestroyingTheManagerStopsAShareThatNeedsTheGuiThread) 
     bool served = false;
     MainThread::run([&] { served = true; }, MainThread::Wait::Yes);
     h.shareFailed(c, p,
-                  served ? ShareFailureMessageFactory::uploadCanceledMessage() : QVariantMap());
+                  served ? ShareFailureMessageFactory::uploadCanceledMessage() : ShareError{});
   };
   ShareNotificationRecorder recorder(kAll);
   manager->share(captureFor(registerProfile("/tmp/a")));
   waitServing(shareEntered);
   manager.reset();  // must cancel, serve the GUI call and join
   ASSERT_EQ(recorder.names(), QStringList({SHShareFailed}));
-  EXPECT_EQ(test::errorOf(recorder.notifications()[0]),
-            ShareFailureMessageFactory::uploadCanceledMessage());
+  EXPECT_EQ(test::shareErrorOf(recorder.notifications()[0]).kind,
+            ShareError::Kind::UploadCancelled);
 }
 
 }  // namespace
