@@ -26,6 +26,41 @@ void BM_RedactSignedRequest(benchmark::State &state) {
 }
 BENCHMARK(BM_RedactSignedRequest);
 
+// Lines built to be slow: many pairs, many secret keys, one long word. Time grows linearly with
+// the argument (the line's length in kilobytes).
+void BM_RedactHostileLine(benchmark::State &state) {
+  const int pairs = int(state.range(0)) * 512;
+  const QString line = QString("x=").repeated(pairs) + QString("password=").repeated(pairs / 4);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(vesk::LogRedaction::redact(line));
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_RedactHostileLine)->RangeMultiplier(4)->Range(16, 1024)->Complexity(benchmark::oN);
+
+// A 4 KB binary list whose shared references would expand to 256 MB: refused before libplist
+// expands it.
+void BM_RefuseExpandingBinaryList(benchmark::State &state) {
+  QByteArray data = "bplist00";
+  QList<quint32> offsets{quint32(data.size())};
+  data += QByteArray("\x4f\x12\x00\x00\x0f\xa0", 6) + QByteArray(4000, 'd');
+  for (int level = 1; level <= 4; ++level) {
+    offsets << quint32(data.size());
+    data += QByteArray("\xaf\x10\x10", 3) + QByteArray(16, char(level - 1));
+  }
+  const quint32 table = quint32(data.size());
+  for (quint32 offset : offsets) {
+    for (int shift : {24, 16, 8, 0}) data += char(offset >> shift);
+  }
+  data += QByteArray(6, '\0') + char(4) + char(1) + QByteArray(7, '\0') + char(offsets.size()) +
+          QByteArray(7, '\0') + char(offsets.size() - 1) + QByteArray(4, '\0');
+  for (int shift : {24, 16, 8, 0}) data += char(table >> shift);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(vesk::PropertyList::fromData(data));
+  }
+}
+BENCHMARK(BM_RefuseExpandingBinaryList);
+
 // A profile-sized dictionary written and read back as XML, as every profile save does.
 void BM_ProfilePlistRoundTrip(benchmark::State &state) {
   QVariantMap profile;

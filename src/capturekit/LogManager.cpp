@@ -1,5 +1,6 @@
 #include "capturekit/LogManager.h"
 
+#include "platform/FileUtilities.h"
 #include "platform/Paths.h"
 
 #include <QDateTime>
@@ -8,46 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vesk {
-
-namespace {
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : mFd(fd) {}
-  ~FileDescriptor() {
-    if (mFd >= 0) {
-      ::close(mFd);
-    }
-  }
-  FileDescriptor(const FileDescriptor &) = delete;
-  FileDescriptor &operator=(const FileDescriptor &) = delete;
-  int get() const { return mFd; }
-
- private:
-  int mFd = -1;
-};
-
-bool writeAll(int fd, const QByteArray &bytes) {
-  const char *data = bytes.constData();
-  qsizetype left = bytes.size();
-  while (left > 0) {
-    const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return false;
-    }
-    data += written;
-    left -= written;
-  }
-  return true;
-}
-
-}  // namespace
 
 LogManager &LogManager::sharedManager() {
   static LogManager manager;
@@ -110,16 +75,37 @@ void LogManager::write(std::uint32_t category, const QString &message) {
   const QString timestamp =
       QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
   const LogType *type = typeFor(category);
-  QString text = timestamp + u' ' + QLatin1Char(type != nullptr ? type->letter : '?') + u' ' +
-                 message;
-  if (!text.endsWith(u'\n')) {
-    text += u'\n';
-  }
+  const QString text = timestamp + u' ' + QLatin1Char(type != nullptr ? type->letter : '?') + u' ' +
+                       escapedForOneLine(message) + u'\n';
   const QByteArray line = text.toUtf8();
   const bool written = appendToFile(defaultLogPath(), fileNameFor(type), line);
   if (!written || std::getenv("VESK_LOG_STDERR") != nullptr) {
     std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
   }
+}
+
+QString LogManager::escapedForOneLine(const QString &message) {
+  QStringView text(message);
+  if (text.endsWith(u'\n')) {
+    text.chop(1);   // format strings may end their line themselves
+  }
+  QString escaped;
+  escaped.reserve(text.size());
+  for (const QChar c : text) {
+    if (c == u'\n') {
+      escaped += QLatin1String("\\n");
+    } else if (c == u'\r') {
+      escaped += QLatin1String("\\r");
+    } else if (c.unicode() < 0x20 && c != u'\t') {
+      escaped += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+    } else if (c.unicode() == 0x85 || c.unicode() == 0x2028 || c.unicode() == 0x2029) {
+      // Line breaks to some viewers.
+      escaped += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    } else {
+      escaped += c;
+    }
+  }
+  return escaped;
 }
 
 bool LogManager::appendToFile(const QString &dir, const QString &fileName,
@@ -140,8 +126,20 @@ bool LogManager::appendToFile(const QString &dir, const QString &fileName,
   if (fd < 0) {
     return false;
   }
-  const FileDescriptor file(fd);
-  return writeAll(file.get(), line);
+  FileDescriptor file(fd);
+  struct stat info {};
+  if (::fstat(file.get(), &info) == 0 && info.st_size > 0 &&
+      info.st_size + line.size() > kMaxLogFileBytes) {
+    // Rotated once: the full file replaces the previous ".1" and a new one starts.
+    const QByteArray older = path + ".1";
+    if (::rename(path.constData(), older.constData()) == 0) {
+      file.reset(::open(path.constData(), flags, 0600));
+      if (!file) {
+        return false;
+      }
+    }
+  }
+  return FileUtilities::writeAll(file.get(), line);
 }
 
 }  // namespace vesk

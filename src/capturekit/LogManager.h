@@ -41,10 +41,19 @@ class LogManager {
   // order) whose bit is in `category`, else the default log.
   QString logFilePath(std::uint32_t category) const;
 
+  // A log file that reaches this size is rotated once: it becomes "<name>.log.1" (replacing the
+  // previous one) and a new file is started, so each log keeps at most about twice this much.
+  static constexpr qint64 kMaxLogFileBytes = 8 << 20;
+
   // Appends one line (already redacted) for `category`. Creates the folder 0700 and files 0600.
-  // When the file cannot be written the line goes to stderr instead; with VESK_LOG_STDERR set it
-  // goes to stderr as well.
+  // Line breaks and other control characters inside the message are escaped ("\n", "\r",
+  // "\x1b"), so a logged value can never start a line of its own; one trailing line break is
+  // dropped. When the file cannot be written the line goes to stderr instead; with VESK_LOG_STDERR
+  // set it goes to stderr as well.
   void write(std::uint32_t category, const QString &message);
+
+  // The message as one line of a log file (see write()).
+  static QString escapedForOneLine(const QString &message);
 
  private:
   const LogType *typeFor(std::uint32_t category) const;

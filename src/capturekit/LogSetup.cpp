@@ -2,6 +2,7 @@
 
 #include "capturekit/HVLog.h"
 #include "capturekit/LogManager.h"
+#include "platform/PlatformLog.h"
 
 #include <QString>
 
@@ -42,6 +43,13 @@ void configure(LogSwitches switches) {
   manager.setDefaultLogName(QStringLiteral("Vesk"));
   registerLogTypes(manager);
   gLogFlags.store(startupMask(switches));
+  // Problems the platform layer met (some before this point, while the preferences that say what
+  // to log were read) go to the error and preferences logs from now on.
+  PlatformLog::setSink([](PlatformLog::Topic topic, const QString &message) {
+    const std::uint32_t category =
+        topic == PlatformLog::Topic::Preferences ? LogCategory::Pref : LogCategory::Error;
+    HVLogWithPrefix(category, "%s", message.toUtf8().constData());
+  });
 }
 
 }  // namespace vesk::LogSetup

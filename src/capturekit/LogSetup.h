@@ -22,7 +22,8 @@ std::uint32_t startupMask(LogSwitches switches);
 // Registers the ten log types (type id, tag letter, own file) in their fixed order.
 void registerLogTypes(LogManager &manager);
 
-// Start-up: default log "Vesk", the ten types on the shared manager, and gLogFlags.
+// Start-up: default log "Vesk", the ten types on the shared manager, gLogFlags, and the sink that
+// takes the platform layer's reports (PlatformLog) into the error and preferences logs.
 void configure(LogSwitches switches);
 
 }  // namespace LogSetup

@@ -1,10 +1,14 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/FileUtilities.h"
+
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,18 +17,14 @@ namespace vesk::AtomicFile {
 
 namespace {
 
-QString errnoText(const QString &what, int error) {
-  return QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(error)));
-}
+using FileUtilities::errnoText;
 
 // Closes the descriptor and removes the temporary file unless it was handed over by rename.
 class TempFile {
  public:
-  TempFile(int fd, QByteArray path) : mFd(fd), mPath(std::move(path)) {}
+  TempFile(int fd, QByteArray path) : mFile(fd), mPath(std::move(path)) {}
   ~TempFile() {
-    if (mFd >= 0) {
-      ::close(mFd);
-    }
+    mFile.reset();
     if (!mRenamed) {
       ::unlink(mPath.constData());
     }
@@ -32,42 +32,22 @@ class TempFile {
   TempFile(const TempFile &) = delete;
   TempFile &operator=(const TempFile &) = delete;
 
-  int fd() const { return mFd; }
+  int fd() const { return mFile.get(); }
   const QByteArray &path() const { return mPath; }
-  int close() {
-    const int result = ::close(mFd);
-    mFd = -1;
-    return result;
-  }
+  int close() { return mFile.close(); }
   void markRenamed() { mRenamed = true; }
 
  private:
-  int mFd = -1;
+  FileDescriptor mFile;
   QByteArray mPath;
   bool mRenamed = false;
 };
 
-bool writeAll(int fd, const char *data, qsizetype size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, static_cast<size_t>(size));
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return false;
-    }
-    data += written;
-    size -= written;
-  }
-  return true;
-}
-
 // Makes the rename itself durable; a failure here leaves a complete file, so it is not reported.
 void syncFolder(const QByteArray &folder) {
-  const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
+  const FileDescriptor dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir) {
+    ::fsync(dir.get());
   }
 }
 
@@ -85,7 +65,7 @@ std::expected<void, QString> write(const QString &path, const QByteArray &data, 
     return std::unexpected(errnoText(path, errno));
   }
   TempFile temp(fd, pattern);
-  if (::fchmod(temp.fd(), permissions & 07777) != 0 || !writeAll(temp.fd(), data.constData(), data.size()) ||
+  if (::fchmod(temp.fd(), permissions & 07777) != 0 || !FileUtilities::writeAll(temp.fd(), data) ||
       ::fsync(temp.fd()) != 0) {
     return std::unexpected(errnoText(path, errno));
   }
@@ -100,25 +80,39 @@ std::expected<void, QString> write(const QString &path, const QByteArray &data, 
   return {};
 }
 
+QStringList removeStaleTemporaries(const QString &folder, std::chrono::seconds minimumAge) {
+  static const QRegularExpression ours(QStringLiteral("^\\..+\\.[A-Za-z0-9]{6}$"));
+  const qint64 now = QDateTime::currentSecsSinceEpoch();
+  QStringList removed;
+  const QDir dir(folder);
+  for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    if (!ours.match(name).hasMatch()) {
+      continue;
+    }
+    const QString path = dir.filePath(name);
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info {};
+    if (::lstat(native.constData(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        now - qint64(info.st_mtime) < minimumAge.count()) {
+      continue;
+    }
+    if (::unlink(native.constData()) == 0) {
+      removed << path;
+    }
+  }
+  return removed;
+}
+
 std::expected<QString, QString> keepAside(const QString &path) {
   // An earlier kept copy is never replaced: the next free "<path>.corrupt", "<path>.corrupt-1", ...
-  const QByteArray from = QFile::encodeName(path);
   for (int n = 0; n < 1000; ++n) {
     const QString aside = path + QStringLiteral(".corrupt") + (n ? QStringLiteral("-%1").arg(n) : QString());
-    const QByteArray to = QFile::encodeName(aside);
-    int result = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
-    if (result != 0 && errno == EINVAL) {
-      // A file system without no-replace renames.
-      if (QFileInfo::exists(aside)) {
-        continue;
-      }
-      result = ::rename(from.constData(), to.constData());
-    }
-    if (result == 0) {
+    const auto renamed = FileUtilities::renameNoReplace(path, aside);
+    if (renamed) {
       return aside;
     }
-    if (errno != EEXIST) {
-      return std::unexpected(errnoText(path, errno));
+    if (renamed.error() != std::errc::file_exists) {
+      return std::unexpected(errnoText(path, static_cast<int>(renamed.error())));
     }
   }
   return std::unexpected(QStringLiteral("%1: too many kept copies").arg(path));

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <chrono>
 #include <expected>
 
 namespace vesk::AtomicFile {
@@ -10,6 +12,13 @@ namespace vesk::AtomicFile {
 // or a full disk leaves either the old file or the new one. `permissions` are POSIX mode bits.
 std::expected<void, QString> write(const QString &path, const QByteArray &data,
                                    unsigned permissions = 0600);
+
+// Removes the temporary files that interrupted write() calls (a crash, a power cut) left in
+// `folder`: regular files named ".<name>.XXXXXX" (six letters or digits, as write() names them)
+// that were not modified for `minimumAge`, so a write under way is never touched. Links and
+// everything else are left alone. Returns the paths removed.
+QStringList removeStaleTemporaries(const QString &folder,
+                                   std::chrono::seconds minimumAge = std::chrono::minutes(10));
 
 // Renames an unreadable file to `<path>.corrupt` (or `.corrupt-1`, `-2`, ... when an earlier copy is
 // kept there) so it is kept for the user and never overwritten silently. Returns the new path.

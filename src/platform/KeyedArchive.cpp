@@ -11,7 +11,7 @@ namespace vesk::KeyedArchive {
 namespace {
 
 constexpr int kMaxDepth = 256;
-constexpr qint64 kEpoch2001Ms = 978307200000LL;
+using PropertyList::kEpoch2001Ms;
 
 const QString kNull = QStringLiteral("$null");
 const QString kClass = QStringLiteral("$class");

@@ -1,5 +1,7 @@
 #include "platform/NotificationCenter.h"
 
+#include "platform/MainThread.h"
+
 #include <algorithm>
 #include <atomic>
 
@@ -11,6 +13,7 @@ struct NotificationCenter::Entry {
   Observer observer;
   const void *object = nullptr;
   const void *owner = nullptr;
+  Delivery delivery = Delivery::PostingThread;
   // Set under the centre's lock; a post that already copied this entry checks it before calling.
   std::atomic<bool> removed = false;
 };
@@ -21,12 +24,14 @@ NotificationCenter &NotificationCenter::defaultCenter() {
 }
 
 NotificationCenter::Token NotificationCenter::addObserver(const QString &name, Observer observer,
-                                                          const void *object, const void *owner) {
+                                                          const void *object, const void *owner,
+                                                          Delivery delivery) {
   auto entry = std::make_shared<Entry>();
   entry->name = name;
   entry->observer = std::move(observer);
   entry->object = object;
   entry->owner = owner;
+  entry->delivery = delivery;
   std::lock_guard lock(mMutex);
   entry->token = mNextToken++;
   mEntries.push_back(entry);
@@ -73,10 +78,21 @@ void NotificationCenter::post(const Notification &notification) {
       }
     }
   }
+  const bool onMainThread = MainThread::isMainThread();
   for (const auto &entry : matching) {
-    if (!entry->removed) {
-      entry->observer(notification);
+    if (entry->removed) {
+      continue;
     }
+    if (entry->delivery == Delivery::PostingThread || onMainThread) {
+      entry->observer(notification);
+      continue;
+    }
+    // Checked again on the GUI thread: a removal made there before this call runs stops it.
+    MainThread::run([entry, notification] {
+      if (!entry->removed) {
+        entry->observer(notification);
+      }
+    });
   }
 }
 

@@ -1,10 +1,11 @@
 #include "platform/Paths.h"
 
+#include "platform/FileUtilities.h"
+
 #include <QDir>
 #include <QStringList>
 
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 
 namespace vesk::Paths {
@@ -31,9 +32,7 @@ QString dataHome() { return xdgDir("XDG_DATA_HOME", QStringLiteral(".local/share
 QString stateHome() { return xdgDir("XDG_STATE_HOME", QStringLiteral(".local/state")); }
 QString cacheHome() { return xdgDir("XDG_CACHE_HOME", QStringLiteral(".cache")); }
 
-QString errnoText(const QString &path) {
-  return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-}
+QString errnoText(const QString &path) { return FileUtilities::errnoText(path, errno); }
 
 }  // namespace
 
@@ -45,6 +44,7 @@ QString logsDir() { return stateHome() + QStringLiteral("/vesk/logs"); }
 QString cachesDir() { return cacheHome(); }
 QString temporaryDir() { return cacheHome() + QStringLiteral("/vesk/tmp"); }
 QString autostartDir() { return configHome() + QStringLiteral("/autostart"); }
+QString profilesDir() { return applicationSupportDir() + QStringLiteral("/Holvane/Vesk/Profiles"); }
 
 std::expected<void, QString> ensurePrivateDir(const QString &path) {
   if (!QDir::isAbsolutePath(path)) {

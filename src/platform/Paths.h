@@ -17,6 +17,8 @@ QString logsDir();                 // $XDG_STATE_HOME/vesk/logs (the user's Logs
 QString cachesDir();               // $XDG_CACHE_HOME (the user's Caches folder)
 QString temporaryDir();            // $XDG_CACHE_HOME/vesk/tmp, private (0700), not created here
 QString autostartDir();            // $XDG_CONFIG_HOME/autostart
+QString profilesDir();             // applicationSupportDir()/Holvane/Vesk/Profiles (share profiles
+                                   // and buttons), private (0700), not created here
 
 // Creates `path` and its missing parents with mode 0700 (0700 is also enforced on the leaf).
 std::expected<void, QString> ensurePrivateDir(const QString &path);

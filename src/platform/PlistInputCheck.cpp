@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace vesk::PlistInputCheck {
@@ -42,6 +43,7 @@ class BinaryWalker {
     mState.assign(objectCount, State::Unvisited);
     mHeight.assign(objectCount, 0);
     mNodes.assign(objectCount, 0);
+    mBytes.assign(objectCount, 0);
     return walk(top);
   }
 
@@ -52,6 +54,7 @@ class BinaryWalker {
     qsizetype refsStart = 0;
     quint64 refCount = 0;
     quint64 next = 0;
+    quint64 ownBytes = 0;   // the object's own bytes in memory, its children not counted
   };
 
   const QByteArray &mData;
@@ -63,6 +66,7 @@ class BinaryWalker {
   std::vector<State> mState;
   std::vector<int> mHeight;
   std::vector<quint64> mNodes;
+  std::vector<quint64> mBytes;
 
   static std::unexpected<QString> fail(const char *why) {
     return std::unexpected(QStringLiteral("unreadable binary property list (%1)").arg(QLatin1String(why)));
@@ -97,8 +101,9 @@ class BinaryWalker {
     }
     const int marker = byteAt(static_cast<qsizetype>(*offset));
     const int type = marker >> 4;
-    Container container{index, 0, 0, 0};
+    Container container{index, 0, 0, 0, kNodeOverheadBytes};
     if (type != 0xA && type != 0xC && type != 0xD) {
+      container.ownBytes += scalarBytes(marker, *offset);
       return container;
     }
     quint64 count = marker & 0xF;
@@ -132,6 +137,43 @@ class BinaryWalker {
       }
     }
     return container;
+  }
+
+  // The bytes a scalar's value takes once read: its data or text (UTF-16 counted as the UTF-8 it
+  // becomes), never more than the file holds for it.
+  quint64 scalarBytes(int marker, quint64 offset) const {
+    const int type = marker >> 4;
+    switch (type) {
+      case 0x1:
+      case 0x2:
+        return quint64(1) << std::min(marker & 0xF, 4);
+      case 0x3:
+        return 8;
+      case 0x8:
+        return quint64(marker & 0xF) + 1;
+      case 0x4:
+      case 0x5:
+      case 0x6:
+        break;
+      default:
+        return 0;
+    }
+    quint64 length = marker & 0xF;
+    quint64 start = offset + 1;
+    if (length == 0xF) {
+      const auto intMarker = readUInt(start, 1);
+      if (!intMarker || (*intMarker >> 4) != 0x1 || (*intMarker & 0xF) > 3) {
+        return 0;   // libplist refuses the length itself
+      }
+      const int bytes = 1 << (*intMarker & 0xF);
+      length = readUInt(start + 1, bytes).value_or(0);
+      start += 1 + static_cast<quint64>(bytes);
+    }
+    const quint64 available = mOffsetTable > start ? mOffsetTable - start : 0;
+    if (type == 0x6) {
+      return std::min(length, available / 2) * 3;
+    }
+    return std::min(length, available);
   }
 
   // True for an ASCII or UTF-16 string object with a NUL character (other objects are left to
@@ -209,21 +251,339 @@ class BinaryWalker {
       }
       int height = 0;
       quint64 nodes = 1;
+      quint64 bytes = current.ownBytes;
+      if (bytes > mLimits.maxExpandedBytes) {
+        return std::unexpected(QStringLiteral("property list too large when expanded"));
+      }
       for (quint64 i = 0; i < current.refCount; ++i) {
         const quint64 child = *refAt(current, i);
         height = std::max(height, mHeight[child]);
+        // Each sum stays below its limit before the next child is added, so neither overflows.
         nodes += mNodes[child];
-        if (nodes > mLimits.maxNodes) {
+        bytes += mBytes[child];
+        if (nodes > mLimits.maxNodes || bytes > mLimits.maxExpandedBytes) {
           return std::unexpected(QStringLiteral("property list too large when expanded"));
         }
       }
       mHeight[current.index] = height + 1;
       mNodes[current.index] = nodes;
+      mBytes[current.index] = bytes;
       mState[current.index] = State::Done;
       stack.pop_back();
     }
     return {};
   }
+};
+
+// Reads an XML list the way libplist 2.2's parser reads it (its xplist.c), step for step: the same
+// token boundaries, the same quote rule (a double quote only), the same places where comments
+// and CDATA are recognised, and the same matching of closing tags. It follows libplist as far as
+// libplist builds nodes and counts the containers open at once (what libplist builds before an
+// error is what it then frees recursively, so that must not be too deep either). Where libplist
+// gives up, the scanner stops too or, for errors it need not tell apart (a value without a key,
+// a bad entity), reads on, which can only find more nesting, never less.
+class XmlScanner {
+ public:
+  XmlScanner(const QByteArray &data, const Limits &limits)
+      : mPos(data.constData()), mEnd(data.constData() + data.size()), mLimits(limits) {}
+
+  std::expected<void, QString> run() {
+    enum class Open : quint8 { Plist, Dict, Array };
+    std::vector<Open> path;   // libplist's node path: <plist> elements and open containers
+    int containers = 0;
+    bool haveRoot = false;
+    bool hasContent = false;
+    while (mPos < mEnd) {
+      skipWhitespace();
+      if (mPos >= mEnd) {
+        break;
+      }
+      if (*mPos != '<') {
+        return {};   // text between elements: libplist stops
+      }
+      ++mPos;
+      if (mPos >= mEnd) {
+        return {};
+      }
+      if (*mPos == '?') {
+        findString("?>", QuoteRule::DoubleQuotes);
+        if (!at("?>")) {
+          return {};
+        }
+        mPos += 2;
+        continue;
+      }
+      if (*mPos == '!') {
+        if (!skipDeclarationOrComment()) {
+          return {};
+        }
+        continue;
+      }
+      // The element name runs to white space, '<' or '>'; attributes run to '>' or '<'.
+      const char *const nameStart = mPos;
+      findNext(" \r\n\t<>", QuoteRule::None);
+      if (mPos >= mEnd) {
+        return {};
+      }
+      const QByteArrayView token(nameStart, mPos - nameStart);
+      if (*mPos != '>') {
+        findNext("<>", QuoteRule::DoubleQuotes);
+      }
+      if (mPos >= mEnd || *mPos != '>') {
+        return {};
+      }
+      const bool empty = mPos[-1] == '/';
+      QByteArrayView name = token;
+      if (empty && mPos - nameStart - 1 < name.size()) {
+        name = name.first(mPos - nameStart - 1);   // "<array/>": the name token was "array/"
+      }
+      // libplist copies the name as a C string, so it ends at a NUL byte.
+      name = name.first(std::find(name.begin(), name.end(), '\0') - name.begin());
+      ++mPos;
+
+      if (name == "plist") {
+        hasContent = false;
+        if (path.empty() && haveRoot) {
+          return {};   // a second top-level <plist> ends the parse
+        }
+        if (empty) {
+          return {};
+        }
+        path.push_back(Open::Plist);
+        continue;
+      }
+      if (name == "/plist") {
+        if (!hasContent || path.empty() || path.back() != Open::Plist) {
+          return {};
+        }
+        path.pop_back();
+        continue;
+      }
+      hasContent = true;
+      if (name.startsWith('/')) {
+        const QByteArrayView closed = name.sliced(1);
+        if (path.empty() || path.back() == Open::Plist ||
+            closed != (path.back() == Open::Dict ? QByteArrayView("dict") : QByteArrayView("array"))) {
+          return {};   // a closing tag that matches nothing
+        }
+        path.pop_back();
+        if (--containers == 0) {
+          return {};   // the root container is complete
+        }
+        continue;
+      }
+      const bool isDict = name == "dict";
+      const bool isArray = name == "array";
+      if (!isDict && !isArray) {
+        if (!isScalar(name)) {
+          return {};   // an unknown element
+        }
+        // Text elements read their text up to the matching closing tag here; strings and keys
+        // keep leading white space.
+        const bool keepsWhitespace = name == "string" || name == "key";
+        if (!empty && !skipText(name, token.size(), keepsWhitespace)) {
+          return {};
+        }
+        if (!haveRoot) {
+          return {};   // a scalar root is the whole list
+        }
+        continue;
+      }
+      haveRoot = true;
+      // An empty container is a level of its own, though nothing can be put in it.
+      if (containers + 1 > mLimits.maxDepth) {
+        return std::unexpected(QStringLiteral("property list nested too deeply"));
+      }
+      if (!empty) {
+        path.push_back(isDict ? Open::Dict : Open::Array);
+        ++containers;
+      }
+    }
+    return {};
+  }
+
+ private:
+  enum class QuoteRule { None, DoubleQuotes };
+
+  static bool isScalar(QByteArrayView name) {
+    for (const char *scalar : {"key", "string", "integer", "real", "true", "false", "data", "date"}) {
+      if (name == scalar) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  qsizetype left() const { return mEnd - mPos; }
+
+  bool at(std::string_view text) const {
+    return left() >= qsizetype(text.size()) && std::memcmp(mPos, text.data(), text.size()) == 0;
+  }
+
+  void skipWhitespace() {
+    while (mPos < mEnd && (*mPos == ' ' || *mPos == '\t' || *mPos == '\r' || *mPos == '\n')) {
+      ++mPos;
+    }
+  }
+
+  // Steps over a double-quoted run starting at *mPos == '"'; false when it is not closed (then at
+  // the end).
+  bool skipQuoted() {
+    ++mPos;
+    mPos = std::find(mPos, mEnd, '"');
+    return mPos < mEnd;
+  }
+
+  // To the next of `stops`, stepping over double-quoted runs when asked.
+  void findNext(std::string_view stops, QuoteRule quotes) {
+    while (mPos < mEnd) {
+      if (quotes == QuoteRule::DoubleQuotes && *mPos == '"' && !skipQuoted()) {
+        return;
+      }
+      if (stops.find(*mPos) != std::string_view::npos) {
+        return;
+      }
+      ++mPos;
+    }
+  }
+
+  // To the start of `text`, stepping over double-quoted runs when asked. As in libplist the text
+  // is looked for only where it fits before the end, and the caller checks at() afterwards.
+  void findString(std::string_view text, QuoteRule quotes) {
+    const auto length = qsizetype(text.size());
+    while (left() > length) {
+      if (std::memcmp(mPos, text.data(), text.size()) == 0) {
+        return;
+      }
+      if (quotes == QuoteRule::DoubleQuotes && *mPos == '"' && !skipQuoted()) {
+        return;
+      }
+      ++mPos;
+    }
+  }
+
+  // After "<!": a comment or a DOCTYPE (with or without an internal subset). False where libplist
+  // stops.
+  bool skipDeclarationOrComment() {
+    if (left() > 3 && at("!--")) {
+      mPos += 3;
+      findString("-->", QuoteRule::None);
+      if (!at("-->")) {
+        return false;
+      }
+      mPos += 3;
+      return true;
+    }
+    if (left() > 8 && at("!DOCTYPE")) {
+      mPos += 8;
+      bool internalSubset = false;
+      while (mPos < mEnd) {
+        findNext(" \t\r\n[>", QuoteRule::DoubleQuotes);
+        if (mPos >= mEnd) {
+          return false;
+        }
+        if (*mPos == '[') {
+          internalSubset = true;
+          break;
+        }
+        if (*mPos == '>') {
+          ++mPos;
+          break;
+        }
+        skipWhitespace();
+      }
+      if (internalSubset) {
+        findString("]>", QuoteRule::DoubleQuotes);
+        if (!at("]>")) {
+          return false;
+        }
+        mPos += 2;
+      }
+      return true;
+    }
+    return false;
+  }
+
+  // The text of a scalar element and its closing tag: comments and CDATA sections inside the
+  // text are stepped over, any other markup stops libplist.
+  // `name` is the element's name as a C string, `tokenLength` the length of its name token: libplist
+  // compares the closing tag with strncmp over the token's length.
+  bool skipText(QByteArrayView name, qsizetype tokenLength, bool keepsWhitespace) {
+    if (!keepsWhitespace) {
+      skipWhitespace();
+    }
+    for (;;) {
+      mPos = std::find(mPos, mEnd, '<');
+      if (mPos >= mEnd) {
+        return false;
+      }
+      ++mPos;
+      if (mPos >= mEnd) {
+        return false;
+      }
+      if (*mPos == '/') {
+        break;
+      }
+      if (*mPos != '!') {
+        return false;
+      }
+      ++mPos;
+      if (left() <= 1) {
+        return false;
+      }
+      if (mPos[0] == '-' && mPos[1] == '-') {
+        mPos += 2;
+        findString("-->", QuoteRule::None);
+        if (!at("-->")) {
+          return false;
+        }
+        mPos += 3;
+      } else if (mPos[0] == '[') {
+        ++mPos;
+        if (left() <= 8 || !at("CDATA[")) {
+          return false;
+        }
+        mPos += 6;
+        findString("]]>", QuoteRule::None);
+        if (!at("]]>")) {
+          return false;
+        }
+        mPos += 3;
+      } else {
+        return false;
+      }
+    }
+    ++mPos;
+    if (left() <= tokenLength || !closingNameMatches(name, tokenLength)) {
+      return false;
+    }
+    mPos += tokenLength;
+    skipWhitespace();
+    if (mPos >= mEnd || *mPos != '>') {
+      return false;
+    }
+    ++mPos;
+    return true;
+  }
+
+  // strncmp(mPos, name, tokenLength) == 0, with `name` ending at its own length as a C string
+  // would; at least tokenLength bytes are left.
+  bool closingNameMatches(QByteArrayView name, qsizetype tokenLength) const {
+    for (qsizetype i = 0; i < tokenLength; ++i) {
+      const char expected = i < name.size() ? name[i] : '\0';
+      if (mPos[i] != expected) {
+        return false;
+      }
+      if (expected == '\0') {
+        return true;
+      }
+    }
+    return true;
+  }
+
+  const char *mPos;
+  const char *const mEnd;
+  const Limits &mLimits;
 };
 
 }  // namespace
@@ -233,56 +593,7 @@ std::expected<void, QString> checkBinary(const QByteArray &data, const Limits &l
 }
 
 std::expected<void, QString> checkXml(const QByteArray &data, const Limits &limits) {
-  const char *p = data.constData();
-  const char *const end = p + data.size();
-  const auto skipPast = [&](const char *from, const char *terminator) -> const char * {
-    const size_t length = std::strlen(terminator);
-    const char *found = std::search(from, end, terminator, terminator + length);
-    return found == end ? end : found + length;
-  };
-  int depth = 0;
-  while (p < end) {
-    p = std::find(p, end, '<');
-    if (p == end) {
-      break;
-    }
-    const qsizetype left = end - p;
-    if (left >= 4 && std::memcmp(p, "<!--", 4) == 0) {
-      p = skipPast(p + 4, "-->");
-      continue;
-    }
-    if (left >= 9 && std::memcmp(p, "<![CDATA[", 9) == 0) {
-      p = skipPast(p + 9, "]]>");
-      continue;
-    }
-    if (left >= 2 && (p[1] == '?' || p[1] == '!')) {
-      p = skipPast(p + 2, ">");
-      continue;
-    }
-    const bool closing = left >= 2 && p[1] == '/';
-    // The end of the tag, stepping over quoted attribute values.
-    const char *q = p + 1;
-    char quote = 0;
-    for (; q < end; ++q) {
-      if (quote != 0) {
-        quote = *q == quote ? 0 : quote;
-      } else if (*q == '"' || *q == '\'') {
-        quote = *q;
-      } else if (*q == '>') {
-        break;
-      }
-    }
-    if (q == end) {
-      break;
-    }
-    if (closing) {
-      depth = std::max(0, depth - 1);
-    } else if (q[-1] != '/' && ++depth > limits.maxDepth) {
-      return std::unexpected(QStringLiteral("property list nested too deeply"));
-    }
-    p = q + 1;
-  }
-  return {};
+  return XmlScanner(data, limits).run();
 }
 
 }  // namespace vesk::PlistInputCheck

@@ -6,18 +6,29 @@
 
 namespace vesk::PlistInputCheck {
 
-// libplist 2.2 parses and frees recursively and expands every shared object of a binary list into
-// a copy of its own, so a small hostile file can exhaust the stack or the memory. These checks
+// libplist 2.2 frees (and we convert) recursively and expands every shared object of a binary list
+// into a copy of its own, so a small hostile file can exhaust the stack or the memory. These checks
 // walk the raw data without recursion first and refuse what would be too deep or too large.
 struct Limits {
-  int maxDepth = 512;               // containers nested in containers
-  quint64 maxNodes = 1'000'000;     // values after shared objects are expanded
+  int maxDepth = 512;                           // containers nested in containers
+  quint64 maxNodes = 1'000'000;                 // values after shared objects are expanded
+  quint64 maxExpandedBytes = 64ull << 20;       // their size in memory, estimated (see below)
 };
 
-// A binary list ("bplist00"): its trailer, offset table and containers as libplist will read them.
+// What one value costs in memory once expanded, beside its own bytes: libplist's node and the
+// QVariant made from it.
+inline constexpr quint64 kNodeOverheadBytes = 64;
+
+// A binary list ("bplist00"): its trailer, offset table and containers as libplist will read them;
+// each object's expanded size (values and bytes) is computed once, so shared references cost
+// nothing to check and the check is linear in the file.
 std::expected<void, QString> checkBinary(const QByteArray &data, const Limits &limits = {});
 
-// An XML list: element nesting, comments, CDATA and processing instructions skipped.
+// An XML list, tokenised exactly as libplist 2.2 does: only double quotes quote (inside tags,
+// processing instructions and DOCTYPE), comments and CDATA are skipped only where libplist skips
+// them, and a tag opens a container only when libplist would make one. Wherever libplist stops
+// with an error the check may read on, so it can only see more nesting than libplist builds,
+// never less.
 std::expected<void, QString> checkXml(const QByteArray &data, const Limits &limits = {});
 
 }  // namespace vesk::PlistInputCheck

@@ -1,6 +1,7 @@
 #include "platform/PropertyList.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/FileUtilities.h"
 #include "platform/PlistInputCheck.h"
 
 #include <QDateTime>
@@ -8,12 +9,17 @@
 
 #include <plist/plist.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vesk::PropertyList {
 
@@ -24,9 +30,6 @@ namespace {
 // of stack or memory.
 constexpr int kMaxDepth = 512;
 constexpr quint64 kMaxNodes = 1'000'000;
-
-// libplist counts dates in seconds from 2001-01-01 UTC.
-constexpr qint64 kEpoch2001Ms = 978307200000LL;
 
 struct PlistDeleter {
   void operator()(plist_t node) const { plist_free(node); }
@@ -170,12 +173,19 @@ QDateTime fromDate(plist_t node) {
   int32_t usec = 0;
   plist_get_date_val(node, &seconds, &usec);
   // libplist splits the stored double into the truncated whole seconds and the size of the
-  // fraction, so the sign of a date less than a second before 2001 is lost there.
+  // fraction, so the sign of a date less than a second before 2001 is lost there, and so is the
+  // value of a date beyond its 32-bit seconds (they saturate): the stored double says.
   double total = std::abs(static_cast<double>(seconds)) + std::abs(static_cast<double>(usec)) / 1e6;
   if (seconds < 0) {
     total = -total;
-  } else if (seconds == 0 && usec != 0) {
+  }
+  const bool saturated =
+      seconds == std::numeric_limits<int32_t>::min() || seconds == std::numeric_limits<int32_t>::max();
+  if (saturated || (seconds == 0 && usec != 0)) {
     total = storedDateSeconds(node).value_or(total);
+  }
+  if (!std::isfinite(total) || std::abs(total) > 1e12) {
+    return {};   // invalid: refused by the caller
   }
   return QDateTime::fromMSecsSinceEpoch(std::llround(total * 1000.0) + kEpoch2001Ms, Qt::UTC);
 }
@@ -213,8 +223,15 @@ FromResult fromNode(plist_t node, int depth) {
       const char *bytes = plist_get_data_ptr(node, &length);
       return QVariant(QByteArray(bytes, static_cast<qsizetype>(length)));
     }
-    case PLIST_DATE:
-      return QVariant(fromDate(node));
+    case PLIST_DATE: {
+      // A date is read only when it can be written again; one far outside what a file can hold
+      // would otherwise make every later save of its file fail.
+      const QDateTime date = fromDate(node);
+      if (!toDate(date)) {
+        return std::unexpected(QStringLiteral("date out of range"));
+      }
+      return QVariant(date);
+    }
     case PLIST_UID: {
       uint64_t uid = 0;
       plist_get_uid_val(node, &uid);
@@ -309,20 +326,66 @@ std::expected<QByteArray, QString> toData(const QVariant &value, PlistFormat for
   return QByteArray(bytes.get(), static_cast<qsizetype>(length));
 }
 
-std::expected<QVariant, QString> readFile(const QString &path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    return std::unexpected(QStringLiteral("%1: %2").arg(path, file.errorString()));
+std::expected<QVariant, ReadError> read(const QString &path, qint64 maxBytes) {
+  const auto unreadable = [&path](int error) {
+    return std::unexpected(ReadError{ReadError::Kind::Unreadable, FileUtilities::errnoText(path, error)});
+  };
+  // Non-blocking, so a FIFO put in the file's place cannot hang the start-up.
+  const FileDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!file) {
+    return unreadable(errno);
   }
-  const QByteArray data = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    return std::unexpected(QStringLiteral("%1: %2").arg(path, file.errorString()));
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) {
+    return unreadable(errno);
   }
+  if (!S_ISREG(info.st_mode)) {
+    return std::unexpected(ReadError{ReadError::Kind::Unreadable, QStringLiteral("%1: not a regular file").arg(path)});
+  }
+  if (info.st_size > maxBytes) {
+    return std::unexpected(ReadError{ReadError::Kind::Malformed,
+                                     QStringLiteral("%1: %2 bytes, more than a property list may have (%3)")
+                                         .arg(path)
+                                         .arg(qint64(info.st_size))
+                                         .arg(maxBytes)});
+  }
+  // Read up to one byte past the limit, so a file that grows meanwhile is still caught.
+  QByteArray data(qsizetype(info.st_size) + 1, Qt::Uninitialized);
+  qsizetype filled = 0;
+  for (;;) {
+    if (filled == data.size()) {
+      if (filled > maxBytes) {
+        return std::unexpected(ReadError{ReadError::Kind::Malformed,
+                                         QStringLiteral("%1: larger than a property list may be").arg(path)});
+      }
+      data.resize(std::min<qsizetype>(data.size() * 2, maxBytes + 1));
+    }
+    const ssize_t got = ::read(file.get(), data.data() + filled, size_t(data.size() - filled));
+    if (got < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return unreadable(errno);
+    }
+    if (got == 0) {
+      break;
+    }
+    filled += got;
+  }
+  data.truncate(filled);
   auto value = fromData(data);
   if (!value) {
-    return std::unexpected(QStringLiteral("%1: %2").arg(path, value.error()));
+    return std::unexpected(ReadError{ReadError::Kind::Malformed, QStringLiteral("%1: %2").arg(path, value.error())});
   }
-  return value;
+  return *std::move(value);
+}
+
+std::expected<QVariant, QString> readFile(const QString &path) {
+  auto value = read(path);
+  if (!value) {
+    return std::unexpected(value.error().text);
+  }
+  return *std::move(value);
 }
 
 std::expected<void, QString> writeFile(const QString &path, const QVariant &value, PlistFormat format) {

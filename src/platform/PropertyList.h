@@ -24,7 +24,29 @@ namespace PropertyList {
 std::expected<QVariant, QString> fromData(const QByteArray &data);   // XML or binary, detected
 std::expected<QByteArray, QString> toData(const QVariant &value, PlistFormat format);
 
+// Files larger than this are refused before they are parsed: no settings, profile or button file
+// comes near it, and a larger one could only make the parser use memory for nothing.
+inline constexpr qint64 kMaxFileBytes = 8 << 20;
+
+// Why a property-list file could not be read.
+struct ReadError {
+  enum class Kind {
+    Unreadable,   // reading failed (permissions, an I/O error, not a regular file): the file may
+                  // be fine, so it must be left as it is
+    Malformed,    // it was read and is not a property list we accept (does not parse, too deep,
+                  // too large): only such a file is kept aside as corrupt
+  };
+  Kind kind = Kind::Malformed;
+  QString text;   // names the file
+};
+
+std::expected<QVariant, ReadError> read(const QString &path, qint64 maxBytes = kMaxFileBytes);
+// read() with the error as text, for callers that treat every failure alike.
 std::expected<QVariant, QString> readFile(const QString &path);
+
+// libplist and keyed archives count dates in seconds from 2001-01-01 UTC; this is that moment in
+// milliseconds since 1970.
+inline constexpr qint64 kEpoch2001Ms = 978307200000LL;
 
 // True for the integer and real types a plist number arrives as (bool is not counted).
 bool isNumber(const QVariant &value);

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <unistd.h>
 
 namespace vesk {
@@ -47,36 +48,42 @@ QString SingleInstance::defaultServerName() {
   return runtimeDir.isEmpty() ? name : runtimeDir + u'/' + name;
 }
 
-std::expected<SingleInstance::Role, QString> SingleInstance::start(int timeoutMs) {
+std::expected<SingleInstance::Role, SingleInstance::StartError> SingleInstance::start(int timeoutMs) {
   if (mServer) {
     return Role::Primary;
   }
+  const QDeadlineTimer deadline(timeoutMs);
+  const auto noAnswer = [](const QString &text) {
+    return std::unexpected(StartError{StartError::Kind::OtherCopyDoesNotAnswer, text});
+  };
   // Two starts at once must not both find the socket dead and then remove each other's.
   QLockFile lock(lockFilePath(mServerName));
   lock.setStaleLockTime(0);  // only a lock whose process has died is stale
-  if (!lock.tryLock(timeoutMs)) {
-    return std::unexpected(
-        QStringLiteral("Another start of the program is under way (lock file %1)")
-            .arg(lock.error() == QLockFile::PermissionError ? QStringLiteral("not writable")
-                                                            : QStringLiteral("held")));
+  if (!lock.tryLock(int(std::max<qint64>(deadline.remainingTime(), 0)))) {
+    if (lock.error() == QLockFile::LockFailedError) {
+      return noAnswer(QStringLiteral("Another start of the program is under way"));
+    }
+    return std::unexpected(StartError{StartError::Kind::CannotListen,
+                                      QStringLiteral("The start lock %1 cannot be made").arg(lockFilePath(mServerName))});
   }
-  auto contact = contactPrimary(timeoutMs);
+  auto contact = contactPrimary(deadline);
   if (!contact) {
-    return std::unexpected(contact.error());
+    return noAnswer(contact.error());
   }
   if (*contact == Contact::Reopened) {
     return Role::Secondary;
   }
   if (auto listening = listen(); !listening) {
-    return std::unexpected(listening.error());
+    return std::unexpected(StartError{StartError::Kind::CannotListen, listening.error()});
   }
   return Role::Primary;
 }
 
-std::expected<SingleInstance::Contact, QString> SingleInstance::contactPrimary(int timeoutMs) {
+std::expected<SingleInstance::Contact, QString> SingleInstance::contactPrimary(const QDeadlineTimer &deadline) {
+  const auto left = [&deadline] { return int(std::max<qint64>(deadline.remainingTime(), 0)); };
   QLocalSocket socket;
   socket.connectToServer(mServerName);
-  if (!socket.waitForConnected(timeoutMs)) {
+  if (!socket.waitForConnected(left())) {
     switch (socket.error()) {
       case QLocalSocket::ServerNotFoundError:
       case QLocalSocket::ConnectionRefusedError:  // a socket file left by a crash
@@ -87,12 +94,12 @@ std::expected<SingleInstance::Contact, QString> SingleInstance::contactPrimary(i
     }
   }
   socket.write(kReopenMessage);
-  if (!socket.waitForBytesWritten(timeoutMs)) {
+  if (!socket.waitForBytesWritten(left())) {
     return std::unexpected(QStringLiteral("Cannot reach the running program: %1")
                                .arg(socket.errorString()));
   }
   while (!socket.canReadLine()) {
-    if (!socket.waitForReadyRead(timeoutMs)) {
+    if (deadline.hasExpired() || !socket.waitForReadyRead(left())) {
       return std::unexpected(QStringLiteral("The running program does not answer"));
     }
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 
@@ -26,12 +27,24 @@ class SingleInstance : public QObject {
   explicit SingleInstance(QString serverName = defaultServerName(), QObject *parent = nullptr);
   ~SingleInstance() override;
 
+  struct StartError {
+    enum class Kind {
+      // Another copy holds the name but did not answer in time (it is starting slowly, is stopped
+      // or hangs), or another start is under way: this start must not run as a second copy.
+      OtherCopyDoesNotAnswer,
+      // Nobody else runs, but this process cannot listen on the name.
+      CannotListen,
+    };
+    Kind kind = Kind::OtherCopyDoesNotAnswer;
+    QString text;
+  };
+
   // "vesk-<uid>-<display>" in the user's private runtime folder.
   static QString defaultServerName();
 
-  // Becomes the primary, or tells the running primary to reopen. Blocks for at most
-  // `timeoutMs` while it waits for a running primary to answer. Call once, before the event loop.
-  std::expected<Role, QString> start(int timeoutMs = 3000);
+  // Becomes the primary, or tells the running primary to reopen. Blocks for at most `timeoutMs`
+  // in all (the start lock, connecting, asking and the answer). Call once, before the event loop.
+  std::expected<Role, StartError> start(int timeoutMs = 5000);
 
   QString serverName() const { return mServerName; }
 
@@ -41,7 +54,7 @@ class SingleInstance : public QObject {
 
  private:
   enum class Contact { Reopened, NobodyListens };
-  std::expected<Contact, QString> contactPrimary(int timeoutMs);
+  std::expected<Contact, QString> contactPrimary(const QDeadlineTimer &deadline);
   std::expected<void, QString> listen();
   void acceptConnections();
 

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
+#include "platform/PlatformLog.h"
 #include "platform/PropertyList.h"
 
 #include <QFileInfo>
@@ -53,7 +54,8 @@ bool boolFromString(const QString &text) {
 UserDefaults &UserDefaults::standard() {
   static UserDefaults instance([] {
     if (auto made = Paths::ensurePrivateDir(Paths::preferencesDir()); !made) {
-      qWarning("UserDefaults: cannot create the preferences folder: %s", qPrintable(made.error()));
+      PlatformLog::report(PlatformLog::Topic::Preferences,
+                          QStringLiteral("UserDefaults: cannot create the preferences folder: %1").arg(made.error()));
     }
     return Paths::preferencesFile();
   }());
@@ -65,30 +67,58 @@ UserDefaults::UserDefaults(QString plistPath, QObject *parent) : QObject(parent)
 }
 
 void UserDefaults::load() {
+  // Missing, or a link to a file not made yet: nothing to read, the first save creates it.
   if (!QFileInfo::exists(mPath)) {
     return;
   }
-  auto value = PropertyList::readFile(mPath);
-  QString problem;
-  if (!value) {
-    problem = value.error();
-  } else if (value->typeId() != QMetaType::QVariantMap) {
-    problem = QStringLiteral("%1: the root is not a dictionary").arg(mPath);
-  } else {
+  auto value = PropertyList::read(mPath);
+  if (value && value->typeId() == QMetaType::QVariantMap) {
     mPersistent = value->toMap();
     return;
   }
+  if (!value && value.error().kind == PropertyList::ReadError::Kind::Unreadable) {
+    // The file may be perfectly good (a passing permission or disk problem): never touch it.
+    mWritable = false;
+    mLoadProblem = Problem::ReadFailed;
+    mLoadProblemText = value.error().text;
+    report(Problem::ReadFailed,
+           QStringLiteral("UserDefaults: cannot read the preferences (%1); running on the defaults, the file is "
+                          "left as it is")
+               .arg(value.error().text));
+    return;
+  }
+  const QString problem = value ? QStringLiteral("%1: the root is not a dictionary").arg(mPath) : value.error().text;
   // Keep the unreadable file for the user; the defaults start empty and the next write creates a
   // fresh file. If it cannot be moved, never write over it.
   if (auto aside = AtomicFile::keepAside(mPath); aside) {
-    qWarning("UserDefaults: unreadable preferences (%s) kept as %s; starting from the defaults",
-             qPrintable(problem), qPrintable(*aside));
+    mLoadProblem = Problem::KeptAside;
+    mLoadProblemText = *aside;
+    report(Problem::KeptAside, QStringLiteral("UserDefaults: unreadable preferences (%1) kept as %2; starting "
+                                              "from the defaults")
+                                   .arg(problem, *aside));
   } else {
     mWritable = false;
-    qWarning("UserDefaults: unreadable preferences (%s) could not be kept aside (%s); they will not be "
-             "written over",
-             qPrintable(problem), qPrintable(aside.error()));
+    mLoadProblem = Problem::ReadFailed;
+    mLoadProblemText = problem;
+    report(Problem::ReadFailed, QStringLiteral("UserDefaults: unreadable preferences (%1) could not be kept "
+                                               "aside (%2); they will not be written over")
+                                    .arg(problem, aside.error()));
   }
+}
+
+void UserDefaults::report(Problem problem, const QString &text) {
+  PlatformLog::report(PlatformLog::Topic::Preferences, text);
+  Q_EMIT problemOccurred(problem, text);
+}
+
+UserDefaults::Problem UserDefaults::loadProblem() const {
+  std::lock_guard lock(mMutex);
+  return mLoadProblem;
+}
+
+QString UserDefaults::loadProblemText() const {
+  std::lock_guard lock(mMutex);
+  return mLoadProblemText;
 }
 
 void UserDefaults::registerDefaults(const QVariantMap &defaults) {
@@ -156,8 +186,9 @@ double UserDefaults::doubleForKey(const QString &key) const {
   return 0.0;
 }
 
-bool UserDefaults::boolForKey(const QString &key) const {
-  const QVariant value = objectForKey(key);
+bool UserDefaults::boolForKey(const QString &key) const { return boolFromValue(objectForKey(key)); }
+
+bool UserDefaults::boolFromValue(const QVariant &value) {
   if (value.typeId() == QMetaType::Bool) {
     return value.toBool();
   }
@@ -192,7 +223,8 @@ void UserDefaults::setObject(const QVariant &value, const QString &key) {
   }
   // Only what a property list can hold is accepted, so a bad value cannot make the file unwritable.
   if (auto check = PropertyList::toData(value, PlistFormat::Binary); !check) {
-    qWarning("UserDefaults: value for \"%s\" not stored: %s", qPrintable(key), qPrintable(check.error()));
+    PlatformLog::report(PlatformLog::Topic::Preferences,
+                        QStringLiteral("UserDefaults: value for \"%1\" not stored: %2").arg(key, check.error()));
     return;
   }
   {
@@ -219,21 +251,47 @@ void UserDefaults::removeObjectForKey(const QString &key) {
   Q_EMIT didChange();
 }
 
+namespace {
+
+// Where the file is written: through symbolic links to their final target (a dangling link to the
+// file it names), so a linked preferences file stays linked.
+std::expected<QString, QString> writeTarget(const QString &path) {
+  QString current = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    const QFileInfo info(current);
+    if (!info.isSymLink()) {
+      return current;
+    }
+    current = info.symLinkTarget();
+  }
+  return std::unexpected(QStringLiteral("%1: too many levels of symbolic links").arg(path));
+}
+
+}  // namespace
+
 bool UserDefaults::synchronize() {
-  std::lock_guard lock(mMutex);
-  if (!mDirty) {
-    return true;
+  QString failure;
+  {
+    std::lock_guard lock(mMutex);
+    if (!mDirty) {
+      return true;
+    }
+    if (!mWritable) {
+      // Already reported when the file was read; the changes stay in memory.
+      return false;
+    }
+    const auto target = writeTarget(mPath);
+    const auto written = target ? PropertyList::writeFile(*target, mPersistent, PlistFormat::Xml)
+                                : std::expected<void, QString>(std::unexpected(target.error()));
+    if (written) {
+      mDirty = false;
+      return true;
+    }
+    failure = written.error();
   }
-  if (!mWritable) {
-    qWarning("UserDefaults: %s is left as it is (it could not be read)", qPrintable(mPath));
-    return false;
-  }
-  if (auto written = PropertyList::writeFile(mPath, mPersistent, PlistFormat::Xml); !written) {
-    qWarning("UserDefaults: cannot write the preferences: %s", qPrintable(written.error()));
-    return false;
-  }
-  mDirty = false;
-  return true;
+  // Reported without the lock, so a slot may read the defaults.
+  report(Problem::WriteFailed, QStringLiteral("UserDefaults: cannot write the preferences: %1").arg(failure));
+  return false;
 }
 
 }  // namespace vesk

@@ -1,6 +1,7 @@
 #include "sharing/ButtonModel.h"
 
 #include "platform/KeyedArchive.h"
+#include "sharing/NSStringComparison.h"
 #include "sharing/Profile.h"
 
 namespace vesk {
@@ -15,10 +16,6 @@ const QString kProfileId = QStringLiteral("profileId");
 
 bool presentAndEqual(const QString &a, const QString &b) {
   return !a.isNull() && !b.isNull() && a == b;
-}
-
-bool equalOrBothAbsent(const QString &a, const QString &b) {
-  return a.isNull() == b.isNull() && a == b;
 }
 
 QVariant textOrNil(const QString &text) { return text.isNull() ? QVariant() : QVariant(text); }
@@ -44,9 +41,10 @@ bool ButtonModel::isEqualToButtonModel(const ButtonModel &other) const {
 }
 
 bool ButtonModel::matches(const ButtonModel &other) const {
-  return equalOrBothAbsent(mName, other.mName) &&
-         equalOrBothAbsent(mProfileGuid, other.mProfileGuid) &&
-         equalOrBothAbsent(mIconPath, other.mIconPath);
+  using NSStringComparison::stringIsEqualToString;
+  return stringIsEqualToString(mName, other.mName) &&
+         stringIsEqualToString(mProfileGuid, other.mProfileGuid) &&
+         stringIsEqualToString(mIconPath, other.mIconPath);
 }
 
 ButtonModel ButtonModel::copy() const {

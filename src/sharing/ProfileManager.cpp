@@ -224,7 +224,7 @@ bool ProfileManager::isGUID(const QString &text) {
 }
 
 QString ProfileManager::pathToProfileFolder() {
-  const QString path = QDir(Paths::applicationSupportDir()).filePath(QStringLiteral("Holvane/Vesk/Profiles"));
+  const QString path = Paths::profilesDir();
   if (makeFoldersForPath(path)) ::chmod(QFile::encodeName(path).constData(), 0700);
   return path;
 }

@@ -14,8 +14,6 @@
 
 namespace vesk {
 
-bool ScaleInsteadOfScroll = false;
-bool animateFilmStrips = true;
 double gHoverCountThreshold = 0.01;
 
 DebugSettings::DebugSettings(UserDefaults &defaults) : mDefaults(defaults) {}
@@ -23,7 +21,8 @@ DebugSettings::DebugSettings(UserDefaults &defaults) : mDefaults(defaults) {}
 QString DebugSettings::releaseNotesPath() { return QStringLiteral(":/ReadMe.rtf"); }
 
 bool DebugSettings::toggleSetting(QVariant &value, bool initializing) {
-  const bool current = value.isValid() && value.toBool();
+  // Read as boolForKey reads it: a string that is not a number (nor "YES"/"true") is NO.
+  const bool current = UserDefaults::boolFromValue(value);
   if (initializing) {
     value = QVariant();
     return current;
@@ -48,16 +47,18 @@ bool DebugSettings::toggleScaleOrScroll(QVariant &, bool initializing) {
   if (initializing) {
     return false;
   }
-  ScaleInsteadOfScroll = !ScaleInsteadOfScroll;
-  return ScaleInsteadOfScroll;
+  const bool on = !ScaleInsteadOfScroll.load();
+  ScaleInsteadOfScroll = on;
+  return on;
 }
 
 bool DebugSettings::toggleAnimateFilmStrips(QVariant &, bool initializing) {
   if (initializing) {
     return true;
   }
-  animateFilmStrips = !animateFilmStrips;
-  return animateFilmStrips;
+  const bool on = !animateFilmStrips.load();
+  animateFilmStrips = on;
+  return on;
 }
 
 void DebugSettings::setupDebugMenu(QMenu *menu) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/DebugSwitches.h"
+
 #include <QString>
 #include <QVariant>
 #include <array>
@@ -38,7 +40,8 @@ class DebugSettings {
   static bool toggleSetting(QVariant &value, bool initializing);
   static bool handleLog(std::uint32_t bit, QVariant &value, bool initializing);
 
-  // Actions kept for the editors' and recording frame's switches; no menu item invokes them.
+  // Actions kept for the editors' and recording frame's switches (core/DebugSwitches.h); no menu
+  // item invokes them.
   static bool toggleScaleOrScroll(QVariant &value, bool initializing);
   static bool toggleAnimateFilmStrips(QVariant &value, bool initializing);
 
@@ -62,9 +65,6 @@ class DebugSettings {
   std::function<void(bool)> mSkipSplash;
 };
 
-// Global switches of the editors and the recording frame that the debug actions flip.
-extern bool ScaleInsteadOfScroll;
-extern bool animateFilmStrips;
 // The launcher's hover threshold (seconds), reset by "AutoExpose".
 extern double gHoverCountThreshold;
 

@@ -39,8 +39,10 @@ class OrvaneController : public QObject {
   // registered defaults, log set-up, category mask, random seed. False when a gate failed and the
   // application must quit.
   static bool initialize(UserDefaults &defaults, bool showGateAlerts = true);
-  // The preferences backup, made once and never refreshed.
+  // The preferences backup, made once and never refreshed; a failure is reported to the log.
   static void backupPreferencesOnce();
+  // Removes what interrupted atomic writes left in the preferences and profiles folders.
+  static void removeStaleTemporaryFiles();
   static void registerDefaults(UserDefaults &defaults);
 
   explicit OrvaneController(Environment environment);
@@ -85,6 +87,7 @@ class OrvaneController : public QObject {
 
  private:
   void registerDebugHotKeys();
+  void countLaunch();
   void showAlreadyRunningWindow();
 
   Environment mEnv;

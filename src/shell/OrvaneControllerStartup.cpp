@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QSysInfo>
 #include <cstdlib>
+#include <limits>
 #include <random>
 #include <syslog.h>
 
@@ -16,6 +17,7 @@ extern "C" {
 #include "platform/AtomicFile.h"
 #include "platform/KeyTranslation.h"
 #include "platform/Paths.h"
+#include "platform/PlatformLog.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "sharing/ButtonConfigManager.h"
@@ -34,12 +36,31 @@ void OrvaneController::backupPreferencesOnce() {
   if (QFile::exists(backup) || !QFile::exists(prefs)) {
     return;
   }
+  // A failed backup does not stop start-up; it is reported (the log takes it once it is set up).
   QFile source(prefs);
   if (!source.open(QIODevice::ReadOnly)) {
-    return;   // a failed backup does not stop start-up
+    PlatformLog::report(PlatformLog::Topic::Preferences,
+                        QStringLiteral("Preferences backup failed: %1: %2").arg(prefs, source.errorString()));
+    return;
   }
-  if (auto written = AtomicFile::write(backup, source.readAll()); !written) {
-    HVLogWithPrefix(LogCategory::Pref, "Preferences backup failed: %s", qPrintable(written.error()));
+  const QByteArray contents = source.readAll();
+  if (source.error() != QFileDevice::NoError) {
+    PlatformLog::report(PlatformLog::Topic::Preferences,
+                        QStringLiteral("Preferences backup failed: %1: %2").arg(prefs, source.errorString()));
+    return;
+  }
+  if (auto written = AtomicFile::write(backup, contents); !written) {
+    PlatformLog::report(PlatformLog::Topic::Preferences,
+                        QStringLiteral("Preferences backup failed: %1").arg(written.error()));
+  }
+}
+
+void OrvaneController::removeStaleTemporaryFiles() {
+  for (const QString &folder : {Paths::preferencesDir(), Paths::profilesDir()}) {
+    for (const QString &path : AtomicFile::removeStaleTemporaries(folder)) {
+      PlatformLog::report(PlatformLog::Topic::Preferences,
+                          QStringLiteral("Removed %1, left by an interrupted write").arg(path));
+    }
   }
 }
 
@@ -61,6 +82,7 @@ bool OrvaneController::initialize(UserDefaults &defaults, bool showGateAlerts) {
   if (showGateAlerts ? !passPlatformGates() : platformGateAlert(runningPlatformVersions()).has_value()) {
     return false;
   }
+  removeStaleTemporaryFiles();
   backupPreferencesOnce();
   registerDefaults(defaults);
   LogSetup::configure({.bin = defaults.boolForKey(OvlUDLogBin),
@@ -107,10 +129,17 @@ void OrvaneController::logStartupInfo() {
 
 void OrvaneController::finishSetup() {
   // The capture hot key from the stored combination (the more ball's shortcut recorder takes this
-  // over once it exists).
+  // over once it exists). A key code is a signed 16-bit number: one out of that range is refused,
+  // never cast into another key.
   const qint64 code = mEnv.defaults.integerForKey(OvlUDHotkeyCaptureCodeKey);
-  registerHotKey({KeyTranslation::cocoaToCarbonFlags(std::uint32_t(mEnv.defaults.integerForKey(OvlUDHotkeyCaptureFlagsKey))),
-                  std::int16_t(code)});
+  if (code < -1 || code > std::numeric_limits<std::int16_t>::max()) {
+    HVLogWithPrefix(LogCategory::Error, "Stored capture hot key code %lld is out of range; no capture hot key",
+                    static_cast<long long>(code));
+  } else {
+    registerHotKey({KeyTranslation::cocoaToCarbonFlags(
+                        std::uint32_t(mEnv.defaults.integerForKey(OvlUDHotkeyCaptureFlagsKey))),
+                    std::int16_t(code)});
+  }
 
   LegacyPreferencesManager(*mProfileManager, mEnv.defaults, ButtonConfigManager::sharedButtonConfigManager())
       .upgradeVeskToLatestSettings();
@@ -126,9 +155,15 @@ void OrvaneController::finishSetup() {
   if (isNumber && debugKeys.toBool()) {
     registerDebugHotKeys();
   }
+
+  // The launcher's splash counts the launch when it ends; until the launcher exists the launch is
+  // counted here, so only the very first start is a first run.
+  countLaunch();
 }
 
-void OrvaneController::splashHasFinished() {
+void OrvaneController::splashHasFinished() { countLaunch(); }
+
+void OrvaneController::countLaunch() {
   mEnv.defaults.setInteger(mEnv.defaults.integerForKey(OvlUDLaunchCount) + 1, OvlUDLaunchCount);
   mEnv.defaults.synchronize();
 }

@@ -2,40 +2,77 @@
 
 #include <cstdio>
 
+#include "capturekit/HVLog.h"
 #include "platform/SingleInstance.h"
+#include "platform/TerminationSignals.h"
 #include "platform/UserDefaults.h"
 #include "shell/OrvaneController.h"
+#include "shell/PreferencesProblemAlert.h"
 #include "shell/ProxyLoginWindowPrompt.h"
 #include "shell/VeskApplication.h"
 #include "shell/X11HotKeys.h"
 
 namespace vesk {
 
+namespace {
+
+// The exit status of a start that finds another copy running but not answering.
+constexpr int kExitOtherCopyDoesNotAnswer = 2;
+// How long a start waits for a running copy to answer before it gives up.
+constexpr int kSingleInstanceWaitMs = 5000;
+
+}  // namespace
+
 int runVesk(int argc, char **argv) {
   VeskApplication app(argc, argv);
 
+  // Installed first, so a logout during start-up still ends through the normal shut-down.
+  TerminationSignals termination;
+  if (auto installed = termination.install(); !installed) {
+    std::fprintf(stderr, "vesk: %s\n", qPrintable(installed.error()));
+  }
+  QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, [](int signalNumber) {
+    HVLogWithPrefix(LogCategory::Normal, "Terminate by signal %d", signalNumber);
+    QApplication::quit();
+  });
+
   SingleInstance instance;
-  const auto role = instance.start();
+  const auto role = instance.start(kSingleInstanceWaitMs);
   if (!role) {
-    std::fprintf(stderr, "vesk: %s\n", qPrintable(role.error()));
+    if (role.error().kind == SingleInstance::StartError::Kind::OtherCopyDoesNotAnswer) {
+      // Never a second copy on the same settings: the running one may only be slow or stopped.
+      std::fprintf(stderr,
+                   "vesk: Vesk is already running but did not answer within %d seconds (%s). Wait for it "
+                   "or quit it, then start Vesk again.\n",
+                   kSingleInstanceWaitMs / 1000, qPrintable(role.error().text));
+      return kExitOtherCopyDoesNotAnswer;
+    }
+    // Nobody else runs: go on, without being reachable by a later start.
+    std::fprintf(stderr, "vesk: %s\n", qPrintable(role.error().text));
   } else if (*role == SingleInstance::Role::Secondary) {
     return 0;   // the running Vesk has been asked to come to the front
   }
 
   UserDefaults &defaults = UserDefaults::standard();
+  PreferencesProblemAlert preferencesAlert(defaults);
   if (!OrvaneController::initialize(defaults)) {
     return 1;
   }
 
   X11HotKeys hotKeys;
   ProxyLoginWindowPrompt proxyPrompt;
-  OrvaneController controller({defaults, hotKeys, proxyPrompt,
-                               [] { return QApplication::activeModalWidget() != nullptr; },
-                               [] { QApplication::quit(); }});
-  QObject::connect(&instance, &SingleInstance::reopenRequested, &controller,
-                   [&controller] { controller.applicationShouldHandleReopen(); });
-  controller.applicationDidFinishLaunching();
-  return app.exec();
+  int status = 0;
+  {
+    OrvaneController controller({defaults, hotKeys, proxyPrompt,
+                                 [] { return QApplication::activeModalWidget() != nullptr; },
+                                 [] { QApplication::quit(); }});
+    QObject::connect(&instance, &SingleInstance::reopenRequested, &controller,
+                     [&controller] { controller.applicationShouldHandleReopen(); });
+    controller.applicationDidFinishLaunching();
+    status = app.exec();
+  }
+  defaults.synchronize();
+  return status;
 }
 
 }  // namespace vesk

@@ -143,6 +143,33 @@ TEST_F(LogManagerTest, ALinkInPlaceOfALogFileIsNotFollowed) {
   EXPECT_FALSE(QFile::exists(target));
 }
 
+TEST_F(LogManagerTest, ALoggedValueCannotStartALineOfItsOwn) {
+  // A name from a server or a file, logged as it came.
+  const char *hostile = "photo.png\n2026-01-01 00:00:00.000 E forged line\r\x1b[2Jx\xe2\x80\xa8y";
+  HVLogWithPrefix(LogCategory::Error, "uploaded %s", hostile);
+  HVLogWithPrefix(LogCategory::Error, "ends its own line\n");
+  const QStringList lines = linesOf(logFile("Vesk.log"));
+  ASSERT_EQ(lines.size(), 2) << qPrintable(lines.join(u'|'));
+  EXPECT_TRUE(lines[0].endsWith(
+      QStringLiteral(R"(E uploaded photo.png\n2026-01-01 00:00:00.000 E forged line\r\x1b[2Jx\u2028y)")))
+      << qPrintable(lines[0]);
+  EXPECT_TRUE(lines[1].endsWith(QStringLiteral("E ends its own line"))) << qPrintable(lines[1]);
+}
+
+TEST_F(LogManagerTest, AFullLogIsRotatedOnce) {
+  const QString log = logFile("VeskSharingLog.log");
+  const QByteArray filler(LogManager::kMaxLogFileBytes / 4, 'f');
+  for (int round = 0; round < 10; ++round) {
+    HVLogWithPrefix(LogCategory::Sharing, "round %d %s", round, filler.constData());
+  }
+  EXPECT_LE(QFileInfo(log).size(), LogManager::kMaxLogFileBytes);
+  EXPECT_LE(QFileInfo(log + ".1").size(), LogManager::kMaxLogFileBytes);
+  EXPECT_TRUE(readFile(log).contains("round 9 "));
+  EXPECT_TRUE(readFile(log + ".1").contains("round 7 "));
+  EXPECT_EQ(QDir(Paths::logsDir()).entryList({"VeskSharingLog*"}, QDir::Files).size(), 2);
+  EXPECT_EQ(modeOf(log), 0600u);
+}
+
 TEST_F(LogManagerTest, ConcurrentLinesStayWhole) {
   constexpr int kThreads = 8;
   constexpr int kLines = 200;

@@ -71,6 +71,28 @@ INSTANTIATE_TEST_SUITE_P(
                       "Error: login failed, password: <redacted>"},
         RedactionCase{R"({"data":{"user":"bob","token":"t"}})",
                       R"({"data":{"user":"bob","token":"<redacted>"}})"},
+        // HTTP authorisation with its scheme, in every form.
+        RedactionCase{"Authorization=Bearer abc.def-1&x=1", "Authorization=<redacted>&x=1"},
+        RedactionCase{"proxy-authorization = Basic Ym9i", "proxy-authorization = <redacted>"},
+        // CDATA holding a property-list value.
+        RedactionCase{"<key>password</key><string><![CDATA[p<w>]]></string><key>u</key><string>bob</string>",
+                      "<key>password</key><string><redacted></string><key>u</key><string>bob</string>"},
+        // URL-encoded pairs, as in OAuth signature base strings.
+        RedactionCase{"POST&https%3A%2F%2Fh%2Fo&oauth_consumer_key%3Dck%26oauth_token%3Dtk%26"
+                      "oauth_verifier%3Dv1%26x%3D1",
+                      "POST&https%3A%2F%2Fh%2Fo&oauth_consumer_key%3Dck%26oauth_token%3D<redacted>%26"
+                      "oauth_verifier%3D<redacted>%26x%3D1"},
+        RedactionCase{"body password%3dhunter2 token%3Dt2", "body password%3d<redacted> token%3D<redacted>"},
+        // Further secret keys.
+        RedactionCase{"oauth_verifier=v&oauth_token_secret=s&code=c0de&auth=a1&credentials=cr&userpwd=u:p",
+                      "oauth_verifier=<redacted>&oauth_token_secret=<redacted>&code=<redacted>&auth=<redacted>"
+                      "&credentials=<redacted>&userpwd=<redacted>"},
+        RedactionCase{R"({"code": "4/0AX", "credentials": "c", "n": 1})",
+                      R"({"code": "<redacted>", "credentials": "<redacted>", "n": 1})"},
+        // A password holding '@': everything up to the host's '@' is dropped.
+        RedactionCase{"ftp://bob:p@ss@host:21/dir", "ftp://bob:<redacted>@host:21/dir"},
+        // Words too common in plain text to drop the rest of the line for.
+        RedactionCase{"HTTP error code: 404 Not Found", "HTTP error code: 404 Not Found"},
         // Nothing secret: unchanged.
         RedactionCase{"uploaded 12 bytes to http://host:80/a?user=bob&size=3 at 12:30",
                       "uploaded 12 bytes to http://host:80/a?user=bob&size=3 at 12:30"},
@@ -83,13 +105,28 @@ TEST(LogRedaction, SecretKeysIgnoreCaseSeparatorsAndPrefixes) {
   for (const char *key : {"password", "PASS", "passwd", "authCode", "auth_token", "token",
                           "oauth_token", "oauth_token_secret", "secret", "signature", "api_sig",
                           "sig", "session_key", "sessionKey", "session", "x-auth-password",
-                          "soap:Password", "refresh_token", "client_secret"}) {
+                          "soap:Password", "refresh_token", "client_secret", "oauth_verifier",
+                          "code", "auth", "credentials", "userpwd", "CURLOPT_USERPWD"}) {
     EXPECT_TRUE(LogRedaction::isSecretKey(QString::fromLatin1(key))) << key;
   }
   for (const char *key : {"user", "username", "passes", "bypass", "tokenType", "key",
-                          "oauth_signature_method", "sessions", "title", ""}) {
+                          "oauth_signature_method", "sessions", "title", "", "author", "codec",
+                          "errorcode"}) {
     EXPECT_FALSE(LogRedaction::isSecretKey(QString::fromLatin1(key))) << key;
   }
+}
+
+TEST(LogRedaction, LongHostileLinesTakeLinearTime) {
+  // Each of these once took time growing with the square of its length; at 2 MB that is hours.
+  // They are checked here for their result; bench/ measures the time.
+  const QString pairs = QString("x=").repeated(1 << 20);
+  EXPECT_EQ(LogRedaction::redact(pairs), pairs);
+  const QString secrets = QString("password=").repeated(100'000);
+  EXPECT_EQ(LogRedaction::redact(secrets), "password=<redacted>");
+  const QString colons = QString("a:").repeated(1 << 20);
+  EXPECT_EQ(LogRedaction::redact(colons), colons);
+  const QString word = QString(1 << 21, u'w') + "://x";
+  EXPECT_EQ(LogRedaction::redact(word), word);
 }
 
 }  // namespace

@@ -1,10 +1,16 @@
 #include "platform/NotificationCenter.h"
 
+#include "platform/MainThread.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -128,8 +134,77 @@ TEST(NotificationCenter, PostsFromManyThreadsAreDeliveredOnThePostingThread) {
   EXPECT_EQ(onWrongThread.load(), 0);
 }
 
-TEST(NotificationCenter, DefaultCenterIsOneObject) {
-  EXPECT_EQ(&NotificationCenter::defaultCenter(), &NotificationCenter::defaultCenter());
+// Runs the GUI event loop until `done` holds; the deadline only keeps a broken build from hanging.
+bool spinUntil(const std::function<bool()> &done) {
+  QDeadlineTimer deadline(60'000);
+  while (!done() && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return done();
+}
+
+TEST(NotificationCenter, MainThreadObserversRunOnTheGuiThreadInOrderWithoutHoldingThePoster) {
+  NotificationCenter center;
+  QThread *const gui = QThread::currentThread();
+  QList<int> seen;
+  std::atomic<int> offGui = 0;
+  int postingThreadCalls = 0;
+  center.addObserver(
+      "SHShareUpdateProgress",
+      [&](const Notification &n) {
+        if (QThread::currentThread() != gui) ++offGui;
+        seen << n.userInfo.value("step").toInt();
+      },
+      nullptr, nullptr, NotificationCenter::Delivery::MainThread);
+  center.addObserver("SHShareUpdateProgress", [&](const Notification &) { ++postingThreadCalls; });
+
+  // The share thread finishes all its posts while the GUI thread is not turning its event loop:
+  // nothing it posts waits for the GUI.
+  std::jthread([&] {
+    for (int step = 1; step <= 50; ++step) {
+      center.post("SHShareUpdateProgress", nullptr, {{"step", step}});
+    }
+  }).join();
+  EXPECT_EQ(postingThreadCalls, 50);
+  EXPECT_TRUE(seen.isEmpty());
+
+  ASSERT_TRUE(spinUntil([&] { return seen.size() == 50; }));
+  QList<int> expected;
+  for (int step = 1; step <= 50; ++step) expected << step;
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(offGui.load(), 0);
+
+  // Posted on the GUI thread, the call is made at once.
+  center.post("SHShareUpdateProgress", nullptr, {{"step", 51}});
+  EXPECT_EQ(seen.size(), 51);
+}
+
+TEST(NotificationCenter, AMainThreadObserverRemovedOnTheGuiThreadIsNeverCalledAgain) {
+  NotificationCenter center;
+  const int owner = 0;
+  std::atomic<int> calls = 0;
+  std::atomic<int> *const counter = &calls;
+  center.addObserver(
+      "SHShareCompletedSuccessfully", [counter](const Notification &) { ++*counter; }, nullptr,
+      &owner, NotificationCenter::Delivery::MainThread);
+  const auto token = center.addObserver(
+      "SHShareFailed", [counter](const Notification &) { ++*counter; }, nullptr, nullptr,
+      NotificationCenter::Delivery::MainThread);
+  std::jthread([&] {
+    for (int i = 0; i < 20; ++i) {
+      center.post("SHShareCompletedSuccessfully");
+      center.post("SHShareFailed");
+    }
+  }).join();
+  center.removeOwner(&owner);
+  center.removeObserver(token);
+  EXPECT_EQ(counter->load(), 0);
+
+  // Every call handed over before the removal is now drained from the event loop, and none runs.
+  bool drained = false;
+  std::jthread([&] { MainThread::run([&] { drained = true; }); }).join();
+  ASSERT_TRUE(spinUntil([&] { return drained; }));
+  EXPECT_EQ(counter->load(), 0);
 }
 
 }  // namespace

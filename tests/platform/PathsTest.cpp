@@ -38,6 +38,7 @@ const PathCase kPathCases[] = {
     {"caches", Paths::cachesDir, "/cache", "/.cache"},
     {"temporary", Paths::temporaryDir, "/cache/vesk/tmp", "/.cache/vesk/tmp"},
     {"autostart", Paths::autostartDir, "/config/autostart", "/.config/autostart"},
+    {"profiles", Paths::profilesDir, "/data/Holvane/Vesk/Profiles", "/.local/share/Holvane/Vesk/Profiles"},
 };
 
 TEST(Paths, FoldersFollowTheXdgVariables) {

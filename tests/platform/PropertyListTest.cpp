@@ -1,5 +1,7 @@
 #include "platform/PropertyList.h"
 
+#include "platform/PlistInputCheck.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -9,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 #include <sys/stat.h>
 
@@ -18,8 +21,7 @@ namespace {
 
 QDateTime utc(qint64 msSinceEpoch) { return QDateTime::fromMSecsSinceEpoch(msSinceEpoch, QTimeZone::utc()); }
 
-// 2001-01-01T00:00:00Z, the reference date of property lists.
-constexpr qint64 k2001Ms = 978307200000LL;
+using PropertyList::kEpoch2001Ms;
 
 QVariant roundTrip(const QVariant &value, PlistFormat format) {
   auto data = PropertyList::toData(value, format);
@@ -83,7 +85,7 @@ TEST(PropertyList, UidsComeBackAsUidsFromBinaryAndAsCfUidDictionariesFromXml) {
 }
 
 TEST_P(PropertyListRoundTrip, WholeSecondDatesSurviveBeforeAndAfter2001) {
-  const QDateTime dates[] = {utc(k2001Ms), utc(k2001Ms + 86'400'000LL * 3650 + 1000), utc(k2001Ms - 1000),
+  const QDateTime dates[] = {utc(kEpoch2001Ms), utc(kEpoch2001Ms + 86'400'000LL * 3650 + 1000), utc(kEpoch2001Ms - 1000),
                              utc(-1'000'000'000'000LL) /* 1938 */, utc(1700000000000LL)};
   for (const QDateTime &date : dates) {
     SCOPED_TRACE(qPrintable(date.toString(Qt::ISODateWithMs)));
@@ -108,14 +110,14 @@ TEST(PropertyList, BinaryDatesKeepMillisecondsIncludingJustBefore2001) {
   const qint64 offsets[] = {250, 1500, -250, -1500, -86'400'123LL};
   for (qint64 offset : offsets) {
     SCOPED_TRACE(offset);
-    const QDateTime date = utc(k2001Ms + offset);
+    const QDateTime date = utc(kEpoch2001Ms + offset);
     EXPECT_EQ(roundTrip(date, PlistFormat::Binary).toDateTime(), date);
   }
 }
 
 TEST(PropertyList, XmlDatesKeepWholeSeconds) {
-  const QDateTime date = utc(k2001Ms + 90'750);
-  EXPECT_EQ(roundTrip(date, PlistFormat::Xml).toDateTime(), utc(k2001Ms + 90'000));
+  const QDateTime date = utc(kEpoch2001Ms + 90'750);
+  EXPECT_EQ(roundTrip(date, PlistFormat::Xml).toDateTime(), utc(kEpoch2001Ms + 90'000));
 }
 
 TEST(PropertyList, FormatIsDetectedFromTheData) {
@@ -204,6 +206,31 @@ QByteArray dictionaryWithKey(const QByteArray &keyObject) {
   return data;
 }
 
+TEST(PropertyList, DatesThatCouldNotBeWrittenAgainAreRefusedWhenRead) {
+  // A binary list holding one date: far outside what a file can hold, a save of whatever read it
+  // would fail from then on.
+  const auto dateList = [](double seconds) {
+    QByteArray data = "bplist00";
+    data += char(0x33);
+    quint64 bits = 0;
+    std::memcpy(&bits, &seconds, sizeof bits);
+    for (int shift = 56; shift >= 0; shift -= 8) data += char(bits >> shift);
+    data += char(8);   // the offset table: one 1-byte offset
+    data += QByteArray(6, '\0') + char(1) + char(1) + QByteArray(7, '\0') + char(1) + QByteArray(8, '\0') +
+            QByteArray(7, '\0') + char(17);
+    return data;
+  };
+  const auto fine = PropertyList::fromData(dateList(-31.5));
+  ASSERT_TRUE(fine) << qPrintable(fine.error());
+  EXPECT_EQ(fine->toDateTime(), utc(kEpoch2001Ms - 31500));
+  for (const double seconds : {-1.1e308, 4e9, std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN()}) {
+    SCOPED_TRACE(seconds);
+    const auto refused = PropertyList::fromData(dateList(seconds));
+    EXPECT_FALSE(refused.has_value());
+  }
+}
+
 TEST(PropertyList, DictionaryKeysWithANulCharacterAreAnError) {
   // libplist ends the process on such a key; it must be refused before libplist reads it.
   const struct {
@@ -281,6 +308,42 @@ QByteArray nestedXmlArrays(int depth) {
   return xml + "</plist>";
 }
 
+// A binary list of one data object of `dataBytes` bytes and `levels` arrays above it, each holding
+// `fan` references to the one below: small on disk, fan^levels copies of the data once expanded.
+QByteArray sharedDataTree(int dataBytes, int fan, int levels) {
+  QByteArray data = "bplist00";
+  QList<quint32> offsets;
+  offsets << quint32(data.size());
+  data += char(0x4F);   // data, long length
+  data += char(0x12);   // a 4-byte integer follows
+  for (int shift : {24, 16, 8, 0}) data += char(dataBytes >> shift);
+  data += QByteArray(dataBytes, 'd');
+  for (int level = 1; level <= levels; ++level) {
+    offsets << quint32(data.size());
+    data += char(0xA0 | fan);
+    for (int f = 0; f < fan; ++f) data += char(level - 1);   // 1-byte references
+  }
+  const quint32 tableOffset = quint32(data.size());
+  for (quint32 offset : offsets) {
+    for (int shift : {24, 16, 8, 0}) data += char(offset >> shift);
+  }
+  data += QByteArray(6, '\0') + char(4) + char(1);
+  data += QByteArray(7, '\0') + char(offsets.size());
+  data += QByteArray(7, '\0') + char(offsets.size() - 1);   // the top array
+  data += QByteArray(4, '\0');
+  for (int shift : {24, 16, 8, 0}) data += char(tableOffset >> shift);
+  return data;
+}
+
+// XML that opens `depth` arrays behind `prefix` and never closes them: libplist builds the whole
+// chain before it finds the end missing, then frees it recursively.
+QByteArray unclosedXmlArrays(const QByteArray &prefix, int depth, const QByteArray &tag = "<array>") {
+  QByteArray xml = prefix;
+  xml.reserve(prefix.size() + depth * tag.size());
+  for (int i = 0; i < depth; ++i) xml += tag;
+  return xml;
+}
+
 TEST(PropertyList, DeepOrExplodingInputIsAnErrorNotACrash) {
   // Each of these takes libplist itself past its stack or into gigabytes.
   const struct {
@@ -289,7 +352,18 @@ TEST(PropertyList, DeepOrExplodingInputIsAnErrorNotACrash) {
   } cases[] = {
       {"binary nested 200000 deep", chainedArrays(200'000, 1)},
       {"binary shared arrays expanding to 2^40 values", chainedArrays(40, 2)},
+      {"binary 4 KB of shared data expanding to 256 MB in 70000 values", sharedDataTree(4000, 16, 4)},
       {"xml nested 1000000 deep", nestedXmlArrays(1'000'000)},
+      // libplist takes only a double quote as a quote: a single one hides nothing from it.
+      {"xml deep behind a single-quoted attribute",
+       unclosedXmlArrays("<plist><array x='>", 180'000)},
+      {"xml deep behind a '>' quoted in a processing instruction",
+       unclosedXmlArrays("<?x \">\" \"<!--\" ?><plist>", 180'000) + "-->"},
+      {"xml deep behind a quoted '>' in the DOCTYPE",
+       unclosedXmlArrays("<!DOCTYPE plist \">\" \"<!--\"><plist>", 180'000) + "-->"},
+      // libplist reads the name as a C string: "array\0junk" is an array to it.
+      {"xml deep with NULs in the names", unclosedXmlArrays("<plist>", 180'000, QByteArray("<array\0x>", 9))},
+      {"xml deep behind a comment in a string", unclosedXmlArrays("<plist><array><string>a<!-- </string> --></string>", 180'000)},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -313,6 +387,53 @@ TEST(PropertyList, ModerateNestingAndSharingStillRead) {
   commented += " --><string><![CDATA[<dict><dict>]]></string></plist>";
   auto withComment = PropertyList::fromData(commented);
   ASSERT_TRUE(withComment) << qPrintable(withComment.error());
+}
+
+// The nesting of a value read back: 0 for a scalar, 1 for an empty container.
+int depthOf(const QVariant &value) {
+  int deepest = 0;
+  if (value.typeId() == QMetaType::QVariantList) {
+    for (const QVariant &child : value.toList()) deepest = std::max(deepest, depthOf(child));
+    return deepest + 1;
+  }
+  if (value.typeId() == QMetaType::QVariantMap) {
+    for (const QVariant &child : value.toMap()) deepest = std::max(deepest, depthOf(child));
+    return deepest + 1;
+  }
+  return 0;
+}
+
+TEST(PlistInputCheck, XmlIsTokenisedAsLibplistDoes) {
+  // With a limit of 2, the check must refuse every one of these that libplist reads three deep,
+  // and pass the ones it reads two deep: each hides or fakes nesting for a reader whose idea of
+  // tags, quotes, comments or CDATA differs from libplist's.
+  const struct {
+    const char *name;
+    QByteArray xml;
+  } cases[] = {
+      {"plain", "<plist><array><array><array/></array></array></plist>"},
+      {"single quote", "<plist><array x='><array><array></array></array></array></plist>"},
+      {"single quote inside double quotes", "<plist><array x=\"'>\"><array></array></array></plist>"},
+      {"quoted > in a processing instruction", "<?x \">\" ?><plist><array><array></array></array></plist>"},
+      {"comment in a processing instruction", "<?x \"<!--\" ?><plist><array><array><array></array></array></array></plist>"},
+      {"CDATA in a string", "<plist><array><string><![CDATA[</string><array><array>]]></string></array></plist>"},
+      {"comment in a string", "<plist><array><string>a<!-- </string> --></string><array><array></array></array></array></plist>"},
+      {"comment between elements", "<plist><array><!-- <array><array> --><array></array></array></plist>"},
+      {"empty containers", "<plist><array><array/><array /><array x=\"1\"/></array></plist>"},
+      {"name with a NUL", QByteArray("<plist><array><array\0x><array></array></array></array></plist>", 63)},
+      {"closing tag with spaces", "<plist><array><array></array ><array><array></array></array></array></plist>"},
+      {"key in a dictionary", "<plist><dict><key>a</key><array><array></array></array></dict></plist>"},
+      {"internal DTD subset", "<!DOCTYPE plist [ <!ENTITY x \"]>\"> ]><plist><array><array><array/></array></array></plist>"},
+  };
+  PlistInputCheck::Limits limits;
+  limits.maxDepth = 2;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto read = PropertyList::fromData(c.xml);
+    ASSERT_TRUE(read.has_value()) << qPrintable(read.error());
+    const int depth = depthOf(*read);
+    EXPECT_EQ(PlistInputCheck::checkXml(c.xml, limits).has_value(), depth <= 2) << "libplist read " << depth << " deep";
+  }
 }
 
 TEST(PropertyList, DeepValuesAreRefusedWhenWriting) {

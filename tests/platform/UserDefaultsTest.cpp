@@ -1,6 +1,7 @@
 #include "platform/UserDefaults.h"
 
 #include "platform/Paths.h"
+#include "platform/PlatformLog.h"
 #include "platform/PropertyList.h"
 #include "support/TempHome.h"
 
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <sys/stat.h>
 #include <thread>
@@ -191,6 +193,10 @@ TEST_F(UserDefaultsTest, AnUnreadableFileIsKeptAsideAndTheDefaultsStartFresh) {
       {"truncated binary", binary->left(binary->size() - 10)},
       {"root is not a dictionary", QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><array><integer>1</integer></array></plist>")},
       {"empty", QByteArray()},
+      // Refused before it is parsed, like a file nested too deeply.
+      {"larger than a property list may be",
+       "<plist><dict><key>a</key><string>" + QByteArray(PropertyList::kMaxFileBytes, 'x') +
+           "</string></dict></plist>"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -223,6 +229,91 @@ TEST_F(UserDefaultsTest, AnUnreadableFileThatCannotBeKeptAsideIsNeverOverwritten
   QFile file(mPath);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), QByteArray("garbage"));
+}
+
+TEST_F(UserDefaultsTest, ReadErrorsOtherThanParseErrorsLeaveTheFileAlone) {
+  // Reading fails for a reason that says nothing about the contents: the file is neither kept
+  // aside nor written over, the program runs on the defaults and the problem is reported.
+  const struct {
+    const char *name;
+    std::function<void(const QString &)> make;
+  } cases[] = {
+      {"a folder in its place", [](const QString &path) { ASSERT_TRUE(QDir().mkdir(path)); }},
+      {"a pipe in its place", [](const QString &path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("com.holVane.vesk.plist");
+    c.make(path);
+    QStringList reported;
+    PlatformLog::setSink([](PlatformLog::Topic, const QString &) {});   // drops earlier reports
+    PlatformLog::setSink([&](PlatformLog::Topic topic, const QString &message) {
+      if (topic == PlatformLog::Topic::Preferences) reported << message;
+    });
+    UserDefaults defaults(path);
+    PlatformLog::setSink(nullptr);
+    EXPECT_EQ(defaults.loadProblem(), UserDefaults::Problem::ReadFailed);
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_TRUE(reported.first().contains(path)) << qPrintable(reported.first());
+    defaults.registerDefaults({{"LaunchCount", 0}});
+    EXPECT_EQ(defaults.integerForKey("LaunchCount"), 0);
+    defaults.setInteger(5, "LaunchCount");
+    EXPECT_EQ(defaults.integerForKey("LaunchCount"), 5);   // kept in memory
+    EXPECT_FALSE(defaults.synchronize());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{"com.holVane.vesk.plist"});
+    EXPECT_FALSE(QFileInfo(path).isFile());   // still the folder or the pipe
+  }
+}
+
+TEST_F(UserDefaultsTest, ProblemsAreSignalledAndReported) {
+  writeRaw("garbage");
+  UserDefaults keptAside(mPath);
+  EXPECT_EQ(keptAside.loadProblem(), UserDefaults::Problem::KeptAside);
+  EXPECT_EQ(keptAside.loadProblemText(), mPath + ".corrupt");
+
+  UserDefaults unwritable(mDir.filePath("missing-folder/prefs.plist"));
+  EXPECT_EQ(unwritable.loadProblem(), UserDefaults::Problem::None);
+  QSignalSpy problems(&unwritable, &UserDefaults::problemOccurred);
+  QStringList reported;
+  PlatformLog::setSink([](PlatformLog::Topic, const QString &) {});   // drops earlier reports
+  PlatformLog::setSink([&](PlatformLog::Topic topic, const QString &message) {
+    if (topic == PlatformLog::Topic::Preferences) reported << message;
+  });
+  unwritable.setInteger(1, "LaunchCount");
+  EXPECT_FALSE(unwritable.synchronize());
+  PlatformLog::setSink(nullptr);
+  ASSERT_EQ(problems.count(), 1);
+  EXPECT_EQ(problems.first().at(0).value<UserDefaults::Problem>(), UserDefaults::Problem::WriteFailed);
+  ASSERT_EQ(reported.size(), 1);
+  EXPECT_TRUE(reported.first().contains("cannot write the preferences")) << qPrintable(reported.first());
+}
+
+TEST_F(UserDefaultsTest, ALinkedFileIsWrittenThroughToItsTarget) {
+  const QString elsewhere = mDir.filePath("dotfiles");
+  ASSERT_TRUE(QDir().mkdir(elsewhere));
+  const QString target = elsewhere + "/vesk.plist";
+  ASSERT_TRUE(PropertyList::writeFile(target, QVariantMap{{"LaunchCount", 3}}, PlistFormat::Xml));
+  ASSERT_TRUE(QFile::link(target, mPath));
+  {
+    UserDefaults defaults(mPath);
+    EXPECT_EQ(defaults.integerForKey("LaunchCount"), 3);
+    defaults.setInteger(4, "LaunchCount");
+    ASSERT_TRUE(defaults.synchronize());
+  }
+  EXPECT_TRUE(QFileInfo(mPath).isSymLink());
+  EXPECT_EQ(PropertyList::readFile(target).value_or(QVariant()).toMap().value("LaunchCount").toInt(), 4);
+
+  // A link whose target does not exist yet: the target is created.
+  QFile::remove(target);
+  {
+    UserDefaults defaults(mPath);
+    defaults.setInteger(1, "LaunchCount");
+    ASSERT_TRUE(defaults.synchronize());
+  }
+  EXPECT_TRUE(QFileInfo(mPath).isSymLink());
+  EXPECT_EQ(PropertyList::readFile(target).value_or(QVariant()).toMap().value("LaunchCount").toInt(), 1);
 }
 
 TEST_F(UserDefaultsTest, ChangesAreSignalledAndValuesAPlistCannotHoldAreRefused) {

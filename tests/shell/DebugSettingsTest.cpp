@@ -57,6 +57,21 @@ TEST_F(DebugSettingsTest, ChecksFollowStoredValues) {
   EXPECT_FALSE(itemTitled(menu, "User Interface")->isChecked());
 }
 
+TEST_F(DebugSettingsTest, StoredValuesAreReadAsBoolForKeyReadsThem) {
+  // Whatever a hand-edited file holds, the check mark shows what boolForKey answers.
+  const QVariant values[] = {QString("abc"), QString("YES"), QString("no"), QString("0"), QString(" 2 "),
+                             QString("true"), 0.5, 0, QVariantList{1}, QByteArray("1")};
+  for (const QVariant &value : values) {
+    defaults.setObject(value, "UseStatusMenuLauncher");
+    QMenu freshMenu;
+    DebugSettings fresh{defaults};
+    fresh.setupDebugMenu(&freshMenu);
+    EXPECT_EQ(itemTitled(freshMenu, "Use Status Menu Launcher")->isChecked(),
+              defaults.boolForKey("UseStatusMenuLauncher"))
+        << value.toString().toStdString();
+  }
+}
+
 TEST_F(DebugSettingsTest, LogItemsToggleTheirKeyAndCategoryBit) {
   const std::tuple<const char *, const char *, std::uint32_t> items[] = {
       {"Verbose", "LogEnabled-Verbose", LogCategory::Verbose},

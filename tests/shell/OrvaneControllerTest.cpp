@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <ctime>
 
 #include "FakeHotKeys.h"
 #include "capturekit/HVLog.h"
@@ -35,6 +40,11 @@ class ControllerTest : public ::testing::Test {
         defaults, hotKeys, prompt, [this] { return modal; }, [this] { ++terminations; }});
     controller->applicationDidFinishLaunching();
     return controller;
+  }
+
+  QString logText(const QString &fileName) const {
+    QFile file(Paths::logsDir() + "/" + fileName);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
   }
 
   QVariantMap storedPreferences() {
@@ -187,12 +197,67 @@ TEST_F(ControllerTest, CategoryMaskFollowsTheLogSwitches) {
   EXPECT_TRUE(gLogFlags & LogCategory::Sharing);
 }
 
-TEST_F(ControllerTest, SplashEndCountsTheLaunch) {
-  auto controller = launch();
+TEST_F(ControllerTest, EveryLaunchIsCountedSoOnlyTheFirstIsAFirstRun) {
+  // Until the launcher's splash exists, the end of the set-up counts the launch.
   EXPECT_FALSE(defaults.objectForKey(OvlUDLaunchCount).isValid());
+  launch();
+  EXPECT_EQ(storedPreferences().value(OvlUDLaunchCount).toInt(), 1);
+  auto controller = launch();
+  EXPECT_EQ(storedPreferences().value(OvlUDLaunchCount).toInt(), 2);
   controller->splashHasFinished();
-  controller->splashHasFinished();
-  EXPECT_EQ(defaults.integerForKey(OvlUDLaunchCount), 2);
+  EXPECT_EQ(defaults.integerForKey(OvlUDLaunchCount), 3);
+}
+
+TEST_F(ControllerTest, OutOfRangeKeyCodesAreRefusedNotCastToAnotherKey) {
+  // 65554 would become 18 (the "1" key) and 32768 a negative code in 16 bits.
+  const struct {
+    qint64 stored;
+    bool registered;
+  } cases[] = {{18, true}, {32767, true}, {32768, false}, {65554, false}, {-2, false}, {-70000, false}};
+  for (const auto &c : cases) {
+    hotKeys.registered.clear();
+    defaults.setInteger(c.stored, OvlUDHotkeyCaptureCodeKey);
+    auto controller = launch();
+    EXPECT_EQ(hotKeys.registered.contains(1), c.registered) << c.stored;
+    if (c.registered) {
+      EXPECT_EQ(hotKeys.registered[1].combo.code, c.stored);
+    }
+  }
+  EXPECT_TRUE(logText("Vesk.log").contains("Stored capture hot key code 65554 is out of range"));
+}
+
+TEST_F(ControllerTest, AFailedPreferencesBackupReachesThePreferencesLog) {
+  // A folder where the preferences file should be cannot be copied.
+  ASSERT_TRUE(QDir().mkpath(Paths::preferencesFile()));
+  auto controller = launch();
+  EXPECT_TRUE(logText("VeskPrefLog.log").contains("Preferences backup failed"));
+  EXPECT_FALSE(QFile::exists(Paths::preferencesDir() + "/com.holVane.vesk_21backup.plist"));
+}
+
+TEST_F(ControllerTest, TemporariesOfInterruptedWritesAreRemovedAtStart) {
+  const auto makeFile = [](const QString &path, qint64 ageSeconds) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("partial");
+    file.close();
+    const timespec when[2] = {{time(nullptr) - ageSeconds, 0}, {time(nullptr) - ageSeconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), when, 0), 0);
+  };
+  ASSERT_TRUE(Paths::ensurePrivateDir(Paths::profilesDir()));
+  const QString stalePrefs = Paths::preferencesDir() + "/.com.holVane.vesk.plist.Ab12Cd";
+  const QString staleProfile = Paths::profilesDir() + "/.ButtonConfig.plist.x9Y8z7";
+  const QString fresh = Paths::preferencesDir() + "/.com.holVane.vesk.plist.Qw3Er4";
+  const QString notOurs = Paths::preferencesDir() + "/.notes.txt";
+  makeFile(stalePrefs, 3600);
+  makeFile(staleProfile, 3600);
+  makeFile(fresh, 0);   // a write that may be under way
+  makeFile(notOurs, 3600);
+  auto controller = launch();
+  EXPECT_FALSE(QFile::exists(stalePrefs));
+  EXPECT_FALSE(QFile::exists(staleProfile));
+  EXPECT_TRUE(QFile::exists(fresh));
+  EXPECT_TRUE(QFile::exists(notOurs));
+  EXPECT_TRUE(logText("VeskPrefLog.log").contains(".ButtonConfig.plist.x9Y8z7"));
 }
 
 }  // namespace

@@ -15,10 +15,11 @@
 
 #include "capturekit/HVLog.h"
 #include "core/Localization.h"
+#include "platform/FileUtilities.h"
 #include "platform/MainThread.h"
 #include "destinations/file/FileProfile.h"
 #include "sharing/ShareFailureMessageFactory.h"
-#include "widgets/PathUtilities.h"
+#include "platform/PathUtilities.h"
 
 namespace vesk {
 
@@ -26,22 +27,6 @@ namespace {
 
 // Room left in a 255-byte file name for "-<n>" and an extension.
 constexpr qsizetype kMaxTitleBytes = 200;
-
-// The process's file-creation mask, read without changing it (umask(2) would race other threads).
-mode_t currentUmask() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (status.open(QIODevice::ReadOnly)) {
-    while (!status.atEnd()) {
-      const QByteArray line = status.readLine();
-      if (line.startsWith("Umask:")) {
-        bool ok = false;
-        const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
-        if (ok) return static_cast<mode_t>(mask);
-      }
-    }
-  }
-  return 022;
-}
 
 bool existsAt(const QString &path) {
   const QFileInfo info(path);
@@ -80,19 +65,12 @@ std::expected<void, QString> copyFileNoClobber(const QString &source, const QStr
   if (!out.flush() || ::fsync(out.handle()) != 0)
     return std::unexpected(
         QStringLiteral("cannot write %1: %2").arg(destination, out.errorString()));
-  ::fchmod(out.handle(), 0666 & ~currentUmask());
+  ::fchmod(out.handle(), 0666 & ~FileUtilities::currentUmask());
 
-  const QByteArray from = QFile::encodeName(out.fileName());
-  const QByteArray to = QFile::encodeName(destination);
-  int status = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
-  if (status != 0 && errno == EINVAL) {
-    // A file system without RENAME_NOREPLACE: link() refuses an existing name as well.
-    status = ::link(from.constData(), to.constData());
-    if (status == 0) ::unlink(from.constData());
-  }
-  if (status != 0)
+  if (const auto renamed = FileUtilities::renameNoReplace(out.fileName(), destination); !renamed)
     return std::unexpected(QStringLiteral("cannot create %1: %2")
-                               .arg(destination, QString::fromLocal8Bit(std::strerror(errno))));
+                               .arg(destination,
+                                    FileUtilities::errnoText(static_cast<int>(renamed.error()))));
   out.setAutoRemove(false);
   return {};
 }

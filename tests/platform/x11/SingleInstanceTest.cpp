@@ -23,9 +23,11 @@ namespace {
 using test::processEventsUntil;
 using Role = SingleInstance::Role;
 
-std::string outcome(const std::expected<Role, QString> &role) {
+using Started = std::expected<Role, SingleInstance::StartError>;
+
+std::string outcome(const Started &role) {
   if (!role) {
-    return "error: " + role.error().toStdString();
+    return "error: " + role.error().text.toStdString();
   }
   return *role == Role::Primary ? "Primary" : "Secondary";
 }
@@ -36,8 +38,8 @@ class SingleInstanceTest : public ::testing::Test {
 
   // A second start of the program, on a thread of its own (its start blocks until the first
   // answers, which needs this thread's event loop).
-  std::expected<Role, QString> startAnother(int timeoutMs = 3000) {
-    std::packaged_task<std::expected<Role, QString>()> task([this, timeoutMs] {
+  Started startAnother(int timeoutMs = 3000) {
+    std::packaged_task<Started()> task([this, timeoutMs] {
       SingleInstance second(name);
       return second.start(timeoutMs);
     });
@@ -107,26 +109,37 @@ TEST_F(SingleInstanceTest, APrimaryThatDoesNotAnswerIsAnError) {
   QLocalServer silent;  // accepts (the kernel does) but never answers
   ASSERT_TRUE(silent.listen(name));
   SingleInstance second(name);
-  const auto role = second.start(200);
+  const auto role = second.start(300);
   ASSERT_FALSE(role);
-  EXPECT_TRUE(role.error().contains(QStringLiteral("does not answer"))) << qPrintable(role.error());
+  EXPECT_EQ(role.error().kind, SingleInstance::StartError::Kind::OtherCopyDoesNotAnswer);
+  EXPECT_TRUE(role.error().text.contains(QStringLiteral("does not answer"))) << qPrintable(role.error().text);
+}
+
+TEST_F(SingleInstanceTest, AStartThatCannotListenSaysSo) {
+  SingleInstance nowhere(dir.filePath(QStringLiteral("missing-folder/vesk-test")));
+  const auto role = nowhere.start(300);
+  ASSERT_FALSE(role);
+  EXPECT_EQ(role.error().kind, SingleInstance::StartError::Kind::CannotListen) << qPrintable(role.error().text);
 }
 
 TEST_F(SingleInstanceTest, NameIsPerUserAndDisplay) {
+  // Names for displays chosen here, never the test's own display (which may be any number).
   const QByteArray saved = qgetenv("DISPLAY");
+  const auto nameFor = [](const char *display) {
+    qputenv("DISPLAY", display);
+    return SingleInstance::defaultServerName();
+  };
   const QString uid = QString::number(getuid());
-  qputenv("DISPLAY", ":7");
-  const QString plain = SingleInstance::defaultServerName();
-  qputenv("DISPLAY", ":7.0");
-  const QString withScreen = SingleInstance::defaultServerName();
-  qputenv("DISPLAY", "host/../x:8");
-  const QString odd = SingleInstance::defaultServerName();
+  const QString seven = nameFor(":7");
+  const QString sevenScreen = nameFor(":7.0");
+  const QString eight = nameFor(":8");
+  const QString odd = nameFor("host/../x:8");
   qputenv("DISPLAY", saved);
 
-  EXPECT_TRUE(plain.endsWith(QStringLiteral("/vesk-%1-_7").arg(uid))) << qPrintable(plain);
-  EXPECT_EQ(withScreen, plain) << "the screen number names the same display";
+  EXPECT_TRUE(seven.endsWith(QStringLiteral("/vesk-%1-_7").arg(uid))) << qPrintable(seven);
+  EXPECT_EQ(sevenScreen, seven) << "the screen number names the same display";
+  EXPECT_NE(eight, seven);
   EXPECT_TRUE(odd.endsWith(QStringLiteral("/vesk-%1-host_.._x_8").arg(uid))) << qPrintable(odd);
-  EXPECT_NE(SingleInstance::defaultServerName(), plain);
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <csignal>
 #include <functional>
+#include <signal.h>
 
 #include "platform/PropertyList.h"
 
@@ -57,8 +59,13 @@ class VeskProgram : public ::testing::Test {
   QProcess first;
   QProcess second;
 
-  void start(QProcess &process) {
+  // The program's files, its runtime folder (the single-instance socket) included, live in the
+  // test's temporary home.
+  void start(QProcess &process, QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels) {
+    QDir(home.path()).mkpath("run");
+    QFile::setPermissions(home.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
     env.insert("HOME", home.path());
     env.insert("XDG_CONFIG_HOME", home.filePath("config"));
     env.insert("XDG_DATA_HOME", home.filePath("data"));
@@ -66,7 +73,7 @@ class VeskProgram : public ::testing::Test {
     env.insert("XDG_CACHE_HOME", home.filePath("cache"));
     env.insert("QT_QPA_PLATFORM", "xcb");
     process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setProcessChannelMode(channels);
     process.start(VESK_PROGRAM, {});
     ASSERT_TRUE(process.waitForStarted());
   }
@@ -79,6 +86,11 @@ class VeskProgram : public ::testing::Test {
   QString prefsFile() const { return home.filePath("config/vesk/com.holVane.vesk.plist"); }
   QString backupFile() const { return home.filePath("config/vesk/com.holVane.vesk_21backup.plist"); }
   QString mainLog() const { return home.filePath("state/vesk/logs/Vesk.log"); }
+  // The single-instance socket: "vesk-<uid>-<display>" in the runtime folder.
+  QString socketFile() const {
+    const QStringList sockets = QDir(home.filePath("run")).entryList({"vesk-*"}, QDir::System);
+    return sockets.isEmpty() ? QString() : home.filePath("run/" + sockets.first());
+  }
 
   QVariantMap prefs() const {
     auto read = vesk::PropertyList::readFile(prefsFile());
@@ -173,6 +185,39 @@ TEST_F(VeskProgram, PreferencesBackupIsMadeOnceAtALaterStart) {
   ASSERT_TRUE(waitFor([&] { return captureKeyIsGrabbedElsewhere(); }));
   stop(first);
   EXPECT_EQ(readFile(backupFile()), backup);
+}
+
+TEST_F(VeskProgram, TerminationSignalsEndVeskThroughItsNormalShutDown) {
+  ASSERT_NE(display, nullptr);
+  for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signalNumber);
+    QFile::remove(mainLog());
+    start(first);
+    ASSERT_TRUE(waitFor([&] { return captureKeyIsGrabbedElsewhere(); }));
+    ASSERT_FALSE(socketFile().isEmpty());
+    ASSERT_EQ(::kill(first.processId(), signalNumber), 0);
+    ASSERT_TRUE(first.waitForFinished(15000));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+    EXPECT_TRUE(readFile(mainLog()).contains("AC dealloc -- app quitting"));
+    EXPECT_TRUE(socketFile().isEmpty()) << "the single-instance socket is left behind";
+    EXPECT_FALSE(captureKeyIsGrabbedElsewhere());
+  }
+}
+
+TEST_F(VeskProgram, ASecondStartNeverRunsBesideACopyThatDoesNotAnswer) {
+  ASSERT_NE(display, nullptr);
+  start(first);
+  ASSERT_TRUE(waitFor([&] { return captureKeyIsGrabbedElsewhere(); }));
+  ASSERT_EQ(::kill(first.processId(), SIGSTOP), 0);   // stopped: it cannot answer
+  start(second, QProcess::SeparateChannels);
+  const bool ended = second.waitForFinished(20000);
+  ::kill(first.processId(), SIGCONT);
+  ASSERT_TRUE(ended) << "the second start went on running";
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 2);
+  EXPECT_TRUE(second.readAllStandardError().contains("already running but did not answer"));
+  EXPECT_EQ(first.state(), QProcess::Running);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-#include "widgets/FileManagerCategory.h"
-#include "widgets/PathUtilities.h"
+#include "platform/FileManagerCategory.h"
+#include "platform/PathUtilities.h"
 
 #include "platform/Paths.h"
 #include "support/TempHome.h"

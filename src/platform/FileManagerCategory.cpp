@@ -1,13 +1,13 @@
-#include "widgets/FileManagerCategory.h"
+#include "platform/FileManagerCategory.h"
 
-#include "capturekit/HVLog.h"
+#include "platform/FileUtilities.h"
 #include "platform/Paths.h"
+#include "platform/PlatformLog.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,7 +15,7 @@
 namespace vesk::FileManagerCategory {
 namespace {
 
-QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+using FileUtilities::errnoText;
 
 QString withExtension(const QString &name, const QString &extension) {
   if (extension.isEmpty()) return name;
@@ -43,7 +43,8 @@ bool deleteFiles(const QStringList &paths) {
       removed = ::unlink(QFile::encodeName(path).constData()) == 0;
     }
     if (!removed) {
-      HVLogWithPrefix(LogCategory::Error, "*** WARNING: could not delete file %s", qPrintable(path));
+      PlatformLog::report(PlatformLog::Topic::Error,
+                          QStringLiteral("*** WARNING: could not delete file %1").arg(path));
       all = false;
     }
   }
@@ -64,10 +65,9 @@ std::expected<QString, QString> generateFileNameInsideFolder(const QString &fold
   quint32 counter = QRandomGenerator::system()->bounded(quint32(1) << 30);
   for (int attempt = 0; attempt < 10000; ++attempt, ++counter) {
     const QString path = QDir(folder).filePath(withExtension(QStringLiteral("temp_%1").arg(counter), extension));
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      ::close(fd);
+    const FileDescriptor file(::open(QFile::encodeName(path).constData(),
+                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (file) {
       return path;
     }
     if (errno != EEXIST) {
@@ -86,7 +86,8 @@ std::expected<QString, QString> generateFileNameInTempFolder(const QString &exte
 std::expected<void, QString> setPermissionsForFile(const QString &path, mode_t permissions) {
   if (::chmod(QFile::encodeName(path).constData(), permissions) != 0) {
     const QString error = errnoText(errno);
-    HVLogWithPrefix(LogCategory::Error, "*** WARNING: Could not set permissions of file %s", qPrintable(path));
+    PlatformLog::report(PlatformLog::Topic::Error,
+                        QStringLiteral("*** WARNING: Could not set permissions of file %1").arg(path));
     return std::unexpected(QStringLiteral("Could not set permissions of file %1: %2").arg(path, error));
   }
   return {};

@@ -1,4 +1,4 @@
-#include "widgets/PathUtilities.h"
+#include "platform/PathUtilities.h"
 
 #include <QDir>
 #include <QFileInfo>

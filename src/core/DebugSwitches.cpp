@@ -1,0 +1,8 @@
+#include "core/DebugSwitches.h"
+
+namespace vesk {
+
+std::atomic<bool> ScaleInsteadOfScroll = false;
+std::atomic<bool> animateFilmStrips = true;
+
+}  // namespace vesk

@@ -1,0 +1,145 @@
+#include "platform/FileUtilities.h"
+#include "platform/PlatformLog.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace vesk;
+
+namespace {
+
+QByteArray contents(const QString &path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+// Drops whatever earlier tests reported, so a test sees only its own reports.
+void startWithoutSink() {
+  PlatformLog::setSink([](PlatformLog::Topic, const QString &) {});
+  PlatformLog::setSink(nullptr);
+}
+
+bool isOpen(int fd) { return ::fcntl(fd, F_GETFD) != -1; }
+
+TEST(FileDescriptor, ClosesOnceWhenDroppedMovedOrReset) {
+  int fds[2] = {-1, -1};
+  ASSERT_EQ(::pipe(fds), 0);
+  {
+    FileDescriptor reader(fds[0]);
+    FileDescriptor moved(std::move(reader));
+    EXPECT_FALSE(reader.isValid());
+    EXPECT_TRUE(isOpen(fds[0]));
+    moved.reset(fds[1]);
+    EXPECT_FALSE(isOpen(fds[0]));
+    EXPECT_TRUE(isOpen(fds[1]));
+  }
+  EXPECT_FALSE(isOpen(fds[1]));
+
+  ASSERT_EQ(::pipe(fds), 0);
+  FileDescriptor kept(fds[0]);
+  const int released = kept.release();
+  EXPECT_EQ(kept.close(), 0);   // nothing left to close
+  EXPECT_TRUE(isOpen(released));
+  ::close(released);
+  ::close(fds[1]);
+}
+
+TEST(FileUtilities, WriteAllWritesEveryByteAndReportsFailure) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("out");
+  const QByteArray large(5 * 1024 * 1024 + 7, 'q');
+  {
+    const FileDescriptor file(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT, 0600));
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(FileUtilities::writeAll(file.get(), large));
+  }
+  EXPECT_EQ(contents(path), large);
+
+  const FileDescriptor readOnly(::open(QFile::encodeName(path).constData(), O_RDONLY));
+  errno = 0;
+  EXPECT_FALSE(FileUtilities::writeAll(readOnly.get(), QByteArrayView("x")));
+  EXPECT_EQ(errno, EBADF);
+}
+
+TEST(FileUtilities, ErrnoTextNamesWhatFailedAndWhy) {
+  EXPECT_EQ(FileUtilities::errnoText(ENOENT), QString::fromLocal8Bit(std::strerror(ENOENT)));
+  EXPECT_EQ(FileUtilities::errnoText(QStringLiteral("/x/y"), EACCES),
+            QStringLiteral("/x/y: ") + QString::fromLocal8Bit(std::strerror(EACCES)));
+}
+
+TEST(FileUtilities, RenameNoReplaceNeverReplacesAFileOrALink) {
+  QTemporaryDir dir;
+  const QString from = dir.filePath("new");
+  const QString taken = dir.filePath("taken");
+  const QString dangling = dir.filePath("dangling");
+  writeFile(from, "new contents");
+  writeFile(taken, "old contents");
+  ASSERT_TRUE(QFile::link(dir.filePath("nowhere"), dangling));
+
+  for (const QString &target : {taken, dangling}) {
+    const auto refused = FileUtilities::renameNoReplace(from, target);
+    ASSERT_FALSE(refused) << qPrintable(target);
+    EXPECT_EQ(refused.error(), std::errc::file_exists);
+  }
+  EXPECT_EQ(contents(taken), "old contents");
+  EXPECT_TRUE(QFileInfo(dangling).isSymLink());
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath("nowhere")));   // the link was not followed
+
+  ASSERT_TRUE(FileUtilities::renameNoReplace(from, dir.filePath("free")));
+  EXPECT_FALSE(QFileInfo::exists(from));
+  EXPECT_EQ(contents(dir.filePath("free")), "new contents");
+
+  const auto missing = FileUtilities::renameNoReplace(dir.filePath("gone"), dir.filePath("other"));
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), std::errc::no_such_file_or_directory);
+}
+
+TEST(FileUtilities, CurrentUmaskIsReadWithoutChangingIt) {
+  for (const mode_t mask : {mode_t(027), mode_t(0), mode_t(077)}) {
+    const mode_t previous = ::umask(mask);
+    EXPECT_EQ(FileUtilities::currentUmask(), mask);
+    EXPECT_EQ(::umask(previous), mask);   // still in force after the read
+  }
+}
+
+TEST(PlatformLog, ReportsMadeBeforeTheSinkReachItInOrder) {
+  startWithoutSink();
+  PlatformLog::report(PlatformLog::Topic::Preferences, QStringLiteral("first"));
+  PlatformLog::report(PlatformLog::Topic::Error, QStringLiteral("second"));
+  QStringList seen;
+  PlatformLog::setSink([&](PlatformLog::Topic topic, const QString &message) {
+    seen << (topic == PlatformLog::Topic::Preferences ? "P " : "E ") + message;
+  });
+  EXPECT_EQ(seen, (QStringList{"P first", "E second"}));
+  PlatformLog::report(PlatformLog::Topic::Error, QStringLiteral("third"));
+  EXPECT_EQ(seen.size(), 3);
+  EXPECT_EQ(seen.last(), "E third");
+  startWithoutSink();
+
+  // Without a sink only the first reports are kept, so a loop of failures cannot grow memory.
+  for (int i = 0; i < PlatformLog::kKeptReports + 50; ++i) {
+    PlatformLog::report(PlatformLog::Topic::Error, QString::number(i));
+  }
+  QStringList replayed;
+  PlatformLog::setSink([&](PlatformLog::Topic, const QString &message) { replayed << message; });
+  EXPECT_EQ(replayed.size(), PlatformLog::kKeptReports);
+  EXPECT_EQ(replayed.first(), "0");
+  PlatformLog::setSink(nullptr);
+}
+
+}  // namespace
