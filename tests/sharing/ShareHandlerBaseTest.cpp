@@ -33,7 +33,7 @@ CaptureInfo::Ptr makeCapture(const QString &path = "/tmp/capture.png") {
   return capture;
 }
 
-TEST(ShareHandlerBaseTest, MakeCodeFromReplacesEveryOccurrenceOfEachKey) {
+TEST(ShareHandlerBaseTest, MakeCodeFromReplacesEveryPlaceholderOfTheTemplateOnce) {
   struct Case {
     QString codeTemplate;
     QVariantMap info;
@@ -45,8 +45,10 @@ TEST(ShareHandlerBaseTest, MakeCodeFromReplacesEveryOccurrenceOfEachKey) {
        "<img src=\"a.png\" alt=\"a.png\" width=\"640\">"},
       {"no placeholders here", {{"[filename]", "a.png"}}, "no placeholders here"},
       {"[FILENAME] is not [filename]", {{"[filename]", "x"}}, "[FILENAME] is not x"},
-      // Keys in the map's order, each over the text so far: "[height]" before "[width]".
-      {"[width]x[height]", {{"[width]", "%1"}, {"[height]", "[width]"}}, "%1x%1"},
+      // A value is put in as it is, never searched for placeholders again.
+      {"[width]x[height]", {{"[width]", "%1"}, {"[height]", "[width]"}}, "%1x[width]"},
+      {"[filename]!", {{"[filename]", "a[width]b.png"}, {"[width]", "16"}}, "a[width]b.png!"},
+      {"[a][ab]", {{"[a", "1"}, {"[ab]", "2"}}, "1]2"},
       {"abc", {{"", "-"}}, "abc"},
   };
   for (const Case &c : cases)
