@@ -71,7 +71,7 @@ class LocalSharingRoadTest : public ::testing::Test {
   QStringList shareAndWait(const CaptureInfo::Ptr &capture, ShareNotificationRecorder &recorder) {
     const std::size_t before = recorder.count();
     manager->share(capture);
-    EXPECT_TRUE(ShareNotificationRecorder::waitUntil([&] {
+    EXPECT_TRUE(test::waitUntil([&] {
       for (const Notification &note : recorder.notifications())
         if ((note.name == SHShareCompletedSuccessfully || note.name == SHShareFailed) &&
             test::captureOf(note) == capture)

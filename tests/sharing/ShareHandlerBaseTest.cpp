@@ -5,13 +5,13 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <latch>
 #include <stdexcept>
 #include <thread>
 
 #include "SampleProfile.h"
 #include "ScriptedShareHandler.h"
+#include "support/ModalDialogs.h"
 #include "support/ShareNotificationRecorder.h"
 #include "core/NotificationNames.h"
 #include "sharing/DeleteFailureMessageFactory.h"
@@ -255,7 +255,7 @@ TEST(ShareHandlerBaseTest, OutcomeReportedLaterFromAnotherThreadEndsTheShareOnce
     handler.shareCompletedSuccessfully(pendingCapture, pendingProfile);  // needs the GUI thread
     reported = true;
   });
-  ASSERT_TRUE(ShareNotificationRecorder::waitUntil([&] { return reported.load(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return reported.load(); }));
   EXPECT_EQ(recorder.names(), QStringList({SHShareCompletedSuccessfully}));
   EXPECT_FALSE(handler.currentlySharing());
 }
@@ -329,15 +329,17 @@ TEST(ShareHandlerBaseTest, DisplayAlertMessageShowsAWarningWithOneOkButton) {
   QString informative;
   int buttons = 0;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
-  QTimer::singleShot(0, [&] {
-    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-    ASSERT_NE(box, nullptr);
-    text = box->text();
-    informative = box->informativeText();
-    buttons = static_cast<int>(box->buttons().size());
-    icon = box->icon();
-    box->button(QMessageBox::Ok)->click();
-  });
+  test::answerNextModal(
+      [&](QWidget *window) {
+        auto *box = qobject_cast<QMessageBox *>(window);
+        ASSERT_NE(box, nullptr);
+        text = box->text();
+        informative = box->informativeText();
+        buttons = static_cast<int>(box->buttons().size());
+        icon = box->icon();
+        box->button(QMessageBox::Ok)->click();
+      },
+      "ShareHandlerAlert");
   ShareHandlerBase::displayAlertMessage(
       {{"messageText", "Title text"}, {"informativeText", "Details"}});
   EXPECT_EQ(text, "Title text");
