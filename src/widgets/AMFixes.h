@@ -4,12 +4,13 @@
 
 namespace vesk {
 
-// x-height and cap height of a font, corrected for the system font at the three sizes the custom
-// cells centre their titles at (9, 11 and 13 pixels), where the font's own metrics are off.
+// x-height and cap height of a font, for the custom cells that centre their titles on them.
 namespace AMFixes {
 
+// The font's own x-height: the rasteriser's metrics are right for every font here.
 double fixed_xHeight(const QFont &font);
-// Corrected only when the font reports a cap height equal to its ascent; otherwise its own.
+// The font's own cap height, unless the font reports it equal to its ascent (metrics without a
+// cap height): then, for the system font at 9, 11 and 13 pixels, a measured value.
 double fixed_capHeight(const QFont &font);
 
 }  // namespace AMFixes

@@ -1,5 +1,7 @@
 #include "widgets/AttachedWindowGeometry.h"
 
+#include "widgets/SaneGeometry.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -252,10 +254,14 @@ QPainterPath backgroundPath(const QRectF &viewFrame, AttachedSide side,
 }
 
 double limitBorderWidth(double value, double viewMargin) {
-  return std::min(finiteOrZero(value), viewMargin);
+  return std::clamp(finiteOrZero(value), 0.0, std::max(viewMargin, 0.0));
 }
 
-double limitViewMargin(double value) { return std::max(finiteOrZero(value), 0.0); }
+double limitViewMargin(double value) { return SaneGeometry::length(value); }
+
+double limitArrowHeight(double value) { return SaneGeometry::length(value); }
+
+double limitDistance(double value) { return SaneGeometry::length(value); }
 
 double limitCornerRadius(double value, QSizeF viewSize, double viewMargin, double arrowBaseWidth) {
   const double shortSide = std::min(viewSize.width(), viewSize.height());

@@ -66,9 +66,13 @@ QPainterPath backgroundPath(const QRectF &viewFrame, AttachedSide side,
                             const AttachedWindowMetrics &metrics);
 
 // Setter limits. Each result is finite and never negative, whatever the view size: a tiny view with
-// a wide arrow gets square corners and no arrow base rather than negative or NaN lengths.
+// a wide arrow gets square corners and no arrow base rather than negative or NaN lengths. A NaN or
+// infinite value counts as 0; no length exceeds SaneGeometry::kMaxLength.
 double limitBorderWidth(double value, double viewMargin);
 double limitViewMargin(double value);
+double limitArrowHeight(double value);
+// The gap between the arrow's tip and the point: never negative (the panel would cover the point).
+double limitDistance(double value);
 double limitCornerRadius(double value, QSizeF viewSize, double viewMargin, double arrowBaseWidth);
 double limitArrowBaseWidth(double value, QSizeF viewSize, double viewMargin, double cornerRadius,
                            bool drawsRoundCornerBesideArrow);

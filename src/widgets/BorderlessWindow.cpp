@@ -1,10 +1,14 @@
 #include "widgets/BorderlessWindow.h"
 
+#include "capturekit/HVLog.h"
 #include "platform/ScreenGeometry.h"
+#include "widgets/SaneGeometry.h"
 #include "widgets/ScreenHelper.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 namespace vesk {
 
@@ -18,6 +22,8 @@ BorderlessWindow::BorderlessWindow(const QRectF &contentRect, const QString &win
 
 void BorderlessWindow::makeTransparent(Transparency transparency) {
   const bool clear = transparency == Transparency::Transparent;
+  mSeeThrough = clear;
+  if (!clear) clearMask();
   setAttribute(Qt::WA_TranslucentBackground, clear);
   setAttribute(Qt::WA_NoSystemBackground, clear);
   setAutoFillBackground(!clear);
@@ -28,6 +34,38 @@ void BorderlessWindow::makeTransparent(Transparency transparency) {
   }
   if (windowOpacity() != 1.0) setWindowOpacity(1.0);
   update();
+}
+
+void BorderlessWindow::updateSeeThroughShape() {
+  if (!mSeeThrough || mSeeThroughMode == SeeThroughMode::Translucent) {
+    if (!mask().isEmpty()) clearMask();
+    return;
+  }
+  QRegion shape = SeeThrough::paintedShape(*this);
+  // An empty mask would mean "no mask" (all of the window, black); a region beside the window
+  // shows none of it.
+  if (shape.isEmpty()) shape = QRegion(-1, -1, 1, 1);
+  if (shape != mask()) {
+    setMask(shape);
+  } else if (windowHandle() && windowHandle()->mask() != shape) {
+    windowHandle()->setMask(shape);  // a native window made anew (a level change) starts unmasked
+  }
+}
+
+bool BorderlessWindow::event(QEvent *event) {
+  // A pending repaint: the content may have changed its shape. The mask goes to the X server
+  // before the new pixels do.
+  if (event->type() == QEvent::UpdateRequest && mSeeThrough &&
+      mSeeThroughMode == SeeThroughMode::ShapeClipped)
+    updateSeeThroughShape();
+  return QWidget::event(event);
+}
+
+void BorderlessWindow::showEvent(QShowEvent *event) {
+  // Decided at every showing: a compositing manager may have come or gone since the last one.
+  mSeeThroughMode = SeeThrough::modeFor(*this);
+  if (mSeeThrough) updateSeeThroughShape();
+  QWidget::showEvent(event);
 }
 
 void BorderlessWindow::setLevel(Level level) {
@@ -56,7 +94,13 @@ QRectF BorderlessWindow::frame() const {
 }
 
 void BorderlessWindow::setFrame(const QRectF &frame) {
-  setGeometry(ScreenGeometry::designToQt(frame).toRect());
+  const std::optional<QRectF> sane = SaneGeometry::windowRect(frame);
+  if (!sane) {
+    HVLogWithPrefix(LogCategory::UI, "%s: refused a frame that is not finite",
+                    qPrintable(windowTitle()));
+    return;
+  }
+  setGeometry(ScreenGeometry::designToQt(*sane).toRect());
 }
 
 void BorderlessWindow::setFrameOrigin(QPointF origin) {

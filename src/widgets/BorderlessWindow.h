@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/SeeThrough.h"
+
 #include <QRectF>
 #include <QString>
 #include <QWidget>
@@ -23,13 +25,22 @@ class BorderlessWindow : public QWidget {
                             const QString &windowName = QStringLiteral("BorderlessWindow"),
                             QWidget *parent = nullptr);
 
-  // Transparent: clear background, not opaque. Opaque: black background. Either way full alpha and
-  // a full redraw.
+  // Transparent: clear background, not opaque: a see-through window. Opaque: black background.
+  // Either way full alpha and a full redraw.
   void makeTransparent(Transparency transparency);
+  // How a see-through window shows, decided by SeeThrough::modeFor each time it is shown. Where
+  // it is ShapeClipped the window keeps its mask in step with what it paints (at every repaint,
+  // its children's included): a subclass or a later window needs nothing more than
+  // makeTransparent(Transparent).
+  SeeThroughMode seeThroughMode() const { return mSeeThroughMode; }
+  // Brings the mask in step with the content now, rather than at the next repaint.
+  void updateSeeThroughShape();
   void setLevel(Level level);
   Level level() const { return mLevel; }
 
-  // Frame in design global coordinates.
+  // Frame in design global coordinates. A frame with a NaN or infinite component is refused (the
+  // window stays where it was); a negative size becomes 0 and absurd values are clamped
+  // (SaneGeometry::windowRect).
   QRectF frame() const;
   void setFrame(const QRectF &frame);
   void setFrameOrigin(QPointF origin);
@@ -40,8 +51,14 @@ class BorderlessWindow : public QWidget {
   // Whether the window's screen is the first of the screen list (the primary screen).
   bool isOnPrimaryScreen() const;
 
+ protected:
+  bool event(QEvent *event) override;
+  void showEvent(QShowEvent *event) override;
+
  private:
   Level mLevel = Level::Normal;
+  bool mSeeThrough = false;
+  SeeThroughMode mSeeThroughMode = SeeThroughMode::Translucent;
 };
 
 }  // namespace vesk

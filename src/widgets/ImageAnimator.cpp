@@ -2,12 +2,19 @@
 
 #include "widgets/BorderlessWindow.h"
 #include "widgets/ImageAnimatorView.h"
+#include "widgets/SaneGeometry.h"
 #include "widgets/ScreenHelper.h"
 
 #include <QEasingCurve>
 #include <QEventLoop>
+#include <algorithm>
+#include <cmath>
 
 namespace vesk {
+
+void ImageAnimator::DeleteLater::operator()(QVariantAnimation *animation) const {
+  animation->deleteLater();
+}
 
 ImageAnimator &ImageAnimator::sharedAnimator() {
   // Made once and never destroyed, so no animation object outlives the application object.
@@ -15,20 +22,18 @@ ImageAnimator &ImageAnimator::sharedAnimator() {
   return *animator;
 }
 
-ImageAnimator::ImageAnimator() {
-  mAnimation.setStartValue(0.0);
-  mAnimation.setEndValue(1.0);
-  mAnimation.setEasingCurve(QEasingCurve::InOutSine);
-  QObject::connect(&mAnimation, &QVariantAnimation::valueChanged, [this](const QVariant &v) {
-    if (mAnimation.state() == QAbstractAnimation::Running || v.toDouble() >= 1.0)
-      setCurrentProgress(v.toDouble());
-  });
-}
-
 BorderlessWindow *ImageAnimator::overlayWindow() const { return mScreenWindow.get(); }
 
+void ImageAnimator::stopRun() {
+  if (!mRun) return;
+  // Forgotten before it stops, so nothing it still sends counts.
+  const std::unique_ptr<QVariantAnimation, DeleteLater> run = std::move(mRun);
+  run->stop();
+}
+
 void ImageAnimator::setImage(const QImage &image) {
-  mAnimation.stop();
+  stopRun();
+  ++mRunNumber;
   mScreenWindow.reset();
   // The overlay starts over the menu-bar screen and then follows the flying rectangle.
   const std::vector<ScreenFrame> screens = ScreenHelper::currentScreenFrames();
@@ -44,16 +49,22 @@ void ImageAnimator::setImage(const QImage &image) {
 
 void ImageAnimator::setAnimatedWindow(QWidget *window) { mAnimatedWindow = window; }
 
-void ImageAnimator::setDuration(int durationMs) { mAnimation.setDuration(std::max(durationMs, 0)); }
+void ImageAnimator::setDuration(int durationMs) { mDurationMs = std::max(durationMs, 0); }
 
 void ImageAnimator::setStartRect(const QRectF &start, const QRectF &end) {
-  mStartRect = start;
-  mEndRect = end;
+  const std::optional<QRectF> saneStart = SaneGeometry::windowRect(start);
+  const std::optional<QRectF> saneEnd = SaneGeometry::windowRect(end);
+  if (!saneStart || !saneEnd) return;
+  mStartRect = *saneStart;
+  mEndRect = *saneEnd;
 }
 
 void ImageAnimator::setAnimation(const Animation &animation) {
-  mStartRect = animation.startFrame.value_or(QRectF(0, 0, 0, 0));
-  mEndRect = animation.endFrame.value_or(QRectF(0, 0, 100, 100));
+  const auto frame = [](const std::optional<QRectF> &given, const QRectF &absent) {
+    return given ? SaneGeometry::windowRect(*given).value_or(absent) : absent;
+  };
+  mStartRect = frame(animation.startFrame, QRectF(0, 0, 0, 0));
+  mEndRect = frame(animation.endFrame, QRectF(0, 0, 100, 100));
   mFadeIn = animation.effect == Animation::Effect::FadeIn;
   mFadeOut = animation.effect == Animation::Effect::FadeOut;
   // Place the still hidden overlay at the start, with this run's starting opacity; this is not a
@@ -65,15 +76,31 @@ void ImageAnimator::setAnimation(const Animation &animation) {
 
 void ImageAnimator::startAnimation() {
   if (!mScreenWindow) return;
-  mAnimation.stop();
-  if (mBlockingMode == BlockingMode::NonBlocking) {
-    mAnimation.start();
+  stopRun();
+  if (mDurationMs == 0) {
+    setCurrentProgress(1.0);  // nothing to fly: the run is its final step
     return;
   }
+  auto *run = new QVariantAnimation;
+  run->setStartValue(0.0);
+  run->setEndValue(1.0);
+  run->setEasingCurve(QEasingCurve::InOutSine);
+  run->setDuration(mDurationMs);
+  QObject::connect(run, &QVariantAnimation::valueChanged, run, [this, run](const QVariant &value) {
+    if (run == mRun.get()) setCurrentProgress(value.toDouble());
+  });
+  mRun.reset(run);
+  if (mBlockingMode == BlockingMode::NonBlocking) {
+    run->start();
+    return;
+  }
+  // Until this run's animation stops: at its end, or when another run or done() stops it.
   QEventLoop loop;
-  QObject::connect(&mAnimation, &QAbstractAnimation::finished, &loop, &QEventLoop::quit);
-  mAnimation.start();
-  if (mAnimation.state() == QAbstractAnimation::Running) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  QObject::connect(run, &QAbstractAnimation::stateChanged, &loop, [&loop](QAbstractAnimation::State state) {
+    if (state == QAbstractAnimation::Stopped) loop.quit();
+  });
+  run->start();
+  if (run->state() == QAbstractAnimation::Running) loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void ImageAnimator::applyProgress(double progress) {
@@ -89,17 +116,21 @@ void ImageAnimator::applyProgress(double progress) {
 }
 
 void ImageAnimator::setCurrentProgress(double progress) {
-  if (!mScreenWindow) return;
+  if (!mScreenWindow || !std::isfinite(progress)) return;
+  // A target called below may begin another run; this one then has nothing more to do.
+  const std::uint64_t thisRun = mRunNumber;
   if (mFirstProgress) {
     mScreenWindow->show();
     mScreenWindow->raise();
-    if (mOnStart) mOnStart();
     mFirstProgress = false;
+    if (mOnStart) mOnStart();
+    if (thisRun != mRunNumber) return;
     if (mAnimatedWindow && mComingOut == ComingOut::No) mAnimatedWindow->hide();
   }
   applyProgress(progress);
   if (progress >= 1.0) {
     if (mOnFinish) mOnFinish();
+    if (thisRun != mRunNumber) return;
     done();
     if (mAnimatedWindow && mComingOut == ComingOut::Yes) {
       mAnimatedWindow->show();
@@ -110,6 +141,7 @@ void ImageAnimator::setCurrentProgress(double progress) {
 }
 
 void ImageAnimator::done() {
+  stopRun();
   if (!mScreenWindow) return;
   mView = nullptr;
   mScreenWindow->hide();

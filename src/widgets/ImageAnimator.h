@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QRectF>
 #include <QVariantAnimation>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,6 +19,10 @@ class ImageAnimatorView;
 // same order: setImage, setAnimatedWindow, setDuration, setAnimation, setComingOut (after
 // setAnimation, which clears it), startAnimation. Runs on the GUI event loop; unless told to block,
 // startAnimation returns at once.
+//
+// A run may begin while another runs (a window closed during its opening): setImage abandons the
+// old run, and only the steps of the running animation, one animation object per run, move the
+// overlay or end a run.
 class ImageAnimator {
  public:
   // The design's view-animation dictionary.
@@ -40,11 +45,14 @@ class ImageAnimator {
   void setImage(const QImage &image);
   // The real window the animation stands for; not owned.
   void setAnimatedWindow(QWidget *window);
+  // For the next startAnimation (a running run keeps its own). 0 runs one final step at once.
   void setDuration(int durationMs);
   void setAnimationBlockingMode(BlockingMode mode) { mBlockingMode = mode; }
+  // A frame that is not finite counts as absent (its default); negative sizes count as 0.
   void setAnimation(const Animation &animation);
   // Yes: the real window is made key and shown when the run ends. No: it is hidden when it starts.
   void setComingOut(ComingOut comingOut) { mComingOut = comingOut; }
+  // Rectangles that are not finite are refused (the previous ones stay).
   void setStartRect(const QRectF &start, const QRectF &end);
   void setStartingTarget(std::function<void()> onStart) { mOnStart = std::move(onStart); }
   void setFinishedTarget(std::function<void()> onFinish) { mOnFinish = std::move(onFinish); }
@@ -52,18 +60,26 @@ class ImageAnimator {
 
   // One step at eased progress `progress` (0..1, more ends the run). The running animation calls it.
   void setCurrentProgress(double progress);
-  // Removes the overlay.
+  // Ends the run: stops its animation and removes the overlay.
   void done();
 
-  bool isAnimating() const { return mAnimation.state() == QAbstractAnimation::Running; }
+  bool isAnimating() const { return mRun && mRun->state() == QAbstractAnimation::Running; }
   BorderlessWindow *overlayWindow() const;
   ImageAnimatorView *overlayView() const { return mView; }
 
  private:
-  ImageAnimator();
-  void applyProgress(double progress);
+  // The animation object may be inside its own signal when its run ends.
+  struct DeleteLater {
+    void operator()(QVariantAnimation *animation) const;
+  };
 
-  QVariantAnimation mAnimation;
+  ImageAnimator() = default;
+  void applyProgress(double progress);
+  void stopRun();
+
+  int mDurationMs = 250;
+  std::unique_ptr<QVariantAnimation, DeleteLater> mRun;  // the running run's animation
+  std::uint64_t mRunNumber = 0;                            // counts setImage calls: one per run
   std::unique_ptr<BorderlessWindow> mScreenWindow;
   ImageAnimatorView *mView = nullptr;
   QPointer<QWidget> mAnimatedWindow;

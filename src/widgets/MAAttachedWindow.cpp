@@ -1,6 +1,8 @@
 #include "widgets/MAAttachedWindow.h"
 
+#include "capturekit/HVLog.h"
 #include "platform/ScreenGeometry.h"
+#include "widgets/SaneGeometry.h"
 #include "widgets/ScreenHelper.h"
 
 #include <QEvent>
@@ -35,9 +37,10 @@ MAAttachedWindow::MAAttachedWindow(QWidget &view, QPointF point, QWidget *window
     : BorderlessWindow(QRectF(), QStringLiteral("MAAttachedWindow")),
       mView(&view),
       mWindow(window),
-      mPoint(point),
+      // A point that is not finite has no place to point at: the origin stands in.
+      mPoint(SaneGeometry::windowPoint(point).value_or(QPointF())),
       mSide(side),
-      mDistance(distance) {
+      mDistance(G::limitDistance(distance)) {
   makeTransparent(Transparency::Transparent);
   if (mSide == AttachedSide::Automatic) {
     const QRectF visible = visibleFrameFor(window);
@@ -77,7 +80,12 @@ void MAAttachedWindow::redisplay() {
 
 void MAAttachedWindow::setPoint(QPointF point, AttachedSide side) {
   if (side == AttachedSide::Automatic) return;
-  mPoint = point;
+  const std::optional<QPointF> sane = SaneGeometry::windowPoint(point);
+  if (!sane) {
+    HVLogWithPrefix(LogCategory::UI, "MAAttachedWindow: refused a point that is not finite");
+    return;
+  }
+  mPoint = *sane;
   mSide = side;
   redisplay();
 }
@@ -120,8 +128,9 @@ void MAAttachedWindow::setArrowBaseWidth(double width) {
 }
 
 void MAAttachedWindow::setArrowHeight(double height) {
-  if (height == mMetrics.arrowHeight) return;
-  mMetrics.arrowHeight = height;
+  const double limited = G::limitArrowHeight(height);
+  if (limited == mMetrics.arrowHeight) return;
+  mMetrics.arrowHeight = limited;
   redisplay();
 }
 

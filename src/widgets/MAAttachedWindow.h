@@ -17,12 +17,14 @@ class MAAttachedWindow : public BorderlessWindow {
   Q_OBJECT
  public:
   // `point` is in `window`'s coordinates (y up from its bottom-left corner), or in design global
-  // coordinates when `window` is null. The view becomes the panel's child.
+  // coordinates when `window` is null; a point that is not finite counts as the origin, and a
+  // negative or non-finite distance as 0. The view becomes the panel's child.
   MAAttachedWindow(QWidget &view, QPointF point, QWidget *window = nullptr,
                    AttachedSide side = AttachedSide::Automatic, double distance = 0);
   ~MAAttachedWindow() override;
 
-  // Moves the panel; `side` must not be Automatic (that choice is made only at creation).
+  // Moves the panel; `side` must not be Automatic (that choice is made only at creation). A point
+  // that is not finite is refused: the panel stays.
   void setPoint(QPointF point, AttachedSide side);
   AttachedSide side() const { return mSide; }
 
@@ -37,7 +39,7 @@ class MAAttachedWindow : public BorderlessWindow {
   double arrowBaseWidth() const { return mMetrics.arrowBaseWidth; }
   void setArrowBaseWidth(double width);
   double arrowHeight() const { return mMetrics.arrowHeight; }
-  void setArrowHeight(double height);
+  void setArrowHeight(double height);  // never negative; NaN or infinite counts as 0
   bool hasArrow() const { return mMetrics.hasArrow; }
   void setHasArrow(bool hasArrow);
   double cornerRadius() const { return mMetrics.cornerRadius; }

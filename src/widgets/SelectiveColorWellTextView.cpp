@@ -40,8 +40,9 @@ void SelectiveColorWellTextView::removeSelectedBackgroundColorWell(HVNDropDownCo
 
 void SelectiveColorWellTextView::changeColor(const QColor &color) {
   if (mIgnoresColorPanel == ColorPanelChanges::Ignored || anyActive(mIgnoredColorWells)) return;
+  // The text only: a background in the text's colour would hide the text. The background changes
+  // through setBackgroundColor, from its own well.
   setTextColor(color);
-  changeDocumentBackgroundColor(color);
 }
 
 void SelectiveColorWellTextView::setBackgroundColor(const QColor &color) {

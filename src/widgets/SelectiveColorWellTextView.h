@@ -33,8 +33,9 @@ class SelectiveColorWellTextView : public QTextEdit {
   void setIgnoresColorPanel(ColorPanelChanges changes) { mIgnoresColorPanel = changes; }
   bool ignoresColorPanel() const { return mIgnoresColorPanel == ColorPanelChanges::Ignored; }
 
-  // A change from the colour panel: recolours the selected text, then the background.
+  // A change from the colour panel: recolours the selected text, never the background.
   void changeColor(const QColor &color);
+  // The background; while selected background wells are registered, only when one is active.
   void setBackgroundColor(const QColor &color);
   void changeDocumentBackgroundColor(const QColor &color);
   QColor backgroundColor() const;

@@ -71,6 +71,15 @@ QString cacheKey(QSize size, double radius, double blur, const QColor &color, do
       .arg(dpr);
 }
 
+// Shapes whose shadow image would be larger than this on a side get no shadow: such a size comes
+// from a broken layout, and the image could not be allocated anyway.
+constexpr double kMaxShadowSide = 16384;
+
+bool fitsAShadowImage(QSizeF size) {
+  return std::isfinite(size.width()) && std::isfinite(size.height()) && size.width() <= kMaxShadowSide &&
+         size.height() <= kMaxShadowSide;
+}
+
 double deviceScale(const QPainter &painter) {
   const QTransform &t = painter.deviceTransform();
   return std::max({std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()), 1e-6});
@@ -78,14 +87,22 @@ double deviceScale(const QPainter &painter) {
 
 }  // namespace
 
+std::optional<double> ShadowHelper::usableBlurRadius(double blurRadius) {
+  if (!std::isfinite(blurRadius)) return std::nullopt;
+  return std::clamp(blurRadius, 0.0, kMaxBlurRadius);
+}
+
 int ShadowHelper::margin(double blurRadius) {
-  return blurRadius <= 0 ? 0 : int(std::ceil(1.5 * blurRadius)) + 1;
+  const std::optional<double> radius = usableBlurRadius(blurRadius);
+  return !radius || *radius <= 0 ? 0 : int(std::ceil(1.5 * *radius)) + 1;
 }
 
 void ShadowHelper::blur(QImage &image, double blurRadiusPx) {
-  if (blurRadiusPx <= 0 || image.isNull()) {
+  const std::optional<double> radius = usableBlurRadius(blurRadiusPx);
+  if (!radius || *radius <= 0 || image.isNull()) {
     return;
   }
+  blurRadiusPx = *radius;
   if (image.format() != QImage::Format_ARGB32_Premultiplied) {
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   }
@@ -111,7 +128,10 @@ void ShadowHelper::blur(QImage &image, double blurRadiusPx) {
 
 QImage ShadowHelper::roundedRectShadow(QSize size, double cornerRadius, double blurRadius,
                                        const QColor &color, double devicePixelRatio) {
-  const double dpr = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+  const std::optional<double> usable = usableBlurRadius(blurRadius);
+  const double dpr = std::isfinite(devicePixelRatio) && devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+  if (!usable || !fitsAShadowImage(QSizeF(size) * dpr)) return {};
+  blurRadius = *usable;
   const QString key = cacheKey(size, cornerRadius, blurRadius, color, dpr);
   ShadowCache &c = cache();
   {
@@ -139,10 +159,14 @@ QImage ShadowHelper::roundedRectShadow(QSize size, double cornerRadius, double b
 }
 
 QImage ShadowHelper::blurredSilhouette(const QImage &source, double blurRadius, const QColor &color) {
-  const int m = margin(blurRadius);
+  const std::optional<double> usable = usableBlurRadius(blurRadius);
+  if (!usable || source.isNull()) return {};
+  const int m = margin(*usable);
   QImage out(source.width() + 2 * m, source.height() + 2 * m, QImage::Format_ARGB32_Premultiplied);
+  if (out.isNull()) return {};  // too large to allocate: no shadow rather than a crash
   out.fill(Qt::transparent);
   const QImage alpha = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  if (alpha.isNull()) return {};
   const QRgb tint = color.rgba();
   for (int y = 0; y < alpha.height(); ++y) {
     const auto *in = reinterpret_cast<const QRgb *>(alpha.constScanLine(y));
@@ -152,18 +176,20 @@ QImage ShadowHelper::blurredSilhouette(const QImage &source, double blurRadius, 
       dst[x] = qPremultiply(qRgba(qRed(tint), qGreen(tint), qBlue(tint), a));
     }
   }
-  blur(out, blurRadius);
+  blur(out, *usable);
   return out;
 }
 
 void ShadowHelper::drawRoundedRectShadow(QPainter &painter, const QRectF &rect, double cornerRadius,
                                          const ShadowStyle &style) {
-  if (rect.width() <= 0 || rect.height() <= 0 || style.color.alpha() == 0) {
+  if (!fitsAShadowImage(rect.size()) || !std::isfinite(rect.x()) || !std::isfinite(rect.y()) ||
+      rect.width() <= 0 || rect.height() <= 0 || style.color.alpha() == 0) {
     return;
   }
   const double dpr = deviceScale(painter);
   const QSize size(int(std::ceil(rect.width())), int(std::ceil(rect.height())));
   const QImage image = roundedRectShadow(size, cornerRadius, style.blurRadius, style.color, dpr);
+  if (image.isNull()) return;
   const int m = margin(style.blurRadius);
   const QRectF target(rect.topLeft() + style.offset - QPointF(m, m),
                       QSizeF(size.width() + 2 * m, size.height() + 2 * m));
@@ -172,10 +198,13 @@ void ShadowHelper::drawRoundedRectShadow(QPainter &painter, const QRectF &rect, 
 
 void ShadowHelper::drawPathShadow(QPainter &painter, const QPainterPath &path, const ShadowStyle &style) {
   const QRectF bounds = path.boundingRect();
-  if (bounds.isEmpty() || style.color.alpha() == 0) {
+  if (bounds.isEmpty() || style.color.alpha() == 0 || !usableBlurRadius(style.blurRadius)) {
     return;
   }
   const double scale = deviceScale(painter);
+  if (!std::isfinite(bounds.x()) || !std::isfinite(bounds.y()) || !fitsAShadowImage(bounds.size() * scale)) {
+    return;
+  }
   const QSize pixels(int(std::ceil(bounds.width() * scale)) + 1, int(std::ceil(bounds.height() * scale)) + 1);
   QImage mask(pixels, QImage::Format_ARGB32_Premultiplied);
   mask.fill(Qt::transparent);
@@ -188,6 +217,7 @@ void ShadowHelper::drawPathShadow(QPainter &painter, const QPainterPath &path, c
   }
   const double blurPx = style.blurRadius * scale;
   const QImage shadow = blurredSilhouette(mask, blurPx, style.color);
+  if (shadow.isNull()) return;
   const double m = margin(blurPx) / scale;
   painter.drawImage(QRectF(bounds.topLeft() + style.offset - QPointF(m, m),
                            QSizeF(shadow.width() / scale, shadow.height() / scale)),

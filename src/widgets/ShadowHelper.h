@@ -5,6 +5,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QSize>
+#include <optional>
 
 class QPainter;
 class QPainterPath;
@@ -26,7 +27,15 @@ struct ShadowStyle {
 // colour, so windows that repaint often (tooltips, attached windows, shadowed views) blur once.
 class ShadowHelper {
  public:
-  // The space a shadow of `blurRadius` spreads beyond its shape on every side (whole pixels).
+  // The largest blur radius drawn, in device pixels; larger ones are drawn at this radius (a wider
+  // blur would spread the shadow too thin to see, at a quadratic cost in memory).
+  static constexpr double kMaxBlurRadius = 256;
+  // The blur radius a shadow is drawn with: negative is none (0), larger than kMaxBlurRadius is
+  // kMaxBlurRadius. NaN or infinite: no shadow at all.
+  static std::optional<double> usableBlurRadius(double blurRadius);
+
+  // The space a shadow of `blurRadius` spreads beyond its shape on every side (whole pixels); 0 for
+  // a radius that draws no shadow.
   static int margin(double blurRadius);
 
   // Shadow of a rounded rectangle of `size` (logical pixels): an ARGB32 premultiplied image of
@@ -36,7 +45,8 @@ class ShadowHelper {
                                   const QColor &color, double devicePixelRatio = 1.0);
 
   // Blurred silhouette of `source`'s alpha channel in `color`, grown by margin() on every side
-  // (in the source's device pixels). Not cached: for text and one-off shapes.
+  // (in the source's device pixels). Not cached: for text and one-off shapes. A null image when
+  // the radius draws no shadow or the image cannot be made.
   static QImage blurredSilhouette(const QImage &source, double blurRadius, const QColor &color);
 
   // Draws the shadow of a rounded rectangle `rect` (painter user space) with `style`. The offset

@@ -7,10 +7,17 @@
 
 namespace vesk {
 
+namespace {
+
+// A border strip's width: a negative or non-finite one is none.
+double usableWidth(double width) { return std::isfinite(width) && width > 0 ? width : 0.0; }
+
+}  // namespace
+
 StretchedImageView::StretchedImageView(QWidget *parent) : QWidget(parent) {}
 
 void StretchedImageView::setSliceTop(double top, double left, double bottom, double right) {
-  mSlices = SliceWidths{top, left, bottom, right};
+  mSlices = SliceWidths{usableWidth(top), usableWidth(left), usableWidth(bottom), usableWidth(right)};
 }
 
 void StretchedImageView::setTheImage(const QImage &image) {
@@ -25,18 +32,28 @@ void StretchedImageView::setShowMiddle(Middle middle) {
   update();
 }
 
-std::array<QRectF, 9> StretchedImageView::sliceSourceRects(QSizeF size, const SliceWidths &s) {
+std::array<QRectF, 9> StretchedImageView::sliceSourceRects(QSizeF size, const SliceWidths &widths) {
+  const SliceWidths s{usableWidth(widths.top), usableWidth(widths.left), usableWidth(widths.bottom),
+                      usableWidth(widths.right)};
   const double w = size.width();
   const double h = size.height();
   const double midW = w - s.left - s.right;
   const double midH = h - s.bottom - s.top;
-  return {
+  std::array<QRectF, 9> rects = {
       QRectF(0, h - s.top, s.left, s.top),         QRectF(s.left, h - s.top, midW, s.top),
       QRectF(w - s.right, h - s.top, s.right, s.top), QRectF(0, s.bottom, s.left, midH),
       QRectF(s.left, s.bottom, midW, midH),         QRectF(w - s.right, s.bottom, s.right, midH),
       QRectF(0, 0, s.left, s.bottom),               QRectF(s.left, 0, midW, s.bottom),
       QRectF(w - s.right, 0, s.right, s.bottom),
   };
+  // Strips wider than the image would reach past it: each slice is only what lies on the image.
+  const QRectF image(QPointF(0, 0), size);
+  for (QRectF &r : rects) {
+    // An empty strip (negative when the strips overlap) stays empty; intersected() would flip it.
+    const QRectF onImage = r.isEmpty() ? QRectF() : r.intersected(image);
+    r = onImage.isEmpty() ? QRectF() : onImage;
+  }
+  return rects;
 }
 
 std::array<QRectF, 9> StretchedImageView::sliceDestinationRects(

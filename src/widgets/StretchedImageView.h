@@ -24,7 +24,8 @@ class StretchedImageView : public QWidget {
 
   explicit StretchedImageView(QWidget *parent = nullptr);
 
-  // Takes effect when the image is next set: callers set the widths first.
+  // Takes effect when the image is next set: callers set the widths first. A negative or
+  // non-finite width counts as 0.
   void setSliceTop(double top, double left, double bottom, double right);
   SliceWidths sliceWidths() const { return mSlices; }
   // Keeps the image and cuts it into its nine slices; a null image clears them.
@@ -32,8 +33,9 @@ class StretchedImageView : public QWidget {
   QImage theImage() const { return mImage; }
   void setShowMiddle(Middle middle);
 
-  // The nine source rectangles (points, y up, origin at the image's bottom-left). A slot whose
-  // rectangle is empty (an image smaller than its border strips) stays empty.
+  // The nine source rectangles (points, y up, origin at the image's bottom-left), each clipped to
+  // the image: strips wider than the image take only what lies on it. A slot whose rectangle is
+  // empty (an image smaller than its border strips) stays empty.
   static std::array<QRectF, 9> sliceSourceRects(QSizeF imageSize, const SliceWidths &slices);
   // Where each slice goes in a view of `bounds` (points, y up), given each slice's own size; an
   // empty rectangle where nothing is drawn.

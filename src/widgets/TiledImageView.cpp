@@ -14,6 +14,20 @@ double nextPosition(double position, double step) {
   return next > position ? next : position + 1;
 }
 
+// Where the tiles of one axis start: from `offset` truncated, each step truncated, keeping only
+// the tiles that reach [0, extent). Below the view every step is ceil(step) long (truncation
+// toward zero rounds a negative position up), so whole periods there are skipped at once: a far
+// negative offset costs nothing.
+std::vector<double> tileStarts(double offset, double step, double extent) {
+  std::vector<double> starts;
+  double position = std::trunc(offset);
+  if (position + step < 0) position = std::fmod(position, std::ceil(step));
+  for (; position < extent; position = nextPosition(position, step)) {
+    if (position + step > 0) starts.push_back(position);
+  }
+  return starts;
+}
+
 }  // namespace
 
 TiledImageView::TiledImageView(QWidget *parent) : QWidget(parent) {}
@@ -28,10 +42,14 @@ std::vector<QPointF> TiledImageView::tileOrigins(QSizeF imageSize, QSizeF frameS
   std::vector<QPointF> out;
   const double iw = imageSize.width();
   const double ih = imageSize.height();
-  if (!(iw > 0) || !(ih > 0) || !std::isfinite(xOffset) || !std::isfinite(yOffset)) return out;
-  for (double x = std::trunc(xOffset); x < frameSize.width(); x = nextPosition(x, iw)) {
-    for (double y = std::trunc(yOffset); y < frameSize.height(); y = nextPosition(y, ih))
-      out.emplace_back(x, y);
+  if (!(iw > 0) || !(ih > 0) || !std::isfinite(iw) || !std::isfinite(ih) || !std::isfinite(xOffset) ||
+      !std::isfinite(yOffset))
+    return out;
+  const std::vector<double> columns = tileStarts(xOffset, iw, frameSize.width());
+  const std::vector<double> rows = tileStarts(yOffset, ih, frameSize.height());
+  out.reserve(columns.size() * rows.size());
+  for (double x : columns) {
+    for (double y : rows) out.emplace_back(x, y);
   }
   return out;
 }

@@ -23,8 +23,10 @@ class TiledImageView : public QWidget {
 
   // Bottom-left corners (points, y up) of the tiles covering a frame of `frameSize`: columns from
   // the x offset, each starting again at the y offset, positions truncated toward zero after each
-  // step. Empty for an image without area or a non-finite offset. A step that a truncation would
-  // swallow (an image less than a point wide or high) advances one point, so the walk always ends.
+  // step. Only tiles that reach the frame are listed, whatever the offset (the film strips' offsets
+  // grow without end). Empty for an image without area or a non-finite offset. A step that a
+  // truncation would swallow (an image less than a point wide or high) advances one point, so the
+  // walk always ends.
   static std::vector<QPointF> tileOrigins(QSizeF imageSize, QSizeF frameSize, double xOffset,
                                           double yOffset);
 

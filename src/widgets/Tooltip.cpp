@@ -1,8 +1,10 @@
 #include "widgets/Tooltip.h"
 
+#include "widgets/SaneGeometry.h"
 #include "widgets/ScreenHelper.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vesk {
 
@@ -12,15 +14,30 @@ Tooltip Tooltip::tooltip(const QString &text, int centerX, int centerY, int hotR
   return Tooltip(QPointF(centerX, centerY), text, hotRadius);
 }
 
+namespace {
+
+// A hot rectangle that is not finite is no hot area at all; a negative size is an empty one.
+QRectF hotRect(const QRectF &frame) { return SaneGeometry::windowRect(frame).value_or(QRectF()); }
+
+}  // namespace
+
 Tooltip::Tooltip(const QRectF &frame, const QString &title)
-    : mHotRadius(int(frame.width() / 2)), mHotPoint(frame.center()), mBounds(frame), mTooltipText(title) {}
+    : mHotRadius(int(hotRect(frame).width() / 2)),
+      mHotPoint(hotRect(frame).center()),
+      mBounds(hotRect(frame)),
+      mTooltipText(title) {}
 
 Tooltip::Tooltip(QPointF point, const QString &title, int hotRadius)
     : mIsCircle(true),
-      mHotRadius(hotRadius),
-      mHotPoint(point),
-      mBounds(point.x() - hotRadius, point.y() - hotRadius, 2.0 * hotRadius, 2.0 * hotRadius),
+      // A centre that is not finite gets no hot area (radius 0 holds no point).
+      mHotRadius(SaneGeometry::isFinite(point) ? int(SaneGeometry::length(hotRadius)) : 0),
+      mHotPoint(SaneGeometry::windowPoint(point).value_or(QPointF())),
+      mBounds(mHotPoint.x() - mHotRadius, mHotPoint.y() - mHotRadius, 2.0 * mHotRadius, 2.0 * mHotRadius),
       mTooltipText(title) {}
+
+void Tooltip::setTooltipDisplacement(int displacement) {
+  mTooltipDisplacement = int(SaneGeometry::offset(displacement));
+}
 
 void Tooltip::setXDir(int xDir, int yDir) {
   mXDir = std::clamp(xDir, -1, 1);
@@ -28,7 +45,7 @@ void Tooltip::setXDir(int xDir, int yDir) {
 }
 
 QPointF Tooltip::tooltipPoint() const {
-  const int distance = mHotRadius + mTooltipDisplacement;
+  const double distance = double(mHotRadius) + mTooltipDisplacement;
   double dx = mXDir * distance;
   double dy = mYDir * distance;
   if (mXDir != 0 && mYDir != 0 && mIsCircle) {
@@ -39,18 +56,22 @@ QPointF Tooltip::tooltipPoint() const {
 }
 
 bool Tooltip::checkPoint(QPointF point, const Tooltip &tooltip) {
+  if (!SaneGeometry::isFinite(point)) return false;
   if (tooltip.mIsCircle) {
-    const long dx = long(point.x() - tooltip.mHotPoint.x());
-    const long dy = long(point.y() - tooltip.mHotPoint.y());
-    const long r = tooltip.mHotRadius;
+    // Offsets truncated to whole points, compared in doubles: no integer overflow far away.
+    const double dx = std::trunc(point.x() - tooltip.mHotPoint.x());
+    const double dy = std::trunc(point.y() - tooltip.mHotPoint.y());
+    const double r = tooltip.mHotRadius;
     return r * r > dx * dx + dy * dy;
   }
   return ScreenHelper::pointInRect(point, tooltip.mBounds);
 }
 
 void Tooltip::moveToPoint(QPointF point) {
-  mHotPoint = point;
-  mBounds.moveCenter(point);
+  const std::optional<QPointF> sane = SaneGeometry::windowPoint(point);
+  if (!sane) return;
+  mHotPoint = *sane;
+  mBounds.moveCenter(*sane);
 }
 
 }  // namespace vesk

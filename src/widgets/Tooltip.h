@@ -15,7 +15,9 @@ class Tooltip {
   // A circular hot area around the point.
   static Tooltip tooltip(const QString &text, int centerX, int centerY, int hotRadius);
 
-  // Rectangle: hot point at its centre, hot radius half its width (truncated).
+  // Rectangle: hot point at its centre, hot radius half its width (truncated). A rectangle or a
+  // centre that is not finite makes a tooltip without a hot area; a negative size or radius an
+  // empty one.
   Tooltip(const QRectF &frame, const QString &title);
   Tooltip(QPointF point, const QString &title, int hotRadius);
 
@@ -31,7 +33,7 @@ class Tooltip {
   void setXDir(int xDir, int yDir);
   QPointF xyDirPoint() const { return QPointF(mXDir, mYDir); }
   int tooltipDisplacement() const { return mTooltipDisplacement; }
-  void setTooltipDisplacement(int displacement) { mTooltipDisplacement = displacement; }
+  void setTooltipDisplacement(int displacement);
 
   // The tooltip window's anchor: the hot point moved by hot radius + displacement in the
   // direction; on the diagonal of a circle the offsets shrink by 1/sqrt(2).
@@ -39,7 +41,7 @@ class Tooltip {
   // Circle: strictly within the radius (offsets truncated to whole points). Rectangle: within
   // its bounds, half-open.
   static bool checkPoint(QPointF point, const Tooltip &tooltip);
-  // Moves the hot point and centres the bounds on it.
+  // Moves the hot point and centres the bounds on it; a point that is not finite is refused.
   void moveToPoint(QPointF point);
 
  private:

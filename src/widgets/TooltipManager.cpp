@@ -2,6 +2,7 @@
 
 #include "platform/ScreenGeometry.h"
 #include "widgets/BorderlessWindow.h"
+#include "widgets/SaneGeometry.h"
 
 #include <QCursor>
 #include <QElapsedTimer>
@@ -10,6 +11,8 @@
 #include <QGuiApplication>
 #include <QMoveEvent>
 #include <QScreen>
+#include <algorithm>
+#include <cmath>
 
 namespace vesk {
 namespace {
@@ -143,7 +146,8 @@ void TooltipManager::moveTooltip(int tag, int x, int y) {
 }
 
 void TooltipManager::setFontSize(float pixels) {
-  mTextAttributes->font.setPixelSize(std::max(1, int(std::lround(pixels))));
+  if (!std::isfinite(pixels)) return;
+  mTextAttributes->font.setPixelSize(int(std::lround(std::clamp(pixels, 1.0f, 1000.0f))));
 }
 
 void TooltipManager::setFontColor(const QColor &textColor, const QColor &shadowColor) {
@@ -170,6 +174,7 @@ void TooltipManager::setPlatedStyle() {
 
 void TooltipManager::windowDidMove(QPointF delta) {
   if (isTooltipWindowVisible() && mTooltipView) mTooltipView->hideTooltipWindow();
+  if (!SaneGeometry::isFinite(delta)) return;
   for (Tooltip &t : mTooltipArray) t.moveToPoint(t.circleHotPoint() + delta);
 }
 

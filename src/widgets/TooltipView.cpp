@@ -4,6 +4,7 @@
 #include "platform/ScreenGeometry.h"
 #include "widgets/BorderlessWindow.h"
 #include "widgets/PathShapes.h"
+#include "widgets/SaneGeometry.h"
 #include "widgets/ScreenHelper.h"
 
 #include <QFontMetricsF>
@@ -26,6 +27,10 @@ QSizeF bubbleTextSize(const QFont &font, const QString &title, double width) {
 TooltipView::TooltipView(QWidget *parent) : QWidget(parent) {
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void TooltipView::setPoint(QPointF point) {
+  if (const std::optional<QPointF> sane = SaneGeometry::windowPoint(point)) mHotSpot = *sane;
 }
 
 void TooltipView::setXDir(int xDir, int yDir) {
@@ -84,12 +89,12 @@ void TooltipView::setBackgroundColor(const QColor &background, const QColor &fra
 }
 
 void TooltipView::setBubbleWidth(float width) {
-  mBubbleWidth = width;
+  mBubbleWidth = float(SaneGeometry::length(width));
   mTooltipDrawStyle = Style::Bubble;
 }
 
 void TooltipView::setBubbleSpikeSize(float size) {
-  mBubbleSpikeSize = size;
+  mBubbleSpikeSize = float(SaneGeometry::length(size));
   mTooltipDrawStyle = Style::Bubble;
 }
 
@@ -203,12 +208,14 @@ void TooltipView::drawTitle(QPainter &painter, const QRectF &qtRect, int flags) 
     }
     const double blurPx = attrs.shadow->blurRadius * dpr;
     const QImage shadow = ShadowHelper::blurredSilhouette(glyphs, blurPx, attrs.shadow->color);
-    const double m = ShadowHelper::margin(blurPx) / dpr;
     // Shadow offsets are y-up; this painter is not.
     const QPointF offset(attrs.shadow->offset.x(), -attrs.shadow->offset.y());
-    painter.drawImage(QRectF(qtRect.topLeft() + offset - QPointF(m, m),
-                             QSizeF(shadow.width() / dpr, shadow.height() / dpr)),
-                      shadow);
+    if (!shadow.isNull() && std::isfinite(offset.x()) && std::isfinite(offset.y())) {
+      const double m = ShadowHelper::margin(blurPx) / dpr;
+      painter.drawImage(QRectF(qtRect.topLeft() + offset - QPointF(m, m),
+                               QSizeF(shadow.width() / dpr, shadow.height() / dpr)),
+                        shadow);
+    }
   }
   painter.setFont(attrs.font);
   painter.setPen(attrs.color);

@@ -37,8 +37,8 @@ class TooltipView : public QWidget {
 
   void setTitle(const std::optional<QString> &title) { mCurrentTitle = title; }
   std::optional<QString> title() const { return mCurrentTitle; }
-  // The anchor, design global coordinates.
-  void setPoint(QPointF point) { mHotSpot = point; }
+  // The anchor, design global coordinates; a point that is not finite is refused.
+  void setPoint(QPointF point);
   QPointF point() const { return mHotSpot; }
   void setXDir(int xDir, int yDir);
   void setTextAttributes(std::shared_ptr<TooltipTextAttributes> attributes);
@@ -57,6 +57,7 @@ class TooltipView : public QWidget {
   void hideTooltipWindow();
 
   void setBackgroundColor(const QColor &background, const QColor &frame);
+  // Both never negative; NaN or infinite counts as 0.
   void setBubbleWidth(float width);
   void setBubbleSpikeSize(float size);
   void setTooltipStyle(Style style) { mTooltipDrawStyle = style; }

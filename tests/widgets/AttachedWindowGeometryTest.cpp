@@ -1,4 +1,5 @@
 #include "widgets/AttachedWindowGeometry.h"
+#include "widgets/SaneGeometry.h"
 
 #include <gtest/gtest.h>
 
@@ -140,7 +141,29 @@ TEST(AttachedWindowGeometry, SetterLimits) {
   // 50 + 4 - 8 - 8 = 38
   EXPECT_EQ(G::limitArrowBaseWidth(60, {100, 50}, 2, 8, true), 38);
   EXPECT_EQ(G::limitArrowBaseWidth(60, {100, 50}, 2, 8, false), 46);
+  EXPECT_EQ(G::limitBorderWidth(-3, 2), 0);
 }
+
+struct LengthCase {
+  double given;
+  double limited;
+};
+
+class ArrowHeightAndDistance : public ::testing::TestWithParam<LengthCase> {};
+
+// Lengths that place the panel: never negative, never NaN, never beyond any screen.
+TEST_P(ArrowHeightAndDistance, AreFiniteAndNeverNegative) {
+  const LengthCase c = GetParam();
+  EXPECT_EQ(G::limitArrowHeight(c.given), c.limited);
+  EXPECT_EQ(G::limitDistance(c.given), c.limited);
+  EXPECT_EQ(G::limitViewMargin(c.given), c.limited);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ArrowHeightAndDistance,
+                         ::testing::Values(LengthCase{16, 16}, LengthCase{0, 0}, LengthCase{-4, 0},
+                                           LengthCase{NAN, 0}, LengthCase{INFINITY, 0},
+                                           LengthCase{-INFINITY, 0},
+                                           LengthCase{1e300, SaneGeometry::kMaxLength}));
 
 // A view smaller than its arrow: the design's limits go negative; they are clamped at 0 and
 // nothing becomes NaN.

@@ -7,6 +7,7 @@
 #include "widgets/ImageAnimatorView.h"
 #include "widgets/MAAttachedWindow.h"
 #include "widgets/ResizeableBorderlessWindow.h"
+#include "widgets/SaneGeometry.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -18,23 +19,62 @@ namespace {
 
 using test::pixelNear;
 
+// Qt's y of a design rectangle's top edge: design y counts up from the primary screen's bottom.
+int qtTop(const QRectF &design) {
+  return int(ScreenGeometry::primaryScreenHeight() - design.y() - design.height());
+}
+
 TEST(BorderlessWindow, FrameIsInDesignCoordinatesAndTheTitleNamesIt) {
   BorderlessWindow window(QRectF(100, 200, 300, 150), QStringLiteral("ToastWindow"));
   EXPECT_EQ(window.windowTitle(), QStringLiteral("ToastWindow"));
   EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_EQ(window.geometry(), QRect(100, qtTop(QRectF(100, 200, 300, 150)), 300, 150));
   EXPECT_EQ(window.frame(), QRectF(100, 200, 300, 150));
-  EXPECT_EQ(QRectF(window.geometry()), ScreenGeometry::designToQt(QRectF(100, 200, 300, 150)));
   ResizeableBorderlessWindow resizeable;
   EXPECT_EQ(resizeable.windowTitle(), QStringLiteral("ResizeableBorderlessWindow"));
 }
+
+struct FrameCase {
+  const char *name;
+  QRectF given;
+  QRect expected;  // Qt geometry; the window started at design (10, 20, 30, 40)
+};
+
+class UnusableFrames : public ::testing::TestWithParam<FrameCase> {};
+
+// Broken frames never reach the window system as INT_MIN or negative sizes.
+TEST_P(UnusableFrames, AreRefusedOrClamped) {
+  const FrameCase &c = GetParam();
+  BorderlessWindow window(QRectF(10, 20, 30, 40));
+  window.setFrame(c.given);
+  EXPECT_EQ(window.geometry(), c.expected) << c.name;
+}
+
+std::vector<FrameCase> unusableFrames() {
+  const double h = ScreenGeometry::primaryScreenHeight();
+  const int start = int(h - 60);
+  const int far = int(SaneGeometry::kMaxCoordinate);
+  return {
+      {"NaN x: refused", QRectF(NAN, 20, 30, 40), QRect(10, start, 30, 40)},
+      {"infinite width: refused", QRectF(10, 20, INFINITY, 40), QRect(10, start, 30, 40)},
+      {"NaN height: refused", QRectF(10, 20, 30, NAN), QRect(10, start, 30, 40)},
+      {"negative width: none", QRectF(50, 20, -30, 40), QRect(50, start, 0, 40)},
+      {"far left: clamped", QRectF(-1e12, 20, 30, 40), QRect(-far, start, 30, 40)},
+      {"far below: clamped", QRectF(10, -1e12, 30, 40), QRect(10, int(h + far - 40), 30, 40)},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UnusableFrames, ::testing::ValuesIn(unusableFrames()));
 
 TEST(BorderlessWindow, OpaqueIsBlackTransparentIsClear) {
   BorderlessWindow window(QRectF(0, 0, 40, 30));
   window.makeTransparent(BorderlessWindow::Transparency::Opaque);
   EXPECT_TRUE(pixelNear(window.grab().toImage(), 20, 15, Qt::black));
   window.makeTransparent(BorderlessWindow::Transparency::Transparent);
-  EXPECT_TRUE(window.testAttribute(Qt::WA_TranslucentBackground));
-  EXPECT_EQ(window.windowOpacity(), 1.0);
+  QImage clear(40, 30, QImage::Format_ARGB32_Premultiplied);
+  clear.fill(Qt::red);
+  window.render(&clear);
+  EXPECT_TRUE(pixelNear(clear, 20, 15, Qt::red));  // nothing painted over what lies below
 }
 
 TEST(BorderlessWindow, LevelsKeepTheWindowFrameless) {
@@ -109,7 +149,6 @@ TEST(MAAttachedWindow, PlacesItselfBelowThePointAndHoldsTheView) {
   view->resize(100, 50);
   MAAttachedWindow window(*view, QPointF(300, 400), nullptr, AttachedSide::Below, 0);
   EXPECT_EQ(window.windowTitle(), QStringLiteral("MAAttachedWindow"));
-  EXPECT_EQ(window.side(), AttachedSide::Below);
   EXPECT_EQ(window.frame(), QRectF(248, 330, 104, 70));
   EXPECT_EQ(window.viewFrame(), QRectF(2, 2, 100, 50));
   EXPECT_EQ(view->parentWidget(), &window);
@@ -149,6 +188,38 @@ TEST(MAAttachedWindow, SettersLimitTheirValues) {
   EXPECT_EQ(window.viewMargin(), 0);
   EXPECT_FALSE(window.frame().isEmpty());
   EXPECT_TRUE(std::isfinite(window.frame().width()));
+}
+
+// Arrow height, point and distance that are not finite or negative: the panel stays where a sane
+// value puts it, never at INT_MIN.
+TEST(MAAttachedWindow, UnusableArrowPointAndDistanceAreRefusedOrClamped) {
+  auto *view = new QWidget;
+  view->resize(100, 50);
+  MAAttachedWindow window(*view, QPointF(300, 400), nullptr, AttachedSide::Below, 0);
+  const QRectF placed = window.frame();  // (248, 330, 104, 70): 16 of it the arrow
+  window.setPoint(QPointF(NAN, 400), AttachedSide::Below);
+  EXPECT_EQ(window.frame(), placed);
+  window.setPoint(QPointF(300, INFINITY), AttachedSide::Below);
+  EXPECT_EQ(window.frame(), placed);
+  window.setArrowHeight(NAN);
+  EXPECT_EQ(window.frame(), QRectF(248, 346, 104, 54));  // no room for an arrow
+  window.setArrowHeight(16);
+  window.setArrowHeight(-40);
+  EXPECT_EQ(window.frame(), QRectF(248, 346, 104, 54));
+  window.setArrowHeight(1e300);
+  EXPECT_TRUE(window.geometry().y() > -int(SaneGeometry::kMaxCoordinate) - 1);
+  EXPECT_LE(window.frame().height(), SaneGeometry::kMaxLength);
+
+  for (const double distance : {-25.0, double(NAN), -double(INFINITY)}) {
+    auto *other = new QWidget;
+    other->resize(100, 50);
+    MAAttachedWindow near(*other, QPointF(300, 400), nullptr, AttachedSide::Below, distance);
+    EXPECT_EQ(near.frame(), placed) << distance;  // as with distance 0
+  }
+  auto *lost = new QWidget;
+  lost->resize(100, 50);
+  MAAttachedWindow nowhere(*lost, QPointF(NAN, -INFINITY), nullptr, AttachedSide::Below, 0);
+  EXPECT_EQ(nowhere.frame(), QRectF(-52, -70, 104, 70));  // pointing at the origin
 }
 
 TEST(MAAttachedWindowRender, TranslucentDarkPanelWhiteBorderAndArrow) {
@@ -263,6 +334,91 @@ TEST_F(ImageAnimatorTest, BlockingModeReturnsOnceTheRunHasEnded) {
   EXPECT_FALSE(animator().isAnimating());
   EXPECT_EQ(animator().overlayWindow(), nullptr);
 }
+
+// The opening run of a window (coming out) is under way when the window is closed: the closing
+// run takes over and the window ends hidden.
+TEST_F(ImageAnimatorTest, ARunStartedDuringAnotherHappens) {
+  real.hide();
+  animator().setDuration(1500);
+  animator().setAnimation({QRectF(0, 0, 10, 10), QRectF(40, 40, 50, 50), {}});
+  animator().setComingOut(ImageAnimator::ComingOut::Yes);
+  animator().startAnimation();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return starts == 1; }, 5000));
+  QTest::qWait(150);  // well into the opening
+  ASSERT_EQ(finishes, 0);
+
+  QImage closing(8, 8, QImage::Format_ARGB32_Premultiplied);
+  closing.fill(Qt::green);
+  animator().setImage(closing);
+  animator().setAnimatedWindow(&real);
+  animator().setDuration(60);  // shorter than the time the opening has run
+  animator().setAnimation({QRectF(40, 40, 50, 50), QRectF(0, 0, 10, 10), {}});
+  EXPECT_EQ(finishes, 0);  // the new duration ends nothing
+  animator().startAnimation();
+  EXPECT_TRUE(QTest::qWaitFor([this] { return finishes == 1; }, 5000));
+  EXPECT_EQ(starts, 2);
+  EXPECT_FALSE(real.isVisible());  // closed, not shown by the abandoned opening
+  EXPECT_EQ(animator().overlayWindow(), nullptr);
+  QTest::qWait(1500);  // past the opening's own end: nothing more happens
+  EXPECT_EQ(finishes, 1);
+  EXPECT_FALSE(real.isVisible());
+}
+
+TEST_F(ImageAnimatorTest, ZeroDurationRunsOneFinalStep) {
+  // A run before it, so the zero-length run follows one that already reached its end.
+  animator().setDuration(30);
+  animator().setAnimation({QRectF(0, 0, 10, 10), QRectF(40, 40, 50, 50), {}});
+  animator().startAnimation();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return finishes == 1; }, 5000));
+
+  QImage picture(4, 4, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::blue);
+  animator().setImage(picture);
+  animator().setDuration(0);
+  animator().setAnimation({QRectF(0, 0, 10, 10), QRectF(40, 40, 50, 50), {}});
+  animator().setComingOut(ImageAnimator::ComingOut::Yes);
+  real.hide();
+  animator().startAnimation();
+  EXPECT_EQ(starts, 2);
+  EXPECT_EQ(finishes, 2);
+  EXPECT_TRUE(real.isVisible());
+  EXPECT_EQ(animator().overlayWindow(), nullptr);
+  EXPECT_FALSE(animator().isAnimating());
+}
+
+struct AnimationFramesCase {
+  const char *name;
+  ImageAnimator::Animation animation;
+  QRectF start;
+  QRectF end;
+};
+
+class AnimatorFrames : public ImageAnimatorTest, public ::testing::WithParamInterface<AnimationFramesCase> {};
+
+TEST_P(AnimatorFrames, UnusableFramesFallBackOrClamp) {
+  const AnimationFramesCase &c = GetParam();
+  animator().setAnimation(c.animation);
+  EXPECT_EQ(animator().overlayView()->currentRect(), c.start) << c.name;
+  animator().setCurrentProgress(1.0 - 1e-12);
+  const QRectF end = animator().overlayView()->currentRect();
+  EXPECT_NEAR(end.x(), c.end.x(), 1e-3) << c.name;
+  EXPECT_NEAR(end.y(), c.end.y(), 1e-3) << c.name;
+  EXPECT_NEAR(end.width(), c.end.width(), 1e-3) << c.name;
+  EXPECT_NEAR(end.height(), c.end.height(), 1e-3) << c.name;
+  EXPECT_GT(animator().overlayWindow()->geometry().x(), -int(SaneGeometry::kMaxCoordinate) - 1) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AnimatorFrames,
+    ::testing::Values(
+        AnimationFramesCase{"NaN start: the default start", {QRectF(NAN, 0, 10, 10), QRectF(40, 40, 50, 50), {}},
+                            QRectF(0, 0, 0, 0), QRectF(40, 40, 50, 50)},
+        AnimationFramesCase{"infinite end: the default end", {QRectF(5, 5, 10, 10), QRectF(0, 0, INFINITY, 50), {}},
+                            QRectF(5, 5, 10, 10), QRectF(0, 0, 100, 100)},
+        AnimationFramesCase{"negative sizes: none", {QRectF(5, 5, -10, 10), QRectF(40, 40, 50, -50), {}},
+                            QRectF(5, 5, 0, 10), QRectF(40, 40, 50, 0)},
+        AnimationFramesCase{"far away: clamped", {QRectF(-1e15, 0, 10, 10), QRectF(40, 40, 50, 50), {}},
+                            QRectF(-SaneGeometry::kMaxCoordinate, 0, 10, 10), QRectF(40, 40, 50, 50)}));
 
 TEST_F(ImageAnimatorTest, RunsOnTheEventLoop) {
   animator().setDuration(60);

@@ -6,6 +6,7 @@
 
 #include "PixelSample.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -221,6 +222,16 @@ TEST(AMAdditions, LighterColorBrightnessSteps) {
   EXPECT_NEAR(bright.valueF(), 1.0, 1e-3);
   EXPECT_NEAR(bright.saturationF(), 0.15, 1e-2);
   EXPECT_NEAR(AMAdditions::accentColor(QColor::fromHsvF(0.3f, 0.2f, 0.8f)).valueF(), 0.4, 1e-3);
+}
+
+// No table of another platform's system font: the x-height is the font's own, at the sizes the
+// table used to cover too.
+TEST(AMFixes, XHeightIsTheFontsOwn) {
+  for (const int pixels : {9, 11, 12, 13}) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPixelSize(pixels);
+    EXPECT_DOUBLE_EQ(AMFixes::fixed_xHeight(font), QFontMetricsF(font).xHeight()) << pixels;
+  }
 }
 
 TEST(AMFixes, CapHeightIsTheFontsOwnUnlessItEqualsTheAscent) {

@@ -48,6 +48,23 @@ TEST(NineSlice, ViewOfTheImagesSizeDrawsEverySliceInPlace) {
   EXPECT_EQ(StretchedImageView::sliceDestinationRects({30, 40}, sizes, s), src);
 }
 
+// Strips wider than the image, or given as NaN or negative: no slice reaches past the image.
+TEST(NineSlice, SlicesAreClippedToTheImage) {
+  const QRectF image(0, 0, 12, 8);
+  for (const Slices s : {Slices{20, 20, 20, 20}, Slices{5, 30, 2, 1}, Slices{NAN, 4, -6, INFINITY}}) {
+    const auto r = StretchedImageView::sliceSourceRects(image.size(), s);
+    for (int slot = 0; slot < 9; ++slot) {
+      EXPECT_TRUE(r[slot].isEmpty() || image.contains(r[slot])) << "slot " << slot << " " << r[slot].x()
+                                                                << "," << r[slot].y() << " "
+                                                                << r[slot].width() << "x" << r[slot].height();
+    }
+  }
+  // Wide strips: the corners share the image between them.
+  const auto wide = StretchedImageView::sliceSourceRects(image.size(), Slices{20, 20, 20, 20});
+  EXPECT_EQ(wide[StretchedImageView::TopLeft], image);
+  EXPECT_TRUE(wide[StretchedImageView::Centre].isEmpty());
+}
+
 TEST(NineSlice, ImageSmallerThanItsBordersLeavesTheMiddleSlotsEmpty) {
   const auto r = StretchedImageView::sliceSourceRects({12, 12}, Slices{});
   for (int slot : {1, 3, 4, 5, 7}) EXPECT_TRUE(r[slot].isEmpty()) << slot;
@@ -108,6 +125,22 @@ TEST(StretchedImageViewRender, NewSliceWidthsCutTheNextImage) {
   EXPECT_TRUE(pixelNear(render(view), 14, 14, Qt::red));
 }
 
+TEST(StretchedImageViewRender, StripsWiderThanTheImageDrawOnlyTheImage) {
+  StretchedImageView view;
+  view.setAttribute(Qt::WA_TranslucentBackground);
+  view.resize(100, 80);
+  view.setSliceTop(1e6, 1e6, 1e6, 1e6);  // each far wider than the 30-point image
+  view.setTheImage(regionImage());
+  QImage shot(100, 80, QImage::Format_ARGB32_Premultiplied);
+  shot.fill(Qt::transparent);
+  view.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+  // Each corner is the whole image at its own size (not a slice of a million points, mostly
+  // beyond the image, that cannot even be allocated).
+  EXPECT_TRUE(pixelNear(shot, 2, 2, Qt::red));
+  EXPECT_TRUE(pixelNear(shot, 15, 15, Qt::blue));
+  EXPECT_TRUE(pixelNear(shot, 27, 2, Qt::red));
+}
+
 TEST(StretchedImageViewRender, NoImageDrawsNothing) {
   StretchedImageView view;
   view.setAttribute(Qt::WA_TranslucentBackground);
@@ -157,8 +190,55 @@ TEST(TiledImageView, ImageWithoutAreaOrNonFiniteOffsetDrawsNothing) {
 // Stepping by a truncated sub-point size would never advance; the walk ends anyway.
 TEST(TiledImageView, ImageSmallerThanAPixelStillEnds) {
   const auto tiles = TiledImageView::tileOrigins({0.5, 0.25}, {3, 2}, -1.5, 0);
-  EXPECT_EQ(tiles.size(), 4u * 2u);  // x -1, 0, 1, 2; y 0, 1
-  EXPECT_EQ(tiles.front(), QPointF(-1, 0));
+  EXPECT_EQ(tiles.size(), 3u * 2u);  // x 0, 1, 2 (the tile at -1 ends before the view); y 0, 1
+  EXPECT_EQ(tiles.front(), QPointF(0, 0));
+}
+
+// The walk as it reads, one step at a time from the offset, keeping the tiles that reach the view:
+// the reference for the listing that skips the steps below the view.
+std::vector<QPointF> walkedTiles(QSizeF image, QSizeF frame, double xOffset, double yOffset) {
+  const auto next = [](double p, double step) {
+    const double n = std::trunc(p + step);
+    return n > p ? n : p + 1;
+  };
+  std::vector<QPointF> out;
+  for (double x = std::trunc(xOffset); x < frame.width(); x = next(x, image.width()))
+    for (double y = std::trunc(yOffset); y < frame.height(); y = next(y, image.height()))
+      if (x + image.width() > 0 && y + image.height() > 0) out.emplace_back(x, y);
+  return out;
+}
+
+struct TileCase {
+  QSizeF image;
+  double xOffset, yOffset;
+};
+
+class TilesBelowTheView : public ::testing::TestWithParam<TileCase> {};
+
+TEST_P(TilesBelowTheView, OnlyTilesThatReachTheViewAreListed) {
+  const TileCase c = GetParam();
+  const QSizeF frame(40, 30);
+  const auto tiles = TiledImageView::tileOrigins(c.image, frame, c.xOffset, c.yOffset);
+  EXPECT_EQ(tiles, walkedTiles(c.image, frame, c.xOffset, c.yOffset));
+  ASSERT_FALSE(tiles.empty());
+  EXPECT_GT(tiles.front().x() + c.image.width(), 0);
+  EXPECT_GT(tiles.front().y() + c.image.height(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TilesBelowTheView,
+                         ::testing::Values(TileCase{{10, 10}, -37.3, -2.7}, TileCase{{10, 10}, -10, -20},
+                                           TileCase{{3.5, 7.25}, -101.9, -64}, TileCase{{0.5, 0.75}, -9.5, -3},
+                                           TileCase{{16, 16}, 5, -1000.5}, TileCase{{12.5, 9}, -5000, 7}));
+
+// The film strips' offsets grow without end: a far offset lists the few tiles in view, at once.
+TEST(TiledImageView, FarNegativeOffsetListsOnlyTheTilesInView) {
+  const auto far = TiledImageView::tileOrigins({10, 16}, {40, 30}, -1e5, -1e9);
+  EXPECT_EQ(far, TiledImageView::tileOrigins({10, 16}, {40, 30}, 0, 0));  // whole periods away
+  // Steps of ceil(3.5) = 4 below the view: -1e9 - 1 is -1 whole periods away; -1e15, 0.
+  const auto odd = TiledImageView::tileOrigins({3.5, 16}, {40, 30}, -1e9 - 1, -1e15);
+  EXPECT_EQ(odd, TiledImageView::tileOrigins({3.5, 16}, {40, 30}, -1, 0));
+  EXPECT_EQ(odd.size(), 14u * 2u);  // columns -1, 2, 5, ... 38; rows 0, 16
+  EXPECT_TRUE(TiledImageView::tileOrigins({10, 16}, {40, 30}, 1e9, 0).empty());
 }
 
 TEST(TiledImageViewRender, RepeatsTheImageFromTheOffset) {

@@ -5,6 +5,9 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+
 namespace vesk {
 namespace {
 
@@ -124,6 +127,52 @@ TEST(ShadowHelper, BlurKeepsTheTotalAlpha) {
   EXPECT_LT(qAlpha(image.pixel(20, 20)), 255);
   EXPECT_GT(qAlpha(image.pixel(22, 22)), 0);
 }
+
+struct BlurCase {
+  const char *name;
+  double radius;
+  bool drawn;
+  double drawnRadius;  // what the shadow is blurred with when drawn
+  std::optional<bool> visible;  // under the shape; a very wide blur spreads it too thin to tell
+};
+
+class UnusableBlur : public ::testing::TestWithParam<BlurCase> {};
+
+// A blur radius that cannot be drawn as asked is clamped or draws no shadow; it never crashes.
+TEST_P(UnusableBlur, IsClampedOrDrawsNoShadow) {
+  const BlurCase &c = GetParam();
+  QImage glyph = transparentImage(QSize(8, 8));
+  QPainter(&glyph).fillRect(2, 2, 4, 4, Qt::black);
+  const QImage silhouette = ShadowHelper::blurredSilhouette(glyph, c.radius, Qt::black);
+  ASSERT_EQ(!silhouette.isNull(), c.drawn) << c.name;
+  const int m = c.drawn ? ShadowHelper::margin(c.drawnRadius) : 0;
+  EXPECT_EQ(ShadowHelper::margin(c.radius), m) << c.name;
+  if (c.drawn) {
+    EXPECT_EQ(silhouette.size(), QSize(8 + 2 * m, 8 + 2 * m)) << c.name;
+  }
+
+  const QImage rounded = ShadowHelper::roundedRectShadow(QSize(20, 10), 3, c.radius, Qt::black);
+  EXPECT_EQ(!rounded.isNull(), c.drawn) << c.name;
+
+  QImage canvas = transparentImage(QSize(40, 40));
+  QPainter painter(&canvas);
+  const ShadowStyle style = ShadowStyle::shadowWithColor(Qt::black, c.radius, QPointF());
+  ShadowHelper::drawRoundedRectShadow(painter, QRectF(10, 10, 20, 20), 3, style);
+  QPainterPath path;
+  path.addEllipse(QRectF(10, 10, 20, 20));
+  ShadowHelper::drawPathShadow(painter, path, style);
+  painter.end();
+  if (c.visible) {
+    EXPECT_EQ(qAlpha(canvas.pixel(20, 20)) > 0, *c.visible) << c.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnusableBlur,
+    ::testing::Values(BlurCase{"NaN", NAN, false, 0, false}, BlurCase{"infinite", INFINITY, false, 0, false},
+                      BlurCase{"minus infinite", -INFINITY, false, 0, false},
+                      BlurCase{"negative: sharp", -4, true, 0, true},
+                      BlurCase{"huge: the largest drawn", 1e12, true, ShadowHelper::kMaxBlurRadius, std::nullopt}));
 
 TEST(ShadowHelper, OffsetFallsBelowInAYUpPainter) {
   QImage image = transparentImage(QSize(60, 60));

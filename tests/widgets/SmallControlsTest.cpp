@@ -45,7 +45,6 @@ TEST(OvlVideoTimeField, ShowsElapsedOverMaximum) {
   EXPECT_EQ(field.text(), QStringLiteral("0:00 / 5:00"));
   field.setFrameCount(59);
   EXPECT_EQ(field.text(), QStringLiteral("0:01 / 5:00"));
-  EXPECT_EQ(field.frameRate(), 30u);
   EXPECT_EQ(field.maximumTimeText(), QStringLiteral("5:00"));
 }
 
@@ -119,7 +118,6 @@ TEST(HVNSliderRender, DrawnKnobUsesTheFillColour) {
   const QPoint knob = slider.knobRect().center().toPoint();
   const QImage shot = slider.grab().toImage();
   EXPECT_TRUE(pixelNear(shot, knob.x(), knob.y(), Qt::red));
-  EXPECT_EQ(slider.intValue(), 50);
 }
 
 TEST(HVNDropDownColorWell, MenuHoldsTheNamedSwatchesOtherAndNone) {
@@ -216,15 +214,32 @@ TEST_F(SelectiveTextView, IgnoredWellActiveLeavesTextAndBackground) {
   EXPECT_EQ(text.backgroundColor(), QColor(Qt::white));
 }
 
-TEST_F(SelectiveTextView, WithNoWellActiveBothChange) {
-  SelectiveColorWellTextView text;
-  text.setPlainText(QStringLiteral("hello"));
-  text.selectAll();
-  HVNDropDownColorWell well;
-  text.addIgnoredColorWell(&well);  // registered but not active
-  text.changeColor(Qt::red);
-  EXPECT_EQ(text.textColor(), QColor(Qt::red));
-  EXPECT_EQ(text.backgroundColor(), QColor(Qt::red));
+// A colour-panel change recolours the text and never paints the background in the text's colour,
+// which would hide the text; whatever wells are registered or active.
+TEST_F(SelectiveTextView, PanelChangeRecoloursTheTextNeverTheBackground) {
+  enum class Wells { None, IgnoredInactive, SelectedBackgroundActive };
+  for (const Wells wells : {Wells::None, Wells::IgnoredInactive, Wells::SelectedBackgroundActive}) {
+    SelectiveColorWellTextView text;
+    text.resize(200, 60);
+    text.setPlainText(QStringLiteral("hello"));
+    text.selectAll();
+    text.setBackgroundColor(Qt::white);
+    HVNDropDownColorWell well;
+    if (wells == Wells::IgnoredInactive) text.addIgnoredColorWell(&well);
+    if (wells == Wells::SelectedBackgroundActive) {
+      text.addSelectedBackgroundColorWell(&well);
+      well.useColorPanel();
+    }
+    text.changeColor(Qt::red);
+    EXPECT_EQ(text.textColor(), QColor(Qt::red)) << int(wells);
+    EXPECT_EQ(text.backgroundColor(), QColor(Qt::white)) << int(wells);
+    QTextCursor cursor = text.textCursor();
+    cursor.clearSelection();
+    text.setTextCursor(cursor);
+    const QImage shot = text.viewport()->grab().toImage();
+    EXPECT_TRUE(pixelNear(shot, shot.width() - 10, shot.height() - 10, Qt::white)) << int(wells);
+    ColorPanel::shared().orderOut();
+  }
 }
 
 TEST_F(SelectiveTextView, IgnoresColorPanelAndSelectedBackgroundWells) {

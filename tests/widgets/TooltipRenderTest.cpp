@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace vesk {
 namespace {
 
@@ -108,6 +110,39 @@ TEST(TooltipViewRender, PlainTextInItsColour) {
   view.setDragging(true);  // nothing while dragging
   const QImage dragging = render(view);
   EXPECT_EQ(dragging.pixelColor(image.width() / 2, image.height() / 2).alpha(), 0);
+}
+
+// A glow whose blur cannot be drawn as asked (the text attributes are the caller's to change): the
+// text still shows, with a clamped glow or none, and nothing crashes.
+TEST(TooltipViewRender, UnusableGlowBlurStillDrawsTheText) {
+  for (const double blur : {double(NAN), double(INFINITY), -3.0, 1e9}) {
+    TooltipView view;
+    auto attributes = TooltipManager::defaultAttributes();
+    attributes->shadow->blurRadius = blur;
+    view.setTextAttributes(attributes);
+    view.setShowTooltip();
+    view.setTitle(QStringLiteral("HHHH"));
+    view.refresh();
+    const QImage image = render(view);
+    int textPixels = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.alpha() > 250 && std::abs(c.red() - 198) < 6 && std::abs(c.green() - 120) < 6) ++textPixels;
+      }
+    EXPECT_GT(textPixels, 20) << blur;
+  }
+}
+
+TEST(TooltipViewLayout, AnchorThatIsNotFiniteIsRefused) {
+  TooltipView view;
+  view.setTextAttributes(TooltipManager::defaultAttributes());
+  view.setPoint(QPointF(500, 400));
+  view.setPoint(QPointF(NAN, 10));
+  EXPECT_EQ(view.point(), QPointF(500, 400));
+  view.setBubbleWidth(NAN);
+  const TooltipLayout l = view.layoutFor(QStringLiteral("Capture"), QRectF(0, 0, 1000, 800));
+  EXPECT_TRUE(std::isfinite(l.frame.width()) && std::isfinite(l.frame.x()));
 }
 
 TEST(TooltipViewRender, BubbleFillAndFrame) {

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <limits>
 
 namespace vesk {
 namespace {
@@ -27,7 +28,37 @@ TEST(Tooltip, AnchorFollowsDirectionAndDisplacement) {
   EXPECT_EQ(rect.circleHotRadius(), 20);  // half the width, truncated
   rect.setXDir(1, 1);                     // rectangles keep full offsets on the diagonal
   EXPECT_EQ(rect.tooltipPoint(), QPointF(30.5 + 20, 25 + 20));
-  EXPECT_EQ(rect.xDir(), 1);
+  rect.setXDir(7, -3);                    // directions are -1, 0 or 1
+  EXPECT_EQ(rect.tooltipPoint(), QPointF(30.5 + 20, 25 - 20));
+}
+
+// Hot areas given as NaN, infinite or negative geometry hold no point and never overflow.
+TEST(Tooltip, UnusableGeometryHasNoHotArea) {
+  const QPointF anywhere[] = {{0, 0}, {5, 5}, {-1e6, 3}, {1e300, -1e300}, {NAN, 0}};
+  const Tooltip broken[] = {
+      Tooltip::tooltip(QString(), QRectF(NAN, 0, 20, 20)),
+      Tooltip::tooltip(QString(), QRectF(0, 0, INFINITY, 20)),
+      Tooltip::tooltip(QString(), QRectF(10, 10, -20, -20)),
+      Tooltip(QPointF(NAN, 0), QString(), 10),
+      Tooltip(QPointF(0, -INFINITY), QString(), 10),
+      Tooltip::tooltip(QString(), 0, 0, -10),
+  };
+  for (std::size_t i = 0; i < std::size(broken); ++i) {
+    for (QPointF p : anywhere) EXPECT_FALSE(Tooltip::checkPoint(p, broken[i])) << i;
+    EXPECT_GE(broken[i].circleHotRadius(), 0) << i;
+    const QPointF anchor = broken[i].tooltipPoint();
+    EXPECT_TRUE(std::isfinite(anchor.x()) && std::isfinite(anchor.y())) << i;
+  }
+  // A real hot area far from the pointer: no integer overflow in the distance.
+  const Tooltip circle = Tooltip::tooltip(QString(), 0, 0, 10);
+  EXPECT_FALSE(Tooltip::checkPoint(QPointF(1e300, 1e300), circle));
+  EXPECT_FALSE(Tooltip::checkPoint(QPointF(-4e9, 0), circle));
+  Tooltip moved = circle;
+  moved.moveToPoint(QPointF(NAN, 5));
+  EXPECT_EQ(moved.circleHotPoint(), QPointF(0, 0));  // refused
+  EXPECT_TRUE(Tooltip::checkPoint(QPointF(1, 1), moved));
+  moved.setTooltipDisplacement(std::numeric_limits<int>::max());
+  EXPECT_LT(moved.tooltipPoint().y(), -1e6);  // still far below the hot point: no wrap-around
 }
 
 TEST(Tooltip, HitTests) {
@@ -195,6 +226,8 @@ TEST_F(ManagerTest, TagsDirectionsAndMoves) {
   manager->moveTooltip(int(tag), 200, 120);
   EXPECT_EQ(manager->tooltipWithTag(int(tag))->circleHotPoint(), QPointF(200, 120));
   manager->windowDidMove(QPointF(10, -5));
+  EXPECT_EQ(manager->tooltipWithTag(int(tag))->circleHotPoint(), QPointF(210, 115));
+  manager->windowDidMove(QPointF(NAN, 3));  // a broken move is refused
   EXPECT_EQ(manager->tooltipWithTag(int(tag))->circleHotPoint(), QPointF(210, 115));
   EXPECT_EQ(manager->tooltipWithTag(99), nullptr);
 }

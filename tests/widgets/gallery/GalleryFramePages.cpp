@@ -51,13 +51,18 @@ QLabel *whiteLabel(const QString &text, QWidget *parent = nullptr) {
   return label;
 }
 
+enum class Look { Composited, WithoutCompositor };
+
 void attached(GalleryWriter &writer, const QString &name, AttachedSide side,
-              const std::function<void(MAAttachedWindow &)> &tune = {}) {
+              const std::function<void(MAAttachedWindow &)> &tune = {}, Look look = Look::Composited) {
   auto *view = whiteLabel(QStringLiteral("side %1").arg(int(side)));
   view->resize(120, 40);
   MAAttachedWindow window(*view, QPointF(400, 300), nullptr, side, 0);
   if (tune) tune(window);
-  writer.shoot(name, window, kDesktop);
+  if (look == Look::WithoutCompositor)
+    writer.shootWithoutCompositor(name, window, kDesktop);
+  else
+    writer.shoot(name, window, kDesktop);
 }
 
 // A film strip frame: dark with two rows of sprocket holes.
@@ -80,11 +85,14 @@ void windows(GalleryWriter &writer) {
     window.makeTransparent(BorderlessWindow::Transparency::Opaque);
     writer.shoot(QStringLiteral("borderlesswindow-opaque"), window, kDesktop);
   }
-  {
+  for (const Look look : {Look::Composited, Look::WithoutCompositor}) {
     BlackWindow window(QRectF(100, 100, 240, 120));
     auto *label = whiteLabel(QStringLiteral("BlackWindow"), &window);
     label->setGeometry(0, 0, 240, 120);
-    writer.shoot(QStringLiteral("blackwindow"), window, kDesktop);
+    if (look == Look::WithoutCompositor)
+      writer.shootWithoutCompositor(QStringLiteral("blackwindow-no-compositor"), window, kDesktop);
+    else
+      writer.shoot(QStringLiteral("blackwindow"), window, kDesktop);
   }
   for (int s = 0; s < 12; ++s)
     attached(writer, QStringLiteral("maattachedwindow-side-%1").arg(s, 2, 10, QLatin1Char('0')), AttachedSide(s));
@@ -92,6 +100,10 @@ void windows(GalleryWriter &writer) {
            [](MAAttachedWindow &w) { w.setHasArrow(false); });
   attached(writer, QStringLiteral("maattachedwindow-square-corner-beside-arrow"), AttachedSide::BelowRightward,
            [](MAAttachedWindow &w) { w.setDrawsRoundCornerBesideArrow(false); });
+  attached(writer, QStringLiteral("maattachedwindow-side-01-no-compositor"), AttachedSide::Below, {},
+           Look::WithoutCompositor);
+  attached(writer, QStringLiteral("maattachedwindow-side-09-no-compositor"), AttachedSide::AboveRightward, {},
+           Look::WithoutCompositor);
   attached(writer, QStringLiteral("maattachedwindow-wide-border-blue"), AttachedSide::Right, [](MAAttachedWindow &w) {
     w.setViewMargin(8);
     w.setBorderWidth(4);
@@ -280,8 +292,8 @@ void smallControls(GalleryWriter &writer) {
     text.resize(220, 60);
     text.setPlainText(QStringLiteral("Look here!"));
     text.selectAll();
-    text.changeColor(QColor(200, 30, 30));  // no wells: text and background take the colour
-    text.setBackgroundColor(Qt::white);
+    text.setBackgroundColor(QColor(255, 250, 225));
+    text.changeColor(QColor(200, 30, 30));  // a colour-panel change: the text, not the background
     QTextCursor cursor = text.textCursor();
     cursor.clearSelection();
     text.setTextCursor(cursor);

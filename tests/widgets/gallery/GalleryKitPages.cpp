@@ -138,8 +138,10 @@ void buttonsAndLinks(GalleryWriter &writer) {
 namespace {
 
 
+enum class Look { Composited, WithoutCompositor };
+
 void tooltip(GalleryWriter &writer, const QString &name,
-             const std::function<void(TooltipView &)> &style) {
+             const std::function<void(TooltipView &)> &style, Look look = Look::Composited) {
   BorderlessWindow window(QRectF(200, 300, 200, 100), QStringLiteral("TooltipView"));
   window.makeTransparent(BorderlessWindow::Transparency::Transparent);
   auto *view = new TooltipView(&window);
@@ -150,23 +152,31 @@ void tooltip(GalleryWriter &writer, const QString &name,
   style(*view);
   view->setShowTooltip();
   view->refresh();
-  writer.shoot(name, window, kDesktop);
+  if (look == Look::WithoutCompositor)
+    writer.shootWithoutCompositor(name, window, kDesktop);
+  else
+    writer.shoot(name, window, kDesktop);
 }
 
 }  // namespace
 
 void tooltips(GalleryWriter &writer) {
-  tooltip(writer, QStringLiteral("tooltip-plain"), [](TooltipView &) {});
-  tooltip(writer, QStringLiteral("tooltip-heavy-shadow"), [](TooltipView &v) { v.setHeavyShadow(true); });
-  tooltip(writer, QStringLiteral("tooltip-plate"), [](TooltipView &v) {
+  const auto plate = [](TooltipView &v) {
     v.setFontColor(Qt::white, Qt::black);
     v.setTooltipStyle(TooltipView::Style::Plate);
-  });
-  tooltip(writer, QStringLiteral("tooltip-bubble"), [](TooltipView &v) {
+  };
+  const auto bubble = [](TooltipView &v) {
     v.setFontColor(Qt::white, Qt::black);
     v.setTitle(QStringLiteral("Your password must have at least six characters."));
     v.setBubbleWidth(180);
-  });
+  };
+  tooltip(writer, QStringLiteral("tooltip-plain"), [](TooltipView &) {});
+  tooltip(writer, QStringLiteral("tooltip-heavy-shadow"), [](TooltipView &v) { v.setHeavyShadow(true); });
+  tooltip(writer, QStringLiteral("tooltip-plate"), plate);
+  tooltip(writer, QStringLiteral("tooltip-bubble"), bubble);
+  tooltip(writer, QStringLiteral("tooltip-plain-no-compositor"), [](TooltipView &) {}, Look::WithoutCompositor);
+  tooltip(writer, QStringLiteral("tooltip-plate-no-compositor"), plate, Look::WithoutCompositor);
+  tooltip(writer, QStringLiteral("tooltip-bubble-no-compositor"), bubble, Look::WithoutCompositor);
 }
 
 void gradientsAndShapes(GalleryWriter &writer) {
@@ -199,15 +209,16 @@ void gradientsAndShapes(GalleryWriter &writer) {
                                     QColor(40, 40, 40), QColor(220, 220, 220));
   });
 
-  drawYUp(writer, QStringLiteral("pathshapes"), QSize(440, 90), Qt::white, [](QPainter &painter) {
+  // Each shape in a cell of its own, with white between them (the tab rises 12 above its body).
+  drawYUp(writer, QStringLiteral("pathshapes"), QSize(440, 120), Qt::white, [](QPainter &painter) {
     painter.setPen(QPen(QColor(20, 20, 20), 1.5));
     painter.setBrush(QColor(150, 190, 230));
-    painter.drawPath(PathShapes::bezierPathWithRoundedRect(QRectF(10, 10, 70, 50), 10));
-    painter.drawPath(PathShapes::bezierPathWithRoundedRect(QRectF(95, 10, 70, 50), 6, QRectF(0, 0, 30, 12)));
-    painter.drawPath(PathShapes::bezierPathWithPlateInRect(QRectF(180, 20, 90, 30)));
+    painter.drawPath(PathShapes::bezierPathWithRoundedRect(QRectF(10, 40, 70, 50), 10));
+    painter.drawPath(PathShapes::bezierPathWithRoundedRect(QRectF(95, 40, 70, 50), 6, QRectF(0, 0, 30, 12)));
+    painter.drawPath(PathShapes::bezierPathWithPlateInRect(QRectF(180, 50, 90, 30)));
     for (int o = 0; o < 4; ++o)
-      painter.drawPath(PathShapes::bezierPathWithTriangleInRect(QRectF(285 + o * 28, 20, 22, 30), o));
-    painter.drawPath(PathShapes::CDbezierPathWithRoundedRect(QRectF(10, 66, 420, 18), 9, 0));
+      painter.drawPath(PathShapes::bezierPathWithTriangleInRect(QRectF(285 + o * 38, 50, 26, 30), o));
+    painter.drawPath(PathShapes::CDbezierPathWithRoundedRect(QRectF(10, 8, 420, 18), 9, 0));
   });
 
   drawYUp(writer, QStringLiteral("shadowhelper-rounded-rect"), QSize(160, 110), Qt::white, [](QPainter &painter) {

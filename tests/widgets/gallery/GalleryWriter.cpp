@@ -1,10 +1,48 @@
 #include "GalleryWriter.h"
 
+#include "widgets/BorderlessWindow.h"
+#include "widgets/SeeThrough.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <cstdio>
 
 namespace vesk::gallery {
+
+namespace {
+
+constexpr int kPad = 12;  // backdrop shown around a picture
+
+void settle(QWidget &window) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < 3000 && !(window.windowHandle() && window.windowHandle()->isExposed()))
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  timer.start();  // then the first paint reaches the server
+  while (timer.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// What an X server without a compositing manager draws for `pixels` (premultiplied ARGB) under
+// `mask`: the colour bytes as they are inside the mask, the backdrop outside.
+QImage drawnWithoutCompositor(const QImage &pixels, const QRegion &mask, const QColor &backdrop) {
+  const QImage premultiplied = pixels.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QImage out(premultiplied.size(), QImage::Format_RGB32);
+  out.fill(backdrop);
+  for (int y = 0; y < out.height(); ++y) {
+    const auto *in = reinterpret_cast<const QRgb *>(premultiplied.constScanLine(y));
+    auto *dst = reinterpret_cast<QRgb *>(out.scanLine(y));
+    for (int x = 0; x < out.width(); ++x)
+      if (mask.contains(QPoint(x, y))) dst[x] = qRgb(qRed(in[x]), qGreen(in[x]), qBlue(in[x]));
+  }
+  return out;
+}
+
+}  // namespace
 
 void GalleryWriter::save(const QString &name, const QImage &image, std::optional<QColor> backdrop) {
   mNames << name + QStringLiteral(".png");
@@ -12,7 +50,7 @@ void GalleryWriter::save(const QString &name, const QImage &image, std::optional
   QImage out = image;
   if (backdrop) {
     // A margin of backdrop around the picture, so its edges and shadows show.
-    const int pad = 12;
+    const int pad = kPad;
     const QSize size = image.size() / image.devicePixelRatio();
     out = QImage(size + QSize(2 * pad, 2 * pad), QImage::Format_ARGB32_Premultiplied);
     out.fill(*backdrop);
@@ -34,6 +72,43 @@ void GalleryWriter::shoot(const QString &name, QWidget &widget, std::optional<QC
   }
   widget.ensurePolished();
   save(name, widget.grab().toImage(), backdrop);
+}
+
+void GalleryWriter::shootWithoutCompositor(const QString &name, BorderlessWindow &window,
+                                           const QColor &backdrop) {
+  if (listing()) {
+    mNames << name + QStringLiteral(".png");
+    return;
+  }
+  const bool realServer = QGuiApplication::platformName() == QLatin1String("xcb") &&
+                          SeeThrough::modeFor(window) == SeeThroughMode::ShapeClipped;
+  if (!realServer) SeeThrough::forceMode(SeeThroughMode::ShapeClipped);
+  if (realServer) {
+    QWidget back(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    QPalette pal = back.palette();
+    pal.setColor(QPalette::Window, backdrop);
+    back.setPalette(pal);
+    back.setAutoFillBackground(true);
+    back.setGeometry(window.geometry().adjusted(-kPad, -kPad, kPad, kPad));
+    back.show();
+    settle(back);
+    window.show();
+    window.raise();
+    settle(window);
+    const QRect r = back.geometry();
+    save(name, window.screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage());
+    window.hide();
+    return;
+  }
+  window.show();  // the window works out its shape as it is shown
+  settle(window);
+  QImage pixels(window.size(), QImage::Format_ARGB32_Premultiplied);
+  pixels.fill(Qt::transparent);
+  window.render(&pixels, QPoint(), QRegion(), QWidget::DrawChildren | QWidget::IgnoreMask);
+  const QRegion mask = window.mask();
+  window.hide();
+  SeeThrough::forceMode(std::nullopt);
+  save(name, drawnWithoutCompositor(pixels, mask, backdrop), backdrop);
 }
 
 void GalleryWriter::writeContactSheet() {

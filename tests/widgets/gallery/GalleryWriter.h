@@ -8,6 +8,10 @@
 
 class QWidget;
 
+namespace vesk {
+class BorderlessWindow;
+}
+
 namespace vesk::gallery {
 
 // Writes the gallery's PNG files and remembers what it wrote, so the run can be listed and checked.
@@ -22,6 +26,11 @@ class GalleryWriter {
   void save(const QString &name, const QImage &image, std::optional<QColor> backdrop = {});
   // Grabs a widget (laid out and polished first) and saves it.
   void shoot(const QString &name, QWidget &widget, std::optional<QColor> backdrop = {});
+  // A see-through window as an X server without a compositing manager shows it over `backdrop`:
+  // clipped to its shape, its pixels' colour bytes shown as they are. On such a server (the gallery
+  // run on Xvfb) the window is shown over a backdrop window and the screen is grabbed; elsewhere the
+  // server's drawing is reproduced from the window's pixels and mask.
+  void shootWithoutCompositor(const QString &name, BorderlessWindow &window, const QColor &backdrop);
 
   // One picture of everything written so far, each with its file name: "contact-sheet.png".
   void writeContactSheet();

@@ -1,8 +1,10 @@
 // Renders every widget of the common widget kit in its main states to PNG files, so that a person
-// can look at them: vesk_widget_gallery <folder>. `--list` prints the file names it would write.
+// can look at them: vesk_widget_gallery <folder>. `--list` prints the file names it would write;
+// `--check <folder>` checks the written pictures at the sampled pixels of its table.
 // Runs on Qt's offscreen platform unless another one is asked for.
 
 #include "GalleryPages.h"
+#include "GallerySamples.h"
 #include "GalleryWriter.h"
 
 #include <QApplication>
@@ -13,11 +15,13 @@
 int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   const bool list = argc == 2 && std::strcmp(argv[1], "--list") == 0;
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <output folder> | --list\n", argv[0]);
+  const bool check = argc == 3 && std::strcmp(argv[1], "--check") == 0;
+  if (argc != 2 && !check) {
+    std::fprintf(stderr, "usage: %s <output folder> | --list | --check <folder>\n", argv[0]);
     return 2;
   }
   QApplication app(argc, argv);
+  if (check) return vesk::gallery::checkSamples(QDir(QString::fromLocal8Bit(argv[2]))) == 0 ? 0 : 1;
   std::optional<QDir> folder;
   if (!list) {
     QDir dir(QString::fromLocal8Bit(argv[1]));

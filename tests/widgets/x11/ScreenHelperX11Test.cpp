@@ -1,5 +1,6 @@
 #include "widgets/ScreenHelper.h"
 
+#include "FakeCompositor.h"
 #include "platform/X11Access.h"
 
 #include <QGuiApplication>
@@ -12,30 +13,7 @@
 namespace vesk {
 namespace {
 
-// A stand-in compositing manager on its own connection: it owns _NET_WM_CM_S<n> while it lives.
-class FakeCompositor {
- public:
-  explicit FakeCompositor(int screen) {
-    auto opened = X11Access::openDisplay();
-    if (!opened) return;
-    mDisplay = std::move(*opened);
-    Display *d = mDisplay.get();
-    mWindow = XCreateSimpleWindow(d, RootWindow(d, screen), 0, 0, 1, 1, 0, 0, 0);
-    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screen);
-    XSetSelectionOwner(d, XInternAtom(d, name.constData(), False), mWindow, CurrentTime);
-    XSync(d, False);
-  }
-  ~FakeCompositor() {
-    if (!mDisplay) return;
-    XDestroyWindow(mDisplay.get(), mWindow);
-    XSync(mDisplay.get(), False);
-  }
-  bool ok() const { return mDisplay != nullptr; }
-
- private:
-  X11DisplayPtr mDisplay;
-  Window mWindow = 0;
-};
+using test::FakeCompositor;
 
 TEST(ScreenHelperX11, TranslucencyFollowsTheCompositingSelection) {
   auto display = X11Access::display();
@@ -47,7 +25,7 @@ TEST(ScreenHelperX11, TranslucencyFollowsTheCompositingSelection) {
   const QRectF onScreen(frame.frame.center(), QSizeF(20, 20));
   EXPECT_FALSE(ScreenHelper::screensWithRectCanUseOpenGLAcceleration(onScreen));
   {
-    FakeCompositor compositor(screen);
+    FakeCompositor compositor;
     ASSERT_TRUE(compositor.ok());
     EXPECT_TRUE(ScreenHelper::compositingManagerRunning(screen));
     EXPECT_TRUE(ScreenHelper::screensWithRectCanUseOpenGLAcceleration(onScreen));

@@ -1,0 +1,212 @@
+#include "hosting/HVNRESTCall.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "capturekit/HVLog.h"
+#include "hosting/HVNRESTString.h"
+#include "hosting/HVNRESTTransport.h"
+#include "hosting/RESTLogText.h"
+
+namespace vesk {
+
+namespace {
+
+constexpr std::uint32_t kRESTErrorLog = LogCategory::RESTCall | LogCategory::Error;
+// Proxy logins tried in one call before it gives up with 30003.
+constexpr int kMaxProxyLogins = 3;
+
+const char *outcomeName(HVNRESTTransport::Outcome outcome) {
+  using enum HVNRESTTransport::Outcome;
+  switch (outcome) {
+    case Completed: return "completed";
+    case Failed: return "failed";
+    case SSLFailed: return "ssl-failed";
+    case TimedOut: return "timed-out";
+    case Cancelled: return "cancelled";
+    case TooLarge: return "too-large";
+  }
+  return "unknown";
+}
+
+}  // namespace
+
+HVNRESTCall::HVNRESTCall(const QString &method, HVNRESTServer &server,
+                         const RESTCallOptions &options)
+    : mServer(server), mMethod(method) {
+  mParameters.set(QStringLiteral("method"), method);
+  for (const auto &[name, value] : server.commonParameters()) mParameters.set(name, value);
+  mMaxNumberOfAttempts = options.maxNumberOfAttempts.value_or(server.maxNumberOfAttempts());
+  mTimeOutSeconds = options.timeOutSeconds.value_or(server.timeOut());
+}
+
+bool HVNRESTCall::addParameter(const QString &name, const QVariant &value) {
+  if (value.typeId() == QMetaType::QByteArray) return addParameterData(name, value.toByteArray());
+  return mParameters.set(name, value);
+}
+
+bool HVNRESTCall::addParameterData(const QString &name, const QByteArray &data) {
+  return mDataParameters.set(name, data);
+}
+
+void HVNRESTCall::addParameters(const RESTParameters &parameters) {
+  for (const auto &[name, value] : parameters) addParameter(name, value);
+}
+
+void HVNRESTCall::setObserver(HVNRESTCallProgressObserver *observer, const QVariant &progressId) {
+  mObserver = observer;
+  mProgressId = progressId;
+}
+
+QString HVNRESTCall::generateURL() const {
+  return QStringLiteral("http%1://%2%3")
+      .arg(usesSSL() ? QStringLiteral("s") : QString(), mServer.hostAndPath(),
+           generateURLParameters());
+}
+
+void HVNRESTCall::addGeneratedParameters() {
+  for (const auto &[name, value] : mServer.generatedParameters(mParameters)) {
+    mParameters.set(name, value);
+  }
+}
+
+QString HVNRESTCall::urlForLog() const {
+  RESTParameters shown;
+  for (const auto &[name, value] : mParameters) {
+    shown.set(name, RESTLogText::isSecretName(name) ? QString::fromLatin1(RESTLogText::kRedacted)
+                                                    : value);
+  }
+  const QString query = std::strcmp(requestMethod(), "GET") == 0
+                            ? HVNRESTServer::generateURLParameters(shown)
+                            : QString();
+  return QStringLiteral("http%1://%2%3")
+      .arg(usesSSL() ? QStringLiteral("s") : QString(), mServer.hostAndPath(), query);
+}
+
+void HVNRESTCall::logPostParameters() const {
+  QString text;
+  for (const auto &[name, value] : mParameters) {
+    if (name == QLatin1String("password")) continue;  // never named in the log at all
+    const QString shown =
+        RESTLogText::isSecretName(name) ? QString::fromLatin1(RESTLogText::kRedacted)
+                                        : value.toString();
+    text += QStringLiteral("%1 = %2; ").arg(name, shown);
+  }
+  for (const auto &[name, value] : mDataParameters) {
+    text += QStringLiteral("%1 = <%2 bytes>; ").arg(name).arg(value.toByteArray().size());
+  }
+  HVLogWithPrefix(LogCategory::RESTCall, "Post Parameters: %s", qPrintable(text));
+}
+
+std::unique_ptr<HVNRESTResponse> HVNRESTCall::performAndReturnResponse() {
+  using HVNRESTTransport::Outcome;
+  addGeneratedParameters();
+  const QString url = generateURL();
+  const QString loggedURL = urlForLog();
+  HVLogWithPrefix(LogCategory::RESTCall, "REST REQUEST: %s", qPrintable(loggedURL));
+  if (mServer.hostAndPath().isEmpty()) {
+    HVLogWithPrefix(LogCategory::Verbose, "HVNRESTCall: Failed to create a request for URL %s",
+                    qPrintable(loggedURL));
+    return nullptr;
+  }
+  const std::optional<MultipartBody> body = createBody();
+  if (body) logPostParameters();
+
+  HVNRESTTransport::Request request;
+  request.url = url.toUtf8();
+  request.post = body.has_value();
+  request.body = body ? &*body : nullptr;
+  request.timeOutSeconds = std::max(1, mTimeOutSeconds);
+  request.observer = mObserver;
+  request.progressId = mProgressId;
+  request.caCertificatesFile = mServer.caCertificatesFile();
+  request.httpProxy = mServer.httpProxy();
+  request.stop = mServer.stopToken();
+
+  HVNRESTTransport::Result result;
+  bool failed = false;
+  bool sslFailed = false;
+  int attempt = 0;
+  int proxyLogins = 0;
+  for (;;) {
+    failed = false;
+    sslFailed = false;
+    result = HVNRESTTransport::perform(request);
+    if (result.outcome == Outcome::Completed && result.httpStatus == 407) {
+      const QString proxyHost = HVNRESTTransport::proxyHostFor(request.url, request.httpProxy);
+      HVLogWithPrefix(kRESTErrorLog,
+                      "HVNRESTCall %s to %s required authentication with HTTP proxy %s",
+                      qPrintable(mMethod), qPrintable(loggedURL), qPrintable(proxyHost));
+      HVNRESTProxyCredentialDelegate *delegate = mServer.delegate();
+      if (delegate == nullptr || proxyLogins >= kMaxProxyLogins) break;
+      if (request.proxyCredentials) delegate->clearCredentialsForProxy(proxyHost);
+      request.proxyCredentials =
+          delegate->getCredentialsForProxy(proxyHost, result.proxyNeedsDomain);
+      if (!request.proxyCredentials) break;
+      ++proxyLogins;
+      continue;  // sent again at once, as the same attempt
+    }
+    failed = result.outcome != Outcome::Completed || result.reply.isEmpty();
+    if (!failed) break;
+
+    sslFailed = result.outcome == Outcome::SSLFailed;
+    HVLogWithPrefix(kRESTErrorLog,
+                    "Error reading HTTP Stream.  Status = %s HTTP Response Code = %ld (%s)",
+                    outcomeName(result.outcome), result.httpStatus,
+                    qPrintable(result.failure));
+    if (sslFailed) {
+      HVLogWithPrefix(kRESTErrorLog, "HVNRESTCall %s to %s failed SSL validation.",
+                      qPrintable(mMethod), qPrintable(loggedURL));
+    } else if (result.outcome == Outcome::TimedOut ||
+               (result.outcome == Outcome::Completed && result.reply.isEmpty())) {
+      HVLogWithPrefix(kRESTErrorLog, "HVNRESTCall %s to %s timed out", qPrintable(mMethod),
+                      qPrintable(loggedURL));
+    } else {
+      HVLogWithPrefix(kRESTErrorLog, "HVNRESTCall %s to %s failed", qPrintable(mMethod),
+                      qPrintable(loggedURL));
+    }
+    ++attempt;
+    // A body that reached the service may have been acted on: sending it again could store it
+    // twice. The caller decides (the upload asks the service how far it got).
+    if (result.bodyFullySent) {
+      HVLogWithPrefix(kRESTErrorLog, "HVNRESTCall %s: body was delivered, not sending it again",
+                      qPrintable(mMethod));
+      break;
+    }
+    if (attempt >= mMaxNumberOfAttempts || request.stop.stop_requested()) break;
+    HVLogWithPrefix(LogCategory::Verbose, "HVNRESTCall: Attempting call again.");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100 * attempt));
+  }
+
+  std::unique_ptr<HVNRESTResponse> response = mResponseFactory();
+  response->setHTTPInfo(result.httpStatus, result.contentType);
+  if (failed && sslFailed) {
+    const RESTError error = RESTError::sslFailed();
+    response->initWithErrorMessage(error.msg, error.code);
+  } else if (failed) {
+    const RESTError error = RESTError::requestFailed();
+    response->initWithErrorMessage(error.msg, error.code);
+  } else if (result.httpStatus == 407) {
+    const RESTError error = RESTError::proxyAuthenticationRequired();
+    response->initWithErrorMessage(error.msg, error.code);
+  } else {
+    response->initWithData(result.reply);
+  }
+  if (response->errorCode() != 0) {
+    mServer.recordError(response->errorString(), response->errorCode());
+  }
+  return response;
+}
+
+QString HVNRESTGetCall::generateURLParameters() const {
+  return HVNRESTServer::generateURLParameters(parameters());
+}
+
+std::optional<MultipartBody> HVNRESTPostCall::createBody() const {
+  return MultipartBody::create(parameters(), dataParameters());
+}
+
+}  // namespace vesk

@@ -1,0 +1,134 @@
+#include "hosting/HVNRESTResponse.h"
+
+#include "capturekit/HVLog.h"
+#include "hosting/HVNRESTXML.h"
+#include "hosting/RESTLogText.h"
+
+namespace vesk {
+
+namespace {
+
+const QString kErrTag = QStringLiteral("err");
+
+// Some service front ends declare a five-character encoding they do not use
+// (`<?xml version="1.0" encoding="UTF-6" ...`) while sending UTF-8. The repair turns the name's last
+// character into '8'; it touches only a reply that starts with exactly such a declaration, whose
+// name is followed by the closing quote and a blank, so any other reply is parsed as it came.
+void repairDeclaredEncoding(QByteArray &reply) {
+  static const QByteArray kDeclaration = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"");
+  constexpr qsizetype kNameEnd = 34;  // offsets counted from 0
+  if (reply.size() <= 36 || !reply.startsWith(kDeclaration)) return;
+  for (qsizetype i = kDeclaration.size(); i <= kNameEnd; ++i) {
+    const char c = reply.at(i);
+    const bool nameCharacter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                               (c >= '0' && c <= '9') || c == '-' || c == '_';
+    if (!nameCharacter) return;
+  }
+  const char after = reply.at(36);
+  if (reply.at(35) != '"' || !(after == ' ' || after == '\t' || after == '\r' || after == '\n')) {
+    return;
+  }
+  reply[kNameEnd] = '8';
+}
+
+}  // namespace
+
+void HVNRESTResponse::initWithData(const QByteArray &data) {
+  HVLogWithPrefix(LogCategory::RESTCall, "REST RESPONSE: %s",
+                  qPrintable(RESTLogText::replyForLog(data)));
+  QByteArray reply = data;
+  repairDeclaredEncoding(reply);
+  const std::optional<HVNRESTXML::Document> document = HVNRESTXML::parse(reply);
+  if (document && document->rootName == QLatin1String("rsp") && !document->rootAttributes.isEmpty()) {
+    initWithDictionary(document->children);
+    // A reply that says it failed but names no error is still a failure.
+    if (mErrorCode == 0) {
+      const QVariant stat = document->rootAttributes.value(QStringLiteral("stat"));
+      if (stat.isValid() && stat.toString() != QLatin1String("ok")) {
+        mErrorCode = RESTError::kServerError;
+        mErrorString = RESTError::serverRuntimeError().msg;
+      }
+    }
+    return;
+  }
+  const RESTError error =
+      data.isEmpty() ? RESTError::serverNotResponding() : RESTError::serverRuntimeError();
+  initWithErrorMessage(error.msg, error.code);
+}
+
+void HVNRESTResponse::initWithDictionary(const QVariantMap &dictionary) {
+  mResults = dictionary;
+  mErrorCode = 0;
+  mErrorString.clear();
+  const QVariant err = dictionary.value(kErrTag);
+  if (!err.isValid()) return;
+  const QVariantMap fields = err.toMap();
+  bool ok = false;
+  const int code = fields.value(RESTError::kCodeKey).toString().trimmed().toInt(&ok);
+  // An error element whose code is missing, 0 or unreadable still marks a failed call.
+  mErrorCode = ok && code != 0 ? code : RESTError::kServerError;
+  mErrorString = fields.value(RESTError::kMessageKey).toString();
+  HVLogWithPrefix(LogCategory::RESTCall, "Found error %d %s", mErrorCode, qPrintable(mErrorString));
+}
+
+void HVNRESTResponse::initWithErrorMessage(const QString &message, int code) {
+  mResults.clear();
+  mErrorString = message;
+  mErrorCode = code;
+}
+
+std::optional<RESTError> HVNRESTResponse::restError() const {
+  if (mErrorCode == 0) return std::nullopt;
+  return RESTError{mErrorCode, mErrorString};
+}
+
+QVariantMap HVNRESTResponse::errorDictionary() const {
+  const std::optional<RESTError> error = restError();
+  return error ? error->dictionary() : QVariantMap();
+}
+
+QVariant HVNRESTResponse::valueForTag(const QString &name) const {
+  const QVariant value = mResults.value(name);
+  if (!value.isValid() || HVNRESTXML::isNullValue(value)) return {};
+  return value;
+}
+
+QString HVNRESTResponse::stringForTag(const QString &name) const {
+  const QVariant value = valueForTag(name);
+  return value.typeId() == QMetaType::QString ? value.toString() : QString();
+}
+
+QVariantMap HVNRESTResponse::dictionaryForTag(const QString &name) const {
+  const QVariant value = valueForTag(name);
+  return value.typeId() == QMetaType::QVariantMap ? value.toMap() : QVariantMap();
+}
+
+std::optional<QVariantList> HVNRESTResponse::listForTag(const QString &name) const {
+  const QVariantMap entry = dictionaryForTag(name);
+  if (entry.isEmpty()) return std::nullopt;
+  const QVariant first = entry.first();
+  if (first.typeId() == QMetaType::QVariantList) return first.toList();
+  return QVariantList{first};
+}
+
+QString HVNRESTResponse::description() const {
+  return QStringLiteral("{ data = %1\n, errorCode=%2, errorString=%3 }")
+      .arg(RESTLogText::dictionaryForLog(mResults))
+      .arg(mErrorCode)
+      .arg(mErrorString);
+}
+
+void HVNRESTResponse::setHTTPInfo(long status, const QString &contentType) {
+  mHTTPStatus = status;
+  mContentType = contentType;
+}
+
+void HVNRESTStreamResponse::initWithData(const QByteArray &data) {
+  HVLogWithPrefix(LogCategory::RESTCall, "REST RESPONSE: %lld bytes",
+                  static_cast<long long>(data.size()));
+  mResults = {{QStringLiteral("data"), data}};
+  mErrorCode = 0;
+  mErrorString.clear();
+}
+
+}  // namespace vesk

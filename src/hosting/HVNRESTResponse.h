@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <memory>
+#include <optional>
+
+#include "hosting/RESTError.h"
+
+namespace vesk {
+
+// The reply of one REST call: the children of the reply document's root `rsp` element as a
+// dictionary, or an error (the service's `err` element, or a transport error of the call).
+// Services whose replies differ derive from it and override initWithData(). Used on the calling
+// thread only.
+class HVNRESTResponse {
+ public:
+  HVNRESTResponse() = default;
+  virtual ~HVNRESTResponse() = default;
+
+  // Parses the reply bytes: a document whose root is `rsp` with at least one attribute gives its
+  // children as results (and the error of its `err` child); anything else is a server error.
+  virtual void initWithData(const QByteArray &data);
+  // Keeps the dictionary as results and takes the error from its "err" entry.
+  void initWithDictionary(const QVariantMap &dictionary);
+  // An error response without results.
+  void initWithErrorMessage(const QString &message, int code);
+
+  const QVariantMap &results() const { return mResults; }
+  int errorCode() const { return mErrorCode; }
+  const QString &errorString() const { return mErrorString; }
+  bool error() const { return mErrorCode != 0; }
+  // The error as a value; nothing on success.
+  std::optional<RESTError> restError() const;
+  // {"code", "msg"}; empty on success.
+  QVariantMap errorDictionary() const;
+  // The raw reply bytes of a stream response; empty otherwise.
+  virtual QByteArray data() const { return {}; }
+
+  // The entry, or nothing when it is missing or empty (`<x/>`).
+  QVariant valueForTag(const QString &name) const;
+  // The entry's text; null when missing, empty or not text.
+  QString stringForTag(const QString &name) const;
+  QVariantMap dictionaryForTag(const QString &name) const;
+  // For list replies (<list><item/>...</list>): the value under the first key of the entry's
+  // dictionary as a list, a single value becoming a one-element list; nothing otherwise.
+  std::optional<QVariantList> listForTag(const QString &name) const;
+
+  QString description() const;
+
+  // Set by the call after the transfer: HTTP status and content type of the reply.
+  void setHTTPInfo(long status, const QString &contentType);
+  long httpStatus() const { return mHTTPStatus; }
+  const QString &contentType() const { return mContentType; }
+
+ protected:
+  QVariantMap mResults;
+  QString mErrorString;
+  int mErrorCode = 0;
+  long mHTTPStatus = 0;
+  QString mContentType;
+};
+
+// Keeps the raw reply bytes (results = {"data": bytes}) and never parses them.
+class HVNRESTStreamResponse : public HVNRESTResponse {
+ public:
+  void initWithData(const QByteArray &data) override;
+  QByteArray data() const override { return mResults.value(QStringLiteral("data")).toByteArray(); }
+};
+
+// Makes an empty response of the class a call returns.
+using HVNRESTResponseFactory = std::unique_ptr<HVNRESTResponse> (*)();
+
+template <class Response>
+std::unique_ptr<HVNRESTResponse> makeResponse() {
+  return std::make_unique<Response>();
+}
+
+}  // namespace vesk

@@ -1,0 +1,307 @@
+#include "hosting/HVNRESTTransport.h"
+
+#include <curl/curl.h>
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <QUrl>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "hosting/MultipartBody.h"
+#include "sharing/HVNRESTCallProgressObserver.h"
+
+namespace vesk::HVNRESTTransport {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A REST reply is a small XML document or one download chunk; anything larger is refused.
+constexpr qsizetype kMaxReplyBytes = 64 * 1024 * 1024;
+// The observer is asked at least this often while a body is sent, so a cancel is heard quickly.
+constexpr auto kObserverPollInterval = std::chrono::milliseconds(20);
+constexpr long kUploadBufferBytes = 512 * 1024;
+
+struct EasyCleanup {
+  void operator()(CURL *handle) const { curl_easy_cleanup(handle); }
+};
+struct SlistFree {
+  void operator()(curl_slist *list) const { curl_slist_free_all(list); }
+};
+
+// One handle per thread: libcurl keeps the thread's open connections in it between calls.
+CURL *threadHandle() {
+  static std::once_flag initialised;
+  std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  thread_local std::unique_ptr<CURL, EasyCleanup> handle(curl_easy_init());
+  return handle.get();
+}
+
+struct Transfer {
+  CURL *handle;
+  const Request &request;
+  Result &result;
+  qint64 bodyOffset = 0;
+  Clock::time_point lastProgress = Clock::now();
+  Clock::time_point lastObserverCall{};
+  curl_off_t lastDown = 0;
+  curl_off_t lastUp = 0;
+  // The connection's socket: set when the transfer opens a new one; a reused one is the handle's
+  // last connection.
+  curl_socket_t socket = CURL_SOCKET_BAD;
+  std::uint64_t lastAcked = 0;
+  std::uint64_t lastReceived = 0;
+  bool bodyHandedOver = false;  // libcurl took the body's last byte at least once
+  bool timedOut = false;
+  bool cancelled = false;
+  bool tooLarge = false;
+};
+
+size_t readBody(char *buffer, size_t size, size_t count, void *user) {
+  auto *transfer = static_cast<Transfer *>(user);
+  const size_t copied = transfer->request.body->read(transfer->bodyOffset, buffer, size * count);
+  transfer->bodyOffset += static_cast<qint64>(copied);
+  if (transfer->bodyOffset >= transfer->request.body->size()) transfer->bodyHandedOver = true;
+  return copied;
+}
+
+// libcurl rewinds the body to send it again: for a proxy's login exchange, and when a kept-alive
+// connection closed without a reply. A body that went out whole may have been taken by the
+// service, so it is only sent again for a login; the call layer decides the rest.
+int seekBody(void *user, curl_off_t offset, int origin) {
+  auto *transfer = static_cast<Transfer *>(user);
+  const qint64 size = transfer->request.body->size();
+  if (origin != SEEK_SET || offset < 0 || offset > size) return CURL_SEEKFUNC_CANTSEEK;
+  if (transfer->bodyOffset >= size && size > 0) {
+    long status = 0;
+    curl_easy_getinfo(transfer->handle, CURLINFO_RESPONSE_CODE, &status);
+    if (status != 407 && status != 401) return CURL_SEEKFUNC_CANTSEEK;
+  }
+  transfer->bodyOffset = offset;
+  return CURL_SEEKFUNC_OK;
+}
+
+int onNewSocket(void *user, curl_socket_t socket, curlsocktype purpose) {
+  if (purpose == CURLSOCKTYPE_IPCXN) static_cast<Transfer *>(user)->socket = socket;
+  return CURL_SOCKOPT_OK;
+}
+
+size_t writeReply(char *data, size_t size, size_t count, void *user) {
+  auto *transfer = static_cast<Transfer *>(user);
+  const size_t bytes = size * count;
+  if (transfer->result.reply.size() + static_cast<qsizetype>(bytes) > kMaxReplyBytes) {
+    transfer->tooLarge = true;
+    return 0;  // ends the transfer
+  }
+  transfer->result.reply.append(data, static_cast<qsizetype>(bytes));
+  return bytes;
+}
+
+// Whether the connection moved bytes the application counters cannot see: the peer acknowledging
+// what sits in the socket's send buffer (megabytes on a fast link) or TLS records arriving.
+bool connectionMoved(Transfer &transfer) {
+  curl_socket_t socket = transfer.socket;
+  if (socket == CURL_SOCKET_BAD &&
+      (curl_easy_getinfo(transfer.handle, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK ||
+       socket == CURL_SOCKET_BAD)) {
+    return false;
+  }
+  tcp_info info{};
+  socklen_t length = sizeof info;
+  if (getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
+      length < offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received) {
+    return false;
+  }
+  const bool moved = info.tcpi_bytes_acked != transfer.lastAcked ||
+                     info.tcpi_bytes_received != transfer.lastReceived;
+  transfer.lastAcked = info.tcpi_bytes_acked;
+  transfer.lastReceived = info.tcpi_bytes_received;
+  return moved;
+}
+
+// The read time-out is a time without progress in either direction, never a cap on the whole
+// exchange: a large body that keeps moving is never cut off, even while the last of it waits in
+// the socket's send buffer for the peer to take it.
+int onProgress(void *user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+  auto *transfer = static_cast<Transfer *>(user);
+  if (transfer->request.stop.stop_requested()) {
+    transfer->cancelled = true;
+    return 1;
+  }
+  const Clock::time_point now = Clock::now();
+  const bool counted = downloaded != transfer->lastDown || uploaded != transfer->lastUp;
+  const bool moved = connectionMoved(*transfer) || counted;
+  if (moved) {
+    transfer->lastProgress = now;
+    transfer->lastDown = downloaded;
+    transfer->lastUp = uploaded;
+  } else if (now - transfer->lastProgress >
+             std::chrono::seconds(transfer->request.timeOutSeconds)) {
+    transfer->timedOut = true;
+    return 1;
+  }
+  const Request &request = transfer->request;
+  if (request.observer != nullptr && request.body != nullptr &&
+      (counted || now - transfer->lastObserverCall >= kObserverPollInterval)) {
+    transfer->lastObserverCall = now;
+    if (!request.observer->updateProgress(static_cast<qint64>(uploaded), request.progressId)) {
+      transfer->cancelled = true;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+bool isCertificateFailure(CURLcode code) {
+  switch (code) {
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void configure(CURL *handle, const Request &request, Transfer &transfer,
+               std::unique_ptr<curl_slist, SlistFree> &headers) {
+  curl_easy_setopt(handle, CURLOPT_URL, request.url.constData());
+  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+  curl_easy_setopt(handle, CURLOPT_USERAGENT, "Vesk/" VESK_VERSION);
+  curl_easy_setopt(handle, CURLOPT_TCP_KEEPALIVE, 1L);
+  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, static_cast<long>(request.timeOutSeconds));
+  curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, onProgress);
+  curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
+  curl_easy_setopt(handle, CURLOPT_SOCKOPTFUNCTION, onNewSocket);
+  curl_easy_setopt(handle, CURLOPT_SOCKOPTDATA, &transfer);
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, writeReply);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+  // Certificates and host names are always checked.
+  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!request.caCertificatesFile.isEmpty()) {
+    curl_easy_setopt(handle, CURLOPT_CAINFO, request.caCertificatesFile.toLocal8Bit().constData());
+  }
+  if (request.httpProxy) {
+    curl_easy_setopt(handle, CURLOPT_PROXY, request.httpProxy->toUtf8().constData());
+  }
+  curl_easy_setopt(handle, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_ANY));
+  if (request.proxyCredentials) {
+    const RESTProxyCredentials &login = *request.proxyCredentials;
+    const QString user =
+        login.domain.isEmpty() ? login.user : login.domain + QLatin1Char('\\') + login.user;
+    curl_easy_setopt(handle, CURLOPT_PROXYUSERNAME, user.toUtf8().constData());
+    curl_easy_setopt(handle, CURLOPT_PROXYPASSWORD, login.password.toUtf8().constData());
+  }
+  // A 100-continue round trip per call would only slow every chunk down.
+  headers.reset(curl_slist_append(headers.release(), "Expect:"));
+  if (request.post) {
+    const QByteArray contentType = "Content-Type: " + MultipartBody::contentType();
+    headers.reset(curl_slist_append(headers.release(), contentType.constData()));
+    curl_easy_setopt(handle, CURLOPT_POST, 1L);
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(request.body->size()));
+    curl_easy_setopt(handle, CURLOPT_READFUNCTION, readBody);
+    curl_easy_setopt(handle, CURLOPT_READDATA, &transfer);
+    curl_easy_setopt(handle, CURLOPT_SEEKFUNCTION, seekBody);
+    curl_easy_setopt(handle, CURLOPT_SEEKDATA, &transfer);
+    curl_easy_setopt(handle, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferBytes);
+  } else {
+    curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+  }
+  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+}
+
+}  // namespace
+
+Result perform(const Request &request) {
+  Result result;
+  CURL *handle = threadHandle();
+  if (request.stop.stop_requested()) {
+    result.outcome = Outcome::Cancelled;
+    return result;
+  }
+  if (handle == nullptr || (request.post && request.body == nullptr)) {
+    result.failure = QStringLiteral("no HTTP handle");
+    return result;
+  }
+  curl_easy_reset(handle);  // keeps the thread's open connections
+  Transfer transfer{handle, request, result};
+  std::unique_ptr<curl_slist, SlistFree> headers;
+  configure(handle, request, transfer, headers);
+  char errorText[CURL_ERROR_SIZE] = {};
+  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
+
+  const CURLcode code = curl_easy_perform(handle);
+
+  long status = 0;
+  long connectStatus = 0;
+  long proxyAuthSchemes = 0;
+  curl_off_t uploaded = 0;
+  const char *contentType = nullptr;
+  curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+  curl_easy_getinfo(handle, CURLINFO_HTTP_CONNECTCODE, &connectStatus);
+  curl_easy_getinfo(handle, CURLINFO_PROXYAUTH_AVAIL, &proxyAuthSchemes);
+  curl_easy_getinfo(handle, CURLINFO_SIZE_UPLOAD_T, &uploaded);
+  curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &contentType);
+  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, nullptr);
+  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
+
+  result.httpStatus = connectStatus == 407 ? 407 : status;
+  result.contentType = contentType ? QString::fromLatin1(contentType) : QString();
+  result.bodyFullySent =
+      request.body != nullptr && (transfer.bodyHandedOver || uploaded >= request.body->size());
+  result.proxyNeedsDomain = (proxyAuthSchemes & CURLAUTH_NTLM) != 0;
+  result.failure = QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(code));
+
+  if (code == CURLE_OK || result.httpStatus == 407) {
+    result.outcome = Outcome::Completed;
+  } else if (transfer.timedOut || code == CURLE_OPERATION_TIMEDOUT) {
+    result.outcome = Outcome::TimedOut;
+  } else if (transfer.cancelled) {
+    result.outcome = Outcome::Cancelled;
+  } else if (transfer.tooLarge) {
+    result.outcome = Outcome::TooLarge;
+  } else if (isCertificateFailure(code)) {
+    result.outcome = Outcome::SSLFailed;
+  } else {
+    result.outcome = Outcome::Failed;
+  }
+  if (result.outcome != Outcome::Completed) result.reply.clear();
+  return result;
+}
+
+QString proxyHostFor(const QByteArray &url, const std::optional<QString> &setting) {
+  // libcurl's own order: the scheme's variable (http_proxy only in lower case), then all_proxy.
+  static const char *const kSecure[] = {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"};
+  static const char *const kPlain[] = {"http_proxy", "all_proxy", "ALL_PROXY"};
+  QString proxy;
+  if (setting) {
+    proxy = *setting;
+  } else if (url.startsWith("https:")) {
+    for (const char *name : kSecure) {
+      if (!(proxy = qEnvironmentVariable(name)).isEmpty()) break;
+    }
+  } else {
+    for (const char *name : kPlain) {
+      if (!(proxy = qEnvironmentVariable(name)).isEmpty()) break;
+    }
+  }
+  if (proxy.isEmpty()) return {};
+  const QUrl parsed = QUrl::fromUserInput(proxy);
+  return parsed.host().isEmpty() ? proxy : parsed.host();
+}
+
+}  // namespace vesk::HVNRESTTransport

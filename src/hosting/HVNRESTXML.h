@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <optional>
+
+// XML replies of REST services turned into dictionaries.
+namespace vesk::HVNRESTXML {
+
+// The value of an element without content (`<x/>`): present in the dictionary, but null.
+QVariant nullValue();
+bool isNullValue(const QVariant &value);
+
+struct Document {
+  QString rootName;
+  QVariantMap rootAttributes;
+  // The root element's children as createDictionary makes them; the root's own attributes are not
+  // kept.
+  QVariantMap children;
+};
+
+// Parses a reply leniently (broken markup is repaired as far as it can be). Never reaches the
+// network and never expands entities. Nothing when no root element can be made out.
+std::optional<Document> parse(const QByteArray &bytes);
+
+// The dictionary of the children of `xmlElementText`'s root element: for every child element in
+// document order its value is its text when its only node is text, the dictionary of its own
+// children when it has others, and nullValue() when it is empty; an element with attributes
+// becomes a dictionary of its attributes plus the former value under the element's own name;
+// a repeated name turns into a list in document order.
+// Example: <err code="100" msg="Bad"/> gives {"err": {"code": "100", "msg": "Bad"}}.
+QVariantMap createDictionary(const QByteArray &xmlElementText);
+
+}  // namespace vesk::HVNRESTXML

@@ -1,0 +1,127 @@
+#include "hosting/HostoraChunkedUpload.h"
+
+#include <QFileInfo>
+#include <algorithm>
+
+#include "capturekit/HVLog.h"
+#include "sharing/ProgressObserver.h"
+
+namespace vesk {
+
+namespace {
+
+// Removing a half-made media set is one short call that must run even when the upload is being
+// stopped; the proxy's stop request applies again afterwards.
+void deleteEvenWhenStopping(HostoraProxy &proxy, const QString &mediaSet) {
+  const std::stop_token stop = proxy.stopToken();
+  proxy.setStopToken({});
+  proxy.deleteMediaSet(mediaSet);
+  proxy.setStopToken(stop);
+}
+
+}  // namespace
+
+bool HostoraChunkedUpload::isStopCode(int code) {
+  return code == 23 || code == 24 || code == 26 || code == 28 ||
+         code == RESTError::kProxyAuthRequired;
+}
+
+bool HostoraChunkedUpload::report(const Request &request, double percent, qint64 bytes) const {
+  if (request.observer == nullptr) return true;
+  return request.observer->updateProgress(static_cast<float>(percent), bytes, mSource.size(),
+                                          request.progressId);
+}
+
+double HostoraChunkedUpload::chunkPercent(const Request &request, qint64 offset) const {
+  const qint64 total = mSource.size();
+  const double share = total > 0 ? static_cast<double>(offset) / static_cast<double>(total) : 1.0;
+  return request.range.location + 15.0 + (request.range.length - 20.0) * share;
+}
+
+HostoraUploadResult HostoraChunkedUpload::run(const Request &request) {
+  const RESTCallOptions options =
+      request.options.value_or(RESTCallOptions::withTimeOut(kDefaultTimeOutSeconds));
+  const qint64 total = mSource.size();
+  const double location = request.range.location;
+
+  const HostoraResult<QString> mediaSet = mProxy.createMediaSetWithTitle(request.title, {}, options);
+  if (!mediaSet) return std::unexpected(mediaSet.error());
+  if (!request.mediaGroupId.isEmpty()) mProxy.addMediaSet(*mediaSet, request.mediaGroupId);
+
+  const bool beginWanted = report(request, location + 5, 0);
+  HostoraResult<QString> media = std::unexpected(RESTError{});
+  if (beginWanted) {
+    media = mProxy.beginUploadNamed(QFileInfo(request.name).fileName(), total, request.dimensions,
+                                    *mediaSet, options);
+  }
+  const bool goOnAfterBegin = report(request, location + 10, 0);
+  if (!media || !goOnAfterBegin) {
+    deleteEvenWhenStopping(mProxy, *mediaSet);
+    report(request, 0, 0);
+    if (beginWanted && !media) return std::unexpected(media.error());
+    return std::unexpected(std::nullopt);
+  }
+
+  const qint64 maxChunk = mProxy.maxChunkSize();
+  const std::optional<qint64> loopChunk = mProxy.options().uploadLoopChunkSize;
+  qint64 chunk = loopChunk && *loopChunk >= 1000 ? *loopChunk : mProxy.chunkSize();
+  qint64 offset = 0;
+  int successes = 0;
+  int failures = 0;
+  bool lastAppendSucceeded = true;
+  bool complete = false;
+  std::optional<RESTError> error;
+  for (bool goOn = true; goOn;) {
+    if (offset >= total) {
+      complete = lastAppendSucceeded;
+      break;
+    }
+    const qint64 length = std::min(chunk, total - offset);
+    const std::optional<QByteArray> bytes = mSource.read(offset, length);
+    if (!bytes) {
+      HVLogWithPrefix(LogCategory::Error, "Upload source could not be read at %lld",
+                      static_cast<long long>(offset));
+      error = RESTError{RESTError::kFileUnreadable, {}};
+      break;
+    }
+    const HostoraResult<void> appended = mProxy.appendData(*bytes, *media, offset, options);
+    if (appended) {
+      lastAppendSucceeded = true;
+      offset += length;
+      goOn = report(request, chunkPercent(request, offset), offset);
+      failures = 0;
+      if (++successes == kCleanChunksBeforeGrowth) {
+        chunk = std::max(chunk, std::min(chunk * 2, maxChunk));
+        successes = 0;
+      }
+      continue;
+    }
+    lastAppendSucceeded = false;
+    goOn = report(request, chunkPercent(request, offset), offset);
+    const int code = appended.error().code;
+    if (!goOn || isStopCode(code)) {
+      error = RESTError{code, {}};
+      break;
+    }
+    // The chunk may have reached the service in part or whole: go on from what it holds.
+    const HostoraResult<qint64> received = mProxy.getBytesReceivedForMedia(*media);
+    offset = std::clamp<qint64>(received.value_or(0), 0, total);
+    chunk = std::max(chunk / 2, kMinChunkSize);
+    successes = 0;
+    if (++failures == kMaxConsecutiveFailures) {
+      error = appended.error();
+      break;
+    }
+  }
+
+  if (complete) {
+    mProxy.setDefaultMediaOfMediaSet(*mediaSet, *media, request.dimensions);
+  } else {
+    deleteEvenWhenStopping(mProxy, *mediaSet);
+  }
+  report(request, location + request.range.length, total);
+  if (!complete) return std::unexpected(error);
+  return *mediaSet;
+}
+
+}  // namespace vesk

@@ -1,0 +1,206 @@
+#include "hosting/HostoraOMatic.h"
+
+#include <QUrl>
+#include <mutex>
+
+#include "hosting/HostoraOMaticCallbackGate.h"
+#include "hosting/MasterHostoraInfo.h"
+#include "platform/UserDefaults.h"
+#include "sharing/ReachabilityChecker.h"
+
+namespace vesk {
+
+namespace {
+
+std::mutex gHostMutex;
+QString gServiceHost = QStringLiteral("hostora.com");  // guarded by gHostMutex
+
+constexpr const char *kFolderDescription = "Place for sharing Vesk Files";
+
+RESTCallOptions serviceOptions() {
+  return RESTCallOptions::withTimeOut(HostoraOMatic::kServiceTimeOutSeconds);
+}
+
+}  // namespace
+
+HostoraOMatic::HostoraOMatic()
+    : HostoraOMatic(HostoraServiceSettings::fromUserDefaults(UserDefaults::standard(),
+                                                             hostoraProxyUrl()),
+                    MasterHostoraInfo::sharedMasterInfo()) {}
+
+HostoraOMatic::HostoraOMatic(HostoraServiceSettings settings, MasterHostoraInfo &master)
+    : mSettings(std::move(settings)),
+      mMaster(master),
+      mGate(std::make_shared<HostoraOMaticCallbackGate>()) {}
+
+HostoraOMatic::~HostoraOMatic() { cancelUploads(); }
+
+void HostoraOMatic::setHostoraProxyUrl(const QString &host) {
+  {
+    std::lock_guard lock(gHostMutex);
+    gServiceHost = host;
+  }
+  ReachabilityChecker::setDefaultHostName(QUrl::fromUserInput(host).host());
+}
+
+QString HostoraOMatic::hostoraProxyUrl() {
+  std::lock_guard lock(gHostMutex);
+  return gServiceHost;
+}
+
+QString HostoraOMatic::contentHost() { return QStringLiteral("content.") + hostoraProxyUrl(); }
+
+HostoraResult<QString> HostoraOMatic::createFolder(const QString &title, HostoraProxy &proxy) {
+  const HostoraResult<QString> group = proxy.createMediaGroupWithTitle(
+      title, QString::fromLatin1(kFolderDescription), serviceOptions());
+  if (!group) return group;
+  const HostoraResult<void> access =
+      proxy.setAccessTo(QStringLiteral("Hidden"), *group, serviceOptions());
+  if (!access) return std::unexpected(access.error());
+  return group;
+}
+
+bool HostoraOMatic::setDefaultTemplateForFolder(const QString &mediaGroupId,
+                                                const QString &emailAddress,
+                                                HostoraProxy &proxy) const {
+  const QString templateName = emailAddress == mMaster.defaultEmailAddress()
+                                   ? QStringLiteral("Vesk Pro")
+                                   : QStringLiteral("Vesk");
+  return proxy.setCustomizationFromTemplate(templateName, mediaGroupId, serviceOptions())
+      .has_value();
+}
+
+void HostoraOMatic::verifyVeskFolderTemplateForUser(const QString &userName,
+                                                    HostoraProxy &proxy) {
+  constexpr int kOldTemplate = 2;
+  constexpr int kCurrentTemplate = 8;
+  const auto group = proxy.findMediaGroupByUser(userName, QStringLiteral("Vesk"), serviceOptions());
+  if (!group || !*group) return;
+  const HostoraResult<int> type =
+      proxy.getTemplateType(**group, QStringLiteral(""), serviceOptions());
+  // The service takes the folder's id where the call names its guid.
+  if (type && *type == kOldTemplate) proxy.setTemplate(kCurrentTemplate, **group);
+}
+
+std::stop_token &HostoraOMatic::threadStopToken() {
+  thread_local std::stop_token token;
+  return token;
+}
+
+void HostoraOMatic::setDelegate(HostoraOMaticDelegate *delegate) { mGate->setDelegate(delegate); }
+
+std::unique_ptr<HostoraProxy> HostoraOMatic::hostoraProxyWithAuthCode(
+    const QString &authCode) const {
+  auto proxy = HostoraProxy::serverWithURL(mSettings.endpoint, mSettings.apiKey,
+                                           mSettings.secretKey);
+  proxy->setCACertificatesFile(mSettings.caCertificatesFile);
+  proxy->setStopToken(threadStopToken());
+  proxy->setAuthCode(authCode);
+  return proxy;
+}
+
+std::optional<QVariantList> HostoraOMatic::countryList() const {
+  const auto proxy = hostoraProxyWithAuthCode({});
+  const HostoraResult<QVariantList> list = proxy->getCountryList(RESTCallOptions::withTimeOut(10));
+  if (!list) return std::nullopt;
+  return *list;
+}
+
+std::expected<QString, HostoraOMaticError> HostoraOMatic::authCodeFromEmailAddress(
+    const QString &email, const QString &password) const {
+  const auto proxy = hostoraProxyWithAuthCode({});
+  if (!proxy->isAlive()) {
+    return std::unexpected(HostoraOMaticError::errorForErrorCode(RESTError::kRequestFailed));
+  }
+  const auto code = proxy->authenticateUserWithEmail(email, password);
+  if (!code) return std::unexpected(HostoraOMaticError::errorForErrorCode(code.error().code));
+  if (!*code) return std::unexpected(HostoraOMaticError::errorForErrorCode(10));
+  return **code;
+}
+
+std::expected<QString, HostoraOMaticError> HostoraOMatic::emailAddressFromAuthCode(
+    const QString &authCode) const {
+  const auto proxy = hostoraProxyWithAuthCode(authCode);
+  const HostoraResult<QString> userName = proxy->userNameFromAuthCode(authCode, serviceOptions());
+  if (!userName) {
+    return std::unexpected(HostoraOMaticError::errorForErrorCode(userName.error().code));
+  }
+  const HostoraResult<QVariantMap> info = proxy->getUserInfoFromName(*userName, serviceOptions());
+  if (!info) return std::unexpected(HostoraOMaticError::errorForErrorCode(info.error().code));
+  const QString email = info->value(QStringLiteral("emailAddress")).toString();
+  if (email.isEmpty()) return std::unexpected(HostoraOMaticError::errorForErrorCode(0));
+  return email;
+}
+
+bool HostoraOMatic::authCodeIsValid(const QString &authCode) const {
+  const auto proxy = hostoraProxyWithAuthCode({});
+  return proxy->checkCode(authCode, serviceOptions()).value_or(false);
+}
+
+std::optional<QString> HostoraOMatic::userNameFromEmail(const QString &email) const {
+  const auto proxy = hostoraProxyWithAuthCode({});
+  const HostoraResult<QVariantMap> info = proxy->getUserInfoFromEmail(email);
+  if (!info) return std::nullopt;
+  const QString userName = info->value(QStringLiteral("userName")).toString();
+  if (userName.isEmpty()) return std::nullopt;
+  return userName;
+}
+
+std::expected<QString, HostoraOMaticError> HostoraOMatic::userIdFromEmail(
+    const QString &email) const {
+  const auto proxy = hostoraProxyWithAuthCode({});
+  if (!proxy->isAlive()) {
+    return std::unexpected(HostoraOMaticError::errorForErrorCode(RESTError::kRequestFailed));
+  }
+  const HostoraResult<QVariantMap> info = proxy->getUserInfoFromEmail(email, serviceOptions());
+  if (!info) return std::unexpected(HostoraOMaticError::errorForErrorCode(info.error().code));
+  const QString userId = info->value(QStringLiteral("userId")).toString();
+  if (userId.isEmpty()) return std::unexpected(HostoraOMaticError::errorForErrorCode(0));
+  return userId;
+}
+
+std::expected<void, HostoraOMaticError> HostoraOMatic::deleteMediaSet(
+    const QString &mediaSetId, const QString &authCode) const {
+  const auto proxy = hostoraProxyWithAuthCode(authCode);
+  const HostoraResult<void> deleted = proxy->deleteMediaSet(mediaSetId, serviceOptions());
+  if (!deleted) {
+    return std::unexpected(HostoraOMaticError::errorFromHostoraErrorDictionary(deleted.error()));
+  }
+  return {};
+}
+
+std::optional<QString> HostoraOMatic::urlOfFolderConfigOnHostoraWithAuthCode(
+    const QString &authCode, const QString &email) const {
+  const auto userId = userIdFromEmail(email);
+  const std::optional<QString> userName = userNameFromEmail(email);
+  if (!userId || !userName) return std::nullopt;
+  const auto proxy = hostoraProxyWithAuthCode(authCode);
+  const HostoraResult<QVariantMap> token = proxy->getSigninTokenForUser(*userId, serviceOptions());
+  if (!token || token->size() < 3) return std::nullopt;
+  const QString target = QStringLiteral("http://%1/users/%2").arg(hostoraProxyUrl(), *userName);
+  // Escapes what a URL may not hold; ':' and '/' stay.
+  const QString escapedTarget =
+      QString::fromLatin1(QUrl::toPercentEncoding(target, QByteArrayLiteral(":/?#[]@!$&'()*+,;=~")));
+  return token->value(QStringLiteral("url")).toString() +
+         QStringLiteral("?r=%1&s=%2&t=%3")
+             .arg(token->value(QStringLiteral("responseToken")).toString(),
+                  token->value(QStringLiteral("signinToken")).toString(), escapedTarget);
+}
+
+QString HostoraOMatic::validateAndCorrectFilename(const QString &title) {
+  static const QString kAllowed = QStringLiteral("()-.,$!'_0123456789");
+  QString clean = title;
+  for (QChar &c : clean) {
+    if (!(c.isUpper() || c.isLower() || kAllowed.contains(c))) c = QLatin1Char('_');
+  }
+  return clean;
+}
+
+QString HostoraOMatic::removeWWWFromLink(const QString &link) {
+  const QString host = hostoraProxyUrl();
+  QString clean = link;
+  clean.replace(QStringLiteral("www.") + host, host, Qt::CaseSensitive);
+  return clean;
+}
+
+}  // namespace vesk

@@ -1,0 +1,56 @@
+#include "hosting/HostoraOMaticError.h"
+
+#include "core/Localization.h"
+
+namespace vesk {
+
+namespace {
+const char *const kTable = "Hostora";
+
+HostoraOMaticError make(int code, const char *title, const char *explanation) {
+  return {code, localizedString(title, kTable), localizedString(explanation, kTable)};
+}
+}  // namespace
+
+HostoraOMaticError HostoraOMaticError::errorForErrorCode(int code) {
+  switch (code) {
+    case RESTError::kRequestFailed:
+      return make(code, "Vesk is unable to connect to Hostora.",
+                  "Verify you are connected to the Internet and try again.");
+    case RESTError::kProxyAuthRequired:
+      return make(code, "HTTP Proxy Requires Authentication.",
+                  "Your capture cannot be shared until you log in to your HTTP proxy.");
+    case 2:
+      return make(code, "Unable to communicate with Hostora.",
+                  "This version of Vesk is unable to communicate with Hostora.");
+    case 26:
+      return make(code, "Storage Limit Reached.",
+                  "You have reached your storage limit on Hostora, try deleting some stuff to "
+                  "free up space.");
+    case 28:
+      return make(code, "Account Expired.", "Your Hostora account has expired.");
+    case RESTError::kFileUnreadable:
+      return make(code, "File cannot be opened.",
+                  "Unable to share your capture.  Local file cannot be opened.");
+    case 10:
+      return make(code, "Unable to sign in.", "Please verify email and password.");
+    default:
+      return make(code, "Error", "An error occurred while uploading to Hostora.");
+  }
+}
+
+HostoraOMaticError HostoraOMaticError::errorFromHostoraErrorDictionary(const RESTError &error) {
+  return {error.code, error.msg.isNull() ? QString(QLatin1String("")) : error.msg, {}};
+}
+
+HostoraOMaticError HostoraOMaticError::tableErrorFor(const std::optional<RESTError> &error) {
+  return errorForErrorCode(error ? error->code : 0);
+}
+
+HostoraOMaticError HostoraOMaticError::loginFailed() {
+  return make(kLoginFailedCode, "Hostora log in failed",
+              "Failed to log in to Hostora. Retry or return to button setup and try to log in "
+              "again.");
+}
+
+}  // namespace vesk

@@ -1,0 +1,42 @@
+#include "hosting/RESTError.h"
+
+namespace vesk {
+
+RESTError RESTError::requestFailed() {
+  return {kRequestFailed, QStringLiteral("HTTP Request failed")};
+}
+
+// The two server messages keep their "%@" as the service's clients have always shown it.
+RESTError RESTError::serverRuntimeError() {
+  return {kServerError, QStringLiteral("REST Server %@ Runtime Error")};
+}
+
+RESTError RESTError::serverNotResponding() {
+  return {kServerError, QStringLiteral("REST Server %@ not responding")};
+}
+
+RESTError RESTError::proxyAuthenticationRequired() {
+  return {kProxyAuthRequired, QStringLiteral("HTTP Proxy requires authentication")};
+}
+
+RESTError RESTError::sslFailed() {
+  return {kSSLFailed, QStringLiteral("HTTP Request failed SSL error")};
+}
+
+QVariantMap RESTError::dictionary() const {
+  QVariantMap dictionary{{kCodeKey, code}};
+  if (!msg.isNull()) dictionary.insert(kMessageKey, msg);
+  return dictionary;
+}
+
+std::optional<RESTError> RESTError::fromDictionary(const QVariantMap &dictionary) {
+  if (dictionary.isEmpty()) return std::nullopt;
+  RESTError error;
+  bool ok = false;
+  const int code = dictionary.value(kCodeKey).toInt(&ok);
+  error.code = ok ? code : 0;
+  if (dictionary.contains(kMessageKey)) error.msg = dictionary.value(kMessageKey).toString();
+  return error;
+}
+
+}  // namespace vesk

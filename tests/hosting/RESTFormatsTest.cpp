@@ -1,0 +1,298 @@
+// The REST layer's formats without a network: URL encoding, digests, signatures, the multipart
+// body, XML replies and the error dictionaries.
+
+#include <gtest/gtest.h>
+
+#include "FakeHostoraService.h"
+#include "FakeMultipart.h"
+#include "hosting/HVNRESTCall.h"
+#include "hosting/HVNRESTResponse.h"
+#include "hosting/HVNRESTSignedServer.h"
+#include "hosting/HVNRESTString.h"
+#include "hosting/HVNRESTXML.h"
+#include "hosting/MultipartBody.h"
+#include "hosting/RESTError.h"
+
+namespace vesk {
+namespace {
+
+using test::FakeHostoraService;
+
+TEST(HVNRESTStringTest, EncodesEveryReservedCharacterInUpperCaseHex) {
+  struct Case {
+    QString text;
+    QString encoded;
+  };
+  const Case cases[] = {
+      {QStringLiteral("AZaz09-._"), QStringLiteral("AZaz09-._")},
+      {QStringLiteral("%<>#{}|\\^~[]`"), QStringLiteral("%25%3C%3E%23%7B%7D%7C%5C%5E%7E%5B%5D%60")},
+      {QStringLiteral(";/?:@=&$,!*'()"), QStringLiteral("%3B%2F%3F%3A%40%3D%26%24%2C%21%2A%27%28%29")},
+      {QStringLiteral("a b+c\nd\re"), QStringLiteral("a%20b%2Bc%0Ad%0De")},
+      {QStringLiteral("\"é☃"), QStringLiteral("%22%C3%A9%E2%98%83")},
+      {QString(), QString()},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(HVNRESTString::stringByHVNUrlEncoding(c.text), c.encoded) << qPrintable(c.text);
+    // The fake's own encoder, written from the protocol, agrees.
+    EXPECT_EQ(FakeHostoraService::encode(c.text), c.encoded);
+  }
+}
+
+TEST(HVNRESTStringTest, DigestsAreLowerCaseHexOfUtf8) {
+  EXPECT_EQ(HVNRESTString::SHA1HashedString(QStringLiteral("abc")),
+            QStringLiteral("a9993e364706816aba3e25717850c26c9cd0d89d"));
+  EXPECT_EQ(HVNRESTString::md5HashedString(QStringLiteral("abc")),
+            QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));
+  EXPECT_EQ(HVNRESTString::SHA1HashedString(QStringLiteral("é")),
+            HVNRESTString::SHA1HashedData(QByteArray("\xC3\xA9")));
+}
+
+TEST(HVNRESTSignedServerTest, SignsSortedNamesAndEncodedValuesAfterTheSecret) {
+  HVNRESTSignedServer server(QStringLiteral("example.test/api/"));
+  server.setSecretKey(QStringLiteral("s3cret"));
+  server.setSignatureName(QStringLiteral("callSignature"));
+  // Case-sensitive order: "Zeta" before "alpha"; the value is signed encoded.
+  const RESTParameters parameters{{QStringLiteral("method"), QStringLiteral("M")},
+                                  {QStringLiteral("alpha"), QStringLiteral("a b")},
+                                  {QStringLiteral("Zeta"), QStringLiteral("z/")}};
+  const QString expected = HVNRESTString::SHA1HashedString(
+      QStringLiteral("s3cretZetaz%2Falphaa%20bmethodM"));
+  EXPECT_EQ(server.signatureFor(parameters), expected);
+  EXPECT_EQ(server.signatureFor(parameters),
+            FakeHostoraService::signatureOf(QStringLiteral("s3cret"),
+                                            {{QStringLiteral("method"), QStringLiteral("M")},
+                                             {QStringLiteral("alpha"), QStringLiteral("a b")},
+                                             {QStringLiteral("Zeta"), QStringLiteral("z/")}}));
+  const RESTParameters generated = server.generatedParameters(parameters);
+  ASSERT_EQ(generated.size(), 1u);
+  EXPECT_EQ(generated.value(QStringLiteral("callSignature"))->toString(), expected);
+}
+
+TEST(HVNRESTSignedServerTest, NonStringValueSignsOnlyItsNameAndUnsignedServersAddNothing) {
+  HVNRESTSignedServer server(QStringLiteral("example.test/api/"));
+  server.setSecretKey(QStringLiteral("k"));
+  server.setSignatureName(QStringLiteral("sig"));
+  const RESTParameters withNumber{{QStringLiteral("count"), 5}};
+  EXPECT_EQ(server.signatureFor(withNumber), HVNRESTString::SHA1HashedString(QStringLiteral("kcount")));
+
+  HVNRESTSignedServer noName(QStringLiteral("example.test/api/"));
+  noName.setSecretKey(QStringLiteral("k"));
+  EXPECT_TRUE(noName.generatedParameters(withNumber).isEmpty());
+  HVNRESTSignedServer noSecret(QStringLiteral("example.test/api/"));
+  noSecret.setSignatureName(QStringLiteral("sig"));
+  EXPECT_TRUE(noSecret.generatedParameters(withNumber).isEmpty());
+}
+
+TEST(HVNRESTCallTest, GetCarriesMethodCommonParametersAndSignatureInTheQuery) {
+  HVNRESTSignedServer server(QStringLiteral("example.test:81/api/"));
+  server.setSecretKey(QStringLiteral("k"));
+  server.setSignatureName(QStringLiteral("sig"));
+  server.setCommonParameters({{QStringLiteral("apiKey"), QStringLiteral("key 1")}});
+  HVNRESTGetCall call(QStringLiteral("Svc.Do"), server);
+  EXPECT_EQ(call.generateURL(),
+            QStringLiteral("http://example.test:81/api/?method=Svc.Do&apiKey=key%201"));
+  call.setSSL(true);
+  EXPECT_TRUE(call.generateURL().startsWith(QLatin1String("https://example.test:81/api/?")));
+
+  // Options given per call override the server's, one setting at a time.
+  server.setTimeOut(7);
+  server.setMaxNumberOfAttempts(3);
+  HVNRESTGetCall onlyTimeOut(QStringLiteral("M"), server, RESTCallOptions::withTimeOut(60));
+  EXPECT_EQ(onlyTimeOut.timeOut(), 60);
+  EXPECT_EQ(onlyTimeOut.maxNumberOfAttempts(), 3);
+  HVNRESTGetCall onlyAttempts(QStringLiteral("M"), server, RESTCallOptions{std::nullopt, 1});
+  EXPECT_EQ(onlyAttempts.timeOut(), 7);
+  EXPECT_EQ(onlyAttempts.maxNumberOfAttempts(), 1);
+}
+
+TEST(HVNRESTCallTest, AnHttpsEndpointMakesEveryCallSecure) {
+  HVNRESTServer server(QStringLiteral("https://example.test/api/"));
+  EXPECT_TRUE(server.requiresTLS());
+  EXPECT_EQ(server.hostAndPath(), QStringLiteral("example.test/api/"));
+  HVNRESTGetCall call(QStringLiteral("M"), server);
+  EXPECT_TRUE(call.generateURL().startsWith(QLatin1String("https://example.test/api/?method=M")));
+  server.setURL(QStringLiteral("http://example.test/api/"));
+  EXPECT_FALSE(server.requiresTLS());
+}
+
+TEST(MultipartBodyTest, HasTheServicesExactBytesAndParsesBack) {
+  RESTParameters strings{{QStringLiteral("method"), QStringLiteral("Up.Append")},
+                         {QStringLiteral("offset"), QStringLiteral("0")}};
+  const QByteArray data("\r\n--x\0\xff", 7);
+  RESTParameters files{{QStringLiteral("fileData"), data}};
+  const MultipartBody body = MultipartBody::create(strings, files);
+  const QByteArray expected =
+      QByteArray("--KRENTERPRISE_MIME_200612081242\n"
+                 "Content-Disposition: form-data; name=\"method\"\n\nUp.Append\n"
+                 "--KRENTERPRISE_MIME_200612081242\n"
+                 "Content-Disposition: form-data; name=\"offset\"\n\n0\n"
+                 "--KRENTERPRISE_MIME_200612081242\n"
+                 "Content-Disposition: form-data; name=\"fileData\"; filename=\"fileData\"\n"
+                 "Content-Type: application/octet-stream\n\n") +
+      data + QByteArray("\r\n--KRENTERPRISE_MIME_200612081242--\n");
+  EXPECT_EQ(body.toByteArray(), expected);
+  EXPECT_EQ(body.size(), expected.size());
+  EXPECT_EQ(MultipartBody::contentType(),
+            QByteArray("multipart/form-data; boundary=KRENTERPRISE_MIME_200612081242"));
+
+  // Read out in odd pieces, the body is the same bytes.
+  QByteArray pieces;
+  char buffer[5];
+  for (qint64 offset = 0; offset < body.size();) {
+    const std::size_t got = body.read(offset, buffer, sizeof buffer);
+    ASSERT_GT(got, 0u);
+    pieces.append(buffer, static_cast<qsizetype>(got));
+    offset += static_cast<qint64>(got);
+  }
+  EXPECT_EQ(pieces, expected);
+
+  const test::FakeMultipart parsed = test::FakeMultipart::parse(MultipartBody::contentType(), expected);
+  EXPECT_TRUE(parsed.error.isEmpty()) << qPrintable(parsed.error);
+  ASSERT_EQ(parsed.strings.size(), 2u);
+  EXPECT_EQ(parsed.strings[0].second, QStringLiteral("Up.Append"));
+  ASSERT_EQ(parsed.files.size(), 1u);
+  EXPECT_EQ(parsed.files[0].second, data);
+}
+
+TEST(MultipartBodyTest, FakeRefusesBodiesOffTheServicesForm) {
+  const QByteArray type = MultipartBody::contentType();
+  const QByteArray crlf =
+      "--KRENTERPRISE_MIME_200612081242\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n"
+      "--KRENTERPRISE_MIME_200612081242--\r\n";
+  EXPECT_FALSE(test::FakeMultipart::parse(type, crlf).error.isEmpty());
+  const QByteArray trailing =
+      "--KRENTERPRISE_MIME_200612081242\nContent-Disposition: form-data; name=\"a\"\n\n1\n"
+      "--KRENTERPRISE_MIME_200612081242--\nmore";
+  EXPECT_FALSE(test::FakeMultipart::parse(type, trailing).error.isEmpty());
+  EXPECT_FALSE(test::FakeMultipart::parse("multipart/form-data; boundary=other", trailing.chopped(4))
+                   .error.isEmpty());
+}
+
+TEST(HVNRESTXMLTest, CreateDictionaryFollowsTheServicesRules) {
+  const QVariantMap dictionary = HVNRESTXML::createDictionary(
+      "<rsp stat=\"ok\"><title>T</title><empty/><err code=\"100\" msg=\"Bad\"/>"
+      "<tagged kind=\"k\">v</tagged><item>1</item><item>2</item><item>3</item>"
+      "<nested><a>x</a><b/></nested></rsp>");
+  EXPECT_EQ(dictionary.value("title").toString(), QStringLiteral("T"));
+  EXPECT_TRUE(HVNRESTXML::isNullValue(dictionary.value("empty")));
+  EXPECT_EQ(dictionary.value("err").toMap(),
+            (QVariantMap{{"code", QStringLiteral("100")}, {"msg", QStringLiteral("Bad")}}));
+  EXPECT_EQ(dictionary.value("tagged").toMap(),
+            (QVariantMap{{"tagged", QStringLiteral("v")}, {"kind", QStringLiteral("k")}}));
+  EXPECT_EQ(dictionary.value("item").toList(),
+            (QVariantList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+  const QVariantMap nested = dictionary.value("nested").toMap();
+  EXPECT_EQ(nested.value("a").toString(), QStringLiteral("x"));
+  EXPECT_TRUE(HVNRESTXML::isNullValue(nested.value("b")));
+}
+
+TEST(HVNRESTXMLTest, NeverExpandsEntitiesOrReachesOut) {
+  const QByteArray hostile =
+      "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">"
+      "<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
+      "<rsp stat=\"ok\"><secret>&x;</secret><bomb>&b;</bomb></rsp>";
+  const std::optional<HVNRESTXML::Document> document = HVNRESTXML::parse(hostile);
+  ASSERT_TRUE(document);
+  EXPECT_FALSE(document->children.value("secret").toString().contains("root"));
+  EXPECT_LT(document->children.value("bomb").toString().size(), 20);
+}
+
+struct ReplyCase {
+  const char *name;
+  QByteArray reply;
+  int code;
+  QString message;
+  friend void PrintTo(const ReplyCase &c, std::ostream *out) { *out << c.name; }
+};
+
+class ResponseParsingTest : public ::testing::TestWithParam<ReplyCase> {};
+
+TEST_P(ResponseParsingTest, GivesTheCodeAndMessage) {
+  HVNRESTResponse response;
+  response.initWithData(GetParam().reply);
+  EXPECT_EQ(response.errorCode(), GetParam().code);
+  EXPECT_EQ(response.errorString(), GetParam().message);
+  EXPECT_EQ(response.error(), GetParam().code != 0);
+  if (GetParam().code == 0) {
+    EXPECT_TRUE(response.errorDictionary().isEmpty());
+  } else {
+    EXPECT_EQ(response.errorDictionary().value("code").toInt(), GetParam().code);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, ResponseParsingTest,
+    ::testing::Values(
+        ReplyCase{"Ok", "<?xml version=\"1.0\" encoding=\"utf-8\" ?><rsp stat=\"ok\"><a>1</a></rsp>", 0, {}},
+        ReplyCase{"ServiceError", "<rsp stat=\"fail\"><err code=\"19\" msg=\"Not found\"/></rsp>", 19,
+                  QStringLiteral("Not found")},
+        ReplyCase{"RootWithoutAttribute", "<rsp><a>1</a></rsp>", 30002,
+                  QStringLiteral("REST Server %@ Runtime Error")},
+        ReplyCase{"OtherRoot", "<html><body>502</body></html>", 30002,
+                  QStringLiteral("REST Server %@ Runtime Error")},
+        ReplyCase{"NotXml", "Service Unavailable", 30002, QStringLiteral("REST Server %@ Runtime Error")},
+        ReplyCase{"Empty", "", 30002, QStringLiteral("REST Server %@ not responding")},
+        // A reply that says it failed is a failure even without an `err` element.
+        ReplyCase{"FailWithoutErr", "<rsp stat=\"fail\"></rsp>", 30002,
+                  QStringLiteral("REST Server %@ Runtime Error")},
+        ReplyCase{"ErrWithoutCode", "<rsp stat=\"fail\"><err msg=\"odd\"/></rsp>", 30002,
+                  QStringLiteral("odd")}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(HVNRESTResponseTest, RepairsOnlyTheDeclarationItIsMeantFor) {
+  // A five-character encoding name followed by the quote and a blank: its last character becomes
+  // '8' and the UTF-8 text reads right.
+  HVNRESTResponse declared;
+  declared.initWithData("<?xml version=\"1.0\" encoding=\"UTF-6\" ?><rsp stat=\"ok\"><t>\xC3\xA9</t></rsp>");
+  EXPECT_EQ(declared.errorCode(), 0);
+  EXPECT_EQ(declared.stringForTag("t"), QStringLiteral("é"));
+
+  // No declaration: bytes 34 to 36 are data and stay untouched.
+  const QByteArray plain = "<rsp stat=\"ok\"><mediaSetId>1234567890123456789</mediaSetId></rsp>";
+  ASSERT_GT(plain.size(), 36);
+  HVNRESTResponse undeclared;
+  undeclared.initWithData(plain);
+  EXPECT_EQ(undeclared.stringForTag("mediaSetId"), QStringLiteral("1234567890123456789"));
+
+  // A declaration closed right after the name keeps its '?>'.
+  HVNRESTResponse tight;
+  tight.initWithData("<?xml version=\"1.0\" encoding=\"UTF-8\"?><rsp stat=\"ok\"><t>x</t></rsp>");
+  EXPECT_EQ(tight.stringForTag("t"), QStringLiteral("x"));
+}
+
+TEST(HVNRESTResponseTest, ReadsTagsListsAndNulls) {
+  HVNRESTResponse response;
+  response.initWithData(
+      "<rsp stat=\"ok\"><one><item><id>1</id></item></one><many><item>a</item><item>b</item></many>"
+      "<text>t</text><none/></rsp>");
+  ASSERT_TRUE(response.listForTag("one"));
+  EXPECT_EQ(response.listForTag("one")->size(), 1);
+  EXPECT_EQ(response.listForTag("many")->size(), 2);
+  EXPECT_FALSE(response.listForTag("text"));
+  EXPECT_FALSE(response.valueForTag("none").isValid());
+  EXPECT_FALSE(response.valueForTag("missing").isValid());
+  EXPECT_TRUE(response.stringForTag("none").isNull());
+}
+
+TEST(HVNRESTResponseTest, StreamResponseKeepsTheBytes) {
+  HVNRESTStreamResponse response;
+  const QByteArray bytes("<rsp stat=\"fail\">\0\x01", 19);
+  response.initWithData(bytes);
+  EXPECT_EQ(response.errorCode(), 0);
+  EXPECT_EQ(response.data(), bytes);
+}
+
+TEST(RESTErrorTest, DictionaryRoundTripAndTransportTexts) {
+  EXPECT_EQ(RESTError::requestFailed().dictionary(),
+            (QVariantMap{{"code", 30001}, {"msg", QStringLiteral("HTTP Request failed")}}));
+  EXPECT_EQ(RESTError::proxyAuthenticationRequired().msg,
+            QStringLiteral("HTTP Proxy requires authentication"));
+  EXPECT_EQ(RESTError::sslFailed().msg, QStringLiteral("HTTP Request failed SSL error"));
+  const RESTError codeOnly{26, {}};
+  EXPECT_EQ(codeOnly.dictionary(), (QVariantMap{{"code", 26}}));
+  EXPECT_EQ(RESTError::fromDictionary(codeOnly.dictionary()), codeOnly);
+  EXPECT_FALSE(RESTError::fromDictionary({}));
+}
+
+}  // namespace
+}  // namespace vesk
