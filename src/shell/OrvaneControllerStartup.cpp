@@ -14,6 +14,8 @@ extern "C" {
 #include "destinations/BuiltinDestinations.h"
 #include "capturekit/LogSetup.h"
 #include "core/DefaultsKeys.h"
+#include "core/Localization.h"
+#include "history/Bin.h"
 #include "platform/AtomicFile.h"
 #include "platform/KeyTranslation.h"
 #include "platform/Paths.h"
@@ -27,6 +29,9 @@ extern "C" {
 #include "shell/LegacyPreferencesManager.h"
 #include "shell/OrvaneController.h"
 #include "shell/PlatformGates.h"
+#include "shell/VeskAppConfiguration.h"
+#include "shell/VeskToast.h"
+#include "shell/VeskToastManager.h"
 
 namespace vesk {
 
@@ -107,6 +112,7 @@ void OrvaneController::applicationDidFinishLaunching() {
                     qPrintable(registered.error().describe()));
   }
   mProfileManager = std::make_unique<ProfileManager>(*mProfileLoader);
+  VeskToastManager::sharedManager().setDefaults(&mEnv.defaults);
 
   if (!mEnv.defaults.persistentObjectForKey(OvlUDAutoHideToasts).isValid()) {
     mEnv.defaults.setBool(mEnv.defaults.integerForKey(OvlUDNotFirstShare) != 0, OvlUDAutoHideToasts);
@@ -128,6 +134,13 @@ void OrvaneController::logStartupInfo() {
 }
 
 void OrvaneController::finishSetup() {
+  // An invalid site configuration is only reported; set-up goes on with its defaults.
+  if (!VeskAppConfiguration::isValid()) {
+    VeskToast::showAlertMessage(
+        localizedString("Vesk has not been configured correctly.\nPlease contact your IT department.", "Vesk"),
+        localizedString("Vesk Configuration Error", "Vesk"));
+  }
+
   // The capture hot key from the stored combination (the more ball's shortcut recorder takes this
   // over once it exists). A key code is a signed 16-bit number: one out of that range is refused,
   // never cast into another key.
@@ -144,6 +157,10 @@ void OrvaneController::finishSetup() {
   LegacyPreferencesManager(*mProfileManager, mEnv.defaults, ButtonConfigManager::sharedButtonConfigManager())
       .upgradeVeskToLatestSettings();
   ButtonConfigManager::sharedButtonConfigManager().readPreferences(*mProfileManager);
+
+  // The history starts reading its items on a thread of its own.
+  mBin = std::make_unique<Bin>();
+  createCaptureControl();
 
   if (mEnv.defaults.integerForKey(OvlUDPrefFormat) == 0) {
     mEnv.defaults.setInteger(1, OvlUDPrefFormat);
