@@ -23,6 +23,8 @@ extern "C" {
 #include "platform/UserDefaults.h"
 #include "sharing/ButtonConfigManager.h"
 #include "sharing/ProfileManager.h"
+#include "sharing/ShareHandlerRegistry.h"
+#include "sharing/ShareMonitor.h"
 #include "shell/LegacyPreferencesManager.h"
 #include "shell/OrvaneController.h"
 #include "shell/PlatformGates.h"
@@ -102,6 +104,11 @@ void OrvaneController::applicationDidFinishLaunching() {
   mHotKeyRegistered = false;
   mDebugSettings = std::make_unique<DebugSettings>(mEnv.defaults);
   logStartupInfo();
+  // Every destination's share handler, registered before the first share can ask for one.
+  mShareHandlers = std::make_unique<ShareHandlerRegistry>();
+  if (auto registered = registerLocalShareHandlers(*mShareHandlers); !registered) {
+    HVLogWithPrefix(LogCategory::Error, "Destinations: %s", qPrintable(registered.error()));
+  }
   mProfileManager = std::make_unique<ProfileManager>();
   VeskToastManager::sharedManager().setDefaults(&mEnv.defaults);
 
@@ -150,13 +157,15 @@ void OrvaneController::finishSetup() {
   ButtonConfigManager::sharedButtonConfigManager().readPreferences(*mProfileManager);
 
   // The history starts reading its items on a thread of its own.
-  mBin = std::make_unique<Bin>();
-  createCaptureControl();
+  mBin = std::make_unique<Bin>(this);
 
   if (mEnv.defaults.integerForKey(OvlUDPrefFormat) == 0) {
     mEnv.defaults.setInteger(1, OvlUDPrefFormat);
     mEnv.defaults.synchronize();
   }
+
+  createCaptureControl();
+  createShareMonitor();
 
   const QVariant debugKeys = mEnv.defaults.objectForKey(OvlUDDebugKeys);
   const bool isNumber = debugKeys.typeId() == QMetaType::Bool || PropertyList::isNumber(debugKeys);
@@ -167,6 +176,13 @@ void OrvaneController::finishSetup() {
   // The launcher's splash counts the launch when it ends; until the launcher exists the launch is
   // counted here, so only the very first start is a first run.
   countLaunch();
+}
+
+void OrvaneController::createShareMonitor() {
+  if (!mShareMonitor) {
+    // The launcher's upload window joins it once the launcher exists.
+    mShareMonitor = std::make_unique<ShareMonitor>(*this, presenter());
+  }
 }
 
 void OrvaneController::splashHasFinished() { countLaunch(); }
