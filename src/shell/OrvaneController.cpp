@@ -14,6 +14,8 @@
 #include "sharing/ShareManager2.h"
 #include "sharing/ShareMonitor.h"
 #include "shell/AlreadyRunningWindow.h"
+#include "shell/MoreBall.h"
+#include "shell/SunLauncher.h"
 #include "shell/VeskToastManager.h"
 #include "shell/VeskToastSharePresenter.h"
 
@@ -36,6 +38,8 @@ OrvaneController::~OrvaneController() {
   }
   mEnv.hotKeys.setPressHandler(nullptr);
   unregisterHotKey();
+  mSunLauncher.reset();
+  mMoreBall.reset();
   delete mAlreadyRunningWindow.data();
 }
 
@@ -55,8 +59,9 @@ bool OrvaneController::applicationShouldHandleReopen() {
 }
 
 void OrvaneController::showAlreadyRunningWindow() {
-  // Until the launcher can say which kind it is, the stored setting decides.
-  const auto kind = mEnv.defaults.boolForKey(OvlUDUseStatusMenuLauncherKey)
+  const bool statusMenu = mSunLauncher ? mSunLauncher->usingStatusBarLauncher()
+                                        : mEnv.defaults.boolForKey(OvlUDUseStatusMenuLauncherKey);
+  const auto kind = statusMenu
                         ? AlreadyRunningWindow::Kind::StatusMenu
                         : AlreadyRunningWindow::Kind::Sun;
   if (!mAlreadyRunningWindow || static_cast<AlreadyRunningWindow *>(mAlreadyRunningWindow.data())->kind() != kind) {

@@ -15,6 +15,8 @@
 #include "sharing/ShareManagerObserver.h"
 #include "shell/DebugSettings.h"
 #include "shell/HotKeyService.h"
+#include "shell/LauncherProtocol.h"
+#include "shell/MoreBallProtocol.h"
 #include "shell/ProxyCredentials.h"
 #include "shell/UpdateResponseProtocol.h"
 
@@ -24,11 +26,13 @@ namespace vesk {
 
 class Bin;
 class CaptureControl;
+class MoreBall;
 class ProfileManager;
 class ShareHandlerRegistry;
 class ShareManager2;
 class ShareMonitor;
 class ShareMonitorPresenter;
+class SunLauncher;
 class UserDefaults;
 class VeskToastAnchor;
 
@@ -47,7 +51,9 @@ class OrvaneController : public QObject,
                          public ClippingEditorDelegate,
                          public BinProtocol,
                          public ShareManagerObserver,
-                         public UpdateResponseProtocol {
+                         public UpdateResponseProtocol ,
+                         public LauncherProtocol,
+                         public MoreBallProtocol {
   Q_OBJECT
  public:
   // Reports a completed share for the usage statistics.
@@ -89,21 +95,28 @@ class OrvaneController : public QObject,
   void applicationDidFinishLaunching();
   void finishSetup();
   void logStartupInfo();
-  void splashHasFinished();
+  void splashHasFinished() override;
 
   // Opening the program again while it runs: brings the already-running window to the front.
   // Always answers false (no further handling).
   bool applicationShouldHandleReopen();
 
   // Launcher protocol.
-  void selectionShouldShow();
-  void binShouldShow();
+  void selectionShouldShow() override;
+  void binShouldShow() override;
+  void moreballShouldShow() override;
 
   // More-ball protocol.
-  DebugSettings &debugSettings() { return *mDebugSettings; }
-  void registerHotKey(KeyCombo combo);
-  void unregisterHotKey();
+  DebugSettings &debugSettings() override { return *mDebugSettings; }
+  void registerHotKey(KeyCombo combo) override;
+  void unregisterHotKey() override;
+  QRectF animationDestFrameNearSun() override;
+  void menuBarSettingChanged() override;
   bool hasCaptureHotKey() const { return mHotKeyRegistered; }
+
+  // The launcher and the more ball, from the set-up on (null before).
+  SunLauncher *sunLauncher() const { return mSunLauncher.get(); }
+  MoreBall *moreBall() const { return mMoreBall.get(); }
 
   // The capture history, from the set-up on (null before).
   Bin *bin() { return mBin.get(); }
@@ -161,7 +174,7 @@ class OrvaneController : public QObject,
   void openBinVideoInEditor(const CaptureInfo::Ptr &capture) override;
   void shareFromBin(const CaptureInfo::Ptr &capture) override;
   void deleteSharedItems(const QList<BinItem::Ptr> &items) override;
-  QRectF animationDestFrameNearSun() override;
+  // animationDestFrameNearSun() is the more ball's, above.
 
   // UpdateResponseProtocol.
   bool regionSelectorShowing() const override;
@@ -187,11 +200,13 @@ class OrvaneController : public QObject,
 
   void registerDebugHotKeys();
   void countLaunch();
+  void createMoreBall();
+  void createLauncher();
   void showAlreadyRunningWindow();
   void createShareMonitor();
   ShareMonitorPresenter &presenter();
   // Where toasts go: beside the launcher, or the screen's corner while there is none.
-  const VeskToastAnchor *toastAnchor() const { return nullptr; }
+  const VeskToastAnchor *toastAnchor() const;
   // Takes the editor out of the list and lets it go once its own call has returned.
   void releaseEditor(ClippingEditorController *editor);
   void addEditor(std::unique_ptr<ClippingEditorController> editor);
@@ -205,6 +220,8 @@ class OrvaneController : public QObject,
   std::unique_ptr<DebugSettings> mDebugSettings;
   std::unique_ptr<ShareHandlerRegistry> mShareHandlers;
   std::unique_ptr<ProfileManager> mProfileManager;
+  std::unique_ptr<MoreBall> mMoreBall;
+  std::unique_ptr<SunLauncher> mSunLauncher;
   std::unique_ptr<Bin> mBin;
   std::unique_ptr<CaptureControl> mCaptureControl;
   std::unique_ptr<ShareMonitor> mShareMonitor;

@@ -42,11 +42,6 @@ void OrvaneController::deleteSharedItems(const QList<BinItem::Ptr> &items) {
   }
 }
 
-QRectF OrvaneController::animationDestFrameNearSun() {
-  // No launcher to zoom towards.
-  return {};
-}
-
 void OrvaneController::deleteItemWithCaptureInfoMainThread(const CaptureInfo::Ptr &capture) {
   MainThread::run([this, capture] { removeDeletedCapture(capture, DeletedAtDestination::Yes); }, MainThread::Wait::Yes);
 }

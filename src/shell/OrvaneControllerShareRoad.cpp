@@ -13,6 +13,7 @@
 #include "sharing/ProfileManager.h"
 #include "sharing/ShareManager2.h"
 #include "sharing/ShareMonitorPresenter.h"
+#include "shell/MoreBall.h"
 #include "shell/OrvaneController.h"
 #include "shell/ShareSuccessToast.h"
 #include "shell/VeskToast.h"
@@ -124,10 +125,12 @@ void OrvaneController::shareCompletedOfFilePath(const CaptureInfo::Ptr &capture)
   displaySuccessToast(capture, profile);
 }
 
-// The more ball steps aside while a share runs; there is none to hide until the launcher has one.
-bool OrvaneController::hideMoreBallIfOut() { return false; }
+// The more ball steps aside while a share runs, and comes back after.
+bool OrvaneController::hideMoreBallIfOut() { return mMoreBall && mMoreBall->hideIfShowing(); }
 
-void OrvaneController::reshowMoreBall() {}
+void OrvaneController::reshowMoreBall() {
+  if (mMoreBall) mMoreBall->unhide();
+}
 
 void OrvaneController::displaySuccessToast(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
   mEnv.defaults.setInteger(1, OvlUDNotFirstShare);

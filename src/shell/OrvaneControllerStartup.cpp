@@ -25,6 +25,7 @@ extern "C" {
 #include "sharing/ProfileManager.h"
 #include "sharing/ShareHandlerRegistry.h"
 #include "sharing/ShareMonitor.h"
+#include "shell/SunLauncher.h"
 #include "shell/LegacyPreferencesManager.h"
 #include "shell/OrvaneController.h"
 #include "shell/PlatformGates.h"
@@ -139,18 +140,9 @@ void OrvaneController::finishSetup() {
         localizedString("Vesk Configuration Error", "Vesk"));
   }
 
-  // The capture hot key from the stored combination (the more ball's shortcut recorder takes this
-  // over once it exists). A key code is a signed 16-bit number: one out of that range is refused,
-  // never cast into another key.
-  const qint64 code = mEnv.defaults.integerForKey(OvlUDHotkeyCaptureCodeKey);
-  if (code < -1 || code > std::numeric_limits<std::int16_t>::max()) {
-    HVLogWithPrefix(LogCategory::Error, "Stored capture hot key code %lld is out of range; no capture hot key",
-                    static_cast<long long>(code));
-  } else {
-    registerHotKey({KeyTranslation::cocoaToCarbonFlags(
-                        std::uint32_t(mEnv.defaults.integerForKey(OvlUDHotkeyCaptureFlagsKey))),
-                    std::int16_t(code)});
-  }
+  // The more ball's shortcut recorder has the capture hot key registered from the stored
+  // combination.
+  createMoreBall();
 
   LegacyPreferencesManager(*mProfileManager, mEnv.defaults, ButtonConfigManager::sharedButtonConfigManager())
       .upgradeVeskToLatestSettings();
@@ -165,6 +157,7 @@ void OrvaneController::finishSetup() {
   }
 
   createCaptureControl();
+  createLauncher();
   createShareMonitor();
 
   const QVariant debugKeys = mEnv.defaults.objectForKey(OvlUDDebugKeys);
@@ -172,19 +165,16 @@ void OrvaneController::finishSetup() {
   if (isNumber && debugKeys.toBool()) {
     registerDebugHotKeys();
   }
-
-  // The launcher's splash counts the launch when it ends; until the launcher exists the launch is
-  // counted here, so only the very first start is a first run.
-  countLaunch();
 }
 
 void OrvaneController::createShareMonitor() {
   if (!mShareMonitor) {
-    // The launcher's upload window joins it once the launcher exists.
-    mShareMonitor = std::make_unique<ShareMonitor>(*this, presenter());
+    // Uploads show their progress around the launcher.
+    mShareMonitor = std::make_unique<ShareMonitor>(*this, presenter(), mSunLauncher.get());
   }
 }
 
+// The launch is counted when the launcher is first shown (the splash has ended).
 void OrvaneController::splashHasFinished() { countLaunch(); }
 
 void OrvaneController::countLaunch() {

@@ -80,9 +80,9 @@ TEST_F(CaptureRoad, DragThenImageWritesTheFrozenPixelsOfTheRectangle) {
   EXPECT_TRUE(geometry.contains("Position: 200,600")) << geometry.constData();
 
   ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
-  ASSERT_TRUE(waitFor([&] { return captures().size() == 1; }));
+  const QImage written = writtenCapture();
   ASSERT_TRUE(logged("CC Captured image to temp file"));
-  const QImage written(QDir(newCaptures()).filePath(captures().front()));
+  ASSERT_EQ(captures().size(), 1);
   ASSERT_EQ(written.size(), QSize(600, 400));
   EXPECT_TRUE(samePixels(written.convertToFormat(QImage::Format_RGB32), expected));
   EXPECT_TRUE(waitFor([&] { return !selectorShowing(); }));
@@ -149,8 +149,7 @@ TEST_F(CaptureRoad, SelectionAcrossTwoDisplaysCropsFromBothAndCannotBeRecorded) 
       << controls.constData();
 
   ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
-  ASSERT_TRUE(waitFor([&] { return captures().size() == 1; }));
-  const QImage written = QImage(QDir(newCaptures()).filePath(captures().front())).convertToFormat(QImage::Format_RGB32);
+  const QImage written = writtenCapture().convertToFormat(QImage::Format_RGB32);
   ASSERT_EQ(written.size(), QSize(200, 200));
   EXPECT_EQ(written.pixel(50, 100) & 0xffffff, 0xc02020u);
   EXPECT_EQ(written.pixel(150, 100) & 0xffffff, 0x2020c0u);

@@ -93,6 +93,17 @@ class VeskDriver : public ::testing::Test {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
   QStringList captures() const { return QDir(newCaptures()).entryList({"*.png"}, QDir::Files); }
+  // The one new capture once it has been written (its name is reserved with an empty file first);
+  // a null image when there is none in time.
+  QImage writtenCapture() const {
+    QImage written;
+    waitFor([&] {
+      const QStringList names = captures();
+      if (names.size() == 1) written = QImage(QDir(newCaptures()).filePath(names.front()));
+      return !written.isNull();
+    });
+    return written;
+  }
 
   int run(const QString &program, const QStringList &arguments, QByteArray *output = nullptr) {
     QProcess process;
