@@ -165,6 +165,7 @@ void OrvaneController::finishSetup() {
   if (isNumber && debugKeys.toBool()) {
     registerDebugHotKeys();
   }
+  HVLogWithPrefix(LogCategory::Beta, "Set-up finished%s", mHotKeyRegistered ? ", capture hot key ready" : "");
 }
 
 void OrvaneController::createShareMonitor() {

@@ -84,6 +84,15 @@ class ShareRoad : public vesk::test::VeskDriver {
     QThread::msleep(200);
   }
 
+  // The toast that is up, with the screen around it (the launcher it sits beside included).
+  void keepToastScreenshot(const QString &name) {
+    QThread::msleep(600);   // faded in
+    const QRect toast = windowFrame("VeskToastWindow");
+    ASSERT_FALSE(toast.isEmpty()) << "no toast window";
+    const QRect screen(0, 0, DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display)));
+    keepScreenshot(toast.adjusted(-160, -120, 160, 120).intersected(screen), name);
+  }
+
   // A pixel on the arrow's shaft, away from both ends.
   static QPoint onTheArrow() { return (kArrowFrom + kArrowTo) / 2; }
 };
@@ -102,6 +111,7 @@ TEST_F(ShareRoad, SaveButtonPutsTheAnnotatedCaptureInTheFolderTheHistoryAndTheCl
   ASSERT_EQ(atspi({"wait", "Capture Saved"}), 0) << log().constData();
   EXPECT_EQ(atspi({"wait", "Your capture has been saved and the file path is ready to be pasted."}), 0);
   EXPECT_EQ(atspi({"wait", "Open the file"}), 0);
+  keepToastScreenshot("ShareRoad-SuccessToast.png");
 
   // The annotated PNG in the folder, its path on the clipboard.
   const QStringList saved = QDir(outFolder()).entryList({"*.png"}, QDir::Files);
@@ -206,6 +216,7 @@ TEST_F(ShareRoad, AFailedShareShowsTheFailureAndKeepsTheCaptureInTheHistory) {
             0)
       << log().constData();
   EXPECT_EQ(atspi({"wait", "Error"}), 0);
+  keepToastScreenshot("ShareRoad-FailureToast.png");
   EXPECT_NE(atspi({"wait", "Capture Saved", "1"}), 0);
   ASSERT_TRUE(QFile::exists(item(1, "png")));
   const auto info = vesk::BinFileHelper::infoDictionaryFromInfoFilePath(item(1, "info2"));
@@ -239,10 +250,17 @@ TEST_F(ShareRoad, KillDuringAnAddOrAShareNeverLeavesAnItemTheNextStartCannotRead
     EXPECT_FALSE(QFile::exists(base + ".info2.corrupt")) << base.toStdString();
     if (!QFile::exists(base + ".png")) continue;   // a folder the add never finished: skipped
     ++items;
-    EXPECT_FALSE(QImage(base + ".png").isNull()) << base.toStdString();
+    EXPECT_TRUE(vesk::BinFileHelper::isCompletePng(base + ".png")) << base.toStdString();
+    for (const char *thumbnail : {".tmb", ".stm"}) {
+      EXPECT_TRUE(vesk::BinFileHelper::isCompletePng(base + thumbnail)) << base.toStdString() << thumbnail;
+    }
     const auto info = vesk::BinFileHelper::infoDictionaryFromInfoFilePath(base + ".info2");
     EXPECT_TRUE(info.has_value()) << base.toStdString();
     EXPECT_TRUE(info && info->contains("name") && info->contains("isOnline")) << base.toStdString();
+    // A share that was cut off leaves the item as never shared, not half-recorded.
+    if (info && info->value("isOnline").toBool()) {
+      EXPECT_TRUE(QFile::exists(info->value("sharedURL").toString())) << base.toStdString();
+    }
   }
   // The next capture still joins after them, and the start that read them shares it whole.
   const QRect canvas = captureIntoEditor();

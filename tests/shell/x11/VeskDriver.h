@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <X11/Xlib.h>
@@ -49,12 +50,12 @@ class VeskDriver : public ::testing::Test {
   void startVesk() {
     if (display == nullptr) display = XOpenDisplay(displayName.constData());
     ASSERT_NE(display, nullptr);
-    const qsizetype starts = log().count("Started Vesk");
+    const qsizetype starts = log().count("Set-up finished");
     vesk.setProcessEnvironment(environment());
     vesk.setProcessChannelMode(QProcess::ForwardedChannels);
     vesk.start(VESK_PROGRAM, {});
     ASSERT_TRUE(vesk.waitForStarted());
-    ASSERT_TRUE(waitFor([&] { return log().count("Started Vesk") > starts && QFile::exists(prefsFile()); }));
+    ASSERT_TRUE(waitFor([&] { return log().count("Set-up finished") > starts && QFile::exists(prefsFile()); }, 30000));
     QThread::msleep(500);
   }
 
@@ -145,6 +146,25 @@ class VeskDriver : public ::testing::Test {
     return !found.trimmed().isEmpty();
   }
   bool selectorShowing() { return windowShowing("RegionSelector"); }
+  // The frame of the showing top-level window with this title (X11 pixels); empty when none shows.
+  QRect windowFrame(const QString &title) {
+    QByteArray geometry;
+    run("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$", "getwindowgeometry"}, &geometry);
+    const QRegularExpressionMatch match =
+        QRegularExpression(R"(Position: (\d+),(\d+).*Geometry: (\d+)x(\d+))", QRegularExpression::DotMatchesEverythingOption)
+            .match(QString::fromLatin1(geometry));
+    return match.hasMatch() ? QRect(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt(),
+                                    match.captured(4).toInt())
+                            : QRect();
+  }
+  // Keeps what the screen shows in `rect` for a person to look at: into $VESK_GALLERY_DIR when set
+  // (the committed screenshots come from there), else the build's screenshots folder.
+  void keepScreenshot(QRect rect, const QString &name) {
+    const QString folder =
+        qEnvironmentVariableIsSet("VESK_GALLERY_DIR") ? qEnvironmentVariable("VESK_GALLERY_DIR") : "screenshots";
+    QDir().mkpath(folder);
+    EXPECT_TRUE(rootPixels(rect).save(QDir(folder).filePath(name))) << name.toStdString();
+  }
 
   void openSelector() {
     pressCaptureKey();
