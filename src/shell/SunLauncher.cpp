@@ -205,6 +205,7 @@ QPointF SunLauncher::screenLocationForProgress() const {
 
 void SunLauncher::refreshTimer() {
   ++mRefreshTicks;
+  mTickPointer = mEnv.pointer();
   mSunView->updateIfNecessary();
   // Back to the slow beat once nothing moves (an upload's sweep keeps the slow beat).
   const bool settled = mSunView->animation().totalChange() == 0 || mSunView->progress() != 0;
@@ -215,7 +216,8 @@ void SunLauncher::refreshTimer() {
   // The upload window opens when the pointer comes near the launcher, once it has been away.
   int xOrientation = 0, yOrientation = 0;
   const QPointF anchor = launcherAnchor(xOrientation, yOrientation);
-  const QPointF pointer = mEnv.pointer();
+  const QPointF pointer = *mTickPointer;
+  mTickPointer.reset();
   const double dx = std::trunc(pointer.x() - anchor.x());
   const double dy = std::trunc(pointer.y() - anchor.y());
   const double distance = std::sqrt(dx * dx + dy * dy);
