@@ -207,8 +207,13 @@ void SunLauncher::refreshTimer() {
   ++mRefreshTicks;
   mTickPointer = mEnv.pointer();
   mSunView->updateIfNecessary();
-  // Back to the slow beat once nothing moves (an upload's sweep keeps the slow beat).
-  const bool settled = mSunView->animation().totalChange() == 0 || mSunView->progress() != 0;
+  // Back to the slow beat once nothing moves. An upload's sweep moves on every frame and keeps
+  // the slow beat, so after a click the sun gets a fixed number of frames to open or close.
+  if (mSettleFramesLeft > 0) {
+    --mSettleFramesLeft;
+  }
+  const bool settled =
+      mSettleFramesLeft == 0 && (mSunView->animation().totalChange() == 0 || mSunView->progress() != 0);
   if (isTimerFast() && mSplashHasFinished && settled && !mSunView->isMouseInside() && !mSunView->isMoving()) {
     makeTimerFast(false);
   }
@@ -247,6 +252,7 @@ void SunLauncher::handleClick(const QString &stateName) {
   }
   // The sun opens or closes at full frame rate, whether the pointer is on it or not.
   if (!mUseStatusMenu && mSplashHasFinished) {
+    mSettleFramesLeft = kSettleFrames;
     makeTimerFast(true);
   }
   mSunView->update();

@@ -54,6 +54,8 @@ class SunLauncher : public QObject, public ShareMonitorUploadDisplay, public Ves
   static constexpr double kSunWindowSize = 200;
   static constexpr int kFastIntervalMs = 16;     // about 1/60 s
   static constexpr int kSlowIntervalMs = 1000;
+  // Fast frames a click gets to open or close the sun (the pose eases 30 % a frame).
+  static constexpr int kSettleFrames = 30;
 
   SunLauncher(LauncherProtocol &parent, UserDefaults &defaults, HideUpdateMenuItem hideUpdateMenuItem,
               Environment environment = {});
@@ -160,6 +162,7 @@ class SunLauncher : public QObject, public ShareMonitorUploadDisplay, public Ves
 
   QTimer mRefreshTimer;
   int mRefreshTicks = 0;
+  int mSettleFramesLeft = 0;
   // Reading the pointer is a round trip to the X server: once per tick is enough.
   std::optional<QPointF> mTickPointer;
   int mClicks = 0;

@@ -209,6 +209,14 @@ TEST_F(SunLauncherTest, IdleTheTimerBeatsOnceASecondAndHoveringMakesItFast) {
   for (int i = 0; i < 80 && launcher->isTimerFast(); ++i) launcher->refreshTimer();
   EXPECT_FALSE(launcher->isTimerFast());
   EXPECT_EQ(launcher->clicks(), 1);
+  // While an upload sweeps the rays the pose never rests, yet a click still opens at full rate.
+  launcher->showProgress(40);
+  launcher->handleClick("before click");
+  int fastTicks = 0;
+  for (; fastTicks < 80 && launcher->isTimerFast(); ++fastTicks) launcher->refreshTimer();
+  EXPECT_EQ(fastTicks, SunLauncher::kSettleFrames);
+  EXPECT_EQ(launcher->clicks(), 0);
+  launcher->showProgress(0);
   QEnterEvent enter(QPointF(150, 50), QPointF(150, 50), QPointF(150, 50));
   QApplication::sendEvent(launcher->sunView(), &enter);
   EXPECT_TRUE(launcher->isTimerFast());
