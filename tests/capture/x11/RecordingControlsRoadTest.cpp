@@ -9,6 +9,7 @@
 #include "capture/controls/RecordControl.h"
 #include "capture/frame/RecordingFrameController.h"
 #include "capture/frame/VideoCountdownView.h"
+#include "capture/webcam/WebcamSource.h"
 #include "core/DefaultsKeys.h"
 #include "platform/UserDefaults.h"
 #include "support/MovieProbe.h"
@@ -35,7 +36,7 @@ struct ControlsRoad : public ::testing::Test, public CaptureControlProtocol {
   void captureImageWithRect(const QRectF &) override {}
   void userCanceledSelection() override {}
   void captureVideoWithRect(const QRectF &rect) override {
-    control->startCaptureVideoToFile(moviePath, QStringLiteral("swf"), rect, true);
+    control->startCaptureVideoToFile(moviePath, movieFormat, rect, true);
   }
   void videoCaptureFinishedWithRect(const QRectF &, const QString &path, bool, bool success) override {
     finishedPath = path;
@@ -71,6 +72,7 @@ struct ControlsRoad : public ::testing::Test, public CaptureControlProtocol {
   test::TempHome home;
   QTemporaryDir dir;
   QString moviePath = dir.filePath("road.swf");
+  QString movieFormat = QStringLiteral("swf");
   std::unique_ptr<CaptureControl> control;
   QString finishedPath;
   bool finishedSuccess = false;
@@ -81,6 +83,8 @@ struct ControlsRoad : public ::testing::Test, public CaptureControlProtocol {
     paintDesktop();
     UserDefaults::standard().setInteger(0, QLatin1String(OvlUDMuteAudio));
     UserDefaults::standard().setString(QString(), QLatin1String(OvlUDAudioDeviceID));
+    UserDefaults::standard().setInteger(1, QLatin1String(OvlUDPrefFormat));
+    UserDefaults::standard().setBool(false, QLatin1String(WebcamSource::kTestSourceKey));
     control = std::make_unique<CaptureControl>(*this, CaptureSources::system(), RecordingServices::system());
   }
   void TearDown() override { control.reset(); }
@@ -160,6 +164,44 @@ TEST_F(ControlsRoad, CancelDuringTheCountdownLeavesNoFile) {
   EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
   EXPECT_EQ(control->recordControl(), nullptr);
   EXPECT_FALSE(control->isCapturingVideo());
+}
+
+TEST_F(ControlsRoad, WebcamTestPictureIsComposedIntoTheMPEG4Movie) {
+  if (WebcamSourceConfig::firstCameraDevice()) GTEST_SKIP() << "a real camera would stand in for the test picture";
+  UserDefaults::standard().setInteger(2, QLatin1String(OvlUDPrefFormat));
+  UserDefaults::standard().setBool(true, QLatin1String(WebcamSource::kTestSourceKey));
+  UserDefaults::standard().setString(QStringLiteral("vesk_null.monitor"), QLatin1String(OvlUDAudioDeviceID));
+  moviePath = dir.filePath("webcam.mov");
+  movieFormat = QStringLiteral("mp4");
+  openPanel();
+  CaptureSelectorController &panel = control->captureSelector();
+  ASSERT_FALSE(panel.ib_WebcamButton->isHidden()) << "MPEG-4 and a (test) camera: the webcam is offered";
+  panel.ib_WebcamButton->click();
+  ASSERT_TRUE(control->webcamOn());
+  EXPECT_EQ(panel.ib_WebcamButton->accessibleName(), "Turn off Webcam");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !control->webcam().composition()->snapshot().camera.isNull(); }, 5000));
+  shoot("recording-webcam.png");
+  panel.ib_VideoButton->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return control->isCapturingVideo(); }, 6000));
+  ASSERT_NE(control->recordControl(), nullptr);
+  EXPECT_EQ(control->recordControl()->ibWebcamButton->accessibleName(), "Turn webcam off");
+  QTest::qWait(2500);
+  control->recordControl()->ibStopButton->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return finishedCount > 0; }, 60000));
+  ASSERT_TRUE(finishedSuccess);
+  ASSERT_TRUE(finishedPath.endsWith(".mp4")) << finishedPath.toStdString();
+
+  // A frame from the middle of the movie: the moving test pattern, not the plain desktop.
+  const QString still = dir.filePath("still.png");
+  ASSERT_EQ(QProcess::execute("ffmpeg", {"-v", "error", "-y", "-ss", "1.5", "-i", finishedPath, "-frames:v", "1", still}),
+            0);
+  const QImage frame(still);
+  ASSERT_FALSE(frame.isNull());
+  EXPECT_EQ(frame.size(), QSize(640, 400));
+  QSet<QRgb> colours;
+  for (int y = 0; y < frame.height(); y += 8)
+    for (int x = 0; x < frame.width(); x += 8) colours.insert(frame.pixel(x, y) & 0xF0F0F0);
+  EXPECT_GT(colours.size(), 12) << "the desktop alone is one colour";
 }
 
 }  // namespace
