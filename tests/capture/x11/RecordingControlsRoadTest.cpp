@@ -105,6 +105,23 @@ TEST_F(ControlsRoad, ChooserCountdownRecordBarPauseAndStopGiveTheRecordedLength)
   ASSERT_TRUE(QTest::qWaitFor([&] { return meter->level() > 3; }, 5000)) << "meter at " << meter->level();
   shoot("recording-chooser.png");
 
+  // A sound input that comes while the chooser is open joins the list; the selection stays.
+  QProcess load;
+  load.start("pactl", {"load-module", "module-null-sink", "sink_name=vesk_hotplug"});
+  ASSERT_TRUE(load.waitForFinished(5000));
+  const QString module = QString::fromLatin1(load.readAllStandardOutput()).trimmed();
+  const auto listed = [&](const char *id) {
+    for (const AudioSource &source : chooser->audioDevices())
+      if (source.uniqueID == QLatin1String(id)) return true;
+    return false;
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return listed("vesk_hotplug.monitor"); }, 5000));
+  EXPECT_EQ(chooser->selectedDeviceID(), QStringLiteral("vesk_null.monitor"));
+  QProcess::execute("pactl", {"unload-module", module});
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !listed("vesk_hotplug.monitor"); }, 5000));
+  meter = chooser->levelIndicatorFor(QStringLiteral("vesk_null.monitor"));
+  ASSERT_NE(meter, nullptr);
+
   chooser->finishedSelectingDevice();
   EXPECT_EQ(UserDefaults::standard().stringForKey(QLatin1String(OvlUDAudioDeviceID)), "vesk_null.monitor");
   ASSERT_NE(control->recordControl(), nullptr);
