@@ -20,6 +20,7 @@
 #include "widgets/VeskButton.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QPainter>
@@ -219,6 +220,38 @@ TEST_F(ControlsRoad, WebcamTestPictureIsComposedIntoTheMPEG4Movie) {
   for (int y = 0; y < frame.height(); y += 8)
     for (int x = 0; x < frame.width(); x += 8) colours.insert(frame.pixel(x, y) & 0xF0F0F0);
   EXPECT_GT(colours.size(), 12) << "the desktop alone is one colour";
+}
+
+// Presses the control with this accessible name over AT-SPI, while this process keeps answering.
+bool pressOverAtspi(const QString &name) {
+  // Tests run side by side on one accessibility bus: a name of its own keeps the press in this one.
+  QCoreApplication::setApplicationName(QStringLiteral("vesk-recording-road-%1").arg(QCoreApplication::applicationPid()));
+  QProcess script;
+  script.start("/usr/bin/python3", {VESK_ATSPI_SCRIPT, QCoreApplication::applicationName(), name});
+  if (!QTest::qWaitFor([&] { return script.state() == QProcess::NotRunning; }, 30000)) return false;
+  return script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
+}
+
+TEST_F(ControlsRoad, EveryStepPressedByItsAccessibleName) {
+  openPanel();
+  ASSERT_TRUE(pressOverAtspi("Capture a Video"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return control->captureSelector().audioDeviceSelector() != nullptr; }, 3000))
+      << "bar " << (control->recordControl() != nullptr);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return control->captureSelector().audioDeviceSelector()->parameters().enabledButtons; }, 3000));
+  ASSERT_TRUE(pressOverAtspi("Continue"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return control->recordControl() != nullptr; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return control->isCapturingVideo(); }, 6000));
+  QTest::qWait(1500);
+  ASSERT_TRUE(pressOverAtspi("Pause"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !control->isCapturingVideo(); }, 3000));
+  ASSERT_TRUE(pressOverAtspi("Resume"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return control->isCapturingVideo(); }, 3000));
+  QTest::qWait(1500);
+  ASSERT_TRUE(pressOverAtspi("Stop Recording"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return finishedCount > 0; }, 30000));
+  EXPECT_TRUE(finishedSuccess);
+  EXPECT_TRUE(QFileInfo::exists(finishedPath));
 }
 
 }  // namespace
