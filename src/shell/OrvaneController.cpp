@@ -10,6 +10,8 @@
 #include "platform/UserDefaults.h"
 #include "sharing/ProfileManager.h"
 #include "shell/AlreadyRunningWindow.h"
+#include "shell/MoreBall.h"
+#include "shell/SunLauncher.h"
 #include "shell/VeskToastManager.h"
 
 namespace vesk {
@@ -24,6 +26,8 @@ OrvaneController::~OrvaneController() {
   }
   mEnv.hotKeys.setPressHandler(nullptr);
   unregisterHotKey();
+  mSunLauncher.reset();
+  mMoreBall.reset();
   delete mAlreadyRunningWindow.data();
 }
 
@@ -33,8 +37,9 @@ bool OrvaneController::applicationShouldHandleReopen() {
 }
 
 void OrvaneController::showAlreadyRunningWindow() {
-  // Until the launcher can say which kind it is, the stored setting decides.
-  const auto kind = mEnv.defaults.boolForKey(OvlUDUseStatusMenuLauncherKey)
+  const bool statusMenu = mSunLauncher ? mSunLauncher->usingStatusBarLauncher()
+                                        : mEnv.defaults.boolForKey(OvlUDUseStatusMenuLauncherKey);
+  const auto kind = statusMenu
                         ? AlreadyRunningWindow::Kind::StatusMenu
                         : AlreadyRunningWindow::Kind::Sun;
   if (!mAlreadyRunningWindow || static_cast<AlreadyRunningWindow *>(mAlreadyRunningWindow.data())->kind() != kind) {
