@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -347,6 +348,31 @@ TEST_F(CaptureRoad, DisplayGoingAwayAfterACaptureEndsWithoutASignal) {
   privateServer.waitForFinished();
   ASSERT_TRUE(vesk.waitForFinished(15000));
   EXPECT_EQ(vesk.exitStatus(), QProcess::NormalExit) << "ended by a signal";
+}
+
+// A capture that cannot be written is reported and opens nothing: here "New Captures" is taken by
+// a plain file, so no folder can be made there.
+TEST_F(CaptureRoad, ACaptureThatCannotBeWrittenIsReportedAndLeavesNoFile) {
+  startVesk();
+  QDir(newCaptures()).removeRecursively();
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(newCaptures()).path()));
+  QFile blocker(newCaptures());
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+
+  openSelector();
+  drag({300, 300}, {500, 450});
+  ASSERT_TRUE(logged("CaptureControl: regionSelected"));
+  ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
+  ASSERT_TRUE(logged("OrvaneController: the capture was not saved"));
+  EXPECT_FALSE(log().contains("CC Captured image to temp file"));
+  QByteArray alert;
+  EXPECT_TRUE(waitFor([&] {
+    run("xdotool", {"search", "--onlyvisible", "--name", "^Capture Not Saved$"}, &alert);
+    return !alert.trimmed().isEmpty();
+  })) << "the user is told";
+  EXPECT_TRUE(QFileInfo(newCaptures()).isFile()) << "the blocking file is left as it was";
+  EXPECT_EQ(QFileInfo(newCaptures()).size(), 0);
 }
 
 }  // namespace
