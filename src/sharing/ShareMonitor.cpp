@@ -10,7 +10,7 @@
 #include "core/NotificationNames.h"
 #include "platform/MainThread.h"
 #include "sharing/Profile.h"
-#include "sharing/ShareFailureMessageFactory.h"
+#include "sharing/ShareError.h"
 #include "sharing/ShareHandlerBase.h"
 #include "sharing/ShareManager2.h"
 #include "sharing/ShareManagerObserver.h"
@@ -33,11 +33,12 @@ QString destinationNameOf(const Notification &notification) {
   return profile ? profile->profileName() : QString();
 }
 
-QVariantMap errorOf(const Notification &notification) {
-  return notification.userInfo.value(ShareHandlerBase::kError).toMap();
+// The failure a share handler reported (ShareHandlerBase posts the value beside its dictionary
+// form); an unknown failure when a poster left it out.
+ShareError errorOf(const Notification &notification) {
+  const QVariant error = notification.userInfo.value(ShareHandlerBase::kShareError);
+  return error.canConvert<ShareError>() ? error.value<ShareError>() : ShareError{};
 }
-
-QString errorText(const QVariantMap &error, const char *key) { return error.value(QString::fromLatin1(key)).toString(); }
 
 }  // namespace
 
@@ -154,23 +155,23 @@ void ShareMonitor::shareCompletedSuccessfully(const Notification &notification) 
 }
 
 void ShareMonitor::shareFailed(const Notification &notification) {
-  const QVariantMap error = errorOf(notification);
-  HVLogWithPrefix(LogCategory::Sharing, "Share failed: %s", qPrintable(errorText(error, "errorTitle")));
+  const ShareError error = errorOf(notification);
+  HVLogWithPrefix(LogCategory::Sharing, "Share failed: %s", qPrintable(error.title));
   actionCompleted(captureOf(notification));
-  const QVariant type = error.value(QStringLiteral("errorType"));
-  if (type.isValid() && type.toInt() == ShareFailureMessageFactory::kErrorTypeLoginCancelled) {
-    mPresenter.showAlertMessage(errorText(error, "errorMessage"), errorText(error, "errorTitle"));
+  // A cancelled login is told in an alert (the capture stays in the history); the rest in a toast.
+  if (error.errorType == ShareError::kErrorTypeLoginCancelled) {
+    mPresenter.showAlertMessage(error.message, error.title);
   } else {
     displayPopup(error);
   }
 }
 
-void ShareMonitor::displayPopup(const QVariantMap &error) {
-  QString title = errorText(error, "errorTitle");
+void ShareMonitor::displayPopup(const ShareError &error) {
+  QString title = error.title;
   if (title.isEmpty()) {
     title = localizedString("Share Failure", "Vesk");
   }
-  mPresenter.displayFailureToast(title, errorText(error, "errorMessage"));
+  mPresenter.displayFailureToast(title, error.message);
 }
 
 void ShareMonitor::batchDeleteBegan(const Notification &notification) {
@@ -194,11 +195,10 @@ void ShareMonitor::deleteCompletedSuccessfully(const Notification &notification)
 
 void ShareMonitor::deleteFailed(const Notification &notification) {
   const CaptureInfo::Ptr capture = captureOf(notification);
-  const QVariantMap error = errorOf(notification);
+  const ShareError error = errorOf(notification);
   if (mBatch && capture) {
     mBatch->failed.append(capture);
-    mBatch->failureInfo.addFailureItem(capture->title(), errorText(error, "errorTitle"),
-                                       errorText(error, "errorMessage"));
+    mBatch->failureInfo.addFailureItem(capture->title(), error.title, error.message);
   }
   actionCompleted(capture);
 }

@@ -17,6 +17,7 @@
 namespace vesk {
 
 class ShareManagerObserver;
+struct ShareError;
 class ShareMonitorUploadDisplay;
 
 // The one observer of what share handlers report and of the share manager's delete batches. It
@@ -75,7 +76,7 @@ class ShareMonitor : public QObject {
                       qint64 bytesSent, qint64 totalSize);
   void actionCompleted(const CaptureInfo::Ptr &capture);
   void evaluateProgress();
-  void displayPopup(const QVariantMap &error);
+  void displayPopup(const ShareError &error);
   void finishBatch();
   // Runs `fn` on the GUI thread while the monitor lives.
   void onGuiThread(std::function<void(ShareMonitor &)> fn, MainThread::Wait wait = MainThread::Wait::No);

@@ -21,7 +21,9 @@ namespace vesk {
 class Bin;
 class CaptureControl;
 class MoreBall;
+class ProfileLoader;
 class ProfileManager;
+class ShareHandlerRegistry;
 class SunLauncher;
 class UserDefaults;
 
@@ -84,6 +86,8 @@ class OrvaneController : public QObject,
   MoreBall *moreBall() const { return mMoreBall.get(); }
 
   ProfileManager &profileManager() { return *mProfileManager; }
+  // Every destination's share handler class (for the share manager).
+  const ShareHandlerRegistry &shareHandlers() const { return *mShareHandlers; }
   // The capture history, from the set-up on (null before).
   Bin *bin() { return mBin.get(); }
 
@@ -119,6 +123,9 @@ class OrvaneController : public QObject,
 
   Environment mEnv;
   std::unique_ptr<DebugSettings> mDebugSettings;
+  // The destinations, registered before anything reads a profile or a button.
+  std::unique_ptr<ProfileLoader> mProfileLoader;
+  std::unique_ptr<ShareHandlerRegistry> mShareHandlers;
   std::unique_ptr<ProfileManager> mProfileManager;
   std::unique_ptr<MoreBall> mMoreBall;
   std::unique_ptr<SunLauncher> mSunLauncher;

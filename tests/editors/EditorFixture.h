@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/CaptureInfo.h"
+#include "destinations/BuiltinDestinations.h"
+#include "destinations/copy/CopyProfile.h"
+#include "destinations/file/FileProfile.h"
 #include "editors/canvas/ImageEditorView.h"
 #include "editors/controller/EditorColorSettings.h"
 #include "editors/controller/ImageEditorController.h"
@@ -12,8 +15,7 @@
 #include "sharing/ButtonConfigManager.h"
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
-#include "sharing/copy/CopyProfile.h"
-#include "sharing/file/FileProfile.h"
+#include "sharing/ShareHandlerRegistry.h"
 #include "support/TempHome.h"
 
 #include <QApplication>
@@ -34,7 +36,7 @@ class FakeEditorDelegate : public ClippingEditorDelegate {
   };
 
   FakeEditorDelegate() {
-    registerProfileClasses(loader);
+    EXPECT_TRUE(registerBuiltinDestinations(loader, handlers));
     profiles = std::make_unique<ProfileManager>(loader);
   }
 
@@ -52,6 +54,7 @@ class FakeEditorDelegate : public ClippingEditorDelegate {
   bool needsUpdate() const override { return updateNeeded; }
 
   ProfileLoader loader;
+  ShareHandlerRegistry handlers;
   std::unique_ptr<ProfileManager> profiles;
   std::vector<Share> shares;
   QStringList done;

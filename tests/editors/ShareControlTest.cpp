@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/NotificationNames.h"
+#include "destinations/BuiltinDestinations.h"
 #include "editors/EditorArt.h"
 #include "editors/share/ShareControlController.h"
 #include "editors/share/ShareControlDelegate.h"
@@ -11,6 +12,7 @@
 #include "sharing/ProfileClass.h"
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
+#include "sharing/ShareHandlerRegistry.h"
 #include "support/TempHome.h"
 #include "widgets/ToolPaletteWindow.h"
 
@@ -19,18 +21,41 @@
 namespace vesk {
 namespace {
 
-// A destination of the known list whose own classes this build does not link.
-class KeyedProfile : public Profile {
+// A destination this build does not have, taking one kind of capture only.
+class OneKindProfile : public Profile {
  public:
-  explicit KeyedProfile(const char *key) : mKey(key) {}
-  const ProfileClass &profileClass() const override { return *knownProfileClass(QString::fromLatin1(mKey)); }
-  Ptr copy() const override { return std::make_shared<KeyedProfile>(mKey); }
-  bool isEqual(const Profile &other) const override {
-    return Profile::isEqual(other) && serializationKey() == other.serializationKey();
+  explicit OneKindProfile(const ProfileClass &profileClass) : Profile(profileClass, {}) {}
+
+  static const ProfileClass &imagesOnly() {
+    static const ProfileClass flickr = describe("flickrProfile", "Flickr", FileTypes::Image);
+    return flickr;
+  }
+  static const ProfileClass &moviesOnly() {
+    static const ProfileClass youTube = describe("ytProfile", "YouTube", FileTypes::MPEG4);
+    return youTube;
   }
 
  private:
-  const char *mKey;
+  static ProfileClass describe(const char *key, const char *name, unsigned fileTypes) {
+    // Looked up when called, after the class's own static is initialised.
+    const auto self = [fileTypes]() -> const ProfileClass & {
+      return fileTypes == FileTypes::Image ? imagesOnly() : moviesOnly();
+    };
+    return ProfileClass{
+        .className = QString::fromLatin1(name) + "Profile",
+        .serializationKey = QString::fromLatin1(key),
+        .profileName = QString::fromLatin1(name),
+        .shareHandlerName = QString::fromLatin1(name) + "ShareHandler",
+        .defaultIconPath = QString::fromLatin1(name) + "ShareHandlerIcon",
+        .defaultButtonIconPath = "b" + QString::fromLatin1(name),
+        .supportsFileTypes = fileTypes,
+        .resultType = ResultTypeKind::ClipboardString,
+        .requiresInternetAccess = true,
+        .settings = {},
+        .make = [self](const QVariantMap &) { return std::make_shared<OneKindProfile>(self()); },
+        .makeDefault = [self] { return std::make_shared<OneKindProfile>(self()); },
+    };
+  }
 };
 
 class FakeEditor : public ShareControlDelegate {
@@ -54,7 +79,7 @@ class FakeEditor : public ShareControlDelegate {
 class ShareControlTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    registerProfileClasses(loader);
+    ASSERT_TRUE(registerBuiltinDestinations(loader, handlers));
     profiles = std::make_unique<ProfileManager>(loader);
     buttons.installDefaultButtons(*profiles);
     EditorArt::image(QStringLiteral("bSave"));
@@ -82,17 +107,18 @@ class ShareControlTest : public ::testing::Test {
     NotificationCenter::defaultCenter().post(QString::fromLatin1(name), nullptr, info);
   }
   // Flickr takes images; YouTube MPEG-4 movies only.
-  ButtonModel keyedButton(const char *key, const QString &name) {
-    ButtonModel model(profiles->registerShareProfile(std::make_shared<KeyedProfile>(key)));
+  ButtonModel keyedButton(const ProfileClass &profileClass, const QString &name) {
+    ButtonModel model(profiles->registerShareProfile(std::make_shared<OneKindProfile>(profileClass)));
     model.setName(name);
     model.setIconPath("b" + name);
     return model;
   }
-  ButtonModel ftpButton() { return keyedButton("flickrProfile", "Flickr"); }
-  ButtonModel youTubeButton() { return keyedButton("ytProfile", "YouTube"); }
+  ButtonModel ftpButton() { return keyedButton(OneKindProfile::imagesOnly(), "Flickr"); }
+  ButtonModel youTubeButton() { return keyedButton(OneKindProfile::moviesOnly(), "YouTube"); }
 
   test::TempHome home;
   ProfileLoader loader;
+  ShareHandlerRegistry handlers;
   std::unique_ptr<ProfileManager> profiles;
   ButtonConfigManager buttons;
 };

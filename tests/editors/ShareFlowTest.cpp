@@ -37,8 +37,24 @@ class FakeSheet : public SharePreflightProtocol {
 // A destination with a compose sheet, as the Twitter destination has.
 class SheetProfile : public Profile {
  public:
-  const ProfileClass &profileClass() const override { return *knownProfileClass("twtProfile"); }
-  Ptr copy() const override { return std::make_shared<SheetProfile>(); }
+  SheetProfile() : Profile(staticProfileClass(), {}) {}
+  static const ProfileClass &staticProfileClass() {
+    static const ProfileClass profileClass{
+        .className = QStringLiteral("SheetProfile"),
+        .serializationKey = QStringLiteral("sheetProfile"),
+        .profileName = QStringLiteral("Sheet"),
+        .shareHandlerName = QStringLiteral("SheetShareHandler"),
+        .defaultIconPath = QStringLiteral("SheetShareHandlerIcon"),
+        .defaultButtonIconPath = QStringLiteral("bSheet"),
+        .supportsFileTypes = FileTypes::Image,
+        .resultType = ResultTypeKind::ClipboardString,
+        .requiresInternetAccess = true,
+        .settings = {},
+        .make = [](const QVariantMap &) { return std::make_shared<SheetProfile>(); },
+        .makeDefault = [] { return std::make_shared<SheetProfile>(); },
+    };
+    return profileClass;
+  }
   std::unique_ptr<SharePreflightProtocol> preflightController() const override {
     return std::make_unique<FakeSheet>(&sheetsOpened);
   }

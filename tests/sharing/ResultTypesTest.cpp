@@ -8,7 +8,7 @@
 #include <atomic>
 #include <thread>
 
-#include "ShareNotificationRecorder.h"
+#include "support/ShareNotificationRecorder.h"
 #include "sharing/ClipboardImageResultType.h"
 #include "sharing/ClipboardStringResultType.h"
 
@@ -24,7 +24,7 @@ void runOnWorker(const std::function<void()> &work) {
     work();
     done = true;
   });
-  ASSERT_TRUE(ShareNotificationRecorder::waitUntil([&] { return done.load(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return done.load(); }));
 }
 
 QImage testImage() {

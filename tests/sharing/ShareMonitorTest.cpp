@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <optional>
 #include <thread>
 
+#include "SampleProfile.h"
 #include "ScriptedShareHandler.h"
-#include "ShareNotificationRecorder.h"
+#include "support/ShareNotificationRecorder.h"
+#include "support/Wait.h"
 #include "core/NotificationNames.h"
 #include "platform/MainThread.h"
 #include "sharing/DeleteFailureMessageFactory.h"
@@ -16,7 +20,6 @@
 #include "sharing/ShareMonitor.h"
 #include "sharing/ShareMonitorBatchAlert.h"
 #include "sharing/ShareMonitorUploadDisplay.h"
-#include "sharing/file/FileProfile.h"
 #include "support/TempHome.h"
 
 namespace vesk {
@@ -93,22 +96,22 @@ class FakeUploadDisplay : public ShareMonitorUploadDisplay {
 class ShareMonitorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    registerProfileClasses(loader);
+    ASSERT_TRUE(loader.registerProfileClass<test::SampleProfile>());
     profiles = std::make_unique<ProfileManager>(loader);
-    ASSERT_TRUE(registry.registerShareHandler("FileShareHandler2", [this] {
+    ASSERT_TRUE(registry.registerShareHandler("SampleShareHandler", [this] {
       return std::make_unique<ScriptedShareHandler>(
           test::succeed(), [this](ScriptedShareHandler &h, const CaptureInfo::Ptr &c, const Profile::Ptr &p) {
             if (c->title().startsWith("fail"))
-              h.deleteFailed(c, p, {{"errorTitle", "Server gone"}, {"errorMessage", failureSentence}});
+              h.deleteFailed(c, p, ShareError::destination("serverGone", "Server gone", failureSentence));
             else
               h.deleteCompletedSuccessfully(c, p);
           });
     }));
     manager = std::make_unique<ShareManager2>(*profiles, registry, [](const QString &, const QString &) {});
-    auto profile = std::make_shared<FileProfile>();
-    profile->setFilePath(home.path());
+    auto profile = std::make_shared<test::SampleProfile>();
+    profile->setFolder(home.path());
     guid = profiles->registerShareProfile(profile);
-    fileProfile = profiles->profileForGUID(guid);
+    sampleProfile = profiles->profileForGUID(guid);
   }
 
   CaptureInfo::Ptr capture(const QString &title) {
@@ -116,7 +119,7 @@ class ShareMonitorTest : public ::testing::Test {
     c->setTitle(title);
     c->setFilePath(home.file(title + ".png"));
     c->setProfileGUID(guid);
-    c->setProfileDictionary(ProfileManager::dictionaryFromProfile(*fileProfile));
+    c->setProfileDictionary(ProfileManager::dictionaryFromProfile(*sampleProfile));
     return c;
   }
 
@@ -128,19 +131,19 @@ class ShareMonitorTest : public ::testing::Test {
       NotificationCenter::defaultCenter().post(QString::fromLatin1(name), this, info);
       done = true;
     });
-    ASSERT_TRUE(ShareNotificationRecorder::waitUntil([&] { return done.load(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return done.load(); }));
   }
   QVariantMap progress(const CaptureInfo::Ptr &c, float percent, qint64 sent, qint64 total) {
     return {{ShareHandlerBase::kCaptureInfo, QVariant::fromValue(c)},
-            {ShareHandlerBase::kProfile, QVariant::fromValue(fileProfile)},
+            {ShareHandlerBase::kProfile, QVariant::fromValue(sampleProfile)},
             {ShareHandlerBase::kProgress, percent},
             {ShareHandlerBase::kBytesSent, sent},
             {ShareHandlerBase::kTotalSize, total}};
   }
-  QVariantMap outcome(const CaptureInfo::Ptr &c, const QVariantMap &error = {}) {
+  QVariantMap outcome(const CaptureInfo::Ptr &c, const std::optional<ShareError> &error = {}) {
     QVariantMap info{{ShareHandlerBase::kCaptureInfo, QVariant::fromValue(c)},
-                     {ShareHandlerBase::kProfile, QVariant::fromValue(fileProfile)}};
-    if (!error.isEmpty()) info.insert(ShareHandlerBase::kError, error);
+                     {ShareHandlerBase::kProfile, QVariant::fromValue(sampleProfile)}};
+    if (error) info.insert(ShareHandlerBase::failureInfo(*error));
     return info;
   }
   static void settle() { QCoreApplication::processEvents(); }
@@ -151,7 +154,7 @@ class ShareMonitorTest : public ::testing::Test {
   ShareHandlerRegistry registry;
   std::unique_ptr<ShareManager2> manager;
   QString guid;
-  Profile::Ptr fileProfile;
+  Profile::Ptr sampleProfile;
   QString failureSentence = "The server could not be reached.";
   FakeController controller;
   FakePresenter presenter;
@@ -166,7 +169,7 @@ TEST_F(ShareMonitorTest, OverallProgressIsTheLeastAdvancedUploadAndEachRegisters
   postFromWorker(SHShareUpdateProgress, progress(b, 10, 10, 100));
   postFromWorker(SHShareUpdateProgress, progress(a, 60, 600, 1000));
   settle();
-  EXPECT_EQ(display.events, (QStringList{"register a Save", "bytes a 0/1", "bytes a 400/1000", "register b Save",
+  EXPECT_EQ(display.events, (QStringList{"register a Sample", "bytes a 0/1", "bytes a 400/1000", "register b Sample",
                                          "bytes b 0/1", "bytes b 10/100", "bytes a 600/1000"}));
   EXPECT_EQ(display.overall, (QList<int>{40, 10, 10}));
   ASSERT_TRUE(a->uploadId() && b->uploadId());
@@ -187,7 +190,7 @@ TEST_F(ShareMonitorTest, OverallProgressIsTheLeastAdvancedUploadAndEachRegisters
 }
 
 TEST_F(ShareMonitorTest, FailuresShowAToastOrForACancelledLoginAnAlert) {
-  postFromWorker(SHShareFailed, outcome(capture("x"), {{"errorMessage", "Something broke."}}));
+  postFromWorker(SHShareFailed, outcome(capture("x"), ShareError::destination("broken", QString(), "Something broke.")));
   postFromWorker(SHShareFailed, outcome(capture("y"), ShareFailureMessageFactory::internetNotFoundMessage()));
   postFromWorker(SHShareFailed, outcome(capture("z"), ShareFailureMessageFactory::loginCanceledMessage()));
   settle();
@@ -204,7 +207,7 @@ TEST_F(ShareMonitorTest, AShareRunByTheManagerEndsAtTheController) {
   const auto c = capture("shared");
   manager->share(c);
   ASSERT_TRUE(recorder.waitForCount(1));
-  ASSERT_TRUE(ShareNotificationRecorder::waitUntil([&] { return !controller.completed.isEmpty(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return !controller.completed.isEmpty(); }));
   EXPECT_EQ(controller.completed, QList<CaptureInfo::Ptr>{c});
 }
 
@@ -214,7 +217,7 @@ TEST_F(ShareMonitorTest, OneFailureInABatchOfThreeAsksAndDeleteRemovesItAnyway) 
   const auto good3 = capture("three");
   presenter.answer = Choice::Delete;
   manager->deleteCaptures({good1, bad, good3});
-  ASSERT_TRUE(ShareNotificationRecorder::waitUntil([&] { return controller.removed.size() == 3; }));
+  ASSERT_TRUE(test::waitUntil([&] { return controller.removed.size() == 3; }));
   ASSERT_EQ(presenter.batchAlerts.size(), 1);
   EXPECT_EQ(presenter.batchAlerts[0].first, "Unable to delete one item");
   EXPECT_TRUE(presenter.batchAlerts[0].second.startsWith(failureSentence + "  The item remains in your History."))
@@ -226,13 +229,13 @@ TEST_F(ShareMonitorTest, OneFailureInABatchOfThreeAsksAndDeleteRemovesItAnyway) 
 TEST_F(ShareMonitorTest, CancelKeepsTheFailedCaptureAndAllGoodShowsNoAlert) {
   const auto bad = capture("fail-one");
   manager->deleteCaptures({capture("ok"), bad});
-  ASSERT_TRUE(ShareNotificationRecorder::waitUntil([&] { return presenter.batchAlerts.size() == 1; }));
+  ASSERT_TRUE(test::waitUntil([&] { return presenter.batchAlerts.size() == 1; }));
   settle();
   EXPECT_EQ(controller.removed.size(), 1);
   EXPECT_FALSE(controller.removed.contains(bad));
 
   manager->deleteCaptures({capture("a"), capture("b")});
-  ASSERT_TRUE(ShareNotificationRecorder::waitUntil([&] { return controller.removed.size() == 3; }));
+  ASSERT_TRUE(test::waitUntil([&] { return controller.removed.size() == 3; }));
   settle();
   EXPECT_EQ(presenter.batchAlerts.size(), 1);   // no second alert
 }

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "destinations/BuiltinDestinations.h"
 #include "history/BinPaths.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Paths.h"
@@ -12,6 +13,7 @@
 #include "sharing/ButtonConfigManager.h"
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
+#include "sharing/ShareHandlerRegistry.h"
 #include "shell/LegacyPreferencesManager.h"
 #include "support/TempHome.h"
 
@@ -20,7 +22,7 @@ namespace {
 
 class LegacyPreferencesTest : public ::testing::Test {
  protected:
-  LegacyPreferencesTest() { registerProfileClasses(loader); }
+  LegacyPreferencesTest() { EXPECT_TRUE(registerBuiltinDestinations(loader, handlers)); }
 
   void upgrade() { LegacyPreferencesManager(profiles, defaults, buttons).upgradeVeskToLatestSettings(); }
 
@@ -50,6 +52,7 @@ class LegacyPreferencesTest : public ::testing::Test {
   test::TempHome home;
   UserDefaults defaults{home.file("prefs.plist")};
   ProfileLoader loader;
+  ShareHandlerRegistry handlers;
   ProfileManager profiles{loader};
   ButtonConfigManager buttons;
 };

@@ -11,20 +11,21 @@
 #include <cstdio>
 
 #include "core/NotificationNames.h"
+#include "destinations/BuiltinDestinations.h"
+#include "destinations/copy/CopyProfile.h"
+#include "destinations/file/FileProfile.h"
+#include "destinations/hostora/HostoraProfile.h"
 #include "editors/canvas/ImageEditorView.h"
 #include "editors/controller/ImageEditorController.h"
 #include "editors/frame/ClippingEditorDelegate.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "sharing/ButtonConfigManager.h"
-#include "sharing/HostoraProfile.h"
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
 #include "sharing/ShareHandlerBase.h"
 #include "sharing/ShareHandlerRegistry.h"
 #include "sharing/ShareManager2.h"
-#include "sharing/copy/CopyProfile.h"
-#include "sharing/file/FileProfile.h"
 
 namespace {
 
@@ -97,7 +98,8 @@ int main(int argc, char **argv) {
   parser.process(app);
 
   ProfileLoader loader;
-  registerProfileClasses(loader);
+  ShareHandlerRegistry registry;
+  if (!registerBuiltinDestinations(loader, registry)) return 2;
   ProfileManager profiles(loader);
   auto save = std::make_shared<FileProfile>();
   save->setFilePath(parser.value("out"));
@@ -113,8 +115,6 @@ int main(int argc, char **argv) {
        button(save, QStringLiteral("Save"), "bSave"),
        button(CopyProfile::defaultProfile(), QStringLiteral("Copy"), "bCopy")});
 
-  ShareHandlerRegistry registry;
-  if (!registerLocalShareHandlers(registry)) return 2;
   ShareManager2 manager(profiles, registry,
                         [](const QString &message, const QString &title) { say("ALERT " + title + ": " + message); });
   NotificationCenter::defaultCenter().addObserver(QString::fromLatin1(SHShareCompletedSuccessfully),

@@ -1,0 +1,289 @@
+#include "destinations/file/FileShareHandler2.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "capturekit/HVLog.h"
+#include "core/Localization.h"
+#include "platform/FileUtilities.h"
+#include "platform/MainThread.h"
+#include "destinations/file/FileProfile.h"
+#include "sharing/ShareFailureMessageFactory.h"
+#include "platform/PathUtilities.h"
+
+namespace vesk {
+
+namespace {
+
+// Room left in a 255-byte file name for "-<n>" and an extension.
+constexpr qsizetype kMaxTitleBytes = 200;
+
+bool existsAt(const QString &path) {
+  const QFileInfo info(path);
+  return info.exists() || info.isSymLink();
+}
+
+// True when both names lead to one file (a final link is not followed), so that removing `a` could
+// take `b` with it.
+bool isSameFile(const QString &a, const QString &b) {
+  struct stat first {};
+  struct stat second {};
+  return ::lstat(QFile::encodeName(a).constData(), &first) == 0 &&
+         ::lstat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+constexpr qint64 kCopyChunkBytes = 1 << 20;
+
+// Why a copy stopped; the description is for the log.
+struct CopyFailure {
+  enum class Kind { Cancelled, Failed };
+  Kind kind = Kind::Failed;
+  QString description;
+};
+
+CopyFailure copyFailed(const QString &what, const QString &path, const QString &why) {
+  return {CopyFailure::Kind::Failed, QStringLiteral("%1 %2: %3").arg(what, path, why)};
+}
+
+// Copies `source` to `destination` through a temporary file in the destination's folder and a
+// rename that never replaces: the copy is complete or absent, and nothing already there (a file
+// or a link put there meanwhile) is overwritten or followed. `afterChunk(bytesCopied, totalBytes)`
+// runs after every chunk; when it answers false the copy stops as cancelled and the partial file
+// is removed.
+std::expected<void, CopyFailure> copyFileNoClobber(
+    const QString &source, const QString &destination,
+    const std::function<bool(qint64 bytesCopied, qint64 totalBytes)> &afterChunk) {
+  QFile in(source);
+  if (!in.open(QIODevice::ReadOnly))
+    return std::unexpected(copyFailed(QStringLiteral("cannot read"), source, in.errorString()));
+  QTemporaryFile out(QFileInfo(destination).absolutePath() + QStringLiteral("/.vesk-copy-XXXXXX"));
+  if (!out.open()) {
+    return std::unexpected(
+        copyFailed(QStringLiteral("cannot create a file beside"), destination, out.errorString()));
+  }
+  const qint64 totalBytes = in.size();
+  qint64 bytesCopied = 0;
+  QByteArray chunk;
+  while (!(chunk = in.read(kCopyChunkBytes)).isEmpty()) {
+    if (out.write(chunk) != chunk.size())
+      return std::unexpected(copyFailed(QStringLiteral("cannot write"), destination, out.errorString()));
+    bytesCopied += chunk.size();
+    if (!afterChunk(bytesCopied, std::max(totalBytes, bytesCopied)))
+      return std::unexpected(CopyFailure{CopyFailure::Kind::Cancelled, QStringLiteral("cancelled")});
+  }
+  if (in.error() != QFileDevice::NoError)
+    return std::unexpected(copyFailed(QStringLiteral("cannot read"), source, in.errorString()));
+  if (!out.flush() || ::fsync(out.handle()) != 0)
+    return std::unexpected(copyFailed(QStringLiteral("cannot write"), destination, out.errorString()));
+  ::fchmod(out.handle(), 0666 & ~FileUtilities::currentUmask());
+
+  if (const auto renamed = FileUtilities::renameNoReplace(out.fileName(), destination); !renamed) {
+    return std::unexpected(copyFailed(QStringLiteral("cannot create"), destination,
+                                      FileUtilities::errnoText(static_cast<int>(renamed.error()))));
+  }
+  out.setAutoRemove(false);
+  return {};
+}
+
+QString formatDimension(qreal value) { return QString::asprintf("%2.0f", value); }
+
+}  // namespace
+
+FileShareHandler2::FileShareHandler2(SaveLocationPrompt prompt)
+    : mPrompt(prompt ? std::move(prompt) : SaveLocationPrompt(&displayPromptForFileLocation)) {}
+
+QString FileShareHandler2::validateAndCorrectFilename(const QString &name) const {
+  QString valid;
+  valid.reserve(name.size());
+  for (const QChar c : name)
+    valid.append(c == u':' || c == u'/' || c.category() == QChar::Other_Control ? QChar(u'_') : c);
+  // A name starting with a dot is hidden in every file manager: the copy would seem lost.
+  if (valid.startsWith(u'.')) valid[0] = u'_';
+  while (valid.toUtf8().size() > kMaxTitleBytes) valid.chop(1);
+  if (!valid.isEmpty() && valid.back().isHighSurrogate()) valid.chop(1);
+  return valid;
+}
+
+QString FileShareHandler2::fileTitleFor(const CaptureInfo &capture) const {
+  // An empty title would leave only the extension, a hidden ".png": the capture file's own name
+  // is what the history shows for it.
+  for (const QString &candidate : {capture.title(), QFileInfo(capture.filePath()).completeBaseName()}) {
+    const QString valid = validateAndCorrectFilename(candidate);
+    if (!valid.trimmed().isEmpty()) return valid;
+  }
+  return localizedString("Capture", "Vesk");
+}
+
+ShareError FileShareHandler2::failure(const CaptureInfo &capture, const char *reason,
+                                      const char *message) const {
+  return ShareError::destination(QString::fromLatin1(reason),
+                                 localizedString("Error", "Notifications"),
+                                 localizedString(message, "Vesk"),
+                                 {{kFilePathDetail, capture.filePath()}});
+}
+
+QString FileShareHandler2::resultFor(const FileProfile &profile, const CaptureInfo &capture,
+                                     const QString &fileName, const QString &destination) const {
+  if (!profile.isEmbed()) return destination;
+  const QString codeTemplate =
+      capture.isVideo() ? profile.videoEmbedCode() : profile.imageEmbedCode();
+  return makeCodeFrom(codeTemplate,
+                      {{QStringLiteral("[filename]"), fileName},
+                       {QStringLiteral("[width]"), formatDimension(capture.size().width())},
+                       {QStringLiteral("[height]"), formatDimension(capture.size().height())}});
+}
+
+std::optional<FileShareHandler2::SaveLocationChoice>
+FileShareHandler2::displayPromptForFileLocation(const SaveLocationRequest &request) {
+  std::optional<SaveLocationChoice> choice;
+  MainThread::run(
+      [&] {
+        QFileDialog dialog(nullptr, QString(), request.directory);
+        dialog.setObjectName(QStringLiteral("FileShareSavePanel"));
+        dialog.setWindowTitle(QStringLiteral("FileShareSavePanel"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        if (!request.fileExtension.isEmpty()) {
+          dialog.setNameFilter(QStringLiteral("*.%1").arg(request.fileExtension));
+          dialog.setDefaultSuffix(request.fileExtension);
+        }
+        dialog.selectFile(request.fileTitle);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+        const QFileInfo chosen(dialog.selectedFiles().constFirst());
+        choice = SaveLocationChoice{chosen.absolutePath(), chosen.fileName()};
+      },
+      MainThread::Wait::Yes);
+  return choice;
+}
+
+std::expected<FileShareHandler2::Placement, ShareError> FileShareHandler2::copyIntoFolder(
+    const CaptureInfo::Ptr &record, const std::shared_ptr<FileProfile> &fileProfile) {
+  const CaptureInfo &capture = *record;
+  const FileProfile &profile = *fileProfile;
+  const QString sourcePath = capture.filePath();
+  const QString validTitle = fileTitleFor(capture);
+  const QString extension = QFileInfo(sourcePath).suffix();
+  const bool prompt = profile.promptForSaveLocation();
+
+  QString folder = profile.expandedFilePath();
+  QString fileName;
+  if (prompt) {
+    const auto choice = mPrompt(SaveLocationRequest{sourcePath, validTitle, extension, folder});
+    if (!choice) {
+      return std::unexpected(ShareError::destination(
+          QStringLiteral("savePanelCancelled"), localizedString("Error", "Notifications"),
+          localizedString("Your capture was not shared but is in your History.", "Vesk")));
+    }
+    folder = choice->destinationPath;
+    fileName = choice->fileName;
+  }
+
+  const QFileInfo folderInfo(folder);
+  if (folder.isEmpty() || !folderInfo.exists()) {
+    return std::unexpected(failure(capture, "folderNotFound",
+                                   "The specified directory could not be found. The "
+                                   "capture is in your History."));
+  }
+  if (!folderInfo.isDir()) {
+    return std::unexpected(failure(capture, "notAFolder",
+                                   "The specified location is not a folder.  Your "
+                                   "capture was not shared but is in your History."));
+  }
+  if (fileName.isEmpty())
+    fileName = PathUtilities::generateUniqueNameInFolder(folder, validTitle, extension);
+  const QString destination = QDir(folder).filePath(fileName);
+  if (shareShouldCancel())
+    return std::unexpected(ShareFailureMessageFactory::uploadCanceledMessage());
+  if (existsAt(destination)) {
+    // The save panel has asked the user about replacing it; a fixed folder never replaces.
+    if (!prompt) {
+      return std::unexpected(failure(capture, "fileExists",
+                                     "There was already a file with that name at that "
+                                     "location.  Your capture was not shared but is in "
+                                     "your History."));
+    }
+    // The chosen file may be the capture itself: replacing it would delete the only copy.
+    if (isSameFile(destination, sourcePath) || !QFile::remove(destination)) {
+      return std::unexpected(failure(capture, "cannotReplace",
+                                     "Vesk could not replace the file at that location.  "
+                                     "Your capture was not shared but is in your "
+                                     "History."));
+    }
+  }
+  const auto afterChunk = [&](qint64 bytesCopied, qint64 totalBytes) {
+    shareUpdateProgress(record, fileProfile, float(bytesCopied * 100.0 / totalBytes), bytesCopied,
+                        totalBytes);
+    return !shareShouldCancel();
+  };
+  if (auto copied = copyFileNoClobber(sourcePath, destination, afterChunk); !copied) {
+    if (copied.error().kind == CopyFailure::Kind::Cancelled)
+      return std::unexpected(ShareFailureMessageFactory::uploadCanceledMessage());
+    HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing, "Save: %s",
+                    qPrintable(copied.error().description));
+    return std::unexpected(failure(capture, "copyFailed",
+                                   "Vesk could not copy your capture to that location.  "
+                                   "Your capture was not shared but is in your "
+                                   "History."));
+  }
+  return Placement{destination, fileName};
+}
+
+void FileShareHandler2::share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
+  const auto fileProfile = std::dynamic_pointer_cast<FileProfile>(profile);
+  if (!fileProfile) {
+    shareFailed(capture, profile, ShareFailureMessageFactory::unknownErrorMessage());
+    return;
+  }
+  const QString sharedPath = capture->profileSpecificInfo().value(kSharedPath).toString();
+  Placement placement;
+  if (capture->isAlreadyShared() && !sharedPath.isEmpty() && QFileInfo(sharedPath).isFile()) {
+    // Shared here before and the copy is still there: it is the result again.
+    placement = {sharedPath, QFileInfo(sharedPath).fileName()};
+  } else {
+    auto placed = copyIntoFolder(capture, fileProfile);
+    if (!placed) {
+      shareFailed(capture, profile, placed.error());
+      return;
+    }
+    placement = *placed;
+  }
+
+  const QString result =
+      resultFor(*fileProfile, *capture, placement.fileName, placement.destination);
+  shareUpdateProgress(capture, profile, 100.0f, 0, 0);
+  capture->setProfileSpecificInfo({{kSharedPath, placement.destination}});
+  capture->setUrl(result);
+  shareCompletedSuccessfully(capture, profile);
+}
+
+void FileShareHandler2::deleteWithProfile(const CaptureInfo::Ptr &capture,
+                                          const Profile::Ptr &profile) {
+  const QString sharedPath = capture->profileSpecificInfo().value(kSharedPath).toString();
+  if (sharedPath.isEmpty()) {
+    // Nothing says where the copy went; the failure carries the title and the capture only.
+    deleteFailed(capture, profile,
+                 ShareError::destination(QStringLiteral("noCopyToDelete"), QStringLiteral("Error"),
+                                         QString(), {{kFilePathDetail, capture->filePath()}}));
+    return;
+  }
+  if (!existsAt(sharedPath) || QFile::remove(sharedPath)) {
+    deleteCompletedSuccessfully(capture, profile);
+    return;
+  }
+  deleteFailed(capture, profile,
+               failure(*capture, "deleteFailed", "The capture could not be deleted"));
+}
+
+}  // namespace vesk
