@@ -46,7 +46,7 @@ std::optional<QImage> captureScreenBitmapRepWithRect(const QRectF &rect) {
   if (primary == nullptr || primary->geometry().height() == 0) return std::nullopt;
   X11ScreenGrabber *grabber = sharedGrabber();
   if (grabber == nullptr) return std::nullopt;
-  const QRectF qtRect = ScreenGeometry::designToQt(rect);
+  const QRectF qtRect = ScreenGeometry::yUpToQt(rect);
   auto image = grabber->grab(ScreenGeometry::qtToX11(qtRect, screenFor(qtRect)));
   if (!image) {
     HVLogWithPrefix(LogCategory::Error, "Screen grab failed: %s", qPrintable(image.error()));
@@ -57,7 +57,7 @@ std::optional<QImage> captureScreenBitmapRepWithRect(const QRectF &rect) {
 
 std::optional<QImage> captureScreenImageWithRect(const QRectF &rect) {
   auto image = captureScreenBitmapRepWithRect(rect);
-  if (image) image->setDevicePixelRatio(screenFor(ScreenGeometry::designToQt(rect))->devicePixelRatio());
+  if (image) image->setDevicePixelRatio(screenFor(ScreenGeometry::yUpToQt(rect))->devicePixelRatio());
   return image;
 }
 

@@ -87,7 +87,8 @@ class OrvaneController : public QObject, public CaptureControlProtocol {
   void videoCaptureFinishedWithRect(const QRectF &rect, const QString &path, bool truncated, bool success) override;
   void userCanceledSelection() override;
 
-  // Hot-key dispatch: 1 is the capture key, 11-14 the debug keys.
+  // Hot-key dispatch by the id each key was registered under (OrvaneControllerHotKeys.cpp): the
+  // capture key or one of the four debug keys.
   void hotKeyPressed(std::uint32_t id);
   void doDebugHotkey(std::uint32_t id);
 
