@@ -227,7 +227,7 @@ bool pressOverAtspi(const QString &name) {
   // Tests run side by side on one accessibility bus: a name of its own keeps the press in this one.
   QCoreApplication::setApplicationName(QStringLiteral("vesk-recording-road-%1").arg(QCoreApplication::applicationPid()));
   QProcess script;
-  script.start("/usr/bin/python3", {VESK_ATSPI_SCRIPT, QCoreApplication::applicationName(), name});
+  script.start("/usr/bin/python3", {VESK_ATSPI_SCRIPT, QCoreApplication::applicationName(), "press", name});
   if (!QTest::qWaitFor([&] { return script.state() == QProcess::NotRunning; }, 30000)) return false;
   return script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
 }
