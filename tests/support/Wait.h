@@ -4,9 +4,14 @@
 
 namespace vesk::test {
 
+// How many times slower this build runs than the plain one (sanitizer builds are slower). Every
+// wait limit in the tests is multiplied by it, so a limit that holds in the plain build holds there.
+constexpr int kSlowdown = VESK_TEST_SLOWDOWN;
+constexpr int scaledMs(int ms) { return ms * kSlowdown; }
+
 // Runs the GUI thread's events until `done` answers true (workers may be waiting in
 // MainThread::run). False when the time ran out: the limit only keeps a broken build from hanging
-// until the ctest time-out, it is no speed requirement.
+// until the ctest time-out, it is no speed requirement; it is scaled by kSlowdown.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = 60000);
 
 }  // namespace vesk::test
