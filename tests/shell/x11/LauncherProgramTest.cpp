@@ -17,18 +17,12 @@
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include "support/Wait.h"
+#include "support/ProgramEnvironment.h"
 
 namespace {
 
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 15000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QThread::msleep(50);
-  }
-  return true;
-}
+using vesk::test::waitFor;
 
 int grabErrors = 0;
 int countErrors(Display *, XErrorEvent *) {
@@ -57,15 +51,7 @@ class LauncherProgram : public ::testing::Test {
   }
 
   QProcessEnvironment environment() const {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-    env.insert("XDG_DATA_HOME", home.filePath("data"));
-    env.insert("XDG_STATE_HOME", home.filePath("state"));
-    env.insert("XDG_CACHE_HOME", home.filePath("cache"));
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-    return env;
+    return vesk::test::programEnvironment(home);
   }
 
   QString prefsFile() const { return home.filePath("config/vesk/com.holVane.vesk.plist"); }

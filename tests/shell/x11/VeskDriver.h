@@ -21,18 +21,11 @@
 #include <vector>
 
 #include "platform/X11ScreenGrabber.h"
+#include "support/Wait.h"
+#include "support/ProgramEnvironment.h"
 
 namespace vesk::test {
 
-inline bool waitFor(const std::function<bool()> &condition, int timeoutMs = 15000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QThread::msleep(50);
-  }
-  return true;
-}
 
 class VeskDriver : public ::testing::Test {
  protected:
@@ -73,14 +66,7 @@ class VeskDriver : public ::testing::Test {
   }
 
   QProcessEnvironment environment() const {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-    env.insert("XDG_DATA_HOME", home.filePath("data"));
-    env.insert("XDG_STATE_HOME", home.filePath("state"));
-    env.insert("XDG_CACHE_HOME", home.filePath("cache"));
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    QProcessEnvironment env = vesk::test::programEnvironment(home);
     env.insert("DISPLAY", QString::fromLatin1(displayName));
     return env;
   }

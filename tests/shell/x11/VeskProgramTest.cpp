@@ -15,20 +15,12 @@
 #include <signal.h>
 
 #include "platform/PropertyList.h"
+#include "support/Wait.h"
+#include "support/ProgramEnvironment.h"
 
 namespace {
 
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 15000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > timeoutMs) {
-      return false;
-    }
-    QThread::msleep(50);
-  }
-  return true;
-}
+using vesk::test::waitFor;
 
 int grabErrors = 0;
 int countErrors(Display *, XErrorEvent *) {
@@ -64,14 +56,8 @@ class VeskProgram : public ::testing::Test {
   void start(QProcess &process, QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels) {
     QDir(home.path()).mkpath("run");
     QFile::setPermissions(home.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = vesk::test::programEnvironment(home);
     env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-    env.insert("XDG_DATA_HOME", home.filePath("data"));
-    env.insert("XDG_STATE_HOME", home.filePath("state"));
-    env.insert("XDG_CACHE_HOME", home.filePath("cache"));
-    env.insert("QT_QPA_PLATFORM", "xcb");
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(channels);
     process.start(VESK_PROGRAM, {});
