@@ -12,37 +12,61 @@ function(vesk_library name)
   target_link_libraries(vesk_${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# One test program per library: every .cpp in tests/<dir>/ (not its x11/ subfolder). Tests run under
-# Qt's offscreen platform. Files in tests/<dir>/x11/ form a second program whose every test case runs
-# on a private Xvfb.
+# One test program per library: every .cpp and .h beneath tests/<dir>/, sub-folders included, except
+# x11/ sub-folders and sub-folders with a CMakeLists.txt of their own (such as a gallery program).
+# Tests run under Qt's offscreen platform. Files in x11/ sub-folders form a second program whose
+# every test case runs on a private Xvfb.
 function(vesk_tests name)
   cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${name})
   endif()
   set(dir ${PROJECT_SOURCE_DIR}/tests/${ARG_DIR})
-  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  file(GLOB_RECURSE own_programs CONFIGURE_DEPENDS ${dir}/*/CMakeLists.txt)
+  set(sources)
+  set(x11_sources)
+  foreach(file IN LISTS all_sources)
+    file(RELATIVE_PATH relative ${dir} ${file})
+    set(skip FALSE)
+    foreach(program IN LISTS own_programs)
+      get_filename_component(program_dir ${program} DIRECTORY)
+      string(FIND "${file}" "${program_dir}/" at)
+      if(at EQUAL 0)
+        set(skip TRUE)
+      endif()
+    endforeach()
+    if(skip)
+      continue()
+    endif()
+    if(relative MATCHES "(^|/)x11/")
+      list(APPEND x11_sources ${file})
+    else()
+      list(APPEND sources ${file})
+    endif()
+  endforeach()
   if(sources)
     add_executable(vesk_${name}_tests ${sources})
     target_link_libraries(vesk_${name}_tests PRIVATE vesk_${name} vesk_testsupport ${ARG_DEPS})
+    target_include_directories(vesk_${name}_tests PRIVATE ${dir})
     gtest_discover_tests(vesk_${name}_tests
       TEST_PREFIX "${name}."
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VESK_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                  TIMEOUT 300)
   endif()
-  file(GLOB x11_sources CONFIGURE_DEPENDS ${dir}/x11/*.cpp ${dir}/x11/*.h)
   if(x11_sources)
     add_executable(vesk_${name}_x11_tests ${x11_sources})
     target_link_libraries(vesk_${name}_x11_tests PRIVATE vesk_${name} vesk_testsupport ${ARG_DEPS})
+    target_include_directories(vesk_${name}_x11_tests PRIVATE ${dir})
     set_target_properties(vesk_${name}_x11_tests PROPERTIES
       CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/support/with-xvfb)
     gtest_discover_tests(vesk_${name}_x11_tests
       TEST_PREFIX "${name}.x11."
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb;VESK_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb"
                  TIMEOUT 300)
   endif()
 endfunction()

@@ -6,23 +6,17 @@
 #include "platform/AtomicFile.h"
 #include "platform/KeyedArchive.h"
 #include "platform/NotificationCenter.h"
-#include "sharing/copy/CopyProfile.h"
-#include "sharing/file/FileProfile.h"
-#include "sharing/HostoraProfile.h"
+#include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
 
 #include <QDir>
 #include <QFile>
-#include <mutex>
 
 namespace vesk {
 
 namespace {
 
 const QString kButtonConfigFileName = QStringLiteral("ButtonConfig.plist");
-
-std::mutex gProviderMutex;
-ButtonConfigManager::DefaultAccountInfoProvider gDefaultAccountInfoProvider;
 
 std::optional<ButtonModel> buttonFrom(const QVariant &value) {
   if (value.canConvert<ButtonModel>() && value.typeId() == qMetaTypeId<ButtonModel>())
@@ -37,19 +31,7 @@ std::optional<qsizetype> indexFrom(const QVariant &value) {
   return static_cast<qsizetype>(index);
 }
 
-ButtonModel buttonFor(const Profile::Ptr &profile, const QString &name, ProfileManager &store) {
-  ButtonModel button(store.registerShareProfile(profile));
-  button.setName(name);
-  button.setIconPath(profile->defaultButtonIconPath());
-  return button;
-}
-
 }  // namespace
-
-void ButtonConfigManager::setDefaultAccountInfoProvider(DefaultAccountInfoProvider provider) {
-  std::lock_guard lock(gProviderMutex);
-  gDefaultAccountInfoProvider = std::move(provider);
-}
 
 ButtonConfigManager &ButtonConfigManager::sharedButtonConfigManager() {
   static ButtonConfigManager manager;
@@ -113,28 +95,24 @@ void ButtonConfigManager::readPreferences(ProfileManager &profileManager) {
 }
 
 QList<ButtonModel> ButtonConfigManager::defaultButtons(ProfileManager &profileManager) {
-  auto hosting = std::static_pointer_cast<HostoraProfile>(HostoraProfile::defaultProfile());
-  std::optional<QVariantMap> account;
-  {
-    std::lock_guard lock(gProviderMutex);
-    if (gDefaultAccountInfoProvider) account = gDefaultAccountInfoProvider();
+  const ProfileLoader &loader = profileManager.loader();
+  QList<ButtonModel> buttons;
+  for (const DefaultButton &wanted : loader.defaultButtons()) {
+    auto profile = wanted.makeProfile ? std::expected<Profile::Ptr, RegistryError>(
+                                            wanted.makeProfile())
+                                      : loader.defaultProfile(wanted.serializationKey);
+    if (!profile || !*profile) {
+      HVLogWithPrefix(LogCategory::Sharing | LogCategory::Error, "Default button left out: %s",
+                      qPrintable(profile ? wanted.serializationKey : profile.error().describe()));
+      continue;
+    }
+    ButtonModel button(profileManager.registerShareProfile(*profile));
+    button.setName(wanted.nameText ? localizedString(wanted.nameText, wanted.nameTable)
+                                   : (*profile)->profileName());
+    button.setIconPath((*profile)->defaultButtonIconPath());
+    buttons.append(button);
   }
-  if (account) {
-    hosting->setUserEmailAddress(account->value(QStringLiteral("emailAddress")).toString());
-    hosting->setAuthCode(account->value(QStringLiteral("authCode")).toString());
-    hosting->setUserName(account->value(QStringLiteral("userName")).toString());
-    hosting->setStorePasswordInKeychain(
-        account->value(QStringLiteral("storePasswordInKeychain")).toLongLong() != 0);
-  } else {
-    HVLogWithPrefix(LogCategory::Sharing, "no default account info");
-  }
-  const Profile::Ptr save = FileProfile::defaultProfile();
-  const Profile::Ptr copy = CopyProfile::defaultProfile();
-  return {
-      buttonFor(hosting, localizedString("Share via Hostora", "Localizable"), profileManager),
-      buttonFor(save, save->profileName(), profileManager),
-      buttonFor(copy, copy->profileName(), profileManager),
-  };
+  return buttons;
 }
 
 void ButtonConfigManager::installDefaultButtons(ProfileManager &profileManager) {

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QVariantMap>
 #include <expected>
-#include <functional>
 #include <optional>
 
 namespace vesk {
@@ -32,11 +31,6 @@ class ButtonConfigManager {
   // Root key of the archive (OvlUDButtonConfig).
   static inline const QString kButtonConfiguration = QStringLiteral("ButtonConfiguration");
 
-  // The default account's login result ("emailAddress", "authCode", "userName",
-  // "storePasswordInKeychain"); installed by the hosting client at start-up.
-  using DefaultAccountInfoProvider = std::function<std::optional<QVariantMap>()>;
-  static void setDefaultAccountInfoProvider(DefaultAccountInfoProvider provider);
-
   // The program's one list.
   static ButtonConfigManager &sharedButtonConfigManager();
 
@@ -51,8 +45,9 @@ class ButtonConfigManager {
   // installed instead.
   void readPreferences(ProfileManager &profileManager);
 
-  // The hosting, "Save" and "Copy" buttons, each pointing to its default profile registered in the
-  // store (or to an equal profile already registered there).
+  // The default buttons the store's profile loader lists (registerBuiltinDestinations adds the
+  // hosting, "Save" and "Copy" buttons), each pointing to its profile registered in the store (or
+  // to an equal profile already registered there).
   static QList<ButtonModel> defaultButtons(ProfileManager &profileManager);
   // setButtons(defaultButtons(profileManager)).
   void installDefaultButtons(ProfileManager &profileManager);

@@ -1,29 +1,39 @@
 #include "sharing/DeleteFailureMessageFactory.h"
 
-#include <QCoreApplication>
-
-#include "sharing/ShareFailureMessageFactory.h"
+#include "core/Localization.h"
 
 namespace vesk {
 
-QVariantMap DeleteFailureMessageFactory::loginCancelledMessage() {
-  return ShareError::make(QStringLiteral("Login Cancelled"),
-                          QStringLiteral("You need to log in if you want to delete."));
+using Kind = ShareError::Kind;
+
+ShareError DeleteFailureMessageFactory::loginCancelledMessage() {
+  return {Kind::LoginCancelled,
+          {},
+          QStringLiteral("Login Cancelled"),
+          QStringLiteral("You need to log in if you want to delete."),
+          std::nullopt,
+          {}};
 }
 
-QVariantMap DeleteFailureMessageFactory::fileNotFoundMessage() {
-  return ShareError::make(
-      QCoreApplication::translate("Vesk", "File to delete is missing"),
-      QCoreApplication::translate(
-          "Vesk", "The capture could not be deleted, because it could not be found."));
+ShareError DeleteFailureMessageFactory::fileNotFoundMessage() {
+  return {Kind::FileNotFound,
+          {},
+          localizedString("File to delete is missing", "Vesk"),
+          localizedString("The capture could not be deleted, because it could not be found.",
+                          "Vesk"),
+          std::nullopt,
+          {}};
 }
 
-QVariantMap DeleteFailureMessageFactory::unknownErrorMessage() {
-  return ShareError::make(
-      QCoreApplication::translate("Vesk", "Error"),
-      QCoreApplication::translate("Vesk",
-                                  "Vesk isn't sure what happened, but your capture "
-                                  "wasn't deleted from your History or the Web."));
+ShareError DeleteFailureMessageFactory::unknownErrorMessage() {
+  return {Kind::Unknown,
+          {},
+          localizedString("Error", "Vesk"),
+          localizedString("Vesk isn't sure what happened, but your capture wasn't deleted from "
+                          "your History or the Web.",
+                          "Vesk"),
+          std::nullopt,
+          {}};
 }
 
 }  // namespace vesk

@@ -1,17 +1,16 @@
 #pragma once
 
-#include <QVariantMap>
+#include "sharing/ShareError.h"
 
 namespace vesk {
 
-// Error dictionaries ("errorTitle", "errorMessage") for failed deletes at a destination.
-// The share manager recognises a login cancelled during a delete by comparing a reported error
-// with loginCancelledMessage(), so destinations report that case with exactly this dictionary.
+// The delete failures every destination shares ("errorTitle" and "errorMessage" only). The share
+// manager recognises a login cancelled during a delete by its kind, ShareError::Kind::LoginCancelled.
 class DeleteFailureMessageFactory {
  public:
-  static QVariantMap loginCancelledMessage();
-  static QVariantMap fileNotFoundMessage();
-  static QVariantMap unknownErrorMessage();
+  static ShareError loginCancelledMessage();
+  static ShareError fileNotFoundMessage();
+  static ShareError unknownErrorMessage();
 };
 
 }  // namespace vesk

@@ -2,6 +2,7 @@
 
 #include "capturekit/HVLog.h"
 
+#define SECRET_API_SUBJECT_TO_CHANGE   // secret_service_search_for_dbus_paths_sync
 #include <libsecret/secret.h>
 #include <memory>
 
@@ -34,24 +35,95 @@ struct PasswordFree {
 };
 using PasswordPtr = std::unique_ptr<gchar, PasswordFree>;
 
-QString errorText(const GError *error) {
-  return error ? QString::fromUtf8(error->message) : QStringLiteral("unknown error");
+struct ObjectUnref {
+  void operator()(gpointer object) const { g_object_unref(object); }
+};
+using ServicePtr = std::unique_ptr<SecretService, ObjectUnref>;
+
+struct HashTableUnref {
+  void operator()(GHashTable *table) const { g_hash_table_unref(table); }
+};
+struct StrvFree {
+  void operator()(gchar **strings) const { g_strfreev(strings); }
+};
+using StrvPtr = std::unique_ptr<gchar *, StrvFree>;
+
+KeychainError keychainError(const GError *error) {
+  KeychainError failure{KeychainError::Kind::Failed,
+                        error ? QString::fromUtf8(error->message) : QStringLiteral("unknown error")};
+  if (!error) return failure;
+  if (error->domain == SECRET_ERROR && error->code == SECRET_ERROR_IS_LOCKED) {
+    failure.kind = KeychainError::Kind::Locked;
+  } else if (error->domain == G_IO_ERROR ||
+             (error->domain == G_DBUS_ERROR &&
+              (error->code == G_DBUS_ERROR_SERVICE_UNKNOWN ||
+               error->code == G_DBUS_ERROR_NAME_HAS_NO_OWNER ||
+               error->code == G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND ||
+               error->code == G_DBUS_ERROR_SPAWN_EXEC_FAILED ||
+               error->code == G_DBUS_ERROR_SPAWN_CHILD_EXITED))) {
+    failure.kind = KeychainError::Kind::Unavailable;
+  }
+  return failure;
+}
+
+void logFailure(const char *what, const KeychainError &error) {
+  HVLogWithPrefix(LogCategory::Sharing | LogCategory::Error, "Keychain %s failed: %s", what,
+                  qPrintable(error.message));
+}
+
+// A lookup that found nothing may have met a locked keyring: the Secret Service then lists the
+// account's item among the locked ones and libsecret reports no error.
+std::expected<void, KeychainError> checkNotLocked(const QByteArray &service,
+                                                  const QByteArray &account) {
+  GError *rawError = nullptr;
+  ServicePtr secrets(secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &rawError));
+  ErrorPtr error(rawError);
+  if (!secrets) return std::unexpected(keychainError(error.get()));
+  std::unique_ptr<GHashTable, HashTableUnref> attributes(
+      secret_attributes_build(schema(), "service", service.constData(), "account",
+                              account.constData(), nullptr));
+  gchar **rawUnlocked = nullptr;
+  gchar **rawLocked = nullptr;
+  const gboolean searched = secret_service_search_for_dbus_paths_sync(
+      secrets.get(), schema(), attributes.get(), nullptr, &rawUnlocked, &rawLocked, &rawError);
+  error.reset(rawError);
+  const StrvPtr unlocked(rawUnlocked);
+  const StrvPtr locked(rawLocked);
+  if (!searched) return std::unexpected(keychainError(error.get()));
+  if (locked && *locked.get()) {
+    return std::unexpected(
+        KeychainError{KeychainError::Kind::Locked, QStringLiteral("the keyring is locked")});
+  }
+  return {};
+}
+
+QString escapedPart(const QString &part) {
+  QString escaped = part;
+  escaped.replace(u'%', QStringLiteral("%25"));
+  escaped.replace(u':', QStringLiteral("%3A"));
+  return escaped;
 }
 
 }  // namespace
 
-std::optional<QString> PasswordKeeper::passwordForHost(const QString &host, const QString &user,
+PasswordKeeper::Lookup PasswordKeeper::passwordForHost(const QString &host, const QString &user,
                                                        const QString &shareType) {
   return getPasswordFromKeychain(host, user, shareType);
 }
 
 QString PasswordKeeper::generateKeychainIdentifier(const QString &host, const QString &user,
                                                    const QString &shareType) {
+  return QStringLiteral("%1:%2:%3").arg(escapedPart(shareType), escapedPart(host),
+                                        escapedPart(user));
+}
+
+QString PasswordKeeper::legacyKeychainIdentifier(const QString &host, const QString &user,
+                                                 const QString &shareType) {
   return QStringLiteral("%1:%2:%3").arg(shareType, host, user);
 }
 
-bool PasswordKeeper::savePasswordToKeychain(const QString &password, const QString &host,
-                                            const QString &user, const QString &shareType) {
+std::expected<void, KeychainError> PasswordKeeper::savePasswordToKeychain(
+    const QString &password, const QString &host, const QString &user, const QString &shareType) {
   const QByteArray account = generateKeychainIdentifier(host, user, shareType).toUtf8();
   const QByteArray service = kService.toUtf8();
   const QByteArray label = QByteArray("Vesk (") + account + ')';
@@ -65,20 +137,26 @@ bool PasswordKeeper::savePasswordToKeychain(const QString &password, const QStri
   secret.fill('\0');
   ErrorPtr error(rawError);
   if (!stored) {
+    const KeychainError failure = keychainError(error.get());
     HVLogWithPrefix(LogCategory::Sharing | LogCategory::Error, "Error %d in updateKeychainItem: %s",
-                    error ? error->code : -1, qPrintable(errorText(error.get())));
-    return false;
+                    error ? error->code : -1, qPrintable(failure.message));
+    return std::unexpected(failure);
   }
-  return true;
+  return {};
 }
 
-std::optional<QString> PasswordKeeper::getPasswordFromKeychain(const QString &host,
+PasswordKeeper::Lookup PasswordKeeper::getPasswordFromKeychain(const QString &host,
                                                                const QString &user,
                                                                const QString &shareType) {
-  return getPasswordFromKeychainFor(generateKeychainIdentifier(host, user, shareType));
+  const QString account = generateKeychainIdentifier(host, user, shareType);
+  Lookup found = getPasswordFromKeychainFor(account);
+  const QString legacy = legacyKeychainIdentifier(host, user, shareType);
+  if (!found || found->has_value() || legacy == account) return found;
+  // Stored by an earlier version under the unescaped name.
+  return getPasswordFromKeychainFor(legacy);
 }
 
-std::optional<QString> PasswordKeeper::getPasswordFromKeychainFor(const QString &account) {
+PasswordKeeper::Lookup PasswordKeeper::getPasswordFromKeychainFor(const QString &account) {
   const QByteArray accountBytes = account.toUtf8();
   const QByteArray service = kService.toUtf8();
   GError *rawError = nullptr;
@@ -87,15 +165,19 @@ std::optional<QString> PasswordKeeper::getPasswordFromKeychainFor(const QString 
                                                    accountBytes.constData(), nullptr));
   ErrorPtr error(rawError);
   if (error) {
-    HVLogWithPrefix(LogCategory::Sharing | LogCategory::Error, "Keychain lookup failed: %s",
-                    qPrintable(errorText(error.get())));
-    return std::nullopt;
+    const KeychainError failure = keychainError(error.get());
+    logFailure("lookup", failure);
+    return std::unexpected(failure);
   }
-  if (!password) return std::nullopt;
-  return QString::fromUtf8(password.get());
+  if (password) return std::optional(QString::fromUtf8(password.get()));
+  if (auto unlocked = checkNotLocked(service, accountBytes); !unlocked) {
+    logFailure("lookup", unlocked.error());
+    return std::unexpected(unlocked.error());
+  }
+  return std::optional<QString>();
 }
 
-bool PasswordKeeper::deleteKeychainItemFor(const QString &account) {
+std::expected<bool, KeychainError> PasswordKeeper::deleteKeychainItemFor(const QString &account) {
   const QByteArray accountBytes = account.toUtf8();
   const QByteArray service = kService.toUtf8();
   GError *rawError = nullptr;
@@ -104,10 +186,11 @@ bool PasswordKeeper::deleteKeychainItemFor(const QString &account) {
                                  "account", accountBytes.constData(), nullptr);
   ErrorPtr error(rawError);
   if (error) {
-    HVLogWithPrefix(LogCategory::Sharing | LogCategory::Error, "Keychain delete failed: %s",
-                    qPrintable(errorText(error.get())));
+    const KeychainError failure = keychainError(error.get());
+    logFailure("delete", failure);
+    return std::unexpected(failure);
   }
-  return removed;
+  return removed != FALSE;
 }
 
 }  // namespace vesk

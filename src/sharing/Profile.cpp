@@ -1,5 +1,6 @@
 #include "sharing/Profile.h"
 
+#include "capturekit/HVLog.h"
 #include "core/CaptureInfo.h"
 #include "sharing/ResultTypeBase.h"
 
@@ -7,11 +8,35 @@
 
 namespace vesk {
 
-namespace {
-const QString kIsEmbed = QStringLiteral("isEmbed");
-}  // namespace
+const std::vector<ProfileSetting> &Profile::baseSettings() {
+  static const std::vector<ProfileSetting> settings{
+      {kIsEmbed, false, SettingChange::Silent, SettingStorage::Stored},
+  };
+  return settings;
+}
 
-Profile::Profile(const QVariantMap &dictionary) : mIsEmbed(dictionary.value(kIsEmbed).toBool()) {}
+template <typename Visit>
+void Profile::forEachSetting(Visit &&visit) const {
+  for (const ProfileSetting &each : baseSettings()) visit(each);
+  for (const ProfileSetting &each : mClass.settings) visit(each);
+}
+
+Profile::Profile(const ProfileClass &profileClass, const QVariantMap &dictionary)
+    : mClass(profileClass) {
+  forEachSetting([&](const ProfileSetting &each) {
+    mValues.insert(each.key, each.storage == SettingStorage::Stored
+                                 ? each.valueFrom(dictionary.value(each.key))
+                                 : each.defaultValue);
+  });
+}
+
+const ProfileSetting *Profile::setting(const QString &key) const {
+  const ProfileSetting *found = nullptr;
+  forEachSetting([&](const ProfileSetting &each) {
+    if (!found && each.key == key) found = &each;
+  });
+  return found;
+}
 
 bool Profile::supportsCapture(const CaptureInfo &capture) const {
   switch (capture.itemType()) {
@@ -25,31 +50,71 @@ bool Profile::supportsCapture(const CaptureInfo &capture) const {
 
 QVariantMap Profile::generateResultTypeDictionary(const CaptureInfo &capture) const {
   switch (resultType()) {
-    case ResultTypeKind::ClipboardString: return {{ResultTypeBase::kClipboardContents, capture.url()}};
-    case ResultTypeKind::ClipboardImage: return {{ResultTypeBase::kClipboardContents, capture.filePath()}};
+    case ResultTypeKind::ClipboardString:
+      return {{ResultTypeBase::kClipboardContents, capture.url()}};
+    case ResultTypeKind::ClipboardImage:
+      return {{ResultTypeBase::kClipboardContents, capture.filePath()}};
     case ResultTypeKind::None: break;
   }
   return {};
 }
 
 QVariantMap Profile::serializeToDictionary() const {
+  QVariantMap dictionary;
   std::lock_guard lock(mMutex);
-  return {{kIsEmbed, mIsEmbed}};
+  forEachSetting([&](const ProfileSetting &each) {
+    if (each.storage != SettingStorage::Stored) return;
+    const QVariant stored = mValues.value(each.key);
+    if (!each.isFlag() && stored.toString().isNull()) return;
+    dictionary.insert(each.key, stored);
+  });
+  return dictionary;
+}
+
+Profile::Ptr Profile::copy() const {
+  return mClass.make ? mClass.make(serializeToDictionary()) : nullptr;
 }
 
 bool Profile::isEqual(const Profile &other) const {
   if (this == &other) return true;
-  return typeid(*this) == typeid(other) && isEmbed() == other.isEmbed();
+  if (typeid(*this) != typeid(other)) return false;
+  const QVariantMap mine = serializeToDictionary();
+  const QVariantMap theirs = other.serializeToDictionary();
+  bool equal = true;
+  forEachSetting([&](const ProfileSetting &each) {
+    if (each.storage == SettingStorage::Stored)
+      equal = equal && each.sameValue(mine.value(each.key), theirs.value(each.key));
+  });
+  return equal;
 }
 
-bool Profile::isEmbed() const {
+QVariant Profile::value(const QString &key) const {
   std::lock_guard lock(mMutex);
-  return mIsEmbed;
+  return mValues.value(key);
 }
 
-void Profile::setIsEmbed(bool isEmbed) {
-  std::lock_guard lock(mMutex);
-  mIsEmbed = isEmbed;
+bool Profile::setValue(const QString &key, const QVariant &value,
+                       const std::function<bool(const QVariant &current)> &keepCurrent) {
+  const ProfileSetting *changed = setting(key);
+  if (!changed) {
+    // A setter of a key the class does not list: a mistake in the class, never the user's.
+    HVLogWithPrefix(LogCategory::Error, "%s has no setting \"%s\"", qPrintable(mClass.className),
+                    qPrintable(key));
+    Q_ASSERT(changed);
+    return false;
+  }
+  const QVariant typed = changed->isFlag() ? QVariant(value.toBool()) : QVariant(value.toString());
+  {
+    std::lock_guard lock(mMutex);
+    QVariant &current = mValues[key];
+    if (keepCurrent && keepCurrent(current)) return false;
+    const bool same = changed->sameValue(current, typed) && current.toString().isNull() ==
+                                                                typed.toString().isNull();
+    current = typed;
+    if (same) return false;
+  }
+  if (changed->change == SettingChange::Announced) profileUpdated();
+  return true;
 }
 
 void Profile::setUpdateHandlerDelegate(std::weak_ptr<ProfileUpdateHandlerProtocol> handler) {

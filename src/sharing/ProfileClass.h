@@ -1,9 +1,16 @@
 #pragma once
 
 #include <QString>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
 #include <vector>
 
+#include "sharing/ProfileSetting.h"
+
 namespace vesk {
+
+class Profile;
 
 // Capture kinds a destination takes (bit mask of supportsFileTypes).
 namespace FileTypes {
@@ -19,8 +26,9 @@ inline constexpr unsigned All = Image | SWF | MPEG4;
 enum class ResultTypeKind { None, ClipboardString, ClipboardImage };
 
 // The class-level description of one destination's profile class: what the program knows about a
-// destination before any profile of it exists. Stable names (serialization key, handler class name)
-// are stored in profile files and must never change.
+// destination before any profile of it exists. Each destination defines its own next to its profile
+// class. Stable names (serialization key, handler class name, setting keys, button image) are stored
+// in profile and button files and must never change.
 struct ProfileClass {
   QString className;              // "FileProfile"
   QString serializationKey;       // key in profile dictionaries, "fpProfile"
@@ -31,14 +39,11 @@ struct ProfileClass {
   unsigned supportsFileTypes = 0;
   ResultTypeKind resultType = ResultTypeKind::None;
   bool requiresInternetAccess = true;
+  // The class's own settings, beside the base's "isEmbed" (Profile::baseSettings()).
+  std::vector<ProfileSetting> settings;
+  // A profile of this class from its dictionary, and one with the destination's default settings.
+  std::function<std::shared_ptr<Profile>(const QVariantMap &dictionary)> make;
+  std::function<std::shared_ptr<Profile>()> makeDefault;
 };
-
-// Every destination of the program, in the loader's order (FTP, Copy, Facebook, File, Flickr,
-// Hostora, YouTube, Twitter, PhotoBucket, Evernote). A destination's profile class can only be
-// registered with the loader under the description it has here.
-const std::vector<ProfileClass> &knownProfileClasses();
-
-// nullptr when no destination has that serialization key.
-const ProfileClass *knownProfileClass(const QString &serializationKey);
 
 }  // namespace vesk

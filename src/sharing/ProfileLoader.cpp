@@ -1,77 +1,56 @@
 #include "sharing/ProfileLoader.h"
 
-#include "capturekit/HVLog.h"
-#include "sharing/copy/CopyProfile.h"
-#include "sharing/file/FileProfile.h"
-#include "sharing/HostoraProfile.h"
+#include <algorithm>
 
 namespace vesk {
 
-namespace {
-
-template <class ProfileType>
-void add(ProfileLoader &loader) {
-  auto added = loader.registerProfileClass(
-      ProfileType::staticProfileClass(),
-      [](const QVariantMap &dictionary) { return std::make_shared<ProfileType>(dictionary); },
-      &ProfileType::defaultProfile);
-  // A refused registration is a programming error in the list below, never a user's problem.
-  if (!added) HVLogWithPrefix(LogCategory::Error, "%s", qPrintable(added.error()));
-  Q_ASSERT(added);
-}
-
-}  // namespace
-
-void registerProfileClasses(ProfileLoader &loader) {
-  // The remote destinations (FTP, Facebook, Flickr, YouTube, Twitter, PhotoBucket, Evernote)
-  // register here once their classes are built; until then their profile files stay on disk.
-  add<CopyProfile>(loader);
-  add<FileProfile>(loader);
-  add<HostoraProfile>(loader);
-}
-
-ProfileLoader &ProfileLoader::shared() {
-  static ProfileLoader *loader = [] {
-    auto *created = new ProfileLoader;   // lives for the process, used from share threads
-    registerProfileClasses(*created);
-    return created;
-  }();
-  return *loader;
-}
-
-std::expected<void, QString> ProfileLoader::registerProfileClass(const ProfileClass &profileClass,
-                                                                 Factory make,
-                                                                 DefaultFactory makeDefault) {
-  const ProfileClass *known = knownProfileClass(profileClass.serializationKey);
-  if (!known) {
-    return std::unexpected(QStringLiteral("Unknown profile serialization key \"%1\" (%2)")
-                               .arg(profileClass.serializationKey, profileClass.className));
-  }
-  if (known->className != profileClass.className ||
-      known->shareHandlerName != profileClass.shareHandlerName) {
-    return std::unexpected(QStringLiteral("Profile class %1/%2 does not match %3/%4 for \"%5\"")
-                               .arg(profileClass.className, profileClass.shareHandlerName,
-                                    known->className, known->shareHandlerName,
-                                    profileClass.serializationKey));
-  }
-  if (!make || !makeDefault) {
-    return std::unexpected(
-        QStringLiteral("Profile class %1 registered without a factory").arg(profileClass.className));
+std::expected<void, RegistryError> ProfileLoader::registerProfileClass(
+    const ProfileClass &profileClass) {
+  if (profileClass.serializationKey.isEmpty() || profileClass.className.isEmpty() ||
+      profileClass.shareHandlerName.isEmpty() || !profileClass.make || !profileClass.makeDefault) {
+    return std::unexpected(RegistryError{RegistryError::Kind::Incomplete,
+                                         profileClass.className + u'/' +
+                                             profileClass.serializationKey});
   }
   std::lock_guard lock(mMutex);
-  if (mProfileClassDictionary.contains(profileClass.serializationKey)) {
-    return std::unexpected(QStringLiteral("Profile class for \"%1\" registered twice")
-                               .arg(profileClass.serializationKey));
+  const bool classTaken =
+      std::ranges::any_of(mProfileClassDictionary, [&](const auto &entry) {
+        return entry.second.className == profileClass.className;
+      });
+  if (classTaken || mProfileClassDictionary.contains(profileClass.serializationKey)) {
+    return std::unexpected(RegistryError{
+        RegistryError::Kind::Duplicate,
+        classTaken ? profileClass.className : profileClass.serializationKey});
   }
-  mProfileClassDictionary.emplace(profileClass.serializationKey,
-                                  Entry{std::move(make), std::move(makeDefault)});
+  mProfileClassDictionary.emplace(profileClass.serializationKey, profileClass);
   mOrder << profileClass.serializationKey;
   return {};
 }
 
+std::expected<void, RegistryError> ProfileLoader::addDefaultButton(
+    const QString &serializationKey, std::function<Profile::Ptr()> makeProfile,
+    const char *nameText, const char *nameTable) {
+  DefaultButton button{serializationKey, std::move(makeProfile), nameText, nameTable};
+  std::lock_guard lock(mMutex);
+  if (!findLocked(button.serializationKey))
+    return std::unexpected(RegistryError{RegistryError::Kind::Unknown, button.serializationKey});
+  if (std::ranges::any_of(mDefaultButtons, [&](const DefaultButton &added) {
+        return added.serializationKey == button.serializationKey;
+      })) {
+    return std::unexpected(RegistryError{RegistryError::Kind::Duplicate, button.serializationKey});
+  }
+  mDefaultButtons.push_back(std::move(button));
+  return {};
+}
+
+const ProfileClass *ProfileLoader::findLocked(const QString &serializationKey) const {
+  const auto found = mProfileClassDictionary.find(serializationKey);
+  return found == mProfileClassDictionary.end() ? nullptr : &found->second;
+}
+
 bool ProfileLoader::isRegistered(const QString &serializationKey) const {
   std::lock_guard lock(mMutex);
-  return mProfileClassDictionary.contains(serializationKey);
+  return findLocked(serializationKey) != nullptr;
 }
 
 QStringList ProfileLoader::registeredKeys() const {
@@ -79,27 +58,44 @@ QStringList ProfileLoader::registeredKeys() const {
   return mOrder;
 }
 
-Profile::Ptr ProfileLoader::newProfileWithInfo(const QVariantMap &dictionary,
-                                               const QString &serializationKey) const {
-  Factory make;
-  {
-    std::lock_guard lock(mMutex);
-    auto found = mProfileClassDictionary.find(serializationKey);
-    if (found == mProfileClassDictionary.end()) return nullptr;
-    make = found->second.make;
-  }
-  return make(dictionary);
+std::expected<ProfileClass, RegistryError> ProfileLoader::profileClass(
+    const QString &serializationKey) const {
+  std::lock_guard lock(mMutex);
+  if (const ProfileClass *found = findLocked(serializationKey)) return *found;
+  return std::unexpected(RegistryError{RegistryError::Kind::Unknown, serializationKey});
 }
 
-Profile::Ptr ProfileLoader::defaultProfile(const QString &serializationKey) const {
-  DefaultFactory makeDefault;
+std::vector<DefaultButton> ProfileLoader::defaultButtons() const {
+  std::lock_guard lock(mMutex);
+  return mDefaultButtons;
+}
+
+std::expected<Profile::Ptr, RegistryError> ProfileLoader::newProfileWithInfo(
+    const QVariantMap &dictionary, const QString &serializationKey) const {
+  std::function<Profile::Ptr(const QVariantMap &)> make;
   {
     std::lock_guard lock(mMutex);
-    auto found = mProfileClassDictionary.find(serializationKey);
-    if (found == mProfileClassDictionary.end()) return nullptr;
-    makeDefault = found->second.makeDefault;
+    const ProfileClass *found = findLocked(serializationKey);
+    if (!found)
+      return std::unexpected(RegistryError{RegistryError::Kind::Unknown, serializationKey});
+    make = found->make;
   }
-  return makeDefault();
+  if (Profile::Ptr profile = make(dictionary)) return profile;
+  return std::unexpected(RegistryError{RegistryError::Kind::Failed, serializationKey});
+}
+
+std::expected<Profile::Ptr, RegistryError> ProfileLoader::defaultProfile(
+    const QString &serializationKey) const {
+  std::function<Profile::Ptr()> makeDefault;
+  {
+    std::lock_guard lock(mMutex);
+    const ProfileClass *found = findLocked(serializationKey);
+    if (!found)
+      return std::unexpected(RegistryError{RegistryError::Kind::Unknown, serializationKey});
+    makeDefault = found->makeDefault;
+  }
+  if (Profile::Ptr profile = makeDefault()) return profile;
+  return std::unexpected(RegistryError{RegistryError::Kind::Failed, serializationKey});
 }
 
 }  // namespace vesk

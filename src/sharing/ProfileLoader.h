@@ -2,6 +2,7 @@
 
 #include "sharing/Profile.h"
 #include "sharing/ProfileClass.h"
+#include "sharing/RegistryError.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,50 +10,59 @@
 #include <expected>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 namespace vesk {
 
+// A share button that a first installation shows, in the order the buttons were added.
+struct DefaultButton {
+  QString serializationKey;                  // the destination's profile class
+  std::function<Profile::Ptr()> makeProfile; // empty: the class's default profile
+  const char *nameText = nullptr;            // null: the destination's profile name
+  const char *nameTable = nullptr;           // string table of nameText
+};
+
 // The registry of profile classes: turns a profile dictionary into an object of the right class by
-// its serialization key. Classes are registered explicitly (registerProfileClasses), never by static
-// self-registration. Registration happens at start-up; lookups are thread-safe.
+// its serialization key, and lists the default share buttons. Destinations are registered
+// explicitly at start-up (registerBuiltinDestinations), never by static self-registration; the
+// registry refuses a second registration of a key or class name, and a lookup of a key nobody
+// registered is an error. Lookups are thread-safe (share threads rebuild profiles).
 class ProfileLoader {
  public:
-  using Factory = std::function<Profile::Ptr(const QVariantMap &dictionary)>;
-  using DefaultFactory = std::function<Profile::Ptr()>;
-
-  // An empty registry (tests); the program uses shared().
-  ProfileLoader() = default;
-
-  // The program's registry, filled by registerProfileClasses() on first use.
-  static ProfileLoader &shared();
-
-  // Registers the class of a known destination. Refuses a serialization key no destination has, a
-  // description that differs from the known one (class or handler name) and a second registration.
-  std::expected<void, QString> registerProfileClass(const ProfileClass &profileClass, Factory make,
-                                                    DefaultFactory makeDefault);
+  // Registers a class by its description, which brings its factories. Refuses a class without a
+  // name, a handler name or a factory.
+  std::expected<void, RegistryError> registerProfileClass(const ProfileClass &profileClass);
+  template <class ProfileType>
+  std::expected<void, RegistryError> registerProfileClass() {
+    return registerProfileClass(ProfileType::staticProfileClass());
+  }
+  // Appends a default share button of a registered class (one per class). Without a profile
+  // factory the button gets the class's default profile; without a name text its profile name.
+  std::expected<void, RegistryError> addDefaultButton(const QString &serializationKey,
+                                                      std::function<Profile::Ptr()> makeProfile = {},
+                                                      const char *nameText = nullptr,
+                                                      const char *nameTable = nullptr);
 
   bool isRegistered(const QString &serializationKey) const;
   QStringList registeredKeys() const;   // in registration order
+  std::expected<ProfileClass, RegistryError> profileClass(const QString &serializationKey) const;
+  std::vector<DefaultButton> defaultButtons() const;
 
-  // A new profile of the key's class made from the dictionary, owned by the caller; nullptr when the
-  // key is unknown or its class is not registered.
-  Profile::Ptr newProfileWithInfo(const QVariantMap &dictionary,
-                                  const QString &serializationKey) const;
-  // The destination's default settings; nullptr when the key's class is not registered.
-  Profile::Ptr defaultProfile(const QString &serializationKey) const;
+  // A new profile of the key's class made from the dictionary, owned by the caller.
+  std::expected<Profile::Ptr, RegistryError> newProfileWithInfo(
+      const QVariantMap &dictionary, const QString &serializationKey) const;
+  // The destination's default settings.
+  std::expected<Profile::Ptr, RegistryError> defaultProfile(const QString &serializationKey) const;
 
  private:
-  struct Entry {
-    Factory make;
-    DefaultFactory makeDefault;
-  };
-  mutable std::mutex mMutex;
-  std::map<QString, Entry> mProfileClassDictionary;
-  QStringList mOrder;
-};
+  const ProfileClass *findLocked(const QString &serializationKey) const;
 
-// The one list of every profile class this program is built with.
-void registerProfileClasses(ProfileLoader &loader);
+  mutable std::mutex mMutex;
+  std::map<QString, ProfileClass> mProfileClassDictionary;
+  QStringList mOrder;
+  std::vector<DefaultButton> mDefaultButtons;
+};
 
 }  // namespace vesk

@@ -46,8 +46,6 @@ class ProfileManager::UpdateRelay : public ProfileUpdateHandlerProtocol {
 ProfileManager::ProfileManager(const ProfileLoader &loader)
     : mLoader(loader), mRelay(std::make_shared<UpdateRelay>(this)) {}
 
-ProfileManager::ProfileManager() : ProfileManager(ProfileLoader::shared()) {}
-
 ProfileManager::~ProfileManager() {
   mRelay->detach();
   std::lock_guard lock(mMutex);
@@ -100,10 +98,14 @@ QMap<QString, QString> ProfileManager::processOldProfilesInPreferences(
   QMap<QString, QString> guidsByOldKey;
   for (const QVariant &entry : oldProfiles) {
     const QVariantMap dictionary = entry.toMap();
-    Profile::Ptr profile =
+    auto profile =
         mLoader.newProfileWithInfo(dictionary, dictionary.value(kSerializationKey).toString());
-    if (!profile) continue;
-    guidsByOldKey.insert(dictionary.value(kKey).toString(), registerShareProfile(profile));
+    if (!profile) {
+      HVLogWithPrefix(LogCategory::Pref, "Old profile skipped: %s",
+                      qPrintable(profile.error().describe()));
+      continue;
+    }
+    guidsByOldKey.insert(dictionary.value(kKey).toString(), registerShareProfile(*profile));
   }
   return guidsByOldKey;
 }
@@ -115,10 +117,12 @@ QVariantMap ProfileManager::dictionaryFromProfile(const Profile &profile) {
   return dictionary;
 }
 
-Profile::Ptr ProfileManager::profileFromDictionary(const QVariantMap &dictionary) {
-  Profile::Ptr profile =
+std::expected<Profile::Ptr, RegistryError> ProfileManager::profileFromDictionary(
+    const QVariantMap &dictionary) {
+  auto built =
       mLoader.newProfileWithInfo(dictionary, dictionary.value(kSerializationKey).toString());
-  if (!profile) return nullptr;
+  if (!built) return built;
+  const Profile::Ptr &profile = *built;
   profile->setUpdateHandlerDelegate(mRelay);
   std::lock_guard lock(mMutex);
   if (Profile::Ptr registered = findEqualLocked(*profile, nullptr)) return registered;
@@ -181,14 +185,14 @@ void ProfileManager::readProfileFiles() {
                       qPrintable(path), qPrintable(serializationKey));
       continue;
     }
-    Profile::Ptr profile = profileFromDictionary(dictionary);
+    auto profile = profileFromDictionary(dictionary);
     if (!profile) continue;
     // The key names a file when the profiles are written, so only a GUID is taken from inside the
     // file; anything else falls back to the name the file already has.
     const QString key = dictionary.value(kKey).toString();
     const QString guid = isGUID(key) ? key : entry.completeBaseName();
     std::lock_guard lock(mMutex);
-    mProfiles.insert(guid, profile);
+    mProfiles.insert(guid, *profile);
   }
 }
 

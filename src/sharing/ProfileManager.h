@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sharing/Profile.h"
+#include "sharing/RegistryError.h"
 
 #include <QMap>
 #include <QString>
@@ -23,11 +24,14 @@ class ProfileLoader;
 // Thread-safe: share threads change profiles (and so trigger writes) while the GUI thread reads.
 class ProfileManager {
  public:
+  // The loader must outlive the store.
   explicit ProfileManager(const ProfileLoader &loader);
-  ProfileManager();   // with ProfileLoader::shared()
   ~ProfileManager();
   ProfileManager(const ProfileManager &) = delete;
   ProfileManager &operator=(const ProfileManager &) = delete;
+
+  // The registry of profile classes the store builds profiles with.
+  const ProfileLoader &loader() const { return mLoader; }
 
   // nullptr when no profile is registered under the GUID.
   Profile::Ptr profileForGUID(const QString &guid) const;
@@ -48,9 +52,9 @@ class ProfileManager {
   // The profile's settings plus "serializationKey" and "version" = 1 (the snapshot a capture keeps).
   static QVariantMap dictionaryFromProfile(const Profile &profile);
   // A profile built from a dictionary by its "serializationKey", with this store as its update
-  // handler; the registered profile equal to it when there is one. nullptr for an unknown, absent
-  // or not yet registered key.
-  Profile::Ptr profileFromDictionary(const QVariantMap &dictionary);
+  // handler; the registered profile equal to it when there is one. An error for an absent key or
+  // one no registered profile class has.
+  std::expected<Profile::Ptr, RegistryError> profileFromDictionary(const QVariantMap &dictionary);
 
   // Writes one file per registered GUID. Files of other GUIDs are left alone.
   std::expected<void, QString> writeProfileFiles();

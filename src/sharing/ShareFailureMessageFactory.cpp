@@ -1,77 +1,93 @@
 #include "sharing/ShareFailureMessageFactory.h"
 
-#include <QCoreApplication>
+#include "core/Localization.h"
 
 namespace vesk {
 
-namespace {
-// String tables are translation contexts named after the design's tables.
-QString localized(const char *table, const char *text) {
-  return QCoreApplication::translate(table, text);
-}
-}  // namespace
+using Kind = ShareError::Kind;
 
-QVariantMap ShareError::make(const QString &title, const QString &message,
-                             std::optional<int> errorType) {
-  QVariantMap error{{kTitle, title}, {kMessage, message}};
-  if (errorType) error.insert(kType, *errorType);
-  return error;
+ShareError ShareFailureMessageFactory::internetNotFoundMessage() {
+  return {Kind::NoNetwork,
+          {},
+          QStringLiteral("Network is unavailable"),
+          QStringLiteral("There was a problem connecting to the Internet.  Your capture was not "
+                         "uploaded but is in your History."),
+          ShareError::kErrorTypeNoNetwork,
+          {}};
 }
 
-QVariantMap ShareFailureMessageFactory::internetNotFoundMessage() {
-  return ShareError::make(
-      QStringLiteral("Network is unavailable"),
-      QStringLiteral("There was a problem connecting to the Internet.  Your capture was not "
-                     "uploaded but is in your History."),
-      kErrorTypeNoNetwork);
+ShareError ShareFailureMessageFactory::loginCanceledMessage() {
+  return {Kind::LoginCancelled,
+          {},
+          QStringLiteral("Login Cancelled"),
+          QStringLiteral("Vesk saved the capture in your History."),
+          ShareError::kErrorTypeLoginCancelled,
+          {}};
 }
 
-QVariantMap ShareFailureMessageFactory::loginCanceledMessage() {
-  return ShareError::make(QStringLiteral("Login Cancelled"),
-                          QStringLiteral("Vesk saved the capture in your History."),
-                          kErrorTypeLoginCancelled);
-}
-
-QVariantMap ShareFailureMessageFactory::mediaGroupNotFoundMessage(const QString &folderName) {
+ShareError ShareFailureMessageFactory::mediaGroupNotFoundMessage(const QString &folderName) {
   // The name is inserted, never used as a format.
-  return ShareError::make(
-      QStringLiteral("Hostora folder not found"),
-      QStringLiteral("Vesk could not find your \"%1\" folder on Hostora. Your capture is in your "
-                     "History.")
-          .arg(folderName));
+  return {Kind::FolderNotFound,
+          {},
+          QStringLiteral("Hostora folder not found"),
+          QStringLiteral("Vesk could not find your \"%1\" folder on Hostora. Your capture is in "
+                         "your History.")
+              .arg(folderName),
+          std::nullopt,
+          {}};
 }
 
-QVariantMap ShareFailureMessageFactory::uploadCanceledMessage() {
-  return ShareError::make(
-      QStringLiteral("Upload Cancelled"),
-      QStringLiteral("Your upload has been canceled.  Your capture is in your History."));
+ShareError ShareFailureMessageFactory::uploadCanceledMessage() {
+  return {Kind::UploadCancelled,
+          {},
+          QStringLiteral("Upload Cancelled"),
+          QStringLiteral("Your upload has been canceled.  Your capture is in your History."),
+          std::nullopt,
+          {}};
 }
 
-QVariantMap ShareFailureMessageFactory::unknownErrorMessage() {
-  return ShareError::make(
-      localized("Notifications", "Error"),
-      localized("Vesk",
-                "An error occurred while sharing.  Your capture was not shared but is "
-                "in your History."));
+ShareError ShareFailureMessageFactory::unknownErrorMessage() {
+  return {Kind::Unknown,
+          {},
+          localizedString("Error", "Notifications"),
+          localizedString("An error occurred while sharing.  Your capture was not shared but is "
+                          "in your History.",
+                          "Vesk"),
+          std::nullopt,
+          {}};
 }
 
-QVariantMap ShareFailureMessageFactory::keychainFailureMessage() {
-  return ShareError::make(localized("Localizable", "Keychain Error"),
-                          localized("Localizable",
-                                    "Vesk could not get required information from your Keychain.  "
-                                    "Your capture is in your History."));
+ShareError ShareFailureMessageFactory::keychainFailureMessage() {
+  return {Kind::Keychain,
+          {},
+          localizedString("Keychain Error", "Localizable"),
+          localizedString("Vesk could not get required information from your Keychain.  Your "
+                          "capture is in your History.",
+                          "Localizable"),
+          std::nullopt,
+          {}};
 }
 
-QVariantMap ShareFailureMessageFactory::errorDictionaryFromError(
+ShareError ShareFailureMessageFactory::errorDictionaryFromError(
     const std::optional<ErrorDescription> &error) {
   if (!error) return unknownErrorMessage();
-  return ShareError::make(localized("Localizable", "Error"), error->localizedDescription);
+  return {Kind::SystemError,      {}, localizedString("Error", "Localizable"),
+          error->localizedDescription, std::nullopt, {}};
 }
 
-std::optional<QVariantMap> ShareFailureMessageFactory::errorDictionaryFromAlertError(
+std::optional<ShareError> ShareFailureMessageFactory::errorDictionaryFromAlertError(
     const std::optional<ErrorDescription> &error) {
   if (!error) return std::nullopt;
-  return ShareError::make(error->localizedDescription, error->localizedRecoverySuggestion);
+  // Present even when empty: the alert shows both fields.
+  return ShareError{Kind::Alert,
+                    {},
+                    error->localizedDescription.isNull() ? QStringLiteral("")
+                                                         : error->localizedDescription,
+                    error->localizedRecoverySuggestion.isNull()
+                        ? QStringLiteral("")
+                        : error->localizedRecoverySuggestion,
+                    std::nullopt,
+                    {}};
 }
 
 }  // namespace vesk

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QString>
-#include <QVariantMap>
 #include <optional>
+
+#include "sharing/ShareError.h"
 
 namespace vesk {
 
@@ -13,34 +14,21 @@ struct ErrorDescription {
   QString localizedRecoverySuggestion;
 };
 
-// Share-error dictionaries ("errorTitle", "errorMessage", optional integer "errorType") for the
-// failures every destination shares. Destinations add their own next to their handlers.
+// The share failures every destination shares. Destinations make their own with
+// ShareError::destination() next to their handlers.
 class ShareFailureMessageFactory {
  public:
-  static constexpr int kErrorTypeNoNetwork = 4;
-  static constexpr int kErrorTypeLoginCancelled = 8;  // shown as an alert instead of a toast
-
-  static QVariantMap internetNotFoundMessage();
-  static QVariantMap loginCanceledMessage();
-  static QVariantMap mediaGroupNotFoundMessage(const QString &folderName);
-  static QVariantMap uploadCanceledMessage();
-  static QVariantMap unknownErrorMessage();
-  static QVariantMap keychainFailureMessage();
+  static ShareError internetNotFoundMessage();
+  static ShareError loginCanceledMessage();
+  static ShareError mediaGroupNotFoundMessage(const QString &folderName);
+  static ShareError uploadCanceledMessage();
+  static ShareError unknownErrorMessage();
+  static ShareError keychainFailureMessage();
   // No error: unknownErrorMessage().
-  static QVariantMap errorDictionaryFromError(const std::optional<ErrorDescription> &error);
+  static ShareError errorDictionaryFromError(const std::optional<ErrorDescription> &error);
   // No error: nothing.
-  static std::optional<QVariantMap> errorDictionaryFromAlertError(
+  static std::optional<ShareError> errorDictionaryFromAlertError(
       const std::optional<ErrorDescription> &error);
 };
-
-// Builds one share-error dictionary; the keys every reader of these dictionaries uses.
-namespace ShareError {
-inline const QString kTitle = QStringLiteral("errorTitle");
-inline const QString kMessage = QStringLiteral("errorMessage");
-inline const QString kType = QStringLiteral("errorType");
-
-QVariantMap make(const QString &title, const QString &message,
-                 std::optional<int> errorType = std::nullopt);
-}  // namespace ShareError
 
 }  // namespace vesk

@@ -32,14 +32,20 @@ void runGuarded(const char *what, Step &&step) {
 
 }  // namespace
 
-std::optional<QString> ShareHandlerBase::passwordForHost(const QString &host, const QString &user,
+PasswordKeeper::Lookup ShareHandlerBase::passwordForHost(const QString &host, const QString &user,
                                                          const QString &shareType) {
   return PasswordKeeper::passwordForHost(host, user, shareType);
 }
 
-void ShareHandlerBase::savePassword(const QString &password, const QString &host,
-                                    const QString &user, const QString &shareType) {
-  PasswordKeeper::savePasswordToKeychain(password, host, user, shareType);
+std::expected<void, KeychainError> ShareHandlerBase::savePassword(const QString &password,
+                                                                  const QString &host,
+                                                                  const QString &user,
+                                                                  const QString &shareType) {
+  return PasswordKeeper::savePasswordToKeychain(password, host, user, shareType);
+}
+
+QVariantMap ShareHandlerBase::failureInfo(const ShareError &error) {
+  return {{kError, error.toDictionary()}, {kShareError, QVariant::fromValue(error)}};
 }
 
 void ShareHandlerBase::cancelShare() { mShareShouldCancel = true; }
@@ -79,15 +85,16 @@ void ShareHandlerBase::runShare(const CaptureInfo::Ptr &capture, const Profile::
 }
 
 void ShareHandlerBase::runDelete(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile,
-                                 std::stop_token stop, const QVariantMap &immediateError) {
+                                 std::stop_token stop,
+                                 const std::optional<ShareError> &immediateError) {
   const std::optional<OperationId> operation = acquireOperation(Operation::Delete, stop);
   if (!operation) {
     post(SHDeleteFailed, capture, profile,
-         {{kError, DeleteFailureMessageFactory::unknownErrorMessage()}});
+         failureInfo(DeleteFailureMessageFactory::unknownErrorMessage()));
     return;
   }
-  if (!immediateError.isEmpty()) {
-    deleteFailed(capture, profile, immediateError);
+  if (immediateError) {
+    deleteFailed(capture, profile, *immediateError);
     return;
   }
   if (!capture || !profile) {
@@ -182,16 +189,16 @@ void ShareHandlerBase::shareCompletedSuccessfully(const CaptureInfo::Ptr &captur
 }
 
 void ShareHandlerBase::shareFailed(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile,
-                                   const QVariantMap &error) {
+                                   const ShareError &error) {
   if (!claimOutcome(Operation::Share, "shareFailed")) return;
   postShareFailed(capture, profile, error);
   endOperation();
 }
 
 void ShareHandlerBase::postShareFailed(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile,
-                                       const QVariantMap &error) {
+                                       const ShareError &error) {
   mCurrentlySharing = false;
-  post(SHShareFailed, capture, profile, {{kError, error}});
+  post(SHShareFailed, capture, profile, failureInfo(error));
 }
 
 void ShareHandlerBase::shareUpdateProgress(const CaptureInfo::Ptr &capture,
@@ -215,9 +222,9 @@ void ShareHandlerBase::deleteCompletedSuccessfully(const CaptureInfo::Ptr &captu
 }
 
 void ShareHandlerBase::deleteFailed(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile,
-                                    const QVariantMap &error) {
+                                    const ShareError &error) {
   if (!claimOutcome(Operation::Delete, "deleteFailed")) return;
-  post(SHDeleteFailed, capture, profile, {{kError, error}});
+  post(SHDeleteFailed, capture, profile, failureInfo(error));
   endOperation();
 }
 

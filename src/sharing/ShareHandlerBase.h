@@ -11,7 +11,9 @@
 #include <stop_token>
 
 #include "core/CaptureInfo.h"
+#include "sharing/PasswordKeeper.h"
 #include "sharing/Profile.h"
+#include "sharing/ShareError.h"
 
 namespace vesk {
 
@@ -32,7 +34,10 @@ class ShareHandlerBase {
   // User-info keys of the notifications.
   static inline const QString kCaptureInfo = QStringLiteral("captureInfo");
   static inline const QString kProfile = QStringLiteral("profile");
+  // The failure as the user is shown it: the ShareError's dictionary form.
   static inline const QString kError = QStringLiteral("error");
+  // The failure itself (a QVariant of ShareError), for code that acts on its kind.
+  static inline const QString kShareError = QStringLiteral("shareError");
   static inline const QString kProgress = QStringLiteral("progress");
   static inline const QString kBytesSent = QStringLiteral("bytesSent");
   static inline const QString kTotalSize = QStringLiteral("totalSize");
@@ -43,12 +48,14 @@ class ShareHandlerBase {
   ShareHandlerBase(const ShareHandlerBase &) = delete;
   ShareHandlerBase &operator=(const ShareHandlerBase &) = delete;
 
-  // The keyring password of a destination account; nothing when none is stored.
-  static std::optional<QString> passwordForHost(const QString &host, const QString &user,
+  // The keyring password of a destination account: empty when none is stored, an error when the
+  // keyring failed (report ShareFailureMessageFactory::keychainFailureMessage() then).
+  static PasswordKeeper::Lookup passwordForHost(const QString &host, const QString &user,
                                                 const QString &shareType);
-  // Stores it; a failure is logged by the keyring layer and not passed on.
-  static void savePassword(const QString &password, const QString &host, const QString &user,
-                           const QString &shareType);
+  // Stores it; a failure is logged by the keyring layer.
+  static std::expected<void, KeychainError> savePassword(const QString &password,
+                                                         const QString &host, const QString &user,
+                                                         const QString &shareType);
 
   // Asks the running share to stop; it reports the upload-cancelled failure at its next check.
   // A destination that can abort a transfer at once overrides it and calls the base.
@@ -73,19 +80,20 @@ class ShareHandlerBase {
   // for a running share of this handler first. With `immediateError` the destination is not
   // contacted and the delete fails with that error at once.
   void runDelete(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile,
-                 std::stop_token stop = {}, const QVariantMap &immediateError = {});
+                 std::stop_token stop = {},
+                 const std::optional<ShareError> &immediateError = std::nullopt);
 
   // Outcome and progress reports; any thread.
   void shareCompletedSuccessfully(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile);
   void shareFailed(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile,
-                   const QVariantMap &error);
+                   const ShareError &error);
   void shareUpdateProgress(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile,
                            float progressPercent, qint64 bytesSent, qint64 totalSize);
   void shareUpdateProgressMessage(const QString &message, const CaptureInfo::Ptr &capture,
                                   const Profile::Ptr &profile);
   void deleteCompletedSuccessfully(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile);
   void deleteFailed(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile,
-                    const QVariantMap &error);
+                    const ShareError &error);
 
   // A modal warning alert ("messageText", "informativeText") with one "OK" button, shown on the
   // GUI thread while the caller waits.
@@ -98,6 +106,8 @@ class ShareHandlerBase {
 
   // The result-type object of a kind; nullptr for none.
   static std::unique_ptr<ResultTypeBase> makeResultType(ResultTypeKind kind);
+  // The user info of a failure: "error" (the dictionary form) and "shareError" (the value).
+  static QVariantMap failureInfo(const ShareError &error);
 
  protected:
   // Called on the share thread; must end with one share outcome (see the class comment).
@@ -121,9 +131,10 @@ class ShareHandlerBase {
   // Reports the unknown error when the operation is still open and no outcome will follow.
   void finishGuard(OperationId id, const CaptureInfo::Ptr &capture, const Profile::Ptr &profile);
   void postShareFailed(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile,
-                       const QVariantMap &error);
+                       const ShareError &error);
   void post(const char *name, const CaptureInfo::Ptr &capture, const Profile::Ptr &profile,
             QVariantMap userInfo = {});
+
 
   std::atomic<bool> mShareShouldCancel = false;
   std::atomic<bool> mCurrentlySharing = false;

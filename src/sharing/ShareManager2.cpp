@@ -115,7 +115,7 @@ ShareHandlerBase *ShareManager2::findShareHandlerLocked(const Profile &profile,
   auto handler = mRegistry.instantiateShareHandler(profile.shareHandlerName());
   if (!handler) {
     HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing, "ShareManager2: %s",
-                    qPrintable(handler.error()));
+                    qPrintable(handler.error().describe()));
     return nullptr;
   }
   ShareHandlerBase *made = handler->get();
@@ -147,9 +147,9 @@ void ShareManager2::share(const CaptureInfo::Ptr &capture) {
     return;
   }
 
-  const Profile::Ptr profile = mProfileManager.profileFromDictionary(capture->profileDictionary());
-  if (!profile)
-    return failShareToStart(capture, "its profile snapshot names no known profile class");
+  const auto built = mProfileManager.profileFromDictionary(capture->profileDictionary());
+  if (!built) return failShareToStart(capture, qPrintable(built.error().describe()));
+  const Profile::Ptr &profile = *built;
 
   {
     std::lock_guard lock(mMutex);
@@ -173,10 +173,9 @@ void ShareManager2::share(const CaptureInfo::Ptr &capture) {
 void ShareManager2::failShareToStart(const CaptureInfo::Ptr &capture, const char *reason) {
   HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing, "ShareManager2: cannot share %s: %s",
                   qPrintable(capture->filePath()), reason);
-  NotificationCenter::defaultCenter().post(
-      QString::fromLatin1(SHShareFailed), this,
-      {{ShareHandlerBase::kCaptureInfo, QVariant::fromValue(capture)},
-       {ShareHandlerBase::kError, ShareFailureMessageFactory::unknownErrorMessage()}});
+  QVariantMap info = ShareHandlerBase::failureInfo(ShareFailureMessageFactory::unknownErrorMessage());
+  info.insert(ShareHandlerBase::kCaptureInfo, QVariant::fromValue(capture));
+  NotificationCenter::defaultCenter().post(QString::fromLatin1(SHShareFailed), this, info);
 }
 
 void ShareManager2::cancelShares() {
@@ -242,11 +241,11 @@ void ShareManager2::deleteOne(const CaptureInfo::Ptr &capture,
   }
   ShareHandlerBase *handler = findShareHandlerForProfile(*profile, guid);
   if (!handler) {
-    NotificationCenter::defaultCenter().post(
-        QString::fromLatin1(SHDeleteFailed), this,
-        {{ShareHandlerBase::kCaptureInfo, QVariant::fromValue(capture)},
-         {ShareHandlerBase::kProfile, QVariant::fromValue(profile)},
-         {ShareHandlerBase::kError, DeleteFailureMessageFactory::unknownErrorMessage()}});
+    QVariantMap info =
+        ShareHandlerBase::failureInfo(DeleteFailureMessageFactory::unknownErrorMessage());
+    info.insert(ShareHandlerBase::kCaptureInfo, QVariant::fromValue(capture));
+    info.insert(ShareHandlerBase::kProfile, QVariant::fromValue(profile));
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(SHDeleteFailed), this, info);
     return;
   }
   const bool loginCanceled =
@@ -254,18 +253,19 @@ void ShareManager2::deleteOne(const CaptureInfo::Ptr &capture,
   {
     std::lock_guard lock(mDeleteWaitMutex);
     mCaptureBeingDeleted = capture.get();
-    mDeleteError.clear();
+    mDeleteError.reset();
     mWaitingForDeleteToFinish = true;
   }
   handler->runDelete(
       capture, profile, stop,
-      loginCanceled ? DeleteFailureMessageFactory::loginCancelledMessage() : QVariantMap());
+      loginCanceled ? std::optional(DeleteFailureMessageFactory::loginCancelledMessage())
+                    : std::nullopt);
   std::unique_lock lock(mDeleteWaitMutex);
   // No time-out: a destination may wait for the user (a login) before it reports.
   mDeleteFinished.wait(lock, stop, [this] { return !mWaitingForDeleteToFinish; });
   mCaptureBeingDeleted = nullptr;
   mWaitingForDeleteToFinish = false;
-  if (!loginCanceled && mDeleteError == DeleteFailureMessageFactory::loginCancelledMessage())
+  if (!loginCanceled && mDeleteError && mDeleteError->kind == ShareError::Kind::LoginCancelled)
     userCanceledProfiles.push_back(profile);
 }
 
@@ -278,7 +278,8 @@ void ShareManager2::deleteOutcome(const Notification &notification, bool failed)
     if (!mWaitingForDeleteToFinish || !capture || capture.get() != mCaptureBeingDeleted) return;
     if (failed) {
       HVLogWithPrefix(LogCategory::Sharing, "sm2 delete failed");
-      mDeleteError = notification.userInfo.value(ShareHandlerBase::kError).toMap();
+      const QVariant error = notification.userInfo.value(ShareHandlerBase::kShareError);
+      if (error.canConvert<ShareError>()) mDeleteError = error.value<ShareError>();
     }
     mWaitingForDeleteToFinish = false;
   }

@@ -16,6 +16,7 @@
 #include "core/CaptureInfo.h"
 #include "platform/NotificationCenter.h"
 #include "sharing/Profile.h"
+#include "sharing/ShareError.h"
 
 namespace vesk {
 
@@ -98,7 +99,7 @@ class ShareManager2 {
   std::condition_variable_any mDeleteFinished;
   const CaptureInfo *mCaptureBeingDeleted = nullptr;
   std::atomic<bool> mWaitingForDeleteToFinish = false;
-  QVariantMap mDeleteError;  // the failed delete's error; empty after a success
+  std::optional<ShareError> mDeleteError;  // the failed delete's error; empty after a success
 };
 
 }  // namespace vesk

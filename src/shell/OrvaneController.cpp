@@ -6,7 +6,9 @@
 #include "capturekit/HVLog.h"
 #include "core/DefaultsKeys.h"
 #include "platform/UserDefaults.h"
+#include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
+#include "sharing/ShareHandlerRegistry.h"
 #include "shell/AlreadyRunningWindow.h"
 
 namespace vesk {

@@ -15,7 +15,9 @@ class QWidget;
 
 namespace vesk {
 
+class ProfileLoader;
 class ProfileManager;
+class ShareHandlerRegistry;
 class UserDefaults;
 
 // The application delegate and the hub of the program: start-up in its fixed order, the global
@@ -67,6 +69,8 @@ class OrvaneController : public QObject {
   bool hasCaptureHotKey() const { return mHotKeyRegistered; }
 
   ProfileManager &profileManager() { return *mProfileManager; }
+  // Every destination's share handler class (for the share manager).
+  const ShareHandlerRegistry &shareHandlers() const { return *mShareHandlers; }
 
   // Hot-key dispatch: 1 is the capture key, 11-14 the debug keys.
   void hotKeyPressed(std::uint32_t id);
@@ -88,6 +92,9 @@ class OrvaneController : public QObject {
 
   Environment mEnv;
   std::unique_ptr<DebugSettings> mDebugSettings;
+  // The destinations, registered before anything reads a profile or a button.
+  std::unique_ptr<ProfileLoader> mProfileLoader;
+  std::unique_ptr<ShareHandlerRegistry> mShareHandlers;
   std::unique_ptr<ProfileManager> mProfileManager;
   bool mHotKeyRegistered = false;
   bool mHotKeyHandlerInstalled = false;   // once installed, kept for the life of the controller

@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include "capturekit/HVLog.h"
+#include "destinations/BuiltinDestinations.h"
 #include "capturekit/LogSetup.h"
 #include "core/DefaultsKeys.h"
 #include "platform/AtomicFile.h"
@@ -20,7 +21,9 @@ extern "C" {
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "sharing/ButtonConfigManager.h"
+#include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
+#include "sharing/ShareHandlerRegistry.h"
 #include "shell/LegacyPreferencesManager.h"
 #include "shell/OrvaneController.h"
 #include "shell/PlatformGates.h"
@@ -97,7 +100,13 @@ void OrvaneController::applicationDidFinishLaunching() {
   mHotKeyRegistered = false;
   mDebugSettings = std::make_unique<DebugSettings>(mEnv.defaults);
   logStartupInfo();
-  mProfileManager = std::make_unique<ProfileManager>();
+  mProfileLoader = std::make_unique<ProfileLoader>();
+  mShareHandlers = std::make_unique<ShareHandlerRegistry>();
+  if (auto registered = registerBuiltinDestinations(*mProfileLoader, *mShareHandlers); !registered) {
+    HVLogWithPrefix(LogCategory::Error, "Destinations: %s",
+                    qPrintable(registered.error().describe()));
+  }
+  mProfileManager = std::make_unique<ProfileManager>(*mProfileLoader);
 
   if (!mEnv.defaults.persistentObjectForKey(OvlUDAutoHideToasts).isValid()) {
     mEnv.defaults.setBool(mEnv.defaults.integerForKey(OvlUDNotFirstShare) != 0, OvlUDAutoHideToasts);

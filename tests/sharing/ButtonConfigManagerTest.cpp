@@ -1,9 +1,9 @@
+#include "SampleProfile.h"
 #include "core/NotificationNames.h"
 #include "platform/KeyedArchive.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PropertyList.h"
 #include "sharing/ButtonConfigManager.h"
-#include "sharing/HostoraProfile.h"
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
 #include "support/TempHome.h"
@@ -30,8 +30,14 @@ QStringList names(const QList<ButtonModel> &buttons) {
 
 class ButtonConfigManagerTest : public ::testing::Test {
  protected:
-  ButtonConfigManagerTest() { registerProfileClasses(loader); }
-  ~ButtonConfigManagerTest() override { ButtonConfigManager::setDefaultAccountInfoProvider({}); }
+  ButtonConfigManagerTest() {
+    EXPECT_TRUE(loader.registerProfileClass<test::SampleProfile>());
+    EXPECT_TRUE(loader.registerProfileClass<test::OnlineSampleProfile>());
+    EXPECT_TRUE(loader.addDefaultButton(
+        "onlineProfile", [] { return test::OnlineSampleProfile::defaultProfile(); }, "Share online",
+        "Localizable"));
+    EXPECT_TRUE(loader.addDefaultButton("smpProfile"));
+  }
 
   QString configPath() const { return ButtonConfigManager::pathToButtonConfigPersistenceFile(); }
   QList<ButtonModel> reread() {
@@ -118,23 +124,15 @@ TEST_F(ButtonConfigManagerTest, EqualButtonsSurviveARestart) {
 }
 
 TEST_F(ButtonConfigManagerTest, FirstRunWritesDefaultButtonsWhoseGuidsNameTheProfileFiles) {
-  ButtonConfigManager::setDefaultAccountInfoProvider([] {
-    return std::optional<QVariantMap>(QVariantMap{{"emailAddress", "ann@example.com"},
-                                                  {"userName", "ann"},
-                                                  {"authCode", "secret-code"},
-                                                  {"storePasswordInKeychain", 1}});
-  });
   ButtonConfigManager manager;
   manager.installDefaultButtons(profiles);
 
   const QList<ButtonModel> buttons = manager.buttons();
-  ASSERT_EQ(buttons.size(), 3);
+  ASSERT_EQ(buttons.size(), 2);
   const struct {
     const char *name, *icon, *key;
-  } expected[] = {{"Share via Hostora", "bShare", "hrProfile"},
-                  {"Save", "bSave", "fpProfile"},
-                  {"Copy", "bCopy", "cpProfile"}};
-  for (int i = 0; i < 3; ++i) {
+  } expected[] = {{"Share online", "bOnline", "onlineProfile"}, {"Sample", "bSample", "smpProfile"}};
+  for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(expected[i].name);
     EXPECT_EQ(buttons[i].name(), expected[i].name);
     EXPECT_EQ(buttons[i].iconPath(), expected[i].icon);
@@ -146,11 +144,11 @@ TEST_F(ButtonConfigManagerTest, FirstRunWritesDefaultButtonsWhoseGuidsNameThePro
     EXPECT_EQ(stored->toMap().value("serializationKey").toString(), expected[i].key);
     EXPECT_EQ(stored->toMap().value("key").toString(), buttons[i].profileGuid());
   }
-  auto hostora =
-      std::dynamic_pointer_cast<HostoraProfile>(profiles.profileForGUID(buttons[0].profileGuid()));
-  ASSERT_TRUE(hostora);
-  EXPECT_EQ(hostora->userEmailAddress(), "ann@example.com");
-  EXPECT_EQ(hostora->userName(), "ann");
+  // The class's default profile unless the button brings its own.
+  auto sample =
+      std::dynamic_pointer_cast<test::SampleProfile>(profiles.profileForGUID(buttons[1].profileGuid()));
+  ASSERT_TRUE(sample);
+  EXPECT_EQ(sample->folder(), "~/Samples");
 
   // The next start finds the same buttons and profiles.
   ProfileManager nextStart(loader);
@@ -169,7 +167,7 @@ TEST_F(ButtonConfigManagerTest, ACorruptButtonConfigIsKeptAsideAndDefaultsInstal
   }
   ButtonConfigManager manager;
   manager.readPreferences(profiles);
-  EXPECT_EQ(manager.buttons().size(), 3);
+  EXPECT_EQ(manager.buttons().size(), 2);
   QFile kept(configPath() + ".corrupt");
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
   EXPECT_EQ(kept.readAll(), garbage);

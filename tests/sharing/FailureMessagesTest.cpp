@@ -9,49 +9,58 @@
 namespace vesk {
 namespace {
 
+using Kind = ShareError::Kind;
+
 struct MessageCase {
   const char *name;
-  std::function<QVariantMap()> make;
+  std::function<ShareError()> make;
+  Kind kind;
   QString title;
   QString message;
   std::optional<int> errorType;
 };
 
+// Each failure's kind, and the dictionary the notification carries: the texts, and "errorType"
+// only where the failure has one.
 void expectMessage(const MessageCase &c) {
   SCOPED_TRACE(c.name);
-  const QVariantMap error = c.make();
-  EXPECT_EQ(error.value("errorTitle").toString(), c.title);
-  EXPECT_EQ(error.value("errorMessage").toString(), c.message);
+  const ShareError error = c.make();
+  EXPECT_EQ(error.kind, c.kind);
+  const QVariantMap dictionary = error.toDictionary();
+  EXPECT_EQ(dictionary.value("errorTitle").toString(), c.title);
+  EXPECT_EQ(dictionary.value("errorMessage").toString(), c.message);
   if (c.errorType) {
-    ASSERT_TRUE(error.contains("errorType"));
-    EXPECT_EQ(error.value("errorType").toInt(), *c.errorType);
-    EXPECT_EQ(error.size(), 3);
+    ASSERT_TRUE(dictionary.contains("errorType"));
+    EXPECT_EQ(dictionary.value("errorType").toInt(), *c.errorType);
+    EXPECT_EQ(dictionary.size(), 3);
   } else {
-    EXPECT_FALSE(error.contains("errorType"));
-    EXPECT_EQ(error.size(), 2);
+    EXPECT_FALSE(dictionary.contains("errorType"));
+    EXPECT_EQ(dictionary.size(), 2);
   }
 }
 
-TEST(ShareFailureMessageFactoryTest, EachMessageHasTheTextsAndTypeOfTheTable) {
+TEST(ShareFailureMessageFactoryTest, EachMessageHasItsKindTextsAndType) {
   const MessageCase cases[] = {
-      {"internetNotFound", &ShareFailureMessageFactory::internetNotFoundMessage,
+      {"internetNotFound", &ShareFailureMessageFactory::internetNotFoundMessage, Kind::NoNetwork,
        "Network is unavailable",
        "There was a problem connecting to the Internet.  Your capture was not uploaded but is in "
        "your History.",
        4},
-      {"loginCanceled", &ShareFailureMessageFactory::loginCanceledMessage, "Login Cancelled",
-       "Vesk saved the capture in your History.", 8},
+      {"loginCanceled", &ShareFailureMessageFactory::loginCanceledMessage, Kind::LoginCancelled,
+       "Login Cancelled", "Vesk saved the capture in your History.", 8},
       {"mediaGroupNotFound",
        [] { return ShareFailureMessageFactory::mediaGroupNotFoundMessage("Vesk"); },
-       "Hostora folder not found",
+       Kind::FolderNotFound, "Hostora folder not found",
        "Vesk could not find your \"Vesk\" folder on Hostora. Your capture is in your History.",
        std::nullopt},
-      {"uploadCanceled", &ShareFailureMessageFactory::uploadCanceledMessage, "Upload Cancelled",
-       "Your upload has been canceled.  Your capture is in your History.", std::nullopt},
-      {"unknownError", &ShareFailureMessageFactory::unknownErrorMessage, "Error",
+      {"uploadCanceled", &ShareFailureMessageFactory::uploadCanceledMessage, Kind::UploadCancelled,
+       "Upload Cancelled", "Your upload has been canceled.  Your capture is in your History.",
+       std::nullopt},
+      {"unknownError", &ShareFailureMessageFactory::unknownErrorMessage, Kind::Unknown, "Error",
        "An error occurred while sharing.  Your capture was not shared but is in your History.",
        std::nullopt},
-      {"keychainFailure", &ShareFailureMessageFactory::keychainFailureMessage, "Keychain Error",
+      {"keychainFailure", &ShareFailureMessageFactory::keychainFailureMessage, Kind::Keychain,
+       "Keychain Error",
        "Vesk could not get required information from your Keychain.  Your capture is in your "
        "History.",
        std::nullopt},
@@ -60,17 +69,20 @@ TEST(ShareFailureMessageFactoryTest, EachMessageHasTheTextsAndTypeOfTheTable) {
          return ShareFailureMessageFactory::errorDictionaryFromError(
              ErrorDescription{"Disk is full", "Free space"});
        },
-       "Error", "Disk is full", std::nullopt},
+       Kind::SystemError, "Error", "Disk is full", std::nullopt},
       {"fromNoError",
-       [] { return ShareFailureMessageFactory::errorDictionaryFromError(std::nullopt); }, "Error",
+       [] { return ShareFailureMessageFactory::errorDictionaryFromError(std::nullopt); },
+       Kind::Unknown, "Error",
        "An error occurred while sharing.  Your capture was not shared but is in your History.",
        std::nullopt},
       {"deleteLoginCancelled", &DeleteFailureMessageFactory::loginCancelledMessage,
-       "Login Cancelled", "You need to log in if you want to delete.", std::nullopt},
-      {"deleteFileNotFound", &DeleteFailureMessageFactory::fileNotFoundMessage,
+       Kind::LoginCancelled, "Login Cancelled", "You need to log in if you want to delete.",
+       std::nullopt},
+      {"deleteFileNotFound", &DeleteFailureMessageFactory::fileNotFoundMessage, Kind::FileNotFound,
        "File to delete is missing",
        "The capture could not be deleted, because it could not be found.", std::nullopt},
-      {"deleteUnknownError", &DeleteFailureMessageFactory::unknownErrorMessage, "Error",
+      {"deleteUnknownError", &DeleteFailureMessageFactory::unknownErrorMessage, Kind::Unknown,
+       "Error",
        "Vesk isn't sure what happened, but your capture wasn't deleted from your History or the "
        "Web.",
        std::nullopt},
@@ -79,8 +91,8 @@ TEST(ShareFailureMessageFactoryTest, EachMessageHasTheTextsAndTypeOfTheTable) {
 }
 
 TEST(ShareFailureMessageFactoryTest, FolderNameIsInsertedNotInterpretedAsAFormat) {
-  const QVariantMap error = ShareFailureMessageFactory::mediaGroupNotFoundMessage("100% %1 %@");
-  EXPECT_EQ(error.value("errorMessage").toString(),
+  const ShareError error = ShareFailureMessageFactory::mediaGroupNotFoundMessage("100% %1 %@");
+  EXPECT_EQ(error.message,
             "Vesk could not find your \"100% %1 %@\" folder on Hostora. Your capture is in your "
             "History.");
 }
@@ -90,19 +102,25 @@ TEST(ShareFailureMessageFactoryTest, AlertErrorGivesDescriptionAndSuggestionOrNo
   const auto error = ShareFailureMessageFactory::errorDictionaryFromAlertError(
       ErrorDescription{"Could not post", "Try again later."});
   ASSERT_TRUE(error);
-  EXPECT_EQ(error->value("errorTitle").toString(), "Could not post");
-  EXPECT_EQ(error->value("errorMessage").toString(), "Try again later.");
+  EXPECT_EQ(error->kind, Kind::Alert);
+  EXPECT_EQ(error->toDictionary(),
+            (QVariantMap{{"errorTitle", "Could not post"}, {"errorMessage", "Try again later."}}));
   const auto empty = ShareFailureMessageFactory::errorDictionaryFromAlertError(ErrorDescription{});
   ASSERT_TRUE(empty);
-  EXPECT_TRUE(empty->contains("errorTitle"));
-  EXPECT_EQ(empty->value("errorTitle").toString(), "");
+  EXPECT_EQ(empty->toDictionary(), (QVariantMap{{"errorTitle", ""}, {"errorMessage", ""}}));
 }
 
-TEST(ShareFailureMessageFactoryTest, LoginCancelledDeleteIsRecognisableByEquality) {
-  EXPECT_EQ(DeleteFailureMessageFactory::loginCancelledMessage(),
-            DeleteFailureMessageFactory::loginCancelledMessage());
-  EXPECT_NE(DeleteFailureMessageFactory::loginCancelledMessage(),
-            ShareFailureMessageFactory::loginCanceledMessage());
+TEST(ShareErrorTest, ADestinationsFailureCarriesItsReasonAndDetails) {
+  const ShareError error = ShareError::destination("notAFolder", "Error", "Not a folder.",
+                                                   {{"filePath", "/tmp/c.png"}});
+  EXPECT_EQ(error.kind, Kind::Destination);
+  EXPECT_EQ(error.reason, "notAFolder");
+  EXPECT_EQ(error.toDictionary(), (QVariantMap{{"errorTitle", "Error"},
+                                               {"errorMessage", "Not a folder."},
+                                               {"filePath", "/tmp/c.png"}}));
+  // A text left unset is left out of the dictionary.
+  EXPECT_EQ(ShareError::destination("x", "Error", QString()).toDictionary(),
+            (QVariantMap{{"errorTitle", "Error"}}));
 }
 
 struct TallyCase {

@@ -1,11 +1,22 @@
 #include "sharing/PasswordKeeper.h"
 
+#define SECRET_API_SUBJECT_TO_CHANGE
+#include <libsecret/secret.h>
+
 #include <QProcess>
 #include <QUuid>
 #include <gtest/gtest.h>
 
+#include "support/ChildProcess.h"
+
 namespace vesk {
 namespace {
+
+// A lookup as text: the password, "<none>" when none is stored, "<keyring failed>" on an error.
+QString shown(const PasswordKeeper::Lookup &found) {
+  if (!found) return QStringLiteral("<keyring failed>");
+  return found->value_or(QStringLiteral("<none>"));
+}
 
 // Runs against the Secret Service of the test's D-Bus session (gnome-keyring, see
 // scripts/test-session); each test uses a share type of its own so runs never collide.
@@ -16,8 +27,27 @@ class PasswordKeeperTest : public ::testing::Test {
       GTEST_SKIP() << "no D-Bus session: run through scripts/test-session";
   }
   void TearDown() override {
-    PasswordKeeper::deleteKeychainItemFor(
-        PasswordKeeper::generateKeychainIdentifier(host, user, shareType));
+    for (const auto &[h, u] : {std::pair{host, user}, {"h:a", "b"}, {"h", "a:b"}, {"h%", "u"}}) {
+      PasswordKeeper::deleteKeychainItemFor(
+          PasswordKeeper::generateKeychainIdentifier(h, u, shareType));
+      PasswordKeeper::deleteKeychainItemFor(
+          PasswordKeeper::legacyKeychainIdentifier(h, u, shareType));
+    }
+  }
+
+  // What an earlier version stored: the account name unescaped.
+  static void storeLegacyItem(const QString &account, const QString &password) {
+    QProcess tool;
+    tool.start("secret-tool", {"store", "--label=legacy", "service", "Vesk", "account", account});
+    ASSERT_TRUE(tool.waitForStarted());
+    tool.write(password.toUtf8());
+    tool.closeWriteChannel();
+    ASSERT_TRUE(tool.waitForFinished(20000));
+    ASSERT_EQ(tool.exitCode(), 0);
+  }
+
+  PasswordKeeper::Lookup lookup(const QString &h, const QString &u) const {
+    return PasswordKeeper::passwordForHost(h, u, shareType);
   }
 
   const QString shareType = "Test" + QUuid::createUuid().toString(QUuid::Id128);
@@ -25,37 +55,66 @@ class PasswordKeeperTest : public ::testing::Test {
   const QString user = "ann";
 };
 
-TEST(PasswordKeeperIdentifier, JoinsShareTypeHostAndUserWithColons) {
-  EXPECT_EQ(PasswordKeeper::generateKeychainIdentifier("ftp.example.com", "ann", "FTP"),
-            "FTP:ftp.example.com:ann");
-  EXPECT_EQ(PasswordKeeper::generateKeychainIdentifier(QString(), "a@b.c", "Hostora"),
-            "Hostora::a@b.c");
-  EXPECT_EQ(PasswordKeeper::generateKeychainIdentifier("h:1", "u:2", "T"), "T:h:1:u:2");
+TEST(PasswordKeeperIdentifier, PartsAreJoinedByColonsThatNoPartCanForge) {
+  const struct {
+    const char *host, *user, *shareType, *identifier;
+  } cases[] = {
+      {"ftp.example.com", "ann", "FTP", "FTP:ftp.example.com:ann"},
+      {"", "a@b.c", "Hostora", "Hostora::a@b.c"},
+      {"h:a", "b", "T", "T:h%3Aa:b"},
+      {"h", "a:b", "T", "T:h:a%3Ab"},
+      {"100%", "u", "T", "T:100%25:u"},
+      {"h%3Aa", "b", "T", "T:h%253Aa:b"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(PasswordKeeper::generateKeychainIdentifier(c.host, c.user, c.shareType),
+              c.identifier);
+  EXPECT_EQ(PasswordKeeper::legacyKeychainIdentifier("h:a", "b", "T"), "T:h:a:b");
 }
 
 TEST_F(PasswordKeeperTest, StoreReplaceLookUpAndDelete) {
-  EXPECT_EQ(PasswordKeeper::passwordForHost(host, user, shareType), std::nullopt);
+  EXPECT_EQ(shown(lookup(host, user)), "<none>");
 
   ASSERT_TRUE(PasswordKeeper::savePasswordToKeychain("first", host, user, shareType));
-  EXPECT_EQ(PasswordKeeper::passwordForHost(host, user, shareType), "first");
+  EXPECT_EQ(shown(lookup(host, user)), "first");
 
   ASSERT_TRUE(PasswordKeeper::savePasswordToKeychain("second", host, user, shareType));
-  EXPECT_EQ(PasswordKeeper::passwordForHost(host, user, shareType), "second");
-  EXPECT_EQ(PasswordKeeper::passwordForHost(host, "bob", shareType), std::nullopt);
+  EXPECT_EQ(shown(lookup(host, user)), "second");
+  EXPECT_EQ(shown(lookup(host, "bob")), "<none>");
 
   const QString account = PasswordKeeper::generateKeychainIdentifier(host, user, shareType);
-  EXPECT_EQ(PasswordKeeper::getPasswordFromKeychainFor(account), "second");
-  EXPECT_TRUE(PasswordKeeper::deleteKeychainItemFor(account));
-  EXPECT_EQ(PasswordKeeper::passwordForHost(host, user, shareType), std::nullopt);
-  EXPECT_FALSE(PasswordKeeper::deleteKeychainItemFor(account));
+  EXPECT_EQ(shown(PasswordKeeper::getPasswordFromKeychainFor(account)), "second");
+  EXPECT_EQ(PasswordKeeper::deleteKeychainItemFor(account), true);
+  EXPECT_EQ(shown(lookup(host, user)), "<none>");
+  EXPECT_EQ(PasswordKeeper::deleteKeychainItemFor(account), false);
 }
 
 TEST_F(PasswordKeeperTest, Utf8PasswordsComeBackUnchanged) {
-  for (const QString &password : {QString::fromUtf8("p\xC3\xA4sswort \xE2\x9C\x93 \xE5\xAF\x86\xE7\xA0\x81"),
-                                 QString::fromUtf8("\xF0\x9F\x94\x91 emoji"), QString(" spaced ")}) {
+  for (const QString &password :
+       {QString::fromUtf8("p\xC3\xA4sswort \xE2\x9C\x93 \xE5\xAF\x86\xE7\xA0\x81"),
+        QString::fromUtf8("\xF0\x9F\x94\x91 emoji"), QString(" spaced ")}) {
     ASSERT_TRUE(PasswordKeeper::savePasswordToKeychain(password, host, user, shareType));
-    EXPECT_EQ(PasswordKeeper::passwordForHost(host, user, shareType), password);
+    EXPECT_EQ(shown(lookup(host, user)), password);
   }
+}
+
+// "h:a" + "b" and "h" + "a:b" once named one item, so saving one replaced the other's password.
+TEST_F(PasswordKeeperTest, AccountsWhoseJoinedNamesLookAlikeKeepTheirOwnPasswords) {
+  ASSERT_TRUE(PasswordKeeper::savePasswordToKeychain("first", "h:a", "b", shareType));
+  ASSERT_TRUE(PasswordKeeper::savePasswordToKeychain("second", "h", "a:b", shareType));
+  EXPECT_EQ(shown(lookup("h:a", "b")), "first");
+  EXPECT_EQ(shown(lookup("h", "a:b")), "second");
+}
+
+// Items stored by an earlier version under the unescaped name are still found.
+TEST_F(PasswordKeeperTest, ItemsOfEarlierVersionsAreStillFound) {
+  storeLegacyItem(PasswordKeeper::legacyKeychainIdentifier("h:a", "b", shareType), "old");
+  storeLegacyItem(PasswordKeeper::legacyKeychainIdentifier("h%", "u", shareType), "percent");
+  EXPECT_EQ(shown(lookup("h:a", "b")), "old");
+  EXPECT_EQ(shown(lookup("h%", "u")), "percent");
+  // Saving again stores under the new name, which then wins.
+  ASSERT_TRUE(PasswordKeeper::savePasswordToKeychain("new", "h:a", "b", shareType));
+  EXPECT_EQ(shown(lookup("h:a", "b")), "new");
 }
 
 // Other keyring tools find the item by the two attributes alone.
@@ -66,6 +125,50 @@ TEST_F(PasswordKeeperTest, ItemCarriesTheServiceAndAccountAttributes) {
                              PasswordKeeper::generateKeychainIdentifier(host, user, shareType)});
   ASSERT_TRUE(tool.waitForFinished(20000));
   EXPECT_EQ(tool.readAllStandardOutput(), "visible");
+}
+
+// Without a Secret Service (no session bus at all here) nothing is "not stored": the lookup and
+// the save fail, so a destination can tell the user the keyring failed.
+TEST(PasswordKeeperFailures, NoKeyringIsAFailureNotAMissingPassword) {
+  if (!test::isChildRun()) {
+    QProcessEnvironment broken;
+    broken.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vesk-test-bus");
+    EXPECT_EQ(test::runCurrentTestInChild({}, broken), 0);
+    return;
+  }
+  const auto found = PasswordKeeper::passwordForHost("h", "u", "T");
+  ASSERT_FALSE(found);
+  EXPECT_EQ(found.error().kind, KeychainError::Kind::Unavailable);
+  const auto saved = PasswordKeeper::savePasswordToKeychain("pw", "h", "u", "T");
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error().kind, KeychainError::Kind::Unavailable);
+}
+
+// A keyring the user did not unlock hides its items without an error of its own: the lookup must
+// not read that as "no password". Runs on a private keyring, since it locks every collection.
+TEST(PasswordKeeperFailures, ALockedKeyringIsAFailureNotAMissingPassword) {
+  if (!test::isChildRun()) {
+    EXPECT_EQ(test::runCurrentTestInChild(
+                  {"dbus-run-session", "--", test::supportScript("with-keyring")}, {}),
+              0);
+    return;
+  }
+  ASSERT_TRUE(PasswordKeeper::savePasswordToKeychain("pw", "h", "u", "T"));
+  ASSERT_EQ(shown(PasswordKeeper::passwordForHost("h", "u", "T")), "pw");
+
+  GError *error = nullptr;
+  SecretService *service = secret_service_get_sync(SECRET_SERVICE_LOAD_COLLECTIONS, nullptr, &error);
+  ASSERT_TRUE(service) << (error ? error->message : "");
+  GList *collections = secret_service_get_collections(service);
+  ASSERT_GT(secret_service_lock_sync(service, collections, nullptr, nullptr, &error), 0);
+  g_list_free_full(collections, g_object_unref);
+  g_object_unref(service);
+
+  const auto found = PasswordKeeper::passwordForHost("h", "u", "T");
+  ASSERT_FALSE(found);
+  EXPECT_EQ(found.error().kind, KeychainError::Kind::Locked);
+  // An account that has no item is still just "not stored".
+  EXPECT_EQ(shown(PasswordKeeper::passwordForHost("other", "u", "T")), "<none>");
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
+#include "SampleProfile.h"
 #include "platform/PropertyList.h"
-#include "sharing/copy/CopyProfile.h"
-#include "sharing/file/FileProfile.h"
-#include "sharing/HostoraProfile.h"
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
 #include "support/TempHome.h"
@@ -18,7 +16,10 @@ namespace {
 
 class ProfileManagerTest : public ::testing::Test {
  protected:
-  ProfileManagerTest() { registerProfileClasses(loader); }
+  ProfileManagerTest() {
+    EXPECT_TRUE(loader.registerProfileClass<test::SampleProfile>());
+    EXPECT_TRUE(loader.registerProfileClass<test::OnlineSampleProfile>());
+  }
 
   QString folder() const { return ProfileManager::pathToProfileFolder(); }
   QString fileOf(const QString &guid) const { return QDir(folder()).filePath(guid + ".plist"); }
@@ -42,29 +43,21 @@ class ProfileManagerTest : public ::testing::Test {
   ProfileLoader loader;
 };
 
-std::shared_ptr<FileProfile> fileProfile(const QString &folder) {
-  auto profile = std::make_shared<FileProfile>();
-  profile->setFilePath(folder);
-  profile->setImageEmbedCode("<img src=\"[filename]\" width=[width]>");
-  profile->setPromptForSaveLocation(false);
+using test::OnlineSampleProfile;
+using test::SampleProfile;
+
+std::shared_ptr<SampleProfile> sampleProfile(const QString &folder) {
+  auto profile = std::make_shared<SampleProfile>();
+  profile->setFolder(folder);
   profile->setIsEmbed(true);
   return profile;
 }
 
-std::shared_ptr<HostoraProfile> hostoraProfile() {
-  auto profile = std::make_shared<HostoraProfile>();
-  profile->setUserEmailAddress("ann@example.com");
-  profile->setUserName("ann");
-  profile->setDestinationFolder("Work");
-  profile->setAllowCommenting(true);
-  profile->setFolderAbleToEmbed(false);
-  profile->setAuthCode("SECRET-AUTH-CODE");
-  return profile;
-}
-
 TEST_F(ProfileManagerTest, ProfilesRoundTripThroughTheirFiles) {
-  const std::vector<Profile::Ptr> profiles{fileProfile("~/Shots"), CopyProfile::defaultProfile(),
-                                           hostoraProfile(), FileProfile::defaultProfile()};
+  const std::vector<Profile::Ptr> profiles{sampleProfile("~/Shots"),
+                                           OnlineSampleProfile::defaultProfile(),
+                                           sampleProfile("/tmp/other"),
+                                           SampleProfile::defaultProfile()};
   QStringList guids;
   {
     ProfileManager store(loader);
@@ -87,11 +80,6 @@ TEST_F(ProfileManagerTest, ProfilesRoundTripThroughTheirFiles) {
     EXPECT_EQ(stored.value("serializationKey").toString(), profiles[i]->serializationKey());
     EXPECT_EQ(stored.value("version").toInt(), 1);
   }
-  EXPECT_FALSE(readFile(fileOf(guids[2])).contains("authCode"));
-  QFile hostoraFile(fileOf(guids[2]));
-  ASSERT_TRUE(hostoraFile.open(QIODevice::ReadOnly));
-  EXPECT_FALSE(hostoraFile.readAll().contains("SECRET-AUTH-CODE"));
-
   ProfileManager reread(loader);
   reread.readPreferences();
   EXPECT_EQ(reread.guids().size(), 4);
@@ -101,51 +89,52 @@ TEST_F(ProfileManagerTest, ProfilesRoundTripThroughTheirFiles) {
     EXPECT_TRUE(loaded->isEqual(*profiles[i])) << i;
     EXPECT_EQ(typeid(*loaded), typeid(*profiles[i])) << i;
   }
-  auto hostora = std::dynamic_pointer_cast<HostoraProfile>(reread.profileForGUID(guids[2]));
-  ASSERT_TRUE(hostora);
-  EXPECT_EQ(hostora->userName(), "ann");
-  EXPECT_FALSE(hostora->folderAbleToEmbed());
-  EXPECT_TRUE(hostora->authCode().isEmpty());
+  EXPECT_EQ(std::static_pointer_cast<SampleProfile>(reread.profileForGUID(guids[0]))->folder(),
+            "~/Shots");
 }
 
 TEST_F(ProfileManagerTest, RegisteringAnEqualProfileReusesItsGuidAndWritesNothingNew) {
   ProfileManager store(loader);
-  const QString first = store.registerShareProfile(fileProfile("/tmp/a"));
+  const QString first = store.registerShareProfile(sampleProfile("/tmp/a"));
   const QStringList before = folderEntries();
-  auto equal = fileProfile("/tmp/a");
+  auto equal = sampleProfile("/tmp/a");
   EXPECT_EQ(store.registerShareProfile(equal), first);
   EXPECT_EQ(folderEntries(), before);
   EXPECT_NE(store.profileForGUID(first), equal);
-  EXPECT_NE(store.registerShareProfile(fileProfile("/tmp/b")), first);
+  EXPECT_NE(store.registerShareProfile(sampleProfile("/tmp/b")), first);
   EXPECT_TRUE(store.registerShareProfile(nullptr).isEmpty());
 }
 
 TEST_F(ProfileManagerTest, ChangingASettingRewritesTheFiles) {
   ProfileManager store(loader);
-  auto save = fileProfile("/tmp/a");
+  auto save = sampleProfile("/tmp/a");
   const QString saveGuid = store.registerShareProfile(save);
-  const QString copyGuid = store.registerShareProfile(CopyProfile::defaultProfile());
+  const QString copyGuid = store.registerShareProfile(OnlineSampleProfile::defaultProfile());
   QFile::remove(fileOf(copyGuid));
-  save->setFilePath("/tmp/changed");
-  EXPECT_EQ(readFile(fileOf(saveGuid)).value("filePath").toString(), "/tmp/changed");
+  save->setFolder("/tmp/changed");
+  EXPECT_EQ(readFile(fileOf(saveGuid)).value("folder").toString(), "/tmp/changed");
   EXPECT_EQ(readFile(fileOf(copyGuid)).value("key").toString(), copyGuid);
 }
 
 TEST_F(ProfileManagerTest, ProfileFromDictionaryReturnsTheRegisteredEqualProfile) {
   ProfileManager store(loader);
-  auto registered = fileProfile("/tmp/a");
+  auto registered = sampleProfile("/tmp/a");
   store.registerShareProfile(registered);
-  QVariantMap snapshot = ProfileManager::dictionaryFromProfile(*fileProfile("/tmp/a"));
-  EXPECT_EQ(store.profileFromDictionary(snapshot), registered);
-  snapshot["filePath"] = "/tmp/other";
-  const Profile::Ptr built = store.profileFromDictionary(snapshot);
+  QVariantMap snapshot = ProfileManager::dictionaryFromProfile(*sampleProfile("/tmp/a"));
+  EXPECT_EQ(*store.profileFromDictionary(snapshot), registered);
+  snapshot["folder"] = "/tmp/other";
+  const auto built = store.profileFromDictionary(snapshot);
   ASSERT_TRUE(built);
-  EXPECT_NE(built, registered);
-  EXPECT_EQ(std::static_pointer_cast<FileProfile>(built)->filePath(), "/tmp/other");
+  EXPECT_NE(*built, registered);
+  EXPECT_EQ(std::static_pointer_cast<SampleProfile>(*built)->folder(), "/tmp/other");
   for (const char *key : {"ckProfile", "nonsense", ""}) {
     snapshot["serializationKey"] = key;
-    EXPECT_EQ(store.profileFromDictionary(snapshot), nullptr) << key;
+    const auto unknown = store.profileFromDictionary(snapshot);
+    ASSERT_FALSE(unknown) << key;
+    EXPECT_EQ(unknown.error().kind, RegistryError::Kind::Unknown);
   }
+  snapshot.remove("serializationKey");
+  EXPECT_FALSE(store.profileFromDictionary(snapshot));
 }
 
 // The "key" inside a file names the file the profile is written back to, so only a GUID is taken.
@@ -166,8 +155,8 @@ TEST_F(ProfileManagerTest, AKeyThatIsNoGuidFallsBackToTheFileName) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     QDir(folder()).removeRecursively();
-    QVariantMap dictionary{{"serializationKey", "fpProfile"}, {"version", 1},
-                           {"filePath", QString("/tmp/") + c.name}};
+    QVariantMap dictionary{{"serializationKey", "smpProfile"}, {"version", 1},
+                           {"folder", QString("/tmp/") + c.name}};
     if (c.key.isValid()) dictionary["key"] = c.key;
     writePlist(c.fileName + ".plist", dictionary);
 
@@ -196,7 +185,7 @@ TEST_F(ProfileManagerTest, AFileOfAClassNotBuiltIsKeptUntouchedAndSkipped) {
   ProfileManager store(loader);
   store.readPreferences();
   EXPECT_TRUE(store.guids().isEmpty());
-  store.registerShareProfile(CopyProfile::defaultProfile());   // writes every registered profile
+  store.registerShareProfile(OnlineSampleProfile::defaultProfile());   // writes every registered profile
 
   ASSERT_TRUE(ftpFile.open(QIODevice::ReadOnly));
   EXPECT_EQ(ftpFile.readAll(), ftpBytes);
@@ -206,7 +195,7 @@ TEST_F(ProfileManagerTest, AFileOfAClassNotBuiltIsKeptUntouchedAndSkipped) {
 
 TEST_F(ProfileManagerTest, AnUnreadableProfileFileIsKeptAside) {
   const QString goodGuid = ProfileManager::makeGUID();
-  writePlist(goodGuid + ".plist", {{"serializationKey", "cpProfile"}, {"key", goodGuid}});
+  writePlist(goodGuid + ".plist", {{"serializationKey", "onlineProfile"}, {"key", goodGuid}});
   const struct {
     const char *name;
     QByteArray bytes;
@@ -240,10 +229,10 @@ TEST_F(ProfileManagerTest, ButtonConfigIsNeverReadAsAProfile) {
 TEST_F(ProfileManagerTest, OldProfilesAreRegisteredUnderNewGuids) {
   ProfileManager store(loader);
   const QMap<QString, QString> map = store.processOldProfilesInPreferences({
-      QVariantMap{{"serializationKey", "fpProfile"}, {"key", "1"}, {"filePath", "/tmp/a"}},
+      QVariantMap{{"serializationKey", "smpProfile"}, {"key", "1"}, {"folder", "/tmp/a"}},
       QVariantMap{{"serializationKey", "ytProfile"}, {"key", "2"}},
-      QVariantMap{{"serializationKey", "fpProfile"}, {"key", "3"}, {"filePath", "/tmp/a"}},
-      QVariantMap{{"serializationKey", "cpProfile"}, {"key", "4"}},
+      QVariantMap{{"serializationKey", "smpProfile"}, {"key", "3"}, {"folder", "/tmp/a"}},
+      QVariantMap{{"serializationKey", "onlineProfile"}, {"key", "4"}},
   });
   EXPECT_EQ(map.keys(), (QStringList{"1", "3", "4"}));
   EXPECT_EQ(map.value("1"), map.value("3"));
@@ -255,28 +244,28 @@ TEST_F(ProfileManagerTest, OldProfilesAreRegisteredUnderNewGuids) {
 // the store; the last change must be the one on disk.
 TEST_F(ProfileManagerTest, ChangesFromAnotherThreadEndOnDisk) {
   ProfileManager store(loader);
-  auto hostora = hostoraProfile();
-  const QString guid = store.registerShareProfile(hostora);
+  auto sample = sampleProfile("/tmp/start");
+  const QString guid = store.registerShareProfile(sample);
   std::thread shareThread([&] {
-    for (int i = 0; i < 200; ++i) hostora->setUserName(QString("user%1").arg(i));
+    for (int i = 0; i < 200; ++i) sample->setFolder(QString("folder%1").arg(i));
   });
   for (int i = 0; i < 200; ++i) {
-    EXPECT_EQ(store.guidForProfile(*hostora), guid);
+    EXPECT_EQ(store.guidForProfile(*sample), guid);
     store.writeProfileFiles();
   }
   shareThread.join();
-  EXPECT_EQ(readFile(fileOf(guid)).value("userName").toString(), "user199");
+  EXPECT_EQ(readFile(fileOf(guid)).value("folder").toString(), "folder199");
 }
 
 TEST_F(ProfileManagerTest, AProfileOutlivingItsStoreCanStillChange) {
-  auto save = fileProfile("/tmp/a");
+  auto save = sampleProfile("/tmp/a");
   QString guid;
   {
     ProfileManager store(loader);
     guid = store.registerShareProfile(save);
   }
   QFile::remove(fileOf(guid));
-  save->setFilePath("/tmp/after");
+  save->setFolder("/tmp/after");
   EXPECT_FALSE(QFile::exists(fileOf(guid)));
 }
 
@@ -291,40 +280,57 @@ TEST(ProfileManagerGuid, RecognisesOnlyTheGuidForm) {
   }
 }
 
-TEST(ProfileLoaderTest, RegistrationRejectsDuplicatesAndUnknownNames) {
+TEST(ProfileLoaderTest, RegistrationRejectsDuplicatesAndIncompleteClasses) {
   ProfileLoader loader;
-  auto make = [](const QVariantMap &d) -> Profile::Ptr { return std::make_shared<CopyProfile>(d); };
-  auto makeDefault = [] { return CopyProfile::defaultProfile(); };
-  EXPECT_TRUE(loader.registerProfileClass(CopyProfile::staticProfileClass(), make, makeDefault));
-  EXPECT_FALSE(loader.registerProfileClass(CopyProfile::staticProfileClass(), make, makeDefault));
+  ASSERT_TRUE(loader.registerProfileClass<SampleProfile>());
 
-  ProfileClass unknown = CopyProfile::staticProfileClass();
-  unknown.serializationKey = "xyProfile";
-  EXPECT_FALSE(loader.registerProfileClass(unknown, make, makeDefault));
-  ProfileClass wrongHandler = *knownProfileClass("ckProfile");
-  wrongHandler.shareHandlerName = "CopyShareHandler2";
-  EXPECT_FALSE(loader.registerProfileClass(wrongHandler, make, makeDefault));
-  EXPECT_FALSE(loader.registerProfileClass(*knownProfileClass("ckProfile"), nullptr, makeDefault));
-  EXPECT_EQ(loader.registeredKeys(), QStringList{"cpProfile"});
-  EXPECT_EQ(loader.newProfileWithInfo({}, "ckProfile"), nullptr);
+  ProfileClass sameKey = OnlineSampleProfile::staticProfileClass();
+  sameKey.serializationKey = "smpProfile";
+  ProfileClass sameClass = OnlineSampleProfile::staticProfileClass();
+  sameClass.className = "SampleProfile";
+  ProfileClass noHandler = OnlineSampleProfile::staticProfileClass();
+  noHandler.shareHandlerName.clear();
+  ProfileClass noFactory = OnlineSampleProfile::staticProfileClass();
+  noFactory.make = nullptr;
+  const struct {
+    const char *name;
+    std::expected<void, RegistryError> result;
+    RegistryError::Kind kind;
+  } cases[] = {
+      {"same class again", loader.registerProfileClass<SampleProfile>(),
+       RegistryError::Kind::Duplicate},
+      {"another class under a taken key", loader.registerProfileClass(sameKey),
+       RegistryError::Kind::Duplicate},
+      {"a taken class name", loader.registerProfileClass(sameClass),
+       RegistryError::Kind::Duplicate},
+      {"no handler name", loader.registerProfileClass(noHandler), RegistryError::Kind::Incomplete},
+      {"no factory", loader.registerProfileClass(noFactory), RegistryError::Kind::Incomplete},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.result);
+    EXPECT_EQ(c.result.error().kind, c.kind);
+  }
+  EXPECT_EQ(loader.registeredKeys(), QStringList{"smpProfile"});
 }
 
-TEST(ProfileLoaderTest, KnowsEveryDestinationInOrder) {
-  QStringList keys, handlers;
-  for (const ProfileClass &known : knownProfileClasses()) {
-    keys << known.serializationKey;
-    handlers << known.shareHandlerName;
+// A mistyped key is an error the caller can see, never an empty profile to dereference.
+TEST(ProfileLoaderTest, LookupsOfAnUnregisteredKeyAreErrors) {
+  ProfileLoader loader;
+  ASSERT_TRUE(loader.registerProfileClass<SampleProfile>());
+  for (const char *key : {"smpprofile", "smpProfile ", "", "ckProfile"}) {
+    SCOPED_TRACE(key);
+    const auto made = loader.newProfileWithInfo({}, key);
+    ASSERT_FALSE(made);
+    EXPECT_EQ(made.error().kind, RegistryError::Kind::Unknown);
+    EXPECT_EQ(made.error().name, key);
+    EXPECT_FALSE(loader.defaultProfile(key));
+    EXPECT_FALSE(loader.profileClass(key));
+    EXPECT_FALSE(loader.addDefaultButton(key));
   }
-  EXPECT_EQ(keys, (QStringList{"ckProfile", "cpProfile", "fbProfile", "fpProfile", "flickrProfile",
-                               "hrProfile", "ytProfile", "twtProfile", "hvnPhotobucketProfile",
-                               "everNoteProfile"}));
-  EXPECT_EQ(handlers,
-            (QStringList{"FTPShareHandler", "CopyShareHandler2", "FacebookShareHandler",
-                         "FileShareHandler2", "FlickrShareHandler2", "HostoraShareHandler2",
-                         "YoutubeShareHandler", "TwitterShareHandler", "PhotoBucketShareHandler",
-                         "EvernoteShareHandler"}));
-  EXPECT_EQ(ProfileLoader::shared().registeredKeys(),
-            (QStringList{"cpProfile", "fpProfile", "hrProfile"}));
+  const auto made = loader.newProfileWithInfo({{"folder", "/x"}}, "smpProfile");
+  ASSERT_TRUE(made);
+  EXPECT_EQ(std::static_pointer_cast<SampleProfile>(*made)->folder(), "/x");
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <thread>
 
-#include "ShareNotificationRecorder.h"
+#include "support/ShareNotificationRecorder.h"
 #include "sharing/ClipboardImageResultType.h"
 #include "sharing/ClipboardStringResultType.h"
 

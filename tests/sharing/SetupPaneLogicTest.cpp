@@ -1,4 +1,4 @@
-#include "sharing/file/FileProfile.h"
+#include "SampleProfile.h"
 #include "sharing/NSStringComparison.h"
 #include "sharing/ProfileViewControllerBase.h"
 
@@ -9,15 +9,15 @@
 namespace vesk {
 namespace {
 
-class SavePane : public ProfileViewControllerBase {
+class SamplePane : public ProfileViewControllerBase {
  public:
-  const ProfileClass &profileClass() const override { return FileProfile::staticProfileClass(); }
+  const ProfileClass &profileClass() const override { return test::SampleProfile::staticProfileClass(); }
   QWidget *view() override { return nullptr; }
   void updateViewWithProfile(const Profile::Ptr &, const ButtonModel &button) override {
     setButtonBeingEdited(button);
     reloadButtonModelInfo();
   }
-  Profile::Ptr resultProfile() override { return FileProfile::defaultProfile(); }
+  Profile::Ptr resultProfile() override { return test::SampleProfile::defaultProfile(); }
 };
 
 ButtonModel named(const QString &name) {
@@ -30,30 +30,30 @@ TEST(ProfileViewControllerBaseTest, NameFieldFollowsTheEditedButton) {
   const struct {
     const char *buttonName;
     const char *field;
-  } cases[] = {{"My folder", "My folder"}, {"", "Save"}};
+  } cases[] = {{"My folder", "My folder"}, {"", "Sample"}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.buttonName);
-    SavePane pane;
+    SamplePane pane;
     pane.updateViewWithProfile(nullptr, named(c.buttonName));
     EXPECT_EQ(pane.buttonName(), c.field);
   }
 }
 
 TEST(ProfileViewControllerBaseTest, VerifyFillsAnEmptyNameAndResultUsesTheDestinationImage) {
-  SavePane pane;
+  SamplePane pane;
   ASSERT_TRUE(pane.setButtonName(""));
   EXPECT_EQ(pane.verify(), std::nullopt);
-  EXPECT_EQ(pane.buttonName(), "Save");
+  EXPECT_EQ(pane.buttonName(), "Sample");
   ASSERT_TRUE(pane.setButtonName("Desk"));
   const ButtonModel result = pane.resultButtonModel();
   EXPECT_EQ(result.name(), "Desk");
-  EXPECT_EQ(result.iconPath(), "bSave");
+  EXPECT_EQ(result.iconPath(), "bSample");
   EXPECT_TRUE(result.profileGuid().isNull());
   EXPECT_TRUE(pane.isValidProfileView());
 }
 
 TEST(ProfileViewControllerBaseTest, NamesAreLimitedToThirtyCharacters) {
-  SavePane pane;
+  SamplePane pane;
   EXPECT_TRUE(pane.setButtonName(QString(30, 'x')));
   EXPECT_FALSE(pane.setButtonName(QString(31, 'y')));
   EXPECT_EQ(pane.buttonName(), QString(30, 'x'));

@@ -10,12 +10,11 @@
 #include <stdexcept>
 #include <thread>
 
+#include "SampleProfile.h"
 #include "ScriptedShareHandler.h"
-#include "ShareNotificationRecorder.h"
+#include "support/ShareNotificationRecorder.h"
 #include "core/NotificationNames.h"
 #include "sharing/DeleteFailureMessageFactory.h"
-#include "sharing/file/FileProfile.h"
-#include "sharing/HostoraProfile.h"
 #include "sharing/ShareFailureMessageFactory.h"
 
 namespace vesk {
@@ -66,7 +65,7 @@ TEST(ShareHandlerBaseTest, ReportsPostTheirNotificationsWithTheSpecifiedKeys) {
       },
       {});
   const auto capture = makeCapture();
-  const Profile::Ptr profile = std::make_shared<FileProfile>();
+  const Profile::Ptr profile = std::make_shared<test::SampleProfile>();
   handler.beginShare(capture, profile);
 
   const auto notes = recorder.notifications();
@@ -93,8 +92,8 @@ TEST(ShareHandlerBaseTest, SuccessPutsTheResultOnTheClipboardAndMarksTheCaptureB
     Profile::Ptr profile;
     bool sharedToInternet;
   };
-  const Case cases[] = {{std::make_shared<HostoraProfile>(), true},
-                        {std::make_shared<FileProfile>(), false}};
+  const Case cases[] = {{std::make_shared<test::OnlineSampleProfile>(), true},
+                        {std::make_shared<test::SampleProfile>(), false}};
   for (const Case &c : cases) {
     SCOPED_TRACE(qPrintable(c.profile->profileName()));
     QGuiApplication::clipboard()->setText("before");
@@ -154,15 +153,18 @@ TEST(ShareHandlerBaseTest, EveryShareEndsWithExactlyOneOutcome) {
     SCOPED_TRACE(c.name);
     ShareNotificationRecorder recorder(kOutcomes);
     ScriptedShareHandler handler(c.step, {});
-    handler.beginShare(makeCapture(), std::make_shared<FileProfile>());
+    handler.beginShare(makeCapture(), std::make_shared<test::SampleProfile>());
     ASSERT_EQ(recorder.names(), QStringList({c.expectedOutcome}));
     if (c.unknownError) {
-      EXPECT_EQ(test::errorOf(recorder.notifications()[0]),
-                ShareFailureMessageFactory::unknownErrorMessage());
+      const Notification &failed = recorder.notifications()[0];
+      EXPECT_EQ(test::shareErrorOf(failed).kind, ShareError::Kind::Unknown);
+      // The user sees the dictionary made from the very error the code acts on.
+      EXPECT_EQ(test::errorOf(failed), test::shareErrorOf(failed).toDictionary());
+      EXPECT_EQ(test::errorOf(failed).value("errorTitle").toString(), "Error");
     }
     EXPECT_FALSE(handler.currentlySharing());
     // A report after the share ended belongs to no share and is dropped.
-    handler.shareFailed(makeCapture(), std::make_shared<FileProfile>(), {});
+    handler.shareFailed(makeCapture(), std::make_shared<test::SampleProfile>(), {});
     EXPECT_EQ(recorder.count(), 1u);
   }
 }
@@ -183,11 +185,11 @@ TEST(ShareHandlerBaseTest, EveryDeleteEndsWithExactlyOneOutcome) {
     SCOPED_TRACE(c.name);
     ShareNotificationRecorder recorder(kOutcomes);
     ScriptedShareHandler handler({}, c.step);
-    handler.runDelete(makeCapture(), std::make_shared<FileProfile>());
+    handler.runDelete(makeCapture(), std::make_shared<test::SampleProfile>());
     ASSERT_EQ(recorder.names(), QStringList({c.expectedOutcome}));
     if (c.unknownError) {
-      EXPECT_EQ(test::errorOf(recorder.notifications()[0]),
-                DeleteFailureMessageFactory::unknownErrorMessage());
+      EXPECT_EQ(test::shareErrorOf(recorder.notifications()[0]).kind,
+                ShareError::Kind::Unknown);
     }
   }
 }
@@ -195,12 +197,12 @@ TEST(ShareHandlerBaseTest, EveryDeleteEndsWithExactlyOneOutcome) {
 TEST(ShareHandlerBaseTest, ImmediateDeleteErrorFailsWithoutContactingTheDestination) {
   ShareNotificationRecorder recorder(kOutcomes);
   ScriptedShareHandler handler({}, test::deleteSucceeds());
-  handler.runDelete(makeCapture(), std::make_shared<FileProfile>(), {},
+  handler.runDelete(makeCapture(), std::make_shared<test::SampleProfile>(), {},
                     DeleteFailureMessageFactory::loginCancelledMessage());
   EXPECT_EQ(handler.deleteCalls, 0);
   ASSERT_EQ(recorder.names(), QStringList({SHDeleteFailed}));
-  EXPECT_EQ(test::errorOf(recorder.notifications()[0]),
-            DeleteFailureMessageFactory::loginCancelledMessage());
+  EXPECT_EQ(test::shareErrorOf(recorder.notifications()[0]).kind,
+            ShareError::Kind::LoginCancelled);
 }
 
 TEST(ShareHandlerBaseTest, CancelBetweenPreparingAndRunningIsNotLost) {
@@ -209,15 +211,15 @@ TEST(ShareHandlerBaseTest, CancelBetweenPreparingAndRunningIsNotLost) {
   ASSERT_TRUE(handler.prepareShare());
   EXPECT_TRUE(handler.currentlySharing());
   handler.cancelShare();
-  handler.runShare(makeCapture(), std::make_shared<FileProfile>());
+  handler.runShare(makeCapture(), std::make_shared<test::SampleProfile>());
   EXPECT_EQ(handler.shareCalls, 0);
   ASSERT_EQ(recorder.names(), QStringList({SHShareFailed}));
-  EXPECT_EQ(test::errorOf(recorder.notifications()[0]),
-            ShareFailureMessageFactory::uploadCanceledMessage());
+  EXPECT_EQ(test::shareErrorOf(recorder.notifications()[0]).kind,
+            ShareError::Kind::UploadCancelled);
   EXPECT_FALSE(handler.currentlySharing());
 
   // The next share starts clean.
-  handler.beginShare(makeCapture(), std::make_shared<FileProfile>());
+  handler.beginShare(makeCapture(), std::make_shared<test::SampleProfile>());
   EXPECT_EQ(handler.shareCalls, 1);
   EXPECT_EQ(recorder.names().last(), SHShareCompletedSuccessfully);
 }
@@ -227,7 +229,7 @@ TEST(ShareHandlerBaseTest, ASecondPrepareWhileSharingIsRefused) {
   EXPECT_TRUE(handler.prepareShare());
   EXPECT_FALSE(handler.prepareShare());
   ShareNotificationRecorder recorder(kOutcomes);
-  handler.beginShare(makeCapture(), std::make_shared<FileProfile>());  // refused: already sharing
+  handler.beginShare(makeCapture(), std::make_shared<test::SampleProfile>());  // refused: already sharing
   EXPECT_EQ(handler.shareCalls, 0);
   EXPECT_EQ(recorder.count(), 0u);
 }
@@ -243,7 +245,7 @@ TEST(ShareHandlerBaseTest, OutcomeReportedLaterFromAnotherThreadEndsTheShareOnce
         pendingProfile = profile;
       },
       {});
-  handler.beginShare(makeCapture(), std::make_shared<FileProfile>());
+  handler.beginShare(makeCapture(), std::make_shared<test::SampleProfile>());
   EXPECT_EQ(recorder.count(), 0u);
   EXPECT_TRUE(handler.currentlySharing());
   std::atomic<bool> reported = false;
@@ -276,7 +278,7 @@ TEST(ShareHandlerBaseTest, ADeleteWaitsForTheRunningShareOfItsHandler) {
         h.deleteCompletedSuccessfully(capture, profile);
       });
   ShareNotificationRecorder recorder(kOutcomes);
-  const Profile::Ptr profile = std::make_shared<FileProfile>();
+  const Profile::Ptr profile = std::make_shared<test::SampleProfile>();
   std::jthread sharer([&] { handler.beginShare(makeCapture(), profile); });
   shareEntered.wait();
   std::jthread deleter([&] { handler.runDelete(makeCapture(), profile); });
@@ -303,7 +305,7 @@ TEST(ShareHandlerBaseTest, StopWhileWaitingForTheHandlerEndsTheShareAsCancelled)
         releaseDelete.wait();
         h.deleteCompletedSuccessfully(capture, profile);
       });
-  const Profile::Ptr profile = std::make_shared<FileProfile>();
+  const Profile::Ptr profile = std::make_shared<test::SampleProfile>();
   std::jthread deleter([&] { handler.runDelete(makeCapture(), profile); });
   deleteEntered.wait();
   ShareNotificationRecorder recorder({SHShareFailed, SHShareCompletedSuccessfully});
@@ -315,8 +317,8 @@ TEST(ShareHandlerBaseTest, StopWhileWaitingForTheHandlerEndsTheShareAsCancelled)
   releaseDelete.count_down();
   EXPECT_EQ(handler.shareCalls, 0);
   ASSERT_EQ(recorder.names(), QStringList({SHShareFailed}));
-  EXPECT_EQ(test::errorOf(recorder.notifications()[0]),
-            ShareFailureMessageFactory::uploadCanceledMessage());
+  EXPECT_EQ(test::shareErrorOf(recorder.notifications()[0]).kind,
+            ShareError::Kind::UploadCancelled);
   EXPECT_FALSE(handler.currentlySharing());
 }
 

@@ -4,13 +4,13 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "SampleProfile.h"
 #include "ScriptedShareHandler.h"
-#include "ShareNotificationRecorder.h"
+#include "support/ShareNotificationRecorder.h"
 #include "support/TempHome.h"
 #include "core/NotificationNames.h"
 #include "platform/MainThread.h"
 #include "sharing/DeleteFailureMessageFactory.h"
-#include "sharing/file/FileProfile.h"
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
 #include "sharing/ShareFailureMessageFactory.h"
@@ -35,9 +35,9 @@ void waitServing(std::latch &latch) {
 class ShareManager2Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    registerProfileClasses(loader);
+    ASSERT_TRUE(loader.registerProfileClass<test::SampleProfile>());
     profiles = std::make_unique<ProfileManager>(loader);
-    ASSERT_TRUE(registry.registerShareHandler("FileShareHandler2", [this] {
+    ASSERT_TRUE(registry.registerShareHandler("SampleShareHandler", [this] {
       auto handler = std::make_unique<ScriptedShareHandler>(
           [this](ScriptedShareHandler &h, const CaptureInfo::Ptr &c, const Profile::Ptr &p) {
             shareStep(h, c, p);
@@ -55,10 +55,10 @@ class ShareManager2Test : public ::testing::Test {
                                               });
   }
 
-  // A Save profile registered under a GUID of its own.
+  // A profile registered under a GUID of its own.
   QString registerProfile(const QString &folder) {
-    auto profile = std::make_shared<FileProfile>();
-    profile->setFilePath(folder);
+    auto profile = std::make_shared<test::SampleProfile>();
+    profile->setFolder(folder);
     return profiles->registerShareProfile(profile);
   }
 
@@ -133,13 +133,13 @@ TEST_F(ShareManager2Test, TheShareUsesTheRegisteredProfileEqualToTheSnapshot) {
   // A snapshot no longer equal to the registered profile is rebuilt as a profile of its own.
   auto changed = captureFor(guid);
   QVariantMap snapshot = changed->profileDictionary();
-  snapshot.insert(FileProfile::kFilePath, "/tmp/elsewhere");
+  snapshot.insert(test::SampleProfile::kFolder, "/tmp/elsewhere");
   changed->setProfileDictionary(snapshot);
   manager->share(changed);
   ASSERT_TRUE(recorder.waitForCount(2));
   ASSERT_NE(used, nullptr);
   EXPECT_NE(used, profiles->profileForGUID(guid));
-  EXPECT_EQ(std::static_pointer_cast<FileProfile>(used)->filePath(), "/tmp/elsewhere");
+  EXPECT_EQ(std::static_pointer_cast<test::SampleProfile>(used)->folder(), "/tmp/elsewhere");
 }
 
 TEST_F(ShareManager2Test, ACancelBeforeTheShareRunsIsNotLostAndNeverOverlapsADelete) {
@@ -167,7 +167,7 @@ TEST_F(ShareManager2Test, ACancelBeforeTheShareRunsIsNotLostAndNeverOverlapsADel
   EXPECT_EQ(handlers[0]->shareCalls, 0);
   for (const Notification &note : recorder.notifications()) {
     if (note.name == SHShareFailed) {
-      EXPECT_EQ(test::errorOf(note), ShareFailureMessageFactory::uploadCanceledMessage());
+      EXPECT_EQ(test::shareErrorOf(note).kind, ShareError::Kind::UploadCancelled);
     }
   }
   EXPECT_EQ(recorder.names().count(SHShareFailed), 1);
@@ -183,8 +183,8 @@ TEST_F(ShareManager2Test, AHandlerThatThrowsEndsWithOneFailureAndLeavesTheManage
   manager->share(captureFor(guid));
   ASSERT_TRUE(recorder.waitForCount(1));
   EXPECT_EQ(recorder.names(), QStringList({SHShareFailed}));
-  EXPECT_EQ(test::errorOf(recorder.notifications()[0]),
-            ShareFailureMessageFactory::unknownErrorMessage());
+  EXPECT_EQ(test::shareErrorOf(recorder.notifications()[0]).kind,
+            ShareError::Kind::Unknown);
 
   shareStep = test::succeed();
   ASSERT_TRUE(
@@ -203,14 +203,14 @@ TEST_F(ShareManager2Test, ASnapshotThatNamesNoProfileClassFailsWithoutStarting) 
   ASSERT_EQ(recorder.names(), QStringList({SHShareFailed}));
   EXPECT_EQ(recorder.notifications()[0].object, manager.get());
   EXPECT_EQ(test::captureOf(recorder.notifications()[0]), capture);
-  EXPECT_EQ(test::errorOf(recorder.notifications()[0]),
-            ShareFailureMessageFactory::unknownErrorMessage());
+  EXPECT_EQ(test::shareErrorOf(recorder.notifications()[0]).kind,
+            ShareError::Kind::Unknown);
   EXPECT_EQ(handlerCount(), 0u);
   EXPECT_TRUE(alerts.isEmpty());
 }
 
 TEST_F(ShareManager2Test, OneHandlerPerGuidEvenForEqualProfiles) {
-  const FileProfile profile;
+  const test::SampleProfile profile;
   ShareHandlerBase *a = manager->findShareHandlerForProfile(profile, "GUID-A");
   ShareHandlerBase *b = manager->findShareHandlerForProfile(profile, "GUID-B");
   EXPECT_NE(a, nullptr);
@@ -274,7 +274,7 @@ TEST_F(ShareManager2Test, ALoginCancelledDuringADeleteFailsTheRestOfThatProfileI
                                            SHDeleteFailed, SMBatchDeleteEnded}));
   for (const Notification &note : recorder.notifications()) {
     if (note.name == SHDeleteFailed) {
-      EXPECT_EQ(test::errorOf(note), DeleteFailureMessageFactory::loginCancelledMessage());
+      EXPECT_EQ(test::shareErrorOf(note).kind, ShareError::Kind::LoginCancelled);
     }
   }
   ASSERT_EQ(handlerCount(), 1u);
@@ -310,8 +310,8 @@ TEST_F(ShareManager2Test, ADeleteThatThrowsFailsOnceAndTheBatchGoesOn) {
   ASSERT_TRUE(recorder.waitForCount(4));
   EXPECT_EQ(recorder.names(), QStringList({SMBatchDeleteBegan, SHDeleteFailed,
                                            SHDeleteCompletedSuccessfully, SMBatchDeleteEnded}));
-  EXPECT_EQ(test::errorOf(recorder.notifications()[1]),
-            DeleteFailureMessageFactory::unknownErrorMessage());
+  EXPECT_EQ(test::shareErrorOf(recorder.notifications()[1]).kind,
+            ShareError::Kind::Unknown);
 }
 
 TEST_F(ShareManager2Test, DestroyingTheManagerStopsAShareThatNeedsTheGuiThread) {
@@ -322,15 +322,15 @@ TEST_F(ShareManager2Test, DestroyingTheManagerStopsAShareThatNeedsTheGuiThread) 
     bool served = false;
     MainThread::run([&] { served = true; }, MainThread::Wait::Yes);
     h.shareFailed(c, p,
-                  served ? ShareFailureMessageFactory::uploadCanceledMessage() : QVariantMap());
+                  served ? ShareFailureMessageFactory::uploadCanceledMessage() : ShareError{});
   };
   ShareNotificationRecorder recorder(kAll);
   manager->share(captureFor(registerProfile("/tmp/a")));
   waitServing(shareEntered);
   manager.reset();  // must cancel, serve the GUI call and join
   ASSERT_EQ(recorder.names(), QStringList({SHShareFailed}));
-  EXPECT_EQ(test::errorOf(recorder.notifications()[0]),
-            ShareFailureMessageFactory::uploadCanceledMessage());
+  EXPECT_EQ(test::shareErrorOf(recorder.notifications()[0]).kind,
+            ShareError::Kind::UploadCancelled);
 }
 
 }  // namespace

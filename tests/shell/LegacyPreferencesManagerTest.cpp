@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "destinations/BuiltinDestinations.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Paths.h"
 #include "platform/PropertyList.h"
@@ -10,6 +11,7 @@
 #include "sharing/ButtonConfigManager.h"
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
+#include "sharing/ShareHandlerRegistry.h"
 #include "shell/LegacyPreferencesManager.h"
 #include "support/TempHome.h"
 
@@ -18,7 +20,7 @@ namespace {
 
 class LegacyPreferencesTest : public ::testing::Test {
  protected:
-  LegacyPreferencesTest() { registerProfileClasses(loader); }
+  LegacyPreferencesTest() { EXPECT_TRUE(registerBuiltinDestinations(loader, handlers)); }
   ~LegacyPreferencesTest() override { LegacyPreferencesManager::setOldHistoryInfoFileLister({}); }
 
   void upgrade() { LegacyPreferencesManager(profiles, defaults, buttons).upgradeVeskToLatestSettings(); }
@@ -39,6 +41,7 @@ class LegacyPreferencesTest : public ::testing::Test {
   test::TempHome home;
   UserDefaults defaults{home.file("prefs.plist")};
   ProfileLoader loader;
+  ShareHandlerRegistry handlers;
   ProfileManager profiles{loader};
   ButtonConfigManager buttons;
 };

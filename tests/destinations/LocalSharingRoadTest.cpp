@@ -6,12 +6,13 @@
 #include <QGuiApplication>
 #include <QImage>
 
-#include "ShareNotificationRecorder.h"
+#include "support/ShareNotificationRecorder.h"
 #include "support/TempHome.h"
 #include "core/NotificationNames.h"
 #include "sharing/BatchDeleteFailureInfo.h"
-#include "sharing/copy/CopyProfile.h"
-#include "sharing/file/FileProfile.h"
+#include "destinations/BuiltinDestinations.h"
+#include "destinations/copy/CopyProfile.h"
+#include "destinations/file/FileProfile.h"
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
 #include "sharing/ShareHandlerRegistry.h"
@@ -33,9 +34,8 @@ QByteArray readAll(const QString &path) {
 class LocalSharingRoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    registerProfileClasses(loader);
+    ASSERT_TRUE(registerBuiltinDestinations(loader, registry));
     profiles = std::make_unique<ProfileManager>(loader);
-    ASSERT_TRUE(registerLocalShareHandlers(registry));
     manager = std::make_unique<ShareManager2>(
         *profiles, registry,
         [this](const QString &message, const QString &) { alerts.append(message); });

@@ -1,4 +1,4 @@
-#include "sharing/copy/CopyShareHandler2.h"
+#include "destinations/copy/CopyShareHandler2.h"
 
 #include <QImageReader>
 
@@ -16,10 +16,11 @@ void CopyShareHandler2::share(const CaptureInfo::Ptr &capture, const Profile::Pt
     HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing, "Copy: %s is no readable image",
                     qPrintable(capture->filePath()));
     shareFailed(capture, profile,
-                ShareError::make(localizedString("Error", "Notifications"),
-                                 localizedString("Your capture was not shared but is in your "
-                                                 "History.",
-                                                 "Vesk")));
+                ShareError::destination(QStringLiteral("notAnImage"),
+                                        localizedString("Error", "Notifications"),
+                                        localizedString("Your capture was not shared but is in "
+                                                        "your History.",
+                                                        "Vesk")));
     return;
   }
   shareCompletedSuccessfully(capture, profile);

@@ -1,4 +1,4 @@
-#include "sharing/file/FileShareHandler2.h"
+#include "destinations/file/FileShareHandler2.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -17,7 +17,7 @@
 #include "core/Localization.h"
 #include "platform/FileUtilities.h"
 #include "platform/MainThread.h"
-#include "sharing/file/FileProfile.h"
+#include "destinations/file/FileProfile.h"
 #include "sharing/ShareFailureMessageFactory.h"
 #include "platform/PathUtilities.h"
 
@@ -93,11 +93,12 @@ QString FileShareHandler2::validateAndCorrectFilename(const QString &name) const
   return valid;
 }
 
-QVariantMap FileShareHandler2::failure(const CaptureInfo &capture, const char *message) const {
-  QVariantMap error =
-      ShareError::make(localizedString("Error", "Notifications"), localizedString(message, "Vesk"));
-  error.insert(QStringLiteral("filePath"), capture.filePath());
-  return error;
+ShareError FileShareHandler2::failure(const CaptureInfo &capture, const char *reason,
+                                      const char *message) const {
+  return ShareError::destination(QString::fromLatin1(reason),
+                                 localizedString("Error", "Notifications"),
+                                 localizedString(message, "Vesk"),
+                                 {{kFilePathDetail, capture.filePath()}});
 }
 
 QString FileShareHandler2::resultFor(const FileProfile &profile, const CaptureInfo &capture,
@@ -134,7 +135,7 @@ FileShareHandler2::displayPromptForFileLocation(const SaveLocationRequest &reque
   return choice;
 }
 
-std::expected<FileShareHandler2::Placement, QVariantMap> FileShareHandler2::copyIntoFolder(
+std::expected<FileShareHandler2::Placement, ShareError> FileShareHandler2::copyIntoFolder(
     const CaptureInfo &capture, const FileProfile &profile) {
   const QString sourcePath = capture.filePath();
   const QString validTitle = validateAndCorrectFilename(capture.title());
@@ -146,8 +147,8 @@ std::expected<FileShareHandler2::Placement, QVariantMap> FileShareHandler2::copy
   if (prompt) {
     const auto choice = mPrompt(SaveLocationRequest{sourcePath, validTitle, extension, folder});
     if (!choice) {
-      return std::unexpected(ShareError::make(
-          localizedString("Error", "Notifications"),
+      return std::unexpected(ShareError::destination(
+          QStringLiteral("savePanelCancelled"), localizedString("Error", "Notifications"),
           localizedString("Your capture was not shared but is in your History.", "Vesk")));
     }
     folder = choice->destinationPath;
@@ -156,12 +157,12 @@ std::expected<FileShareHandler2::Placement, QVariantMap> FileShareHandler2::copy
 
   const QFileInfo folderInfo(folder);
   if (folder.isEmpty() || !folderInfo.exists()) {
-    return std::unexpected(failure(capture,
+    return std::unexpected(failure(capture, "folderNotFound",
                                    "The specified directory could not be found. The "
                                    "capture is in your History."));
   }
   if (!folderInfo.isDir()) {
-    return std::unexpected(failure(capture,
+    return std::unexpected(failure(capture, "notAFolder",
                                    "The specified location is not a folder.  Your "
                                    "capture was not shared but is in your History."));
   }
@@ -171,14 +172,14 @@ std::expected<FileShareHandler2::Placement, QVariantMap> FileShareHandler2::copy
   if (existsAt(destination)) {
     // The save panel has asked the user about replacing it; a fixed folder never replaces.
     if (!prompt) {
-      return std::unexpected(failure(capture,
+      return std::unexpected(failure(capture, "fileExists",
                                      "There was already a file with that name at that "
                                      "location.  Your capture was not shared but is in "
                                      "your History."));
     }
     // The chosen file may be the capture itself: replacing it would delete the only copy.
     if (isSameFile(destination, sourcePath) || !QFile::remove(destination)) {
-      return std::unexpected(failure(capture,
+      return std::unexpected(failure(capture, "cannotReplace",
                                      "Vesk could not replace the file at that location.  "
                                      "Your capture was not shared but is in your "
                                      "History."));
@@ -189,7 +190,7 @@ std::expected<FileShareHandler2::Placement, QVariantMap> FileShareHandler2::copy
   if (auto copied = copyFileNoClobber(sourcePath, destination); !copied) {
     HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing, "Save: %s",
                     qPrintable(copied.error()));
-    return std::unexpected(failure(capture,
+    return std::unexpected(failure(capture, "copyFailed",
                                    "Vesk could not copy your capture to that location.  "
                                    "Your capture was not shared but is in your "
                                    "History."));
@@ -229,16 +230,18 @@ void FileShareHandler2::deleteWithProfile(const CaptureInfo::Ptr &capture,
                                           const Profile::Ptr &profile) {
   const QString sharedPath = capture->profileSpecificInfo().value(kSharedPath).toString();
   if (sharedPath.isEmpty()) {
-    QVariantMap error{{ShareError::kTitle, QStringLiteral("Error")},
-                      {QStringLiteral("filePath"), capture->filePath()}};
-    deleteFailed(capture, profile, error);
+    // Nothing says where the copy went; the failure carries the title and the capture only.
+    deleteFailed(capture, profile,
+                 ShareError::destination(QStringLiteral("noCopyToDelete"), QStringLiteral("Error"),
+                                         QString(), {{kFilePathDetail, capture->filePath()}}));
     return;
   }
   if (!existsAt(sharedPath) || QFile::remove(sharedPath)) {
     deleteCompletedSuccessfully(capture, profile);
     return;
   }
-  deleteFailed(capture, profile, failure(*capture, "The capture could not be deleted"));
+  deleteFailed(capture, profile,
+               failure(*capture, "deleteFailed", "The capture could not be deleted"));
 }
 
 }  // namespace vesk

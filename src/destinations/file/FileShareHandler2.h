@@ -18,6 +18,8 @@ class FileShareHandler2 : public ShareHandlerBase {
  public:
   // Key of the capture's profileSpecificInfo: the path of the copy.
   static inline const QString kSharedPath = QStringLiteral("sharedPath");
+  // Detail of this destination's failures: the capture file's path.
+  static inline const QString kFilePathDetail = QStringLiteral("filePath");
 
   // What the save panel is asked to propose.
   struct SaveLocationRequest {
@@ -56,10 +58,11 @@ class FileShareHandler2 : public ShareHandlerBase {
     QString fileName;     // its name in the folder
   };
   // Chooses the folder and name (asking when the profile says so) and copies the capture there;
-  // the share-error dictionary when that fails.
-  std::expected<Placement, QVariantMap> copyIntoFolder(const CaptureInfo &capture,
+  // the failure when that fails.
+  std::expected<Placement, ShareError> copyIntoFolder(const CaptureInfo &capture,
                                                        const FileProfile &profile);
-  QVariantMap failure(const CaptureInfo &capture, const char *message) const;
+  // A failure of this destination; its dictionary names the capture file under "filePath".
+  ShareError failure(const CaptureInfo &capture, const char *reason, const char *message) const;
   QString resultFor(const FileProfile &profile, const CaptureInfo &capture, const QString &fileName,
                     const QString &destination) const;
 

@@ -14,37 +14,28 @@ class FileProfile : public Profile {
   static inline const QString kVideoEmbedCode = QStringLiteral("videoEmbedCode");
   static inline const QString kPromptForSaveLocation = QStringLiteral("promptForSaveLocation");
 
-  // Reads the base keys, then the four above (texts absent: null; the flag absent: false).
-  explicit FileProfile(const QVariantMap &dictionary = {});
+  explicit FileProfile(const QVariantMap &dictionary = {})
+      : Profile(staticProfileClass(), dictionary) {}
 
+  // Its settings: the folder and the two templates (absent: none) and whether to ask for the
+  // location at every share (absent: no); every change is announced.
   static const ProfileClass &staticProfileClass();
   // Prompt for the location, no embed code, folder "~/Desktop", no templates.
   static Profile::Ptr defaultProfile();
 
-  const ProfileClass &profileClass() const override { return staticProfileClass(); }
-  QVariantMap serializeToDictionary() const override;
-  Profile::Ptr copy() const override;
-  bool isEqual(const Profile &other) const override;
-
   // Destination folder; may start with "~". Null when not set.
-  QString filePath() const;
-  void setFilePath(const QString &path);
+  QString filePath() const { return text(kFilePath); }
+  void setFilePath(const QString &path) { setValue(kFilePath, path); }
   // Result templates with the placeholders "[filename]", "[width]" and "[height]".
-  QString imageEmbedCode() const;
-  void setImageEmbedCode(const QString &code);
-  QString videoEmbedCode() const;
-  void setVideoEmbedCode(const QString &code);
-  bool promptForSaveLocation() const;
-  void setPromptForSaveLocation(bool prompt);
+  QString imageEmbedCode() const { return text(kImageEmbedCode); }
+  void setImageEmbedCode(const QString &code) { setValue(kImageEmbedCode, code); }
+  QString videoEmbedCode() const { return text(kVideoEmbedCode); }
+  void setVideoEmbedCode(const QString &code) { setValue(kVideoEmbedCode, code); }
+  bool promptForSaveLocation() const { return flag(kPromptForSaveLocation); }
+  void setPromptForSaveLocation(bool prompt) { setValue(kPromptForSaveLocation, prompt); }
 
   // filePath() with a leading "~" replaced by the home folder.
   QString expandedFilePath() const;
-
- private:
-  QString mFilePath;
-  QString mImageEmbedCode;
-  QString mVideoEmbedCode;
-  bool mPromptForSaveLocation = false;
 };
 
 }  // namespace vesk

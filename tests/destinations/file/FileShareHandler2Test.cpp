@@ -7,12 +7,12 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include "ShareNotificationRecorder.h"
+#include "support/ShareNotificationRecorder.h"
 #include "core/NotificationNames.h"
-#include "sharing/copy/CopyProfile.h"
-#include "sharing/copy/CopyShareHandler2.h"
-#include "sharing/file/FileProfile.h"
-#include "sharing/file/FileShareHandler2.h"
+#include "destinations/copy/CopyProfile.h"
+#include "destinations/copy/CopyShareHandler2.h"
+#include "destinations/file/FileProfile.h"
+#include "destinations/file/FileShareHandler2.h"
 #include "sharing/ShareFailureMessageFactory.h"
 
 namespace vesk {
@@ -34,7 +34,7 @@ void writeFile(const QString &path, const QByteArray &data) {
   file.write(data);
 }
 
-class LocalDestinationsTest : public ::testing::Test {
+class FileShareHandler2Test : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(QDir().mkpath(folder()));
@@ -89,7 +89,7 @@ class LocalDestinationsTest : public ::testing::Test {
   FileShareHandler2 fileHandler;
 };
 
-TEST_F(LocalDestinationsTest, TitlesBecomeOneSafeFileName) {
+TEST_F(FileShareHandler2Test, TitlesBecomeOneSafeFileName) {
   const struct {
     QString title;
     QString expected;
@@ -110,7 +110,7 @@ TEST_F(LocalDestinationsTest, TitlesBecomeOneSafeFileName) {
   EXPECT_GE(cut.toUtf8().size(), 199);
 }
 
-TEST_F(LocalDestinationsTest, SaveCopiesUnderUniqueNamesAndPutsThePathOnTheClipboard) {
+TEST_F(FileShareHandler2Test, SaveCopiesUnderUniqueNamesAndPutsThePathOnTheClipboard) {
   const auto profile = saveProfile(folder());
   QStringList paths;
   for (int i = 0; i < 3; ++i) {
@@ -131,7 +131,7 @@ TEST_F(LocalDestinationsTest, SaveCopiesUnderUniqueNamesAndPutsThePathOnTheClipb
             QStringList({"Meeting_ notes-1.png", "Meeting_ notes-2.png", "Meeting_ notes.png"}));
 }
 
-TEST_F(LocalDestinationsTest, AHostileTitleNeverLeavesTheFolder) {
+TEST_F(FileShareHandler2Test, AHostileTitleNeverLeavesTheFolder) {
   const auto record = capture("../../escaped", sourcePng());
   ASSERT_EQ(share(fileHandler, record, saveProfile(folder())).name,
             QString(SHShareCompletedSuccessfully));
@@ -140,7 +140,7 @@ TEST_F(LocalDestinationsTest, AHostileTitleNeverLeavesTheFolder) {
   EXPECT_FALSE(QFile::exists(QFileInfo(dir.path()).absolutePath() + "/escaped.png"));
 }
 
-TEST_F(LocalDestinationsTest, SharingAgainReusesTheCopyWhileItExists) {
+TEST_F(FileShareHandler2Test, SharingAgainReusesTheCopyWhileItExists) {
   const auto profile = saveProfile(folder());
   const auto record = capture("again", sourcePng());
   share(fileHandler, record, profile);
@@ -155,7 +155,7 @@ TEST_F(LocalDestinationsTest, SharingAgainReusesTheCopyWhileItExists) {
   EXPECT_EQ(readAll(first), readAll(sourcePng()));
 }
 
-TEST_F(LocalDestinationsTest, FolderProblemsFailWithTheirMessages) {
+TEST_F(FileShareHandler2Test, FolderProblemsFailWithTheirMessages) {
   writeFile(dir.filePath("plain-file"), "x");
   const struct {
     QString folder;
@@ -181,7 +181,7 @@ TEST_F(LocalDestinationsTest, FolderProblemsFailWithTheirMessages) {
   }
 }
 
-TEST_F(LocalDestinationsTest, AFailedCopyIsAFailureAndLeavesNoFileBehind) {
+TEST_F(FileShareHandler2Test, AFailedCopyIsAFailureAndLeavesNoFileBehind) {
   const auto record = capture("gone", dir.filePath("deleted-meanwhile.png"));
   QGuiApplication::clipboard()->setText("before");
   const Notification outcome = share(fileHandler, record, saveProfile(folder()));
@@ -195,7 +195,7 @@ TEST_F(LocalDestinationsTest, AFailedCopyIsAFailureAndLeavesNoFileBehind) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
 }
 
-TEST_F(LocalDestinationsTest, EmbedCodeFillsTheTemplateOfTheCaptureKind) {
+TEST_F(FileShareHandler2Test, EmbedCodeFillsTheTemplateOfTheCaptureKind) {
   auto profile = saveProfile(folder());
   profile->setIsEmbed(true);
   profile->setImageEmbedCode(
@@ -213,7 +213,7 @@ TEST_F(LocalDestinationsTest, EmbedCodeFillsTheTemplateOfTheCaptureKind) {
   EXPECT_EQ(readAll(folder() + "/movie.mp4"), readAll(sourceMp4()));
 }
 
-TEST_F(LocalDestinationsTest, ThePromptChoosesTheFolderAndNameAndMayReplace) {
+TEST_F(FileShareHandler2Test, ThePromptChoosesTheFolderAndNameAndMayReplace) {
   const QString chosenFolder = dir.filePath("Chosen");
   ASSERT_TRUE(QDir().mkpath(chosenFolder));
   writeFile(chosenFolder + "/picked.png", "old");
@@ -233,7 +233,7 @@ TEST_F(LocalDestinationsTest, ThePromptChoosesTheFolderAndNameAndMayReplace) {
   EXPECT_EQ(readAll(chosenFolder + "/picked.png"), readAll(sourcePng()));
 }
 
-TEST_F(LocalDestinationsTest, ThePromptNeverReplacesTheCaptureItself) {
+TEST_F(FileShareHandler2Test, ThePromptNeverReplacesTheCaptureItself) {
   // The user picks the capture's own file (directly or through a link to its folder) and confirms
   // the replacement: the capture must survive.
   const QString linkedFolder = dir.filePath("Linked");
@@ -255,7 +255,7 @@ TEST_F(LocalDestinationsTest, ThePromptNeverReplacesTheCaptureItself) {
   }
 }
 
-TEST_F(LocalDestinationsTest, CancellingThePromptCopiesNothing) {
+TEST_F(FileShareHandler2Test, CancellingThePromptCopiesNothing) {
   FileShareHandler2 handler([](const FileShareHandler2::SaveLocationRequest &) {
     return std::optional<FileShareHandler2::SaveLocationChoice>();
   });
@@ -270,7 +270,7 @@ TEST_F(LocalDestinationsTest, CancellingThePromptCopiesNothing) {
   EXPECT_TRUE(folderEntries().isEmpty());
 }
 
-TEST_F(LocalDestinationsTest, AnExistingFileIsNeverOverwritten) {
+TEST_F(FileShareHandler2Test, AnExistingFileIsNeverOverwritten) {
   // The earlier copy is gone; a file with the title's name exists and is left alone.
   auto record = capture("taken", sourcePng());
   record->setIsAlreadyShared(true);
@@ -282,7 +282,7 @@ TEST_F(LocalDestinationsTest, AnExistingFileIsNeverOverwritten) {
   EXPECT_EQ(readAll(folder() + "/taken.png"), "keep me");
 }
 
-TEST_F(LocalDestinationsTest, DeleteRemovesTheCopyOrSaysWhyNot) {
+TEST_F(FileShareHandler2Test, DeleteRemovesTheCopyOrSaysWhyNot) {
   const auto profile = saveProfile(folder());
   const auto record = capture("to delete", sourcePng());
   share(fileHandler, record, profile);
@@ -307,33 +307,6 @@ TEST_F(LocalDestinationsTest, DeleteRemovesTheCopyOrSaysWhyNot) {
   ASSERT_EQ(noPath.name, QString(SHDeleteFailed));
   EXPECT_EQ(test::errorOf(noPath),
             QVariantMap({{"errorTitle", "Error"}, {"filePath", sourcePng()}}));
-}
-
-TEST_F(LocalDestinationsTest, CopyPutsTheImageOnTheClipboardAndRefusesWhatIsNoImage) {
-  CopyShareHandler2 handler;
-  const auto profile = std::make_shared<CopyProfile>();
-  const auto image = capture("copied", sourcePng());
-  QGuiApplication::clipboard()->setText("before");
-  ASSERT_EQ(share(handler, image, profile).name, QString(SHShareCompletedSuccessfully));
-  EXPECT_TRUE(image->url().isEmpty());
-  EXPECT_TRUE(image->isAlreadyShared());
-  EXPECT_FALSE(image->isSharedToInternet());
-  EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
-            QImage(sourcePng()).convertToFormat(QImage::Format_RGB32));
-  EXPECT_EQ(remove(handler, image, profile).name, QString(SHDeleteCompletedSuccessfully));
-
-  const auto video = capture("movie", sourceMp4());
-  const Notification refused = share(handler, video, profile);
-  ASSERT_EQ(refused.name, QString(SHShareFailed));
-  EXPECT_FALSE(video->isAlreadyShared());
-
-  // A damaged image whose header is intact fails as well, and the clipboard keeps what it had.
-  writeFile(dir.filePath("damaged.png"), readAll(sourcePng()).left(64));
-  QGuiApplication::clipboard()->setText("before");
-  const auto damaged = capture("damaged", dir.filePath("damaged.png"));
-  ASSERT_EQ(share(handler, damaged, profile).name, QString(SHShareFailed));
-  EXPECT_FALSE(damaged->isAlreadyShared());
-  EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
 }
 
 }  // namespace

@@ -77,8 +77,18 @@ inline Profile::Ptr profileOf(const Notification &notification) {
   return notification.userInfo.value(ShareHandlerBase::kProfile).value<Profile::Ptr>();
 }
 
+// The failure's dictionary form, as the user is shown it.
 inline QVariantMap errorOf(const Notification &notification) {
   return notification.userInfo.value(ShareHandlerBase::kError).toMap();
+}
+
+// The failure itself; an Unknown error with the reason "absent" when the notification has none.
+inline ShareError shareErrorOf(const Notification &notification) {
+  const QVariant error = notification.userInfo.value(ShareHandlerBase::kShareError);
+  if (error.canConvert<ShareError>()) return error.value<ShareError>();
+  ShareError absent;
+  absent.reason = QStringLiteral("absent");
+  return absent;
 }
 
 }  // namespace vesk::test
