@@ -5,6 +5,7 @@
 #include "destinations/file/FileProfile.h"
 #include "destinations/file/FileShareHandler2.h"
 #include "destinations/hostora/HostoraProfile.h"
+#include "destinations/hostora/HostoraShareHandler2.h"
 #include "sharing/DestinationRegistration.h"
 
 namespace vesk {
@@ -12,8 +13,7 @@ namespace vesk {
 std::expected<void, RegistryError> registerBuiltinDestinations(ProfileLoader &profiles,
                                                                ShareHandlerRegistry &handlers) {
   for (auto registered : {
-           // The hosting destination's share handler comes with the hosting client.
-           registerDestination<HostoraProfile>(profiles, handlers),
+           registerDestination<HostoraProfile, HostoraShareHandler2>(profiles, handlers),
            registerDestination<FileProfile, FileShareHandler2>(profiles, handlers),
            registerDestination<CopyProfile, CopyShareHandler2>(profiles, handlers),
 

@@ -12,6 +12,7 @@ extern "C" {
 
 #include "capturekit/HVLog.h"
 #include "destinations/BuiltinDestinations.h"
+#include "destinations/hostora/HostoraDestinationSetup.h"
 #include "capturekit/LogSetup.h"
 #include "core/DefaultsKeys.h"
 #include "platform/AtomicFile.h"
@@ -106,11 +107,16 @@ void OrvaneController::applicationDidFinishLaunching() {
     HVLogWithPrefix(LogCategory::Error, "Destinations: %s",
                     qPrintable(registered.error().describe()));
   }
+  installHostoraDestination(mEnv.defaults);
   mProfileManager = std::make_unique<ProfileManager>(*mProfileLoader);
 
   if (!mEnv.defaults.persistentObjectForKey(OvlUDAutoHideToasts).isValid()) {
     mEnv.defaults.setBool(mEnv.defaults.integerForKey(OvlUDNotFirstShare) != 0, OvlUDAutoHideToasts);
     mEnv.defaults.synchronize();
+  }
+  if (!mEnv.defaults.objectForKey(OvlUDLaunchCount).isValid()) {
+    QMetaObject::invokeMethod(this, &OrvaneController::beginFirstRun, Qt::QueuedConnection);
+    return;
   }
   finishSetup();
 }
@@ -128,6 +134,7 @@ void OrvaneController::logStartupInfo() {
 }
 
 void OrvaneController::finishSetup() {
+  mIsSetUp = true;
   // The capture hot key from the stored combination (the more ball's shortcut recorder takes this
   // over once it exists). A key code is a signed 16-bit number: one out of that range is refused,
   // never cast into another key.

@@ -34,7 +34,9 @@ class ControllerTest : public ::testing::Test {
   bool modal = false;
   int terminations = 0;
 
+  // A start after the first one (the first run's account window is FirstRunTest's).
   std::unique_ptr<OrvaneController> launch() {
+    if (!defaults.objectForKey(OvlUDLaunchCount).isValid()) defaults.setInteger(0, OvlUDLaunchCount);
     EXPECT_TRUE(OrvaneController::initialize(defaults, false));
     auto controller = std::make_unique<OrvaneController>(OrvaneController::Environment{
         defaults, hotKeys, prompt, [this] { return modal; }, [this] { ++terminations; }});

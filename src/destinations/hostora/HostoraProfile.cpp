@@ -1,6 +1,7 @@
 #include "destinations/hostora/HostoraProfile.h"
 
 #include "capturekit/HVLog.h"
+#include "core/DefaultsKeys.h"
 #include "platform/UserDefaults.h"
 
 #include <mutex>
@@ -55,7 +56,7 @@ Profile::Ptr HostoraProfile::defaultProfile() {
   QVariantMap settings{{kDestinationFolder, QStringLiteral("Vesk")},
                        {kStorePasswordInKeychain, true},
                        {kFolderAbleToEmbed, true}};
-  const QString address = UserDefaults::standard().stringForKey(kMasterHRAccount);
+  const QString address = UserDefaults::standard().stringForKey(QString::fromLatin1(OvlUDMasterHRAccount));
   if (!address.isEmpty()) settings.insert(kUserEmailAddress, address);
   return std::make_shared<HostoraProfile>(settings);
 }

@@ -7,9 +7,8 @@
 
 namespace vesk {
 
-// The hosting service's share settings: account, destination folder and comment options. The
-// share handler comes with the hosting client; the class lives here so that the default share
-// button and its profile exist from the first run.
+// The hosting service's share settings: account, destination folder and comment options. Its share
+// handler is HostoraShareHandler2, beside it.
 class HostoraProfile : public Profile {
  public:
   static inline const QString kUserEmailAddress = QStringLiteral("userEmailAddress");
@@ -21,14 +20,12 @@ class HostoraProfile : public Profile {
   static inline const QString kEmailCommentingNotifications =
       QStringLiteral("emailCommentingNotifications");
   static inline const QString kFolderAbleToEmbed = QStringLiteral("folderAbleToEmbed");
-  // User default holding the default account's e-mail address.
-  static inline const QString kMasterHRAccount = QStringLiteral("MasterHRAccount");
 
   explicit HostoraProfile(const QVariantMap &dictionary = {})
       : Profile(staticProfileClass(), dictionary) {}
 
   // The default account's login result ("emailAddress", "authCode", "userName",
-  // "storePasswordInKeychain"); installed by the hosting client at start-up.
+  // "storePasswordInKeychain"); installed at start-up (installHostoraDestination).
   using DefaultAccountInfoProvider = std::function<std::optional<QVariantMap>()>;
   static void setDefaultAccountInfoProvider(DefaultAccountInfoProvider provider);
 

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <functional>
 
+#include "core/DefaultsKeys.h"
 #include "destinations/hostora/HostoraProfile.h"
 #include "platform/UserDefaults.h"
 #include "sharing/ProfileLoader.h"
@@ -50,11 +51,11 @@ TEST(HostoraProfileTest, AbsentSettingsAndDefaults) {
   EXPECT_TRUE(defaults->folderAbleToEmbed());
   EXPECT_TRUE(defaults->userEmailAddress().isNull());
 
-  UserDefaults::standard().setString("ann@example.com", HostoraProfile::kMasterHRAccount);
+  UserDefaults::standard().setString("ann@example.com", OvlUDMasterHRAccount);
   EXPECT_EQ(std::static_pointer_cast<HostoraProfile>(HostoraProfile::defaultProfile())
                 ->userEmailAddress(),
             "ann@example.com");
-  UserDefaults::standard().removeObjectForKey(HostoraProfile::kMasterHRAccount);
+  UserDefaults::standard().removeObjectForKey(OvlUDMasterHRAccount);
 }
 
 TEST(HostoraProfileTest, TheAccountTellsTheStoreOnlyWhenItReallyChanges) {
