@@ -1,5 +1,7 @@
 #include "destinations/BuiltinDestinations.h"
 
+#include <QtGlobal>
+
 #include "destinations/copy/CopyProfile.h"
 #include "destinations/copy/CopyShareHandler2.h"
 #include "destinations/file/FileProfile.h"
@@ -8,10 +10,15 @@
 #include "destinations/hostora/HostoraShareHandler2.h"
 #include "sharing/DestinationRegistration.h"
 
+// The destinations' art (resources/destinations.qrc) is compiled into a static library; referencing
+// its initialiser here keeps the linker from dropping it.
+static void initDestinationArt() { Q_INIT_RESOURCE(destinations); }
+
 namespace vesk {
 
 std::expected<void, RegistryError> registerBuiltinDestinations(ProfileLoader &profiles,
                                                                ShareHandlerRegistry &handlers) {
+  initDestinationArt();
   for (auto registered : {
            registerDestination<HostoraProfile, HostoraShareHandler2>(profiles, handlers),
            registerDestination<FileProfile, FileShareHandler2>(profiles, handlers),

@@ -248,10 +248,9 @@ class Decoder {
     return out;
   }
 
+  // Only reference 0 is the archive's nil (resolve() answers it); a "$null" string stored at any
+  // other place is a text like every other.
   std::expected<QVariant, QString> decodeEntry(const QVariant &entry, int depth) {
-    if (entry.typeId() == QMetaType::QString && entry.toString() == kNull) {
-      return QVariant();
-    }
     if (entry.typeId() != QMetaType::QVariantMap) {
       return entry;   // strings, numbers, data and dates are stored as themselves
     }

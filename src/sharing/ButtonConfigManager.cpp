@@ -57,41 +57,76 @@ void ButtonConfigManager::setupNotificationReceivers() {
 void ButtonConfigManager::readPreferences(ProfileManager &profileManager) {
   const QString path = pathToButtonConfigPersistenceFile();
   QFile file(path);
-  if (file.exists()) {
-    std::expected<QVariant, QString> root = std::unexpected(QString());
-    if (file.open(QIODevice::ReadOnly)) {
-      root = KeyedArchive::fromData(file.readAll(), kButtonConfiguration);
-    } else {
-      root = std::unexpected(file.errorString());
-    }
-    file.close();
-    if (root && root->isValid() && root->typeId() != QMetaType::QVariantList)
-      root = std::unexpected(QStringLiteral("the root object is not a list"));
-    if (!root) {
-      auto kept = AtomicFile::keepAside(path);
-      HVLogWithPrefix(LogCategory::Pref | LogCategory::Error,
-                      "Unreadable button configuration kept as %s (%s); installing the default buttons",
-                      qPrintable(kept ? *kept : QStringLiteral("(not moved)")),
-                      qPrintable(root.error()));
-      installDefaultButtons(profileManager);
+  if (!file.exists()) {
+    persistPreferences();
+    return;
+  }
+  if (!file.open(QIODevice::ReadOnly)) {
+    // Not damaged, only unreadable now (permissions, a failing disk): it is neither kept aside nor
+    // written over, and this run makes do with the default buttons.
+    refuseWrites(QStringLiteral("it could not be read (%1)").arg(file.errorString()));
+    mButtons = defaultButtons(profileManager);
+    return;
+  }
+  const auto archived = buttonsFromArchive(file.readAll());
+  file.close();
+  if (!archived) {
+    const auto kept = AtomicFile::keepAside(path);
+    if (!kept) {
+      // Writing the defaults now would destroy the only copy of the user's buttons.
+      refuseWrites(QStringLiteral("it is unreadable (%1) and could not be kept aside (%2)")
+                       .arg(archived.error(), kept.error()));
+      mButtons = defaultButtons(profileManager);
       return;
     }
-    // Compared with the list as it was before the merge only, so that equal buttons the user
-    // made on purpose survive a restart.
-    const QList<ButtonModel> before = mButtons;
-    bool appended = false;
-    for (const QVariant &archived : root->toList()) {
-      const std::optional<ButtonModel> button = ButtonModel::decode(archived);
-      if (!button) continue;
-      const bool present = std::any_of(before.cbegin(), before.cend(),
-                                       [&](const ButtonModel &b) { return b.matches(*button); });
-      if (present) continue;
-      mButtons.append(*button);
-      appended = true;
-    }
-    if (appended) return;
+    HVLogWithPrefix(LogCategory::Pref | LogCategory::Error,
+                    "Unreadable button configuration kept as %s (%s); installing the default buttons",
+                    qPrintable(*kept), qPrintable(archived.error()));
+    installDefaultButtons(profileManager);
+    return;
   }
-  persistPreferences();
+  // Compared with the list as it was before the merge only, so that equal buttons the user
+  // made on purpose survive a restart.
+  const QList<ButtonModel> before = mButtons;
+  bool appended = false;
+  for (const ButtonModel &button : *archived) {
+    const bool present = std::any_of(before.cbegin(), before.cend(),
+                                     [&](const ButtonModel &b) { return b.matches(button); });
+    if (present) continue;
+    mButtons.append(button);
+    appended = true;
+  }
+  if (!appended) persistPreferences();
+}
+
+std::expected<QList<ButtonModel>, QString> ButtonConfigManager::buttonsFromArchive(
+    const QByteArray &data) {
+  const auto root = KeyedArchive::fromData(data, kButtonConfiguration);
+  if (!root) return std::unexpected(root.error());
+  if (root->typeId() != QMetaType::QVariantList)
+    return std::unexpected(QStringLiteral("the archive holds no list of buttons"));
+  const QVariantList archived = root->toList();
+  QList<ButtonModel> buttons;
+  for (const QVariant &entry : archived) {
+    if (const std::optional<ButtonModel> button = ButtonModel::decode(entry))
+      buttons.append(*button);
+  }
+  if (buttons.size() != archived.size()) {
+    HVLogWithPrefix(LogCategory::Pref | LogCategory::Error,
+                    "Button configuration: %lld of %lld buttons unusable and skipped",
+                    static_cast<long long>(archived.size() - buttons.size()),
+                    static_cast<long long>(archived.size()));
+  }
+  // An empty list is the user's choice; a list of which nothing is usable is damage.
+  if (buttons.isEmpty() && !archived.isEmpty())
+    return std::unexpected(QStringLiteral("the archive holds no usable button"));
+  return buttons;
+}
+
+void ButtonConfigManager::refuseWrites(const QString &why) {
+  mWritesRefused = QStringLiteral("\"ButtonConfig.plist\" is left as it is: %1").arg(why);
+  HVLogWithPrefix(LogCategory::Pref | LogCategory::Error, "%s; showing the default buttons",
+                  qPrintable(mWritesRefused));
 }
 
 QList<ButtonModel> ButtonConfigManager::defaultButtons(ProfileManager &profileManager) {
@@ -129,6 +164,7 @@ QString ButtonConfigManager::pathToButtonConfigPersistenceFile() {
 }
 
 std::expected<void, QString> ButtonConfigManager::persistPreferences() {
+  if (!mWritesRefused.isEmpty()) return std::unexpected(mWritesRefused);
   QVariantList archived;
   for (const ButtonModel &button : std::as_const(mButtons)) archived << button.encode();
   auto data = KeyedArchive::toData(archived, PlistFormat::Xml, kButtonConfiguration);

@@ -41,8 +41,10 @@ class ButtonConfigManager {
   ButtonConfigManager &operator=(const ButtonConfigManager &) = delete;
 
   // Appends the archived buttons not already in the list; when none was appended, writes the list.
-  // An unreadable file is kept aside as "ButtonConfig.plist.corrupt" and the default buttons are
-  // installed instead.
+  // Buttons whose fields have the wrong types are skipped. A file that does not parse, or whose
+  // buttons are all unusable, is kept aside as "ButtonConfig.plist.corrupt" and the default
+  // buttons are installed instead. A file that cannot be read, or cannot be kept aside, is never
+  // written over: the list holds the default buttons and stays unwritten for this run.
   void readPreferences(ProfileManager &profileManager);
 
   // The default buttons the store's profile loader lists (registerBuiltinDestinations adds the
@@ -57,6 +59,7 @@ class ButtonConfigManager {
 
   // "<Profiles folder>/ButtonConfig.plist"; the folder is created when missing.
   static QString pathToButtonConfigPersistenceFile();
+  // Writes the list; an error once the file was found unreadable and left as it is.
   std::expected<void, QString> persistPreferences();
 
   // The notification handlers (public so the setup can call them directly too).
@@ -67,12 +70,18 @@ class ButtonConfigManager {
 
  private:
   void setupNotificationReceivers();
+  // The buttons of a keyed archive, skipping unusable ones; an error when it does not parse or
+  // when none of a non-empty list is usable.
+  static std::expected<QList<ButtonModel>, QString> buttonsFromArchive(const QByteArray &data);
+  // Leaves the file as it is for the rest of the run.
+  void refuseWrites(const QString &why);
   // Index of the chosen button: `index` when the button there matches, else the first match; -1
   // when the list has none.
   qsizetype chosenIndex(const ButtonModel &button, const QVariant &index) const;
   void changed();
 
   QList<ButtonModel> mButtons;
+  QString mWritesRefused;   // why the file is not written; empty while it is
 };
 
 }  // namespace vesk

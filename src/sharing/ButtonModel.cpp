@@ -1,6 +1,7 @@
 #include "sharing/ButtonModel.h"
 
 #include "platform/KeyedArchive.h"
+#include "platform/PropertyList.h"
 #include "sharing/NSStringComparison.h"
 #include "sharing/Profile.h"
 
@@ -20,8 +21,11 @@ bool presentAndEqual(const QString &a, const QString &b) {
 
 QVariant textOrNil(const QString &text) { return text.isNull() ? QVariant() : QVariant(text); }
 
-QString textOrNull(const QVariant &value) {
-  return value.typeId() == QMetaType::QString ? value.toString() : QString();
+// An archived text: absent (nil) is a null text; anything but a string is unusable.
+std::optional<QString> textFrom(const QVariant &value) {
+  if (!value.isValid()) return QString();
+  if (value.typeId() != QMetaType::QString) return std::nullopt;
+  return value.toString();
 }
 
 }  // namespace
@@ -65,14 +69,23 @@ QVariant ButtonModel::encode() const {
 std::optional<ButtonModel> ButtonModel::decode(const QVariant &archived) {
   const std::optional<ArchivedObject> object = KeyedArchive::asObject(archived);
   if (!object || object->className != kClassName) return std::nullopt;
-  ButtonModel button(textOrNull(object->fields.value(kProfileGuid)));
-  button.mName = textOrNull(object->fields.value(kName));
-  button.mIconPath = textOrNull(object->fields.value(kIconPath));
+  const std::optional<QString> guid = textFrom(object->fields.value(kProfileGuid));
+  const std::optional<QString> name = textFrom(object->fields.value(kName));
+  const std::optional<QString> iconPath = textFrom(object->fields.value(kIconPath));
+  if (!guid || !name || !iconPath) return std::nullopt;
+  ButtonModel button(*guid);
+  button.mName = *name;
+  button.mIconPath = *iconPath;
   const QVariant legacy = object->fields.value(kProfileId);
-  bool isNumber = false;
-  const qint64 legacyId = legacy.toLongLong(&isNumber);
-  if (legacy.isValid() && legacy.typeId() != QMetaType::QString && isNumber)
+  if (legacy.isValid()) {
+    bool isInteger = false;
+    const qint64 legacyId = legacy.toLongLong(&isInteger);
+    if (!PropertyList::isNumber(legacy) || !isInteger) return std::nullopt;
     button.mLegacyProfileId = legacyId;
+  }
+  // A button with nothing at all would show as a blank button that shares nowhere.
+  if (guid->isNull() && name->isNull() && iconPath->isNull() && !button.mLegacyProfileId)
+    return std::nullopt;
   return button;
 }
 

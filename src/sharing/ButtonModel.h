@@ -41,7 +41,8 @@ class ButtonModel {
   // A copy without the legacy number.
   ButtonModel copy() const;
 
-  // The archived-object form for the keyed archive, and back (nullopt for another class).
+  // The archived-object form for the keyed archive, and back: nullopt for another class, a field of
+  // the wrong type, or a button with no field at all.
   QVariant encode() const;
   static std::optional<ButtonModel> decode(const QVariant &archived);
 

@@ -2,10 +2,13 @@
 
 #include "sharing/ProfileViewControllerProtocol.h"
 
+#include <QPointer>
+#include <QPropertyAnimation>
 #include <QString>
 
 class QObject;
 class QValidator;
+class QWidget;
 
 namespace vesk {
 
@@ -16,6 +19,10 @@ class ProfileViewControllerBase : public ProfileViewControllerProtocol {
  public:
   // Longest button name the name field accepts.
   static constexpr int kButtonNameMaxLength = 30;
+  // How long the window takes to follow a detail view that is hidden or shown.
+  static constexpr int kResizeAnimationMs = 200;
+
+  enum class DetailVisibility { Hidden, Shown };
 
   // The name field's length limit (a MaxLengthFormatter of kButtonNameMaxLength characters).
   static QValidator *makeButtonNameFormatter(QObject *parent);
@@ -36,9 +43,16 @@ class ProfileViewControllerBase : public ProfileViewControllerProtocol {
   std::optional<QVariantMap> verify() override;
   bool isValidProfileView() const override { return true; }
 
+  // Hides or shows `detail`, a view inside the pane, and makes the pane and the window it is in
+  // shorter or taller by the detail's height; the window's top edge stays where it is and its
+  // height follows in a short animation. Nothing happens when the detail already is as asked, so
+  // a pane may call it whenever its settings are loaded.
+  void resizeParentWindow(DetailVisibility visibility, QWidget *detail);
+
  private:
   ButtonModel mButtonBeingEdited;
   QString mButtonName;
+  QPointer<QPropertyAnimation> mWindowAnimation;   // the window's resize while it runs
 };
 
 }  // namespace vesk

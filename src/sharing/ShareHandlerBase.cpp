@@ -254,11 +254,30 @@ void ShareHandlerBase::displayAlertMessage(const QVariantMap &messages) {
 }
 
 QString ShareHandlerBase::makeCodeFrom(const QString &codeTemplate, const QVariantMap &info) {
-  QString code = codeTemplate;
-  for (auto it = info.cbegin(); it != info.cend(); ++it) {
-    if (it.key().isEmpty())
-      continue;  // an empty key would insert the value between every character
-    code.replace(it.key(), it.value().toString(), Qt::CaseSensitive);
+  // One pass over the template: a value put in is never searched again, so a title or a name that
+  // happens to contain a placeholder arrives as written.
+  QString code;
+  code.reserve(codeTemplate.size());
+  const QStringView rest(codeTemplate);
+  qsizetype at = 0;
+  while (at < rest.size()) {
+    const QString *placeholder = nullptr;
+    QString value;
+    for (auto it = info.cbegin(); it != info.cend(); ++it) {
+      // An empty key would match everywhere; the longest key wins where keys overlap.
+      if (it.key().isEmpty() || !rest.mid(at).startsWith(it.key())) continue;
+      if (!placeholder || it.key().size() > placeholder->size()) {
+        placeholder = &it.key();
+        value = it.value().toString();
+      }
+    }
+    if (placeholder) {
+      code += value;
+      at += placeholder->size();
+    } else {
+      code += rest.at(at);
+      ++at;
+    }
   }
   return code;
 }

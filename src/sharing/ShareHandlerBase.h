@@ -98,8 +98,9 @@ class ShareHandlerBase {
   // A modal warning alert ("messageText", "informativeText") with one "OK" button, shown on the
   // GUI thread while the caller waits.
   static void displayAlertMessage(const QVariantMap &messages);
-  // `codeTemplate` with every occurrence of each key of `info` replaced by its value, key by key in
-  // the map's order; plain, case-sensitive text replacement.
+  // `codeTemplate` with every occurrence of each key of `info` replaced by its value, in one pass
+  // over the template: text that a value brings in is never replaced again. Plain, case-sensitive
+  // text; where keys overlap at one place the longest wins.
   static QString makeCodeFrom(const QString &codeTemplate, const QVariantMap &info);
   // The name unchanged; destinations that make file names override it.
   virtual QString validateAndCorrectFilename(const QString &name) const { return name; }

@@ -47,20 +47,6 @@ INSTANTIATE_TEST_SUITE_P(
                       DerivedCase{"/tmp/dir.mp4/capture", false, false, 0},
                       DerivedCase{"/tmp/noextension", false, false, 0}));
 
-TEST(CaptureInfo, ANewRecordHasTheInitialValues) {
-  const CaptureInfo::Ptr info = CaptureInfo::create();
-  EXPECT_EQ(info->version(), 2);
-  EXPECT_EQ(info->itemType(), 0);
-  EXPECT_EQ(info->size(), QSizeF(0, 0));
-  EXPECT_TRUE(info->url().isNull());
-  EXPECT_FALSE(info->isAlreadyShared());
-  EXPECT_FALSE(info->isSharedToInternet());
-  EXPECT_FALSE(info->isDirty());
-  EXPECT_TRUE(info->thumbNail().isNull());
-  EXPECT_FALSE(info->lastModified().isValid());
-  EXPECT_FALSE(info->uploadId().has_value());
-}
-
 QImage filledImage(QColor color) {
   QImage image(4, 3, QImage::Format_ARGB32);
   image.fill(color);

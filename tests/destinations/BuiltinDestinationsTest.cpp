@@ -4,6 +4,7 @@
 
 #include "destinations/BuiltinDestinations.h"
 #include "destinations/hostora/HostoraProfile.h"
+#include "hosting/MasterHostoraInfo.h"
 #include "platform/PropertyList.h"
 #include "sharing/ButtonConfigManager.h"
 #include "sharing/ProfileLoader.h"
@@ -16,8 +17,6 @@ namespace {
 
 class BuiltinDestinationsTest : public ::testing::Test {
  protected:
-  ~BuiltinDestinationsTest() override { HostoraProfile::setDefaultAccountInfoProvider({}); }
-
   test::TempHome home;
   ProfileLoader loader;
   ShareHandlerRegistry handlers;
@@ -48,12 +47,10 @@ TEST_F(BuiltinDestinationsTest, ASecondRegistrationIsRefused) {
 
 TEST_F(BuiltinDestinationsTest, AFirstRunGetsTheHostingSaveAndCopyButtons) {
   ASSERT_TRUE(registerBuiltinDestinations(loader, handlers));
-  HostoraProfile::setDefaultAccountInfoProvider([] {
-    return std::optional<QVariantMap>(QVariantMap{{"emailAddress", "ann@example.com"},
-                                                  {"userName", "ann"},
-                                                  {"authCode", "secret-code"},
-                                                  {"storePasswordInKeychain", 1}});
-  });
+  MasterHostoraInfo::sharedMasterInfo().setDefaultAccountInfo({{"emailAddress", "ann@example.com"},
+                                                               {"userName", "ann"},
+                                                               {"authCode", "secret-code"},
+                                                               {"storePasswordInKeychain", 1}});
   ProfileManager profiles(loader);
   ButtonConfigManager buttons;
   buttons.installDefaultButtons(profiles);
@@ -81,6 +78,7 @@ TEST_F(BuiltinDestinationsTest, AFirstRunGetsTheHostingSaveAndCopyButtons) {
   EXPECT_EQ(hostora->userName(), "ann");
   EXPECT_TRUE(hostora->storePasswordInKeychain());
   EXPECT_EQ(hostora->destinationFolder(), "Vesk");
+  EXPECT_EQ(hostora->authCode(), "secret-code");
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ class LocalSharingRoadTest : public ::testing::Test {
   QStringList shareAndWait(const CaptureInfo::Ptr &capture, ShareNotificationRecorder &recorder) {
     const std::size_t before = recorder.count();
     manager->share(capture);
-    EXPECT_TRUE(ShareNotificationRecorder::waitUntil([&] {
+    EXPECT_TRUE(test::waitUntil([&] {
       for (const Notification &note : recorder.notifications())
         if ((note.name == SHShareCompletedSuccessfully || note.name == SHShareFailed) &&
             test::captureOf(note) == capture)
@@ -105,7 +105,9 @@ TEST_F(LocalSharingRoadTest, SaveAndCopyShareThenOneBatchDeletesThem) {
   ShareNotificationRecorder recorder({SHShareUpdateProgress, SHShareCompletedSuccessfully,
                                       SHShareFailed, SHDeleteCompletedSuccessfully, SHDeleteFailed,
                                       SMBatchDeleteBegan, SMBatchDeleteEnded});
-  const QStringList saved = {SHShareUpdateProgress, SHShareCompletedSuccessfully};
+  // The copy's progress (one chunk for these small files), the end of the share, the outcome.
+  const QStringList saved = {SHShareUpdateProgress, SHShareUpdateProgress,
+                             SHShareCompletedSuccessfully};
 
   // Save: the PNG three times (the name is taken after the first), then the MP4.
   QList<CaptureInfo::Ptr> savedRecords;
@@ -127,11 +129,16 @@ TEST_F(LocalSharingRoadTest, SaveAndCopyShareThenOneBatchDeletesThem) {
     savedRecords.append(capture);
   }
   const auto notes = recorder.notifications();
-  const QVariantMap progress = notes[0].userInfo;
-  EXPECT_FLOAT_EQ(progress.value("progress").toFloat(), 100.0f);
-  EXPECT_EQ(progress.value("bytesSent").toLongLong(), 0);
-  EXPECT_EQ(progress.value("totalSize").toLongLong(), 0);
-  EXPECT_EQ(test::profileOf(notes[1]), profiles->profileForGUID(saveGuid));
+  const QVariantMap copying = notes[0].userInfo;
+  const qint64 pngBytes = QFileInfo(captures + "/capture.png").size();
+  EXPECT_FLOAT_EQ(copying.value("progress").toFloat(), 100.0f);
+  EXPECT_EQ(copying.value("bytesSent").toLongLong(), pngBytes);
+  EXPECT_EQ(copying.value("totalSize").toLongLong(), pngBytes);
+  const QVariantMap done = notes[1].userInfo;
+  EXPECT_FLOAT_EQ(done.value("progress").toFloat(), 100.0f);
+  EXPECT_EQ(done.value("bytesSent").toLongLong(), 0);
+  EXPECT_EQ(done.value("totalSize").toLongLong(), 0);
+  EXPECT_EQ(test::profileOf(notes[2]), profiles->profileForGUID(saveGuid));
 
   // Copy: the PNG itself goes onto the clipboard; there is no link.
   auto copied = record("capture.png", copyGuid, QSizeF(320, 200));

@@ -157,7 +157,82 @@ TEST_F(ButtonConfigManagerTest, FirstRunWritesDefaultButtonsWhoseGuidsNameThePro
   for (const ButtonModel &b : buttons) EXPECT_TRUE(nextStart.profileForGUID(b.profileGuid()));
 }
 
-TEST_F(ButtonConfigManagerTest, ACorruptButtonConfigIsKeptAsideAndDefaultsInstalled) {
+QVariant archivedButton(const QVariantMap &fields, const QString &className = "ButtonModel") {
+  return QVariant::fromValue(ArchivedObject{className, {className, "NSObject"}, fields});
+}
+
+QByteArray archiveOf(const QVariant &root) {
+  auto data = KeyedArchive::toData(root, PlistFormat::Xml, "ButtonConfiguration");
+  EXPECT_TRUE(data);
+  return data ? *data : QByteArray();
+}
+
+// A file that does not parse, or parses into nothing usable, is kept aside for the user and the
+// default buttons take its place; it is never overwritten with an empty list.
+TEST_F(ButtonConfigManagerTest, AnUnusableButtonConfigIsKeptAsideAndDefaultsInstalled) {
+  const struct {
+    const char *name;
+    QByteArray bytes;
+  } cases[] = {
+      {"does not parse", "<?xml version=\"1.0\"?><plist><dict><key>$top"},
+      {"root is not a list", archiveOf(QVariantMap{{"a", "b"}})},
+      {"buttons of another class", archiveOf(QVariantList{archivedButton({{"name", "A"}}, "Other"),
+                                                          archivedButton({{"name", "B"}}, "Other")})},
+      {"every button wrongly typed",
+       archiveOf(QVariantList{archivedButton({{"name", 42}, {"profileGuid", "G"}}),
+                              archivedButton({{"name", "B"}, {"profileGuid", QVariantList{}}})})},
+      {"blank buttons", archiveOf(QVariantList{archivedButton({})})},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(ProfileManager::pathToProfileFolder()).removeRecursively();
+    QDir().mkpath(ProfileManager::pathToProfileFolder());
+    {
+      QFile file(configPath());
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(c.bytes);
+    }
+    ButtonConfigManager manager;
+    manager.readPreferences(profiles);
+    EXPECT_EQ(names(manager.buttons()).size(), 2);
+    EXPECT_EQ(manager.buttons().value(0).name(), "Share online");
+    QFile kept(configPath() + ".corrupt");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), c.bytes);
+    EXPECT_EQ(names(reread()), names(manager.buttons()));
+  }
+}
+
+// The user deleted every button: that is kept, not replaced by the defaults.
+TEST_F(ButtonConfigManagerTest, AnEmptyListIsTheUsersChoice) {
+  ButtonConfigManager manager;
+  manager.setButtons({});
+  EXPECT_TRUE(reread().isEmpty());
+  EXPECT_FALSE(QFile::exists(configPath() + ".corrupt"));
+}
+
+TEST_F(ButtonConfigManagerTest, ButtonsWithWronglyTypedFieldsAreSkipped) {
+  QDir().mkpath(ProfileManager::pathToProfileFolder());
+  {
+    QFile file(configPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(archiveOf(QVariantList{
+        archivedButton({{"name", "Good"}, {"iconPath", "bSave"}, {"profileGuid", "G1"}}),
+        archivedButton({{"name", 7}, {"iconPath", "bSave"}, {"profileGuid", "G2"}}),
+        archivedButton({{"name", "Bad icon"}, {"iconPath", QVariantMap{}}, {"profileGuid", "G3"}}),
+        archivedButton({{"name", "Bad id"}, {"iconPath", "bFTP"}, {"profileId", "seven"}}),
+        archivedButton({{"name", "Old"}, {"iconPath", "bFTP"}, {"profileId", 7}}),
+    }));
+  }
+  ButtonConfigManager manager;
+  manager.readPreferences(profiles);
+  EXPECT_EQ(names(manager.buttons()), (QStringList{"Good/G1", "Old/"}));
+  EXPECT_FALSE(QFile::exists(configPath() + ".corrupt"));
+}
+
+// When every kept-aside name is taken, the unreadable file is the only copy of the user's buttons:
+// it must survive the start and every later change.
+TEST_F(ButtonConfigManagerTest, AFileThatCannotBeKeptAsideIsNeverOverwritten) {
   QDir().mkpath(ProfileManager::pathToProfileFolder());
   const QByteArray garbage = "<?xml version=\"1.0\"?><plist><dict><key>$top";
   {
@@ -165,13 +240,31 @@ TEST_F(ButtonConfigManagerTest, ACorruptButtonConfigIsKeptAsideAndDefaultsInstal
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(garbage);
   }
+  for (int n = 0; n < 1000; ++n) {
+    QFile taken(configPath() + ".corrupt" + (n ? QString("-%1").arg(n) : QString()));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+  }
   ButtonConfigManager manager;
   manager.readPreferences(profiles);
-  EXPECT_EQ(manager.buttons().size(), 2);
-  QFile kept(configPath() + ".corrupt");
-  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-  EXPECT_EQ(kept.readAll(), garbage);
-  EXPECT_EQ(names(reread()), names(manager.buttons()));
+  EXPECT_EQ(manager.buttons().size(), 2);   // the defaults, for this run
+  NotificationCenter::defaultCenter().post(PrefsAddButton, nullptr,
+                                           {{"button", QVariant::fromValue(button("New", "GN"))}});
+  EXPECT_EQ(manager.buttons().size(), 3);
+  EXPECT_FALSE(manager.persistPreferences());
+  QFile file(configPath());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), garbage);
+}
+
+// "$null" is what the archive calls its own nil; a button that the user named so is still a name.
+TEST_F(ButtonConfigManagerTest, AButtonNamedLikeTheArchivesNilKeepsItsName) {
+  ButtonConfigManager manager;
+  manager.setButtons({button("$null", "G1"), button("Plain", "G2", "$null")});
+  const QList<ButtonModel> again = reread();
+  ASSERT_EQ(again.size(), 2);
+  EXPECT_EQ(again[0].name(), "$null");
+  EXPECT_EQ(again[1].iconPath(), "$null");
+  EXPECT_TRUE(again[0].isEqual(button("$null", "G1")));
 }
 
 // The setup window posts the notifications; with equal buttons in the list only the one the user

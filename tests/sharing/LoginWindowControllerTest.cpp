@@ -1,11 +1,11 @@
 #include "sharing/LoginWindowController.h"
 #include "sharing/RedirectManager.h"
+#include "support/Screenshots.h"
 #include "support/TempHome.h"
 #include "widgets/HyperlinkTextField.h"
 
 #include <QCheckBox>
 #include <QDialog>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -16,25 +16,31 @@
 namespace vesk {
 namespace {
 
-std::unique_ptr<LoginWindowController> load(const char *nib) {
-  auto controller = LoginWindowController::initWithNibNamed(nib);
-  EXPECT_TRUE(controller) << nib;
-  return controller;
-}
+// The windows read settings (the redirect endpoint of their links): every test has a home of its
+// own so nothing reaches the user's files.
+class LoginWindowControllerTest : public ::testing::Test {
+ protected:
+  static std::unique_ptr<LoginWindowController> load(const char *nib) {
+    auto controller = LoginWindowController::initWithNibNamed(nib);
+    EXPECT_TRUE(controller) << nib;
+    return controller;
+  }
 
-TEST(LoginWindowControllerTest, UnknownInterfaceFileGivesNoWindow) {
+  test::TempHome home;
+};
+
+TEST_F(LoginWindowControllerTest, UnknownInterfaceFileGivesNoWindow) {
   EXPECT_EQ(LoginWindowController::initWithNibNamed("NoSuchLogin"), nullptr);
 }
 
-// The windows are also saved as PNG (build folder, tests/screenshots) for a person to look at.
-TEST(LoginWindowControllerTest, EveryVariantIsNamedAfterItsInterfaceFile) {
+// The windows are also saved as PNG (see support/Screenshots.h) for a person to look at.
+TEST_F(LoginWindowControllerTest, EveryVariantIsNamedAfterItsInterfaceFile) {
   const struct {
     const char *nib;
     bool createAccount, forgotLink, createFolderBox;
   } cases[] = {{"ProxyLogin", false, false, false},
                {"HostoraLogin", true, true, true},
                {"YouTubeLogin", false, false, false}};
-  QDir().mkpath("screenshots");
   for (const auto &c : cases) {
     SCOPED_TRACE(c.nib);
     auto controller = load(c.nib);
@@ -50,23 +56,38 @@ TEST(LoginWindowControllerTest, EveryVariantIsNamedAfterItsInterfaceFile) {
     EXPECT_TRUE(controller->isBoxShowing());
     EXPECT_FALSE(controller->allowBlankPassword());
     window->show();
-    EXPECT_TRUE(window->grab().save(QString("screenshots/LoginWindow-%1.png").arg(c.nib)));
+    EXPECT_TRUE(test::saveScreenshot(*window, QString("LoginWindow-%1").arg(c.nib)));
   }
 }
 
-TEST(LoginWindowControllerTest, FieldsRoundTrip) {
-  auto controller = load("ProxyLogin");
+// What the caller sets is what the user sees in the fields, and what the user types is what the
+// caller reads.
+TEST_F(LoginWindowControllerTest, FieldsRoundTrip) {
+  auto controller = load("HostoraLogin");
+  QDialog *window = controller->window();
+  auto *address = window->findChild<QLineEdit *>("emailAddress");
+  auto *password = window->findChild<QLineEdit *>("password");
+  auto *keychain = window->findChild<QCheckBox *>("useKeychainButton");
+  ASSERT_TRUE(address && password && keychain);
+
   controller->setEmailAddressValue("proxyuser");
   controller->setPasswordValue(QString::fromUtf8("p\xC3\xA4ss"));
   controller->setUseKeychain(true);
   controller->setEmailAddressEnabled(false);
-  EXPECT_EQ(controller->emailAddress(), "proxyuser");
-  EXPECT_EQ(controller->password(), QString::fromUtf8("p\xC3\xA4ss"));
-  EXPECT_TRUE(controller->useKeychain());
-  EXPECT_FALSE(controller->window()->findChild<QLineEdit *>("emailAddress")->isEnabled());
+  EXPECT_EQ(address->text(), "proxyuser");
+  EXPECT_EQ(password->text(), QString::fromUtf8("p\xC3\xA4ss"));
+  EXPECT_TRUE(keychain->isChecked());
+  EXPECT_FALSE(address->isEnabled());
+
+  address->setText("typed@example.com");
+  password->setText("typed secret");
+  keychain->setChecked(false);
+  EXPECT_EQ(controller->emailAddress(), "typed@example.com");
+  EXPECT_EQ(controller->password(), "typed secret");
+  EXPECT_FALSE(controller->useKeychain());
 }
 
-TEST(LoginWindowControllerTest, ProxyTextShowsTheProxyNameAsPlainText) {
+TEST_F(LoginWindowControllerTest, ProxyTextShowsTheProxyNameAsPlainText) {
   auto controller = load("ProxyLogin");
   const QString format = controller->mainTextStringValue();
   ASSERT_TRUE(format.contains("%1"));
@@ -80,7 +101,7 @@ TEST(LoginWindowControllerTest, ProxyTextShowsTheProxyNameAsPlainText) {
   EXPECT_TRUE(plain);
 }
 
-TEST(LoginWindowControllerTest, BlankPasswordIsRefusedUnlessAllowed) {
+TEST_F(LoginWindowControllerTest, BlankPasswordIsRefusedUnlessAllowed) {
   auto controller = load("HostoraLogin");
   controller->window()->show();
   controller->authenticate();
@@ -98,7 +119,7 @@ TEST(LoginWindowControllerTest, BlankPasswordIsRefusedUnlessAllowed) {
   EXPECT_EQ(controller->window()->result(), LoginWindowController::OK);
 }
 
-TEST(LoginWindowControllerTest, ModalRunEndsWithTheButtonsCode) {
+TEST_F(LoginWindowControllerTest, ModalRunEndsWithTheButtonsCode) {
   const struct {
     const char *button;
     int code;
@@ -115,7 +136,7 @@ TEST(LoginWindowControllerTest, ModalRunEndsWithTheButtonsCode) {
   }
 }
 
-TEST(LoginWindowControllerTest, HidingTheCreateFolderBoxTwiceShrinksOnce) {
+TEST_F(LoginWindowControllerTest, HidingTheCreateFolderBoxTwiceShrinksOnce) {
   auto controller = load("HostoraLogin");
   controller->window()->show();
   const int fullHeight = controller->window()->height();
@@ -132,8 +153,7 @@ TEST(LoginWindowControllerTest, HidingTheCreateFolderBoxTwiceShrinksOnce) {
   EXPECT_TRUE(controller->isBoxShowing());
 }
 
-TEST(LoginWindowControllerTest, ForgotPasswordLinkOpensItsRedirectTag) {
-  test::TempHome home;
+TEST_F(LoginWindowControllerTest, ForgotPasswordLinkOpensItsRedirectTag) {
   QList<QUrl> opened;
   RedirectManager::setUrlOpener([&](const QUrl &url) {
     opened << url;

@@ -24,7 +24,7 @@ void runOnWorker(const std::function<void()> &work) {
     work();
     done = true;
   });
-  ASSERT_TRUE(ShareNotificationRecorder::waitUntil([&] { return done.load(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return done.load(); }));
 }
 
 QImage testImage() {

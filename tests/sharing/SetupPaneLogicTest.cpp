@@ -2,7 +2,11 @@
 #include "sharing/NSStringComparison.h"
 #include "sharing/ProfileViewControllerBase.h"
 
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
 #include <QValidator>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -18,6 +22,21 @@ class SamplePane : public ProfileViewControllerBase {
     reloadButtonModelInfo();
   }
   Profile::Ptr resultProfile() override { return test::SampleProfile::defaultProfile(); }
+};
+
+// A pane with a view: the name field and a detail view of 60 points below it.
+class DetailPane : public SamplePane {
+ public:
+  DetailPane() {
+    auto *layout = new QVBoxLayout(mView.get());
+    layout->addWidget(new QLineEdit);
+    detail->setFixedHeight(60);
+    layout->addWidget(detail);
+  }
+  QWidget *view() override { return mView.get(); }
+
+  std::unique_ptr<QWidget> mView = std::make_unique<QWidget>();
+  QWidget *detail = new QWidget(mView.get());
 };
 
 ButtonModel named(const QString &name) {
@@ -63,6 +82,46 @@ TEST(ProfileViewControllerBaseTest, NamesAreLimitedToThirtyCharacters) {
   int pos = 0;
   EXPECT_NE(formatter->validate(fits, pos), QValidator::Invalid);
   EXPECT_EQ(formatter->validate(tooLong, pos), QValidator::Invalid);
+}
+
+// The file pane hides its embed-code fields when the path goes to the clipboard: the pane and the
+// editor window shrink by their height with the window's top edge in place, and grow back.
+TEST(ProfileViewControllerBaseTest, ADetailViewShrinksAndGrowsTheWindowKeepingItsTop) {
+  using Visibility = ProfileViewControllerBase::DetailVisibility;
+  QWidget window;
+  window.setWindowTitle("ButtonEditor");
+  auto *layout = new QVBoxLayout(&window);
+  DetailPane pane;
+  layout->addWidget(pane.view());
+  window.setGeometry(100, 120, 320, 240);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const QRect start = window.geometry();
+  const int paneHeight = pane.view()->height();
+  auto settlesAt = [&](int height) {
+    return QTest::qWaitFor([&] { return window.geometry().height() == height; }, 5000) &&
+           window.geometry().top() == start.top();
+  };
+
+  pane.resizeParentWindow(Visibility::Hidden, pane.detail);
+  EXPECT_TRUE(pane.detail->isHidden());
+  EXPECT_EQ(pane.view()->height(), paneHeight - 60);
+  EXPECT_TRUE(settlesAt(start.height() - 60));
+
+  // Already hidden: nothing shrinks a second time.
+  pane.resizeParentWindow(Visibility::Hidden, pane.detail);
+  QTest::qWait(2 * ProfileViewControllerBase::kResizeAnimationMs);
+  EXPECT_EQ(window.geometry().height(), start.height() - 60);
+
+  pane.resizeParentWindow(Visibility::Shown, pane.detail);
+  EXPECT_FALSE(pane.detail->isHidden());
+  EXPECT_TRUE(settlesAt(start.height()));
+
+  // Two changes in a row end where the last one says, not halfway.
+  pane.resizeParentWindow(Visibility::Hidden, pane.detail);
+  pane.resizeParentWindow(Visibility::Shown, pane.detail);
+  QTest::qWait(2 * ProfileViewControllerBase::kResizeAnimationMs);
+  EXPECT_EQ(window.geometry(), start);
 }
 
 TEST(NSStringComparisonTest, MissingStringsEqualOnlyEachOther) {

@@ -5,13 +5,13 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <latch>
 #include <stdexcept>
 #include <thread>
 
 #include "SampleProfile.h"
 #include "ScriptedShareHandler.h"
+#include "support/ModalDialogs.h"
 #include "support/ShareNotificationRecorder.h"
 #include "core/NotificationNames.h"
 #include "sharing/DeleteFailureMessageFactory.h"
@@ -33,7 +33,7 @@ CaptureInfo::Ptr makeCapture(const QString &path = "/tmp/capture.png") {
   return capture;
 }
 
-TEST(ShareHandlerBaseTest, MakeCodeFromReplacesEveryOccurrenceOfEachKey) {
+TEST(ShareHandlerBaseTest, MakeCodeFromReplacesEveryPlaceholderOfTheTemplateOnce) {
   struct Case {
     QString codeTemplate;
     QVariantMap info;
@@ -45,8 +45,10 @@ TEST(ShareHandlerBaseTest, MakeCodeFromReplacesEveryOccurrenceOfEachKey) {
        "<img src=\"a.png\" alt=\"a.png\" width=\"640\">"},
       {"no placeholders here", {{"[filename]", "a.png"}}, "no placeholders here"},
       {"[FILENAME] is not [filename]", {{"[filename]", "x"}}, "[FILENAME] is not x"},
-      // Keys in the map's order, each over the text so far: "[height]" before "[width]".
-      {"[width]x[height]", {{"[width]", "%1"}, {"[height]", "[width]"}}, "%1x%1"},
+      // A value is put in as it is, never searched for placeholders again.
+      {"[width]x[height]", {{"[width]", "%1"}, {"[height]", "[width]"}}, "%1x[width]"},
+      {"[filename]!", {{"[filename]", "a[width]b.png"}, {"[width]", "16"}}, "a[width]b.png!"},
+      {"[a][ab]", {{"[a", "1"}, {"[ab]", "2"}}, "1]2"},
       {"abc", {{"", "-"}}, "abc"},
   };
   for (const Case &c : cases)
@@ -253,7 +255,7 @@ TEST(ShareHandlerBaseTest, OutcomeReportedLaterFromAnotherThreadEndsTheShareOnce
     handler.shareCompletedSuccessfully(pendingCapture, pendingProfile);  // needs the GUI thread
     reported = true;
   });
-  ASSERT_TRUE(ShareNotificationRecorder::waitUntil([&] { return reported.load(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return reported.load(); }));
   EXPECT_EQ(recorder.names(), QStringList({SHShareCompletedSuccessfully}));
   EXPECT_FALSE(handler.currentlySharing());
 }
@@ -327,15 +329,17 @@ TEST(ShareHandlerBaseTest, DisplayAlertMessageShowsAWarningWithOneOkButton) {
   QString informative;
   int buttons = 0;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
-  QTimer::singleShot(0, [&] {
-    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-    ASSERT_NE(box, nullptr);
-    text = box->text();
-    informative = box->informativeText();
-    buttons = static_cast<int>(box->buttons().size());
-    icon = box->icon();
-    box->button(QMessageBox::Ok)->click();
-  });
+  test::answerNextModal(
+      [&](QWidget *window) {
+        auto *box = qobject_cast<QMessageBox *>(window);
+        ASSERT_NE(box, nullptr);
+        text = box->text();
+        informative = box->informativeText();
+        buttons = static_cast<int>(box->buttons().size());
+        icon = box->icon();
+        box->button(QMessageBox::Ok)->click();
+      },
+      "ShareHandlerAlert");
   ShareHandlerBase::displayAlertMessage(
       {{"messageText", "Title text"}, {"informativeText", "Details"}});
   EXPECT_EQ(text, "Title text");

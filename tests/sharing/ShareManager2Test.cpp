@@ -29,7 +29,7 @@ const QStringList kAll = {
 
 // A latch the GUI thread waits on while serving share threads.
 void waitServing(std::latch &latch) {
-  ASSERT_TRUE(ShareNotificationRecorder::waitUntil([&] { return latch.try_wait(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return latch.try_wait(); }));
 }
 
 class ShareManager2Test : public ::testing::Test {
@@ -159,9 +159,9 @@ TEST_F(ShareManager2Test, ACancelBeforeTheShareRunsIsNotLostAndNeverOverlapsADel
   manager->share(captureFor(guid, "shared"));
   NotificationCenter::defaultCenter().post(SHShareCanceled, nullptr);
   releaseDelete.count_down();
-  ASSERT_TRUE(ShareNotificationRecorder::waitUntil(
+  ASSERT_TRUE(test::waitUntil(
       [&] { return recorder.names().contains(SHShareFailed); }));
-  ASSERT_TRUE(ShareNotificationRecorder::waitUntil(
+  ASSERT_TRUE(test::waitUntil(
       [&] { return recorder.names().contains(SMBatchDeleteEnded); }));
   ASSERT_EQ(handlerCount(), 1u);
   EXPECT_EQ(handlers[0]->shareCalls, 0);
@@ -188,7 +188,7 @@ TEST_F(ShareManager2Test, AHandlerThatThrowsEndsWithOneFailureAndLeavesTheManage
 
   shareStep = test::succeed();
   ASSERT_TRUE(
-      ShareNotificationRecorder::waitUntil([&] { return !handlers[0]->currentlySharing(); }));
+      test::waitUntil([&] { return !handlers[0]->currentlySharing(); }));
   manager->share(captureFor(guid));
   ASSERT_TRUE(recorder.waitForCount(2));
   EXPECT_EQ(recorder.names().last(), SHShareCompletedSuccessfully);

@@ -133,16 +133,50 @@ TEST(CommandKeyDispatcher, CloseGoesToTheWindowNotTheFocusedWidget) {
   EXPECT_FALSE(field->isHidden());
 }
 
-TEST(CommandKeyDispatcher, TableHoldsTheTenActions) {
-  CommandKeyDispatcher dispatcher;
-  const std::pair<int, const char *> table[] = {
-      {Qt::Key_X, "cut"},        {Qt::Key_V, "paste"},          {Qt::Key_C, "copy"},
-      {Qt::Key_W, "close"},      {Qt::Key_A, "selectAll"},      {Qt::Key_U, "underline"},
-      {Qt::Key_BraceRight, "alignRight"}, {Qt::Key_BraceLeft, "alignLeft"},
-      {Qt::Key_Bar, "alignCenter"},       {Qt::Key_Colon, "showGuessPanel"},
+// A first responder that answers every action but close (which goes to the window) and records
+// which one each press reached.
+class EveryAction : public QWidget {
+  Q_OBJECT
+ public:
+  using QWidget::QWidget;
+  QStringList reached;
+ public Q_SLOTS:
+  void cut() { reached << "cut"; }
+  void paste() { reached << "paste"; }
+  void copy() { reached << "copy"; }
+  void selectAll() { reached << "selectAll"; }
+  void underline() { reached << "underline"; }
+  void alignRight() { reached << "alignRight"; }
+  void alignLeft() { reached << "alignLeft"; }
+  void alignCenter() { reached << "alignCenter"; }
+  void showGuessPanel() { reached << "showGuessPanel"; }
+};
+
+TEST(CommandKeyDispatcher, EachActionKeyReachesItsAction) {
+  const struct {
+    int key;
+    Qt::KeyboardModifiers modifiers;   // "}", "{", "|" and ":" are typed with Shift
+    const char *action;
+  } presses[] = {
+      {Qt::Key_X, Qt::ControlModifier, "cut"},
+      {Qt::Key_V, Qt::ControlModifier, "paste"},
+      {Qt::Key_C, Qt::ControlModifier, "copy"},
+      {Qt::Key_A, Qt::ControlModifier, "selectAll"},
+      {Qt::Key_U, Qt::ControlModifier, "underline"},
+      {Qt::Key_BraceRight, Qt::ControlModifier | Qt::ShiftModifier, "alignRight"},
+      {Qt::Key_BraceLeft, Qt::ControlModifier | Qt::ShiftModifier, "alignLeft"},
+      {Qt::Key_Bar, Qt::ControlModifier | Qt::ShiftModifier, "alignCenter"},
+      {Qt::Key_Colon, Qt::ControlModifier | Qt::ShiftModifier, "showGuessPanel"},
   };
-  for (const auto &[key, action] : table) {
-    EXPECT_EQ(dispatcher.actionForKey(key), action);
+  for (const auto &p : presses) {
+    SCOPED_TRACE(p.action);
+    UndoWindow window;
+    auto *responder = new EveryAction(&window);
+    window.show();
+    responder->setFocus();
+    CommandKeyDispatcher dispatcher;
+    EXPECT_TRUE(dispatcher.handleKeyPress(responder, press(p.key, p.modifiers)));
+    EXPECT_EQ(responder->reached, QStringList{p.action});
   }
 }
 

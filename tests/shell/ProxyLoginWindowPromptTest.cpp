@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QDialog>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 #include "shell/ProxyLoginWindowPrompt.h"
+#include "support/ModalDialogs.h"
+#include "support/Screenshots.h"
+#include "support/TempHome.h"
 
 namespace vesk {
 namespace {
@@ -16,23 +15,21 @@ namespace {
 // Answers the "ProxyLogin" window once it is up: fills the fields and presses a button.
 void answerProxyLogin(const QString &user, const QString &password, const char *button,
                       QString *shownText) {
-  QTimer::singleShot(0, [=] {
-    auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-    if (!window || window->objectName() != "ProxyLogin") {
-      answerProxyLogin(user, password, button, shownText);   // not shown yet: look again
-      return;
-    }
-    *shownText = window->findChildren<QLabel *>().first()->text();
-    // Kept (build folder, tests/screenshots) for a person to look at.
-    QDir().mkpath("screenshots");
-    window->grab().save("screenshots/ProxyLoginPrompt.png");
-    window->findChild<QLineEdit *>("emailAddress")->setText(user);
-    window->findChild<QLineEdit *>("password")->setText(password);
-    window->findChild<QPushButton *>(button)->click();
-  });
+  test::answerNextModal(
+      [=](QWidget *window) {
+        const auto labels = window->findChildren<QLabel *>();
+        ASSERT_FALSE(labels.isEmpty());
+        *shownText = labels.first()->text();
+        EXPECT_TRUE(test::saveScreenshot(*window, "ProxyLoginPrompt"));
+        window->findChild<QLineEdit *>("emailAddress")->setText(user);
+        window->findChild<QLineEdit *>("password")->setText(password);
+        window->findChild<QPushButton *>(button)->click();
+      },
+      "ProxyLogin");
 }
 
 TEST(ProxyLoginWindowPrompt, OkGivesTheEnteredLoginAndCancelGivesNone) {
+  test::TempHome home;
   ProxyLoginWindowPrompt prompt;
   QString shown;
   answerProxyLogin("ann", "pa ss", "authenticate", &shown);

@@ -2,19 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QStringList>
-#include <chrono>
-#include <functional>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "core/CaptureInfo.h"
 #include "platform/NotificationCenter.h"
 #include "sharing/Profile.h"
 #include "sharing/ShareHandlerBase.h"
+#include "support/Wait.h"
 
 namespace vesk::test {
 
@@ -47,21 +43,9 @@ class ShareNotificationRecorder {
     std::lock_guard lock(mMutex);
     return mNotifications.size();
   }
-  // Runs the GUI thread's events until `count` notifications arrived. A generous limit only keeps
-  // a broken build from hanging; it is not a speed requirement.
+  // Runs the GUI thread's events until `count` notifications arrived.
   bool waitForCount(std::size_t wanted) const {
     return waitUntil([&] { return count() >= wanted; });
-  }
-
-  static bool waitUntil(const std::function<bool()> &done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-      if (timer.elapsed() > 60000) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
   }
 
  private:

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -43,34 +44,55 @@ bool isSameFile(const QString &a, const QString &b) {
          first.st_ino == second.st_ino;
 }
 
+constexpr qint64 kCopyChunkBytes = 1 << 20;
+
+// Why a copy stopped; the description is for the log.
+struct CopyFailure {
+  enum class Kind { Cancelled, Failed };
+  Kind kind = Kind::Failed;
+  QString description;
+};
+
+CopyFailure copyFailed(const QString &what, const QString &path, const QString &why) {
+  return {CopyFailure::Kind::Failed, QStringLiteral("%1 %2: %3").arg(what, path, why)};
+}
+
 // Copies `source` to `destination` through a temporary file in the destination's folder and a
 // rename that never replaces: the copy is complete or absent, and nothing already there (a file
-// or a link put there meanwhile) is overwritten or followed.
-std::expected<void, QString> copyFileNoClobber(const QString &source, const QString &destination) {
+// or a link put there meanwhile) is overwritten or followed. `afterChunk(bytesCopied, totalBytes)`
+// runs after every chunk; when it answers false the copy stops as cancelled and the partial file
+// is removed.
+std::expected<void, CopyFailure> copyFileNoClobber(
+    const QString &source, const QString &destination,
+    const std::function<bool(qint64 bytesCopied, qint64 totalBytes)> &afterChunk) {
   QFile in(source);
   if (!in.open(QIODevice::ReadOnly))
-    return std::unexpected(QStringLiteral("cannot read %1: %2").arg(source, in.errorString()));
+    return std::unexpected(copyFailed(QStringLiteral("cannot read"), source, in.errorString()));
   QTemporaryFile out(QFileInfo(destination).absolutePath() + QStringLiteral("/.vesk-copy-XXXXXX"));
-  if (!out.open())
+  if (!out.open()) {
     return std::unexpected(
-        QStringLiteral("cannot create a file beside %1: %2").arg(destination, out.errorString()));
+        copyFailed(QStringLiteral("cannot create a file beside"), destination, out.errorString()));
+  }
+  const qint64 totalBytes = in.size();
+  qint64 bytesCopied = 0;
   QByteArray chunk;
-  while (!(chunk = in.read(1 << 20)).isEmpty()) {
+  while (!(chunk = in.read(kCopyChunkBytes)).isEmpty()) {
     if (out.write(chunk) != chunk.size())
-      return std::unexpected(
-          QStringLiteral("cannot write %1: %2").arg(destination, out.errorString()));
+      return std::unexpected(copyFailed(QStringLiteral("cannot write"), destination, out.errorString()));
+    bytesCopied += chunk.size();
+    if (!afterChunk(bytesCopied, std::max(totalBytes, bytesCopied)))
+      return std::unexpected(CopyFailure{CopyFailure::Kind::Cancelled, QStringLiteral("cancelled")});
   }
   if (in.error() != QFileDevice::NoError)
-    return std::unexpected(QStringLiteral("cannot read %1: %2").arg(source, in.errorString()));
+    return std::unexpected(copyFailed(QStringLiteral("cannot read"), source, in.errorString()));
   if (!out.flush() || ::fsync(out.handle()) != 0)
-    return std::unexpected(
-        QStringLiteral("cannot write %1: %2").arg(destination, out.errorString()));
+    return std::unexpected(copyFailed(QStringLiteral("cannot write"), destination, out.errorString()));
   ::fchmod(out.handle(), 0666 & ~FileUtilities::currentUmask());
 
-  if (const auto renamed = FileUtilities::renameNoReplace(out.fileName(), destination); !renamed)
-    return std::unexpected(QStringLiteral("cannot create %1: %2")
-                               .arg(destination,
-                                    FileUtilities::errnoText(static_cast<int>(renamed.error()))));
+  if (const auto renamed = FileUtilities::renameNoReplace(out.fileName(), destination); !renamed) {
+    return std::unexpected(copyFailed(QStringLiteral("cannot create"), destination,
+                                      FileUtilities::errnoText(static_cast<int>(renamed.error()))));
+  }
   out.setAutoRemove(false);
   return {};
 }
@@ -87,10 +109,21 @@ QString FileShareHandler2::validateAndCorrectFilename(const QString &name) const
   valid.reserve(name.size());
   for (const QChar c : name)
     valid.append(c == u':' || c == u'/' || c.category() == QChar::Other_Control ? QChar(u'_') : c);
-  if (valid == u"." || valid == u"..") return QStringLiteral("_");
+  // A name starting with a dot is hidden in every file manager: the copy would seem lost.
+  if (valid.startsWith(u'.')) valid[0] = u'_';
   while (valid.toUtf8().size() > kMaxTitleBytes) valid.chop(1);
   if (!valid.isEmpty() && valid.back().isHighSurrogate()) valid.chop(1);
   return valid;
+}
+
+QString FileShareHandler2::fileTitleFor(const CaptureInfo &capture) const {
+  // An empty title would leave only the extension, a hidden ".png": the capture file's own name
+  // is what the history shows for it.
+  for (const QString &candidate : {capture.title(), QFileInfo(capture.filePath()).completeBaseName()}) {
+    const QString valid = validateAndCorrectFilename(candidate);
+    if (!valid.trimmed().isEmpty()) return valid;
+  }
+  return localizedString("Capture", "Vesk");
 }
 
 ShareError FileShareHandler2::failure(const CaptureInfo &capture, const char *reason,
@@ -136,9 +169,11 @@ FileShareHandler2::displayPromptForFileLocation(const SaveLocationRequest &reque
 }
 
 std::expected<FileShareHandler2::Placement, ShareError> FileShareHandler2::copyIntoFolder(
-    const CaptureInfo &capture, const FileProfile &profile) {
+    const CaptureInfo::Ptr &record, const std::shared_ptr<FileProfile> &fileProfile) {
+  const CaptureInfo &capture = *record;
+  const FileProfile &profile = *fileProfile;
   const QString sourcePath = capture.filePath();
-  const QString validTitle = validateAndCorrectFilename(capture.title());
+  const QString validTitle = fileTitleFor(capture);
   const QString extension = QFileInfo(sourcePath).suffix();
   const bool prompt = profile.promptForSaveLocation();
 
@@ -169,6 +204,8 @@ std::expected<FileShareHandler2::Placement, ShareError> FileShareHandler2::copyI
   if (fileName.isEmpty())
     fileName = PathUtilities::generateUniqueNameInFolder(folder, validTitle, extension);
   const QString destination = QDir(folder).filePath(fileName);
+  if (shareShouldCancel())
+    return std::unexpected(ShareFailureMessageFactory::uploadCanceledMessage());
   if (existsAt(destination)) {
     // The save panel has asked the user about replacing it; a fixed folder never replaces.
     if (!prompt) {
@@ -185,11 +222,16 @@ std::expected<FileShareHandler2::Placement, ShareError> FileShareHandler2::copyI
                                      "History."));
     }
   }
-  if (shareShouldCancel())
-    return std::unexpected(ShareFailureMessageFactory::uploadCanceledMessage());
-  if (auto copied = copyFileNoClobber(sourcePath, destination); !copied) {
+  const auto afterChunk = [&](qint64 bytesCopied, qint64 totalBytes) {
+    shareUpdateProgress(record, fileProfile, float(bytesCopied * 100.0 / totalBytes), bytesCopied,
+                        totalBytes);
+    return !shareShouldCancel();
+  };
+  if (auto copied = copyFileNoClobber(sourcePath, destination, afterChunk); !copied) {
+    if (copied.error().kind == CopyFailure::Kind::Cancelled)
+      return std::unexpected(ShareFailureMessageFactory::uploadCanceledMessage());
     HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing, "Save: %s",
-                    qPrintable(copied.error()));
+                    qPrintable(copied.error().description));
     return std::unexpected(failure(capture, "copyFailed",
                                    "Vesk could not copy your capture to that location.  "
                                    "Your capture was not shared but is in your "
@@ -210,7 +252,7 @@ void FileShareHandler2::share(const CaptureInfo::Ptr &capture, const Profile::Pt
     // Shared here before and the copy is still there: it is the result again.
     placement = {sharedPath, QFileInfo(sharedPath).fileName()};
   } else {
-    auto placed = copyIntoFolder(*capture, *fileProfile);
+    auto placed = copyIntoFolder(capture, fileProfile);
     if (!placed) {
       shareFailed(capture, profile, placed.error());
       return;

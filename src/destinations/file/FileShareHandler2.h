@@ -40,8 +40,8 @@ class FileShareHandler2 : public ShareHandlerBase {
   // Without a prompt the handler shows the desktop's save dialog.
   explicit FileShareHandler2(SaveLocationPrompt prompt = {});
 
-  // One safe file name from a title: ":", "/" and control characters become "_", "." and ".."
-  // become "_", and a long title is cut so that a suffix and an extension still fit.
+  // One safe, visible file name from a title: ":", "/" and control characters become "_", a
+  // leading "." becomes "_", and a long title is cut so that a suffix and an extension still fit.
   QString validateAndCorrectFilename(const QString &name) const override;
 
   // The desktop's save dialog, run on the GUI thread while the share thread waits.
@@ -57,10 +57,13 @@ class FileShareHandler2 : public ShareHandlerBase {
     QString destination;  // the copy's path
     QString fileName;     // its name in the folder
   };
-  // Chooses the folder and name (asking when the profile says so) and copies the capture there;
-  // the failure when that fails.
-  std::expected<Placement, ShareError> copyIntoFolder(const CaptureInfo &capture,
-                                                       const FileProfile &profile);
+  // Chooses the folder and name (asking when the profile says so) and copies the capture there,
+  // reporting the copy's progress and stopping between chunks when the share is cancelled (the
+  // partial copy is removed); the failure when that fails.
+  std::expected<Placement, ShareError> copyIntoFolder(const CaptureInfo::Ptr &capture,
+                                                     const std::shared_ptr<FileProfile> &profile);
+  // The file name the copy is given: the title made valid, else the capture file's own name.
+  QString fileTitleFor(const CaptureInfo &capture) const;
   // A failure of this destination; its dictionary names the capture file under "filePath".
   ShareError failure(const CaptureInfo &capture, const char *reason, const char *message) const;
   QString resultFor(const FileProfile &profile, const CaptureInfo &capture, const QString &fileName,

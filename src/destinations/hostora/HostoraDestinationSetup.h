@@ -4,10 +4,9 @@ namespace vesk {
 
 class UserDefaults;
 
-// What the hosting destination needs at start-up, before any profile or button is read: the
-// default share button signs in with the account of the first start, and the reachability check
-// asks for the host of the service endpoint the settings name (another deployment of the service,
-// or a test's), not the public one.
+// What the hosting destination needs at start-up: the reachability check asks for the host of the
+// service endpoint the settings name (another deployment of the service, or a test's), not the
+// public one.
 void installHostoraDestination(const UserDefaults &defaults);
 
 }  // namespace vesk

@@ -1,19 +1,9 @@
 #include "destinations/hostora/HostoraProfile.h"
 
 #include "capturekit/HVLog.h"
-#include "core/DefaultsKeys.h"
-#include "platform/UserDefaults.h"
-
-#include <mutex>
+#include "hosting/MasterHostoraInfo.h"
 
 namespace vesk {
-
-namespace {
-
-std::mutex gProviderMutex;
-HostoraProfile::DefaultAccountInfoProvider gDefaultAccountInfoProvider;
-
-}  // namespace
 
 const ProfileClass &HostoraProfile::staticProfileClass() {
   using enum SettingChange;
@@ -47,36 +37,27 @@ const ProfileClass &HostoraProfile::staticProfileClass() {
   return profileClass;
 }
 
-void HostoraProfile::setDefaultAccountInfoProvider(DefaultAccountInfoProvider provider) {
-  std::lock_guard lock(gProviderMutex);
-  gDefaultAccountInfoProvider = std::move(provider);
-}
-
 Profile::Ptr HostoraProfile::defaultProfile() {
   QVariantMap settings{{kDestinationFolder, QStringLiteral("Vesk")},
                        {kStorePasswordInKeychain, true},
                        {kFolderAbleToEmbed, true}};
-  const QString address = UserDefaults::standard().stringForKey(QString::fromLatin1(OvlUDMasterHRAccount));
+  const QString address = MasterHostoraInfo::sharedMasterInfo().defaultEmailAddress();
   if (!address.isEmpty()) settings.insert(kUserEmailAddress, address);
   return std::make_shared<HostoraProfile>(settings);
 }
 
 Profile::Ptr HostoraProfile::defaultButtonProfile() {
   auto profile = std::static_pointer_cast<HostoraProfile>(defaultProfile());
-  std::optional<QVariantMap> account;
-  {
-    std::lock_guard lock(gProviderMutex);
-    if (gDefaultAccountInfoProvider) account = gDefaultAccountInfoProvider();
-  }
-  if (!account) {
+  const QVariantMap account = MasterHostoraInfo::sharedMasterInfo().defaultAccountInfo();
+  if (account.isEmpty()) {
     HVLogWithPrefix(LogCategory::Sharing, "no default account info");
     return profile;
   }
-  profile->setUserEmailAddress(account->value(QStringLiteral("emailAddress")).toString());
-  profile->setAuthCode(account->value(QStringLiteral("authCode")).toString());
-  profile->setUserName(account->value(QStringLiteral("userName")).toString());
+  profile->setUserEmailAddress(account.value(QStringLiteral("emailAddress")).toString());
+  profile->setAuthCode(account.value(QStringLiteral("authCode")).toString());
+  profile->setUserName(account.value(QStringLiteral("userName")).toString());
   profile->setStorePasswordInKeychain(
-      account->value(QStringLiteral("storePasswordInKeychain")).toLongLong() != 0);
+      account.value(QStringLiteral("storePasswordInKeychain")).toLongLong() != 0);
   return profile;
 }
 

@@ -2,9 +2,6 @@
 
 #include "sharing/Profile.h"
 
-#include <functional>
-#include <optional>
-
 namespace vesk {
 
 // The hosting service's share settings: account, destination folder and comment options. Its share
@@ -24,11 +21,6 @@ class HostoraProfile : public Profile {
   explicit HostoraProfile(const QVariantMap &dictionary = {})
       : Profile(staticProfileClass(), dictionary) {}
 
-  // The default account's login result ("emailAddress", "authCode", "userName",
-  // "storePasswordInKeychain"); installed at start-up (installHostoraDestination).
-  using DefaultAccountInfoProvider = std::function<std::optional<QVariantMap>()>;
-  static void setDefaultAccountInfoProvider(DefaultAccountInfoProvider provider);
-
   // Its settings: texts absent are none, flags absent are off except folderAbleToEmbed (absent:
   // on). Only the account (address, user name, keychain flag) announces its changes; the auth code
   // lives in memory only.
@@ -36,7 +28,8 @@ class HostoraProfile : public Profile {
   // The default account's e-mail, folder "Vesk", password in the keychain, folder able to embed.
   static Profile::Ptr defaultProfile();
   // The profile of the default hosting button: the default profile signed in with the default
-  // account's login result, when there is one.
+  // account's login result (MasterHostoraInfo: "emailAddress", "authCode", "userName",
+  // "storePasswordInKeychain"), when there is one.
   static Profile::Ptr defaultButtonProfile();
 
   QString userEmailAddress() const { return text(kUserEmailAddress); }

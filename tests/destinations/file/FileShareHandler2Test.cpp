@@ -9,10 +9,9 @@
 
 #include "support/ShareNotificationRecorder.h"
 #include "core/NotificationNames.h"
-#include "destinations/copy/CopyProfile.h"
-#include "destinations/copy/CopyShareHandler2.h"
 #include "destinations/file/FileProfile.h"
 #include "destinations/file/FileShareHandler2.h"
+#include "platform/NotificationCenter.h"
 #include "sharing/ShareFailureMessageFactory.h"
 
 namespace vesk {
@@ -89,17 +88,19 @@ class FileShareHandler2Test : public ::testing::Test {
   FileShareHandler2 fileHandler;
 };
 
-TEST_F(FileShareHandler2Test, TitlesBecomeOneSafeFileName) {
+TEST_F(FileShareHandler2Test, TitlesBecomeOneSafeVisibleFileName) {
   const struct {
     QString title;
     QString expected;
   } cases[] = {
       {"Meeting: notes", "Meeting_ notes"},
-      {"../../etc/passwd", ".._.._etc_passwd"},
+      {"../../etc/passwd", "_._.._etc_passwd"},
       {"a/b:c", "a_b_c"},
       {QString("tab\there\nnew") + QChar(0x7f), "tab_here_new_"},
       {".", "_"},
-      {"..", "_"},
+      {"..", "_."},
+      {".bashrc", "_bashrc"},
+      {"a.b.", "a.b."},
       {"Ünïcödé ✓", "Ünïcödé ✓"},
   };
   for (const auto &c : cases)
@@ -135,9 +136,84 @@ TEST_F(FileShareHandler2Test, AHostileTitleNeverLeavesTheFolder) {
   const auto record = capture("../../escaped", sourcePng());
   ASSERT_EQ(share(fileHandler, record, saveProfile(folder())).name,
             QString(SHShareCompletedSuccessfully));
-  EXPECT_EQ(record->url(), folder() + "/.._.._escaped.png");
+  EXPECT_EQ(record->url(), folder() + "/_._.._escaped.png");
   EXPECT_FALSE(QFile::exists(dir.filePath("escaped.png")));
   EXPECT_FALSE(QFile::exists(QFileInfo(dir.path()).absolutePath() + "/escaped.png"));
+}
+
+// A title that leaves no name, or one that starts with a dot, would give a hidden file that the
+// user never finds: the copy gets a visible name instead.
+TEST_F(FileShareHandler2Test, EmptyAndDotTitlesGiveVisibleFiles) {
+  const struct {
+    QString title;
+    QString expectedName;
+  } cases[] = {
+      {"", "source.png"},
+      {"   ", "source.png"},
+      {".hidden", "_hidden.png"},
+      {".", "_.png"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(qPrintable(c.title));
+    const auto record = capture(c.title, sourcePng());
+    ASSERT_EQ(share(fileHandler, record, saveProfile(folder())).name,
+              QString(SHShareCompletedSuccessfully));
+    EXPECT_EQ(QFileInfo(record->url()).fileName(), c.expectedName);
+    EXPECT_TRUE(QFile::exists(record->url()));
+    QFile::remove(record->url());
+  }
+  // The save panel proposes the visible name too.
+  FileShareHandler2::SaveLocationRequest asked;
+  FileShareHandler2 prompting([&](const FileShareHandler2::SaveLocationRequest &request) {
+    asked = request;
+    return std::optional<FileShareHandler2::SaveLocationChoice>();
+  });
+  auto profile = saveProfile(folder());
+  profile->setPromptForSaveLocation(true);
+  share(prompting, capture("", sourcePng()), profile);
+  EXPECT_EQ(asked.fileTitle, "source");
+}
+
+// The placeholders are those of the template only: a title holding "[width]" names the copy as
+// it is, so the clipboard names the file that exists.
+TEST_F(FileShareHandler2Test, PlaceholdersInsideTheTitleStayAsTheyAre) {
+  auto profile = saveProfile(folder());
+  profile->setIsEmbed(true);
+  profile->setImageEmbedCode("<img src=\"[filename]\" width=\"[width]\">");
+  const auto record = capture("a[width]b[height]", sourcePng());
+  ASSERT_EQ(share(fileHandler, record, profile).name, QString(SHShareCompletedSuccessfully));
+  EXPECT_EQ(record->url(), "<img src=\"a[width]b[height].png\" width=\"640\">");
+  EXPECT_TRUE(QFile::exists(folder() + "/a[width]b[height].png"));
+}
+
+// A cancel from the upload window while a large capture is copied stops the copy at the next
+// chunk, leaves nothing behind and reports the cancel, never a success.
+TEST_F(FileShareHandler2Test, ACancelDuringTheCopyStopsItAndRemovesThePartialFile) {
+  const QString large = dir.filePath("large.mov");
+  writeFile(large, QByteArray(5 << 20, 'v'));
+  const auto record = capture("large", large);
+  QGuiApplication::clipboard()->setText("before");
+  ShareNotificationRecorder progress({SHShareUpdateProgress});
+  const auto token = NotificationCenter::defaultCenter().addObserver(
+      SHShareUpdateProgress, [&](const Notification &) { fileHandler.cancelShare(); });
+  const Notification outcome = share(fileHandler, record, saveProfile(folder()));
+  NotificationCenter::defaultCenter().removeObserver(token);
+  ASSERT_EQ(outcome.name, QString(SHShareFailed));
+  EXPECT_EQ(test::shareErrorOf(outcome).kind, ShareError::Kind::UploadCancelled);
+  EXPECT_EQ(progress.count(), 1u);   // the copy stopped after its first chunk
+  EXPECT_TRUE(folderEntries().isEmpty()) << qPrintable(folderEntries().join(", "));
+  EXPECT_FALSE(record->isAlreadyShared());
+  EXPECT_TRUE(record->url().isEmpty());
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+
+  // Uncancelled, the same copy reports its progress chunk by chunk and completes.
+  const Notification done = share(fileHandler, record, saveProfile(folder()));
+  ASSERT_EQ(done.name, QString(SHShareCompletedSuccessfully));
+  EXPECT_EQ(readAll(record->url()), readAll(large));
+  const auto reports = progress.notifications();
+  ASSERT_GE(reports.size(), 6u);
+  EXPECT_EQ(reports[5].userInfo.value("bytesSent").toLongLong(), 5 << 20);
+  EXPECT_FLOAT_EQ(reports[5].userInfo.value("progress").toFloat(), 100.0f);
 }
 
 TEST_F(FileShareHandler2Test, SharingAgainReusesTheCopyWhileItExists) {

@@ -4,9 +4,8 @@
 #include <QFile>
 #include <functional>
 
-#include "core/DefaultsKeys.h"
 #include "destinations/hostora/HostoraProfile.h"
-#include "platform/UserDefaults.h"
+#include "hosting/MasterHostoraInfo.h"
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
 #include "support/ProfileChecks.h"
@@ -51,11 +50,10 @@ TEST(HostoraProfileTest, AbsentSettingsAndDefaults) {
   EXPECT_TRUE(defaults->folderAbleToEmbed());
   EXPECT_TRUE(defaults->userEmailAddress().isNull());
 
-  UserDefaults::standard().setString("ann@example.com", OvlUDMasterHRAccount);
+  MasterHostoraInfo::sharedMasterInfo().setDefaultEmailAddress("ann@example.com");
   EXPECT_EQ(std::static_pointer_cast<HostoraProfile>(HostoraProfile::defaultProfile())
                 ->userEmailAddress(),
             "ann@example.com");
-  UserDefaults::standard().removeObjectForKey(OvlUDMasterHRAccount);
 }
 
 TEST(HostoraProfileTest, TheAccountTellsTheStoreOnlyWhenItReallyChanges) {

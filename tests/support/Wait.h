@@ -1,0 +1,12 @@
+#pragma once
+
+#include <functional>
+
+namespace vesk::test {
+
+// Runs the GUI thread's events until `done` answers true (workers may be waiting in
+// MainThread::run). False when the time ran out: the limit only keeps a broken build from hanging
+// until the ctest time-out, it is no speed requirement.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 60000);
+
+}  // namespace vesk::test
