@@ -16,7 +16,7 @@
 #include "sharing/ButtonConfigManager.h"
 #include "sharing/ProfileManager.h"
 #include "shell/OrvaneController.h"
-#include "support/ShareNotificationRecorder.h"
+#include "support/Wait.h"
 #include <qpa/qwindowsysteminterface.h>
 
 namespace vesk {
@@ -56,10 +56,6 @@ class FirstRunTest : public ::testing::Test {
               });
   }
 
-  bool waitUntil(const std::function<bool()> &done) {
-    return test::ShareNotificationRecorder::waitUntil(done);
-  }
-
   std::shared_ptr<HostoraProfile> defaultButtonProfile() {
     const QList<ButtonModel> buttons = ButtonConfigManager::sharedButtonConfigManager().buttons();
     if (buttons.isEmpty()) return nullptr;
@@ -86,7 +82,7 @@ TEST_F(FirstRunTest, CreatingAnAccountMakesItTheDefaultAndTheSetUpCompletes) {
     press(&window, "Create");
   });
   launch();
-  ASSERT_TRUE(waitUntil([this] { return controller->isSetUp(); }));
+  ASSERT_TRUE(test::waitUntil([this] { return controller->isSetUp(); }));
   EXPECT_TRUE(introductionShown);
 
   EXPECT_EQ(UserDefaults::standard().stringForKey(OvlUDMasterHRAccount), email);
@@ -121,7 +117,7 @@ TEST_F(FirstRunTest, SigningInToAnAccountMakesItTheDefault) {
     press(&window, "Login");
   });
   launch();
-  ASSERT_TRUE(waitUntil([this] { return controller->isSetUp(); }));
+  ASSERT_TRUE(test::waitUntil([this] { return controller->isSetUp(); }));
   EXPECT_EQ(UserDefaults::standard().stringForKey(OvlUDMasterHRAccount), email);
   auto button = defaultButtonProfile();
   ASSERT_TRUE(button);
@@ -136,7 +132,7 @@ TEST_F(FirstRunTest, QuitFromTheCloseSheetEndsTheFirstRunWithoutSetUp) {
     press(test::sheetNamed(&window, "SignUpOrQuit"), "Quit");
   });
   launch();
-  ASSERT_TRUE(waitUntil([] { return HostoraLoginHandler::applicationIsQuitting(); }));
+  ASSERT_TRUE(test::waitUntil([] { return HostoraLoginHandler::applicationIsQuitting(); }));
   for (int i = 0; i < 20; ++i) QApplication::processEvents();
   EXPECT_FALSE(controller->isSetUp());
   EXPECT_FALSE(UserDefaults::standard().objectForKey(OvlUDLaunchCount).isValid());
@@ -151,7 +147,7 @@ TEST_F(FirstRunTest, WithoutInternetSkipGoesOnWithoutAnAccount) {
     press(sheet, "Skip");
   });
   launch();
-  ASSERT_TRUE(waitUntil([this] { return controller->isSetUp(); }));
+  ASSERT_TRUE(test::waitUntil([this] { return controller->isSetUp(); }));
   EXPECT_FALSE(UserDefaults::standard().objectForKey(OvlUDMasterHRAccount).isValid());
   EXPECT_EQ(UserDefaults::standard().integerForKey(OvlUDLaunchCount), 1);
   auto button = defaultButtonProfile();

@@ -19,6 +19,7 @@
 #include "destinations/hostora/HostoraLoginKeys.h"
 #include "platform/MainThread.h"
 #include "platform/UserDefaults.h"
+#include "support/Screenshots.h"
 #include "support/TempHome.h"
 #include "widgets/BorderlessWindow.h"
 
@@ -171,9 +172,7 @@ class HostoraAccountWindowTest : public ::testing::Test {
   }
 
   static void save(const QImage &picture, const char *name) {
-    // Kept (build folder, screenshots) for a person to look at.
-    QDir().mkpath("screenshots");
-    EXPECT_TRUE(picture.save(QString("screenshots/%1.png").arg(name)));
+    EXPECT_TRUE(test::saveScreenshot(picture, QString::fromLatin1(name)));
   }
 
   test::TempHome home;

@@ -16,6 +16,7 @@
 #include "sharing/ShareHandlerRegistry.h"
 #include "sharing/ShareManager2.h"
 #include "support/ShareNotificationRecorder.h"
+#include "support/Wait.h"
 
 namespace vesk {
 namespace {
@@ -71,7 +72,7 @@ TEST_F(HostoraSignInWindowTest, TheUserSignsInWhileTheShareWaitsAndTheShareGoesO
   });
   auto shared = capture();
   manager->share(shared);
-  ASSERT_TRUE(test::ShareNotificationRecorder::waitUntil([&] { return finished(recorder); }));
+  ASSERT_TRUE(test::waitUntil([&] { return finished(recorder); }));
   EXPECT_TRUE(sawLogInMode);
   ASSERT_EQ(recorder.names(), QStringList{SHShareCompletedSuccessfully});
   EXPECT_TRUE(shared->url().startsWith("http://hostora.test/m/"));
@@ -87,7 +88,7 @@ TEST_F(HostoraSignInWindowTest, AWindowClosedByTheApplicationEndsTheShareAsACanc
   test::ShareNotificationRecorder recorder({SHShareCompletedSuccessfully, SHShareFailed});
   test::whenReady(test::visibleAccountWindow, [] { test::visibleAccountWindow()->close(); });
   manager->share(capture());
-  ASSERT_TRUE(test::ShareNotificationRecorder::waitUntil([&] { return finished(recorder); }));
+  ASSERT_TRUE(test::waitUntil([&] { return finished(recorder); }));
   ASSERT_EQ(recorder.names(), QStringList{SHShareFailed});
   EXPECT_EQ(test::shareErrorOf(recorder.notifications()[0]).kind, ShareError::Kind::LoginCancelled);
   EXPECT_TRUE(t.bed.fake.mediaSets().empty());
