@@ -139,7 +139,10 @@ QWidget *HostoraAccount::buildAccountPage() {
   for (auto [radio, tag] : {std::pair{mCreateNewAccountRadioButton, 0},
                             std::pair{mUseExistingAccountRadioButton, 1},
                             std::pair{mNoAccountRadioButton, 2}}) {
-    connect(radio, &QRadioButton::clicked, this, [this, tag = tag] { chooseAccountMode(tag); });
+    // Toggled rather than clicked: assistive tools toggle a radio button without clicking it.
+    connect(radio, &QRadioButton::toggled, this, [this, tag = tag](bool on) {
+      if (on) chooseAccountMode(tag);
+    });
   }
 
   mKeychainCheckbox = new QCheckBox(uiText("Remember password in keyring"));
