@@ -158,7 +158,7 @@ TEST(ShareHandlerBaseTest, EveryShareEndsWithExactlyOneOutcome) {
     handler.beginShare(makeCapture(), std::make_shared<test::SampleProfile>());
     ASSERT_EQ(recorder.names(), QStringList({c.expectedOutcome}));
     if (c.unknownError) {
-      const Notification &failed = recorder.notifications()[0];
+      const Notification failed = recorder.notifications()[0];
       EXPECT_EQ(test::shareErrorOf(failed).kind, ShareError::Kind::Unknown);
       // The user sees the dictionary made from the very error the code acts on.
       EXPECT_EQ(test::errorOf(failed), test::shareErrorOf(failed).toDictionary());
