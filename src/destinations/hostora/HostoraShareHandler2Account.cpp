@@ -62,8 +62,8 @@ HostoraShareHandler2::createAccountWithUserName(const QString &userName, const Q
       activateCode ? proxy->activateUserName(userName, *activateCode)
                    : HostoraResult<bool>(std::unexpected(activateCode.error()));
   if (!activated || !*activated) {
-    HVLogWithPrefix(LogCategory::Sharing, "Hostora account %s not activated",
-                    qPrintable(userName));
+    // The account itself stays out of the log.
+    HVLogWithPrefix(LogCategory::Sharing, "Hostora account made but not activated");
     return std::unexpected(AccountCreationFailure{alert, proxy->errorString()});
   }
   // Neither answer changes the outcome: the account exists and is active.
