@@ -77,7 +77,8 @@ Profile::Ptr Profile::copy() const {
 
 bool Profile::isEqual(const Profile &other) const {
   if (this == &other) return true;
-  if (typeid(*this) != typeid(other)) return false;
+  // The same destination: the same C++ class described by the same profile class.
+  if (typeid(*this) != typeid(other) || &mClass != &other.mClass) return false;
   const QVariantMap mine = serializeToDictionary();
   const QVariantMap theirs = other.serializeToDictionary();
   bool equal = true;

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <vector>
 
+#include "sharing/SharePreflightProtocol.h"
+
 namespace vesk {
 
 class CaptureInfo;
@@ -81,6 +83,9 @@ class Profile {
 
   // True when `other` is of exactly the same class and every stored setting is equal.
   virtual bool isEqual(const Profile &other) const;
+
+  // The compose sheet the editor runs before sharing with this profile; none for most destinations.
+  virtual std::unique_ptr<SharePreflightProtocol> preflightController() const { return nullptr; }
 
   bool isEmbed() const { return flag(kIsEmbed); }
   void setIsEmbed(bool isEmbed) { setValue(kIsEmbed, isEmbed); }

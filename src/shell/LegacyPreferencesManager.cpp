@@ -2,9 +2,10 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <mutex>
 
 #include "capturekit/HVLog.h"
+#include "history/BinFileHelper.h"
+#include "history/BinUpgradeProgressController.h"
 #include "platform/KeyedArchive.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
@@ -13,20 +14,10 @@
 
 namespace vesk {
 
-namespace {
-std::mutex gListerMutex;
-LegacyPreferencesManager::InfoFileLister gInfoFileLister;
-}  // namespace
-
 LegacyPreferencesManager::LegacyPreferencesManager(ProfileManager &profileManager,
                                                    UserDefaults &defaults,
                                                    ButtonConfigManager &buttons)
     : mProfileManager(profileManager), mDefaults(defaults), mButtons(buttons) {}
-
-void LegacyPreferencesManager::setOldHistoryInfoFileLister(InfoFileLister lister) {
-  std::lock_guard lock(gListerMutex);
-  gInfoFileLister = std::move(lister);
-}
 
 void LegacyPreferencesManager::upgradeVeskToLatestSettings() {
   const qint64 version = mDefaults.integerForKey(OvlUDProfileConfigVersion);
@@ -47,6 +38,8 @@ void LegacyPreferencesManager::upgradeVeskToLatestSettings() {
 
 void LegacyPreferencesManager::upgradeFrom20To22() {
   HVLogWithPrefix(LogCategory::Pref, "Upgrading profiles, buttons and history from 2.0");
+  BinUpgradeProgressController progress;
+  progress.showWindow();
   const ProfileMap profileMap =
       mProfileManager.processOldProfilesInPreferences(mDefaults.arrayForKey(OvlUDProfileConfig));
   scanAndUpgradeHistory(profileMap);
@@ -57,23 +50,15 @@ void LegacyPreferencesManager::upgradeFrom20To22() {
 }
 
 void LegacyPreferencesManager::scanAndUpgradeHistory(const ProfileMap &profileMap) {
-  InfoFileLister lister;
-  {
-    std::lock_guard lock(gListerMutex);
-    lister = gInfoFileLister;
-  }
-  if (!lister) {
-    return;
-  }
-  for (const QString &path : lister()) {
-    const auto item = PropertyList::readFile(path);
-    if (!item || item->typeId() != QMetaType::QVariantMap) {
+  for (const QString &path : BinFileHelper::binFilePathsOfType(QStringLiteral("info"))) {
+    const auto item = BinFileHelper::infoDictionaryFromInfoFilePath(path);
+    if (!item) {
       continue;
     }
-    if (const auto upgraded = upgrade20HistoryItem(item->toMap(), profileMap)) {
+    if (const auto upgraded = upgrade20HistoryItem(*item, profileMap)) {
       const QFileInfo info(path);
       const QString target = info.dir().filePath(info.completeBaseName() + ".info2");
-      if (auto written = PropertyList::writeFile(target, *upgraded, PlistFormat::Binary); !written) {
+      if (auto written = BinFileHelper::writeInfoDictionary(*upgraded, target); !written) {
         HVLogWithPrefix(LogCategory::Pref | LogCategory::Error, "History item not upgraded: %s",
                         qPrintable(written.error()));
       }

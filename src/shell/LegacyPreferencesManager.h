@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
-#include <functional>
 #include <optional>
 
 #include "core/DefaultsKeys.h"
@@ -23,16 +22,14 @@ class LegacyPreferencesManager {
  public:
   // Old profile id (as text) -> GUID of the profile made from it.
   using ProfileMap = QMap<QString, QString>;
-  // The history's old metadata files ("info"); installed by the history at start-up.
-  using InfoFileLister = std::function<QStringList()>;
 
   LegacyPreferencesManager(ProfileManager &profileManager, UserDefaults &defaults,
                            ButtonConfigManager &buttons);
 
-  static void setOldHistoryInfoFileLister(InfoFileLister lister);
-
   void upgradeVeskToLatestSettings();
   void upgradeFrom20To22();
+  // Every history item with old metadata ("<number>.info", version 1) gets a current
+  // "<number>.info2" beside it; the old file stays.
   void scanAndUpgradeHistory(const ProfileMap &profileMap);
   void upgrade20Buttons(const ProfileMap &profileMap);
   // The current form of a version-1 history dictionary; none for any other version.

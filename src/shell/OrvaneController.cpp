@@ -3,13 +3,16 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "capture/CaptureControl.h"
 #include "capturekit/HVLog.h"
 #include "core/DefaultsKeys.h"
+#include "history/Bin.h"
 #include "platform/UserDefaults.h"
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
 #include "sharing/ShareHandlerRegistry.h"
 #include "shell/AlreadyRunningWindow.h"
+#include "shell/VeskToastManager.h"
 
 namespace vesk {
 
@@ -18,6 +21,9 @@ OrvaneController::OrvaneController(Environment environment)
 
 OrvaneController::~OrvaneController() {
   HVLogWithPrefix(LogCategory::Beta, "AC dealloc -- app quitting");
+  if (&VeskToastManager::sharedManager().defaults() == &mEnv.defaults) {
+    VeskToastManager::sharedManager().setDefaults(nullptr);
+  }
   mEnv.hotKeys.setPressHandler(nullptr);
   unregisterHotKey();
   delete mAlreadyRunningWindow.data();

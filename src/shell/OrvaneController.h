@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "capture/CaptureControlProtocol.h"
 #include "shell/DebugSettings.h"
 #include "shell/HotKeyService.h"
 #include "shell/ProxyCredentials.h"
@@ -15,6 +16,8 @@ class QWidget;
 
 namespace vesk {
 
+class Bin;
+class CaptureControl;
 class HostoraAccountWindowDriver;
 class HostoraLoginHandler;
 class ProfileLoader;
@@ -24,7 +27,7 @@ class UserDefaults;
 
 // The application delegate and the hub of the program: start-up in its fixed order, the global
 // capture and debug hot keys, the reopen answer, proxy logins for network code and shut-down.
-class OrvaneController : public QObject {
+class OrvaneController : public QObject, public CaptureControlProtocol {
   Q_OBJECT
  public:
   struct Environment {
@@ -80,6 +83,18 @@ class OrvaneController : public QObject {
   ProfileManager &profileManager() { return *mProfileManager; }
   // Every destination's share handler class (for the share manager).
   const ShareHandlerRegistry &shareHandlers() const { return *mShareHandlers; }
+  // The capture history, from the set-up on (null before).
+  Bin *bin() { return mBin.get(); }
+
+  // The capture road (OrvaneControllerCaptureRoad.cpp).
+  void createCaptureControl();
+  CaptureControl *captureControl() const { return mCaptureControl.get(); }
+  bool regionSelectorShowing() const;
+  void captureRegionSelected(const QRectF &rect) override;
+  void captureImageWithRect(const QRectF &rect) override;
+  void captureVideoWithRect(const QRectF &rect) override;
+  void videoCaptureFinishedWithRect(const QRectF &rect, const QString &path, bool truncated, bool success) override;
+  void userCanceledSelection() override;
 
   // Hot-key dispatch: 1 is the capture key, 11-14 the debug keys.
   void hotKeyPressed(std::uint32_t id);
@@ -105,6 +120,8 @@ class OrvaneController : public QObject {
   std::unique_ptr<ProfileLoader> mProfileLoader;
   std::unique_ptr<ShareHandlerRegistry> mShareHandlers;
   std::unique_ptr<ProfileManager> mProfileManager;
+  std::unique_ptr<Bin> mBin;
+  std::unique_ptr<CaptureControl> mCaptureControl;
   bool mHotKeyRegistered = false;
   bool mHotKeyHandlerInstalled = false;   // once installed, kept for the life of the controller
   ProxyCredentialStore mProxyCredentials;

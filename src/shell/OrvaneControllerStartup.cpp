@@ -15,6 +15,8 @@ extern "C" {
 #include "destinations/hostora/HostoraDestinationSetup.h"
 #include "capturekit/LogSetup.h"
 #include "core/DefaultsKeys.h"
+#include "core/Localization.h"
+#include "history/Bin.h"
 #include "platform/AtomicFile.h"
 #include "platform/KeyTranslation.h"
 #include "platform/Paths.h"
@@ -28,6 +30,9 @@ extern "C" {
 #include "shell/LegacyPreferencesManager.h"
 #include "shell/OrvaneController.h"
 #include "shell/PlatformGates.h"
+#include "shell/VeskAppConfiguration.h"
+#include "shell/VeskToast.h"
+#include "shell/VeskToastManager.h"
 
 namespace vesk {
 
@@ -109,6 +114,7 @@ void OrvaneController::applicationDidFinishLaunching() {
   }
   installHostoraDestination(mEnv.defaults);
   mProfileManager = std::make_unique<ProfileManager>(*mProfileLoader);
+  VeskToastManager::sharedManager().setDefaults(&mEnv.defaults);
 
   if (!mEnv.defaults.persistentObjectForKey(OvlUDAutoHideToasts).isValid()) {
     mEnv.defaults.setBool(mEnv.defaults.integerForKey(OvlUDNotFirstShare) != 0, OvlUDAutoHideToasts);
@@ -135,6 +141,13 @@ void OrvaneController::logStartupInfo() {
 
 void OrvaneController::finishSetup() {
   mIsSetUp = true;
+  // An invalid site configuration is only reported; set-up goes on with its defaults.
+  if (!VeskAppConfiguration::isValid()) {
+    VeskToast::showAlertMessage(
+        localizedString("Vesk has not been configured correctly.\nPlease contact your IT department.", "Vesk"),
+        localizedString("Vesk Configuration Error", "Vesk"));
+  }
+
   // The capture hot key from the stored combination (the more ball's shortcut recorder takes this
   // over once it exists). A key code is a signed 16-bit number: one out of that range is refused,
   // never cast into another key.
@@ -151,6 +164,10 @@ void OrvaneController::finishSetup() {
   LegacyPreferencesManager(*mProfileManager, mEnv.defaults, ButtonConfigManager::sharedButtonConfigManager())
       .upgradeVeskToLatestSettings();
   ButtonConfigManager::sharedButtonConfigManager().readPreferences(*mProfileManager);
+
+  // The history starts reading its items on a thread of its own.
+  mBin = std::make_unique<Bin>();
+  createCaptureControl();
 
   if (mEnv.defaults.integerForKey(OvlUDPrefFormat) == 0) {
     mEnv.defaults.setInteger(1, OvlUDPrefFormat);

@@ -49,6 +49,9 @@ void VeskButton::setTooltipsForButtonsInView(QWidget *view) {
 }
 
 void VeskButton::setToolTip(const QString &text) {
+  // Screen readers (and tests over AT-SPI) know an image button by its tooltip; a name set on
+  // purpose is kept.
+  if (accessibleName().isEmpty() || accessibleName() == tooltipText()) setAccessibleName(text);
   if (tooltipsEnabled()) {
     m_tooltipText = text;
     updateTooltip();

@@ -2,8 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "destinations/BuiltinDestinations.h"
+#include "history/BinPaths.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Paths.h"
 #include "platform/PropertyList.h"
@@ -21,7 +23,6 @@ namespace {
 class LegacyPreferencesTest : public ::testing::Test {
  protected:
   LegacyPreferencesTest() { EXPECT_TRUE(registerBuiltinDestinations(loader, handlers)); }
-  ~LegacyPreferencesTest() override { LegacyPreferencesManager::setOldHistoryInfoFileLister({}); }
 
   void upgrade() { LegacyPreferencesManager(profiles, defaults, buttons).upgradeVeskToLatestSettings(); }
 
@@ -36,6 +37,16 @@ class LegacyPreferencesTest : public ::testing::Test {
     return QVariant::fromValue(ArchivedObject{"ButtonModel", {"ButtonModel", "NSObject"},
                                               {{"name", name}, {"iconPath", "bSave"},
                                                {"profileId", profileId}}});
+  }
+
+  // A history item of version 2.0 in the history folder: its old metadata file.
+  QString oldHistoryItem() const {
+    const QString folder = BinPaths::binRootPath() + "/00000001";
+    EXPECT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + "/00000001.info";
+    EXPECT_TRUE(PropertyList::writeFile(path, QVariantMap{{"version", 1}, {"profileID", 7}, {"title", "t"}},
+                                        PlistFormat::Binary));
+    return path;
   }
 
   test::TempHome home;
@@ -69,14 +80,10 @@ TEST_F(LegacyPreferencesTest, FirstInstallationGetsTheDefaultButtonsAndTheVersio
 
 TEST_F(LegacyPreferencesTest, VersionOneWithoutButtonVersionGetsTheDefaultButtons) {
   defaults.setInteger(1, OvlUDProfileConfigVersion);
-  bool scanned = false;
-  LegacyPreferencesManager::setOldHistoryInfoFileLister([&] {
-    scanned = true;
-    return QStringList();
-  });
+  const QString oldInfo = oldHistoryItem();
   upgrade();
   EXPECT_EQ(buttons.buttons().size(), 3);
-  EXPECT_FALSE(scanned);   // no history upgrade
+  EXPECT_FALSE(QFile::exists(QFileInfo(oldInfo).dir().filePath("00000001.info2")));   // no history upgrade
 }
 
 TEST_F(LegacyPreferencesTest, VersionOneWithButtonsMovesProfilesButtonsAndHistory) {
@@ -92,11 +99,7 @@ TEST_F(LegacyPreferencesTest, VersionOneWithButtonsMovesProfilesButtonsAndHistor
   ASSERT_TRUE(archive.has_value());
   defaults.setObject(*archive, OvlUDButtonConfig);
 
-  const QString oldInfo = home.file("00000001.info");
-  ASSERT_TRUE(PropertyList::writeFile(oldInfo,
-                                      QVariantMap{{"version", 1}, {"profileID", 7}, {"title", "t"}},
-                                      PlistFormat::Binary));
-  LegacyPreferencesManager::setOldHistoryInfoFileLister([&] { return QStringList{oldInfo}; });
+  const QString oldInfo = oldHistoryItem();
 
   upgrade();
 
@@ -109,7 +112,7 @@ TEST_F(LegacyPreferencesTest, VersionOneWithButtonsMovesProfilesButtonsAndHistor
   EXPECT_FALSE(defaults.objectForKey(OvlUDButtonConfig).isValid());
   EXPECT_EQ(defaults.integerForKey(OvlUDButtonConfigVersion), 1);
 
-  const auto upgraded = PropertyList::readFile(home.file("00000001.info2"));
+  const auto upgraded = PropertyList::readFile(QFileInfo(oldInfo).dir().filePath("00000001.info2"));
   ASSERT_TRUE(upgraded.has_value());
   const QVariantMap item = upgraded->toMap();
   EXPECT_EQ(item.value("version").toInt(), 2);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QTimer>
 #include <QSignalSpy>
 
 #include <fcntl.h>
@@ -14,7 +17,9 @@
 #include "platform/Paths.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
+#include "history/Bin.h"
 #include "shell/OrvaneController.h"
+#include "shell/VeskAppConfiguration.h"
 #include "support/TempHome.h"
 
 namespace vesk {
@@ -260,6 +265,30 @@ TEST_F(ControllerTest, TemporariesOfInterruptedWritesAreRemovedAtStart) {
   EXPECT_TRUE(QFile::exists(fresh));
   EXPECT_TRUE(QFile::exists(notOurs));
   EXPECT_TRUE(logText("VeskPrefLog.log").contains(".ButtonConfig.plist.x9Y8z7"));
+}
+
+TEST_F(ControllerTest, AnInvalidSiteConfigurationIsReportedAndStartUpGoesOn) {
+  QFile config(VeskAppConfiguration::configurationFilePath());
+  ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+  config.write("<VeskConfig><CheckForUpdates>NO</CheckForUpdates><Surprise/></VeskConfig>");
+  config.close();
+  VeskAppConfiguration::loadParameters();
+  QStringList alertTexts;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (auto *alert = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+      alertTexts << alert->text() << alert->informativeText();
+      alert->accept();
+    }
+  });
+  closer.start(20);
+  auto controller = launch();
+  closer.stop();
+  VeskAppConfiguration::loadParameters();   // no file: valid again for the other tests
+  EXPECT_EQ(alertTexts, (QStringList{"Vesk Configuration Error",
+                                     "Vesk has not been configured correctly.\nPlease contact your IT department."}));
+  ASSERT_NE(controller->bin(), nullptr);   // set-up went on to the history
+  EXPECT_TRUE(controller->bin()->historyIsAvailable().has_value());
 }
 
 }  // namespace

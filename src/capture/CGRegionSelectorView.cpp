@@ -1,0 +1,215 @@
+#include "capture/CGRegionSelectorView.h"
+
+#include "capture/FrozenScreen.h"
+#include "core/Localization.h"
+#include "platform/ScreenGeometry.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace vesk {
+
+namespace {
+
+QFont labelFont(int pixelSize) {
+  QFont font;
+  font.setPixelSize(pixelSize);
+  return font;
+}
+
+constexpr int kMiniFontPixels = 10;      // the size label and the outline labels
+constexpr int kRegularFontPixels = 13;   // the aspect-ratio label
+
+QString sizeText(QSizeF size) {
+  return QStringLiteral("%1 x %2").arg(size.width(), 0, 'f', 0).arg(size.height(), 0, 'f', 0);
+}
+
+}  // namespace
+
+CGRegionSelectorView::CGRegionSelectorView(QWidget *parent) : QWidget(parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);
+  setCursor(Qt::CrossCursor);
+}
+
+void CGRegionSelectorView::setFullScreenImage(const QImage &picture) {
+  mSelectionImage = picture.convertToFormat(QImage::Format_RGB32);
+  mBackgroundImage = FrozenScreens::darkenedGrey(mSelectionImage);
+  update();
+}
+
+void CGRegionSelectorView::clearImages() {
+  mSelectionImage = {};
+  mBackgroundImage = {};
+  update();
+}
+
+void CGRegionSelectorView::setColors(const Colors &colors) {
+  mColors = colors;
+  update();
+}
+
+double CGRegionSelectorView::backingScale() const { return devicePixelRatioF(); }
+
+QRectF CGRegionSelectorView::toWidget(const QRectF &r) const { return ScreenGeometry::flipInView(r, height()); }
+
+QRegion CGRegionSelectorView::dirtyRegion(const RegionSelectionModel::ViewState &s) const {
+  QRegion region;
+  const double grow = mLineWidths.selection + 2;
+  if (!s.selection.isEmpty()) {
+    region += toWidget(s.selection.adjusted(-grow, -grow, grow, grow)).toAlignedRect();
+  }
+  if (s.showCrosshair) {
+    const double w = mLineWidths.crosshair;
+    region += toWidget(QRectF(0, s.cursor.y() - w - 1, width(), w + 2)).toAlignedRect();
+    region += toWidget(QRectF(s.cursor.x() - w - 1, 0, w + 2, height())).toAlignedRect();
+  }
+  if (s.showCaptureDimensions) {
+    region += toWidget(RegionGeometry::sizeLabelRect(s.cursor, s.selection).adjusted(-2, -2, 2, 2)).toAlignedRect();
+  }
+  const double gridGrow = mLineWidths.snapGrid + 2;
+  for (const SnapGrid &grid : s.grids) {
+    region += toWidget(grid.rect.adjusted(-gridGrow, -gridGrow, gridGrow, gridGrow)).toAlignedRect();
+  }
+  return region;
+}
+
+void CGRegionSelectorView::setState(const RegionSelectionModel::ViewState &state) {
+  const QRegion dirty = dirtyRegion(mState) + dirtyRegion(state);
+  const bool wholeView = state.showSelectionRect != mState.showSelectionRect ||
+                         state.aspectRatioLabel != mState.aspectRatioLabel || state.snapped != mState.snapped;
+  mState = state;
+  if (wholeView) {
+    update();
+  } else if (!dirty.isEmpty()) {
+    update(dirty);
+  }
+}
+
+void CGRegionSelectorView::drawLabel(QPainter &painter, const QString &text, const QRectF &rectInView,
+                                     const QColor &textColor, const QColor &background) const {
+  painter.save();
+  const QFont font = labelFont(kMiniFontPixels);
+  const QRectF rect = toWidget(rectInView);
+  QPainterPath box;
+  box.addRoundedRect(rect, 8, 8);
+  painter.fillPath(box, background);
+  // Outlined glyphs: the text colour's outline filled with the label's background.
+  const QFontMetricsF metrics(font);
+  const double x = rect.x() + (rect.width() - metrics.horizontalAdvance(text)) / 2;
+  const double baseline = rect.bottom() - (rect.height() - (kMiniFontPixels - 2)) / 2;
+  QPainterPath glyphs;
+  glyphs.addText(QPointF(x, baseline), font, text);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(textColor, 1));
+  painter.setBrush(background);
+  painter.drawPath(glyphs);
+  painter.restore();
+}
+
+void CGRegionSelectorView::paintEvent(QPaintEvent *event) {
+  QPainter painter(this);
+  painter.setClipRegion(event->region());
+  const QRectF bounds = rect();
+  const RegionSelectionModel::ViewState &s = mState;
+
+  if (!mBackgroundImage.isNull()) {
+    painter.drawImage(bounds, mBackgroundImage);
+  } else {
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(bounds, QColor(0, 0, 0, 128));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  }
+
+  const QRectF selection = toWidget(s.selection);
+  if (s.showSelectionRect && !s.selection.isEmpty()) {
+    if (!mSelectionImage.isNull()) {
+      painter.save();
+      painter.setClipRect(selection, Qt::IntersectClip);
+      painter.drawImage(bounds, mSelectionImage);
+      painter.restore();
+    } else {
+      painter.setCompositionMode(QPainter::CompositionMode_Clear);
+      painter.fillRect(selection, Qt::transparent);
+      painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+  }
+
+  // Preset outlines that fit wholly inside this display, with their pixel sizes.
+  for (const SnapGrid &grid : s.grids) {
+    if (!QRectF(QPointF(), size()).contains(grid.rect)) continue;
+    const double w = mLineWidths.snapGrid;
+    const QRectF outline = grid.rect.adjusted(-w, -w, w, w);
+    painter.setPen(QPen(mColors.snapGrid, w));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(toWidget(outline));
+    drawLabel(painter, sizeText(grid.pixelSize), RegionGeometry::gridLabelRect(outline, s.gridCorner),
+              mColors.snapGridDimension, mColors.snapGrid);
+  }
+
+  if (s.showSelectionRect && !s.selection.isEmpty()) {
+    const double w = mLineWidths.selection;
+    painter.setPen(QPen(mColors.selection, w, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(toWidget(s.selection.adjusted(-w / 2, -w / 2, w / 2, w / 2)));
+  }
+
+  if (!s.aspectRatioLabel.isEmpty()) {
+    const QByteArray key = s.aspectRatioLabel.toUtf8();
+    const QString label = localizedString(key.constData(), "Vesk");
+    const QFont font = labelFont(kRegularFontPixels);
+    const double textWidth = QFontMetricsF(font).horizontalAdvance(label);
+    if (s.selection.width() > textWidth) {
+      const QPointF baseline(s.selection.x() + (s.selection.width() - textWidth) / 2, s.selection.y() + 2);
+      painter.setFont(font);
+      painter.setPen(mColors.selection);
+      painter.drawText(ScreenGeometry::flipInView(baseline, height()), label);
+    }
+  }
+
+  if (s.showCrosshair) {
+    const double w = mLineWidths.crosshair;
+    painter.fillRect(toWidget(QRectF(0, s.cursor.y() - w, width(), w)), mColors.crosshair);
+    painter.fillRect(toWidget(QRectF(s.cursor.x() - w, 0, w, height())), mColors.crosshair);
+  }
+
+  if (s.showCaptureDimensions) {
+    const double scale = backingScale();
+    const QSizeF pixels(s.selection.width() * scale, s.selection.height() * scale);
+    drawLabel(painter, sizeText(pixels), RegionGeometry::sizeLabelRect(s.cursor, s.selection),
+              s.snapped ? mColors.snappedDimension : mColors.displayDimension, Qt::black);
+  }
+}
+
+}  // namespace vesk
+
+namespace vesk {
+
+void CGRegionSelectorView::mousePressEvent(QMouseEvent *event) {
+  if (event->button() == Qt::LeftButton && mInput.mouseDown) mInput.mouseDown(event->globalPosition());
+}
+
+void CGRegionSelectorView::mouseMoveEvent(QMouseEvent *event) {
+  if ((event->buttons() & Qt::LeftButton) && mInput.mouseDragged) mInput.mouseDragged(event->globalPosition());
+  // The cursor tells what a press would do here: resize, move or draw anew.
+  const QPointF inView = ScreenGeometry::flipInView(event->position(), height());
+  switch (RegionGeometry::handleIndexAt(mState.handles, inView)) {
+    case 0: case 2: case 6: case 8: setCursor(Qt::PointingHandCursor); break;
+    case 1: case 7: setCursor(Qt::SizeVerCursor); break;
+    case 3: case 5: setCursor(Qt::SizeHorCursor); break;
+    default: setCursor(Qt::CrossCursor); break;
+  }
+}
+
+void CGRegionSelectorView::mouseReleaseEvent(QMouseEvent *event) {
+  if (event->button() == Qt::LeftButton && mInput.mouseUp) mInput.mouseUp(event->globalPosition());
+}
+
+void CGRegionSelectorView::keyPressEvent(QKeyEvent *event) {
+  if (mInput.keyDown) mInput.keyDown(event);
+}
+
+}  // namespace vesk

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "capture/RegionSelectionModel.h"
+
+#include <QColor>
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+
+namespace vesk {
+
+// The content of one region-selector window: over one display, the frozen picture darkened and
+// grey, the selection in colour with its outline, the crosshair through the pointer, the size label
+// beside it, the aspect-ratio label and the preset outlines. It decides nothing: the region
+// selector hands it a ViewState (view coordinates, y up) and it draws that. GUI thread only.
+class CGRegionSelectorView : public QWidget {
+  Q_OBJECT
+ public:
+  struct Colors {
+    QColor selection{255, 230, 0};
+    QColor crosshair{255, 230, 0};
+    QColor snapGrid{255, 230, 0, 128};
+    QColor snapGridDimension{0, 0, 0};
+    QColor displayDimension{255, 230, 0};
+    QColor snappedDimension{0, 230, 0};
+  };
+  struct LineWidths {
+    double selection = 1;
+    double crosshair = 1;
+    double snapGrid = 1;
+  };
+
+  explicit CGRegionSelectorView(QWidget *parent = nullptr);
+
+  // The display's frozen picture (colour) and its darkened grey copy; null images clear them.
+  void setFullScreenImage(const QImage &picture);
+  void clearImages();
+  bool hasPictures() const { return !mSelectionImage.isNull(); }
+
+  void setColors(const Colors &colors);
+  const Colors &colors() const { return mColors; }
+  void setLineWidths(const LineWidths &widths) { mLineWidths = widths; }
+  const LineWidths &lineWidths() const { return mLineWidths; }
+
+  // Mouse and keys go to the region selector, positions in Qt's global coordinates.
+  struct Input {
+    std::function<void(QPointF)> mouseDown;
+    std::function<void(QPointF)> mouseDragged;
+    std::function<void(QPointF)> mouseUp;
+    std::function<void(QKeyEvent *)> keyDown;
+  };
+  void setInput(Input input) { mInput = std::move(input); }
+
+  // Redraws what changed between the last state and this one.
+  void setState(const RegionSelectionModel::ViewState &state);
+  const RegionSelectionModel::ViewState &state() const { return mState; }
+
+ protected:
+  void paintEvent(QPaintEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void mouseMoveEvent(QMouseEvent *event) override;
+  void mouseReleaseEvent(QMouseEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+
+ private:
+  QRegion dirtyRegion(const RegionSelectionModel::ViewState &state) const;
+  void drawLabel(QPainter &painter, const QString &text, const QRectF &rectInView, const QColor &textColor,
+                 const QColor &background) const;
+  QRectF toWidget(const QRectF &r) const;
+  double backingScale() const;
+
+  QImage mBackgroundImage;   // darkened grey
+  QImage mSelectionImage;    // colour
+  Colors mColors;
+  LineWidths mLineWidths;
+  RegionSelectionModel::ViewState mState;
+  Input mInput;
+};
+
+}  // namespace vesk

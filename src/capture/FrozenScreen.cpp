@@ -1,0 +1,100 @@
+#include "capture/FrozenScreen.h"
+
+#include "platform/LargeImage.h"
+#include "platform/ScreenGeometry.h"
+
+#include <QPainter>
+#include <QRegion>
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+namespace vesk::FrozenScreens {
+
+namespace {
+
+// Where one display's part of `rect` comes from in its picture and goes in the result (pixels).
+struct Piece {
+  const QImage *picture = nullptr;
+  QRectF source;
+  QRectF target;
+};
+
+}  // namespace
+
+std::expected<QImage, QString> crop(const QRectF &rect, std::span<const FrozenScreen> screens) {
+  if (rect.width() <= 0 || rect.height() <= 0) return std::unexpected(QStringLiteral("empty rectangle"));
+  double scale = 1.0;
+  for (const FrozenScreen &screen : screens) {
+    if (screen.frame.intersects(rect)) scale = std::max(scale, screen.backingScale);
+  }
+  const QSize size(int(scale * rect.width()), int(scale * rect.height()));
+  if (size.isEmpty()) return std::unexpected(QStringLiteral("empty rectangle"));
+
+  std::vector<Piece> pieces;
+  QRegion covered;
+  for (const FrozenScreen &screen : screens) {
+    const QRectF part = screen.frame.intersected(rect);
+    if (part.isEmpty() || !screen.image || screen.image->isNull()) continue;
+    // Into each picture's own rows (top first) and into the result's, through the one y flip.
+    const QRectF inScreen = ScreenGeometry::flipInView(part.translated(-screen.frame.topLeft()), screen.frame.height());
+    const double pictureScale = screen.image->width() / screen.frame.width();
+    const QRectF inResult = ScreenGeometry::flipInView(part.translated(-rect.topLeft()), rect.height());
+    Piece piece{&*screen.image,
+                QRectF(inScreen.topLeft() * pictureScale, inScreen.size() * pictureScale),
+                QRectF(inResult.topLeft() * scale, inResult.size() * scale)};
+    covered += piece.target.toAlignedRect();
+    pieces.push_back(piece);
+  }
+  const bool opaque = QRegion(QRect(QPoint(), size)).subtracted(covered).isEmpty();
+
+  // The usual case, one display at its own scale: a plain copy of its pixels.
+  if (pieces.size() == 1 && opaque && pieces[0].source.size() == pieces[0].target.size()) {
+    const QImage copy = pieces[0].picture->copy(pieces[0].source.toAlignedRect()).convertToFormat(QImage::Format_RGB32);
+    if (copy.size() == size) return copy;
+  }
+  QImage result(size, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+  if (result.isNull()) {
+    return std::unexpected(QStringLiteral("out of memory for %1 x %2 pixels").arg(size.width()).arg(size.height()));
+  }
+  if (!opaque) result.fill(Qt::transparent);
+  QPainter painter(&result);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  for (const Piece &piece : pieces) painter.drawImage(piece.target, *piece.picture, piece.source);
+  painter.end();
+  return result;
+}
+
+QImage darkenedGrey(const QImage &picture) {
+  if (picture.isNull()) return {};
+  const QImage source = picture.convertToFormat(QImage::Format_RGB32);
+  QImage grey = LargeImage::create(source.size(), QImage::Format_RGB32);
+  if (grey.isNull()) return {};
+  grey.setDevicePixelRatio(picture.devicePixelRatio());
+  const int height = source.height();
+  const int width = source.width();
+  const auto darken = [&](int firstRow, int endRow) {
+    for (int y = firstRow; y < endRow; ++y) {
+      const auto *in = reinterpret_cast<const QRgb *>(source.constScanLine(y));
+      auto *out = reinterpret_cast<QRgb *>(grey.scanLine(y));
+      for (int x = 0; x < width; ++x) {
+        const int level = qGray(in[x]) / 2;   // grey, then half covered by black
+        out[x] = qRgb(level, level, level);
+      }
+    }
+  };
+  const int workers = std::clamp(height / 256, 1, int(std::max(1u, std::thread::hardware_concurrency())));
+  const int rowsEach = height / workers;
+  {
+    std::vector<std::jthread> helpers;
+    for (int i = 1; i < workers; ++i) {
+      helpers.emplace_back(darken, i * rowsEach, i + 1 == workers ? height : (i + 1) * rowsEach);
+    }
+    darken(0, workers == 1 ? height : rowsEach);
+  }
+  return grey;
+}
+
+}  // namespace vesk::FrozenScreens

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "capturekit/RecorderSettings.h"
+
+namespace vesk {
+
+// The program's four recording presets.
+class OvlRecorderSettings : public RecorderSettings {
+ public:
+  static OvlRecorderSettings initForSWF();
+  static OvlRecorderSettings initForSWFResize();
+  static OvlRecorderSettings initForMPEG4();
+  static OvlRecorderSettings initForMOV();
+
+  bool isSWFResizable() const { return m_SWFIsResizable; }
+
+ private:
+  bool m_SWFIsResizable = false;
+};
+
+}  // namespace vesk

@@ -1,0 +1,251 @@
+#include "capture/RegionSelector.h"
+
+#include "capture/CGRegionSelectorView.h"
+#include "capture/StaticScreenCapture.h"
+#include "capturekit/HVLog.h"
+#include "platform/ScreenGeometry.h"
+#include "platform/X11Access.h"
+#include "platform/X11WindowList.h"
+#include "widgets/BorderlessWindow.h"
+#include "widgets/ScreenHelper.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cmath>
+
+namespace vesk {
+
+namespace {
+
+constexpr int kPollIntervalMs = 16;   // 60 Hz
+
+QPointF toDesign(QPointF qtGlobal) { return ScreenGeometry::qtToDesign(qtGlobal); }
+
+}  // namespace
+
+RegionSelector::RegionSelector(QObject *parent) : QObject(parent) {
+  mPollTimer.setInterval(kPollIntervalMs);
+  mPollTimer.setTimerType(Qt::PreciseTimer);
+  connect(&mPollTimer, &QTimer::timeout, this, &RegionSelector::pollMouse);
+  watchScreens();
+  prepare();
+}
+
+RegionSelector::~RegionSelector() { destroyWindows(); }
+
+void RegionSelector::watchScreens() {
+  const auto changed = [this] {
+    // Whoever runs the selection ends it first; the windows are rebuilt once the screen signal
+    // has returned, so no window is deleted under Qt's feet.
+    Q_EMIT screensChanged();
+    QTimer::singleShot(0, this, &RegionSelector::prepare);
+  };
+  const auto watch = [this, changed](QScreen *screen) {
+    connect(screen, &QScreen::geometryChanged, this, changed);
+  };
+  for (QScreen *screen : QGuiApplication::screens()) watch(screen);
+  connect(qGuiApp, &QGuiApplication::screenAdded, this, [watch, changed](QScreen *screen) {
+    watch(screen);
+    changed();
+  });
+  connect(qGuiApp, &QGuiApplication::screenRemoved, this, changed);
+  connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, changed);
+}
+
+void RegionSelector::destroyWindows() {
+  mPollTimer.stop();
+  mViews.clear();
+  mWindows.clear();
+  mWindowScreens.clear();
+}
+
+void RegionSelector::prepare() {
+  const bool wasSelecting = mSelecting;
+  if (wasSelecting) endSelecting();
+  destroyWindows();
+  for (QScreen *screen : ScreenHelper::orderedScreens()) {
+    auto window = std::make_unique<BorderlessWindow>(QRectF(), QStringLiteral("RegionSelector"));
+    window->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
+                           Qt::WindowStaysOnTopHint);
+    window->makeTransparent(BorderlessWindow::Transparency::Opaque);
+    window->setGeometry(screen->geometry());
+    window->setScreen(screen);
+    auto *view = new CGRegionSelectorView(window.get());
+    view->setGeometry(QRect(QPoint(), screen->geometry().size()));
+    view->setInput({.mouseDown = [this](QPointF p) { handleMouseDown(p); },
+                    .mouseDragged = [this](QPointF p) { handleMouseDragged(p); },
+                    .mouseUp = [this](QPointF p) { handleMouseUp(p); },
+                    .keyDown = [this](QKeyEvent *event) { keyDown(event); }});
+    configureView(*view);
+    window->winId();   // the native window now, not at the first hot key
+    mViews.push_back(view);
+    mWindowScreens.emplace_back(screen);
+    mWindows.push_back(std::move(window));
+  }
+  mModel.setViews(viewFrames());
+  mScreens.clear();
+  for (const SelectorViewFrame &frame : mModel.views()) {
+    mScreens.push_back({.frame = frame.frame, .backingScale = frame.backingScale, .image = std::nullopt});
+  }
+}
+
+std::vector<SelectorViewFrame> RegionSelector::viewFrames() const {
+  std::vector<SelectorViewFrame> frames;
+  for (const QPointer<QScreen> &screen : mWindowScreens) {
+    if (!screen) {
+      frames.push_back({});
+      continue;
+    }
+    frames.push_back({ScreenGeometry::frameOfScreen(screen), screen->devicePixelRatio()});
+  }
+  return frames;
+}
+
+std::vector<CGRegionSelectorView *> RegionSelector::fullScreenViews() const { return mViews; }
+
+std::vector<BorderlessWindow *> RegionSelector::windows() const {
+  std::vector<BorderlessWindow *> windows;
+  for (const auto &window : mWindows) windows.push_back(window.get());
+  return windows;
+}
+
+void RegionSelector::captureScreenImages() {
+  for (std::size_t i = 0; i < mScreens.size(); ++i) {
+    FrozenScreen &slot = mScreens[i];
+    slot.image = StaticScreenCapture::captureScreenBitmapRepWithRect(slot.frame);
+    if (!slot.image) HVLogWithPrefix(LogCategory::Error, "Display %zu could not be frozen", i);
+    if (slot.image) {
+      mViews[i]->setFullScreenImage(*slot.image);
+    } else {
+      mViews[i]->clearImages();
+    }
+  }
+}
+
+void RegionSelector::dumpCachedData() {
+  for (FrozenScreen &slot : mScreens) slot.image.reset();
+  for (CGRegionSelectorView *view : mViews) view->clearImages();
+}
+
+void RegionSelector::captureWindowRects() {
+  std::vector<QRectF> rects;
+  const auto display = X11Access::display();
+  if (display) {
+    std::vector<unsigned long> ours;
+    for (const auto &window : mWindows) ours.push_back(window->winId());
+    auto windows = X11WindowList::frontToBack(*display, ours);
+    if (!windows) HVLogWithPrefix(LogCategory::Error, "Window list unavailable: %s", qPrintable(windows.error()));
+    for (const X11WindowFrame &window : windows.value_or(std::vector<X11WindowFrame>())) {
+      if (window.kind == X11WindowFrame::Kind::Dock) continue;
+      if (window.kind == X11WindowFrame::Kind::Desktop && mIgnoreDesktopIcons) continue;
+      const QScreen *screen = QGuiApplication::screenAt(window.frame.center());
+      rects.push_back(ScreenGeometry::qtToDesign(ScreenGeometry::x11ToQt(window.frame, screen)));
+    }
+  }
+  mModel.setWindowRects(std::move(rects));
+}
+
+void RegionSelector::startSelecting(RegionSelectionModel::Start start) {
+  mModel.startSelecting(start);
+  mLastPolledLocation = QPointF(-1e9, -1e9);
+  mModifiers = QGuiApplication::queryKeyboardModifiers();
+  pushStateToViews();
+  for (const auto &window : mWindows) {
+    window->show();
+    window->raise();
+  }
+  mSelecting = true;
+  if (!mWindows.empty()) {
+    // The keys (Escape, the modifiers) must reach the selector whatever has the focus: the window
+    // under the pointer takes them.
+    std::size_t keyWindow = 0;
+    const QScreen *under = QGuiApplication::screenAt(QCursor::pos());
+    for (std::size_t i = 0; i < mWindows.size(); ++i) {
+      if (under != nullptr && mWindowScreens[i] == under) keyWindow = i;
+    }
+    mWindows[keyWindow]->activateWindow();
+    mViews[keyWindow]->grabKeyboard();
+  }
+  pollMouse();
+  mPollTimer.start();
+}
+
+void RegionSelector::endSelecting() {
+  mPollTimer.stop();
+  for (CGRegionSelectorView *view : mViews) view->releaseKeyboard();
+  for (const auto &window : mWindows) window->hide();
+  mSelecting = false;
+  mModel.reset();
+  pushStateToViews();
+}
+
+void RegionSelector::setRectCurrentSelection(const QRectF &selection) {
+  mModel.setSelection(selection);
+  pushStateToViews();
+}
+
+void RegionSelector::invalidateCursorRectsForAllViews() {
+  mModel.invalidateCursorRects();
+  pushStateToViews();
+}
+
+void RegionSelector::setViewsToShowSelectionRect(bool show) {
+  mModel.setShowSelectionRect(show);
+  pushStateToViews();
+  for (CGRegionSelectorView *view : mViews) view->repaint();
+}
+
+void RegionSelector::setWindowsOpacity(double opacity) {
+  for (const auto &window : mWindows) window->setWindowOpacity(opacity);
+}
+
+void RegionSelector::setResizingDelegate(RegionSelectionModel::SelectionFilter filter) {
+  mModel.setSelectionFilter(std::move(filter));
+}
+
+void RegionSelector::pushStateToViews() {
+  for (std::size_t i = 0; i < mViews.size(); ++i) mViews[i]->setState(mModel.viewState(i));
+}
+
+void RegionSelector::flagsChanged(Qt::KeyboardModifiers modifiers) {
+  // The design's Control key is Super here; Ctrl (unused by the selector otherwise) works too.
+  const bool control = modifiers & (Qt::ControlModifier | Qt::MetaModifier);
+  mModel.setModifiers(control, modifiers & Qt::ShiftModifier, modifiers & Qt::AltModifier);
+  pushStateToViews();
+}
+
+void RegionSelector::pollMouse() {
+  pollTick();
+  const Qt::KeyboardModifiers modifiers = QGuiApplication::queryKeyboardModifiers();
+  if (modifiers != mModifiers) {
+    mModifiers = modifiers;
+    flagsChanged(modifiers);
+  }
+  const QPoint qt = QCursor::pos();
+  const QPointF location = toDesign(QPointF(std::floor(qt.x()), std::floor(qt.y())));
+  if (location != mLastPolledLocation) {
+    mLastPolledLocation = location;
+    mModel.pointerMoved(location);
+  }
+  pushStateToViews();
+}
+
+void RegionSelector::handleMouseDown(QPointF qtGlobal) {
+  pollMouse();
+  mModel.mouseDown(toDesign(qtGlobal));
+  pushStateToViews();
+}
+
+void RegionSelector::handleMouseDragged(QPointF qtGlobal) { mModel.mouseDragged(toDesign(qtGlobal)); }
+
+void RegionSelector::handleMouseUp(QPointF qtGlobal) {
+  mModel.mouseDragged(toDesign(qtGlobal));
+  pollMouse();
+  const QRectF selected = mModel.mouseUp();
+  pushStateToViews();
+  regionSelectedWithRect(selected);
+}
+
+}  // namespace vesk

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "capture/FrozenScreen.h"
+#include "capture/RegionSelectionModel.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+class QKeyEvent;
+class QScreen;
+
+namespace vesk {
+
+class BorderlessWindow;
+class CGRegionSelectorView;
+
+// The full-screen overlay in which the user picks a region: one frameless window per display above
+// everything else, each showing that display's frozen picture through a CGRegionSelectorView, a
+// 60 Hz pointer poll that drives one RegionSelectionModel for all of them, and the mouse. The
+// windows are built for the displays Qt reports and rebuilt when they change.
+// GUI thread only.
+class RegionSelector : public QObject {
+  Q_OBJECT
+ public:
+  explicit RegionSelector(QObject *parent = nullptr);
+  ~RegionSelector() override;
+
+  // Freezes every display: one slot per view, in view order, empty where the grab failed.
+  void captureScreenImages();
+  // Takes the on-screen windows (front to back) for window snapping.
+  void captureWindowRects();
+  // Drops the frozen pictures (when a selection ends).
+  void dumpCachedData();
+
+  // Reset: a fresh selection. KeepSelection: the current one stays editable.
+  void startSelecting(RegionSelectionModel::Start start = RegionSelectionModel::Start::Reset);
+  void endSelecting();
+  bool isSelecting() const { return mSelecting; }
+
+  QRectF rectCurrentSelection() const { return mModel.selection(); }
+  void setRectCurrentSelection(const QRectF &selection);
+  void invalidateCursorRectsForAllViews();
+  void setViewsToShowSelectionRect(bool show);
+  void setWindowsOpacity(double opacity);
+  void setIgnoreDesktopIcons(bool ignore) { mIgnoreDesktopIcons = ignore; }
+  void setResizingDelegate(RegionSelectionModel::SelectionFilter filter);
+
+  const std::vector<FrozenScreen> &arrayScreenImages() const { return mScreens; }
+  std::vector<CGRegionSelectorView *> fullScreenViews() const;
+  std::vector<BorderlessWindow *> windows() const;
+  RegionSelectionModel &model() { return mModel; }
+
+ Q_SIGNALS:
+  // The displays changed (added, removed, moved, resized); the windows are rebuilt.
+  void screensChanged();
+
+ protected:
+  // Called with every released selection (also an empty one).
+  virtual void regionSelectedWithRect(const QRectF &rect) {}
+  virtual void keyDown(QKeyEvent *event) {}
+  virtual void flagsChanged(Qt::KeyboardModifiers modifiers);
+  // Runs once per poll tick before the pointer is read.
+  virtual void pollTick() {}
+  // Colours and line widths every view gets when the windows are (re)built.
+  virtual void configureView(CGRegionSelectorView &view) {}
+
+  void pushStateToViews();
+
+ private:
+  void prepare();
+  void destroyWindows();
+  void pollMouse();
+  void handleMouseDown(QPointF qtGlobal);
+  void handleMouseDragged(QPointF qtGlobal);
+  void handleMouseUp(QPointF qtGlobal);
+  void watchScreens();
+  std::vector<SelectorViewFrame> viewFrames() const;
+
+  RegionSelectionModel mModel;
+  std::vector<std::unique_ptr<BorderlessWindow>> mWindows;
+  std::vector<CGRegionSelectorView *> mViews;   // owned by their windows
+  std::vector<QPointer<QScreen>> mWindowScreens;
+  std::vector<FrozenScreen> mScreens;
+  QTimer mPollTimer;
+  QPointF mLastPolledLocation{-1e9, -1e9};
+  Qt::KeyboardModifiers mModifiers = Qt::NoModifier;
+  bool mSelecting = false;
+  bool mIgnoreDesktopIcons = false;
+};
+
+}  // namespace vesk

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/X11CursorImage.h"
+
+#include <QImage>
+#include <QRectF>
+#include <QString>
+
+#include <expected>
+#include <optional>
+
+namespace vesk {
+
+// What the screen shows inside a rectangle, grabbed from the X server: the frozen displays of the
+// region selector, the still image, the video thumbnail and the monitor selector's thumbnails.
+// Rectangles are in global coordinates (points, y up from the bottom of the primary screen).
+// GUI thread only (it uses Qt's X connection).
+namespace StaticScreenCapture {
+
+// The pixels of the rectangle at the backing scale of the display that holds its centre (device
+// pixels), or nothing without a usable primary screen or X display.
+std::optional<QImage> captureScreenBitmapRepWithRect(const QRectF &rect);
+// The same image, sized in points (its device-pixel ratio set to the display's scale).
+std::optional<QImage> captureScreenImageWithRect(const QRectF &rect);
+// The image of captureScreenImageWithRect; with a path, also written there as PNG (atomically),
+// logged as "Captured image to temp file <path>". The pointer is never drawn into it.
+std::expected<QImage, QString> captureImageWithRect(const QRectF &rect, const QString &path = {});
+// Readies the grabber for the displays' sizes, so the first capture is as quick as the next ones.
+void prepare();
+// The current pointer image and its hot spot.
+std::optional<X11CursorImage> captureCursorImageAndHotSpot();
+
+}  // namespace StaticScreenCapture
+}  // namespace vesk

@@ -1,0 +1,223 @@
+#include "capture/VideoRecordingSession.h"
+
+#include "capture/ConversionProgressWindow.h"
+#include "capturekit/HVLog.h"
+#include "capturekit/MPEG4Converter.h"
+#include "core/DefaultsKeys.h"
+#include "core/Localization.h"
+#include "platform/MainThread.h"
+#include "platform/UserDefaults.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <sys/statvfs.h>
+
+namespace vesk {
+namespace {
+
+constexpr double kLowDiskMegabytes = 800.0;
+constexpr int kLimitSeconds = 300;
+constexpr int kWarningSeconds = 240;
+
+}  // namespace
+
+RecordingServices RecordingServices::system() {
+  RecordingServices services;
+  services.freeBytes = [](const QString &path) -> std::optional<double> {
+    // The file system the movie is written to, not the root volume.
+    struct statvfs info {};
+    if (::statvfs(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &info) != 0) return std::nullopt;
+    return double(info.f_bavail) * double(info.f_frsize);
+  };
+  services.alert = [](const QString &title, const QString &message) {
+    QMessageBox box(QMessageBox::Warning, title, message, QMessageBox::NoButton);
+    box.addButton(localizedString("Ok", "Vesk"), QMessageBox::AcceptRole);
+    box.exec();
+  };
+  return services;
+}
+
+VideoRecordingSession::VideoRecordingSession(VideoRecordingSessionDelegate &delegate, UserDefaults &defaults,
+                                             CaptureSources sources, RecordingServices services, QObject *parent)
+    : QObject(parent),
+      mDelegate(delegate),
+      mDefaults(defaults),
+      mServices(std::move(services)),
+      mDriver(this, defaults, std::move(sources)) {}
+
+VideoRecordingSession::~VideoRecordingSession() {
+  if (mConversion.joinable()) {
+    mConversion.request_stop();
+    mConversion.join();
+  }
+  closeProgressWindow();
+}
+
+QString VideoRecordingSession::lowDiskMessage(double megabytes) {
+  return QString::asprintf(
+      localizedString("Recording has been stopped because you are running low on disk space (%2.1fM remaining).", "Vesk")
+          .toUtf8()
+          .constData(),
+      megabytes);
+}
+
+bool VideoRecordingSession::setUp(const QString &path, const QString &format, const QRectF &designRect) {
+  if (mState != State::Idle) return false;
+  mCaptureRect = designRect;
+  mDriver.setCurrentFormat(format);
+  const int rate = mDriver.screenFrameRate();
+  mFrameLimit = rate * kLimitSeconds;
+  mWarningLimit = rate * kWarningSeconds;
+  mLastDiskCheck = 0;
+  auto prepared = path.isEmpty() ? std::expected<void, QString>(std::unexpected(QStringLiteral("No file for the recording.")))
+                                 : mDriver.startRecordingWithRect(designRect, path);
+  if (!prepared) {
+    // The road ends here: no countdown runs on and no movie is reported as made.
+    HVLogWithPrefix(LogCategory::UI, "CC recording set-up failed: %s", qPrintable(prepared.error()));
+    if (mServices.alert) mServices.alert(QString(), prepared.error());
+    mDelegate.videoRecordingFinished(mCaptureRect, path, false, false);
+    return false;
+  }
+  mDriver.setAudioMuted(mDefaults.integerForKey(QLatin1String(OvlUDMuteAudio)) != 0);
+  mState = State::CountingDown;
+  return true;
+}
+
+void VideoRecordingSession::countdownFinished() {
+  if (mState != State::CountingDown) return;
+  mDriver.startRecording();
+  mState = State::Recording;
+  HVLogWithPrefix(LogCategory::UI, "CC started video capture");
+}
+
+void VideoRecordingSession::togglePlayPauseRecording() {
+  if (mState == State::Recording) {
+    mDriver.pauseRecording();
+    mState = State::Paused;
+  } else if (mState == State::Paused) {
+    mDriver.unpauseRecording();
+    mState = State::Recording;
+  }
+}
+
+void VideoRecordingSession::toggleMuteAudio() {
+  mDriver.toggleMuteAudio();
+  mDefaults.setInteger(mDriver.isAudioMuted() ? 1 : 0, QLatin1String(OvlUDMuteAudio));
+  mDefaults.synchronize();
+}
+
+void VideoRecordingSession::finishWith(const QString &path, bool truncated, bool success) {
+  mState = State::Idle;
+  mDelegate.videoRecordingFinished(mCaptureRect, path, truncated, success);
+}
+
+void VideoRecordingSession::stopRecordingWithTruncation(bool truncated) {
+  if (mState != State::CountingDown && mState != State::Recording && mState != State::Paused) return;
+  const QString path = mDriver.videoFileName();
+  const bool convert = mDriver.wantsConversionToMPEG4();
+  mState = State::Finishing;
+  if (auto finished = mDriver.stopRecording(FinishMode::Keep); !finished) {
+    HVLogWithPrefix(LogCategory::Error, "CC recording failed: %s", qPrintable(finished.error()));
+    if (mServices.alert) mServices.alert(QString(), finished.error());
+    finishWith(path, false, false);
+    return;
+  }
+  if (convert) convertAndFinish(path, truncated);
+  else finishWith(path, truncated, true);
+}
+
+void VideoRecordingSession::cancelRecording() {
+  if (mState != State::CountingDown && mState != State::Recording && mState != State::Paused) return;
+  const QString path = mDriver.videoFileName();
+  mDriver.stopRecording(FinishMode::Discard);
+  finishWith(path, false, false);
+}
+
+void VideoRecordingSession::updateWithCurrentFrame(int frameCount) {
+  if (mState != State::Recording && mState != State::Paused) return;
+  if (mDriver.writerFailed()) {
+    stopRecording();   // reports the failure
+    return;
+  }
+  if (frameCount >= mFrameLimit) {
+    stopRecordingWithTruncation(true);
+    return;
+  }
+  mDelegate.videoRecordingProgress(frameCount, mFrameLimit, mWarningLimit);
+  // Every tenth frame; frame counts can jump over a multiple of ten when frames were repeated.
+  if (frameCount / 10 > mLastDiskCheck / 10) {
+    mLastDiskCheck = frameCount;
+    const std::optional<double> free = mServices.freeBytes ? mServices.freeBytes(mDriver.videoFileName()) : std::nullopt;
+    const double megabytes = free ? float(*free / 1000000.0) : 0;
+    if (free && megabytes < kLowDiskMegabytes) {
+      stopRecording();
+      if (mServices.alert) mServices.alert(localizedString("Low Disk Space", "Vesk"), lowDiskMessage(megabytes));
+    }
+  }
+}
+
+void VideoRecordingSession::convertAndFinish(const QString &moviePath, bool truncated) {
+  QString mp4Path = moviePath;
+  const QFileInfo info(moviePath);
+  mp4Path = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".mp4");
+  mConversionClock.start();
+  mConversionFraction = 0;
+  QPointer<VideoRecordingSession> self(this);
+  // The window shows only when the conversion takes longer than the delay.
+  QTimer::singleShot(mServices.progressWindowDelayMs, this, [this] {
+    if (mState == State::Finishing && !mProgressWindow) conversionProgress(mConversionFraction);
+  });
+  mConversion = std::jthread([self, moviePath, mp4Path, truncated](std::stop_token stop) {
+    auto converted = MPEG4Converter::convert(
+        moviePath, mp4Path,
+        [self](double fraction) {
+          MainThread::run([self, fraction] {
+            if (self) self->conversionProgress(fraction);
+          });
+        },
+        stop);
+    const QString error = converted ? QString() : converted.error();
+    MainThread::run([self, moviePath, mp4Path, truncated, error] {
+      if (self) self->conversionDone(moviePath, mp4Path, truncated, error);
+    });
+  });
+}
+
+void VideoRecordingSession::conversionProgress(double fraction) {
+  mConversionFraction = fraction;
+  if (mState != State::Finishing) return;
+  if (!mProgressWindow && mConversionClock.elapsed() >= mServices.progressWindowDelayMs) {
+    mProgressWindow = new ConversionProgressWindow;
+    mProgressWindow->setAttribute(Qt::WA_DeleteOnClose);
+    mProgressWindow->show();
+    mProgressWindow->raise();
+    Q_EMIT progressWindowShown();
+  }
+  if (mProgressWindow) mProgressWindow->setProgress(fraction);
+}
+
+void VideoRecordingSession::closeProgressWindow() {
+  if (mProgressWindow) mProgressWindow->close();
+  mProgressWindow = nullptr;
+}
+
+void VideoRecordingSession::conversionDone(const QString &moviePath, const QString &mp4Path, bool truncated,
+                                           const QString &error) {
+  if (mConversion.joinable()) mConversion.join();
+  closeProgressWindow();
+  if (!error.isEmpty()) {
+    // The recording itself is fine: the QuickTime movie is kept and reported instead.
+    HVLogWithPrefix(LogCategory::Error, "CC MPEG-4 conversion failed, keeping %s: %s", qPrintable(moviePath),
+                    qPrintable(error));
+    finishWith(moviePath, truncated, true);
+    return;
+  }
+  // The QuickTime movie goes only now that the MPEG-4 file is complete.
+  QFile::remove(moviePath);
+  finishWith(mp4Path, truncated, true);
+}
+
+}  // namespace vesk

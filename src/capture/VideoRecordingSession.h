@@ -1,0 +1,117 @@
+#pragma once
+
+#include "capture/CaptureSources.h"
+#include "capture/VideoScreenCapture.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+
+namespace vesk {
+
+class ConversionProgressWindow;
+class UserDefaults;
+
+// What a recording reports to the capture control, on the GUI thread.
+class VideoRecordingSessionDelegate {
+ public:
+  virtual ~VideoRecordingSessionDelegate() = default;
+  // The recording ended: `success` with the finished movie at `path` (truncated when the frame
+  // limit stopped it), or not (cancelled, redone, or it could not be recorded; `path` names no
+  // file then).
+  virtual void videoRecordingFinished(const QRectF &rect, const QString &path, bool truncated, bool success) = 0;
+  // After each frame: frames recorded, the limit that stops the recording and the warning limit.
+  virtual void videoRecordingProgress(int frames, int frameLimit, int warningLimit) {}
+};
+
+// The platform a recording needs besides the recorder, so tests can stand in for it.
+struct RecordingServices {
+  // Free bytes on the file system holding `path`; none when it cannot be read.
+  std::function<std::optional<double>(const QString &path)> freeBytes;
+  // A modal alert with one "Ok" button.
+  std::function<void(const QString &title, const QString &message)> alert;
+  // How long the MPEG-4 conversion runs before its progress window shows.
+  int progressWindowDelayMs = 2000;
+
+  // statvfs and a QMessageBox.
+  static RecordingServices system();
+};
+
+// One video recording from its set-up to the finished movie: the recording half of the capture
+// control. It drives the recording driver, enforces the frame limit (five minutes at the preset's
+// frame rate, with a warning from four) and the low-disk stop (under 800 MB free on the movie's
+// file system, tested every tenth frame), converts QuickTime recordings to MPEG-4 on a worker
+// thread with a progress window that shows only after two seconds, and reports the outcome once.
+// GUI thread.
+class VideoRecordingSession : public QObject, public VideoScreenCaptureResponder {
+  Q_OBJECT
+ public:
+  enum class State { Idle, CountingDown, Recording, Paused, Finishing };
+
+  VideoRecordingSession(VideoRecordingSessionDelegate &delegate, UserDefaults &defaults, CaptureSources sources,
+                        RecordingServices services, QObject *parent = nullptr);
+  ~VideoRecordingSession() override;
+
+  // Sets up a recording of `designRect` into `path` in `format` ("swf" or "mp4") and waits for the
+  // countdown. A set-up failure is shown in an alert and reported as an unsuccessful recording at
+  // once; false then.
+  bool setUp(const QString &path, const QString &format, const QRectF &designRect);
+  // The countdown ended: frames are recorded from now on.
+  void countdownFinished();
+  // Pauses a running recording or resumes a paused one; nothing during the countdown.
+  void togglePlayPauseRecording();
+  // Stops and keeps the movie (converted to MPEG-4 first when needed).
+  void stopRecording() { stopRecordingWithTruncation(false); }
+  void stopRecordingWithTruncation(bool truncated);
+  // Stops and removes the movie; reported as unsuccessful. (Redo is a cancel followed by a new
+  // selection, which the capture control runs.)
+  void cancelRecording();
+  void toggleMuteAudio();
+
+  State state() const { return mState; }
+  bool isCapturingVideo() const { return mDriver.isRecording(); }
+  bool isActive() const { return mState != State::Idle; }
+  int frameLimit() const { return mFrameLimit; }
+  int warningLimit() const { return mWarningLimit; }
+  VideoScreenCapture &driver() { return mDriver; }
+
+  void updateWithCurrentFrame(int frameCount) override;
+
+  // The low-disk message for `megabytes` free.
+  static QString lowDiskMessage(double megabytes);
+
+ Q_SIGNALS:
+  // The MPEG-4 conversion took long enough for its progress window to show.
+  void progressWindowShown();
+
+ private:
+  void finishWith(const QString &path, bool truncated, bool success);
+  void convertAndFinish(const QString &moviePath, bool truncated);
+  void conversionProgress(double fraction);
+  void conversionDone(const QString &moviePath, const QString &mp4Path, bool truncated, const QString &error);
+  void closeProgressWindow();
+
+  VideoRecordingSessionDelegate &mDelegate;
+  UserDefaults &mDefaults;
+  RecordingServices mServices;
+  VideoScreenCapture mDriver;
+  State mState = State::Idle;
+  QRectF mCaptureRect;
+  int mFrameLimit = 0;
+  int mWarningLimit = 0;
+  int mLastDiskCheck = 0;
+
+  std::jthread mConversion;
+  QElapsedTimer mConversionClock;
+  double mConversionFraction = 0;
+  QPointer<ConversionProgressWindow> mProgressWindow;
+};
+
+}  // namespace vesk

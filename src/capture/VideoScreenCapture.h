@@ -1,0 +1,100 @@
+#pragma once
+
+#include "capture/CaptureSources.h"
+#include "capture/OvlRecorderSettings.h"
+#include "capturekit/CaptureHandler.h"
+#include "capturekit/ObjectRef.h"
+#include "capturekit/Recorder.h"
+
+#include <QObject>
+#include <QRectF>
+#include <QString>
+#include <QVariant>
+
+#include <expected>
+
+namespace vesk {
+
+class OrvaneSWFCaptureHandler;
+class VeskMPEG4CaptureHandler;
+class UserDefaults;
+
+// What the recording driver tells its owner (the capture control), on the GUI thread.
+class VideoScreenCaptureResponder {
+ public:
+  virtual ~VideoScreenCaptureResponder() = default;
+  // After each recorded frame: the frames recorded so far, missed slots included.
+  virtual void updateWithCurrentFrame(int frameCount) = 0;
+};
+
+// The recording driver: keeps the four presets, picks one by format name, builds a recorder for a
+// rectangle of the screen (writer, screen capture, pointer, capture threads, microphone), and
+// starts, pauses, resumes, mutes and stops it. Lives on the GUI thread; the recorder's threads
+// reach it only through queued calls, which are dropped once it is gone.
+class VideoScreenCapture : public QObject {
+  Q_OBJECT
+ public:
+  VideoScreenCapture(VideoScreenCaptureResponder *responder, UserDefaults &defaults,
+                     CaptureSources sources = CaptureSources::system(), QObject *parent = nullptr);
+  ~VideoScreenCapture() override;
+
+  // "swf" and "swf*": the resizable SWF preset; "mp4": MPEG-4; "mov": MOV; anything else: unchanged.
+  void setCurrentFormat(const QString &format);
+  bool wantsConversionToMPEG4() const;
+  int screenFrameRate() const;
+  QString videoFileName() const;
+  bool isRecording() const { return m_IsRecording; }
+  bool isAudioMuted() const { return m_IsAudioMuted; }
+  const OvlRecorderSettings *currentSettings() const { return m_CurrentRecorderSettings; }
+
+  // Builds and prepares the recorder for `designRect` (the design's y-up points) writing `path`.
+  // An error is the text to show the user; nothing is left running or written then.
+  std::expected<void, QString> startRecordingWithRect(const QRectF &designRect, const QString &path);
+  // Starts, pauses, resumes a prepared recorder; without one they do nothing.
+  void startRecording();
+  void pauseRecording();
+  void unpauseRecording();
+  // Finishes the movie (Keep) or removes it (Discard). Errors name what went wrong; the file is
+  // then gone.
+  std::expected<void, QString> stopRecording(FinishMode mode = FinishMode::Keep);
+  bool hasRecorder() const { return bool(m_Recorder); }
+  // True once the writer could not write (a full disk): the recording should be stopped.
+  bool writerFailed() const;
+  // Whether the running recording has sound.
+  bool isRecordingSound() const { return m_RecordingSound; }
+
+  void setAudioMuted(bool muted);
+  void toggleMuteAudio();
+
+  // The recorder's frame notice, on the GUI thread.
+  void capturedVideoFrame();
+
+  // The X11 rectangle (device pixels, top-left origin) recorded for a rectangle in the design's
+  // coordinates on a primary screen at `primaryGeometry` (Qt coordinates) scaled by `pixelRatio`.
+  static QRect captureRectFor(const QRectF &designRect, const QRectF &primaryGeometry, double pixelRatio);
+
+ private:
+  void startRecordingWithSettings(OvlRecorderSettings &settings);
+  void releaseRecorder();
+
+  VideoScreenCaptureResponder *mParent;
+  UserDefaults &mDefaults;
+  CaptureSources mSources;
+  OvlRecorderSettings m_SWFRecorderSettings = OvlRecorderSettings::initForSWF();
+  OvlRecorderSettings m_SWFResizeRecorderSettings = OvlRecorderSettings::initForSWFResize();
+  OvlRecorderSettings m_MPEG4RecorderSettings = OvlRecorderSettings::initForMPEG4();
+  OvlRecorderSettings m_MOVRecorderSettings = OvlRecorderSettings::initForMOV();
+  OvlRecorderSettings *m_CurrentRecorderSettings = nullptr;
+  // The settings of the recording being built or run: a copy, so that a microphone that fails once
+  // does not switch sound off for later recordings.
+  OvlRecorderSettings mRecordingSettings;
+
+  ObjectRef<Recorder> m_Recorder;
+  ObjectRef<OrvaneSWFCaptureHandler> mSWFHandler;
+  ObjectRef<VeskMPEG4CaptureHandler> mMPEG4Handler;
+  bool m_IsRecording = false;
+  bool m_IsAudioMuted = false;
+  bool m_RecordingSound = false;
+};
+
+}  // namespace vesk

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "capturekit/FFmpegHandles.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+
+namespace vesk {
+
+// Turns interleaved signed 16-bit sound into AAC packets (FFmpeg's own encoder), whatever the size
+// of the pieces it is fed. Packet times are in samples (time base 1 / sample rate). One thread.
+class AacAudioEncoder {
+ public:
+  using PacketSink = std::function<std::expected<void, QString>(AVPacket *)>;
+
+  // `globalHeader` for containers that keep the decoder configuration out of band (MOV, MP4).
+  static std::expected<std::unique_ptr<AacAudioEncoder>, QString> create(int sampleRate, int channels,
+                                                                         bool globalHeader);
+  const AVCodecContext *context() const { return mContext.get(); }
+
+  std::expected<void, QString> push(const std::int16_t *samples, std::size_t frames, const PacketSink &sink);
+  // Encodes what is buffered and drains the encoder.
+  std::expected<void, QString> flush(const PacketSink &sink);
+
+ private:
+  AacAudioEncoder() = default;
+  std::expected<void, QString> encodeFrames(bool final, const PacketSink &sink);
+  std::expected<void, QString> drain(const PacketSink &sink);
+
+  AVCodecContextPtr mContext;
+  SwrContextPtr mResampler;
+  AVAudioFifoPtr mFifo;
+  AVFramePtr mFrame;
+  AVPacketPtr mPacket;
+  std::int64_t mNextPts = 0;
+};
+
+}  // namespace vesk

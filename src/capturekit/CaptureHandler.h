@@ -1,0 +1,49 @@
+#pragma once
+
+#include "capturekit/CaptureBuffer.h"
+#include "capturekit/Object.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+
+namespace vesk {
+
+class VideoInput;
+class AudioInput;
+
+// What the recorder tells a handler about its streams before the first event.
+struct VideoStreamFormat {
+  tagHVNImageFormat image;     // every frame buffer has this format
+  double frameRate = 10.0;     // frame slots per second of movie time
+};
+
+struct AudioStreamFormat {
+  int sampleRate = 22050;      // Hz
+  int channels = 1;            // samples are signed 16-bit, interleaved
+};
+
+enum class FinishMode { Keep, Discard };
+
+// The writer side of the recorder: receives every frame buffer and every sound buffer and writes
+// the movie. Subclasses (the SWF and QuickTime writers, and the program's handlers on top of
+// them) are told about frames on the recorder's video thread and about sound on its audio thread,
+// possibly at the same time, and are prepared and finished on the thread that drives the recorder.
+class CaptureHandler : public virtual Object {
+ public:
+  // Opens the movie; throws SetupException when it cannot be written.
+  virtual void prepare(const VideoStreamFormat &video, const std::optional<AudioStreamFormat> &audio) = 0;
+  // One frame buffer (video thread). The buffer is only borrowed for the call, except that a writer
+  // may keep a reference to the last one to compare the next frame with.
+  virtual void videoEvent(VideoInput *input, CaptureBuffer &buffer) = 0;
+  // `frames` sample frames of interleaved signed 16-bit sound (audio thread).
+  virtual void audioEvent(AudioInput *input, const std::int16_t *samples, std::size_t frames) = 0;
+  // After the inputs have stopped: completes the movie at its output path (Keep), or removes what
+  // was written (Discard). An error names what failed; nothing is left at the output path then.
+  virtual std::expected<void, QString> finish(FinishMode mode) = 0;
+};
+
+}  // namespace vesk

@@ -1,0 +1,63 @@
+#pragma once
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
+#include <libavutil/error.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <QString>
+
+#include <memory>
+
+namespace vesk {
+
+// Owners for the FFmpeg objects the writers and the MPEG-4 conversion use.
+struct AVCodecContextFree {
+  void operator()(AVCodecContext *c) const { avcodec_free_context(&c); }
+};
+struct AVFrameFree {
+  void operator()(AVFrame *f) const { av_frame_free(&f); }
+};
+struct AVPacketFree {
+  void operator()(AVPacket *p) const { av_packet_free(&p); }
+};
+struct SwsContextFree {
+  void operator()(SwsContext *c) const { sws_freeContext(c); }
+};
+struct SwrContextFree {
+  void operator()(SwrContext *c) const { swr_free(&c); }
+};
+struct AVAudioFifoFree {
+  void operator()(AVAudioFifo *f) const { av_audio_fifo_free(f); }
+};
+// An output context whose file is closed (when opened) before the context is freed.
+struct AVOutputFormatContextFree {
+  void operator()(AVFormatContext *c) const {
+    if (c->pb && !(c->oformat->flags & AVFMT_NOFILE)) avio_closep(&c->pb);
+    avformat_free_context(c);
+  }
+};
+struct AVInputFormatContextFree {
+  void operator()(AVFormatContext *c) const { avformat_close_input(&c); }
+};
+
+using AVCodecContextPtr = std::unique_ptr<AVCodecContext, AVCodecContextFree>;
+using AVFramePtr = std::unique_ptr<AVFrame, AVFrameFree>;
+using AVPacketPtr = std::unique_ptr<AVPacket, AVPacketFree>;
+using SwsContextPtr = std::unique_ptr<SwsContext, SwsContextFree>;
+using SwrContextPtr = std::unique_ptr<SwrContext, SwrContextFree>;
+using AVAudioFifoPtr = std::unique_ptr<AVAudioFifo, AVAudioFifoFree>;
+using AVOutputContextPtr = std::unique_ptr<AVFormatContext, AVOutputFormatContextFree>;
+using AVInputContextPtr = std::unique_ptr<AVFormatContext, AVInputFormatContextFree>;
+
+inline QString avErrorText(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, text, sizeof text);
+  return QString::fromUtf8(text);
+}
+
+}  // namespace vesk

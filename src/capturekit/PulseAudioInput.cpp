@@ -1,0 +1,131 @@
+#include "capturekit/PulseAudioInput.h"
+
+#include "capturekit/HVLog.h"
+#include "capturekit/PulseAudioLoop.h"
+#include "capturekit/SetupException.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <vector>
+
+namespace vesk {
+
+PulseAudioInput::PulseAudioInput(QString sourceName, AudioStreamFormat format)
+    : mSourceName(std::move(sourceName)), mFormat(format) {}
+
+PulseAudioInput::~PulseAudioInput() { close(); }
+
+QString PulseAudioInput::sourceInUse() const { return mSourceInUse; }
+
+void PulseAudioInput::onStreamState(pa_stream *, void *self) {
+  pa_threaded_mainloop_signal(static_cast<PulseAudioInput *>(self)->mLoop->mainloop(), 0);
+}
+
+void PulseAudioInput::onRead(pa_stream *stream, std::size_t, void *opaque) {
+  auto *self = static_cast<PulseAudioInput *>(opaque);
+  const void *data = nullptr;
+  std::size_t bytes = 0;
+  while (pa_stream_readable_size(stream) > 0 && pa_stream_peek(stream, &data, &bytes) == 0 && bytes > 0) {
+    pa_usec_t latency = 0;
+    int negative = 0;
+    if (pa_stream_get_latency(stream, &latency, &negative) != 0 || negative) latency = 0;
+    const auto capturedUntil = std::chrono::steady_clock::now() - std::chrono::microseconds(latency);
+    const std::size_t frameBytes = 2 * std::size_t(self->mFormat.channels);
+    {
+      std::lock_guard lock(self->mSinkMutex);
+      if (self->mSink) {
+        // A hole (data == nullptr) is silence the server could not deliver: it keeps its length.
+        if (data) {
+          self->mSink(static_cast<const std::int16_t *>(data), bytes / frameBytes, capturedUntil);
+        } else {
+          std::vector<std::int16_t> silence(bytes / 2, 0);
+          self->mSink(silence.data(), bytes / frameBytes, capturedUntil);
+        }
+      }
+    }
+    pa_stream_drop(stream);
+  }
+}
+
+bool PulseAudioInput::connectStream(const QByteArray &device) {
+  const pa_sample_spec spec{PA_SAMPLE_S16LE, std::uint32_t(mFormat.sampleRate), std::uint8_t(mFormat.channels)};
+  mStream = pa_stream_new(mLoop->context(), "Vesk recording", &spec, nullptr);
+  if (!mStream) return false;
+  pa_stream_set_state_callback(mStream, &PulseAudioInput::onStreamState, this);
+  pa_stream_set_read_callback(mStream, &PulseAudioInput::onRead, this);
+  // 20 ms pieces keep the delay short and the clock comparison fine-grained.
+  pa_buffer_attr attr{};
+  attr.maxlength = std::uint32_t(-1);
+  attr.fragsize = std::uint32_t(pa_usec_to_bytes(20000, &spec));
+  const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE |
+                                       PA_STREAM_INTERPOLATE_TIMING);
+  if (pa_stream_connect_record(mStream, device.isEmpty() ? nullptr : device.constData(), &attr, flags) == 0) {
+    while (true) {
+      const pa_stream_state_t state = pa_stream_get_state(mStream);
+      if (state == PA_STREAM_READY) {
+        mSourceInUse = QString::fromUtf8(pa_stream_get_device_name(mStream));
+        return true;
+      }
+      if (!PA_STREAM_IS_GOOD(state)) break;
+      pa_threaded_mainloop_wait(mLoop->mainloop());
+    }
+  }
+  pa_stream_set_state_callback(mStream, nullptr, nullptr);
+  pa_stream_set_read_callback(mStream, nullptr, nullptr);
+  pa_stream_unref(mStream);
+  mStream = nullptr;
+  return false;
+}
+
+void PulseAudioInput::open() {
+  if (mLoop) return;
+  if (mFormat.channels < 1 || mFormat.channels > 2 || mFormat.sampleRate <= 0)
+    throw SetupException("Unsupported sound format", mFormat.sampleRate);
+  mLoop = std::make_unique<PulseAudioLoop>();
+  if (auto connected = mLoop->connect("Vesk"); !connected) {
+    mLoop.reset();
+    throw SetupException("No sound server: " + connected.error().toStdString(), 0);
+  }
+  PulseAudioLoop::Lock lock(*mLoop);
+  bool ready = connectStream(mSourceName.toUtf8());
+  if (!ready && !mSourceName.isEmpty()) {
+    HVLogWithPrefix(LogCategory::Verbose, "Using default device because preferred device no longer available");
+    ready = connectStream({});
+  }
+  if (!ready) {
+    const int error = pa_context_errno(mLoop->context());
+    lock.unlock();
+    mLoop.reset();
+    throw SetupException(std::string("Cannot record sound: ") + pa_strerror(error), error);
+  }
+}
+
+void PulseAudioInput::start(Sink sink) {
+  std::lock_guard lock(mSinkMutex);
+  mSink = std::move(sink);
+}
+
+void PulseAudioInput::stop() {
+  {
+    std::lock_guard lock(mSinkMutex);
+    mSink = nullptr;
+  }
+  close();
+}
+
+void PulseAudioInput::close() {
+  if (!mLoop) return;
+  {
+    PulseAudioLoop::Lock lock(*mLoop);
+    if (mStream) {
+      pa_stream_set_state_callback(mStream, nullptr, nullptr);
+      pa_stream_set_read_callback(mStream, nullptr, nullptr);
+      pa_stream_disconnect(mStream);
+      pa_stream_unref(mStream);
+      mStream = nullptr;
+    }
+  }
+  mLoop.reset();   // disconnects and joins the loop's thread
+}
+
+}  // namespace vesk

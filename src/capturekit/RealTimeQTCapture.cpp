@@ -1,0 +1,253 @@
+#include "capturekit/RealTimeQTCapture.h"
+
+#include "capturekit/HVLog.h"
+#include "capturekit/SetupException.h"
+
+#include <QFile>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+extern "C" {
+#include <libavutil/opt.h>
+}
+
+namespace vesk {
+namespace {
+
+std::optional<AVPixelFormat> sourceFormat(std::uint32_t pixelFormat) {
+  switch (pixelFormat) {
+    case HVNPixelFormat::BGRA: return AV_PIX_FMT_BGRA;
+    case HVNPixelFormat::RGBA: return AV_PIX_FMT_RGBA;
+    case HVNPixelFormat::ARGB32: return AV_PIX_FMT_ARGB;
+    case HVNPixelFormat::ABGR: return AV_PIX_FMT_ABGR;
+    default: return std::nullopt;
+  }
+}
+
+[[noreturn]] void setupFailed(const std::string &what, int code) { throw SetupException(what, code); }
+
+}  // namespace
+
+RealTimeQTCapture::RealTimeQTCapture(std::string outputPath, std::uint32_t width, std::uint32_t height,
+                                     std::uint32_t codecType, std::uint32_t codecQuality, long keyFrameRate,
+                                     std::uint32_t pixelFormat)
+    : mOutputPath(std::move(outputPath)),
+      mWidth(width),
+      mHeight(height),
+      mCodecType(codecType),
+      mCodecQuality(codecQuality),
+      mKeyFrameRate(keyFrameRate),
+      mPixelFormat(pixelFormat) {}
+
+RealTimeQTCapture::~RealTimeQTCapture() = default;
+
+int RealTimeQTCapture::crfForQuality(std::uint32_t codecQuality) {
+  // 1024 lossless; 768 (high) 20; 512 (normal) 23; 256 (low) 25; 0 (minimum) 28.
+  if (codecQuality >= 1024) return 0;
+  return int(std::lround(28.0 - std::min<std::uint32_t>(codecQuality, 1023) * 8.0 / 768.0));
+}
+
+void RealTimeQTCapture::prepare(const VideoStreamFormat &video, const std::optional<AudioStreamFormat> &audio) {
+  if (video.image.width != mWidth || video.image.height != mHeight || video.image.pixelFormat != mPixelFormat)
+    setupFailed("The screen capture does not match the QuickTime writer", 0);
+  const auto pixels = sourceFormat(mPixelFormat);
+  if (!pixels) setupFailed("Unsupported screen pixel format", int(mPixelFormat));
+  if (mCodecType != QTCodec::H264) setupFailed("Unsupported video codec", int(mCodecType));
+  if (audio && mAudioCodecType != QTCodec::PCM && mAudioCodecType != QTCodec::AAC)
+    setupFailed("Unsupported audio codec", int(mAudioCodecType));
+  // 4:2:0 needs even sizes: the last odd column and row are left out.
+  const int width = int(mWidth & ~1u);
+  const int height = int(mHeight & ~1u);
+  if (width < 2 || height < 2) setupFailed("The recorded area is too small", 0);
+  mVideo = video;
+  mAudio = audio;
+
+  auto file = PartialMovieFile::create(QString::fromStdString(mOutputPath));
+  if (!file) setupFailed(file.error().toStdString(), 0);
+  mFile.emplace(std::move(*file));
+  const QByteArray partialPath = QFile::encodeName(mFile->partialPath());
+
+  AVFormatContext *output = nullptr;
+  if (int error = avformat_alloc_output_context2(&output, nullptr, "mov", partialPath.constData()); error < 0)
+    setupFailed("Cannot create the movie: " + avErrorText(error).toStdString(), error);
+  mOutput.reset(output);
+
+  const AVCodec *codec = avcodec_find_encoder_by_name("libx264");
+  if (!codec) setupFailed("No H.264 encoder", 0);
+  mVideoCodec.reset(avcodec_alloc_context3(codec));
+  AVCodecContext *c = mVideoCodec.get();
+  c->width = width;
+  c->height = height;
+  c->pix_fmt = AV_PIX_FMT_YUV420P;
+  const AVRational rate = av_d2q(video.frameRate, 100000);
+  c->time_base = av_inv_q(rate);
+  c->framerate = rate;
+  c->gop_size = mKeyFrameRate > 0 ? int(mKeyFrameRate) : int(std::lround(video.frameRate * 10));
+  c->color_primaries = AVCOL_PRI_BT709;
+  c->color_trc = AVCOL_TRC_BT709;
+  c->colorspace = AVCOL_SPC_BT709;
+  c->color_range = AVCOL_RANGE_MPEG;
+  if (mOutput->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  av_opt_set(c->priv_data, "preset", mPreset.c_str(), 0);
+  av_opt_set_double(c->priv_data, "crf", crfForQuality(mCodecQuality), 0);
+  if (int error = avcodec_open2(c, codec, nullptr); error < 0)
+    setupFailed("Cannot open the H.264 encoder: " + avErrorText(error).toStdString(), error);
+  mVideoStream = avformat_new_stream(mOutput.get(), nullptr);
+  if (!mVideoStream) setupFailed("Out of memory", 0);
+  avcodec_parameters_from_context(mVideoStream->codecpar, c);
+  mVideoStream->time_base = c->time_base;
+  mVideoStream->avg_frame_rate = rate;
+
+  if (mAudio) {
+    mAudioStream = avformat_new_stream(mOutput.get(), nullptr);
+    if (!mAudioStream) setupFailed("Out of memory", 0);
+    mAudioStream->time_base = {1, mAudio->sampleRate};
+    if (mAudioCodecType == QTCodec::AAC) {
+      auto aac = AacAudioEncoder::create(mAudio->sampleRate, mAudio->channels, true);
+      if (!aac) setupFailed(aac.error().toStdString(), 0);
+      mAac = std::move(*aac);
+      avcodec_parameters_from_context(mAudioStream->codecpar, mAac->context());
+    } else {
+      AVCodecParameters *p = mAudioStream->codecpar;
+      p->codec_type = AVMEDIA_TYPE_AUDIO;
+      p->codec_id = AV_CODEC_ID_PCM_S16LE;
+      p->format = AV_SAMPLE_FMT_S16;
+      p->sample_rate = mAudio->sampleRate;
+      av_channel_layout_default(&p->ch_layout, mAudio->channels);
+      p->bits_per_coded_sample = 16;
+      p->block_align = 2 * mAudio->channels;
+      p->bit_rate = std::int64_t(mAudio->sampleRate) * 16 * mAudio->channels;
+    }
+  }
+
+  if (int error = avio_open(&mOutput->pb, partialPath.constData(), AVIO_FLAG_WRITE); error < 0)
+    setupFailed("Cannot open the movie: " + avErrorText(error).toStdString(), error);
+  if (int error = avformat_write_header(mOutput.get(), nullptr); error < 0)
+    setupFailed("Cannot write the movie: " + avErrorText(error).toStdString(), error);
+  mHeaderWritten = true;
+
+  mScaler.reset(sws_getContext(width, height, *pixels, width, height, AV_PIX_FMT_YUV420P, SWS_POINT, nullptr,
+                               nullptr, nullptr));
+  if (!mScaler) setupFailed("Cannot convert the screen pixels", 0);
+  // Screen pixels are full-range RGB; the movie is limited-range BT.709.
+  sws_setColorspaceDetails(mScaler.get(), sws_getCoefficients(SWS_CS_ITU709), 1,
+                           sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
+  mPicture.reset(av_frame_alloc());
+  mVideoPacket.reset(av_packet_alloc());
+  if (!mPicture || !mVideoPacket) setupFailed("Out of memory", 0);
+  mPicture->format = AV_PIX_FMT_YUV420P;
+  mPicture->width = width;
+  mPicture->height = height;
+  if (int error = av_frame_get_buffer(mPicture.get(), 0); error < 0) setupFailed("Out of memory", error);
+}
+
+void RealTimeQTCapture::fail(const QString &what) {
+  std::lock_guard lock(mMuxMutex);
+  if (!mFailed.exchange(true)) {
+    mFailureText = what;
+    HVLogWithPrefix(LogCategory::Error, "QuickTime recording failed: %s", qPrintable(what));
+  }
+}
+
+std::expected<void, QString> RealTimeQTCapture::writePacket(AVPacket *packet, AVStream *stream, AVRational from) {
+  packet->stream_index = stream->index;
+  av_packet_rescale_ts(packet, from, stream->time_base);
+  std::lock_guard lock(mMuxMutex);
+  if (int error = av_interleaved_write_frame(mOutput.get(), packet); error < 0)
+    return std::unexpected(QStringLiteral("Cannot write the movie: %1").arg(avErrorText(error)));
+  return {};
+}
+
+std::expected<void, QString> RealTimeQTCapture::drainVideo() {
+  while (true) {
+    const int error = avcodec_receive_packet(mVideoCodec.get(), mVideoPacket.get());
+    if (error == AVERROR(EAGAIN) || error == AVERROR_EOF) return {};
+    if (error < 0) return std::unexpected(QStringLiteral("H.264 encoding failed: %1").arg(avErrorText(error)));
+    if (mVideoPacket->duration == 0) mVideoPacket->duration = 1;
+    auto written = writePacket(mVideoPacket.get(), mVideoStream, mVideoCodec->time_base);
+    av_packet_unref(mVideoPacket.get());
+    if (!written) return written;
+  }
+}
+
+void RealTimeQTCapture::videoEvent(VideoInput *, CaptureBuffer &buffer) {
+  if (mFailed || !mVideoCodec || buffer.frameIndex() <= mLastSlot) return;
+  if (int error = av_frame_make_writable(mPicture.get()); error < 0) return fail(avErrorText(error));
+  const std::uint8_t *source[1] = {buffer.data()};
+  const int stride[1] = {int(buffer.bytesPerRow())};
+  sws_scale(mScaler.get(), source, stride, 0, mPicture->height, mPicture->data, mPicture->linesize);
+  mPicture->pts = buffer.frameIndex();
+  mLastSlot = buffer.frameIndex();
+  if (int error = avcodec_send_frame(mVideoCodec.get(), mPicture.get()); error < 0)
+    return fail(QStringLiteral("H.264 encoding failed: %1").arg(avErrorText(error)));
+  if (auto drained = drainVideo(); !drained) fail(drained.error());
+}
+
+std::expected<void, QString> RealTimeQTCapture::writeSound(const std::int16_t *samples, std::size_t frames) {
+  const std::uint64_t start = mSoundFrames;
+  mSoundFrames += frames;
+  if (mAac)
+    return mAac->push(samples, frames, [this](AVPacket *packet) {
+      return writePacket(packet, mAudioStream, mAac->context()->time_base);
+    });
+  AVPacketPtr packet(av_packet_alloc());
+  const std::size_t bytes = frames * std::size_t(mAudio->channels) * 2;
+  if (!packet || av_new_packet(packet.get(), int(bytes)) < 0) return std::unexpected(QStringLiteral("Out of memory"));
+  std::memcpy(packet->data, samples, bytes);
+  packet->pts = packet->dts = std::int64_t(start);
+  packet->duration = std::int64_t(frames);
+  packet->flags |= AV_PKT_FLAG_KEY;
+  return writePacket(packet.get(), mAudioStream, {1, mAudio->sampleRate});
+}
+
+void RealTimeQTCapture::audioEvent(AudioInput *, const std::int16_t *samples, std::size_t frames) {
+  if (mFailed || !mAudioStream || frames == 0) return;
+  if (auto written = writeSound(samples, frames); !written) fail(written.error());
+}
+
+std::expected<void, QString> RealTimeQTCapture::finish(FinishMode mode) {
+  if (!mFile) return std::unexpected(QStringLiteral("The recording was never prepared"));
+  if (mode == FinishMode::Discard || !mHeaderWritten) {
+    mOutput.reset();
+    mFile->discard();
+    if (mode == FinishMode::Discard) return {};
+    return std::unexpected(QStringLiteral("The movie was never started"));
+  }
+  if (!mFailed) {
+    avcodec_send_frame(mVideoCodec.get(), nullptr);
+    if (auto drained = drainVideo(); !drained) fail(drained.error());
+  }
+  if (!mFailed && mAudioStream) {
+    // The sound runs to the end of the last frame: a short tail is completed with silence.
+    const auto target = std::uint64_t(std::llround(double(mLastSlot + 1) * mAudio->sampleRate / mVideo.frameRate));
+    if (mSoundFrames < target) {
+      const std::vector<std::int16_t> silence((target - mSoundFrames) * std::size_t(mAudio->channels), 0);
+      if (auto written = writeSound(silence.data(), silence.size() / std::size_t(mAudio->channels)); !written)
+        fail(written.error());
+    }
+    if (!mFailed && mAac) {
+      auto flushed = mAac->flush([this](AVPacket *packet) {
+        return writePacket(packet, mAudioStream, mAac->context()->time_base);
+      });
+      if (!flushed) fail(flushed.error());
+    }
+  }
+  if (!mFailed) {
+    std::lock_guard lock(mMuxMutex);
+    if (int error = av_write_trailer(mOutput.get()); error < 0)
+      mFailureText = QStringLiteral("Cannot finish the movie: %1").arg(avErrorText(error)), mFailed = true;
+    else if (int error = avio_closep(&mOutput->pb); error < 0)
+      mFailureText = QStringLiteral("Cannot write the movie: %1").arg(avErrorText(error)), mFailed = true;
+  }
+  mOutput.reset();
+  if (mFailed) {
+    mFile->discard();
+    std::lock_guard lock(mMuxMutex);
+    return std::unexpected(mFailureText);
+  }
+  return mFile->commit();
+}
+
+}  // namespace vesk

@@ -1,0 +1,201 @@
+#include "editors/controller/ToolPalette.h"
+
+#include "core/Localization.h"
+#include "editors/EditorArt.h"
+#include "widgets/HVNDropDownColorWell.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLineEdit>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vesk {
+
+namespace {
+
+constexpr int kWidthButtonWidths[] = {1, 3, 5};
+
+QIcon lineIcon(int width) {
+  QPixmap pixmap(18, 12);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setPen(QPen(Qt::white, width, Qt::SolidLine, Qt::FlatCap));
+  painter.drawLine(QPointF(2, 6), QPointF(16, 6));
+  return QIcon(pixmap);
+}
+
+const char *toolTitle(EditorTool tool) {
+  switch (tool) {
+    case EditorTool::Arrow: return "Arrow";
+    case EditorTool::Rectangle: return "Rectangle";
+    case EditorTool::Highlight: return "Highlight";
+    case EditorTool::Text: return "Text";
+  }
+  return "";
+}
+
+const char *toolIcon(EditorTool tool) {
+  switch (tool) {
+    case EditorTool::Arrow: return "toolArrow";
+    case EditorTool::Rectangle: return "toolRectangle";
+    case EditorTool::Highlight: return "toolHighlight";
+    case EditorTool::Text: return "toolText";
+  }
+  return "";
+}
+
+}  // namespace
+
+ToolPalette::ToolPalette(QWidget *parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("ToolPalette"));
+
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(10, 16, 8, 10);
+  column->setSpacing(4);
+
+  mTools = new QButtonGroup(this);
+  mTools->setExclusive(true);
+  for (const EditorTool tool : {EditorTool::Arrow, EditorTool::Rectangle, EditorTool::Highlight,
+                                EditorTool::Text}) {
+    QToolButton *button = makeButton(localizedString(toolTitle(tool), "Vesk"), QString::fromLatin1(toolIcon(tool)));
+    button->setCheckable(true);
+    button->setFixedSize(36, 32);
+    mTools->addButton(button, static_cast<int>(tool));
+    column->addWidget(button, 0, Qt::AlignHCenter);
+  }
+  // Toggled, not clicked: assistive tools toggle a checkable button without clicking it.
+  connect(mTools, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+    if (checked) Q_EMIT toolChosen(static_cast<EditorTool>(id));
+  });
+
+  column->addSpacing(6);
+  mColorWell = new HVNDropDownColorWell(HVNDropDownColorWell::NoneItem::Absent, this);
+  mColorWell->setAccessibleName(localizedString("Color", "Vesk"));
+  mColorWell->setToolTip(localizedString("Color", "Vesk"));
+  column->addWidget(mColorWell, 0, Qt::AlignHCenter);
+  connect(mColorWell, &HVNDropDownColorWell::colorSelected, this, [this] {
+    if (const auto color = mColorWell->color()) {
+      Q_EMIT colorChosen(*color);
+    }
+  });
+
+  mWidthBox = new QWidget(this);
+  auto *widthColumn = new QVBoxLayout(mWidthBox);
+  widthColumn->setContentsMargins(0, 4, 0, 0);
+  widthColumn->setSpacing(2);
+  for (const int width : kWidthButtonWidths) {
+    auto *button = new QToolButton(mWidthBox);
+    const QString name = localizedString("Line Width %1", "Vesk").arg(width);
+    button->setAccessibleName(name);
+    button->setToolTip(name);
+    button->setIcon(lineIcon(width));
+    button->setAutoRaise(true);
+    button->setFixedSize(36, 16);
+    // The button's tag is twice the width it chooses.
+    button->setProperty("tag", 2 * width);
+    connect(button, &QToolButton::clicked, this, [this, button] {
+      setLineWidth(button->property("tag").toInt() / 2);
+      Q_EMIT lineWidthChosen(mLineWidth);
+    });
+    widthColumn->addWidget(button, 0, Qt::AlignHCenter);
+  }
+  mWidthField = new QLineEdit(mWidthBox);
+  mWidthField->setObjectName(QStringLiteral("WidthField"));
+  mWidthField->setAccessibleName(localizedString("Line Width", "Vesk"));
+  mWidthField->setToolTip(localizedString("Line Width", "Vesk"));
+  mWidthField->setAlignment(Qt::AlignCenter);
+  mWidthField->setFixedWidth(36);
+  mWidthField->setText(QString::number(mLineWidth));
+  connect(mWidthField, &QLineEdit::editingFinished, this, &ToolPalette::widthTyped);
+  widthColumn->addWidget(mWidthField, 0, Qt::AlignHCenter);
+  column->addWidget(mWidthBox, 0, Qt::AlignHCenter);
+
+  mFontButton = makeButton(localizedString("Font", "Vesk"), QStringLiteral("fontButton"));
+  connect(mFontButton, &QToolButton::clicked, this, &ToolPalette::fontClicked);
+  column->addWidget(mFontButton, 0, Qt::AlignHCenter);
+
+  column->addStretch(1);
+  mUndoButton = makeButton(localizedString("Undo", "Vesk"), QStringLiteral("undo"));
+  mRedoButton = makeButton(localizedString("Redo", "Vesk"), QStringLiteral("redo"));
+  connect(mUndoButton, &QToolButton::clicked, this, &ToolPalette::undoClicked);
+  connect(mRedoButton, &QToolButton::clicked, this, &ToolPalette::redoClicked);
+  column->addWidget(mUndoButton, 0, Qt::AlignHCenter);
+  column->addWidget(mRedoButton, 0, Qt::AlignHCenter);
+  mUndoButton->setEnabled(false);
+  mRedoButton->setEnabled(false);
+
+  mFramixButton = new QToolButton(this);
+  mFramixButton->setAccessibleName(QStringLiteral("Edit in Framix\u00ae"));
+  mFramixButton->setToolTip(localizedString("Send this capture to Framix%1", "Vesk").arg(QChar(0x00ae)));
+  mFramixButton->setText(QStringLiteral("Framix"));
+  mFramixButton->setStyleSheet(QStringLiteral("color: rgb(48, 149, 180);"));
+  mFramixButton->setAutoRaise(true);
+  connect(mFramixButton, &QToolButton::clicked, this, &ToolPalette::framixClicked);
+  column->addWidget(mFramixButton, 0, Qt::AlignHCenter);
+  mFramixButton->hide();
+
+  setFixedWidth(56);
+  setFixedHeight(sizeHint().height());
+}
+
+QToolButton *ToolPalette::makeButton(const QString &name, const QString &icon) {
+  auto *button = new QToolButton(this);
+  button->setAccessibleName(name);
+  button->setToolTip(name);
+  button->setIcon(QIcon(EditorArt::pixmap(icon)));
+  button->setIconSize(QSize(22, 22));
+  button->setAutoRaise(true);
+  button->setFixedSize(36, 26);
+  return button;
+}
+
+int ToolPalette::acceptedLineWidth(const QString &typed, int current) {
+  bool number = false;
+  const int width = typed.trimmed().toInt(&number);
+  return number && width >= 1 && width <= 20 ? width : current;
+}
+
+void ToolPalette::widthTyped() {
+  const int width = acceptedLineWidth(mWidthField->text(), mLineWidth);
+  setLineWidth(width);
+  Q_EMIT lineWidthChosen(width);
+}
+
+void ToolPalette::selectTool(EditorTool tool) {
+  if (QAbstractButton *button = mTools->button(static_cast<int>(tool))) {
+    const QSignalBlocker quiet(mTools);
+    button->setChecked(true);
+  }
+}
+
+std::optional<EditorTool> ToolPalette::selectedTool() const {
+  const int id = mTools->checkedId();
+  return id < 0 ? std::nullopt : std::optional<EditorTool>(static_cast<EditorTool>(id));
+}
+
+void ToolPalette::setColor(const QColor &color) { mColorWell->setColor(color); }
+
+void ToolPalette::setLineWidth(int width) {
+  mLineWidth = width;
+  mWidthField->setText(QString::number(width));
+}
+
+void ToolPalette::setWidthControlsVisible(bool visible) { mWidthBox->setVisible(visible); }
+void ToolPalette::setFontButtonVisible(bool visible) { mFontButton->setVisible(visible); }
+void ToolPalette::setFramixButtonVisible(bool visible) {
+  mFramixButton->setVisible(visible);
+  setFixedHeight(sizeHint().height());
+}
+void ToolPalette::setUndoEnabled(bool enabled) { mUndoButton->setEnabled(enabled); }
+void ToolPalette::setRedoEnabled(bool enabled) { mRedoButton->setEnabled(enabled); }
+
+QAbstractButton *ToolPalette::toolButton(EditorTool tool) const { return mTools->button(static_cast<int>(tool)); }
+QAbstractButton *ToolPalette::undoButton() const { return mUndoButton; }
+QAbstractButton *ToolPalette::redoButton() const { return mRedoButton; }
+QAbstractButton *ToolPalette::fontButton() const { return mFontButton; }
+QAbstractButton *ToolPalette::framixButton() const { return mFramixButton; }
+
+}  // namespace vesk

@@ -1,0 +1,376 @@
+#include "editors/frame/ClippingEditorController.h"
+
+#include "capturekit/HVLog.h"
+#include "core/Localization.h"
+#include "editors/frame/ClippingEditorDelegate.h"
+#include "editors/frame/PreviewWindow.h"
+#include "editors/share/ShareControlController.h"
+#include "sharing/ProfileManager.h"
+#include "sharing/SharePreflightProtocol.h"
+#include "platform/FileManagerCategory.h"
+#include "widgets/HVNScrollView.h"
+#include "widgets/HVNShadowView.h"
+#include "widgets/ScreenHelper.h"
+#include "widgets/StretchedImageView.h"
+#include "widgets/ToolPaletteWindow.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <cstdio>
+
+namespace vesk {
+
+namespace {
+
+bool gScaleInsteadOfScroll = false;
+
+// Every field, so the edited record stands in for the history's until the share is handed over.
+CaptureInfo::Ptr workingCopy(const CaptureInfo &source) {
+  auto copy = CaptureInfo::create();
+  copy->setSize(source.size());
+  copy->setUrl(source.url());
+  copy->setFilePath(source.filePath());
+  copy->setTitle(source.title());
+  copy->setShareLocation(source.shareLocation());
+  copy->setFileType(source.fileType());
+  copy->setIsAlreadyShared(source.isAlreadyShared());
+  copy->setIsSharedToInternet(source.isSharedToInternet());
+  copy->setThumbNail(source.thumbNail());
+  copy->setProfileSpecificInfo(source.profileSpecificInfo());
+  copy->setProfileGUID(source.profileGUID());
+  copy->setLastModified(source.lastModified());
+  copy->setCreateDate(source.createDate());
+  copy->setIsDirty(source.isDirty());
+  copy->setVersion(source.version());
+  copy->setProfileDictionary(source.profileDictionary());
+  copy->setUploadId(source.uploadId());
+  return copy;
+}
+
+void defaultAlert(QWidget *window, const QString &title, const QString &message) {
+  auto *box = new QMessageBox(QMessageBox::Warning, title, message, QMessageBox::Ok, window);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+  box->open();
+}
+
+}  // namespace
+
+void ClippingEditorController::setScaleInsteadOfScroll(bool scale) { gScaleInsteadOfScroll = scale; }
+
+ClippingEditorController::ClippingEditorController(CaptureInfo::Ptr capture, CaptureSource source,
+                                                   QPointF requestedOrigin,
+                                                   ClippingEditorDelegate *delegate,
+                                                   const QString &windowName)
+    : mDelegate(delegate),
+      mSource(source),
+      mInitialOrigin(source == CaptureSource::History ? QPointF(0, 0) : requestedOrigin),
+      mDirty(source == CaptureSource::NewCapture),
+      mAlertPresenter(defaultAlert) {
+  if (!capture) {
+    capture = CaptureInfo::create();
+  }
+  if (source == CaptureSource::History) {
+    mHistoryRecord = capture;
+    mCaptureInfo = workingCopy(*capture);
+  } else {
+    mCaptureInfo = std::move(capture);
+  }
+  mWindow = new PreviewWindow(windowName);
+  mShadowView = new HVNShadowView(mWindow);
+  mTitleField = new QLineEdit(mWindow);
+  mTitleField->setObjectName(QStringLiteral("TitleField"));
+  mTitleField->setAccessibleName(localizedString("Title", "Vesk"));
+  mTitleField->setToolTip(localizedString("Title", "Vesk"));
+  mTitleField->setMaxLength(128);
+  mScrollView = new HVNScrollView(mShadowView);
+  mScrollView->hide();
+}
+
+ClippingEditorController::~ClippingEditorController() {
+  mPreflight.reset();
+  mShareControl.reset();
+  // Deleted later: the editor may be released from within a click on one of its own buttons.
+  if (mWindow) {
+    mWindow->hide();
+    mWindow->deleteLater();
+  }
+}
+
+QString ClippingEditorController::filepath() const { return mCaptureInfo->filePath(); }
+
+QString ClippingEditorController::title() const { return mTitleField ? mTitleField->text() : QString(); }
+
+QSizeF ClippingEditorController::size() const { return mCaptureInfo->size(); }
+
+bool ClippingEditorController::dirty() const { return mDirty || title() != mCaptureInfo->title(); }
+
+double ClippingEditorController::minContentWidth() const {
+  const double panel = mShareControl ? mShareControl->windowWidth() : 0;
+  return std::max(EditorWindowLayout::kBaseMinContentWidth, panel);
+}
+
+void ClippingEditorController::prepareEditorWindow() {
+  mShareControl = std::make_unique<ShareControlController>(*this, mDelegate->profileManager());
+
+  EditorWindowLayout::Input input;
+  input.contentSize = mCaptureInfo->size();
+  input.requestedOrigin = mInitialOrigin;
+  input.minContentHeight = minContentHeight();
+  input.minContentWidth = minContentWidth();
+  input.scaleInsteadOfScroll = gScaleInsteadOfScroll;
+  input.scrollerWidth = mScrollView->verticalScrollBar()->sizeHint().width();
+  input.placeShareControl = [this](const QRectF &windowRect) {
+    return mShareControl->positionForCaptureRect(windowRect, ButtonPanelController::Display::Later);
+  };
+  const std::vector<ScreenFrame> screens = ScreenHelper::currentScreenFrames();
+  mLayout = EditorWindowLayout::compute(screens, input);
+
+  mWindow->setFrame(mLayout.windowFrame);
+  mShareControl->window()->setFrame(mLayout.shareControlFrame);
+  // The title keeps 12 from the window's sides.
+  mTitleField->setGeometry(12, 6, static_cast<int>(mLayout.windowFrame.width()) - 24, 22);
+  mShadowView->setGeometry(mWindow->rect());
+  mShadowView->lower();
+  mWindow->frameView()->lower();
+  setUpSubWindows();
+  mWindow->setMovableByWindowBackground(BorderlessDragTracker::Movable::Yes);
+  sizeContentsWithFile(mCaptureInfo->filePath(), mCaptureInfo->size(), mLayout.scale);
+  placeContent();
+
+  if (mCaptureInfo->title().isEmpty()) {
+    mCaptureInfo->setTitle(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HHmm")));
+  }
+  mCachedTitle = mCaptureInfo->title();
+  mTitleField->setText(mCachedTitle);
+
+  mWindow->show();
+  mWindow->raise();
+  mWindow->activateWindow();
+  mShareControl->window()->show();
+  mShareControl->window()->raise();
+  mShareControl->reenableTooltips();
+}
+
+void ClippingEditorController::placeContent() {
+  QWidget *content = editorView();
+  if (!content) {
+    return;
+  }
+  // Window coordinates are y down; the layout's are y up from the window's lower edge.
+  const double windowHeight = mLayout.windowFrame.height();
+  const QRectF frame = mLayout.contentFrame;
+  const QRect placed(qRound(frame.x()), qRound(windowHeight - frame.y() - frame.height()),
+                     qRound(frame.width()), qRound(frame.height()));
+  if (!mLayout.scrolls()) {
+    content->setParent(mShadowView);
+    content->setGeometry(QRect(placed.topLeft(), content->size()));
+    content->show();
+    mScrollView->hide();
+    mShadowView->addShadowedView(content);
+  } else {
+    mScrollView->setGeometry(placed);
+    mScrollView->setHorizontalScrollBarPolicy(mLayout.scrollsHorizontally ? Qt::ScrollBarAsNeeded
+                                                                          : Qt::ScrollBarAlwaysOff);
+    mScrollView->setVerticalScrollBarPolicy(mLayout.scrollsVertically ? Qt::ScrollBarAsNeeded
+                                                                      : Qt::ScrollBarAlwaysOff);
+    mScrollView->setWidget(content);
+    mScrollView->setWidgetResizable(false);
+    mScrollView->show();
+    content->show();
+    mShadowView->addShadowedView(mScrollView);
+  }
+}
+
+void ClippingEditorController::close() {
+  if (mPreflight && mPreflight->window()) {
+    mPreflight->window()->hide();
+  }
+  if (mShareControl) {
+    mShareControl->window()->hide();
+  }
+  if (mWindow) {
+    mWindow->hide();
+  }
+}
+
+std::expected<void, QString> ClippingEditorController::saveToPath(const QString &path) {
+  const QString source = mCaptureInfo->filePath();
+  // Copying a file onto itself would truncate it: its own path is already saved.
+  if (QFileInfo(path).absoluteFilePath() == QFileInfo(source).absoluteFilePath()) {
+    return {};
+  }
+  const QString partial = path + QStringLiteral(".partial");
+  QFile::remove(partial);
+  if (!QFile::copy(source, partial)) {
+    return std::unexpected(QStringLiteral("cannot copy %1").arg(source));
+  }
+  if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0) {
+    QFile::remove(partial);
+    return std::unexpected(QStringLiteral("cannot replace %1").arg(path));
+  }
+  return {};
+}
+
+std::expected<bool, QString> ClippingEditorController::moveChangedHistoryCaptureToNewFile(bool changed) {
+  if (!isFromHistory() || !changed || mMovedToNewFile) {
+    return mMovedToNewFile;
+  }
+  const QString extension = QFileInfo(mCaptureInfo->filePath()).suffix();
+  auto path = FileManagerCategory::generateFileNameInTempFolder(extension);
+  if (!path) {
+    return std::unexpected(path.error());
+  }
+  mCaptureInfo->setFilePath(*path);
+  mCaptureInfo->setIsAlreadyShared(false);
+  mMovedToNewFile = true;
+  return true;
+}
+
+CaptureInfo::Ptr ClippingEditorController::recordToHandOver() const {
+  if (!mHistoryRecord || mMovedToNewFile) {
+    return mCaptureInfo;
+  }
+  mHistoryRecord->setTitle(mCaptureInfo->title());
+  mHistoryRecord->setShareLocation(mCaptureInfo->shareLocation());
+  mHistoryRecord->setProfileGUID(mCaptureInfo->profileGUID());
+  return mHistoryRecord;
+}
+
+void ClippingEditorController::showAlert(const QString &title, const QString &message) {
+  if (mAlertPresenter) {
+    mAlertPresenter(mWindow, title, message);
+  }
+}
+
+void ClippingEditorController::shareClickedWithProfileGUID(const QString &profileGUID,
+                                                           const QString &buttonName) {
+  if (!mDelegate || mPreflight) {
+    return;
+  }
+  // 1. Save: a changed history capture, or one shared elsewhere than before, becomes a new file.
+  const bool elsewhere = profileGUID != mCaptureInfo->profileGUID();
+  const bool wasMoved = mMovedToNewFile;
+  const auto moved = moveChangedHistoryCaptureToNewFile(dirty() || elsewhere);
+  std::expected<void, QString> saved;
+  if (!moved) {
+    saved = std::unexpected(moved.error());
+  } else {
+    saved = saveToPath(mCaptureInfo->filePath());
+  }
+  if (!saved) {
+    HVLogWithPrefix(LogCategory::Error, "Unable to save capture to %s: %s",
+                    qPrintable(mCaptureInfo->filePath()), qPrintable(saved.error()));
+    // Nothing is shared without its annotations: the editor stays open with the capture as it was.
+    if (moved && *moved && !wasMoved) {
+      QFile::remove(mCaptureInfo->filePath());
+      mCaptureInfo->setFilePath(mHistoryRecord->filePath());
+      mCaptureInfo->setIsAlreadyShared(mHistoryRecord->isAlreadyShared());
+      mMovedToNewFile = false;
+    }
+    showAlert(localizedString("Unable to Save Capture", "Vesk"),
+              localizedString("Your capture could not be saved, so it was not shared. It is still "
+                              "open in the editor.\n\n%1",
+                              "Vesk")
+                  .arg(saved.error()));
+    return;
+  }
+
+  // 2. Log.
+  const QSizeF size = mCaptureInfo->size();
+  HVLogWithPrefix(LogCategory::UI, "CE POST: destinationControlShare:\"%s\" (%s)   (%2.1f,%2.1f)",
+                  qPrintable(mCaptureInfo->filePath()), dirty() ? "dirty" : "unchanged",
+                  size.width(), size.height());
+
+  // 3. A history capture whose file has gone cannot be shared.
+  if (!QFile::exists(mCaptureInfo->filePath())) {
+    ClippingEditorDelegate *delegate = mDelegate;
+    delegate->displayToastWithTitle(
+        localizedString("Missing Capture", "Vesk"),
+        localizedString("This capture has been deleted from the History and can no longer be shared.",
+                        "Vesk"));
+    cancelShareClicked();
+    return;
+  }
+
+  // 4. Fill in the record.
+  mCaptureInfo->setProfileGUID(profileGUID);
+  const QString typed = title().trimmed();
+  mCaptureInfo->setTitle(typed.isEmpty() ? mCachedTitle : typed);
+  mCaptureInfo->setShareLocation(buttonName);
+
+  // 5. A new file, or a capture not yet in the history, is added to the history.
+  const bool isDirty = mMovedToNewFile || !isFromHistory();
+
+  // 6. A destination's compose sheet first, unless an update blocks sharing anyway.
+  const Profile::Ptr profile = mDelegate->profileManager().profileForGUID(profileGUID);
+  std::unique_ptr<SharePreflightProtocol> sheet = profile ? profile->preflightController() : nullptr;
+  if (sheet && !mDelegate->needsUpdate()) {
+    runPreflightSheet(std::move(sheet), profileGUID, isDirty);
+    return;
+  }
+  // 7. Straight to the controller.
+  finishShare(profileGUID, isDirty);
+}
+
+void ClippingEditorController::runPreflightSheet(std::unique_ptr<SharePreflightProtocol> sheet,
+                                                 const QString &profileGUID, bool isDirty) {
+  mPreflight = std::move(sheet);
+  mPreflight->setCaptureInfoAndUpload(mCaptureInfo);
+  mPreflight->setSheetDidEnd([this, guard = QPointer<QObject>(this), profileGUID, isDirty](int code) {
+    if (!guard) {
+      return;
+    }
+    if (QWidget *sheetWindow = mPreflight ? mPreflight->window() : nullptr) {
+      sheetWindow->hide();
+    }
+    // Released once the sheet's own call has returned.
+    if (SharePreflightProtocol *ended = mPreflight.release()) {
+      QMetaObject::invokeMethod(qApp, [ended] { delete ended; }, Qt::QueuedConnection);
+    }
+    if (code == SharePreflightProtocol::kConfirmed) {
+      finishShare(profileGUID, isDirty);
+    }
+  });
+  if (QWidget *sheetWindow = mPreflight->window()) {
+    sheetWindow->setParent(mWindow, Qt::Dialog);
+    sheetWindow->setWindowModality(Qt::WindowModal);
+    // Sheets hang 21 points below the window's top.
+    sheetWindow->move(mWindow->mapToGlobal(
+        QPoint((mWindow->width() - sheetWindow->width()) / 2, 21)));
+    sheetWindow->show();
+  }
+}
+
+void ClippingEditorController::finishShare(const QString &profileGUID, bool isDirty) {
+  const CaptureInfo::Ptr record = recordToHandOver();
+  mDelegate->shareCapture(record, profileGUID, isDirty, this);
+}
+
+void ClippingEditorController::cancelShareClicked() {
+  if (!mDelegate) {
+    return;
+  }
+  const QString path = mCaptureInfo->filePath();
+  HVLogWithPrefix(LogCategory::UI, "CE POST: destinationControlCancel:\"%s\"", qPrintable(path));
+  mDelegate->editorDoneWithFilePath(path, this);
+}
+
+void ClippingEditorController::adjustViewAfterResizingShareControl(double delta) {
+  if (!mWindow || delta == 0) {
+    return;
+  }
+  QRectF frame = mWindow->frame();
+  frame.setWidth(std::max(minContentWidth(), frame.width() + delta));
+  mWindow->setFrame(frame);
+  mTitleField->setGeometry(12, 6, static_cast<int>(frame.width()) - 24, 22);
+  mShadowView->setGeometry(mWindow->rect());
+  mWindow->update();
+}
+
+}  // namespace vesk

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "core/CaptureInfo.h"
+#include "editors/frame/EditorWindowLayout.h"
+#include "editors/frame/PreviewWindow.h"
+#include "editors/share/ShareControlDelegate.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <expected>
+#include <functional>
+#include <memory>
+
+class QLineEdit;
+class QWidget;
+
+namespace vesk {
+
+class ClippingEditorDelegate;
+class HVNScrollView;
+class HVNShadowView;
+class ProfileManager;
+class ShareControlController;
+class SharePreflightProtocol;
+
+// The frame every editor shares: the borderless window sized and placed for the capture, the title
+// field above the content, the share control's button row at its lower edge, and the share flow
+// that saves the capture, checks that its file still exists, fills in the record, runs a
+// destination's compose sheet when it has one and hands the capture to the application controller.
+//
+// A capture reopened from the history is edited on a copy of its record: the history item keeps
+// its record until a share is handed over, so a cancelled sheet or a failed save never leaves it
+// pointing at a temporary file. An unchanged history capture shared with its own profile hands the
+// history's record over, with the new title and share location merged in.
+//
+// GUI thread only. The delegate may destroy the editor from within shareCapture() or
+// editorDoneWithFilePath(); nothing runs after those calls.
+class ClippingEditorController : public QObject, public ShareControlDelegate {
+  Q_OBJECT
+ public:
+  enum class CaptureSource { NewCapture, History };
+  // Shows why a share stopped (title, message) as an alert on the editor window.
+  using AlertPresenter = std::function<void(QWidget *window, const QString &title, const QString &message)>;
+
+  ~ClippingEditorController() override;
+
+  // The record being edited (a copy for a history capture).
+  CaptureInfo::Ptr captureInfo() const { return mCaptureInfo; }
+  QString filepath() const;
+  QString title() const;
+  QSizeF size() const;
+  // New, changed content, or a title that differs from the capture's.
+  virtual bool dirty() const;
+  QString cachedTitle() const { return mCachedTitle; }
+  void setCachedTitle(const QString &title) { mCachedTitle = title; }
+  void setDelegate(ClippingEditorDelegate *delegate) { mDelegate = delegate; }
+  bool isFromHistory() const { return mSource == CaptureSource::History; }
+
+  PreviewWindow *window() const { return mWindow; }
+  QLineEdit *titleField() const { return mTitleField; }
+  ShareControlController *shareControl() const { return mShareControl.get(); }
+  const EditorWindowLayout &windowLayout() const { return mLayout; }
+
+  // What the editor shows and how it saves (overridden by each editor).
+  virtual QWidget *editorView() const { return nullptr; }
+  virtual QString fileType() const { return {}; }
+  unsigned kindsEditorSupports() const override { return 0; }
+  virtual double minContentHeight() const { return EditorWindowLayout::kBaseMinContentHeight; }
+  virtual double minContentWidth() const;
+  // Hides the editor's windows; the application controller calls it when it is done.
+  virtual void close();
+  // Writes the capture to `path`: here a copy of the capture file (nothing to do for its own path).
+  virtual std::expected<void, QString> saveToPath(const QString &path);
+
+  // ShareControlDelegate
+  void shareClickedWithProfileGUID(const QString &profileGUID, const QString &buttonName) override;
+  void cancelShareClicked() override;
+  void adjustViewAfterResizingShareControl(double delta) override;
+
+  void setAlertPresenter(AlertPresenter presenter) { mAlertPresenter = std::move(presenter); }
+  // The debug switch that scales large captures down instead of scrolling them (off).
+  static void setScaleInsteadOfScroll(bool scale);
+
+ protected:
+  // `requestedOrigin`: where a new capture was on screen (design coordinates); `windowName` names
+  // the window ("ImageEditor", "VideoEditor"). The subclass calls prepareEditorWindow() last.
+  ClippingEditorController(CaptureInfo::Ptr capture, CaptureSource source, QPointF requestedOrigin,
+                           ClippingEditorDelegate *delegate, const QString &windowName);
+
+  // Builds and shows the windows for the capture.
+  void prepareEditorWindow();
+  // Called while the window is built: after its frame is set, and to load the content.
+  virtual void setUpSubWindows() {}
+  virtual void sizeContentsWithFile(const QString &path, QSizeF size, double scale) {}
+
+  ClippingEditorDelegate *delegate() const { return mDelegate; }
+  void setEditorDirty(bool dirty) { mDirty = dirty; }
+  bool editorDirty() const { return mDirty; }
+  // A history capture whose content changed is saved to a new temporary file of the same kind
+  // (the record's path moves there and it counts as not yet shared). Error: no file could be made.
+  std::expected<bool, QString> moveChangedHistoryCaptureToNewFile(bool changed);
+  // The record to hand over: the history's own one (with the edits merged in) while the capture
+  // still lives in its history file, else the edited record.
+  CaptureInfo::Ptr recordToHandOver() const;
+  void showAlert(const QString &title, const QString &message);
+
+ private:
+  void placeContent();
+  void finishShare(const QString &profileGUID, bool isDirty);
+  void runPreflightSheet(std::unique_ptr<SharePreflightProtocol> sheet, const QString &profileGUID,
+                         bool isDirty);
+
+  ClippingEditorDelegate *mDelegate = nullptr;
+  CaptureInfo::Ptr mCaptureInfo;
+  CaptureInfo::Ptr mHistoryRecord;   // the history item's own record; null for a new capture
+  CaptureSource mSource;
+  QPointF mInitialOrigin;
+  QString mCachedTitle;
+  bool mDirty = false;
+  bool mMovedToNewFile = false;
+  EditorWindowLayout mLayout;
+  QPointer<PreviewWindow> mWindow;
+  // Children of the window, which outlives them.
+  QLineEdit *mTitleField = nullptr;
+  HVNShadowView *mShadowView = nullptr;
+  HVNScrollView *mScrollView = nullptr;
+  std::unique_ptr<ShareControlController> mShareControl;
+  std::unique_ptr<SharePreflightProtocol> mPreflight;
+  AlertPresenter mAlertPresenter;
+};
+
+}  // namespace vesk

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/CaptureInfo.h"
+
+#include <QString>
+
+namespace vesk {
+
+class ClippingEditorController;
+class ProfileManager;
+
+// What an editor asks of the application controller, which opens editors, closes them and carries
+// their captures on to the history and the share manager. Called on the GUI thread.
+class ClippingEditorDelegate {
+ public:
+  virtual ~ClippingEditorDelegate() = default;
+
+  // The user pressed a share button and the capture is saved: the controller closes the editor,
+  // stores the profile's settings in the record, adds a new or changed capture (`isDirty`) to the
+  // history and shares it. `sender` may be destroyed by this call.
+  virtual void shareCapture(const CaptureInfo::Ptr &capture, const QString &profileGUID,
+                            bool isDirty, ClippingEditorController *sender) = 0;
+  // The user closed the editor without sharing: the controller closes it and deletes a capture
+  // file that was never shared. `sender` may be destroyed by this call.
+  virtual void editorDoneWithFilePath(const QString &filePath, ClippingEditorController *sender) = 0;
+  // The store the share buttons' profiles come from.
+  virtual ProfileManager &profileManager() = 0;
+  // A toast beside the launcher (title, description; no link, no auto-hide control).
+  virtual void displayToastWithTitle(const QString &title, const QString &description) = 0;
+  // An overdue update blocks sharing; the editor then skips a destination's compose sheet and
+  // lets the controller refuse the share.
+  virtual bool needsUpdate() const { return false; }
+  // Whether the editing application Framix is installed (its button is shown only then).
+  virtual bool framixIsInstalled() const { return false; }
+  // Hands the capture to Framix; true closes the editor.
+  virtual bool openCaptureInFramix(const CaptureInfo::Ptr &capture) { return false; }
+};
+
+}  // namespace vesk

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "widgets/ScreenHelper.h"
+
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <functional>
+#include <span>
+
+namespace vesk {
+
+// Where an editor window goes and how big it is, for a capture of `contentSize` points (design
+// global coordinates, y up). The content sits 12 from the window's left and 84 from its bottom; the
+// window is 24 wider and 118 taller than the content, at least `minContentWidth` wide and
+// `minContentHeight` + 22 tall (a small capture is centred in that area). The share control's panel
+// sits at the window's lower edge, inside the visible frame. A capture too big for the visible
+// frame scrolls in the direction it overflows (or, with the debug switch, is scaled down).
+struct EditorWindowLayout {
+  static constexpr double kContentLeft = 12;
+  static constexpr double kContentBottom = 84;
+  static constexpr double kExtraWidth = 24;
+  static constexpr double kExtraHeight = 118;
+  static constexpr double kBaseMinContentHeight = 210;
+  static constexpr double kBaseMinContentWidth = 370;
+
+  struct Input {
+    QSizeF contentSize;
+    QPointF requestedOrigin;
+    double minContentHeight = kBaseMinContentHeight;
+    double minContentWidth = kBaseMinContentWidth;
+    // The share control's own placement rule beside a rectangle: the panel's frame.
+    std::function<QRectF(const QRectF &windowRect)> placeShareControl;
+    double scrollerWidth = 15;
+    bool scaleInsteadOfScroll = false;
+  };
+
+  QRectF windowFrame;
+  // The content's (or the scroll view's) frame inside the window, from its lower-left corner.
+  QRectF contentFrame;
+  // What shows of the content (the scroll view's document area when scrolling).
+  QSizeF visibleContentSize;
+  double scale = 1.0;
+  bool scrollsHorizontally = false;
+  bool scrollsVertically = false;
+  QRectF shareControlFrame;
+
+  bool scrolls() const { return scrollsHorizontally || scrollsVertically; }
+
+  // `screens` in the system's order, the main screen first.
+  static EditorWindowLayout compute(std::span<const ScreenFrame> screens, const Input &input);
+
+  // On the main screen's frame: x centred when the rectangle starts inside it and fits, else the
+  // frame's left edge; y likewise.
+  static QPointF centeredOriginFittingInMainDisplay(const QRectF &rect, const QRectF &mainFrame);
+};
+
+}  // namespace vesk

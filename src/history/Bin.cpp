@@ -1,0 +1,384 @@
+#include "history/Bin.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "capturekit/HVLog.h"
+#include "history/BinFileHelper.h"
+#include "history/BinPaths.h"
+#include "history/BinWaitingWindow.h"
+#include "platform/MainThread.h"
+#include "platform/Paths.h"
+#include "platform/FileManagerCategory.h"
+
+namespace vesk {
+
+namespace {
+
+// How often the waiting window's count is refreshed, and how long input stays held after it closes.
+constexpr int kWaitStepMs = 100;
+constexpr int kSettleAfterWaitMs = 1000;
+// Item folders tried past ones that exist before adding gives up.
+constexpr int kMaxFolderAttempts = 1000;
+
+bool isDirectChild(const QString &path, const QString &folder) {
+  return QDir::cleanPath(QFileInfo(QDir::cleanPath(path)).path()) == QDir::cleanPath(folder);
+}
+
+}  // namespace
+
+Bin::Bin(BinProtocol *parent, QObject *qtParent)
+    : QObject(qtParent),
+      mParent(parent),
+      mBinRootPath(BinPaths::binRootPath()),
+      mCapturesRootPath(BinPaths::capturesRootPath()) {
+  // Copied video records ask the history for their poster picture.
+  CaptureInfo::setThumbnailProvider(&BinItem::thumbnailForMediaAtPath);
+  if (auto made = setupBin(); !made) {
+    mState = State::Unavailable;
+    HVLogWithPrefix(LogCategory::Error, "The history cannot be used: %s", qPrintable(made.error()));
+    return;
+  }
+  mScanThread = std::jthread([this, guard = QPointer<Bin>(this)](std::stop_token stop) {
+    BinScanner::Result result = BinScanner::scan(mBinRootPath, {}, stop, &mItemsRead);
+    if (result.stopped) {
+      return;
+    }
+    MainThread::run([guard, result = std::move(result)]() mutable {
+      if (guard) {
+        guard->installScanResult(std::move(result));
+      }
+    });
+  });
+}
+
+Bin::~Bin() {
+  mScanThread.request_stop();
+  mPreloadThread.request_stop();
+  if (mScanThread.joinable()) {
+    mScanThread.join();
+  }
+  if (mPreloadThread.joinable()) {
+    mPreloadThread.join();
+  }
+  delete mWaitingWindow.data();
+  HVLogWithPrefix(LogCategory::Bin, "Clean up bin before exit");
+}
+
+std::expected<void, QString> Bin::setupBin() {
+  for (const QString &folder : {mBinRootPath, mCapturesRootPath}) {
+    if (folder == mCapturesRootPath) {
+      if (auto temp = Paths::ensureTemporaryDir(); !temp) {
+        HVLogWithPrefix(LogCategory::Error, "Could not create folder at path:%s", qPrintable(temp.error()));
+        return std::unexpected(temp.error());
+      }
+    }
+    if (auto made = FileManagerCategory::createDirectoryAndParentsAtPath(folder, 0700); !made) {
+      HVLogWithPrefix(LogCategory::Error, "Could not create folder at path:%s", qPrintable(made.error()));
+      return std::unexpected(made.error());
+    }
+  }
+  return {};
+}
+
+void Bin::installScanResult(BinScanner::Result result) {
+  if (mState != State::Loading) {
+    return;
+  }
+  mItems = std::move(result.newItems);
+  mHighestItemNumber = std::max(mHighestItemNumber, result.highestItemNumber);
+  mState = State::Ready;
+  Q_EMIT historyStateChanged();
+  Q_EMIT binNeedsUpdating();
+}
+
+std::expected<void, QString> Bin::historyIsAvailable() {
+  if (mState == State::Ready) {
+    return {};
+  }
+  if (mState == State::Unavailable) {
+    return std::unexpected(QStringLiteral("The history folder %1 could not be made.").arg(mBinRootPath));
+  }
+  // Waits in a loop that leaves user input queued: a second press of the hot key or of a share
+  // button would otherwise start the capture road again inside this one.
+  ++mWaitDepth;
+  showWaitingWindow();
+  {
+    QEventLoop loop;
+    QTimer step;
+    connect(&step, &QTimer::timeout, &loop, [this, &loop] {
+      if (mWaitingWindow) {
+        mWaitingWindow->setItemsRead(itemsReadSoFar());
+      }
+      if (mState != State::Loading) {
+        loop.quit();
+      }
+    });
+    connect(this, &Bin::historyStateChanged, &loop, &QEventLoop::quit);
+    step.start(kWaitStepMs);
+    if (mState == State::Loading) {
+      loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+  }
+  if (--mWaitDepth == 0) {
+    hideWaitingWindow();
+    QEventLoop settle;
+    QTimer::singleShot(kSettleAfterWaitMs, &settle, &QEventLoop::quit);
+    settle.exec(QEventLoop::ExcludeUserInputEvents);
+  }
+  if (mState != State::Ready) {
+    return std::unexpected(QStringLiteral("The history could not be read."));
+  }
+  return {};
+}
+
+void Bin::showWaitingWindow() {
+  if (!mWaitingWindow) {
+    mWaitingWindow = new BinWaitingWindow();
+  }
+  mWaitingWindow->setItemsRead(itemsReadSoFar());
+  mWaitingWindow->showCentered();
+}
+
+void Bin::hideWaitingWindow() {
+  if (mWaitingWindow) {
+    mWaitingWindow->hide();
+  }
+}
+
+std::expected<QString, QString> Bin::tempImageFilepath() {
+  if (auto temp = Paths::ensureTemporaryDir(); !temp) {
+    return std::unexpected(temp.error());
+  }
+  auto path = FileManagerCategory::generateFileNameInsideFolder(mCapturesRootPath, QStringLiteral("png"));
+  if (path) {
+    HVLogWithPrefix(LogCategory::Bin, "New image capture file %s", qPrintable(*path));
+  }
+  return path;
+}
+
+std::expected<QString, QString> Bin::tempVideoFilepath(const QString &format) {
+  if (auto temp = Paths::ensureTemporaryDir(); !temp) {
+    return std::unexpected(temp.error());
+  }
+  const QString extension = (format == u"mp4" || format == u"mov") ? QStringLiteral("mov") : QStringLiteral("swf");
+  auto path = FileManagerCategory::generateFileNameInsideFolder(mCapturesRootPath, extension);
+  if (path) {
+    HVLogWithPrefix(LogCategory::Bin, "New video capture file %s", qPrintable(*path));
+  }
+  return path;
+}
+
+void Bin::editFinished(const QString &mediaPath) {
+  HVLogWithPrefix(LogCategory::Bin, "Edit finished on %s", qPrintable(mediaPath));
+  // Only a file directly inside "New Captures"; a path that merely starts with its name, or climbs
+  // out of it, is left alone.
+  if (mediaPath.isEmpty() || !isDirectChild(mediaPath, mCapturesRootPath)) {
+    return;
+  }
+  const QString path = QDir::cleanPath(mediaPath);
+  struct stat info {};
+  if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || S_ISDIR(info.st_mode)) {
+    return;
+  }
+  const bool deleted = ::unlink(QFile::encodeName(path).constData()) == 0;
+  HVLogWithPrefix(LogCategory::Bin, "%s %s", deleted ? "Deleted:" : "Failed to delete:", qPrintable(path));
+}
+
+std::expected<std::pair<int, QString>, QString> Bin::makeItemFolder() {
+  for (int attempt = 0; attempt < kMaxFolderAttempts; ++attempt) {
+    const int number = ++mHighestItemNumber;
+    const QString folder = mBinRootPath + u'/' + BinPaths::itemFolderName(number);
+    const auto made = BinFileHelper::createFolderExclusively(folder);
+    if (made) {
+      return std::pair{number, folder};
+    }
+    if (made.error() != BinFileHelper::CreateFolderError::AlreadyExists) {
+      --mHighestItemNumber;
+      return std::unexpected(QStringLiteral("Could not create the item folder %1").arg(folder));
+    }
+    // A folder of that number is there already (left by a crash, or made by hand): never reused.
+  }
+  return std::unexpected(QStringLiteral("No free item folder in %1").arg(mBinRootPath));
+}
+
+std::expected<QString, QString> Bin::addItemWithCaptureInfo(const CaptureInfo::Ptr &capture) {
+  if (!capture) {
+    return std::unexpected(QStringLiteral("No capture to add."));
+  }
+  if (auto available = historyIsAvailable(); !available) {
+    return std::unexpected(available.error());
+  }
+  const QString source = capture->filePath();
+  HVLogWithPrefix(LogCategory::Bin, "Want to add item %s", qPrintable(source));
+  const QString extension = BinPaths::extensionOf(source);
+  if (source.isEmpty() || !QFileInfo(source).isFile()) {
+    return std::unexpected(QStringLiteral("The capture file %1 is missing.").arg(source));
+  }
+  const bool copy = fileIsInBin(source);
+  auto folder = makeItemFolder();
+  if (!folder) {
+    HVLogWithPrefix(LogCategory::Bin | LogCategory::Error, "Could not create folder at path:%s",
+                    qPrintable(folder.error()));
+    return std::unexpected(folder.error());
+  }
+  const auto [number, folderPath] = *folder;
+  const QString name = BinPaths::itemFolderName(number);
+  const QString destination = folderPath + u'/' + name + u'.' + extension;
+
+  // The media file takes its final name last: a crash before that leaves the capture where it was
+  // and a folder the scan skips; after it, a whole item.
+  const QString staged = copy ? folderPath + QStringLiteral("/.") + name + QStringLiteral(".staged.") + extension
+                              : source;
+  const QString oldPath = capture->filePath();
+  const QDateTime oldCreated = capture->createDate();
+  const QDateTime oldModified = capture->lastModified();
+  const auto fail = [&](const QString &error) -> std::expected<QString, QString> {
+    capture->setFilePath(oldPath);
+    capture->setCreateDate(oldCreated);
+    capture->setLastModified(oldModified);
+    if (auto removed = BinFileHelper::removeItemFolder(folderPath, mBinRootPath); !removed) {
+      HVLogWithPrefix(LogCategory::Error, "Could not remove %s: %s", qPrintable(folderPath),
+                      qPrintable(removed.error()));
+    }
+    if (mHighestItemNumber == number) {
+      --mHighestItemNumber;
+    }
+    HVLogWithPrefix(LogCategory::Bin, "Moving to %s (%s)", qPrintable(destination), "move failed");
+    HVLogWithPrefix(LogCategory::Bin, "Add %s with %s", "failed", qPrintable(error));
+    return std::unexpected(error);
+  };
+  if (copy) {
+    if (auto copied = BinFileHelper::copyFileExclusively(source, staged); !copied) {
+      return fail(copied.error());
+    }
+  }
+  const BinItem::MediaDates dates = BinItem::getMediaDates(staged);
+  capture->setFilePath(destination);
+  capture->setCreateDate(dates.created);
+  capture->setLastModified(dates.modified);
+  capture->setIsDirty(true);
+  auto item = BinItem::binItemWithCaptureInfo(capture, staged);
+  if (!item) {
+    return fail(item.error());
+  }
+  if (auto moved = BinFileHelper::moveFileExclusively(staged, destination); !moved) {
+    return fail(moved.error());
+  }
+  HVLogWithPrefix(LogCategory::Bin, "Moving to %s (%s)", qPrintable(destination), "moved worked");
+  mItems.push_back(*item);
+  mHighestItemNumber = std::max(mHighestItemNumber, number);
+  HVLogWithPrefix(LogCategory::Bin, "Add %s with %s", "worked", qPrintable(destination));
+  Q_EMIT binNeedsUpdating();
+  return destination;
+}
+
+bool Bin::updateBinInfoAfterShare(const QString &mediaPath) {
+  const BinItem::Ptr item = existingItemForMedia(mediaPath);
+  if (!item) {
+    return false;
+  }
+  return item->saveInfoToFile().has_value();
+}
+
+void Bin::deleteBinItemWithCaptureInfo(const CaptureInfo::Ptr &capture) {
+  const BinItem::Ptr item = capture ? existingItemForMedia(capture->filePath()) : nullptr;
+  if (!item) {
+    HVLogWithPrefix(LogCategory::Bin, "Unable to find bin item with captureinfo: %s",
+                    capture ? qPrintable(capture->filePath()) : "(none)");
+    return;
+  }
+  deleteBinItem(item);
+}
+
+void Bin::deleteBinItem(const BinItem::Ptr &item) {
+  const auto it = std::find(mItems.begin(), mItems.end(), item);
+  if (!item || it == mItems.end()) {
+    return;
+  }
+  if (auto deleted = item->deleteFiles(mBinRootPath); !deleted) {
+    HVLogWithPrefix(LogCategory::Bin | LogCategory::Error, "Could not delete history item: %s",
+                    qPrintable(deleted.error()));
+  }
+  mItems.erase(it);
+  Q_EMIT binNeedsUpdating();
+}
+
+void Bin::findExistingBinItems() {
+  if (mState != State::Ready) {
+    return;
+  }
+  QSet<QString> held;
+  held.reserve(qsizetype(mItems.size()));
+  for (const BinItem::Ptr &item : mItems) {
+    held.insert(item->mediaPath());
+  }
+  BinScanner::Result result = BinScanner::scan(mBinRootPath, held);
+  if (result.rootIsNotAFolder) {
+    return;
+  }
+  const auto gone = std::remove_if(mItems.begin(), mItems.end(), [&result](const BinItem::Ptr &item) {
+    return !result.seenHeldMediaPaths.contains(item->mediaPath());
+  });
+  const bool removed = gone != mItems.end();
+  mItems.erase(gone, mItems.end());
+  const bool added = !result.newItems.empty();
+  for (BinItem::Ptr &item : result.newItems) {
+    mItems.push_back(std::move(item));
+  }
+  mHighestItemNumber = std::max(mHighestItemNumber, result.highestItemNumber);
+  if (removed || added) {
+    Q_EMIT binNeedsUpdating();
+  }
+}
+
+BinItem::Ptr Bin::existingItemForMedia(const QString &mediaPath) const {
+  for (const BinItem::Ptr &item : mItems) {
+    if (item->sameItem(mediaPath)) {
+      return item;
+    }
+  }
+  return nullptr;
+}
+
+bool Bin::fileIsInBin(const QString &path) const {
+  const QString clean = QDir::cleanPath(path);
+  const QString root = QDir::cleanPath(mBinRootPath);
+  return clean.startsWith(root + u'/');
+}
+
+void Bin::preloadSmallThumbnails() {
+  if (mState != State::Ready) {
+    return;
+  }
+  mPreloadThread.request_stop();
+  if (mPreloadThread.joinable()) {
+    mPreloadThread.join();
+  }
+  mPreloadThread = std::jthread([items = mItems](std::stop_token stop) {
+    for (const BinItem::Ptr &item : items) {
+      if (stop.stop_requested()) {
+        return;
+      }
+      item->smallThumbnail();
+    }
+  });
+}
+
+void Bin::unloadSmallThumbnails() {
+  mPreloadThread.request_stop();
+  if (mPreloadThread.joinable()) {
+    mPreloadThread.join();
+  }
+  for (const BinItem::Ptr &item : mItems) {
+    item->unloadSmallThumbnail();
+  }
+}
+
+}  // namespace vesk

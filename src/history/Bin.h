@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <atomic>
+#include <expected>
+#include <thread>
+#include <vector>
+
+#include "core/CaptureInfo.h"
+#include "history/BinItem.h"
+#include "history/BinScanner.h"
+
+namespace vesk {
+
+class BinProtocol;
+class BinWaitingWindow;
+
+// The capture history: every shared capture in a numbered folder of its own under the history
+// folder, with its metadata and thumbnails. Also names the files of new captures ("New Captures"
+// in the private temporary folder) and deletes those that were never shared.
+//
+// Threads: a Bin lives on the GUI thread and every operation is called there. At creation it scans
+// the history on a thread of its own, which owns nothing but its result; the result is handed to
+// the GUI thread, which alone then holds the item list. Every user first waits in
+// historyIsAvailable(). The destructor stops and joins the scan and the thumbnail preloader.
+class Bin : public QObject {
+  Q_OBJECT
+ public:
+  enum class State { Loading, Ready, Unavailable };
+
+  // Makes the history and new-captures folders when missing and starts the scan. `parent` (the
+  // application controller) may be null until the history window needs it.
+  explicit Bin(BinProtocol *parent = nullptr, QObject *qtParent = nullptr);
+  ~Bin() override;
+  Bin(const Bin &) = delete;
+  Bin &operator=(const Bin &) = delete;
+
+  State state() const { return mState; }
+  bool isHistoryReady() const { return mState == State::Ready; }
+  // Returns once the start-up scan has ended, showing the waiting window meanwhile. User input
+  // (keys, clicks, the global hot key) waits until it returns, so no second capture, share or
+  // delete can start while the first waits; other queued work (share completions) still runs. An
+  // error when the history could not be made: it never becomes ready then.
+  std::expected<void, QString> historyIsAvailable();
+  // Items found so far by the start-up scan (for the waiting window).
+  int itemsReadSoFar() const { return mItemsRead.load(std::memory_order_relaxed); }
+
+  // In the order found or added (the window sorts for display).
+  const std::vector<BinItem::Ptr> &binItems() const { return mItems; }
+  QString binRootPath() const { return mBinRootPath; }
+  QString capturesRootPath() const { return mCapturesRootPath; }
+
+  // A new, empty file of our own in "New Captures" ("temp_<n>.png") for a new image capture.
+  std::expected<QString, QString> tempImageFilepath();
+  // The same for a recording: ".mov" for the formats "mp4" and "mov", else ".swf".
+  std::expected<QString, QString> tempVideoFilepath(const QString &format);
+  // An editor closed without sharing: its file is deleted when it lies in "New Captures"; a history
+  // item's file is left alone.
+  void editFinished(const QString &mediaPath);
+
+  // Makes a new item of the capture: a new numbered folder (never one that exists), the capture
+  // file moved into it (copied when it already belongs to an item), the record's file path and
+  // dates updated, thumbnails and metadata written. The new media path; on failure an error, with
+  // the capture file and the record left as they were.
+  std::expected<QString, QString> addItemWithCaptureInfo(const CaptureInfo::Ptr &capture);
+  // Writes the metadata of the item holding that file again from its record (after a share).
+  // False when no item holds it or the file could not be written.
+  bool updateBinInfoAfterShare(const QString &mediaPath);
+  // Deletes the item holding the record's file, with its folder.
+  void deleteBinItemWithCaptureInfo(const CaptureInfo::Ptr &capture);
+  // Deletes an item of the list (compared by identity) with its folder; other items are ignored.
+  void deleteBinItem(const BinItem::Ptr &item);
+
+  // Scans again (when the window opens): new folders become items, items whose files are gone leave.
+  void findExistingBinItems();
+  BinItem::Ptr existingItemForMedia(const QString &mediaPath) const;
+  // True when the path lies inside the history folder.
+  bool fileIsInBin(const QString &path) const;
+
+  // Loads every item's small thumbnail on a thread of its own / lets them all go (window open,
+  // window closed).
+  void preloadSmallThumbnails();
+  void unloadSmallThumbnails();
+
+ Q_SIGNALS:
+  // The item list changed; the window refreshes its grid.
+  void binNeedsUpdating();
+  // The start-up scan ended (or the history turned out unavailable).
+  void historyStateChanged();
+
+ private:
+  std::expected<void, QString> setupBin();
+  void installScanResult(BinScanner::Result result);
+  // A new numbered folder made exclusively: its number and path.
+  std::expected<std::pair<int, QString>, QString> makeItemFolder();
+  void showWaitingWindow();
+  void hideWaitingWindow();
+
+  BinProtocol *mParent = nullptr;
+  const QString mBinRootPath;
+  const QString mCapturesRootPath;
+  State mState = State::Loading;
+  std::vector<BinItem::Ptr> mItems;
+  int mHighestItemNumber = 0;
+  std::atomic<int> mItemsRead = 0;
+  QPointer<BinWaitingWindow> mWaitingWindow;
+  int mWaitDepth = 0;
+  std::jthread mScanThread;
+  std::jthread mPreloadThread;
+};
+
+}  // namespace vesk

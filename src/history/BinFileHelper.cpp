@@ -1,0 +1,259 @@
+#include "history/BinFileHelper.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "history/BinPaths.h"
+#include "platform/FileUtilities.h"
+#include "platform/PropertyList.h"
+
+namespace vesk {
+
+namespace {
+
+using FileUtilities::errnoText;
+
+struct DirCloser {
+  void operator()(DIR *dir) const { ::closedir(dir); }
+};
+
+// Removes a temporary file unless it was renamed into place.
+class TempFileGuard {
+ public:
+  explicit TempFileGuard(QByteArray path) : mPath(std::move(path)) {}
+  ~TempFileGuard() {
+    if (!mPlaced) {
+      ::unlink(mPath.constData());
+    }
+  }
+  TempFileGuard(const TempFileGuard &) = delete;
+  TempFileGuard &operator=(const TempFileGuard &) = delete;
+  void markPlaced() { mPlaced = true; }
+
+ private:
+  QByteArray mPath;
+  bool mPlaced = false;
+};
+
+void syncFolder(const QByteArray &folder) {
+  const FileDescriptor fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd) {
+    ::fsync(fd.get());
+  }
+}
+
+std::expected<void, QString> renameNoReplace(const QString &from, const QString &to) {
+  if (const auto renamed = FileUtilities::renameNoReplace(from, to); !renamed) {
+    return std::unexpected(errnoText(to, static_cast<int>(renamed.error())));
+  }
+  return {};
+}
+
+int removeEntry(const char *path, const struct stat *, int type, struct FTW *) {
+  const int result = (type == FTW_DP) ? ::rmdir(path) : ::unlink(path);
+  return result == 0 ? 0 : -1;
+}
+
+}  // namespace
+
+QStringList BinFileHelper::binFilePathsOfType(const QString &extension) {
+  return binFilePathsOfType(extension, BinPaths::binRootPath());
+}
+
+QStringList BinFileHelper::binFilePathsOfType(const QString &extension, const QString &rootPath) {
+  QStringList paths;
+  const QByteArray root = QFile::encodeName(rootPath);
+  const std::unique_ptr<DIR, DirCloser> dir(::opendir(root.constData()));
+  if (!dir) {
+    return paths;
+  }
+  const QByteArray suffix = '.' + QFile::encodeName(extension);
+  while (const dirent *entry = ::readdir(dir.get())) {
+    const char *name = entry->d_name;
+    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
+      continue;
+    }
+    bool isFolder = entry->d_type == DT_DIR;
+    if (entry->d_type == DT_UNKNOWN) {
+      // File systems that do not report the type: ask. A folder whose attributes cannot be read is
+      // still tried, as the listing would.
+      struct stat info {};
+      isFolder = ::fstatat(::dirfd(dir.get()), name, &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(info.st_mode);
+    }
+    if (!isFolder) {
+      continue;
+    }
+    const QByteArray relative = QByteArray(name) + '/' + name + suffix;
+    struct stat info {};
+    if (::fstatat(::dirfd(dir.get()), relative.constData(), &info, 0) == 0 && S_ISREG(info.st_mode)) {
+      paths.append(rootPath + u'/' + QFile::decodeName(relative));
+    }
+  }
+  return paths;
+}
+
+std::expected<QVariantMap, QString> BinFileHelper::infoDictionaryFromInfoFilePath(const QString &path) {
+  auto value = PropertyList::readFile(path);
+  if (!value) {
+    return std::unexpected(value.error());
+  }
+  if (value->typeId() != QMetaType::QVariantMap) {
+    return std::unexpected(QStringLiteral("%1: not a dictionary").arg(path));
+  }
+  return value->toMap();
+}
+
+std::expected<void, QString> BinFileHelper::writeInfoDictionary(const QVariantMap &dictionary,
+                                                                const QString &path) {
+  return PropertyList::writeFile(path, dictionary, PlistFormat::Binary);
+}
+
+bool BinFileHelper::isCompletePng(const QString &path) {
+  return isCompletePngAt(AT_FDCWD, QFile::encodeName(path));
+}
+
+std::expected<QVariantMap, QString> BinFileHelper::infoDictionaryAt(int folderFd, const QByteArray &name) {
+  // Metadata files are small; a larger one is not ours.
+  constexpr off_t kMaxInfoBytes = 16 << 20;
+  const FileDescriptor fd(::openat(folderFd, name.constData(), O_RDONLY | O_CLOEXEC));
+  struct stat info {};
+  if (!fd || ::fstat(fd.get(), &info) != 0) {
+    return std::unexpected(errnoText(QFile::decodeName(name), errno));
+  }
+  if (!S_ISREG(info.st_mode) || info.st_size > kMaxInfoBytes) {
+    return std::unexpected(QStringLiteral("%1: not a metadata file").arg(QFile::decodeName(name)));
+  }
+  QByteArray data(qsizetype(info.st_size), Qt::Uninitialized);
+  qsizetype got = 0;
+  while (got < data.size()) {
+    const ssize_t n = ::pread(fd.get(), data.data() + got, size_t(data.size() - got), got);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      return std::unexpected(errnoText(QFile::decodeName(name), n < 0 ? errno : EIO));
+    }
+    got += n;
+  }
+  auto value = PropertyList::fromData(data);
+  if (!value) {
+    return std::unexpected(QStringLiteral("%1: %2").arg(QFile::decodeName(name), value.error()));
+  }
+  if (value->typeId() != QMetaType::QVariantMap) {
+    return std::unexpected(QStringLiteral("%1: not a dictionary").arg(QFile::decodeName(name)));
+  }
+  return value->toMap();
+}
+
+bool BinFileHelper::isCompletePngAt(int folderFd, const QByteArray &name) {
+  static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  static constexpr unsigned char kEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xae, 0x42, 0x60, 0x82};
+  const FileDescriptor fd(::openat(folderFd, name.constData(), O_RDONLY | O_CLOEXEC));
+  struct stat info {};
+  if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      info.st_size < off_t(sizeof kSignature + sizeof kEnd)) {
+    return false;
+  }
+  unsigned char head[sizeof kSignature];
+  unsigned char tail[sizeof kEnd];
+  return ::pread(fd.get(), head, sizeof head, 0) == ssize_t(sizeof head) &&
+         ::pread(fd.get(), tail, sizeof tail, info.st_size - off_t(sizeof tail)) == ssize_t(sizeof tail) &&
+         std::memcmp(head, kSignature, sizeof head) == 0 && std::memcmp(tail, kEnd, sizeof tail) == 0;
+}
+
+std::expected<void, BinFileHelper::CreateFolderError> BinFileHelper::createFolderExclusively(const QString &path) {
+  if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0) {
+    return std::unexpected(errno == EEXIST ? CreateFolderError::AlreadyExists : CreateFolderError::Failed);
+  }
+  return {};
+}
+
+std::expected<void, QString> BinFileHelper::removeItemFolder(const QString &folderPath, const QString &rootPath) {
+  const QString folder = QDir::cleanPath(folderPath);
+  const QFileInfo folderInfo(folder);
+  if (QDir::cleanPath(folderInfo.path()) != QDir::cleanPath(rootPath) ||
+      !BinPaths::itemNumberFromFolderName(folderInfo.fileName())) {
+    return std::unexpected(QStringLiteral("%1 is not an item folder of %2").arg(folder, rootPath));
+  }
+  const QByteArray native = QFile::encodeName(folder);
+  struct stat info {};
+  if (::lstat(native.constData(), &info) != 0) {
+    return std::unexpected(errnoText(folder, errno));
+  }
+  if (!S_ISDIR(info.st_mode)) {
+    return std::unexpected(QStringLiteral("%1 is not a folder").arg(folder));
+  }
+  // Depth first, never following a link: a link inside the item is removed, not what it points to.
+  if (::nftw(native.constData(), removeEntry, 16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT) != 0) {
+    return std::unexpected(errnoText(folder, errno));
+  }
+  return {};
+}
+
+std::expected<void, QString> BinFileHelper::copyFileExclusively(const QString &source, const QString &target) {
+  const FileDescriptor in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
+  if (!in) {
+    return std::unexpected(errnoText(source, errno));
+  }
+  const QFileInfo targetInfo(target);
+  const QByteArray folder = QFile::encodeName(targetInfo.absolutePath());
+  QByteArray temp = folder + "/." + QFile::encodeName(targetInfo.fileName()) + ".XXXXXX";
+  FileDescriptor out(::mkostemp(temp.data(), O_CLOEXEC));
+  if (!out) {
+    return std::unexpected(errnoText(target, errno));
+  }
+  TempFileGuard guard(temp);
+  std::string buffer(1 << 20, '\0');
+  for (;;) {
+    const ssize_t got = ::read(in.get(), buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got < 0) {
+      return std::unexpected(errnoText(source, errno));
+    }
+    if (got == 0) {
+      break;
+    }
+    if (!FileUtilities::writeAll(out.get(), QByteArrayView(buffer.data(), got))) {
+      return std::unexpected(errnoText(target, errno));
+    }
+  }
+  if (::fchmod(out.get(), 0600) != 0 || ::fsync(out.get()) != 0 || out.close() != 0) {
+    return std::unexpected(errnoText(target, errno));
+  }
+  if (auto renamed = renameNoReplace(QFile::decodeName(temp), target); !renamed) {
+    return renamed;
+  }
+  guard.markPlaced();
+  syncFolder(folder);
+  return {};
+}
+
+std::expected<void, QString> BinFileHelper::moveFileExclusively(const QString &source, const QString &target) {
+  const auto renamed = FileUtilities::renameNoReplace(source, target);
+  if (renamed) {
+    syncFolder(QFile::encodeName(QFileInfo(target).absolutePath()));
+    return {};
+  }
+  if (renamed.error() != std::errc::cross_device_link) {
+    return std::unexpected(errnoText(target, static_cast<int>(renamed.error())));
+  }
+  if (auto copied = copyFileExclusively(source, target); !copied) {
+    return copied;
+  }
+  ::unlink(QFile::encodeName(source).constData());
+  return {};
+}
+
+}  // namespace vesk

@@ -1,0 +1,44 @@
+#include "history/BinPaths.h"
+
+#include <QDir>
+
+#include "platform/Paths.h"
+
+namespace vesk::BinPaths {
+
+QString filesRootPath() { return QDir(Paths::applicationSupportDir()).filePath(QStringLiteral("Holvane/Vesk")); }
+
+QString binRootPath() { return filesRootPath() + QStringLiteral("/Bin"); }
+
+QString capturesRootPath() { return Paths::temporaryDir() + QStringLiteral("/New Captures"); }
+
+QString itemFolderName(int itemNumber) { return QStringLiteral("%1").arg(itemNumber, 8, 10, QLatin1Char('0')); }
+
+std::optional<int> itemNumberFromFolderName(QStringView name) {
+  if (name.size() != 8) {
+    return std::nullopt;
+  }
+  int number = 0;
+  for (const QChar c : name) {
+    if (c < u'0' || c > u'9') {
+      return std::nullopt;
+    }
+    number = number * 10 + (c.unicode() - u'0');
+  }
+  return number > 0 ? std::optional<int>(number) : std::nullopt;
+}
+
+QString replacingExtension(const QString &path, const QString &extension) {
+  const qsizetype slash = path.lastIndexOf(u'/');
+  const qsizetype dot = path.lastIndexOf(u'.');
+  const QString base = dot > slash + 1 ? path.left(dot) : path;
+  return base + u'.' + extension;
+}
+
+QString extensionOf(const QString &path) {
+  const qsizetype slash = path.lastIndexOf(u'/');
+  const qsizetype dot = path.lastIndexOf(u'.');
+  return dot > slash + 1 ? path.mid(dot + 1) : QString();
+}
+
+}  // namespace vesk::BinPaths

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+namespace vesk::BinPaths {
+
+// Where the history keeps its items: "<Application Support>/Holvane/Vesk/Bin". Read at each call, so
+// tests point it at a temporary home through the XDG variables.
+QString filesRootPath();
+QString binRootPath();
+// New captures wait here until they are shared: "<private temporary folder>/New Captures".
+QString capturesRootPath();
+
+// An item folder's name: the item number as eight decimal digits ("00000001").
+QString itemFolderName(int itemNumber);
+// The number of an item folder's name; nothing unless the name is exactly eight digits and the
+// number is positive.
+std::optional<int> itemNumberFromFolderName(QStringView name);
+
+// The path with its extension replaced ("…/00000001.png" -> "…/00000001.tmb").
+QString replacingExtension(const QString &path, const QString &extension);
+// The extension of the last path component ("" for none).
+QString extensionOf(const QString &path);
+
+}  // namespace vesk::BinPaths

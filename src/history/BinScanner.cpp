@@ -1,0 +1,141 @@
+#include "history/BinScanner.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+
+#include "capturekit/HVLog.h"
+#include "history/BinFileHelper.h"
+#include "history/BinPaths.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileUtilities.h"
+
+namespace vesk {
+
+namespace {
+
+// A history is read by at most this many threads, each taking at least this many items.
+constexpr std::size_t kMaxScanThreads = 4;
+constexpr std::size_t kItemsPerThread = 256;
+
+bool isRegularFileAt(int folderFd, const QByteArray &name) {
+  struct stat info {};
+  return ::fstatat(folderFd, name.constData(), &info, 0) == 0 && S_ISREG(info.st_mode);
+}
+
+// The media file's name in an open item folder: "<name>.png", else ".swf", ".mp4", ".mov".
+QByteArray mediaNameAt(int folderFd, const QByteArray &folderName) {
+  for (const char *extension : {".png", ".swf", ".mp4", ".mov"}) {
+    const QByteArray name = folderName + extension;
+    if (isRegularFileAt(folderFd, name)) {
+      return name;
+    }
+  }
+  return {};
+}
+
+// The item's stored dictionary. An unreadable file is kept aside and the item rebuilt from its
+// media file; the dirty mark has the new file written at once.
+QVariantMap readInfo(const QString &infoPath, const std::expected<QVariantMap, QString> &info) {
+  if (info) {
+    return *info;
+  }
+  HVLogWithPrefix(LogCategory::Bin | LogCategory::Error, "Unreadable history info %s: %s", qPrintable(infoPath),
+                  qPrintable(info.error()));
+  if (auto aside = AtomicFile::keepAside(infoPath); !aside) {
+    HVLogWithPrefix(LogCategory::Error, "Could not keep %s aside: %s", qPrintable(infoPath), qPrintable(aside.error()));
+  }
+  return {{QStringLiteral("isDirty"), true}};
+}
+
+}  // namespace
+
+QString BinScanner::mediaPathInItemFolder(const QString &folderPath) {
+  const FileDescriptor folder(::open(QFile::encodeName(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const QByteArray media = folder ? mediaNameAt(folder.get(), QFile::encodeName(QFileInfo(folderPath).fileName()))
+                                  : QByteArray();
+  return media.isEmpty() ? QString() : folderPath + u'/' + QFile::decodeName(media);
+}
+
+BinScanner::Result BinScanner::scan(const QString &binRootPath, const QSet<QString> &heldMediaPaths,
+                                    std::stop_token stop, std::atomic<int> *itemsRead) {
+  Result result;
+  const QFileInfo root(binRootPath);
+  if (root.exists() && !root.isDir()) {
+    result.rootIsNotAFolder = true;
+    return result;
+  }
+  struct Found {
+    QString media;
+    QString infoPath;
+    bool held = false;
+  };
+  std::vector<Found> found;
+  for (const QString &infoPath : BinFileHelper::binFilePathsOfType(QStringLiteral("info2"), binRootPath)) {
+    const QString folder = QFileInfo(infoPath).path();
+    const auto number = BinPaths::itemNumberFromFolderName(QFileInfo(folder).fileName());
+    if (!number) {
+      continue;   // items live only in numbered folders
+    }
+    result.highestItemNumber = std::max(result.highestItemNumber, *number);
+    found.push_back({QString(), infoPath});
+  }
+
+  // Reading an item is independent of every other (its own files only), so large histories are
+  // read by a few threads, each taking a stretch of the listing; the order of the listing is kept.
+  std::vector<BinItem::Ptr> items(found.size());
+  const std::size_t workers =
+      std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMaxScanThreads);
+  const std::size_t stretch = std::max<std::size_t>(kItemsPerThread, (found.size() + workers - 1) / workers);
+  const FileDescriptor rootFd(::open(QFile::encodeName(binRootPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const auto readStretch = [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end && rootFd && !stop.stop_requested(); ++i) {
+      Found &entry = found[i];
+      const QString folderPath = QFileInfo(entry.infoPath).path();
+      const QByteArray folderName = QFile::encodeName(QFileInfo(folderPath).fileName());
+      const FileDescriptor folder(
+          ::openat(rootFd.get(), folderName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      const QByteArray mediaName = folder ? mediaNameAt(folder.get(), folderName) : QByteArray();
+      if (mediaName.isEmpty()) {
+        continue;
+      }
+      entry.media = folderPath + u'/' + QFile::decodeName(mediaName);
+      if (heldMediaPaths.contains(entry.media)) {
+        entry.held = true;
+        continue;
+      }
+      const QVariantMap info = readInfo(entry.infoPath, BinFileHelper::infoDictionaryAt(folder.get(), folderName + ".info2"));
+      const BinItem::ThumbnailFiles thumbnails{BinFileHelper::isCompletePngAt(folder.get(), folderName + ".tmb"),
+                                               BinFileHelper::isCompletePngAt(folder.get(), folderName + ".stm")};
+      items[i] = BinItem::binItemWithMedia(entry.media, info, thumbnails);
+      if (itemsRead) {
+        itemsRead->fetch_add(1, std::memory_order_relaxed);
+      }
+    }
+  };
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t begin = stretch; begin < found.size(); begin += stretch) {
+      threads.emplace_back(readStretch, begin, std::min(found.size(), begin + stretch));
+    }
+    readStretch(0, std::min(found.size(), stretch));
+  }   // joined
+  if (stop.stop_requested()) {
+    result.stopped = true;
+    return result;
+  }
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    if (found[i].held) {
+      result.seenHeldMediaPaths.insert(found[i].media);
+    } else if (items[i]) {
+      result.newItems.push_back(std::move(items[i]));
+    }
+  }
+  return result;
+}
+
+}  // namespace vesk

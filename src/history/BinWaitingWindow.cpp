@@ -1,0 +1,48 @@
+#include "history/BinWaitingWindow.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "core/Localization.h"
+
+namespace vesk {
+
+BinWaitingWindow::BinWaitingWindow(QWidget *parent) : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint) {
+  setObjectName(QStringLiteral("BinWaitingWindow"));
+  setWindowTitle(QStringLiteral("BinWaitingWindow"));
+  setAttribute(Qt::WA_ShowWithoutActivating, false);
+  auto *layout = new QVBoxLayout(this);
+  auto *title = new QLabel(localizedString("Loading your History...", "Vesk"), this);
+  title->setAlignment(Qt::AlignCenter);
+  mCountLabel = new QLabel(this);
+  mCountLabel->setAlignment(Qt::AlignCenter);
+  mProgress = new QProgressBar(this);
+  mProgress->setRange(0, 0);   // busy: the number of items is not known until the end
+  mProgress->setTextVisible(false);
+  mProgress->setAccessibleName(localizedString("Loading your History...", "Vesk"));
+  layout->addWidget(title);
+  layout->addWidget(mProgress);
+  layout->addWidget(mCountLabel);
+  setFixedWidth(320);
+}
+
+void BinWaitingWindow::setItemsRead(int count) {
+  mCountLabel->setText(localizedString("%1 items read", "Vesk").arg(count));
+}
+
+void BinWaitingWindow::showCentered() {
+  adjustSize();
+  if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+    QRect frame = geometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    setGeometry(frame);
+  }
+  show();
+  raise();
+  activateWindow();
+}
+
+}  // namespace vesk

@@ -1,0 +1,130 @@
+#include "history/MovieFirstFrame.h"
+
+#include <QFile>
+#include <memory>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/error.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+namespace vesk::MovieFirstFrame {
+
+namespace {
+
+// A movie whose first picture does not come within this many packets is not worth waiting for.
+constexpr int kMaxPackets = 2000;
+// Larger pictures than this are refused rather than decoded into gigabytes.
+constexpr int kMaxSide = 16384;
+
+struct FormatCloser {
+  void operator()(AVFormatContext *context) const { avformat_close_input(&context); }
+};
+struct CodecFreer {
+  void operator()(AVCodecContext *context) const { avcodec_free_context(&context); }
+};
+struct FrameFreer {
+  void operator()(AVFrame *frame) const { av_frame_free(&frame); }
+};
+struct PacketFreer {
+  void operator()(AVPacket *packet) const { av_packet_free(&packet); }
+};
+struct ScaleFreer {
+  void operator()(SwsContext *context) const { sws_freeContext(context); }
+};
+
+QString avError(const char *what, int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, text, sizeof text);
+  return QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(text));
+}
+
+std::expected<QImage, QString> toImage(const AVFrame &frame) {
+  if (frame.width <= 0 || frame.height <= 0 || frame.width > kMaxSide || frame.height > kMaxSide) {
+    return std::unexpected(QStringLiteral("picture size %1 x %2 refused").arg(frame.width).arg(frame.height));
+  }
+  const std::unique_ptr<SwsContext, ScaleFreer> scaler(
+      sws_getContext(frame.width, frame.height, AVPixelFormat(frame.format), frame.width, frame.height,
+                     AV_PIX_FMT_RGB32, SWS_BICUBIC, nullptr, nullptr, nullptr));
+  if (!scaler) {
+    return std::unexpected(QStringLiteral("no conversion from the movie's pixel format"));
+  }
+  QImage image(frame.width, frame.height, QImage::Format_RGB32);
+  if (image.isNull()) {
+    return std::unexpected(QStringLiteral("out of memory for the picture"));
+  }
+  uint8_t *planes[4] = {image.bits(), nullptr, nullptr, nullptr};
+  int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
+  sws_scale(scaler.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
+  return image;
+}
+
+}  // namespace
+
+std::expected<QImage, QString> read(const QString &moviePath) {
+  AVFormatContext *rawFormat = nullptr;
+  const QByteArray path = QFile::encodeName(moviePath);
+  if (const int code = avformat_open_input(&rawFormat, path.constData(), nullptr, nullptr); code < 0) {
+    return std::unexpected(avError("open", code));
+  }
+  const std::unique_ptr<AVFormatContext, FormatCloser> format(rawFormat);
+  if (const int code = avformat_find_stream_info(format.get(), nullptr); code < 0) {
+    return std::unexpected(avError("stream info", code));
+  }
+  const AVCodec *decoder = nullptr;
+  const int stream = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+  if (stream < 0 || decoder == nullptr) {
+    return std::unexpected(avError("video stream", stream < 0 ? stream : AVERROR_DECODER_NOT_FOUND));
+  }
+  const std::unique_ptr<AVCodecContext, CodecFreer> codec(avcodec_alloc_context3(decoder));
+  if (!codec) {
+    return std::unexpected(QStringLiteral("out of memory for the decoder"));
+  }
+  if (const int code = avcodec_parameters_to_context(codec.get(), format->streams[stream]->codecpar); code < 0) {
+    return std::unexpected(avError("decoder parameters", code));
+  }
+  if (const int code = avcodec_open2(codec.get(), decoder, nullptr); code < 0) {
+    return std::unexpected(avError("decoder", code));
+  }
+  const std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
+  const std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
+  if (!packet || !frame) {
+    return std::unexpected(QStringLiteral("out of memory for the frame"));
+  }
+  bool draining = false;
+  for (int packets = 0; packets < kMaxPackets; ++packets) {
+    if (!draining) {
+      const int readCode = av_read_frame(format.get(), packet.get());
+      if (readCode < 0) {
+        draining = true;
+        avcodec_send_packet(codec.get(), nullptr);   // flush what the decoder holds
+      } else {
+        const bool ours = packet->stream_index == stream;
+        const int sendCode = ours ? avcodec_send_packet(codec.get(), packet.get()) : 0;
+        av_packet_unref(packet.get());
+        if (sendCode < 0 && sendCode != AVERROR(EAGAIN)) {
+          return std::unexpected(avError("decode", sendCode));
+        }
+        if (!ours) {
+          continue;
+        }
+      }
+    }
+    const int code = avcodec_receive_frame(codec.get(), frame.get());
+    if (code == 0) {
+      return toImage(*frame);
+    }
+    if (code == AVERROR_EOF || (draining && code == AVERROR(EAGAIN))) {
+      break;
+    }
+    if (code != AVERROR(EAGAIN)) {
+      return std::unexpected(avError("decode", code));
+    }
+  }
+  return std::unexpected(QStringLiteral("no picture in %1").arg(moviePath));
+}
+
+}  // namespace vesk::MovieFirstFrame

@@ -1,0 +1,221 @@
+#include "platform/PngWriter.h"
+
+#include "platform/AtomicFile.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace vesk::PngWriter {
+
+namespace {
+
+constexpr int kMinRowsPerStrip = 32;
+constexpr std::array<unsigned char, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+void appendBigEndian(QByteArray &out, quint32 value) {
+  const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+  out.append(bytes, 4);
+}
+
+void appendChunk(QByteArray &out, const char type[4], const QByteArray &data) {
+  appendBigEndian(out, quint32(data.size()));
+  const qsizetype start = out.size();
+  out.append(type, 4);
+  out.append(data);
+  const auto *crcStart = reinterpret_cast<const Bytef *>(out.constData() + start);
+  appendBigEndian(out, quint32(crc32(0, crcStart, uInt(out.size() - start))));
+}
+
+// One row's raw bytes (RGB or straight RGBA) from the prepared image.
+void rawRow(const QImage &image, int y, int channels, unsigned char *out) {
+  const auto *src = reinterpret_cast<const quint32 *>(image.constScanLine(y));
+  const int width = image.width();
+  if (channels == 3) {
+    for (int x = 0; x < width; ++x) {
+      const quint32 p = src[x];
+      out[0] = static_cast<unsigned char>(p >> 16);
+      out[1] = static_cast<unsigned char>(p >> 8);
+      out[2] = static_cast<unsigned char>(p);
+      out += 3;
+    }
+  } else {
+    for (int x = 0; x < width; ++x) {
+      const quint32 p = src[x];
+      out[0] = static_cast<unsigned char>(p >> 16);
+      out[1] = static_cast<unsigned char>(p >> 8);
+      out[2] = static_cast<unsigned char>(p);
+      out[3] = static_cast<unsigned char>(p >> 24);
+      out += 4;
+    }
+  }
+}
+
+inline unsigned char paeth(int a, int b, int c) {
+  const int p = a + b - c;
+  const int pa = std::abs(p - a);
+  const int pb = std::abs(p - b);
+  const int pc = std::abs(p - c);
+  if (pa <= pb && pa <= pc) return static_cast<unsigned char>(a);
+  return static_cast<unsigned char>(pb <= pc ? b : c);
+}
+
+inline unsigned cost(unsigned char residual) { return residual < 128 ? residual : 256u - residual; }
+
+// Picks the filter with the smallest sum of absolute (signed) residuals, as libpng does, and
+// writes the filter byte and the filtered row to `out`. The costs are summed in simple loops the
+// compiler vectorises; only the chosen filter is written.
+void filterRow(const unsigned char *row, const unsigned char *prior, std::size_t length, int bpp, unsigned char *out) {
+  const std::size_t b = std::size_t(bpp);
+  std::array<std::uint64_t, 5> costs{};
+  for (std::size_t i = 0; i < length; ++i) costs[0] += cost(row[i]);
+  for (std::size_t i = 0; i < length; ++i) costs[1] += cost(static_cast<unsigned char>(row[i] - (i >= b ? row[i - b] : 0)));
+  for (std::size_t i = 0; i < length; ++i) costs[2] += cost(static_cast<unsigned char>(row[i] - prior[i]));
+  for (std::size_t i = 0; i < length; ++i) {
+    const int left = i >= b ? row[i - b] : 0;
+    costs[3] += cost(static_cast<unsigned char>(row[i] - ((left + prior[i]) >> 1)));
+  }
+  for (std::size_t i = 0; i < length; ++i) {
+    const int left = i >= b ? row[i - b] : 0;
+    const int upLeft = i >= b ? prior[i - b] : 0;
+    costs[4] += cost(static_cast<unsigned char>(row[i] - paeth(left, prior[i], upLeft)));
+  }
+  const auto best = static_cast<int>(std::ranges::min_element(costs) - costs.begin());
+  out[0] = static_cast<unsigned char>(best);
+  unsigned char *o = out + 1;
+  for (std::size_t i = 0; i < length; ++i) {
+    const int left = i >= b ? row[i - b] : 0;
+    const int up = prior[i];
+    const int upLeft = i >= b ? prior[i - b] : 0;
+    int predictor = 0;
+    switch (best) {
+      case 1: predictor = left; break;
+      case 2: predictor = up; break;
+      case 3: predictor = (left + up) >> 1; break;
+      case 4: predictor = paeth(left, up, upLeft); break;
+      default: break;
+    }
+    o[i] = static_cast<unsigned char>(row[i] - predictor);
+  }
+}
+
+struct Strip {
+  int firstRow = 0;
+  int rowCount = 0;
+  QByteArray deflated;
+  uLong adler = 1;
+  uLong filteredBytes = 0;
+  QString error;
+};
+
+void compressStrip(const QImage &image, int channels, int level, bool last, Strip &strip) {
+  const std::size_t rowBytes = std::size_t(image.width()) * channels;
+  std::vector<unsigned char> prior(rowBytes, 0);
+  std::vector<unsigned char> row(rowBytes);
+  std::vector<unsigned char> filtered(std::size_t(strip.rowCount) * (rowBytes + 1));
+  if (strip.firstRow > 0) rawRow(image, strip.firstRow - 1, channels, prior.data());
+  for (int r = 0; r < strip.rowCount; ++r) {
+    rawRow(image, strip.firstRow + r, channels, row.data());
+    filterRow(row.data(), prior.data(), rowBytes, channels, filtered.data() + r * (rowBytes + 1));
+    std::swap(row, prior);
+  }
+  strip.filteredBytes = uLong(filtered.size());
+  strip.adler = adler32(1, filtered.data(), uInt(filtered.size()));
+
+  z_stream stream{};
+  if (deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    strip.error = QStringLiteral("deflate could not start");
+    return;
+  }
+  strip.deflated.resize(qsizetype(deflateBound(&stream, uLong(filtered.size())) + 16));
+  stream.next_in = filtered.data();
+  stream.avail_in = uInt(filtered.size());
+  stream.next_out = reinterpret_cast<Bytef *>(strip.deflated.data());
+  stream.avail_out = uInt(strip.deflated.size());
+  // Every strip but the last ends byte-aligned on a full flush, so the next strip's blocks follow.
+  const int result = deflate(&stream, last ? Z_FINISH : Z_FULL_FLUSH);
+  const bool ok = last ? result == Z_STREAM_END : (result == Z_OK && stream.avail_in == 0);
+  strip.deflated.resize(qsizetype(stream.total_out));
+  deflateEnd(&stream);
+  if (!ok) strip.error = QStringLiteral("deflate failed");
+}
+
+}  // namespace
+
+std::expected<QByteArray, QString> encode(const QImage &source, const Options &options) {
+  if (source.isNull() || source.width() <= 0 || source.height() <= 0) {
+    return std::unexpected(QStringLiteral("cannot encode an empty image"));
+  }
+  const bool alpha = source.hasAlphaChannel();
+  const QImage image = source.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  if (image.isNull()) return std::unexpected(QStringLiteral("out of memory converting the image"));
+  const int channels = alpha ? 4 : 3;
+  const int level = std::clamp(options.compressionLevel, 1, 9);
+
+  const int cores = options.threads > 0 ? options.threads : int(std::max(1u, std::thread::hardware_concurrency()));
+  const int stripCount = std::clamp(image.height() / kMinRowsPerStrip, 1, cores);
+  std::vector<Strip> strips(static_cast<std::size_t>(stripCount));
+  const int rowsEach = image.height() / stripCount;
+  for (int i = 0; i < stripCount; ++i) {
+    strips[i].firstRow = i * rowsEach;
+    strips[i].rowCount = i + 1 == stripCount ? image.height() - strips[i].firstRow : rowsEach;
+  }
+  {
+    std::vector<std::jthread> helpers;
+    for (int i = 1; i < stripCount; ++i) {
+      helpers.emplace_back([&, i] { compressStrip(image, channels, level, i + 1 == stripCount, strips[i]); });
+    }
+    compressStrip(image, channels, level, stripCount == 1, strips[0]);
+  }
+
+  QByteArray idat;
+  std::size_t total = 2 + 4;
+  for (const Strip &s : strips) {
+    if (!s.error.isEmpty()) return std::unexpected(s.error);
+    total += std::size_t(s.deflated.size());
+  }
+  idat.reserve(qsizetype(total));
+  // zlib header: deflate, 32K window, the level's hint, check bits.
+  const unsigned char levelHint = level <= 1 ? 0 : level <= 5 ? 1 : level == 6 ? 2 : 3;
+  const unsigned cmf = 0x78;
+  unsigned flg = unsigned(levelHint) << 6;
+  flg += 31 - ((cmf << 8) + flg) % 31;
+  idat.append(char(cmf));
+  idat.append(char(flg));
+  uLong adler = strips.front().adler;
+  idat.append(strips.front().deflated);
+  for (std::size_t i = 1; i < strips.size(); ++i) {
+    adler = adler32_combine(adler, strips[i].adler, z_off_t(strips[i].filteredBytes));
+    idat.append(strips[i].deflated);
+  }
+  appendBigEndian(idat, quint32(adler));
+
+  QByteArray png;
+  png.reserve(idat.size() + 128);
+  png.append(reinterpret_cast<const char *>(kSignature.data()), kSignature.size());
+  QByteArray header;
+  appendBigEndian(header, quint32(image.width()));
+  appendBigEndian(header, quint32(image.height()));
+  header.append(char(8));                 // bits per channel
+  header.append(char(alpha ? 6 : 2));     // RGBA or RGB
+  header.append(3, char(0));              // deflate, adaptive filtering, no interlace
+  appendChunk(png, "IHDR", header);
+  appendChunk(png, "sRGB", QByteArray(1, char(0)));   // perceptual rendering intent
+  appendChunk(png, "IDAT", idat);
+  appendChunk(png, "IEND", {});
+  return png;
+}
+
+std::expected<void, QString> writeFile(const QString &path, const QImage &image, unsigned permissions,
+                                       const Options &options) {
+  auto png = encode(image, options);
+  if (!png) return std::unexpected(png.error());
+  return AtomicFile::write(path, *png, permissions);
+}
+
+}  // namespace vesk::PngWriter

@@ -1,0 +1,206 @@
+#include "platform/X11ScreenGrabber.h"
+
+#include "platform/LargeImage.h"
+#include "platform/X11ErrorTrap.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <bit>
+#include <cstring>
+
+namespace vesk {
+
+namespace {
+
+struct XImageDeleter {
+  void operator()(XImage *image) const {
+    if (image != nullptr) XDestroyImage(image);
+  }
+};
+using XImagePtr = std::unique_ptr<XImage, XImageDeleter>;
+
+// The common layout of 24- and 32-bit TrueColor visuals on a little-endian server: B, G, R, X in
+// memory, which is exactly QImage's RGB32 once the unused byte is set.
+bool isNativeRgb32(const XImage &image) {
+  return image.bits_per_pixel == 32 && image.red_mask == 0xff0000 && image.green_mask == 0xff00 &&
+         image.blue_mask == 0xff &&
+         (image.byte_order == LSBFirst) == (std::endian::native == std::endian::little);
+}
+
+int maskShift(unsigned long mask) { return mask == 0 ? 0 : std::countr_zero(mask); }
+
+// Scales a channel of any width (5, 6, 8, 10 bits...) to 8 bits.
+quint32 channel(unsigned long pixel, unsigned long mask) {
+  if (mask == 0) return 0;
+  const int shift = maskShift(mask);
+  const unsigned long max = mask >> shift;
+  return static_cast<quint32>(((pixel & mask) >> shift) * 255 / max);
+}
+
+void copyInto(const XImage &image, QImage &into, QPoint at) {
+  const int w = image.width;
+  const int h = image.height;
+  if (isNativeRgb32(image)) {
+    for (int y = 0; y < h; ++y) {
+      const auto *src = reinterpret_cast<const quint32 *>(image.data + std::size_t(y) * image.bytes_per_line);
+      auto *dst = reinterpret_cast<quint32 *>(into.scanLine(at.y() + y)) + at.x();
+      for (int x = 0; x < w; ++x) dst[x] = src[x] | 0xff000000u;
+    }
+    return;
+  }
+  // Any other TrueColor layout (16-bit, 30-bit, the other byte order): slow but right.
+  auto *mutableImage = const_cast<XImage *>(&image);
+  for (int y = 0; y < h; ++y) {
+    auto *dst = reinterpret_cast<quint32 *>(into.scanLine(at.y() + y)) + at.x();
+    for (int x = 0; x < w; ++x) {
+      const unsigned long pixel = XGetPixel(mutableImage, x, y);
+      dst[x] = 0xff000000u | channel(pixel, image.red_mask) << 16 | channel(pixel, image.green_mask) << 8 |
+               channel(pixel, image.blue_mask);
+    }
+  }
+}
+
+}  // namespace
+
+// A System V shared-memory segment attached to the server. The segment is marked for removal as
+// soon as the server has attached it, so it disappears with the last detach even after a crash.
+struct X11ScreenGrabber::SharedSegment {
+  Display *display = nullptr;
+  XShmSegmentInfo info{};
+  std::size_t bytes = 0;
+  bool attachedToServer = false;
+
+  ~SharedSegment() {
+    if (attachedToServer) {
+      X11ErrorTrap trap(display);
+      XShmDetach(display, &info);
+      trap.check();
+    }
+    if (info.shmaddr != nullptr && info.shmaddr != reinterpret_cast<char *>(-1)) shmdt(info.shmaddr);
+    if (info.shmid >= 0) shmctl(info.shmid, IPC_RMID, nullptr);
+  }
+};
+
+X11ScreenGrabber::X11ScreenGrabber(Display *display, Transport preferred)
+    : mDisplay(display), mTransport(preferred) {
+  if (mTransport == Transport::SharedMemory && (mDisplay == nullptr || !XShmQueryExtension(mDisplay))) {
+    mTransport = Transport::Plain;
+  }
+}
+
+X11ScreenGrabber::X11ScreenGrabber(X11DisplayPtr display, Transport preferred)
+    : X11ScreenGrabber(display.get(), preferred) {
+  mOwnedDisplay = std::move(display);
+}
+
+X11ScreenGrabber::~X11ScreenGrabber() = default;
+
+QSize X11ScreenGrabber::rootSize() const {
+  if (mDisplay == nullptr) return {};
+  const int screen = DefaultScreen(mDisplay);
+  return {DisplayWidth(mDisplay, screen), DisplayHeight(mDisplay, screen)};
+}
+
+bool X11ScreenGrabber::ensureSegment(std::size_t bytes) {
+  if (mSegment && mSegment->bytes >= bytes) return true;
+  mSegment.reset();
+  auto segment = std::make_unique<SharedSegment>();
+  segment->display = mDisplay;
+  segment->info.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+  if (segment->info.shmid < 0) return false;
+  segment->info.shmaddr = static_cast<char *>(shmat(segment->info.shmid, nullptr, 0));
+  if (segment->info.shmaddr == reinterpret_cast<char *>(-1)) return false;
+  segment->info.readOnly = False;
+  segment->bytes = bytes;
+  X11ErrorTrap trap(mDisplay);
+  const Bool attached = XShmAttach(mDisplay, &segment->info);
+  if (!attached || trap.check()) return false;   // a remote server cannot reach our memory
+  segment->attachedToServer = true;
+  shmctl(segment->info.shmid, IPC_RMID, nullptr);
+  segment->info.shmid = -1;
+  mSegment = std::move(segment);
+  return true;
+}
+
+std::expected<void, QString> X11ScreenGrabber::grabShared(const QRect &area, QImage &into, QPoint at) {
+  const int screen = DefaultScreen(mDisplay);
+  XShmSegmentInfo info{};
+  XImagePtr image(XShmCreateImage(mDisplay, DefaultVisual(mDisplay, screen), DefaultDepth(mDisplay, screen),
+                                  ZPixmap, nullptr, &info, area.width(), area.height()));
+  if (!image) return std::unexpected(QStringLiteral("XShmCreateImage failed"));
+  const std::size_t bytes = std::size_t(image->bytes_per_line) * image->height;
+  if (!ensureSegment(bytes)) return std::unexpected(QStringLiteral("shared memory refused"));
+  image->data = mSegment->info.shmaddr;
+  image->obdata = reinterpret_cast<char *>(&mSegment->info);
+  X11ErrorTrap trap(mDisplay);
+  const Bool ok = XShmGetImage(mDisplay, DefaultRootWindow(mDisplay), image.get(), area.x(), area.y(), AllPlanes);
+  if (auto error = trap.check(); !ok || error) {
+    image->data = nullptr;
+    return std::unexpected(QStringLiteral("XShmGetImage failed: %1").arg(error ? error->text : QString()));
+  }
+  copyInto(*image, into, at);
+  image->data = nullptr;   // the segment's memory is not the image's to free
+  return {};
+}
+
+std::expected<void, QString> X11ScreenGrabber::grabPlain(const QRect &area, QImage &into, QPoint at) {
+  X11ErrorTrap trap(mDisplay);
+  XImagePtr image(XGetImage(mDisplay, DefaultRootWindow(mDisplay), area.x(), area.y(), unsigned(area.width()),
+                            unsigned(area.height()), AllPlanes, ZPixmap));
+  if (auto error = trap.check(); !image || error) {
+    return std::unexpected(QStringLiteral("XGetImage failed: %1").arg(error ? error->text : QString()));
+  }
+  copyInto(*image, into, at);
+  return {};
+}
+
+void X11ScreenGrabber::reserve(QSize size) {
+  if (mTransport != Transport::SharedMemory || size.isEmpty()) return;
+  const std::size_t bytes = std::size_t(size.width()) * size.height() * 4;
+  if (!ensureSegment(bytes)) {
+    mSegment.reset();
+    mTransport = Transport::Plain;
+    return;
+  }
+  std::memset(mSegment->info.shmaddr, 0, bytes);
+}
+
+std::expected<QImage, QString> X11ScreenGrabber::grab(const QRect &rootRect) {
+  if (rootRect.width() <= 0 || rootRect.height() <= 0) {
+    return std::unexpected(QStringLiteral("empty rectangle"));
+  }
+  QImage result = LargeImage::create(rootRect.size(), QImage::Format_RGB32);
+  if (result.isNull()) return std::unexpected(QStringLiteral("out of memory for %1 x %2 pixels")
+                                                  .arg(rootRect.width()).arg(rootRect.height()));
+  if (auto grabbed = grabInto(rootRect, result); !grabbed) return std::unexpected(grabbed.error());
+  return result;
+}
+
+std::expected<void, QString> X11ScreenGrabber::grabInto(const QRect &rootRect, QImage &result) {
+  if (mDisplay == nullptr) return std::unexpected(QStringLiteral("no X display"));
+  if (rootRect.width() <= 0 || rootRect.height() <= 0) {
+    return std::unexpected(QStringLiteral("empty rectangle"));
+  }
+  if (result.size() != rootRect.size() ||
+      (result.format() != QImage::Format_RGB32 && result.format() != QImage::Format_ARGB32)) {
+    return std::unexpected(QStringLiteral("the image does not fit the grabbed rectangle"));
+  }
+  const QRect area = rootRect.intersected(QRect(QPoint(), rootSize()));
+  if (area != rootRect) result.fill(Qt::black);
+  if (area.isEmpty()) return {};
+  const QPoint at = area.topLeft() - rootRect.topLeft();
+
+  if (mTransport == Transport::SharedMemory) {
+    if (grabShared(area, result, at)) return {};
+    // Refused once, refused always on this connection.
+    mSegment.reset();
+    mTransport = Transport::Plain;
+  }
+  return grabPlain(area, result, at);
+}
+
+}  // namespace vesk

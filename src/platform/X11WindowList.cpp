@@ -1,0 +1,121 @@
+#include "platform/X11WindowList.h"
+
+#include "platform/X11ErrorTrap.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+namespace vesk::X11WindowList {
+
+namespace {
+
+struct XFreeDeleter {
+  void operator()(void *p) const {
+    if (p != nullptr) XFree(p);
+  }
+};
+
+// The 32-bit items of a window property (Xlib hands them as longs).
+std::vector<unsigned long> cardinals(Display *display, Window window, const char *name, Atom type) {
+  const Atom property = XInternAtom(display, name, True);
+  if (property == None) return {};
+  Atom actualType = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long remaining = 0;
+  unsigned char *raw = nullptr;
+  if (XGetWindowProperty(display, window, property, 0, 1 << 16, False, type, &actualType, &format, &count,
+                         &remaining, &raw) != Success) {
+    return {};
+  }
+  std::unique_ptr<unsigned char, XFreeDeleter> data(raw);
+  if (actualType != type || format != 32 || data == nullptr) return {};
+  const auto *items = reinterpret_cast<const unsigned long *>(data.get());
+  return std::vector<unsigned long>(items, items + count);
+}
+
+X11WindowFrame::Kind kindOf(Display *display, Window window) {
+  const Atom desktop = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DESKTOP", False);
+  const Atom dock = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);
+  for (unsigned long type : cardinals(display, window, "_NET_WM_WINDOW_TYPE", XA_ATOM)) {
+    if (type == desktop) return X11WindowFrame::Kind::Desktop;
+    if (type == dock) return X11WindowFrame::Kind::Dock;
+  }
+  return X11WindowFrame::Kind::Normal;
+}
+
+// The window's outer rectangle on the root window when it is viewable.
+std::optional<QRect> viewableFrame(Display *display, Window window, bool managed) {
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable ||
+      attributes.c_class != InputOutput) {
+    return std::nullopt;
+  }
+  const int border = attributes.border_width;
+  QRect frame(attributes.x, attributes.y, attributes.width + 2 * border, attributes.height + 2 * border);
+  if (managed) {
+    // A managed client sits inside the manager's frame: place it on the root, then add the frame.
+    Window child = None;
+    int x = 0;
+    int y = 0;
+    if (!XTranslateCoordinates(display, window, DefaultRootWindow(display), -border, -border, &x, &y, &child)) {
+      return std::nullopt;
+    }
+    frame.moveTo(x, y);
+    const auto extents = cardinals(display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    if (extents.size() == 4) {
+      frame.adjust(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
+    }
+  }
+  return frame;
+}
+
+}  // namespace
+
+bool hasEwmhWindowManager(Display *display) {
+  const Window root = DefaultRootWindow(display);
+  X11ErrorTrap trap(display);
+  const auto check = cardinals(display, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+  if (check.size() != 1) return false;
+  const auto self = cardinals(display, check.front(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+  return !trap.check() && self.size() == 1 && self.front() == check.front();
+}
+
+std::expected<std::vector<X11WindowFrame>, QString> frontToBack(Display *display,
+                                                                std::span<const unsigned long> exclude) {
+  if (display == nullptr) return std::unexpected(QStringLiteral("no X display"));
+  const Window root = DefaultRootWindow(display);
+  const bool managed = hasEwmhWindowManager(display);
+
+  std::vector<unsigned long> bottomToTop;
+  if (managed) bottomToTop = cardinals(display, root, "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+  if (!managed || bottomToTop.empty()) {
+    Window rootReturn = None;
+    Window parent = None;
+    Window *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, root, &rootReturn, &parent, &children, &count)) {
+      return std::unexpected(QStringLiteral("XQueryTree failed on the root window"));
+    }
+    std::unique_ptr<Window, XFreeDeleter> owned(children);
+    bottomToTop.assign(children, children + count);
+  }
+
+  std::vector<X11WindowFrame> windows;
+  // A window may vanish between the list and the queries: its BadWindow is caught and it is skipped.
+  X11ErrorTrap trap(display);
+  for (auto it = bottomToTop.rbegin(); it != bottomToTop.rend(); ++it) {
+    if (std::ranges::find(exclude, *it) != exclude.end()) continue;
+    const auto frame = viewableFrame(display, *it, managed);
+    if (!frame || frame->isEmpty()) continue;
+    windows.push_back({.window = *it, .frame = *frame, .kind = kindOf(display, *it)});
+  }
+  trap.check();
+  return windows;
+}
+
+}  // namespace vesk::X11WindowList

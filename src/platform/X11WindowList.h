@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+#include <expected>
+#include <span>
+#include <vector>
+
+typedef struct _XDisplay Display;
+
+namespace vesk {
+
+// One on-screen top-level window.
+struct X11WindowFrame {
+  enum class Kind { Normal, Desktop, Dock };
+
+  unsigned long window = 0;   // the client window (without a window manager, the top-level itself)
+  QRect frame;                // root coordinates (device pixels, y down), window-manager frame included
+  Kind kind = Kind::Normal;   // from _NET_WM_WINDOW_TYPE: the desktop (icons, picture) and panels
+};
+
+namespace X11WindowList {
+
+// The viewable top-level windows, front to back. With an EWMH window manager: its
+// _NET_CLIENT_LIST_STACKING, each client grown by its _NET_FRAME_EXTENTS; without one: the mapped
+// InputOutput children of the root window (XQueryTree). Windows in `exclude` are left out.
+std::expected<std::vector<X11WindowFrame>, QString> frontToBack(Display *display,
+                                                                std::span<const unsigned long> exclude = {});
+
+// Whether an EWMH window manager runs (its _NET_SUPPORTING_WM_CHECK window exists and names itself).
+bool hasEwmhWindowManager(Display *display);
+
+}  // namespace X11WindowList
+}  // namespace vesk

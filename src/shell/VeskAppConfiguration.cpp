@@ -1,0 +1,156 @@
+#include "shell/VeskAppConfiguration.h"
+
+#include <QFile>
+#include <memory>
+#include <mutex>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/valid.h>
+
+#include "capturekit/HVLog.h"
+#include "platform/Paths.h"
+
+namespace vesk {
+
+namespace {
+
+// Larger files are not configurations; they are refused unread.
+constexpr qint64 kMaxFileBytes = 1 << 20;
+
+struct DocFreer {
+  void operator()(xmlDoc *doc) const { xmlFreeDoc(doc); }
+};
+struct ValidFreer {
+  void operator()(xmlValidCtxt *context) const { xmlFreeValidCtxt(context); }
+};
+
+// Validation messages would go to stderr; the outcome is all that counts.
+void ignoreMessage(void *, const char *, ...) {}
+
+bool named(const xmlNode *node, const char *name) {
+  return node->type == XML_ELEMENT_NODE && xmlStrcmp(node->name, reinterpret_cast<const xmlChar *>(name)) == 0;
+}
+
+bool hasElementChildren(const xmlNode *node) {
+  for (const xmlNode *child = node->children; child; child = child->next) {
+    if (child->type == XML_ELEMENT_NODE) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool validatesAgainstInlineDeclarations(xmlDoc *doc) {
+  const std::unique_ptr<xmlValidCtxt, ValidFreer> context(xmlNewValidCtxt());
+  if (!context) {
+    return false;
+  }
+  context->error = ignoreMessage;
+  context->warning = ignoreMessage;
+  // Against the inline declarations only: validating the document itself would fetch an external
+  // document type it names.
+  return xmlValidateDtd(context.get(), doc, doc->intSubset) == 1;
+}
+
+bool judgedByItsElements(const xmlNode *root) {
+  for (const xmlNode *child = root->children; child; child = child->next) {
+    if (child->type != XML_ELEMENT_NODE) {
+      continue;
+    }
+    if (!(named(child, "CheckForUpdates") || named(child, "ShowTutorial")) || hasElementChildren(child)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The element's own text; entity references are not expanded, so no entity can make it grow.
+QString textOf(const xmlNode *node) {
+  QString text;
+  for (const xmlNode *child = node->children; child; child = child->next) {
+    if ((child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) && child->content) {
+      text += QString::fromUtf8(reinterpret_cast<const char *>(child->content));
+    }
+  }
+  return text;
+}
+
+std::once_flag gLoadOnce;
+std::mutex gMutex;
+VeskAppConfiguration::Parameters gParameters;   // guarded by gMutex
+
+VeskAppConfiguration::Parameters current() {
+  std::call_once(gLoadOnce, [] { VeskAppConfiguration::loadParameters(); });
+  std::lock_guard lock(gMutex);
+  return gParameters;
+}
+
+}  // namespace
+
+bool VeskAppConfiguration::isValid() { return current().valid; }
+bool VeskAppConfiguration::appUpdatesEnabled() { return current().appUpdatesEnabled; }
+bool VeskAppConfiguration::tutorialEnabled() { return current().tutorialEnabled; }
+
+QString VeskAppConfiguration::configurationFilePath() {
+  return Paths::preferencesDir() + QStringLiteral("/VeskAppConfig.xml");
+}
+
+void VeskAppConfiguration::loadParameters() {
+  std::optional<QByteArray> data;
+  QFile file(configurationFilePath());
+  if (file.exists()) {
+    data = QByteArray();
+    if (file.open(QIODevice::ReadOnly) && file.size() <= kMaxFileBytes) {
+      data = file.read(kMaxFileBytes);
+    }
+  }
+  const Parameters parameters = parametersFromData(data);
+  if (!parameters.valid) {
+    HVLogWithPrefix(LogCategory::Error, "Site configuration %s is not valid", qPrintable(configurationFilePath()));
+  }
+  std::lock_guard lock(gMutex);
+  gParameters = parameters;
+}
+
+VeskAppConfiguration::Parameters VeskAppConfiguration::parametersFromData(const std::optional<QByteArray> &data) {
+  Parameters parameters;
+  if (!data) {
+    return parameters;
+  }
+  // Broken markup is repaired where it can be; nothing is fetched from the network and no external
+  // entity or document type is loaded (none of the options that would load them is set).
+  const int options = XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+  const std::unique_ptr<xmlDoc, DocFreer> doc(
+      data->isEmpty() ? nullptr : xmlReadMemory(data->constData(), int(data->size()), nullptr, nullptr, options));
+  const xmlNode *root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+  if (!root) {
+    parameters.valid = false;
+    return parameters;
+  }
+  const bool hasInlineDeclarations = doc->intSubset != nullptr && doc->intSubset->children != nullptr;
+  parameters.valid = hasInlineDeclarations ? validatesAgainstInlineDeclarations(doc.get()) : judgedByItsElements(root);
+  if (!parameters.valid) {
+    return parameters;
+  }
+  for (const xmlNode *child = root->children; child; child = child->next) {
+    if (named(child, "CheckForUpdates")) {
+      parameters.appUpdatesEnabled = boolFromText(textOf(child));
+    } else if (named(child, "ShowTutorial")) {
+      parameters.tutorialEnabled = boolFromText(textOf(child));
+    }
+  }
+  return parameters;
+}
+
+bool VeskAppConfiguration::boolFromText(const QString &text) {
+  for (const QChar c : text) {
+    if (c.isSpace()) {
+      continue;
+    }
+    return c == u'Y' || c == u'y' || c == u'T' || c == u't' || (c >= u'1' && c <= u'9');
+  }
+  return false;
+}
+
+}  // namespace vesk

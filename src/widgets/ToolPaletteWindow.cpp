@@ -1,0 +1,45 @@
+#include "widgets/ToolPaletteWindow.h"
+
+#include "widgets/NamedImage.h"
+#include "widgets/StretchedImageView.h"
+
+#include <QResizeEvent>
+
+namespace vesk {
+
+ToolPaletteWindow::ToolPaletteWindow(const QString &windowName, QWidget *parent)
+    : BorderlessWindow({}, windowName, parent), mFrameView(new StretchedImageView(this)) {
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+  setFocusPolicy(Qt::NoFocus);
+  makeTransparent(Transparency::Transparent);
+  mFrameView->setSliceTop(20, 10, 10, 10);
+  mFrameView->setTheImage(NamedImage::load(QStringLiteral("ToolsSideBar"), devicePixelRatioF()));
+  mFrameView->setObjectName(QStringLiteral("frameView"));
+}
+
+void ToolPaletteWindow::setTheImage(const QImage &image) { mFrameView->setTheImage(image); }
+
+void ToolPaletteWindow::setSliceTop(double top, double left, double bottom, double right) {
+  mFrameView->setSliceTop(top, left, bottom, right);
+  mFrameView->setTheImage(mFrameView->theImage());
+}
+
+QWidget *ToolPaletteWindow::frameView() const {
+  return ib_containerView ? ib_containerView.data() : static_cast<QWidget *>(mFrameView);
+}
+
+void ToolPaletteWindow::setContainerView(QWidget *container) { ib_containerView = container; }
+
+void ToolPaletteWindow::sizeToFrameView() {
+  const QSize size = frameView()->size();
+  if (!size.isEmpty()) resize(size);
+}
+
+void ToolPaletteWindow::resizeEvent(QResizeEvent *event) {
+  BorderlessWindow::resizeEvent(event);
+  mFrameView->setGeometry(rect());
+  mFrameView->lower();
+}
+
+}  // namespace vesk

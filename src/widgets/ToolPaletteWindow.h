@@ -1,0 +1,42 @@
+#pragma once
+
+#include "widgets/BorderlessWindow.h"
+
+#include <QImage>
+#include <QPointer>
+
+namespace vesk {
+
+class StretchedImageView;
+
+// The borderless, transparent panel framed by a nine-slice background: the capture-type panel, the
+// record bar, the share control and the editors' tool palette. It never takes the keyboard focus, so
+// keys keep going to the window the user works in (the region selector, an editor).
+// GUI thread only.
+class ToolPaletteWindow : public BorderlessWindow {
+  Q_OBJECT
+ public:
+  explicit ToolPaletteWindow(const QString &windowName, QWidget *parent = nullptr);
+
+  // Forwarded to the background view.
+  void setTheImage(const QImage &image);
+  void setSliceTop(double top, double left, double bottom, double right);
+
+  // The view that holds the panel's controls: the container view when one is set, else the
+  // background view itself.
+  QWidget *frameView() const;
+  void setContainerView(QWidget *container);
+  StretchedImageView *backgroundView() const { return mFrameView; }
+
+  // Resizes the window (without showing it) to the size of its frame view's bounds.
+  void sizeToFrameView();
+
+ protected:
+  void resizeEvent(QResizeEvent *event) override;
+
+ private:
+  StretchedImageView *mFrameView = nullptr;
+  QPointer<QWidget> ib_containerView;
+};
+
+}  // namespace vesk

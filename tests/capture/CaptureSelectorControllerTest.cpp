@@ -1,0 +1,136 @@
+// The capture-type panel: accessible names, the video button across displays, the webcam button's
+// gap and real state, one capture per click, the size in pixels, the tooltip line.
+#include "capture/CaptureSelectorController.h"
+
+#include "core/NotificationNames.h"
+#include "platform/NotificationCenter.h"
+#include "widgets/ToolPaletteWindow.h"
+#include "widgets/TooltipBarView.h"
+#include "widgets/VeskButton.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+
+namespace vesk {
+namespace {
+
+struct FakeCaptureControl : CaptureSelectorProtocol {
+  int images = 0;
+  int videos = 0;
+  int redos = 0;
+  int cancels = 0;
+  int toggles = 0;
+  bool spans = false;
+  bool webcamUsable = false;
+  bool overlayOn = false;
+  void captureSelectorImage() override { ++images; }
+  void captureSelectorVideo() override { ++videos; }
+  void captureSelectorRedo() override { ++redos; }
+  void captureSelectorCancel() override { ++cancels; }
+  bool selectionSpansDisplays() override { return spans; }
+  bool canUseWebcam(bool) override { return webcamUsable; }
+  void toggleWebcam() override {
+    ++toggles;
+    overlayOn = !overlayOn;
+  }
+  bool webcamOn() override { return overlayOn; }
+};
+
+class Panel : public ::testing::Test {
+ protected:
+  FakeCaptureControl control;
+  CaptureSelectorController panel{&control};
+};
+
+TEST_F(Panel, EveryButtonHasItsAccessibleName) {
+  EXPECT_EQ(panel.window()->windowTitle(), "CaptureSelector");
+  EXPECT_EQ(panel.ib_ImageButton->accessibleName(), "Capture an Image");
+  EXPECT_EQ(panel.ib_VideoButton->accessibleName(), "Capture a Video");
+  EXPECT_EQ(panel.ib_WebcamButton->accessibleName(), "Turn on Webcam");
+  EXPECT_EQ(panel.ib_RedoButton->accessibleName(), "Select Again");
+  EXPECT_EQ(panel.ib_CancelButton->accessibleName(), "Cancel");
+  EXPECT_FALSE(panel.ib_ImageButton->image().isNull()) << "button artwork missing";
+  EXPECT_TRUE(panel.window()->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+  EXPECT_EQ(panel.ib_ImageButton->focusPolicy(), Qt::NoFocus);
+}
+
+TEST_F(Panel, SelectionOverTwoDisplaysDisablesVideoWithItsReason) {
+  control.spans = true;
+  panel.showWindow();
+  EXPECT_FALSE(panel.ib_VideoButton->isEnabled());
+  EXPECT_EQ(panel.ib_VideoButton->tooltipText(), "Cannot record two displays");
+  EXPECT_EQ(panel.ib_VideoButton->accessibleName(), "Cannot record two displays");
+  control.spans = false;
+  panel.showWindow();
+  EXPECT_TRUE(panel.ib_VideoButton->isEnabled());
+  EXPECT_EQ(panel.ib_VideoButton->accessibleName(), "Capture a Video");
+  panel.close();
+}
+
+TEST_F(Panel, HiddenWebcamClosesItsGapOnceAndOpensItAgain) {
+  EXPECT_TRUE(panel.ib_WebcamButton->isHidden());
+  const int redoX = panel.ib_RedoButton->x();
+  const int width = panel.window()->width();
+  panel.adjustControls();
+  panel.adjustControls();
+  EXPECT_EQ(panel.ib_RedoButton->x(), redoX) << "showing again must not shift twice";
+  control.webcamUsable = true;
+  panel.adjustControls();
+  EXPECT_FALSE(panel.ib_WebcamButton->isHidden());
+  EXPECT_EQ(panel.ib_RedoButton->x(), redoX + 44);
+  EXPECT_EQ(panel.ib_CaptureSize->x() - panel.ib_RedoButton->x(), 88);
+  EXPECT_EQ(panel.window()->width(), width + 44);
+}
+
+TEST_F(Panel, WebcamButtonShowsTheOverlaysRealState) {
+  control.webcamUsable = true;
+  control.overlayOn = true;
+  panel.adjustControls();
+  EXPECT_TRUE(panel.ib_WebcamButton->isChecked());
+  EXPECT_EQ(panel.ib_WebcamButton->accessibleName(), "Turn off Webcam");
+  panel.ib_WebcamButton->click();
+  EXPECT_EQ(control.toggles, 1);
+  EXPECT_FALSE(panel.ib_WebcamButton->isChecked());
+  EXPECT_EQ(panel.ib_WebcamButton->accessibleName(), "Turn on Webcam");
+}
+
+TEST_F(Panel, ImageTwiceCapturesOnceUntilShownAgain) {
+  panel.ib_ImageButton->click();
+  panel.ib_ImageButton->click();
+  EXPECT_EQ(control.images, 1);
+  panel.showWindow();
+  panel.ib_ImageButton->click();
+  EXPECT_EQ(control.images, 2);
+  panel.ib_RedoButton->click();
+  panel.ib_CancelButton->click();
+  panel.ib_VideoButton->click();
+  EXPECT_EQ(control.redos, 1);
+  EXPECT_EQ(control.cancels, 1);
+  EXPECT_EQ(control.videos, 1);
+  panel.close();
+}
+
+TEST_F(Panel, SizeInPixels) {
+  panel.setCaptureSize(QSizeF(600, 400));
+  EXPECT_EQ(panel.ib_CaptureSize->text(), "600 x 400");
+}
+
+TEST_F(Panel, TooltipLineFollowsTheButtonsButNotTheHiddenWebcam) {
+  QVariantMap info;
+  info.insert("superview", QVariant::fromValue(qulonglong(quintptr(panel.ib_CaptureTooltips->parentWidget()))));
+  info.insert("entering", true);
+  info.insert("xcenter", 40.0f);
+  info.insert("text", "Select Again");
+  NotificationCenter::defaultCenter().post(QString::fromLatin1(VeskButtonMouseNotification), panel.ib_RedoButton, info);
+  EXPECT_EQ(panel.ib_CaptureTooltips->text(), "Select Again");
+  info.insert("entering", false);
+  NotificationCenter::defaultCenter().post(QString::fromLatin1(VeskButtonMouseNotification), panel.ib_RedoButton, info);
+  EXPECT_TRUE(panel.ib_CaptureTooltips->text().isEmpty());
+  info.insert("entering", true);
+  info.insert("text", "Turn on Webcam");
+  NotificationCenter::defaultCenter().post(QString::fromLatin1(VeskButtonMouseNotification), panel.ib_WebcamButton, info);
+  EXPECT_TRUE(panel.ib_CaptureTooltips->text().isEmpty());
+}
+
+}  // namespace
+}  // namespace vesk

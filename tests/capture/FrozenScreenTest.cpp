@@ -1,0 +1,77 @@
+// Cropping the frozen displays: one slot per display in view order, y flipped once, the largest
+// backing scale, and a display without a picture leaves its part transparent.
+#include "capture/FrozenScreen.h"
+
+#include <QColor>
+#include <gtest/gtest.h>
+
+namespace vesk {
+namespace {
+
+class Crop : public ::testing::Test {
+ protected:
+  // A 100 x 80 point primary (scale 1, red, one green pixel) and a 60 x 40 display to its right at
+  // scale 2 (blue, 120 x 80 pixels).
+  std::vector<FrozenScreen> screens;
+  void SetUp() override {
+    QImage primary(100, 80, QImage::Format_RGB32);
+    primary.fill(Qt::red);
+    primary.setPixel(92, 60, qRgb(0, 255, 0));   // design y 19..20: rows are top first
+    QImage second(120, 80, QImage::Format_RGB32);
+    second.fill(Qt::blue);
+    screens = {{QRectF(0, 0, 100, 80), 1.0, primary}, {QRectF(100, 0, 60, 40), 2.0, second}};
+  }
+};
+
+TEST_F(Crop, AcrossTheSeamAtTheLargestScale) {
+  const auto image = FrozenScreens::crop(QRectF(90, 10, 20, 20), screens);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->size(), QSize(40, 40));
+  EXPECT_EQ(image->format(), QImage::Format_RGB32);
+  EXPECT_EQ(image->pixel(0, 0), qRgb(255, 0, 0));
+  EXPECT_EQ(image->pixel(39, 39), qRgb(0, 0, 255));
+  EXPECT_EQ(image->pixel(4, 20), qRgb(0, 255, 0));
+  EXPECT_EQ(image->pixel(5, 21), qRgb(0, 255, 0));
+  EXPECT_EQ(image->pixel(6, 20), qRgb(255, 0, 0));
+  EXPECT_EQ(image->pixel(4, 22), qRgb(255, 0, 0));
+}
+
+TEST_F(Crop, DisplayWithoutPictureKeepsItsSlotAndLeavesItsPartTransparent) {
+  screens[1].image.reset();
+  const auto image = FrozenScreens::crop(QRectF(90, 10, 20, 20), screens);
+  ASSERT_TRUE(image);
+  EXPECT_TRUE(image->hasAlphaChannel());
+  EXPECT_EQ(image->pixel(0, 0), qRgb(255, 0, 0));
+  EXPECT_EQ(qAlpha(image->pixel(39, 39)), 0);
+  // The primary's picture was never paired with the second display.
+  EXPECT_EQ(qAlpha(image->pixel(21, 39)), 0);
+}
+
+TEST_F(Crop, FirstDisplayMissingDoesNotShiftTheOthers) {
+  screens[0].image.reset();
+  const auto image = FrozenScreens::crop(QRectF(100, 0, 60, 40), screens);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->size(), QSize(120, 80));
+  EXPECT_EQ(image->pixel(60, 40), qRgb(0, 0, 255));
+}
+
+TEST_F(Crop, PartsOnNoDisplayAreTransparentAndEmptyRectsAreRefused) {
+  const auto image = FrozenScreens::crop(QRectF(150, 30, 20, 20), screens);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->pixel(0, 39), qRgb(0, 0, 255));
+  EXPECT_EQ(qAlpha(image->pixel(39, 0)), 0);
+  EXPECT_FALSE(FrozenScreens::crop(QRectF(10, 10, 0, 5), screens));
+}
+
+TEST(DarkenedGrey, HalfBrightGreyLevels) {
+  QImage picture(600, 600, QImage::Format_RGB32);
+  picture.fill(qRgb(200, 100, 50));
+  picture.setPixel(599, 599, qRgb(255, 255, 255));
+  const QImage grey = FrozenScreens::darkenedGrey(picture);
+  const int level = qGray(qRgb(200, 100, 50)) / 2;
+  EXPECT_EQ(grey.pixel(0, 0), qRgb(level, level, level));
+  EXPECT_EQ(grey.pixel(599, 599), qRgb(127, 127, 127));
+}
+
+}  // namespace
+}  // namespace vesk

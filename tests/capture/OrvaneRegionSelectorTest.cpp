@@ -1,0 +1,76 @@
+// The program's region selector keys: Escape cancels; "?" cancels and opens the hosting service's
+// short link only when the clipboard holds one; the selector's colours and snapping.
+#include "capture/OrvaneRegionSelector.h"
+
+#include "capture/CGRegionSelectorView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <gtest/gtest.h>
+
+namespace vesk {
+namespace {
+
+struct Parent : OrvaneRegionSelectorProtocol {
+  int cancels = 0;
+  bool overlay = false;
+  void regionSelected(const QRectF &) override {}
+  void regionCanceled() override { ++cancels; }
+  bool webcamOn() override { return overlay; }
+};
+
+class Keys : public ::testing::Test {
+ protected:
+  Parent parent;
+  OrvaneRegionSelector selector;
+  QStringList opened;
+  void SetUp() override {
+    selector.setParentObject(&parent);
+    selector.setUrlOpener([this](const QString &url) { opened << url; });
+  }
+  void press(int key, const QString &text) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(selector.fullScreenViews().front(), &event);
+  }
+};
+
+TEST_F(Keys, EscapeCancels) {
+  ASSERT_FALSE(selector.fullScreenViews().empty());
+  press(Qt::Key_Escape, QString());
+  EXPECT_EQ(parent.cancels, 1);
+  press(Qt::Key_Return, QStringLiteral("\r"));
+  EXPECT_EQ(parent.cancels, 1);
+}
+
+TEST_F(Keys, QuestionMarkOpensOnlyAShortLink) {
+  QApplication::clipboard()->setText(QStringLiteral("https://example.org/t/abc"));
+  press(Qt::Key_Question, QStringLiteral("?"));
+  EXPECT_EQ(parent.cancels, 0);
+  EXPECT_TRUE(opened.isEmpty());
+  const QString link = OrvaneRegionSelector::shortLinkPrefix() + "abc";
+  QApplication::clipboard()->setText(link);
+  press(Qt::Key_Question, QStringLiteral("?"));
+  EXPECT_EQ(parent.cancels, 1);
+  EXPECT_EQ(opened, QStringList{link});
+}
+
+TEST(OrvaneSettings, SnappingAtFifteenWithTheSizeLabel) {
+  OrvaneRegionSelector selector;
+  ASSERT_FALSE(selector.fullScreenViews().empty());
+  const auto &colors = selector.fullScreenViews().front()->colors();
+  EXPECT_EQ(colors.selection, QColor::fromRgbF(1, 0.9f, 0, 1));
+  EXPECT_EQ(colors.snappedDimension, QColor::fromRgbF(0, 0.9f, 0, 1));
+  selector.model().setViews({{QRectF(0, 0, 1000, 800), 1.0}});
+  selector.model().startSelecting(RegionSelectionModel::Start::Reset);
+  selector.model().pointerMoved({100, 100});
+  selector.model().mouseDown({100, 100});
+  selector.model().mouseDragged({110, 110});
+  selector.model().setModifiers(true, false, false);
+  selector.model().pointerMoved({727, 570});
+  EXPECT_EQ(selector.model().selection(), QRectF(100, 100, 640, 480)) << "within 15 of 640 x 480";
+  EXPECT_TRUE(selector.model().viewState(0).showCaptureDimensions);
+}
+
+}  // namespace
+}  // namespace vesk

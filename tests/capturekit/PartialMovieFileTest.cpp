@@ -1,0 +1,70 @@
+#include "capturekit/PartialMovieFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace vesk {
+namespace {
+
+QStringList filesIn(const QTemporaryDir &dir) { return QDir(dir.path()).entryList(QDir::Files); }
+
+TEST(PartialMovieFile, BecomesTheCaptureOnlyWhenCommitted) {
+  QTemporaryDir dir;
+  const QString final = dir.filePath("a.swf");
+  auto file = PartialMovieFile::create(final);
+  ASSERT_TRUE(file.has_value());
+  ASSERT_EQ(::write(file->fd(), "data", 4), 4);
+  EXPECT_EQ(filesIn(dir), QStringList{"a.swf.partial"});
+  ASSERT_TRUE(file->commit().has_value());
+  EXPECT_EQ(filesIn(dir), QStringList{"a.swf"});
+  QFile result(final);
+  ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+  EXPECT_EQ(result.readAll(), "data");
+  // A finished capture is never overwritten.
+  EXPECT_FALSE(PartialMovieFile::create(final).has_value());
+}
+
+TEST(PartialMovieFile, DroppedWithoutCommitLeavesNothing) {
+  QTemporaryDir dir;
+  { auto file = PartialMovieFile::create(dir.filePath("b.mov")); }
+  EXPECT_TRUE(filesIn(dir).isEmpty());
+}
+
+// A recording killed with SIGKILL leaves only a ".partial" file, which the next recording's
+// clean-up removes; the file of a recording still running is left alone.
+TEST(PartialMovieFile, KillNineLeavesNoFinishedCaptureAndTheLeftoverIsRemoved) {
+  QTemporaryDir dir;
+  const QByteArray killedPath = QFile::encodeName(dir.filePath("killed.swf"));
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto file = PartialMovieFile::create(QFile::decodeName(killedPath));
+    if (file) (void)::write(file->fd(), "FWS", 3);
+    (void)::write(ready[1], "x", 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char byte;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  EXPECT_EQ(filesIn(dir), QStringList{"killed.swf.partial"});
+
+  auto running = PartialMovieFile::create(dir.filePath("running.swf"));
+  ASSERT_TRUE(running.has_value());
+  PartialMovieFile::removeAbandoned(dir.path());
+  EXPECT_EQ(filesIn(dir), QStringList{"running.swf.partial"});
+}
+
+}  // namespace
+}  // namespace vesk

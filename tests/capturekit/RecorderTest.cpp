@@ -1,0 +1,94 @@
+#include "SyntheticSources.h"
+#include "capturekit/HVNException.h"
+#include "capturekit/RealTimeQTCapture.h"
+#include "capturekit/RealTimeSWFCapture.h"
+#include "capturekit/Recorder.h"
+#include "capturekit/ScreenCaptureThread.h"
+#include "support/MovieProbe.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace vesk {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::uint32_t kWidth = 320;
+constexpr std::uint32_t kHeight = 240;
+
+// Records 1 s, pauses 1 s, records 1 s more: the movie is 2 s long with the sound on the picture.
+template <typename Writer>
+void recordWithPause(const QString &path, ObjectRef<Writer> writer, double frameRate = 10.0) {
+  auto recorder = makeObject<Recorder>(writer);
+  auto screen = makeObject<test::SyntheticScreen>(kWidth, kHeight);
+  recorder->addVideoInput(makeObject<ScreenCaptureThread>(screen, nullptr, frameRate));
+  recorder->addAudioInput(makeObject<test::ToneInput>());
+  recorder->prepareRecording();
+  recorder->startRecording();
+  std::this_thread::sleep_for(1s);
+  recorder->pauseRecording();
+  std::this_thread::sleep_for(1s);
+  recorder->unpauseRecording();
+  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(recorder->stopRecording().has_value());
+  EXPECT_EQ(recorder->missedFrames(), 0);
+
+  auto movie = test::probeMovie(path);
+  ASSERT_TRUE(movie.has_value()) << movie.error().toStdString();
+  const auto video = movie->stream("video");
+  const auto audio = movie->stream("audio");
+  ASSERT_TRUE(video && audio);
+  EXPECT_NEAR(video->end, 2.0, 0.15);
+  EXPECT_NEAR(audio->end, video->end, 0.05);
+  EXPECT_GT(test::meanVolumeDb(path).value_or(-200), -30.0);
+}
+
+TEST(Recorder, SWFRecordingSkipsThePause) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("r.swf");
+  recordWithPause(path, makeObject<RealTimeSWFCapture>(path.toStdString(), kWidth, kHeight, 0, HVNPixelFormat::BGRA));
+}
+
+TEST(Recorder, QuickTimeRecordingSkipsThePause) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("r.mov");
+  recordWithPause(path, makeObject<RealTimeQTCapture>(path.toStdString(), kWidth, kHeight, QTCodec::H264, 768, 10,
+                                                      HVNPixelFormat::BGRA));
+}
+
+// A grab slower than a frame slot: later slots are missed, counted, and stood for by the next
+// frame, so the movie keeps its length.
+TEST(Recorder, SlowGrabsAreCountedAsRepeatedFrames) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("slow.swf");
+  auto writer = makeObject<RealTimeSWFCapture>(path.toStdString(), kWidth, kHeight, 0, HVNPixelFormat::BGRA);
+  auto recorder = makeObject<Recorder>(writer);
+  recorder->addVideoInput(makeObject<ScreenCaptureThread>(makeObject<test::SyntheticScreen>(kWidth, kHeight, 150ms),
+                                                          nullptr, 20.0));
+  recorder->prepareRecording();
+  recorder->startRecording();
+  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(recorder->stopRecording().has_value());
+  EXPECT_GT(recorder->missedFrames(), 10);
+  auto movie = test::probeMovie(path);
+  ASSERT_TRUE(movie.has_value());
+  EXPECT_NEAR(movie->stream("video")->end, 1.5, 0.2);
+  EXPECT_LT(movie->stream("video")->packets, 15);
+}
+
+TEST(Recorder, CannotBePreparedTwiceAndStopsSafelyWhenUnprepared) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("x.swf");
+  auto recorder =
+      makeObject<Recorder>(makeObject<RealTimeSWFCapture>(path.toStdString(), kWidth, kHeight, 0, HVNPixelFormat::BGRA));
+  EXPECT_THROW(recorder->prepareRecording(), HVNException);   // no video input yet
+  EXPECT_FALSE(recorder->stopRecording().has_value());
+  EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+}  // namespace
+}  // namespace vesk

@@ -1,0 +1,194 @@
+#include "SyntheticFrames.h"
+#include "capturekit/MPEG4Converter.h"
+#include "capturekit/RealTimeQTCapture.h"
+#include "capturekit/RealTimeSWFCapture.h"
+#include "capturekit/SetupException.h"
+#include "support/MovieProbe.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace vesk {
+namespace {
+
+using test::movingScene;
+
+constexpr std::uint32_t kWidth = 200;   // not a multiple of the block size: short edge blocks
+constexpr std::uint32_t kHeight = 150;
+
+// Feeds `frames` frame slots (with slot 5 missed: frame 6 stands for two) and 22050 Hz sound
+// that runs `soundSeconds` into a writer and finishes it.
+template <typename Writer>
+void record(Writer &writer, int frames, double soundSeconds) {
+  writer.prepare({{kWidth, kHeight, HVNPixelFormat::BGRA, 4}, 10.0}, AudioStreamFormat{22050, 1});
+  std::vector<std::int16_t> tone(2205);
+  for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = std::int16_t(8000 * std::sin(i * 2 * M_PI * 441 / 22050.0));
+  std::int64_t lastSlot = -1;
+  int soundPieces = int(std::lround(soundSeconds * 10));
+  for (int slot = 0; slot < frames; ++slot) {
+    if (slot == 5) continue;
+    auto frame = movingScene(kWidth, kHeight, slot);
+    frame->setFrameSlot(slot, std::int32_t(slot - lastSlot));
+    lastSlot = slot;
+    writer.videoEvent(nullptr, *frame);
+    if (soundPieces-- > 0) writer.audioEvent(nullptr, tone.data(), tone.size());
+  }
+  while (soundPieces-- > 0) writer.audioEvent(nullptr, tone.data(), tone.size());
+  ASSERT_TRUE(writer.finish(FinishMode::Keep).has_value());
+}
+
+class Writers : public ::testing::Test {
+ protected:
+  QTemporaryDir dir;
+  QString path(const char *name) const { return dir.filePath(QString::fromUtf8(name)); }
+  QStringList files() const { return QDir(dir.path()).entryList(QDir::Files); }
+};
+
+TEST_F(Writers, SWFCarriesScreenVideoAndSoundThatFFmpegReadsBack) {
+  RealTimeSWFCapture writer(path("m.swf").toStdString(), kWidth, kHeight, 0, HVNPixelFormat::BGRA);
+  writer.setSWFTag("Holvane Vesk", 700);
+  // Sound 0.35 s short of the picture: completed with silence up to the last frame's end.
+  record(writer, 30, 2.65);
+  EXPECT_EQ(files(), QStringList{"m.swf"});
+  auto movie = test::probeMovie(path("m.swf"));
+  ASSERT_TRUE(movie.has_value()) << movie.error().toStdString();
+  const auto video = movie->stream("video");
+  const auto audio = movie->stream("audio");
+  ASSERT_TRUE(video && audio);
+  EXPECT_EQ(video->codec, "flashsv");
+  EXPECT_EQ(video->width, int(kWidth));
+  EXPECT_EQ(video->height, int(kHeight));
+  EXPECT_DOUBLE_EQ(video->frameRate, 10.0);
+  EXPECT_EQ(video->packets, 29);   // slot 5 is a frame that only repeats slot 4
+  EXPECT_NEAR(video->end, 3.0, 0.001);
+  EXPECT_EQ(audio->codec, "pcm_s16le");
+  EXPECT_EQ(audio->sampleRate, 22050);
+  EXPECT_NEAR(audio->end, video->end, 0.01);
+
+  // The decoded pictures are the recorded ones (the codec is lossless), the last one included,
+  // though most blocks of it were sent as unchanged.
+  auto decoded = test::decodeFramesRGB(path("m.swf"));
+  ASSERT_TRUE(decoded.has_value());
+  const qsizetype frameBytes = qsizetype(kWidth) * kHeight * 3;
+  ASSERT_GE(decoded->size(), frameBytes);
+  const QByteArray last = decoded->right(frameBytes);
+  auto expected = movingScene(kWidth, kHeight, 29);
+  int mismatches = 0;
+  for (std::uint32_t y = 0; y < kHeight; ++y)
+    for (std::uint32_t x = 0; x < kWidth; ++x) {
+      const std::uint8_t *bgra = expected->row(y) + x * 4;
+      const auto *rgb = reinterpret_cast<const std::uint8_t *>(last.constData()) + (y * kWidth + x) * 3;
+      mismatches += rgb[0] != bgra[2] || rgb[1] != bgra[1] || rgb[2] != bgra[0];
+    }
+  EXPECT_EQ(mismatches, 0);
+}
+
+TEST_F(Writers, SWFWithoutSoundHasNoSoundStream) {
+  RealTimeSWFCapture writer(path("silent.swf").toStdString(), kWidth, kHeight, 0, HVNPixelFormat::BGRA);
+  writer.prepare({{kWidth, kHeight, HVNPixelFormat::BGRA, 4}, 10.0}, std::nullopt);
+  auto frame = movingScene(kWidth, kHeight, 0);
+  writer.videoEvent(nullptr, *frame);
+  ASSERT_TRUE(writer.finish(FinishMode::Keep).has_value());
+  auto movie = test::probeMovie(path("silent.swf"));
+  ASSERT_TRUE(movie.has_value());
+  EXPECT_FALSE(movie->stream("audio").has_value());
+}
+
+TEST_F(Writers, UnfinishedMovieIsOnlyAPartialFileAndDiscardLeavesNothing) {
+  RealTimeSWFCapture writer(path("c.swf").toStdString(), kWidth, kHeight, 0, HVNPixelFormat::BGRA);
+  writer.prepare({{kWidth, kHeight, HVNPixelFormat::BGRA, 4}, 10.0}, std::nullopt);
+  auto frame = movingScene(kWidth, kHeight, 0);
+  writer.videoEvent(nullptr, *frame);
+  EXPECT_EQ(files(), QStringList{"c.swf.partial"});
+  ASSERT_TRUE(writer.finish(FinishMode::Discard).has_value());
+  EXPECT_TRUE(files().isEmpty());
+}
+
+TEST_F(Writers, RefusesSoundRatesSWFCannotCarryAndExistingFiles) {
+  RealTimeSWFCapture writer(path("r.swf").toStdString(), kWidth, kHeight, 0, HVNPixelFormat::BGRA);
+  EXPECT_THROW(writer.prepare({{kWidth, kHeight, HVNPixelFormat::BGRA, 4}, 10.0}, AudioStreamFormat{48000, 1}),
+               SetupException);
+  QFile existing(path("taken.swf"));
+  ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+  existing.close();
+  RealTimeSWFCapture second(path("taken.swf").toStdString(), kWidth, kHeight, 0, HVNPixelFormat::BGRA);
+  EXPECT_THROW(second.prepare({{kWidth, kHeight, HVNPixelFormat::BGRA, 4}, 10.0}, std::nullopt), SetupException);
+}
+
+TEST_F(Writers, QuickTimeMovieKeepsSlotTimingAndEvenSize) {
+  // 201 x 151: H.264 4:2:0 records the even part, 200 x 150.
+  const std::uint32_t oddWidth = kWidth + 1, oddHeight = kHeight + 1;
+  RealTimeQTCapture writer(path("m.mov").toStdString(), oddWidth, oddHeight, QTCodec::H264, 768, 10,
+                           HVNPixelFormat::BGRA);
+  writer.prepare({{oddWidth, oddHeight, HVNPixelFormat::BGRA, 4}, 10.0}, AudioStreamFormat{22050, 1});
+  std::vector<std::int16_t> tone(2205, 3000);
+  for (int slot = 0; slot < 20; ++slot) {
+    if (slot == 5) continue;
+    auto frame = movingScene(oddWidth, oddHeight, slot);
+    frame->setFrameSlot(slot, slot == 6 ? 2 : 1);
+    writer.videoEvent(nullptr, *frame);
+    writer.audioEvent(nullptr, tone.data(), tone.size());
+  }
+  ASSERT_TRUE(writer.finish(FinishMode::Keep).has_value());
+  EXPECT_EQ(files(), QStringList{"m.mov"});
+  auto movie = test::probeMovie(path("m.mov"));
+  ASSERT_TRUE(movie.has_value()) << movie.error().toStdString();
+  const auto video = movie->stream("video");
+  const auto audio = movie->stream("audio");
+  ASSERT_TRUE(video && audio);
+  EXPECT_EQ(video->codec, "h264");
+  EXPECT_EQ(video->width, int(kWidth));
+  EXPECT_EQ(video->height, int(kHeight));
+  EXPECT_EQ(video->packets, 19);
+  EXPECT_NEAR(video->end, 2.0, 0.001);
+  EXPECT_EQ(audio->codec, "pcm_s16le");
+  EXPECT_NEAR(audio->end, 2.0, 0.01);
+}
+
+TEST_F(Writers, MPEG4ConversionCopiesPictureEncodesAACAndPutsTheIndexFirst) {
+  RealTimeQTCapture writer(path("m.mov").toStdString(), kWidth, kHeight, QTCodec::H264, 768, 10,
+                           HVNPixelFormat::BGRA);
+  record(writer, 30, 3.0);
+  std::vector<double> progress;
+  auto converted = MPEG4Converter::convert(path("m.mov"), path("m.mp4"), [&](double f) { progress.push_back(f); });
+  ASSERT_TRUE(converted.has_value()) << converted.error().toStdString();
+  EXPECT_TRUE(QFile::exists(path("m.mov")));   // the caller removes it once satisfied
+  ASSERT_FALSE(progress.empty());
+  EXPECT_DOUBLE_EQ(progress.back(), 1.0);
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+
+  auto movie = test::probeMovie(path("m.mp4"));
+  ASSERT_TRUE(movie.has_value());
+  EXPECT_EQ(movie->stream("video")->codec, "h264");
+  EXPECT_EQ(movie->stream("audio")->codec, "aac");
+  EXPECT_NEAR(movie->stream("audio")->end, movie->stream("video")->end, 0.1);
+  QFile mp4(path("m.mp4"));
+  ASSERT_TRUE(mp4.open(QIODevice::ReadOnly));
+  const QByteArray head = mp4.read(4096);
+  ASSERT_GE(head.indexOf("moov"), 0);
+  EXPECT_TRUE(head.indexOf("mdat") < 0 || head.indexOf("moov") < head.indexOf("mdat"));
+}
+
+TEST_F(Writers, FailedConversionLeavesNoMPEG4File) {
+  QFile broken(path("broken.mov"));
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+  broken.write("not a movie");
+  broken.close();
+  EXPECT_FALSE(MPEG4Converter::convert(path("broken.mov"), path("broken.mp4"), {}).has_value());
+  EXPECT_EQ(files(), QStringList{"broken.mov"});
+}
+
+TEST(QuickTimeQuality, MapsQuickTimeScaleToRateFactor) {
+  EXPECT_EQ(RealTimeQTCapture::crfForQuality(768), 20);
+  EXPECT_EQ(RealTimeQTCapture::crfForQuality(512), 23);
+  EXPECT_EQ(RealTimeQTCapture::crfForQuality(0), 28);
+  EXPECT_EQ(RealTimeQTCapture::crfForQuality(1024), 0);
+}
+
+}  // namespace
+}  // namespace vesk

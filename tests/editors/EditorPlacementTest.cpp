@@ -1,0 +1,144 @@
+// Where the editor window, its tool palette and the font selector go, over made-up screens
+// (design coordinates: y up, origin at the lower-left corner of the main screen).
+#include <gtest/gtest.h>
+
+#include "editors/controller/ToolPaletteSlide.h"
+#include "editors/frame/EditorWindowLayout.h"
+#include "editors/text/FontSelectorPlacement.h"
+
+namespace vesk {
+namespace {
+
+// A 1440 x 900 main screen with a 22-point menu bar, and a 1280 x 1024 screen to its right.
+const std::vector<ScreenFrame> kScreens = {
+    {QRectF(0, 0, 1440, 900), QRectF(0, 0, 1440, 878), 0},
+    {QRectF(1440, 0, 1280, 1024), QRectF(1440, 0, 1280, 1024), 0},
+};
+const QSizeF kPanel(200, 52);
+
+// The share control's rule: just below the rectangle when there is room on its screen, else inside
+// at its lower-left corner.
+QRectF placePanel(const QRectF &r) {
+  const auto screen = ScreenHelper::screenContainingPoint(kScreens, r.topLeft());
+  const double y = screen && r.y() - kScreens[*screen].frame.y() > kPanel.height() ? r.y() - kPanel.height() : r.y();
+  return QRectF(QPointF(r.x(), y), kPanel);
+}
+
+EditorWindowLayout layoutFor(QSizeF content, QPointF origin, bool scale = false) {
+  EditorWindowLayout::Input input;
+  input.contentSize = content;
+  input.requestedOrigin = origin;
+  input.placeShareControl = placePanel;
+  input.scrollerWidth = 15;
+  input.scaleInsteadOfScroll = scale;
+  return EditorWindowLayout::compute(kScreens, input);
+}
+
+TEST(EditorWindowLayoutTest, ASmallCaptureGetsTheLeastWindowWithItsContentCentred) {
+  const auto layout = layoutFor({100, 50}, {300, 400});
+  EXPECT_EQ(layout.windowFrame, QRectF(300, 348, 370, 232));
+  // Centred in the 346 x 114 area above the 84-point band: the gap is split evenly.
+  EXPECT_EQ(layout.contentFrame, QRectF(135, 116, 100, 50));
+  EXPECT_FALSE(layout.scrolls());
+  EXPECT_EQ(layout.shareControlFrame, QRectF(300, 348, 200, 52));
+
+  const auto exact = layoutFor({346, 114}, {300, 400});
+  EXPECT_EQ(exact.windowFrame.size(), QSizeF(370, 232));
+  EXPECT_EQ(exact.contentFrame, QRectF(12, 84, 346, 114));
+}
+
+TEST(EditorWindowLayoutTest, AWideCaptureScrollsSidewaysAndMakesRoomForTheScrollBar) {
+  const auto layout = layoutFor({2000, 600}, {0, 0});
+  EXPECT_TRUE(layout.scrollsHorizontally);
+  EXPECT_FALSE(layout.scrollsVertically);
+  EXPECT_EQ(layout.windowFrame.x(), 80);
+  EXPECT_EQ(layout.windowFrame.width(), 1440 - 144);
+  EXPECT_EQ(layout.windowFrame.height(), 600 + 118 + 17);
+  EXPECT_EQ(layout.contentFrame, QRectF(12, 84, 1272, 617));
+  EXPECT_EQ(layout.visibleContentSize, QSizeF(1272, 600));
+  EXPECT_EQ(layout.shareControlFrame.y(), layout.windowFrame.y());
+}
+
+TEST(EditorWindowLayoutTest, ATallCaptureScrollsDownwardsOrIsScaledWithTheDebugSwitch) {
+  const auto layout = layoutFor({800, 1200}, {100, 100});
+  EXPECT_TRUE(layout.scrollsVertically);
+  EXPECT_FALSE(layout.scrollsHorizontally);
+  EXPECT_EQ(layout.windowFrame, QRectF(100, 48, 824 + 17, 878 - 8 - 48));
+  EXPECT_LE(layout.windowFrame.y() + layout.windowFrame.height(), 878);
+
+  const auto scaled = layoutFor({800, 1200}, {100, 100}, true);
+  EXPECT_FALSE(scaled.scrolls());
+  const double s = (822.0 - 118) / 1200;
+  EXPECT_DOUBLE_EQ(scaled.scale, s);
+  EXPECT_DOUBLE_EQ(scaled.windowFrame.height(), s * 1200 + 118);
+  EXPECT_DOUBLE_EQ(scaled.contentFrame.width(), 800 * s);
+}
+
+TEST(EditorWindowLayoutTest, TheWindowStaysOnTheScreenOfItsCaptureOrIsCentredOnTheMainOne) {
+  const auto second = layoutFor({400, 300}, {2000, 500});
+  EXPECT_EQ(second.windowFrame, QRectF(2000, 448, 424, 418));
+  // Off every screen, a negative origin is replaced by one centred on the main screen.
+  const auto lost = layoutFor({400, 300}, {-900, 200});
+  EXPECT_EQ(lost.windowFrame.x(), 0);
+  const auto centred = layoutFor({400, 300}, {0, 0});
+  EXPECT_EQ(centred.windowFrame.x(), 720 - 200);
+  // A panel that would leave the visible frame on the right is pulled back inside.
+  const auto edge = layoutFor({100, 50}, {1400, 400});
+  EXPECT_EQ(edge.shareControlFrame.x() + edge.shareControlFrame.width(), 1440 - 8);
+}
+
+TEST(ToolPaletteSlideTest, SlidesOutOfTheLeftEdgeOrStopsAtTheScreenEdgeAndMovesTheWindow) {
+  const QSizeF palette(150, 300);
+  const auto free = ToolPaletteSlide::compute(kScreens, QRectF(400, 100, 500, 600), palette);
+  EXPECT_EQ(free.paletteStart, QRectF(400, 700 - 320, 150, 300));
+  EXPECT_EQ(free.paletteEnd, QRectF(250, 380, 150, 300));
+  EXPECT_DOUBLE_EQ(free.paletteSeconds, 0.4);
+  EXPECT_FALSE(free.windowEnd);
+
+  // The visible edge 100 left of the window: the palette stops there after 0.27 s and the window
+  // moves 50 right in the remaining 0.13 s.
+  const auto edge = ToolPaletteSlide::compute(kScreens, QRectF(100, 100, 500, 600), palette);
+  EXPECT_EQ(edge.paletteEnd.x(), 0);
+  EXPECT_NEAR(edge.paletteSeconds, 0.2667, 0.001);
+  ASSERT_TRUE(edge.windowEnd);
+  EXPECT_EQ(edge.windowEnd->x(), 150);
+  EXPECT_NEAR(edge.windowDelaySeconds, 0.2667, 0.001);
+  EXPECT_NEAR(edge.windowSeconds, 0.1333, 0.001);
+}
+
+TEST(ToolPaletteSlideTest, AWindowPastTheVisibleEdgeNeverGetsANegativeDuration) {
+  // A dock takes the screen's left 60 points; the window reaches 30 points under it.
+  const std::vector<ScreenFrame> docked = {{QRectF(0, 0, 1440, 900), QRectF(60, 0, 1380, 878), 0}};
+  const auto slide = ToolPaletteSlide::compute(docked, QRectF(30, 100, 500, 600), QSizeF(150, 300));
+  EXPECT_EQ(slide.paletteEnd.x(), 60);
+  EXPECT_DOUBLE_EQ(slide.paletteSeconds, 0);
+  ASSERT_TRUE(slide.windowEnd);
+  EXPECT_EQ(slide.windowEnd->x(), 210);
+  EXPECT_DOUBLE_EQ(slide.windowSeconds, 0.4);
+}
+
+TEST(FontSelectorPlacementTest, AboveTheTextOrBesideItNearTheTop) {
+  const QSizeF selector(240, 132);
+  // The text's screen rectangle: its top-left corner at (x, y), reaching down by its height.
+  const QRectF roomy(300, 500, 120, 30);
+  EXPECT_EQ(fontSelectorFrameForText(kScreens, roomy, selector, 18), QRectF(300, 508, 240, 132));
+
+  // Near the top: beside it, tops 8 above the text, or pulled down to the visible top.
+  const QRectF nearTop(300, 860, 120, 30);
+  const QRectF beside = fontSelectorFrameForText(kScreens, nearTop, selector, 18);
+  EXPECT_EQ(beside, QRectF(300 + 120 + 8, 868 - 132, 240, 132));
+  const QRectF atTop = fontSelectorFrameForText(kScreens, QRectF(300, 875, 120, 30), selector, 18);
+  EXPECT_EQ(atTop.y() + atTop.height(), 878);
+
+  // A narrow text at the left edge near the top: below it, a line of the font size left free.
+  const QRectF narrow(5, 860, 20, 30);
+  const QRectF below = fontSelectorFrameForText(kScreens, narrow, selector, 18);
+  EXPECT_EQ(below, QRectF(5, (860 - 30) - 8 - 18 - 132, 240, 132));
+
+  // Past the right edge of the last screen: to the left of the text.
+  const QRectF right(2650, 500, 40, 30);
+  EXPECT_EQ(fontSelectorFrameForText(kScreens, right, selector, 18).x(), 2650 - 240 - 8);
+}
+
+}  // namespace
+}  // namespace vesk

@@ -1,0 +1,137 @@
+// The editor controller's tools, colours, line width and undo buttons (offscreen).
+#include "EditorFixture.h"
+
+#include "editors/controller/ToolPalette.h"
+#include "platform/UserDefaults.h"
+#include "widgets/HVNDropDownColorWell.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+
+namespace vesk {
+namespace {
+
+class ImageEditorControllerTest : public test::EditorFixture {
+ protected:
+  ToolPalette &palette() { return *editor->toolPalette(); }
+  QColor wellColor() { return palette().colorWell()->color().value_or(QColor()); }
+  void choose(EditorTool tool) { palette().toolButton(tool)->click(); }
+};
+
+TEST_F(ImageEditorControllerTest, EveryControlHasTheNameUsersAndAssistiveToolsKnowItBy) {
+  open();
+  QStringList names;
+  for (const EditorTool tool : {EditorTool::Arrow, EditorTool::Rectangle, EditorTool::Highlight, EditorTool::Text})
+    names << palette().toolButton(tool)->accessibleName();
+  names << palette().colorWell()->accessibleName() << palette().undoButton()->accessibleName()
+        << palette().redoButton()->accessibleName() << palette().widthField()->accessibleName()
+        << editor->titleField()->accessibleName() << canvas().accessibleName();
+  EXPECT_EQ(names, (QStringList{"Arrow", "Rectangle", "Highlight", "Text", "Color", "Undo", "Redo",
+                                "Line Width", "Title", "Capture"}));
+  EXPECT_EQ(editor->window()->windowTitle(), "ImageEditor");
+  EXPECT_EQ(editor->toolPaletteWindow()->windowTitle(), "ToolPaletteWindow");
+}
+
+TEST_F(ImageEditorControllerTest, EachKindOfToolRemembersItsColourAcrossEditors) {
+  open();
+  EXPECT_EQ(editor->toolType(), EditorTool::Arrow);
+  EXPECT_EQ(wellColor(), QColor(Qt::red));
+  choose(EditorTool::Highlight);
+  EXPECT_EQ(wellColor(), QColor(Qt::yellow));
+  choose(EditorTool::Arrow);
+  EXPECT_EQ(wellColor(), QColor(Qt::red));
+  editor->changeStrokeColor(Qt::blue);
+  choose(EditorTool::Rectangle);
+  EXPECT_EQ(wellColor(), QColor(Qt::blue));
+  choose(EditorTool::Text);
+  EXPECT_EQ(wellColor(), QColor(Qt::blue));
+  choose(EditorTool::Highlight);
+  EXPECT_EQ(wellColor(), QColor(Qt::yellow));
+
+  // The next editor, and the next start of the program, begin with the same colours.
+  editor.reset();
+  open();
+  EXPECT_EQ(wellColor(), QColor(Qt::blue));
+  editor.reset();
+  EditorColorSettings::reload();
+  open();
+  EXPECT_EQ(wellColor(), QColor(Qt::blue));
+}
+
+TEST_F(ImageEditorControllerTest, SelectingAHighlightTakesItsToolAndColour) {
+  open();
+  choose(EditorTool::Highlight);
+  editor->changeStrokeColor(QColor(0, 255, 0));
+  drag({40, 200}, {200, 260});
+  choose(EditorTool::Arrow);
+  drag({40, 40}, {200, 120});
+  EXPECT_EQ(wellColor(), QColor(Qt::red));
+  click({100, 230});
+  EXPECT_EQ(editor->toolType(), EditorTool::Highlight);
+  EXPECT_EQ(palette().selectedTool(), EditorTool::Highlight);
+  EXPECT_EQ(wellColor(), QColor(0, 255, 0));
+}
+
+TEST_F(ImageEditorControllerTest, ColourChangesGoToTheSelectionAsOneStep) {
+  open();
+  drag({40, 40}, {200, 120});
+  auto arrow = model().graphics().front();
+  click({120, 80});
+  const std::size_t steps = undo().undoStepCount();
+  editor->changeStrokeColor(Qt::blue);
+  EXPECT_EQ(arrow->strokeColor(), QColor(Qt::blue));
+  EXPECT_EQ(undo().undoStepCount(), steps + 1);
+  editor->undo();
+  EXPECT_EQ(arrow->strokeColor(), QColor(Qt::red));
+}
+
+TEST_F(ImageEditorControllerTest, TypedWidthsFromOneToTwentyAreTaken) {
+  struct Case {
+    const char *typed;
+    int expected;
+  };
+  for (const Case &c : {Case{"25", 3}, Case{"20", 20}, Case{"0", 3}, Case{"1", 1}, Case{"x", 3}, Case{" 7 ", 7}})
+    EXPECT_EQ(ToolPalette::acceptedLineWidth(c.typed, 3), c.expected) << c.typed;
+  open();
+  palette().widthField()->setText("25");
+  Q_EMIT palette().widthField()->editingFinished();
+  EXPECT_EQ(editor->lineWidth(), 3);
+  EXPECT_EQ(palette().widthField()->text(), "3");
+  palette().widthField()->setText("20");
+  Q_EMIT palette().widthField()->editingFinished();
+  EXPECT_EQ(editor->lineWidth(), 20);
+  drag({40, 40}, {200, 120});
+  EXPECT_EQ(model().graphics().front()->options().lineWidth, 20);
+}
+
+TEST_F(ImageEditorControllerTest, WidthControlsShowForArrowsAndBoxesAndTheFontButtonForText) {
+  open();
+  struct Case {
+    EditorTool tool;
+    bool width;
+    bool font;
+  };
+  for (const Case &c : {Case{EditorTool::Highlight, false, false}, Case{EditorTool::Rectangle, true, false},
+                        Case{EditorTool::Text, false, true}, Case{EditorTool::Arrow, true, false}}) {
+    choose(c.tool);
+    EXPECT_EQ(palette().widthField()->isVisibleTo(&palette()), c.width);
+    EXPECT_EQ(palette().fontButton()->isVisibleTo(&palette()), c.font);
+  }
+  // Framix is not installed here: its button stays hidden.
+  EXPECT_FALSE(palette().framixButton()->isVisibleTo(&palette()));
+}
+
+TEST_F(ImageEditorControllerTest, TheCommandKeysReachTheModelThroughTheWindow) {
+  open();
+  drag({40, 40}, {200, 120});
+  UndoManaging *keys = editor->window()->undoManager();
+  ASSERT_TRUE(keys);
+  ASSERT_TRUE(keys->canUndo());
+  keys->undo();
+  EXPECT_TRUE(model().graphics().empty());
+  keys->redo();
+  EXPECT_EQ(model().graphics().size(), 1u);
+}
+
+}  // namespace
+}  // namespace vesk

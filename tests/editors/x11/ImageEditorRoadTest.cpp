@@ -1,0 +1,191 @@
+// An image capture opened in the editor on a private X server, used as a user would: the pointer
+// and keys through XTest, the buttons through AT-SPI. What is drawn must reach the saved PNG, and
+// the Save button's folder and the clipboard must hold it.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <functional>
+
+namespace {
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = 20000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThread::msleep(20);
+  }
+  return true;
+}
+
+class ImageEditorRoadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(display) << "no X display";
+    ASSERT_TRUE(home.isValid());
+    ASSERT_TRUE(QDir().mkpath(home.filePath("out")));
+    // A light blue capture with a dark stripe, so that blends can be told apart.
+    QImage capture(480, 320, QImage::Format_RGB32);
+    capture.fill(QColor(200, 220, 240));
+    for (int y = 0; y < 320; ++y) capture.setPixel(60, y, qRgb(20, 20, 20));
+    capturePath = home.filePath("capture.png");
+    ASSERT_TRUE(capture.save(capturePath));
+    startHost();
+  }
+
+  void TearDown() override {
+    if (host.state() != QProcess::NotRunning) {
+      host.terminate();
+      if (!host.waitForFinished(5000)) {
+        host.kill();
+        host.waitForFinished();
+      }
+    }
+    if (display) XCloseDisplay(display);
+  }
+
+  void startHost() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    env.insert("XDG_DATA_HOME", home.filePath("data"));
+    env.insert("XDG_STATE_HOME", home.filePath("state"));
+    env.insert("XDG_CACHE_HOME", home.filePath("cache"));
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    host.setProcessEnvironment(env);
+    host.setProcessChannelMode(QProcess::SeparateChannels);
+    host.setReadChannel(QProcess::StandardOutput);
+    connect();
+    host.start(VESK_EDITOR_HOST, {"--capture", capturePath, "--out", home.filePath("out")});
+    ASSERT_TRUE(host.waitForStarted());
+    ASSERT_TRUE(waitFor([&] { return !line("CANVAS").isEmpty(); })) << output.join("\n").toStdString();
+    const QStringList parts = line("CANVAS").split(' ');
+    canvas = QRect(parts[1].toInt(), parts[2].toInt(), parts[3].toInt(), parts[4].toInt());
+  }
+
+  void connect() {
+    QObject::connect(&host, &QProcess::readyReadStandardOutput, [this] {
+      while (host.canReadLine()) output.append(QString::fromUtf8(host.readLine()).trimmed());
+    });
+  }
+
+  QString line(const QString &prefix) const {
+    for (const QString &l : output) if (l.startsWith(prefix + " ") || l == prefix) return l;
+    return {};
+  }
+
+  void press(const QString &control) {
+    QProcess script;
+    script.start("/usr/bin/python3", {VESK_ATSPI_SCRIPT, "VeskEditorHost", control});
+    ASSERT_TRUE(script.waitForFinished(30000));
+    ASSERT_EQ(script.exitCode(), 0) << control.toStdString() << ": " << script.readAllStandardError().toStdString();
+    settle();
+  }
+
+  void settle(int ms = 300) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      QThread::msleep(10);
+    }
+  }
+
+  void moveTo(QPoint canvasPoint) {
+    const QPoint p = canvas.topLeft() + canvasPoint;
+    XTestFakeMotionEvent(display, -1, p.x(), p.y(), CurrentTime);
+    XFlush(display);
+    QThread::msleep(15);
+  }
+
+  void drag(QPoint from, QPoint to) {
+    moveTo(from);
+    settle(100);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XFlush(display);
+    for (int i = 1; i <= 10; ++i) moveTo(from + (to - from) * i / 10);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XFlush(display);
+    settle();
+  }
+
+  void type(KeySym key) {
+    const KeyCode code = XKeysymToKeycode(display, key);
+    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+    const bool upper = key >= XK_A && key <= XK_Z;
+    if (upper) XTestFakeKeyEvent(display, shift, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    if (upper) XTestFakeKeyEvent(display, shift, False, CurrentTime);
+    XFlush(display);
+    QThread::msleep(30);
+  }
+
+  Display *display = XOpenDisplay(nullptr);
+  QTemporaryDir home;
+  QString capturePath;
+  QProcess host;
+  QStringList output;
+  QRect canvas;
+};
+
+TEST_F(ImageEditorRoadTest, DrawnGraphicsReachTheSavedFileAndItsPathTheClipboard) {
+  EXPECT_EQ(canvas.size(), QSize(480, 320));
+
+  press("Arrow");
+  drag({40, 40}, {200, 120});
+  press("Rectangle");
+  drag({250, 40}, {400, 150});
+  press("Highlight");
+  drag({40, 200}, {200, 260});
+  press("Text");
+  drag({300, 220}, {300, 220});
+  for (const KeySym key : {XK_H, XK_i}) type(key);
+  settle();
+  press("Save");
+
+  ASSERT_TRUE(waitFor([&] { return !line("SHARED").isEmpty() || !line("FAILED").isEmpty(); }))
+      << output.join("\n").toStdString();
+  const QString saved = line("SHARED").mid(7);
+  ASSERT_FALSE(saved.isEmpty()) << output.join("\n").toStdString();
+  EXPECT_TRUE(saved.startsWith(home.filePath("out") + "/")) << saved.toStdString();
+  EXPECT_TRUE(saved.endsWith(".png"));
+
+  const QImage png = QImage(saved).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(png.size(), QSize(480, 320));
+  EXPECT_EQ(png.pixel(120, 80), qRgb(255, 0, 0)) << "the arrow's shaft";
+  EXPECT_EQ(png.pixel(325, 40), qRgb(255, 0, 0)) << "the rectangle's top edge";
+  EXPECT_EQ(png.pixel(325, 100), qRgb(200, 220, 240)) << "inside the rectangle";
+  // Yellow blended over the capture: blue falls to a fifth, red and green stay.
+  EXPECT_EQ(png.pixel(120, 230), qRgb(200, 220, 48)) << "the highlight";
+  EXPECT_EQ(png.pixel(60, 230), qRgb(20, 20, 4)) << "the highlight over the dark stripe";
+  // The text's label: white box, outlined and lettered in red.
+  int white = 0, red = 0;
+  for (int y = 220; y < 260; ++y)
+    for (int x = 300; x < 360; ++x) {
+      const QRgb p = png.pixel(x, y);
+      if (p == qRgb(255, 255, 255)) ++white;
+      if (qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60) ++red;
+    }
+  EXPECT_GT(white, 50) << "the text's box";
+  EXPECT_GT(red, 30) << "the text's outline and letters";
+
+  // The copy in the folder is the flattened capture, and its path is on the clipboard.
+  EXPECT_EQ(QDir(home.filePath("out")).entryList(QDir::Files), QStringList{QFileInfo(saved).fileName()});
+  EXPECT_TRUE(waitFor([&] { return QGuiApplication::clipboard()->text() == saved; }, 10000))
+      << QGuiApplication::clipboard()->text().toStdString();
+}
+
+}  // namespace

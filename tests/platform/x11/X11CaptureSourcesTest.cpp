@@ -1,0 +1,180 @@
+// What a capture reads from the X server: the root window's pixels (shared memory and plain), the
+// pointer's image, and the on-screen windows front to back, with and without a window manager.
+#include "platform/X11Access.h"
+#include "platform/X11CursorImage.h"
+#include "platform/X11ScreenGrabber.h"
+#include "platform/X11WindowList.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <vector>
+
+namespace vesk {
+namespace {
+
+class X11Sources : public ::testing::Test {
+ protected:
+  X11DisplayPtr display = *X11Access::openDisplay();
+  Display *dpy = display.get();
+  Window root = DefaultRootWindow(dpy);
+
+  // A mapped top-level window filled with one colour (0xRRGGBB on the 24-bit Xvfb).
+  Window paintedWindow(QRect frame, unsigned long rgb) {
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = rgb;
+    attributes.override_redirect = True;
+    const Window window = XCreateWindow(dpy, root, frame.x(), frame.y(), unsigned(frame.width()),
+                                        unsigned(frame.height()), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                        CWBackPixel | CWOverrideRedirect, &attributes);
+    XMapRaised(dpy, window);
+    XSync(dpy, False);
+    waitViewable(window);
+    XClearWindow(dpy, window);
+    XSync(dpy, False);
+    return window;
+  }
+
+  void waitViewable(Window window) {
+    QElapsedTimer timer;
+    timer.start();
+    XWindowAttributes attributes{};
+    while (timer.elapsed() < 3000) {
+      XGetWindowAttributes(dpy, window, &attributes);
+      if (attributes.map_state == IsViewable) return;
+      QThread::msleep(10);
+    }
+  }
+
+  void setWindows(const char *property, const std::vector<Window> &windows) {
+    std::vector<long> items(windows.begin(), windows.end());
+    XChangeProperty(dpy, root, XInternAtom(dpy, property, False), XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(items.data()), int(items.size()));
+    XSync(dpy, False);
+  }
+};
+
+class Grabber : public X11Sources, public ::testing::WithParamInterface<X11ScreenGrabber::Transport> {};
+
+TEST_P(Grabber, CopiesTheRootWindowsPixelsAtAnySize) {
+  paintedWindow({100, 100, 200, 150}, 0xff0000);
+  paintedWindow({250, 200, 100, 100}, 0x00ff80);
+  X11ScreenGrabber grabber(dpy, GetParam());
+
+  const auto small = grabber.grab({90, 90, 40, 40});
+  ASSERT_TRUE(small) << qPrintable(small.error());
+  EXPECT_EQ(small->format(), QImage::Format_RGB32);
+  EXPECT_EQ(small->pixel(15, 15), qRgb(255, 0, 0));
+  EXPECT_EQ(small->pixel(5, 5), qRgb(0, 0, 0));   // Xvfb's black root
+
+  // A larger grab after a smaller one (the segment grows), then the same rectangle again.
+  for (int round = 0; round < 2; ++round) {
+    const auto large = grabber.grab({0, 0, 1280, 800});
+    ASSERT_TRUE(large);
+    EXPECT_EQ(large->pixel(299, 249), qRgb(0, 255, 128)) << "the later window is on top";
+    EXPECT_EQ(large->pixel(249, 249), qRgb(255, 0, 0));
+  }
+  EXPECT_EQ(grabber.transport(), GetParam());
+}
+
+TEST_P(Grabber, PartOutsideTheRootWindowIsBlack) {
+  paintedWindow({1180, 700, 100, 100}, 0x0000ff);
+  X11ScreenGrabber grabber(dpy, GetParam());
+  const auto image = grabber.grab({1230, 750, 100, 100});
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->size(), QSize(100, 100));
+  EXPECT_EQ(image->pixel(10, 10), qRgb(0, 0, 255));
+  EXPECT_EQ(image->pixel(60, 10), qRgb(0, 0, 0));
+  EXPECT_EQ(image->pixel(10, 60), qRgb(0, 0, 0));
+  EXPECT_TRUE(grabber.grab({2000, 2000, 10, 10})) << "wholly outside: all black, no X error";
+  EXPECT_FALSE(grabber.grab({0, 0, 0, 10}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, Grabber,
+                         ::testing::Values(X11ScreenGrabber::Transport::SharedMemory,
+                                           X11ScreenGrabber::Transport::Plain));
+
+TEST_F(X11Sources, CursorImageWithHotSpotAndPosition) {
+  XWarpPointer(dpy, None, root, 0, 0, 0, 0, 321, 123);
+  XSync(dpy, False);
+  const auto cursor = X11Cursor::current(dpy);
+  ASSERT_TRUE(cursor) << qPrintable(cursor.error());
+  EXPECT_FALSE(cursor->image.isNull());
+  EXPECT_EQ(cursor->position, QPoint(321, 123));
+  EXPECT_TRUE(QRect(QPoint(), cursor->image.size()).contains(cursor->hotSpot));
+  EXPECT_EQ(cursor->topLeft(), QPoint(321, 123) - cursor->hotSpot);
+}
+
+TEST_F(X11Sources, WithoutAWindowManagerTheTopLevelsInStackingOrder) {
+  const Window back = paintedWindow({10, 10, 300, 200}, 0x111111);
+  const Window front = paintedWindow({50, 50, 100, 100}, 0x222222);
+  const Window hidden = XCreateSimpleWindow(dpy, root, 0, 0, 50, 50, 0, 0, 0);   // never mapped
+  XSync(dpy, False);
+  ASSERT_FALSE(X11WindowList::hasEwmhWindowManager(dpy));
+
+  auto windows = X11WindowList::frontToBack(dpy);
+  ASSERT_TRUE(windows);
+  ASSERT_GE(windows->size(), 2u);
+  EXPECT_EQ((*windows)[0].window, front);
+  EXPECT_EQ((*windows)[0].frame, QRect(50, 50, 100, 100));
+  EXPECT_EQ((*windows)[1].window, back);
+  for (const X11WindowFrame &w : *windows) EXPECT_NE(w.window, hidden);
+
+  XRaiseWindow(dpy, back);
+  const std::vector<unsigned long> exclude = {front};
+  windows = X11WindowList::frontToBack(dpy, exclude);
+  ASSERT_TRUE(windows);
+  EXPECT_EQ((*windows)[0].window, back);
+  for (const X11WindowFrame &w : *windows) EXPECT_NE(w.window, front);
+}
+
+TEST_F(X11Sources, WithAnEwmhWindowManagerItsStackingListFramesAndKinds) {
+  const Window wmCheck = XCreateSimpleWindow(dpy, root, -10, -10, 1, 1, 0, 0, 0);
+  const long self = long(wmCheck);
+  const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+  XChangeProperty(dpy, wmCheck, check, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char *>(&self), 1);
+  XChangeProperty(dpy, root, check, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char *>(&self), 1);
+
+  const Window dock = paintedWindow({0, 0, 1280, 30}, 0x333333);
+  const Window editor = paintedWindow({200, 200, 400, 300}, 0x444444);
+  const Window desktop = paintedWindow({0, 0, 1280, 800}, 0x555555);
+  const long extents[4] = {2, 3, 20, 4};   // left, right, top, bottom
+  XChangeProperty(dpy, editor, XInternAtom(dpy, "_NET_FRAME_EXTENTS", False), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char *>(extents), 4);
+  const auto setType = [&](Window window, const char *type) {
+    const long atom = long(XInternAtom(dpy, type, False));
+    XChangeProperty(dpy, window, XInternAtom(dpy, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(&atom), 1);
+  };
+  setType(dock, "_NET_WM_WINDOW_TYPE_DOCK");
+  setType(desktop, "_NET_WM_WINDOW_TYPE_DESKTOP");
+  // Bottom to top, as the manager keeps it: the desktop, the editor, the dock.
+  setWindows("_NET_CLIENT_LIST_STACKING", {desktop, editor, dock});
+  ASSERT_TRUE(X11WindowList::hasEwmhWindowManager(dpy));
+
+  const auto windows = X11WindowList::frontToBack(dpy);
+  ASSERT_TRUE(windows);
+  ASSERT_EQ(windows->size(), 3u);
+  EXPECT_EQ((*windows)[0].window, dock);
+  EXPECT_EQ((*windows)[0].kind, X11WindowFrame::Kind::Dock);
+  EXPECT_EQ((*windows)[1].window, editor);
+  EXPECT_EQ((*windows)[1].frame, QRect(198, 180, 405, 324));
+  EXPECT_EQ((*windows)[1].kind, X11WindowFrame::Kind::Normal);
+  EXPECT_EQ((*windows)[2].kind, X11WindowFrame::Kind::Desktop);
+}
+
+TEST_F(X11Sources, ManagerThatNoLongerRunsIsIgnored) {
+  const long gone = 0x3fffff1;
+  XChangeProperty(dpy, root, XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char *>(&gone), 1);
+  XSync(dpy, False);
+  EXPECT_FALSE(X11WindowList::hasEwmhWindowManager(dpy));
+  EXPECT_TRUE(X11WindowList::frontToBack(dpy));
+}
+
+}  // namespace
+}  // namespace vesk
