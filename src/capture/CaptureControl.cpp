@@ -2,31 +2,53 @@
 
 #include "capture/FrozenScreen.h"
 #include "capture/StaticScreenCapture.h"
+#include "capture/controls/RecordControl.h"
+#include "capture/frame/RecordingFrameController.h"
+#include "capture/webcam/WebcamFrameCompositor.h"
 #include "capturekit/HVLog.h"
+#include "core/Localization.h"
 #include "platform/AtomicFile.h"
-#include "platform/UserDefaults.h"
 #include "platform/PngWriter.h"
+#include "platform/UserDefaults.h"
+#include "widgets/MAAttachedWindow.h"
 #include "widgets/ToolPaletteWindow.h"
-
-#include <QTimer>
 
 namespace vesk {
 
 namespace {
 constexpr int kFadeMs = 150;
+constexpr int kCountdownPollMs = 100;
+
+// The recorder's screen source with the webcam overlay painted into every frame while it is on.
+CaptureSources withWebcam(CaptureSources sources, std::shared_ptr<const WebcamComposition> composition) {
+  auto screen = std::move(sources.screen);
+  sources.screen = [screen = std::move(screen), composition](const tagHVNImageFormat &format,
+                                                              ObjectRef<CapturePosition> position) -> ObjectRef<ScreenCapture> {
+    ObjectRef<ScreenCapture> grabbed = screen ? screen(format, std::move(position)) : ObjectRef<ScreenCapture>();
+    if (!grabbed) return grabbed;
+    return makeObject<WebcamFrameCompositor>(std::move(grabbed), composition);
+  };
+  return sources;
 }
 
+}  // namespace
+
 CaptureControl::CaptureControl(CaptureControlProtocol &parent, QObject *owner)
-    : CaptureControl(parent, CaptureSources::system(), RecordingServices::system(), owner) {}
+    : CaptureControl(parent, CaptureSources::system(), RecordingServices::system(), std::nullopt, std::nullopt, owner) {}
 
 CaptureControl::CaptureControl(CaptureControlProtocol &parent, CaptureSources sources, RecordingServices services,
+                               std::optional<WebcamServices> webcam, std::optional<AudioDeviceServices> audio,
                                QObject *owner)
     : QObject(owner),
       mParent(parent),
       mRegionSelector(std::make_unique<OrvaneRegionSelector>()),
-      mCaptureSelectorController(std::make_unique<CaptureSelectorController>(this)),
-      mRecording(std::make_unique<VideoRecordingSession>(*this, UserDefaults::standard(), std::move(sources),
-                                                         std::move(services))) {
+      mWebcam(std::make_unique<WebcamOverlay>(*this, UserDefaults::standard(),
+                                              webcam.value_or(WebcamServices::system(UserDefaults::standard())))),
+      mCaptureSelectorController(std::make_unique<CaptureSelectorController>(
+          this, UserDefaults::standard(), audio.value_or(AudioDeviceServices::system()))) {
+  mRecording = std::make_unique<VideoRecordingSession>(*this, UserDefaults::standard(),
+                                                       withWebcam(std::move(sources), mWebcam->composition()),
+                                                       std::move(services));
   mRegionSelector->setParentObject(this);
   mRegionSelector->setIgnoreDesktopIcons(true);
   mRegionSelector->setResizingDelegate([this](const QRectF &proposed) { return selectionWillChange(proposed); });
@@ -43,9 +65,14 @@ CaptureControl::CaptureControl(CaptureControlProtocol &parent, CaptureSources so
   connect(&mFade, &QVariantAnimation::finished, this, [this] {
     if (mFade.endValue().toDouble() == 0.0 && mRegionSelectorShowing) endSelectionMode();
   });
+  mCountdownTimer.setInterval(kCountdownPollMs);
+  connect(&mCountdownTimer, &QTimer::timeout, this, &CaptureControl::videoCountdown);
 }
 
-CaptureControl::~CaptureControl() = default;
+CaptureControl::~CaptureControl() {
+  mCountdownTimer.stop();
+  mWebcam->closeWebcamWindow();
+}
 
 void CaptureControl::setWindowsAlpha(double alpha) {
   mRegionSelector->setWindowsOpacity(alpha);
@@ -67,6 +94,7 @@ void CaptureControl::doCapture() {
   }
   // While a finished recording is still being converted, a new capture waits.
   if (mRegionSelectorShowing || mRecording->isActive()) return;
+  mWebcam->resetMirroring();
   mRegionSelectorShowing = true;
   mRegionSelector->captureScreenImages();
   mRegionSelector->captureWindowRects();
@@ -95,6 +123,7 @@ void CaptureControl::chooseCaptureType(const QRectF &rect) {
 }
 
 QRectF CaptureControl::selectionWillChange(const QRectF &proposed) {
+  if (const std::optional<QRectF> kept = mWebcam->frameKeptBySelection()) return *kept;
   if (mCaptureSelectorController->window()->isVisible()) mCaptureSelectorController->close();
   return proposed;
 }
@@ -128,6 +157,13 @@ std::expected<void, QString> CaptureControl::saveCurrentImageToFile(const QStrin
 void CaptureControl::captureSelectorImage() { userWantsToCaptureImage(); }
 
 void CaptureControl::userWantsToCaptureImage() {
+  if (mWebcam->webcamOn()) {
+    // The image is the overlay as composed, without its instructions.
+    mWebcam->showInstructions(false);
+    if (auto png = PngWriter::encode(mWebcam->snapshotImage())) mCurrentPNGData = *std::move(png);
+    mRegionSelector->setViewsToShowSelectionRect(false);
+    mWebcam->closeWebcamWindow();
+  }
   mParent.captureImageWithRect(mRegionSelector->rectCurrentSelection());
   fade(1.0, 0.0);
 }
@@ -135,10 +171,18 @@ void CaptureControl::userWantsToCaptureImage() {
 void CaptureControl::captureSelectorVideo() { userWantsToCaptureVideo(); }
 
 void CaptureControl::userWantsToCaptureVideo() {
+  // With the overlay up, the poster is taken once the countdown is over, overlay and all.
+  mFetchThumbnailAfterCountdown = mWebcam->webcamOn();
+  if (mFetchThumbnailAfterCountdown) mWebcam->showInstructions(false);
   const QRectF rect = mRegionSelector->rectCurrentSelection();
   endSelectionMode();
+  mCaptureRect = rect;
   mStartedSomeVideoCapture = true;
   mParent.captureVideoWithRect(rect);
+}
+
+QImage CaptureControl::stillOfCaptureRect() const {
+  return StaticScreenCapture::captureScreenBitmapRepWithRect(mCaptureRect).value_or(QImage());
 }
 
 void CaptureControl::startCaptureVideoToFile(const QString &path, const QString &format, const QRectF &rect,
@@ -147,16 +191,51 @@ void CaptureControl::startCaptureVideoToFile(const QString &path, const QString 
                   includeCursor ? "captureCursor" : "don't captureCursor");
   mCaptureRect = rect;
   mStartedSomeVideoCapture = true;
+  if (!mFetchThumbnailAfterCountdown) mSwfThumbnail = stillOfCaptureRect();
   // A set-up failure has already been shown and reported as an unsuccessful recording.
   if (!mRecording->setUp(path, format, rect)) return;
-  // No countdown yet: the recording starts at once.
+  showRecordControls();
+  mRecordingFrameController = std::make_unique<RecordingFrameController>(rect);
+  mRecordingFrameController->showWindows();
+  // The record bar stays above the frame and the countdown.
+  if (mRecordControlController) mRecordControlController->window()->raise();
+  mRecordingFrameController->startCountdown();
+  mCountdownTimer.start();
+}
+
+void CaptureControl::showRecordControls() {
+  HVLogWithPrefix(LogCategory::UI, "CC showRecordControls");
+  mRecordControlController = std::make_unique<RecordControl>(this, UserDefaults::standard());
+  mRecordControlController->positionForCaptureRect(mCaptureRect, ButtonPanelController::Display::Later);
+  mRecordControlController->setVideoRecordingFrameLimit(mRecording->frameLimit(), mRecording->warningLimit(),
+                                                        mRecording->driver().screenFrameRate());
+  mRecordControlController->resetVideoProgress();
+  mRecordControlController->showWindow();
+}
+
+void CaptureControl::videoCountdown() {
+  if (!mRecordingFrameController || !mRecordingFrameController->isCountdownFinished()) return;
+  mCountdownTimer.stop();
+  if (mFetchThumbnailAfterCountdown) mSwfThumbnail = stillOfCaptureRect();
   mRecording->countdownFinished();
+  mRecordingFrameController->startFilmAnimation();
+  if (mRecordControlController) mRecordControlController->adjustControls();
 }
 
 void CaptureControl::togglePlayPauseRecording() {
   if (!mStartedSomeVideoCapture) return;
+  // Nothing to pause or resume before the countdown has ended.
+  const VideoRecordingSession::State state = mRecording->state();
+  if (state != VideoRecordingSession::State::Recording && state != VideoRecordingSession::State::Paused) return;
   mRecording->togglePlayPauseRecording();
-  HVLogWithPrefix(LogCategory::UI, "CC %s", mRecording->isCapturingVideo() ? "resumed recording" : "paused recording");
+  const bool recording = mRecording->isCapturingVideo();
+  if (mRecordingFrameController) {
+    if (recording) mRecordingFrameController->startFilmAnimation();
+    else mRecordingFrameController->stopFilmAnimation();
+  }
+  if (mRecordControlController)
+    mRecordControlController->setPauseTooltip(localizedString(recording ? "Pause" : "Resume", "Vesk"));
+  HVLogWithPrefix(LogCategory::UI, "CC %s", recording ? "resumed recording" : "paused recording");
 }
 
 void CaptureControl::stopRecording() { mRecording->stopRecording(); }
@@ -164,6 +243,8 @@ void CaptureControl::stopRecording() { mRecording->stopRecording(); }
 void CaptureControl::cancelRecording() { mRecording->cancelRecording(); }
 
 void CaptureControl::toggleMuteAudio() { mRecording->toggleMuteAudio(); }
+
+void CaptureControl::toggleWebcam() { mWebcam->toggleWebcam(); }
 
 void CaptureControl::redoRecording() {
   if (!mRecording->isActive() || mRecording->state() == VideoRecordingSession::State::Finishing) return;
@@ -180,8 +261,29 @@ void CaptureControl::redoRecording() {
   chooseCaptureType(mCaptureRect);
 }
 
-void CaptureControl::videoRecordingFinished(const QRectF &rect, const QString &path, bool truncated, bool success) {
+void CaptureControl::closeRecordingControls() {
   mStartedSomeVideoCapture = false;
+  mCountdownTimer.stop();
+  if (mRecordControlController) mRecordControlController->close();
+  if (mRecordingFrameController) {
+    mRecordingFrameController->stopFilmAnimation();
+    mRecordingFrameController->closeWindows();
+  }
+  mWebcam->closeWebcamWindow();
+  // Released after the current event: the stop may come from one of the bar's own buttons.
+  if (RecordControl *bar = mRecordControlController.release()) bar->deleteLater();
+  if (RecordingFrameController *frame = mRecordingFrameController.release()) frame->deleteLater();
+}
+
+void CaptureControl::videoRecordingStopped() { closeRecordingControls(); }
+
+void CaptureControl::videoRecordingProgress(int frames, int, int) {
+  if (mRecordControlController) mRecordControlController->updateWithCurrentFrame(frames);
+}
+
+void CaptureControl::videoRecordingFinished(const QRectF &rect, const QString &path, bool truncated, bool success) {
+  closeRecordingControls();
+  mFetchThumbnailAfterCountdown = false;
   HVLogWithPrefix(LogCategory::UI, "CC recording finished %s (%s%s)", qPrintable(path), success ? "success" : "no movie",
                   truncated ? ", truncated" : "");
   mParent.videoCaptureFinishedWithRect(rect, path, truncated, success);
@@ -191,6 +293,7 @@ void CaptureControl::captureSelectorRedo() { redoSelecting(); }
 
 void CaptureControl::redoSelecting() {
   HVLogWithPrefix(LogCategory::UI, "CC redoSelecting");
+  mWebcam->closeWebcamWindow();
   mCaptureSelectorController->close();
   mCurrentPNGData.reset();
   mRegionSelector->setRectCurrentSelection({});
@@ -201,6 +304,8 @@ void CaptureControl::redoSelecting() {
 void CaptureControl::captureSelectorCancel() { userCancelledSelection(); }
 
 void CaptureControl::userCancelledSelection() {
+  mWebcam->closeWebcamWindow();
+  mStartedSomeVideoCapture = false;
   mParent.userCanceledSelection();
   endSelectionMode();
 }
@@ -226,10 +331,20 @@ bool CaptureControl::selectionSpansDisplays() {
   return displays > 1;
 }
 
-bool CaptureControl::canUseWebcam(bool report) {
-  // The webcam overlay arrives with video recording.
-  if (report) HVLogWithPrefix(LogCategory::Error, "Webcam overlay not available");
-  return false;
+QRectF CaptureControl::currentSelection() {
+  // During a recording the overlay belongs to the recorded rectangle.
+  return mStartedSomeVideoCapture && !mCaptureRect.isEmpty() ? mCaptureRect : mRegionSelector->rectCurrentSelection();
+}
+
+void CaptureControl::webcamControlsChanged() {
+  if (mRecordControlController) mRecordControlController->adjustControls();
+}
+
+void CaptureControl::webcamWindowShown() {
+  // The panels stay above the overlay.
+  if (mCaptureSelectorController->window()->isVisible()) mCaptureSelectorController->window()->raise();
+  if (MAAttachedWindow *popOver = mCaptureSelectorController->audioDevicePopOverWindow()) popOver->raise();
+  if (mRecordControlController) mRecordControlController->window()->raise();
 }
 
 }  // namespace vesk

@@ -4,9 +4,13 @@
 #include "capture/CaptureSelectorController.h"
 #include "capture/OrvaneRegionSelector.h"
 #include "capture/VideoRecordingSession.h"
+#include "capture/controls/RecordControlProtocol.h"
+#include "capture/webcam/WebcamOverlay.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QObject>
+#include <QTimer>
 #include <QVariantAnimation>
 
 #include <expected>
@@ -15,24 +19,32 @@
 
 namespace vesk {
 
-// Runs a capture from the hot key to the chosen region: freezes the displays, runs the region
-// selector, shows the capture-type panel beside a released selection, keeps the region cropped
-// from the frozen displays as PNG data and reports every outcome to the application controller
-// through CaptureControlProtocol. One for the life of the program. GUI thread only.
+class RecordControl;
+class RecordingFrameController;
+
+// Runs a capture from the hot key to the chosen region and, for a video, from the countdown to the
+// finished movie: freezes the displays, runs the region selector, shows the capture-type panel
+// beside a released selection, keeps the region cropped from the frozen displays as PNG data,
+// lays the webcam overlay over the region when asked, and while recording shows the recording
+// frame with its "3", "2", "1" countdown and the record bar. Every outcome goes to the application
+// controller through CaptureControlProtocol. One for the life of the program. GUI thread only.
 class CaptureControl : public QObject,
                        public OrvaneRegionSelectorProtocol,
                        public CaptureSelectorProtocol,
-                       public VideoRecordingSessionDelegate {
+                       public RecordControlProtocol,
+                       public VideoRecordingSessionDelegate,
+                       public WebcamOverlayHost {
   Q_OBJECT
  public:
   explicit CaptureControl(CaptureControlProtocol &parent, QObject *owner = nullptr);
-  // With the recordings' sources and services put in (tests).
+  // With the recordings' sources and services, the camera and the sound inputs put in (tests).
   CaptureControl(CaptureControlProtocol &parent, CaptureSources sources, RecordingServices services,
+                 std::optional<WebcamServices> webcam = std::nullopt, std::optional<AudioDeviceServices> audio = std::nullopt,
                  QObject *owner = nullptr);
   ~CaptureControl() override;
 
   // Starts a capture; nothing while one is already running. While a recording runs (after its
-  // countdown) it pauses or resumes it instead.
+  // countdown) it pauses or resumes it instead; during the countdown it does nothing.
   void doCapture();
   // Crops the frozen displays to `rect` and keeps the PNG data.
   void captureImageFromScreenImagesArray(const QRectF &rect);
@@ -41,15 +53,12 @@ class CaptureControl : public QObject,
   std::expected<void, QString> saveCurrentImageToFile(const QString &path);
   bool hasCurrentImage() const { return mCurrentPNGData.has_value(); }
 
-  // Sets up a recording of `rect` into `path` ("swf" or "mp4" `format`) and starts it. The pointer
-  // is recorded by the recorder's own settings; `includeCursor` only shows in the log.
+  // Sets up a recording of `rect` into `path` ("swf" or "mp4" `format`): the record bar and the
+  // recording frame come up and the countdown runs; frames are recorded once it has ended. The
+  // pointer is recorded by the recorder's own settings; `includeCursor` only shows in the log.
   void startCaptureVideoToFile(const QString &path, const QString &format, const QRectF &rect, bool includeCursor);
-  // The record bar's operations.
-  void togglePlayPauseRecording();
-  void stopRecording();
-  void cancelRecording();
-  void redoRecording();
-  void toggleMuteAudio();
+  // The still picture of the recorded rectangle that stands for the movie (its poster).
+  QImage swfThumbnail() const { return mSwfThumbnail; }
   // True only while frames are recorded: not during the countdown, a pause or the conversion.
   bool isCapturingVideo() const { return mRecording->isCapturingVideo(); }
   VideoRecordingSession &recording() { return *mRecording; }
@@ -57,12 +66,15 @@ class CaptureControl : public QObject,
 
   OrvaneRegionSelector &regionSelector() { return *mRegionSelector; }
   CaptureSelectorController &captureSelector() { return *mCaptureSelectorController; }
+  RecordControl *recordControl() const { return mRecordControlController.get(); }
+  RecordingFrameController *recordingFrame() const { return mRecordingFrameController.get(); }
+  WebcamOverlay &webcam() { return *mWebcam; }
 
   // Region selector.
   void regionSelected(const QRectF &rect) override;
   void regionCanceled() override;
-  bool webcamOn() override { return false; }
-  // Every selection computed while the mouse is down passes here: the panel steps aside.
+  // Every selection computed while the mouse is down passes here: the panel steps aside, and a
+  // selection under the webcam overlay stays where the overlay is.
   QRectF selectionWillChange(const QRectF &proposed);
 
   // Capture-type panel.
@@ -71,10 +83,36 @@ class CaptureControl : public QObject,
   void captureSelectorRedo() override;
   void captureSelectorCancel() override;
   bool selectionSpansDisplays() override;
-  bool canUseWebcam(bool report) override;
+
+  // Webcam overlay (panel, record bar and region selector).
+  bool canUseWebcam(bool report) override { return mWebcam->canUseWebcam(report); }
+  void toggleWebcam() override;
+  bool webcamOn() override { return mWebcam->webcamOn(); }
+
+  // Record bar.
+  void togglePlayPauseRecording() override;
+  void stopRecording() override;
+  void cancelRecording() override;
+  void redoRecording() override;
+  void toggleMuteAudio() override;
+  bool nowCountingDown() override { return mCountdownTimer.isActive(); }
+  bool nowTransitioning() override { return mWebcam->nowTransitioning(); }
+
+  // The countdown timer's tick (every 0.1 s while it runs): starts the recording once the
+  // recording frame's countdown has ended. Tests call it to step the road.
+  void videoCountdown();
 
   // Recording session.
+  void videoRecordingStopped() override;
+  void videoRecordingProgress(int frames, int frameLimit, int warningLimit) override;
   void videoRecordingFinished(const QRectF &rect, const QString &path, bool truncated, bool success) override;
+
+  // WebcamOverlayHost
+  QRectF currentSelection() override;
+  bool videoCaptureStarted() override { return mStartedSomeVideoCapture; }
+  bool countingDown() override { return nowCountingDown(); }
+  void webcamControlsChanged() override;
+  void webcamWindowShown() override;
 
  private:
   void chooseCaptureType(const QRectF &rect);
@@ -85,16 +123,26 @@ class CaptureControl : public QObject,
   void endSelectionMode();
   void fade(double from, double to);
   void setWindowsAlpha(double alpha);
+  void showRecordControls();
+  void closeRecordingControls();
+  QImage stillOfCaptureRect() const;
 
   CaptureControlProtocol &mParent;
   std::unique_ptr<OrvaneRegionSelector> mRegionSelector;
+  // Before the panel: the panel asks whether the webcam can be used while it is built.
+  std::unique_ptr<WebcamOverlay> mWebcam;
   std::unique_ptr<CaptureSelectorController> mCaptureSelectorController;
   QVariantAnimation mFade;
   std::optional<QByteArray> mCurrentPNGData;
   bool mRegionSelectorShowing = false;
   std::unique_ptr<VideoRecordingSession> mRecording;
+  std::unique_ptr<RecordControl> mRecordControlController;
+  std::unique_ptr<RecordingFrameController> mRecordingFrameController;
+  QTimer mCountdownTimer;                  // active exactly while the countdown runs
   QRectF mCaptureRect;
+  QImage mSwfThumbnail;
   bool mStartedSomeVideoCapture = false;   // from "video" until the recording ends
+  bool mFetchThumbnailAfterCountdown = false;
 };
 
 }  // namespace vesk

@@ -1,9 +1,14 @@
 #include "capture/CaptureSelectorController.h"
 
+#include "capture/audio/AudioPopOverPlacement.h"
 #include "capturekit/HVLog.h"
+#include "core/DefaultsKeys.h"
 #include "core/Localization.h"
 #include "core/NotificationNames.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ScreenGeometry.h"
+#include "platform/UserDefaults.h"
+#include "widgets/MAAttachedWindow.h"
 #include "widgets/NamedImage.h"
 #include "widgets/StretchedImageView.h"
 #include "widgets/ToolPaletteWindow.h"
@@ -42,7 +47,14 @@ QString localized(const char *text) { return localizedString(text, "Vesk"); }
 }  // namespace
 
 CaptureSelectorController::CaptureSelectorController(CaptureSelectorProtocol *parent, QObject *owner)
-    : ButtonPanelController(QStringLiteral("CaptureSelector"), owner), mParentObject(parent) {
+    : CaptureSelectorController(parent, UserDefaults::standard(), AudioDeviceServices::system(), owner) {}
+
+CaptureSelectorController::CaptureSelectorController(CaptureSelectorProtocol *parent, UserDefaults &defaults,
+                                                     AudioDeviceServices audio, QObject *owner)
+    : ButtonPanelController(QStringLiteral("CaptureSelector"), owner),
+      mParentObject(parent),
+      mDefaults(defaults),
+      mAudio(std::move(audio)) {
   static const bool artReady = (initCaptureArt(), true);
   Q_UNUSED(artReady);
   buildInterface();
@@ -64,7 +76,10 @@ CaptureSelectorController::CaptureSelectorController(CaptureSelectorProtocol *pa
   adjustControls();
 }
 
-CaptureSelectorController::~CaptureSelectorController() { NotificationCenter::defaultCenter().removeOwner(this); }
+CaptureSelectorController::~CaptureSelectorController() {
+  NotificationCenter::defaultCenter().removeOwner(this);
+  closeAudioDevicePopOver();
+}
 
 void CaptureSelectorController::buildInterface() {
   QWidget *content = window();
@@ -116,7 +131,76 @@ void CaptureSelectorController::imageSelected() {
 
 void CaptureSelectorController::videoSelected() {
   HVLogWithPrefix(LogCategory::UI, "CSC Video button clicked");
+  const QString stored = mDefaults.stringForKey(QLatin1String(OvlUDAudioDeviceID));
+  const std::optional<QString> storedID = stored.isEmpty() ? std::nullopt : std::optional<QString>(stored);
+  // The server's list says whether inputs exist and whether the stored one is among them.
+  std::unique_ptr<AudioSourceDirectory> directory = mAudio.directory ? mAudio.directory() : nullptr;
+  if (directory && AudioDeviceListController::systemHasAudioDevices(*directory) &&
+      !AudioDeviceListController::deviceIsAvailable(*directory, storedID)) {
+    showAudioDevicePopOverWithAudioDevice(storedID);
+    return;
+  }
+  startVideoCapture();
+}
+
+void CaptureSelectorController::startVideoCapture() {
   if (mParentObject != nullptr) mParentObject->captureSelectorVideo();
+}
+
+void CaptureSelectorController::setButtonsEnabled(bool enabled) {
+  for (VeskButton *button : {ib_ImageButton, ib_VideoButton, ib_WebcamButton, ib_RedoButton, ib_CancelButton})
+    button->setEnabled(enabled);
+}
+
+void CaptureSelectorController::showAudioDevicePopOverWithAudioDevice(const std::optional<QString> &uniqueID) {
+  if (_audioDeviceSelector) return;
+  setButtonsEnabled(false);
+  _audioDeviceSelector = std::make_unique<AudioDeviceListController>(
+      uniqueID, AudioDeviceListController::Style::PopOver, mDefaults, mAudio);
+  _audioDeviceSelector->setDelegate(this);
+  _audioDevicePopOverWindow =
+      std::make_unique<MAAttachedWindow>(*_audioDeviceSelector->view(), QPointF(0, 0), window(), AttachedSide::Above, 10);
+  _audioDevicePopOverWindow->setWindowTitle(QStringLiteral("AudioDevicePopOver"));
+  _audioDevicePopOverWindow->setBorderColor(QColor::fromRgbF(0.25f, 0.25f, 0.25f, 1.0f));
+  _audioDevicePopOverWindow->setBorderWidth(1);
+  _audioDevicePopOverWindow->setBackgroundColor(QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.9f));
+  _audioDevicePopOverWindow->setLevel(BorderlessWindow::Level::Status);
+  positionAudioPopOverRelativeToVideoButton();
+  _audioDevicePopOverWindow->show();
+  _audioDevicePopOverWindow->raise();
+}
+
+void CaptureSelectorController::positionAudioPopOverRelativeToVideoButton() {
+  if (!_audioDevicePopOverWindow || !_audioDeviceSelector) return;
+  // The button's centre, y up from the panel window's bottom-left corner, and on the screen.
+  const QPointF centreQt = QPointF(ib_VideoButton->mapTo(window(), ib_VideoButton->rect().center()));
+  const QPointF p(centreQt.x(), window()->height() - centreQt.y());
+  const QPointF ps = window()->frame().topLeft() + p;
+  const AttachedSide side = AudioPopOverPlacement::sideForButtonCentre(
+      ps, QSizeF(_audioDeviceSelector->view()->size()), _audioDevicePopOverWindow->viewMargin(),
+      _audioDevicePopOverWindow->arrowHeight(), window()->screenVisibleFrame());
+  _audioDevicePopOverWindow->setPoint(p, side);
+}
+
+void CaptureSelectorController::closeAudioDevicePopOver() {
+  if (!_audioDeviceSelector && !_audioDevicePopOverWindow) return;
+  if (_audioDevicePopOverWindow) _audioDevicePopOverWindow->hide();
+  if (_audioDeviceSelector) _audioDeviceSelector->invalidate();
+  // The chooser's view lives in the pop-over window: the window goes first, then the chooser.
+  // Both go after the current event, which may be a click inside the chooser.
+  if (MAAttachedWindow *popOver = _audioDevicePopOverWindow.release()) popOver->deleteLater();
+  if (AudioDeviceListController *chooser = _audioDeviceSelector.release()) chooser->deleteLater();
+  setButtonsEnabled(true);
+}
+
+void CaptureSelectorController::audioDeviceSelected(const std::optional<QString> &uniqueID) {
+  if (uniqueID && !uniqueID->isEmpty()) {
+    mDefaults.setString(*uniqueID, QLatin1String(OvlUDAudioDeviceID));
+    mDefaults.synchronize();
+  }
+  closeAudioDevicePopOver();
+  adjustControls();
+  startVideoCapture();
 }
 
 void CaptureSelectorController::webcamSelected() {
@@ -176,10 +260,16 @@ void CaptureSelectorController::adjustControls() {
 }
 
 void CaptureSelectorController::showWindow() {
+  closeAudioDevicePopOver();
   adjustControls();
   ib_CaptureTooltips->setText(QString(), 0);
   ib_ImageButton->setEnabled(true);
   ButtonPanelController::showWindow();
+}
+
+void CaptureSelectorController::close() {
+  closeAudioDevicePopOver();
+  ButtonPanelController::close();
 }
 
 }  // namespace vesk

@@ -1,15 +1,21 @@
 #pragma once
 
+#include "capture/audio/AudioDeviceListController.h"
 #include "widgets/ButtonPanelController.h"
 
 #include <QSizeF>
+
+#include <memory>
+#include <optional>
 
 class QLabel;
 
 namespace vesk {
 
+class MAAttachedWindow;
 class StretchedImageView;
 class TooltipBarView;
+class UserDefaults;
 class VeskButton;
 
 // What the capture-type panel asks of the capture control.
@@ -31,11 +37,16 @@ class CaptureSelectorProtocol {
 // The panel that comes up beside a released selection: image, video, webcam, redo and cancel
 // buttons, the selection's size in pixels and a tooltip line. It sends every choice to the capture
 // control and decides nothing else. Its window ("CaptureSelector") never takes the focus, so the
-// region selector keeps the keys. GUI thread only.
-class CaptureSelectorController : public ButtonPanelController {
+// region selector keeps the keys. When the system has sound inputs but the stored one
+// (`audioDeviceID`) is not among them, the video button first opens the sound-input chooser beside
+// it; the choice is stored and the video starts, also when the chooser is cancelled.
+// GUI thread only.
+class CaptureSelectorController : public ButtonPanelController, public AudioDeviceListControllerDelegate {
   Q_OBJECT
  public:
   explicit CaptureSelectorController(CaptureSelectorProtocol *parent, QObject *owner = nullptr);
+  CaptureSelectorController(CaptureSelectorProtocol *parent, UserDefaults &defaults, AudioDeviceServices audio,
+                            QObject *owner = nullptr);
   ~CaptureSelectorController() override;
 
   void setParentObject(CaptureSelectorProtocol *parent) { mParentObject = parent; }
@@ -47,6 +58,17 @@ class CaptureSelectorController : public ButtonPanelController {
   void setWebcamTooltip();
 
   void showWindow() override;
+  void close() override;
+
+  // The sound-input chooser attached to the video button (nothing while one is shown).
+  void showAudioDevicePopOverWithAudioDevice(const std::optional<QString> &uniqueID);
+  void positionAudioPopOverRelativeToVideoButton();
+  void closeAudioDevicePopOver();
+  AudioDeviceListController *audioDeviceSelector() const { return _audioDeviceSelector.get(); }
+  MAAttachedWindow *audioDevicePopOverWindow() const { return _audioDevicePopOverWindow.get(); }
+  // AudioDeviceListControllerDelegate: stores a chosen input, closes the chooser, starts the video.
+  void audioDeviceSelected(const std::optional<QString> &uniqueID) override;
+  void startVideoCapture();
 
   // Outlets.
   StretchedImageView *ib_ButtonView = nullptr;
@@ -67,8 +89,13 @@ class CaptureSelectorController : public ButtonPanelController {
   void redoSelected();
   void cancelSelected();
   void moveForWebcamButton(int dx);
+  void setButtonsEnabled(bool enabled);
 
   CaptureSelectorProtocol *mParentObject = nullptr;
+  UserDefaults &mDefaults;
+  AudioDeviceServices mAudio;
+  std::unique_ptr<AudioDeviceListController> _audioDeviceSelector;
+  std::unique_ptr<MAAttachedWindow> _audioDevicePopOverWindow;
 };
 
 }  // namespace vesk

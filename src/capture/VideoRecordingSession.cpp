@@ -119,6 +119,7 @@ void VideoRecordingSession::stopRecordingWithTruncation(bool truncated) {
   const QString path = mDriver.videoFileName();
   const bool convert = mDriver.wantsConversionToMPEG4();
   mState = State::Finishing;
+  mDelegate.videoRecordingStopped();
   if (auto finished = mDriver.stopRecording(FinishMode::Keep); !finished) {
     HVLogWithPrefix(LogCategory::Error, "CC recording failed: %s", qPrintable(finished.error()));
     if (mServices.alert) mServices.alert(QString(), finished.error());
@@ -132,6 +133,8 @@ void VideoRecordingSession::stopRecordingWithTruncation(bool truncated) {
 void VideoRecordingSession::cancelRecording() {
   if (mState != State::CountingDown && mState != State::Recording && mState != State::Paused) return;
   const QString path = mDriver.videoFileName();
+  mState = State::Finishing;
+  mDelegate.videoRecordingStopped();
   mDriver.stopRecording(FinishMode::Discard);
   finishWith(path, false, false);
 }

@@ -29,6 +29,9 @@ class VideoRecordingSessionDelegate {
   virtual void videoRecordingFinished(const QRectF &rect, const QString &path, bool truncated, bool success) = 0;
   // After each frame: frames recorded, the limit that stops the recording and the warning limit.
   virtual void videoRecordingProgress(int frames, int frameLimit, int warningLimit) {}
+  // Recording has stopped (stop, frame limit, low disk, cancel): the recording's controls can go.
+  // The outcome follows, after the MPEG-4 conversion where there is one.
+  virtual void videoRecordingStopped() {}
 };
 
 // The platform a recording needs besides the recorder, so tests can stand in for it.

@@ -27,6 +27,7 @@ inline constexpr const char *OvlUDMarketingManifestURL = "MarketingManifestURL";
 // 0 microphone on, 1 muted, 2 no microphone detected (never stored, but honoured when read).
 inline constexpr const char *OvlUDMuteAudio = "MuteAudio";
 inline constexpr const char *OvlUDAudioDeviceID = "audioDeviceID";   // unique ID of the sound input
+inline constexpr const char *OvlUDSunLocationKey = "LauncherLocation";   // where the sun is docked
 
 // Storage versions of profiles and share buttons, and the old forms the settings upgrade reads.
 inline constexpr const char *OvlUDProfileConfigVersion = "ProfileConfigVersion";   // 2 is current

@@ -12,6 +12,8 @@
 #include "sharing/ProfileManager.h"
 #include "sharing/ShareHandlerRegistry.h"
 #include "shell/AlreadyRunningWindow.h"
+#include "shell/MoreBall.h"
+#include "shell/SunLauncher.h"
 #include "shell/VeskToastManager.h"
 
 namespace vesk {
@@ -26,6 +28,8 @@ OrvaneController::~OrvaneController() {
   }
   mEnv.hotKeys.setPressHandler(nullptr);
   unregisterHotKey();
+  mSunLauncher.reset();
+  mMoreBall.reset();
   delete mAlreadyRunningWindow.data();
 }
 
@@ -35,8 +39,9 @@ bool OrvaneController::applicationShouldHandleReopen() {
 }
 
 void OrvaneController::showAlreadyRunningWindow() {
-  // Until the launcher can say which kind it is, the stored setting decides.
-  const auto kind = mEnv.defaults.boolForKey(OvlUDUseStatusMenuLauncherKey)
+  const bool statusMenu = mSunLauncher ? mSunLauncher->usingStatusBarLauncher()
+                                        : mEnv.defaults.boolForKey(OvlUDUseStatusMenuLauncherKey);
+  const auto kind = statusMenu
                         ? AlreadyRunningWindow::Kind::StatusMenu
                         : AlreadyRunningWindow::Kind::Sun;
   if (!mAlreadyRunningWindow || static_cast<AlreadyRunningWindow *>(mAlreadyRunningWindow.data())->kind() != kind) {

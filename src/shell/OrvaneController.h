@@ -10,6 +10,8 @@
 #include "capture/CaptureControlProtocol.h"
 #include "shell/DebugSettings.h"
 #include "shell/HotKeyService.h"
+#include "shell/LauncherProtocol.h"
+#include "shell/MoreBallProtocol.h"
 #include "shell/ProxyCredentials.h"
 
 class QWidget;
@@ -20,14 +22,19 @@ class Bin;
 class CaptureControl;
 class HostoraAccountWindowDriver;
 class HostoraLoginHandler;
+class MoreBall;
 class ProfileLoader;
 class ProfileManager;
 class ShareHandlerRegistry;
+class SunLauncher;
 class UserDefaults;
 
 // The application delegate and the hub of the program: start-up in its fixed order, the global
 // capture and debug hot keys, the reopen answer, proxy logins for network code and shut-down.
-class OrvaneController : public QObject, public CaptureControlProtocol {
+class OrvaneController : public QObject,
+                         public CaptureControlProtocol,
+                         public LauncherProtocol,
+                         public MoreBallProtocol {
   Q_OBJECT
  public:
   struct Environment {
@@ -64,21 +71,28 @@ class OrvaneController : public QObject, public CaptureControlProtocol {
   bool isSetUp() const { return mIsSetUp; }
   void finishSetup();
   void logStartupInfo();
-  void splashHasFinished();
+  void splashHasFinished() override;
 
   // Opening the program again while it runs: brings the already-running window to the front.
   // Always answers false (no further handling).
   bool applicationShouldHandleReopen();
 
   // Launcher protocol.
-  void selectionShouldShow();
-  void binShouldShow();
+  void selectionShouldShow() override;
+  void binShouldShow() override;
+  void moreballShouldShow() override;
 
   // More-ball protocol.
-  DebugSettings &debugSettings() { return *mDebugSettings; }
-  void registerHotKey(KeyCombo combo);
-  void unregisterHotKey();
+  DebugSettings &debugSettings() override { return *mDebugSettings; }
+  void registerHotKey(KeyCombo combo) override;
+  void unregisterHotKey() override;
+  QRectF animationDestFrameNearSun() override;
+  void menuBarSettingChanged() override;
   bool hasCaptureHotKey() const { return mHotKeyRegistered; }
+
+  // The launcher and the more ball, from the set-up on (null before).
+  SunLauncher *sunLauncher() const { return mSunLauncher.get(); }
+  MoreBall *moreBall() const { return mMoreBall.get(); }
 
   ProfileManager &profileManager() { return *mProfileManager; }
   // Every destination's share handler class (for the share manager).
@@ -112,6 +126,8 @@ class OrvaneController : public QObject, public CaptureControlProtocol {
  private:
   void registerDebugHotKeys();
   void countLaunch();
+  void createMoreBall();
+  void createLauncher();
   void showAlreadyRunningWindow();
 
   Environment mEnv;
@@ -120,6 +136,8 @@ class OrvaneController : public QObject, public CaptureControlProtocol {
   std::unique_ptr<ProfileLoader> mProfileLoader;
   std::unique_ptr<ShareHandlerRegistry> mShareHandlers;
   std::unique_ptr<ProfileManager> mProfileManager;
+  std::unique_ptr<MoreBall> mMoreBall;
+  std::unique_ptr<SunLauncher> mSunLauncher;
   std::unique_ptr<Bin> mBin;
   std::unique_ptr<CaptureControl> mCaptureControl;
   bool mHotKeyRegistered = false;

@@ -148,18 +148,9 @@ void OrvaneController::finishSetup() {
         localizedString("Vesk Configuration Error", "Vesk"));
   }
 
-  // The capture hot key from the stored combination (the more ball's shortcut recorder takes this
-  // over once it exists). A key code is a signed 16-bit number: one out of that range is refused,
-  // never cast into another key.
-  const qint64 code = mEnv.defaults.integerForKey(OvlUDHotkeyCaptureCodeKey);
-  if (code < -1 || code > std::numeric_limits<std::int16_t>::max()) {
-    HVLogWithPrefix(LogCategory::Error, "Stored capture hot key code %lld is out of range; no capture hot key",
-                    static_cast<long long>(code));
-  } else {
-    registerHotKey({KeyTranslation::cocoaToCarbonFlags(
-                        std::uint32_t(mEnv.defaults.integerForKey(OvlUDHotkeyCaptureFlagsKey))),
-                    std::int16_t(code)});
-  }
+  // The more ball's shortcut recorder has the capture hot key registered from the stored
+  // combination.
+  createMoreBall();
 
   LegacyPreferencesManager(*mProfileManager, mEnv.defaults, ButtonConfigManager::sharedButtonConfigManager())
       .upgradeVeskToLatestSettings();
@@ -174,17 +165,16 @@ void OrvaneController::finishSetup() {
     mEnv.defaults.synchronize();
   }
 
+  createLauncher();
+
   const QVariant debugKeys = mEnv.defaults.objectForKey(OvlUDDebugKeys);
   const bool isNumber = debugKeys.typeId() == QMetaType::Bool || PropertyList::isNumber(debugKeys);
   if (isNumber && debugKeys.toBool()) {
     registerDebugHotKeys();
   }
-
-  // The launcher's splash counts the launch when it ends; until the launcher exists the launch is
-  // counted here, so only the very first start is a first run.
-  countLaunch();
 }
 
+// The launch is counted when the launcher is first shown (the splash has ended).
 void OrvaneController::splashHasFinished() { countLaunch(); }
 
 void OrvaneController::countLaunch() {

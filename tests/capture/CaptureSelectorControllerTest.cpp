@@ -4,6 +4,8 @@
 
 #include "core/NotificationNames.h"
 #include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "support/TempHome.h"
 #include "widgets/ToolPaletteWindow.h"
 #include "widgets/TooltipBarView.h"
 #include "widgets/VeskButton.h"
@@ -38,8 +40,11 @@ struct FakeCaptureControl : CaptureSelectorProtocol {
 
 class Panel : public ::testing::Test {
  protected:
+  test::TempHome home;
+  UserDefaults defaults{home.file("defaults.plist")};
   FakeCaptureControl control;
-  CaptureSelectorController panel{&control};
+  // No sound server: the video button records at once (the chooser has tests of its own).
+  CaptureSelectorController panel{&control, defaults, AudioDeviceServices{}};
 };
 
 TEST_F(Panel, EveryButtonHasItsAccessibleName) {

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,7 +20,9 @@
 #include "platform/UserDefaults.h"
 #include "history/Bin.h"
 #include "shell/OrvaneController.h"
+#include "shell/SunLauncher.h"
 #include "shell/VeskAppConfiguration.h"
+#include "widgets/BorderlessWindow.h"
 #include "support/TempHome.h"
 
 namespace vesk {
@@ -204,15 +207,18 @@ TEST_F(ControllerTest, CategoryMaskFollowsTheLogSwitches) {
   EXPECT_TRUE(gLogFlags & LogCategory::Sharing);
 }
 
-TEST_F(ControllerTest, EveryLaunchIsCountedSoOnlyTheFirstIsAFirstRun) {
-  // Until the launcher's splash exists, the end of the set-up counts the launch.
+TEST_F(ControllerTest, TheLaunchIsCountedWhenTheSplashEnds) {
   EXPECT_FALSE(defaults.objectForKey(OvlUDLaunchCount).isValid());
-  launch();
-  EXPECT_EQ(storedPreferences().value(OvlUDLaunchCount).toInt(), 1);
   auto controller = launch();
+  ASSERT_NE(controller->sunLauncher(), nullptr);
+  EXPECT_FALSE(storedPreferences().contains(OvlUDLaunchCount));   // the splash is still on
+  EXPECT_TRUE(QTest::qWaitFor([&] { return controller->sunLauncher()->splashHasFinished(); }, 10000));
+  EXPECT_EQ(storedPreferences().value(OvlUDLaunchCount).toInt(), 1);
+  EXPECT_TRUE(controller->sunLauncher()->sunWindow()->isVisible());
+  // Without the splash the sun is shown, and the launch counted, at once.
+  defaults.setBool(true, OvlUDSkipSplashScreen);
+  controller = launch();
   EXPECT_EQ(storedPreferences().value(OvlUDLaunchCount).toInt(), 2);
-  controller->splashHasFinished();
-  EXPECT_EQ(defaults.integerForKey(OvlUDLaunchCount), 3);
 }
 
 TEST_F(ControllerTest, OutOfRangeKeyCodesAreRefusedNotCastToAnotherKey) {

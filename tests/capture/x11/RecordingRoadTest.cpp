@@ -71,7 +71,13 @@ struct Road : public ::testing::Test, public CaptureControlProtocol {
     MovingContent content(QRect(0, 0, 1280, 720));
     CaptureControl control(*this, CaptureSources::system(), services());
     control.startCaptureVideoToFile(path, format, region(), true);
-    ASSERT_TRUE(control.isCapturingVideo());
+    // The bar and the frame come up at once; frames are recorded after the "3", "2", "1".
+    ASSERT_NE(control.recordControl(), nullptr);
+    ASSERT_NE(control.recordingFrame(), nullptr);
+    EXPECT_FALSE(control.isCapturingVideo());
+    EXPECT_TRUE(control.nowCountingDown());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control.isCapturingVideo(); }, 6000));
+    EXPECT_FALSE(control.nowCountingDown());
     QTest::qWait(5000);
     control.doCapture();   // the hot key during a recording pauses it
     EXPECT_FALSE(control.isCapturingVideo());
@@ -144,8 +150,10 @@ TEST_F(Road, CancelLeavesNoFile) {
   CaptureControl control(*this, CaptureSources::system(), services());
   control.startCaptureVideoToFile(dir.filePath("gone.swf"), QStringLiteral("swf"), region(), true);
   QTest::qWait(1500);
+  ASSERT_TRUE(control.nowCountingDown()) << "cancelled during the countdown";
   control.cancelRecording();
   EXPECT_EQ(finishedCount, 1);
+  EXPECT_EQ(control.recordControl(), nullptr) << "the bar goes with the recording";
   EXPECT_FALSE(finishedSuccess);
   EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
   EXPECT_FALSE(control.recording().isActive());

@@ -1,0 +1,110 @@
+// The launcher's cost at rest and while the pointer hovers: how often the idle sun wakes the
+// process, and how long one animation frame of the hovered sun takes to draw.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <memory>
+
+#include "core/DefaultsKeys.h"
+#include "platform/UserDefaults.h"
+#include "shell/LauncherProtocol.h"
+#include "shell/SunLauncher.h"
+#include "shell/SunView.h"
+
+namespace {
+
+struct QuietController : vesk::LauncherProtocol {
+  void selectionShouldShow() override {}
+  void binShouldShow() override {}
+  void moreballShouldShow() override {}
+  void splashHasFinished() override {}
+};
+
+// The process's context switches so far: every wake-up from a sleep is a voluntary one.
+long voluntarySwitches() {
+  QFile status("/proc/self/status");
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray &line : status.readAll().split('\n')) {
+    if (line.startsWith("voluntary_ctxt_switches:")) return line.mid(24).trimmed().toLong();
+  }
+  return 0;
+}
+
+struct Launcher {
+  QTemporaryDir home;
+  vesk::UserDefaults defaults{home.filePath("prefs.plist")};
+  QuietController controller;
+  QPointF pointer{640, 400};
+  std::unique_ptr<vesk::SunLauncher> launcher;
+
+  Launcher() {
+    defaults.setBool(true, vesk::OvlUDSkipSplashScreen);
+    const std::vector<vesk::ScreenFrame> screens{{QRectF(0, 0, 1280, 800), QRectF(0, 0, 1280, 800), 0}};
+    launcher = std::make_unique<vesk::SunLauncher>(
+        controller, defaults, vesk::SunLauncher::HideUpdateMenuItem::Yes,
+        vesk::SunLauncher::Environment{.screens = [screens] { return screens; },
+                                       .pointer = [this] { return pointer; }});
+  }
+};
+
+void runEventLoop(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// The sun at rest, pointer away: wake-ups of the whole process per second.
+void BM_IdleLauncherWakes(benchmark::State &state) {
+  Launcher l;
+  runEventLoop(1500);   // settle after start-up
+  for (auto _ : state) {
+    const int ticks = l.launcher->refreshTicks();
+    const long before = voluntarySwitches();
+    QElapsedTimer timer;
+    timer.start();
+    runEventLoop(10000);
+    const double seconds = double(timer.elapsed()) / 1000;
+    state.counters["wakes_per_s"] = double(voluntarySwitches() - before) / seconds;
+    state.counters["timer_ticks_per_s"] = double(l.launcher->refreshTicks() - ticks) / seconds;
+  }
+}
+BENCHMARK(BM_IdleLauncherWakes)->Iterations(1)->Unit(benchmark::kSecond);
+
+// One frame while the pointer hovers over the open sun: weigh the states, blend, draw.
+void BM_HoverFrame(benchmark::State &state) {
+  Launcher l;
+  vesk::SunView *view = l.launcher->sunView();
+  l.launcher->handleClick("before click");   // open, the balls out
+  int xDir = 0, yDir = 0;
+  const QPointF sun = l.launcher->getLauncherScreenPos(xDir, yDir);
+  // Drawn into an image as the window's backing store would be.
+  QImage canvas(view->size() * view->devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+  canvas.setDevicePixelRatio(view->devicePixelRatioF());
+  int frame = 0;
+  for (auto _ : state) {
+    // The pointer wanders over the balls, so the pose keeps changing.
+    l.pointer = sun + QPointF(-60 - (frame % 40), -30 - (frame % 50));
+    ++frame;
+    view->advanceAnimation();
+    canvas.fill(Qt::transparent);
+    view->render(&canvas);
+  }
+}
+BENCHMARK(BM_HoverFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,165 @@
+#include "capture/webcam/WebcamSource.h"
+
+#include "capturekit/FFmpegHandles.h"
+#include "capturekit/HVLog.h"
+#include "platform/UserDefaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+
+extern "C" {
+#include <libavdevice/avdevice.h>
+}
+
+#include <algorithm>
+
+namespace vesk {
+namespace {
+
+constexpr int kMaxWidth = 640;
+constexpr int kMaxHeight = 480;
+// The test pattern, slowed to real time by the "realtime" filter.
+constexpr const char *kTestPattern = "testsrc2=size=320x240:rate=15,realtime";
+
+QByteArray readTrimmed(const QString &path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.read(64).trimmed() : QByteArray();
+}
+
+}  // namespace
+
+std::optional<QString> WebcamSourceConfig::firstCameraDevice(const QString &sysfsClassDir) {
+  QDir dir(sysfsClassDir);
+  QStringList nodes = dir.entryList({QStringLiteral("video*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::System);
+  std::sort(nodes.begin(), nodes.end(), [](const QString &a, const QString &b) {
+    return a.mid(5).toInt() < b.mid(5).toInt();
+  });
+  for (const QString &node : nodes) {
+    // A device's first node (index 0) is its picture; further nodes carry metadata.
+    const QByteArray index = readTrimmed(dir.filePath(node + QStringLiteral("/index")));
+    if (!index.isEmpty() && index != "0") continue;
+    const QString device = QStringLiteral("/dev/") + node;
+    if (QFile::exists(device)) return device;
+  }
+  return std::nullopt;
+}
+
+std::optional<WebcamSourceConfig> WebcamSourceConfig::system(const UserDefaults &defaults) {
+  if (auto device = firstCameraDevice()) return WebcamSourceConfig{Kind::Camera, *device};
+  if (defaults.boolForKey(QLatin1String(WebcamSource::kTestSourceKey))) return WebcamSourceConfig{Kind::TestPicture, {}};
+  return std::nullopt;
+}
+
+WebcamSource::WebcamSource(WebcamSourceConfig config, FrameHandler onFrame)
+    : mConfig(std::move(config)), mOnFrame(std::move(onFrame)) {
+  mThread = std::jthread([this](std::stop_token stop) { run(stop); });
+}
+
+WebcamSource::~WebcamSource() {
+  mThread.request_stop();
+  if (mThread.joinable()) mThread.join();
+}
+
+QString WebcamSource::error() const {
+  std::lock_guard guard(mMutex);
+  return mError;
+}
+
+long long WebcamSource::framesDelivered() const {
+  std::lock_guard guard(mMutex);
+  return mFrames;
+}
+
+void WebcamSource::fail(const QString &error) {
+  HVLogWithPrefix(LogCategory::Error, "Webcam: %s", qPrintable(error));
+  std::lock_guard guard(mMutex);
+  mError = error;
+}
+
+void WebcamSource::run(std::stop_token stop) {
+  static std::once_flag registered;
+  std::call_once(registered, [] { avdevice_register_all(); });
+  const bool test = mConfig.kind == WebcamSourceConfig::Kind::TestPicture;
+  const AVInputFormat *format = av_find_input_format(test ? "lavfi" : "video4linux2");
+  if (!format) {
+    fail(QStringLiteral("FFmpeg has no %1 input").arg(test ? QStringLiteral("lavfi") : QStringLiteral("video4linux2")));
+    return;
+  }
+  AVFormatContext *opened = avformat_alloc_context();
+  if (!opened) {
+    fail(QStringLiteral("Out of memory"));
+    return;
+  }
+  // A camera that never delivers must not hold the worker past its stop.
+  opened->interrupt_callback.callback = [](void *token) {
+    return static_cast<std::stop_token *>(token)->stop_requested() ? 1 : 0;
+  };
+  opened->interrupt_callback.opaque = &stop;
+  AVDictionary *options = nullptr;
+  if (!test) av_dict_set(&options, "framerate", "15", 0);
+  const QByteArray url = test ? QByteArray(kTestPattern) : mConfig.device.toUtf8();
+  int status = avformat_open_input(&opened, url.constData(), format, &options);
+  av_dict_free(&options);
+  if (status < 0) {
+    fail(QStringLiteral("cannot open %1: %2").arg(QString::fromUtf8(url), avErrorText(status)));
+    return;
+  }
+  AVInputContextPtr input(opened);
+  if ((status = avformat_find_stream_info(input.get(), nullptr)) < 0) {
+    fail(QStringLiteral("cannot read %1: %2").arg(QString::fromUtf8(url), avErrorText(status)));
+    return;
+  }
+  const int streamIndex = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  if (streamIndex < 0) {
+    fail(QStringLiteral("%1 has no picture").arg(QString::fromUtf8(url)));
+    return;
+  }
+  const AVCodecParameters *parameters = input->streams[streamIndex]->codecpar;
+  const AVCodec *codec = avcodec_find_decoder(parameters->codec_id);
+  AVCodecContextPtr decoder(codec ? avcodec_alloc_context3(codec) : nullptr);
+  if (!decoder || avcodec_parameters_to_context(decoder.get(), parameters) < 0 ||
+      avcodec_open2(decoder.get(), codec, nullptr) < 0) {
+    fail(QStringLiteral("cannot decode the pictures of %1").arg(QString::fromUtf8(url)));
+    return;
+  }
+  HVLogWithPrefix(LogCategory::UI, "Webcam: reading %s", url.constData());
+  AVPacketPtr packet(av_packet_alloc());
+  AVFramePtr frame(av_frame_alloc());
+  SwsContext *scaler = nullptr;
+  const auto freeScaler = qScopeGuard([&scaler] { sws_freeContext(scaler); });
+  while (!stop.stop_requested()) {
+    status = av_read_frame(input.get(), packet.get());
+    if (status == AVERROR(EAGAIN)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      continue;
+    }
+    if (status < 0) {
+      if (!stop.stop_requested()) fail(QStringLiteral("the camera stopped: %1").arg(avErrorText(status)));
+      return;
+    }
+    const bool ours = packet->stream_index == streamIndex;
+    if (ours) status = avcodec_send_packet(decoder.get(), packet.get());
+    av_packet_unref(packet.get());
+    if (!ours || status < 0) continue;
+    while (avcodec_receive_frame(decoder.get(), frame.get()) == 0) {
+      if (frame->width <= 0 || frame->height <= 0) continue;
+      const double shrink = std::min({1.0, double(kMaxWidth) / frame->width, double(kMaxHeight) / frame->height});
+      const int width = std::max(1, int(frame->width * shrink));
+      const int height = std::max(1, int(frame->height * shrink));
+      scaler = sws_getCachedContext(scaler, frame->width, frame->height, AVPixelFormat(frame->format), width, height,
+                                    AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
+      QImage picture(width, height, QImage::Format_RGB32);
+      if (!scaler || picture.isNull()) continue;
+      uint8_t *planes[4] = {picture.bits(), nullptr, nullptr, nullptr};
+      int strides[4] = {int(picture.bytesPerLine()), 0, 0, 0};
+      sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+      av_frame_unref(frame.get());
+      if (mOnFrame) mOnFrame(picture);
+      std::lock_guard guard(mMutex);
+      ++mFrames;
+    }
+  }
+}
+
+}  // namespace vesk

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <expected>
+
+namespace vesk {
+
+// Launching at login as an XDG autostart entry in Paths::autostartDir(). Our entry carries the
+// key X-Vesk-Autostart, and only entries with it are ever changed, found or removed: a user's or
+// another program's entry of the same name is left alone. GUI thread.
+namespace LoginItems {
+
+// Adds or updates (true) or removes (false) our entry for `programPath` (the running program when
+// empty). An entry written for a program that has moved since is pointed at the new path, never
+// doubled.
+std::expected<void, QString> enableBundlePathInLoginItems(bool enable, const QString &programPath = {});
+std::expected<void, QString> addBundlePathToLoginItems();
+std::expected<void, QString> removeBundlePathFromLoginItems();
+// Whether our entry exists and is not hidden.
+bool bundlePathEnabledInLoginItems();
+
+// `argument` quoted for an Exec= line: plain when it needs no quoting, else in double quotes with
+// `"`, `` ` ``, `$` and `\` escaped; then the value-level escapes (`\` doubled, `%` as `%%`). Refused
+// for text a desktop entry cannot carry on one line (control characters).
+std::expected<QString, QString> quoteExecArgument(const QString &argument);
+
+}  // namespace LoginItems
+}  // namespace vesk

@@ -1,0 +1,256 @@
+// The launcher of the built program on a private X server, driven as a user would: the pointer
+// and keys by xdotool, buttons and menus by their accessible names over AT-SPI, a system tray from
+// trayer for the status-bar form; results read from the defaults file, the log and the windows.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPoint>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <functional>
+
+#include "platform/PropertyList.h"
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace {
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = 15000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > timeoutMs) return false;
+    QThread::msleep(50);
+  }
+  return true;
+}
+
+int grabErrors = 0;
+int countErrors(Display *, XErrorEvent *) {
+  ++grabErrors;
+  return 0;
+}
+
+class LauncherProgram : public ::testing::Test {
+ protected:
+  QTemporaryDir home;
+  Display *display = XOpenDisplay(nullptr);
+  QProcess vesk;
+  QProcess tray;
+
+  void TearDown() override {
+    for (QProcess *p : {&vesk, &tray}) {
+      if (p->state() != QProcess::NotRunning) {
+        p->terminate();
+        if (!p->waitForFinished(5000)) {
+          p->kill();
+          p->waitForFinished();
+        }
+      }
+    }
+    if (display) XCloseDisplay(display);
+  }
+
+  QProcessEnvironment environment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    env.insert("XDG_DATA_HOME", home.filePath("data"));
+    env.insert("XDG_STATE_HOME", home.filePath("state"));
+    env.insert("XDG_CACHE_HOME", home.filePath("cache"));
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    return env;
+  }
+
+  QString prefsFile() const { return home.filePath("config/vesk/com.holVane.vesk.plist"); }
+  QVariantMap prefs() const {
+    auto read = vesk::PropertyList::readFile(prefsFile());
+    return read ? read->toMap() : QVariantMap();
+  }
+  QByteArray log() const {
+    QFile file(home.filePath("state/vesk/logs/Vesk.log"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  // Starts Vesk with these defaults already written (the splash skipped).
+  void startVesk(QVariantMap defaults = {}) {
+    ASSERT_NE(display, nullptr);
+    defaults.insert("SkipSplashScreen", true);
+    QDir().mkpath(home.filePath("config/vesk"));
+    ASSERT_TRUE(vesk::PropertyList::writeFile(prefsFile(), defaults, vesk::PlistFormat::Xml));
+    vesk.setProcessEnvironment(environment());
+    vesk.setProcessChannelMode(QProcess::ForwardedChannels);
+    vesk.start(VESK_PROGRAM, {});
+    ASSERT_TRUE(vesk.waitForStarted());
+    ASSERT_TRUE(waitFor([&] { return !window("SunLauncher").isEmpty() || prefs().contains("LaunchCount"); }));
+    ASSERT_TRUE(waitFor([&] { return prefs().contains("LaunchCount"); }));
+  }
+
+  int run(const QString &program, const QStringList &arguments, QByteArray *output = nullptr) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setProcessEnvironment(environment());
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000)) return -1;
+    if (output != nullptr) *output = process.readAllStandardOutput();
+    return process.exitCode();
+  }
+  int xdotool(const QStringList &arguments) { return run("xdotool", arguments); }
+  void mouse(QPoint at) {
+    xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
+    QThread::msleep(120);
+  }
+  void click(QPoint at) {
+    mouse(at);
+    xdotool({"click", "1"});
+    QThread::msleep(150);
+  }
+  // A helper script under tests/.
+  static QString script(const char *name) {
+    return QStringLiteral(VESK_TEST_SUPPORT_DIR "/../") + QString::fromLatin1(name);
+  }
+  int atspi(const QStringList &arguments) {
+    return run("/usr/bin/python3", QStringList{script("support/atspi-control"), QString::number(vesk.processId())} +
+                                       arguments);
+  }
+  // The centre of a control found by its accessible name.
+  QPoint where(const QString &name, const QString &role = {}) {
+    QByteArray out;
+    QStringList arguments{script("shell/x11/atspi-extents"), QString::number(vesk.processId()), name};
+    if (!role.isEmpty()) arguments << role;
+    if (run("/usr/bin/python3", arguments, &out) != 0) return {};
+    const QList<QByteArray> v = out.trimmed().split(' ');
+    if (v.size() != 4) return {};
+    return QPoint(v[0].toInt() + v[2].toInt() / 2, v[1].toInt() + v[3].toInt() / 2);
+  }
+
+  // The visible window with this title: "x y width height", empty when there is none.
+  QString window(const QString &title) {
+    QByteArray id;
+    run("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"}, &id);
+    if (id.trimmed().isEmpty()) return {};
+    QByteArray geometry;
+    run("xdotool", {"getwindowgeometry", "--shell", QString::fromLatin1(id.trimmed().split('\n').first())}, &geometry);
+    QStringList parts;
+    for (const QByteArray &line : geometry.split('\n')) {
+      for (const char *key : {"X=", "Y=", "WIDTH=", "HEIGHT="}) {
+        if (line.startsWith(key)) parts << QString::fromLatin1(line.mid(int(strlen(key))));
+      }
+    }
+    return parts.join(' ');
+  }
+
+  bool keyIsGrabbedElsewhere(KeySym sym, unsigned modifiers) {
+    const KeyCode key = XKeysymToKeycode(display, sym);
+    grabErrors = 0;
+    auto old = XSetErrorHandler(countErrors);
+    XGrabKey(display, key, modifiers, DefaultRootWindow(display), True, GrabModeAsync, GrabModeAsync);
+    XSync(display, False);
+    XSetErrorHandler(old);
+    if (grabErrors == 0) {
+      XUngrabKey(display, key, modifiers, DefaultRootWindow(display));
+      XSync(display, False);
+      return false;
+    }
+    return true;
+  }
+
+  QVariantMap location(int screen, double position, int h, int v) {
+    return {{"sunScreenNumber", screen},
+            {"sunScreenPosition", position},
+            {"sunScreenHorzOrientation", h},
+            {"sunScreenVertOrientation", v}};
+  }
+};
+
+TEST_F(LauncherProgram, SunDocksWhereStoredIsDraggedToTheBottomEdgeAndItsCaptureBallCaptures) {
+  startVesk({{"LauncherLocation", location(0, 0.5, 1, 0)}});
+  ASSERT_FALSE(HasFatalFailure());
+  // The middle of the left edge of the 1280 x 800 screen: the window's centre-left is the sun.
+  EXPECT_EQ(window("SunLauncher"), "0 300 200 200");
+
+  // Dragged by its centre to the bottom edge: it docks there and the place is stored.
+  mouse({3, 400});
+  xdotool({"mousedown", "1"});
+  QThread::msleep(150);
+  for (const QPoint step : {QPoint(200, 500), QPoint(450, 700), QPoint(640, 790)}) mouse(step);
+  QThread::msleep(200);
+  xdotool({"mouseup", "1"});
+  ASSERT_TRUE(waitFor([&] { return window("SunLauncher") == "540 600 200 200"; })) << qPrintable(window("SunLauncher"));
+  ASSERT_TRUE(waitFor([&] { return prefs().value("LauncherLocation").toMap().value("sunScreenVertOrientation") == 1; }));
+  const QVariantMap stored = prefs().value("LauncherLocation").toMap();
+  EXPECT_EQ(stored.value("sunScreenNumber").toInt(), 0);
+  EXPECT_NEAR(stored.value("sunScreenPosition").toDouble(), 0.5, 0.01);
+  EXPECT_EQ(stored.value("sunScreenHorzOrientation").toInt(), 0);
+
+  // A click on the sun opens it; a click on the capture ball starts a capture.
+  click({615, 785});
+  ASSERT_EQ(atspi({"wait", "Capture"}), 0);
+  const QPoint capture = where("Capture");
+  ASSERT_FALSE(capture.isNull());
+  click(capture);
+  EXPECT_TRUE(waitFor([&] { return log().contains("OrvaneController: selectionShouldShow"); }));
+  xdotool({"key", "Escape"});
+}
+
+TEST_F(LauncherProgram, MoreBallPreferencesChangeTheHotKeyTheVideoFormatAndTheLauncherKind) {
+  // A system tray for the status-bar form.
+  tray.setProcessEnvironment(environment());
+  tray.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
+                        "--SetDockType", "true", "--SetPartialStrut", "true", "--expand", "false"});
+  ASSERT_TRUE(tray.waitForStarted());
+  ASSERT_TRUE(waitFor([&] { return XGetSelectionOwner(display, XInternAtom(display, "_NET_SYSTEM_TRAY_S0", False)) != None; }));
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(keyIsGrabbedElsewhere(XK_1, ControlMask | ShiftMask));
+  // The panel's strut keeps the sun under it: the top-right corner, 24 pixels down.
+  EXPECT_EQ(window("SunLauncher"), "1080 24 200 200");
+
+  ASSERT_EQ(atspi({"press", "Vesk Launcher"}), 0);
+  ASSERT_EQ(atspi({"press", "More"}), 0);
+  ASSERT_TRUE(waitFor([&] { return !window("MoreBall").isEmpty(); }));
+  ASSERT_EQ(atspi({"press", "Preferences"}), 0);
+
+  // The hot key: record Ctrl+Alt+4.
+  ASSERT_EQ(atspi({"press", "Capture Shortcut"}), 0);
+  QThread::msleep(300);
+  xdotool({"key", "ctrl+alt+4"});
+  ASSERT_TRUE(waitFor([&] { return prefs().value("HotKeyCaptureCode").toInt() == 21; }));
+  EXPECT_EQ(prefs().value("HotKeyCaptureFlags").toLongLong(), 0x180000);   // Command and Option
+  EXPECT_TRUE(waitFor([&] { return keyIsGrabbedElsewhere(XK_4, ControlMask | Mod1Mask); }));
+  EXPECT_FALSE(keyIsGrabbedElsewhere(XK_1, ControlMask | ShiftMask));
+
+  // The video format: MPEG-4 from the pop-up (a combo box is named by the choice it shows).
+  const QPoint format = where("Flash (SWF)", "combo box");
+  ASSERT_FALSE(format.isNull());
+  click(format);
+  QThread::msleep(300);
+  xdotool({"key", "Down"});
+  xdotool({"key", "Return"});
+  EXPECT_TRUE(waitFor([&] { return prefs().value("PrefFormat").toInt() == 2; }));
+
+  // The launcher kind: the status menu in the tray instead of the sun.
+  ASSERT_EQ(atspi({"press", "Use the status menu instead of the sun"}), 0);
+  EXPECT_TRUE(waitFor([&] { return prefs().value("UseStatusMenuLauncher").toBool(); }));
+  EXPECT_TRUE(waitFor([&] { return window("SunLauncher").isEmpty(); }));
+  ASSERT_EQ(atspi({"press", "Done"}), 0);
+  ASSERT_TRUE(waitFor([&] { return window("MoreBall").isEmpty(); }));
+
+  // The tray icon's menu. (A popup menu is not among the application's accessible children, so
+  // its items are reached with the keys, as a keyboard user does.)
+  const QString trayGeometry = window("panel");
+  const QStringList t = trayGeometry.split(' ');
+  ASSERT_EQ(t.size(), 4) << qPrintable(trayGeometry);
+  click({t[0].toInt() + 12, t[1].toInt() + 12});
+  QThread::msleep(500);
+  for (const char *key : {"Down", "Down", "Return"}) xdotool({"key", key});
+  EXPECT_TRUE(waitFor([&] { return log().contains("OrvaneController: binShouldShow"); }));
+}
+
+}  // namespace
