@@ -12,7 +12,7 @@
 #include "sharing/ShareManagerObserver.h"
 #include "sharing/ShareMonitor.h"
 #include "sharing/ShareMonitorPresenter.h"
-#include "sharing/file/FileProfile.h"
+#include "destinations/file/FileProfile.h"
 #include "shell/UploadStatusView.h"
 #include "widgets/BorderlessWindow.h"
 
