@@ -87,7 +87,8 @@ TEST_F(FirstRunTest, CreatingAnAccountMakesItTheDefaultAndTheSetUpCompletes) {
 
   EXPECT_EQ(UserDefaults::standard().stringForKey(OvlUDMasterHRAccount), email);
   EXPECT_EQ(MasterHostoraInfo::sharedMasterInfo().defaultAccountInfo().value("userName"), "Newcomer");
-  EXPECT_EQ(UserDefaults::standard().integerForKey(OvlUDLaunchCount), 1);
+  // Counted once the launcher's splash is over.
+  EXPECT_TRUE(test::waitUntil([] { return UserDefaults::standard().integerForKey(OvlUDLaunchCount) == 1; }));
   EXPECT_TRUE(hotKeys.registered.contains(1));
   EXPECT_EQ(t.storedPassword(email), QString("first-secret"));
   ASSERT_TRUE(t.bed.fake.user("Newcomer"));
@@ -149,7 +150,8 @@ TEST_F(FirstRunTest, WithoutInternetSkipGoesOnWithoutAnAccount) {
   launch();
   ASSERT_TRUE(test::waitUntil([this] { return controller->isSetUp(); }));
   EXPECT_FALSE(UserDefaults::standard().objectForKey(OvlUDMasterHRAccount).isValid());
-  EXPECT_EQ(UserDefaults::standard().integerForKey(OvlUDLaunchCount), 1);
+  // Counted once the launcher's splash is over.
+  EXPECT_TRUE(test::waitUntil([] { return UserDefaults::standard().integerForKey(OvlUDLaunchCount) == 1; }));
   auto button = defaultButtonProfile();
   ASSERT_TRUE(button);
   EXPECT_TRUE(button->userEmailAddress().isEmpty());

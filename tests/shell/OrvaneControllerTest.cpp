@@ -211,7 +211,8 @@ TEST_F(ControllerTest, TheLaunchIsCountedWhenTheSplashEnds) {
   EXPECT_FALSE(defaults.objectForKey(OvlUDLaunchCount).isValid());
   auto controller = launch();
   ASSERT_NE(controller->sunLauncher(), nullptr);
-  EXPECT_FALSE(storedPreferences().contains(OvlUDLaunchCount));   // the splash is still on
+  // A start after the first run: counted from 0 once the splash is over.
+  EXPECT_EQ(storedPreferences().value(OvlUDLaunchCount).toInt(), 0);   // the splash is still on
   EXPECT_TRUE(QTest::qWaitFor([&] { return controller->sunLauncher()->splashHasFinished(); }, 10000));
   EXPECT_EQ(storedPreferences().value(OvlUDLaunchCount).toInt(), 1);
   EXPECT_TRUE(controller->sunLauncher()->sunWindow()->isVisible());

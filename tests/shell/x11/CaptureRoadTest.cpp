@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -16,6 +17,7 @@
 
 #include <functional>
 
+#include "platform/PropertyList.h"
 #include "platform/X11ScreenGrabber.h"
 
 namespace {
@@ -78,13 +80,18 @@ class CaptureRoad : public ::testing::Test {
   void startVesk() {
     display = XOpenDisplay(displayName.constData());
     ASSERT_NE(display, nullptr);
+    // A start after the first run (whose account window is FirstRunProgramTest's).
+    QDir().mkpath(QFileInfo(prefsFile()).path());
+    ASSERT_TRUE(vesk::PropertyList::writeFile(prefsFile(), QVariantMap{{"LaunchCount", 0}}, vesk::PlistFormat::Xml));
     vesk.setProcessEnvironment(environment());
     vesk.setProcessChannelMode(QProcess::ForwardedChannels);
     vesk.start(VESK_PROGRAM, {});
     ASSERT_TRUE(vesk.waitForStarted());
-    ASSERT_TRUE(waitFor([&] { return log().contains("Started Vesk") || QFile::exists(prefsFile()); }));
-    // The hot key is grabbed once start-up has finished.
-    ASSERT_TRUE(waitFor([&] { return QFile::exists(prefsFile()); }));
+    // The hot key is grabbed once start-up has finished, which stores the video format.
+    ASSERT_TRUE(waitFor([&] {
+      const auto stored = vesk::PropertyList::readFile(prefsFile());
+      return stored && stored->toMap().contains("PrefFormat");
+    }));
     QThread::msleep(500);
   }
 

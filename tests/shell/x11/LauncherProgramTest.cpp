@@ -82,6 +82,8 @@ class LauncherProgram : public ::testing::Test {
   void startVesk(QVariantMap defaults = {}) {
     ASSERT_NE(display, nullptr);
     defaults.insert("SkipSplashScreen", true);
+    // A start after the first run (whose account window is FirstRunProgramTest's).
+    if (!defaults.contains("LaunchCount")) defaults.insert("LaunchCount", 0);
     QDir().mkpath(home.filePath("config/vesk"));
     ASSERT_TRUE(vesk::PropertyList::writeFile(prefsFile(), defaults, vesk::PlistFormat::Xml));
     vesk.setProcessEnvironment(environment());
