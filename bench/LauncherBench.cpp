@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -26,14 +27,18 @@ struct QuietController : vesk::LauncherProtocol {
   void splashHasFinished() override {}
 };
 
-// The process's context switches so far: every wake-up from a sleep is a voluntary one.
+// The context switches of all the process's threads so far: every wake-up from a sleep is a
+// voluntary one (Qt's X connection reader runs on a thread of its own).
 long voluntarySwitches() {
-  QFile status("/proc/self/status");
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray &line : status.readAll().split('\n')) {
-    if (line.startsWith("voluntary_ctxt_switches:")) return line.mid(24).trimmed().toLong();
+  long total = 0;
+  for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile status(QStringLiteral("/proc/self/task/%1/status").arg(task));
+    if (!status.open(QIODevice::ReadOnly)) continue;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+      if (line.startsWith("voluntary_ctxt_switches:")) total += line.mid(24).trimmed().toLong();
+    }
   }
-  return 0;
+  return total;
 }
 
 struct Launcher {
@@ -49,13 +54,17 @@ struct Launcher {
     launcher = std::make_unique<vesk::SunLauncher>(
         controller, defaults, vesk::SunLauncher::HideUpdateMenuItem::Yes,
         vesk::SunLauncher::Environment{.screens = [screens] { return screens; },
-                                       .pointer = [this] { return pointer; }});
+                                       .pointer = [this] { return pointer; },
+                                       .confirmStopUpload = {},
+                                       .clock = {},
+                                       .trayAvailable = {}});
   }
 };
 
 void runEventLoop(int ms) {
   QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  // Precise, so the measured span is the one asked for (a long single shot is otherwise coarse).
+  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
   loop.exec();
 }
 

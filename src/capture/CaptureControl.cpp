@@ -201,6 +201,8 @@ void CaptureControl::startCaptureVideoToFile(const QString &path, const QString 
   if (mRecordControlController) mRecordControlController->window()->raise();
   mRecordingFrameController->startCountdown();
   mCountdownTimer.start();
+  // Stop, pause and the webcam wait for the countdown.
+  if (mRecordControlController) mRecordControlController->adjustControls();
 }
 
 void CaptureControl::showRecordControls() {

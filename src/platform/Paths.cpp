@@ -45,6 +45,7 @@ QString cachesDir() { return cacheHome(); }
 QString temporaryDir() { return cacheHome() + QStringLiteral("/vesk/tmp"); }
 QString autostartDir() { return configHome() + QStringLiteral("/autostart"); }
 QString profilesDir() { return applicationSupportDir() + QStringLiteral("/Holvane/Vesk/Profiles"); }
+QString framixPreferencesFile() { return configHome() + QStringLiteral("/framix/com.Holvane.Framix.plist"); }
 
 std::expected<void, QString> ensurePrivateDir(const QString &path) {
   if (!QDir::isAbsolutePath(path)) {

@@ -19,6 +19,8 @@ QString temporaryDir();            // $XDG_CACHE_HOME/vesk/tmp, private (0700), 
 QString autostartDir();            // $XDG_CONFIG_HOME/autostart
 QString profilesDir();             // applicationSupportDir()/Holvane/Vesk/Profiles (share profiles
                                    // and buttons), private (0700), not created here
+QString framixPreferencesFile();   // $XDG_CONFIG_HOME/framix/com.Holvane.Framix.plist (the editing
+                                   // application Framix's own preferences; read only)
 
 // Creates `path` and its missing parents with mode 0700 (0700 is also enforced on the leaf).
 std::expected<void, QString> ensurePrivateDir(const QString &path);

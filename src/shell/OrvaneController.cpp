@@ -6,15 +6,19 @@
 #include "capture/CaptureControl.h"
 #include "capturekit/HVLog.h"
 #include "core/DefaultsKeys.h"
+#include "editors/frame/ClippingEditorController.h"
 #include "history/Bin.h"
 #include "platform/UserDefaults.h"
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
 #include "sharing/ShareHandlerRegistry.h"
+#include "sharing/ShareManager2.h"
+#include "sharing/ShareMonitor.h"
 #include "shell/AlreadyRunningWindow.h"
 #include "shell/MoreBall.h"
 #include "shell/SunLauncher.h"
 #include "shell/VeskToastManager.h"
+#include "shell/VeskToastSharePresenter.h"
 
 namespace vesk {
 
@@ -23,6 +27,13 @@ OrvaneController::OrvaneController(Environment environment)
 
 OrvaneController::~OrvaneController() {
   HVLogWithPrefix(LogCategory::Beta, "AC dealloc -- app quitting");
+  // Editors first (they call back into the controller), then the share threads, which may still
+  // hand completions to the monitor and the history; the monitor and the history last.
+  mClippingEditors.clear();
+  mShareManager.reset();
+  mShareMonitor.reset();
+  mCaptureControl.reset();
+  mBin.reset();
   if (&VeskToastManager::sharedManager().defaults() == &mEnv.defaults) {
     VeskToastManager::sharedManager().setDefaults(nullptr);
   }
@@ -31,6 +42,16 @@ OrvaneController::~OrvaneController() {
   mSunLauncher.reset();
   mMoreBall.reset();
   delete mAlreadyRunningWindow.data();
+}
+
+ShareMonitorPresenter &OrvaneController::presenter() {
+  if (mEnv.presenter) {
+    return *mEnv.presenter;
+  }
+  if (!mOwnPresenter) {
+    mOwnPresenter = std::make_unique<VeskToastSharePresenter>(toastAnchor());
+  }
+  return *mOwnPresenter;
 }
 
 bool OrvaneController::applicationShouldHandleReopen() {
@@ -55,6 +76,7 @@ void OrvaneController::showAlreadyRunningWindow() {
 
 void OrvaneController::selectionShouldShow() {
   HVLogWithPrefix(LogCategory::UI, "OrvaneController: selectionShouldShow");
+  VeskToastManager::sharedManager().closeCurrentToast();
   Q_EMIT captureRequested();
 }
 
@@ -73,6 +95,12 @@ void OrvaneController::clearCredentialsForProxy(const QString &proxyName) {
 
 std::optional<ProxyCredentials> OrvaneController::proxyCredentials(const QString &proxyName) const {
   return mProxyCredentials.proxyCredentials(proxyName);
+}
+
+QVariantMap OrvaneController::proxyCredentials() {
+  // Logins are kept per proxy and given only to the proxy they were entered for; a caller that
+  // does not name its proxy gets none.
+  return {};
 }
 
 }  // namespace vesk

@@ -6,13 +6,19 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "capture/CaptureControlProtocol.h"
+#include "editors/frame/ClippingEditorDelegate.h"
+#include "history/BinProtocol.h"
+#include "sharing/Profile.h"
+#include "sharing/ShareManagerObserver.h"
 #include "shell/DebugSettings.h"
 #include "shell/HotKeyService.h"
 #include "shell/LauncherProtocol.h"
 #include "shell/MoreBallProtocol.h"
 #include "shell/ProxyCredentials.h"
+#include "shell/UpdateResponseProtocol.h"
 
 class QWidget;
 
@@ -26,17 +32,36 @@ class MoreBall;
 class ProfileLoader;
 class ProfileManager;
 class ShareHandlerRegistry;
+class ShareManager2;
+class ShareMonitor;
+class ShareMonitorPresenter;
 class SunLauncher;
 class UserDefaults;
+class VeskToastAnchor;
 
-// The application delegate and the hub of the program: start-up in its fixed order, the global
-// capture and debug hot keys, the reopen answer, proxy logins for network code and shut-down.
+// The application delegate and the hub of the program. Start-up in its fixed order, the global
+// capture and debug hot keys, the reopen answer and proxy logins (OrvaneController.cpp,
+// OrvaneControllerStartup.cpp, OrvaneControllerHotKeys.cpp); the capture road from the hot key to
+// an editor (OrvaneControllerCaptureRoad.cpp); the share road from an editor through the history
+// to the share manager and the success toast (OrvaneControllerShareRoad.cpp); the history road:
+// reopening, sharing again and deleting history captures, and the update gate
+// (OrvaneControllerHistoryRoad.cpp).
+//
+// GUI thread, except the two "MainThread" operations, which share and delete threads call and which
+// wait for the GUI thread.
 class OrvaneController : public QObject,
                          public CaptureControlProtocol,
+                         public ClippingEditorDelegate,
+                         public BinProtocol,
+                         public ShareManagerObserver,
+                         public UpdateResponseProtocol ,
                          public LauncherProtocol,
                          public MoreBallProtocol {
   Q_OBJECT
  public:
+  // Reports a completed share for the usage statistics.
+  using UsageDataReporter = std::function<void(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile)>;
+
   struct Environment {
     UserDefaults &defaults;
     HotKeyService &hotKeys;
@@ -45,6 +70,15 @@ class OrvaneController : public QObject,
     std::function<bool()> hasModalWindow;
     // Ends the application (the debug key "2").
     std::function<void()> terminate;
+    // The update gate: true once an announced update is overdue, which holds back sharing and
+    // removing deleted captures from the history. The updater answers it; without one, never.
+    std::function<bool()> needsUpdate = {};
+    // Hands each completed share to the usage-data sender, which reports it when the user allows;
+    // without a sender nothing is reported.
+    UsageDataReporter sendUsageData = {};
+    // How failures, alerts and the delete-batch alert are shown: the program's toasts and alerts
+    // unless set (tests record them).
+    ShareMonitorPresenter *presenter = nullptr;
   };
 
   // Class initialisation, before any controller exists: platform gates, preferences backup,
@@ -94,21 +128,68 @@ class OrvaneController : public QObject,
   SunLauncher *sunLauncher() const { return mSunLauncher.get(); }
   MoreBall *moreBall() const { return mMoreBall.get(); }
 
-  ProfileManager &profileManager() { return *mProfileManager; }
-  // Every destination's share handler class (for the share manager).
-  const ShareHandlerRegistry &shareHandlers() const { return *mShareHandlers; }
   // The capture history, from the set-up on (null before).
   Bin *bin() { return mBin.get(); }
+  ShareMonitor *shareMonitor() const { return mShareMonitor.get(); }
+  // The share handler classes the share manager makes its handlers from.
+  const ShareHandlerRegistry &shareHandlers() const { return *mShareHandlers; }
 
   // The capture road (OrvaneControllerCaptureRoad.cpp).
   void createCaptureControl();
   CaptureControl *captureControl() const { return mCaptureControl.get(); }
-  bool regionSelectorShowing() const;
   void captureRegionSelected(const QRectF &rect) override;
   void captureImageWithRect(const QRectF &rect) override;
   void captureVideoWithRect(const QRectF &rect) override;
   void videoCaptureFinishedWithRect(const QRectF &rect, const QString &path, bool truncated, bool success) override;
   void userCanceledSelection() override;
+  // A new image capture in a new image editor; `origin` is where it was on screen (design
+  // coordinates).
+  void openImageInEditor(const QString &path, QSizeF size, QPointF origin);
+  // A finished recording in the video preview editor.
+  void openVideoInEditor(const QString &path, bool truncated, QSizeF size, QPointF origin, const QImage &thumbnail);
+  // The open editors, in opening order.
+  const std::vector<std::unique_ptr<ClippingEditorController>> &clippingEditors() const { return mClippingEditors; }
+
+  // Editors (ClippingEditorDelegate).
+  void shareCapture(const CaptureInfo::Ptr &capture, const QString &profileGUID, bool isDirty,
+                    ClippingEditorController *sender) override;
+  void editorDoneWithFilePath(const QString &filePath, ClippingEditorController *sender) override;
+  ProfileManager &profileManager() override { return *mProfileManager; }
+  void displayToastWithTitle(const QString &title, const QString &description) override;
+  bool needsUpdate() const override;
+  bool framixIsInstalled() const override;
+  bool openCaptureInFramix(const CaptureInfo::Ptr &capture, ClippingEditorController *sender) override;
+
+  // The share road (OrvaneControllerShareRoad.cpp).
+  // Shares the capture unless an overdue update holds sharing back.
+  void share(const CaptureInfo::Ptr &capture);
+  // Made on first use.
+  ShareManager2 &shareManager();
+  // An alert with the dictionary's "message" and "title".
+  void showMessageAndTitle(const QVariantMap &messageAndTitle);
+  void displaySuccessToast(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile);
+  void shareCompletedOfFilePath(const CaptureInfo::Ptr &capture);
+
+  // ShareManagerObserver.
+  void shareCompleted(const CaptureInfo::Ptr &capture) override;
+  void shareCompletedMainThread(const CaptureInfo::Ptr &capture) override;
+  void deleteItemWithCapture(const CaptureInfo::Ptr &capture) override;
+  void deleteItemWithCaptureInfoMainThread(const CaptureInfo::Ptr &capture) override;
+  bool hideMoreBallIfOut() override;
+  void reshowMoreBall() override;
+  QVariantMap proxyCredentials() override;
+
+  // The history road (OrvaneControllerHistoryRoad.cpp): BinProtocol.
+  void openBinImageInEditor(const CaptureInfo::Ptr &capture) override;
+  void openBinVideoInEditor(const CaptureInfo::Ptr &capture) override;
+  void shareFromBin(const CaptureInfo::Ptr &capture) override;
+  void deleteSharedItems(const QList<BinItem::Ptr> &items) override;
+  // animationDestFrameNearSun() is the more ball's, above.
+
+  // UpdateResponseProtocol.
+  bool regionSelectorShowing() const override;
+  bool editorsAreOpen() const override { return !mClippingEditors.empty(); }
+  bool currentlyRecording() const override;
 
   // Hot-key dispatch: 1 is the capture key, 11-14 the debug keys.
   void hotKeyPressed(std::uint32_t id);
@@ -124,13 +205,28 @@ class OrvaneController : public QObject,
   void captureRequested();
 
  private:
+  // Whether a capture removed at its destination is also removed from the history.
+  enum class DeletedAtDestination { No, Yes };
+
   void registerDebugHotKeys();
   void countLaunch();
   void createMoreBall();
   void createLauncher();
   void showAlreadyRunningWindow();
+  void createShareMonitor();
+  ShareMonitorPresenter &presenter();
+  // Where toasts go: beside the launcher, or the screen's corner while there is none.
+  const VeskToastAnchor *toastAnchor() const;
+  // Takes the editor out of the list and lets it go once its own call has returned.
+  void releaseEditor(ClippingEditorController *editor);
+  void addEditor(std::unique_ptr<ClippingEditorController> editor);
+  // Adds a new or changed capture to the history; false (the user told why) when it is not safely
+  // there.
+  bool addCaptureToHistory(const CaptureInfo::Ptr &capture);
+  void removeDeletedCapture(const CaptureInfo::Ptr &capture, DeletedAtDestination deleted);
 
   Environment mEnv;
+  std::unique_ptr<ShareMonitorPresenter> mOwnPresenter;   // when the environment gives none
   std::unique_ptr<DebugSettings> mDebugSettings;
   // The destinations, registered before anything reads a profile or a button.
   std::unique_ptr<ProfileLoader> mProfileLoader;
@@ -140,6 +236,9 @@ class OrvaneController : public QObject,
   std::unique_ptr<SunLauncher> mSunLauncher;
   std::unique_ptr<Bin> mBin;
   std::unique_ptr<CaptureControl> mCaptureControl;
+  std::unique_ptr<ShareMonitor> mShareMonitor;
+  std::unique_ptr<ShareManager2> mShareManager;
+  std::vector<std::unique_ptr<ClippingEditorController>> mClippingEditors;
   bool mHotKeyRegistered = false;
   bool mHotKeyHandlerInstalled = false;   // once installed, kept for the life of the controller
   ProxyCredentialStore mProxyCredentials;

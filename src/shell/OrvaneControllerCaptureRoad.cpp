@@ -1,15 +1,23 @@
 // The capture road of the application controller: from the capture hot key through the region
-// selector to the new capture's file.
+// selector and the capture control to a new capture's editor, and the editors' own endings
+// (closed without sharing, handed to Framix).
 #include <QFile>
-#include <QMessageBox>
+#include <QImage>
+#include <algorithm>
 
 #include "capture/CaptureControl.h"
-#include "capture/NewCapturesFolder.h"
 #include "capturekit/HVLog.h"
 #include "core/DefaultsKeys.h"
-#include "platform/UserDefaults.h"
 #include "core/Localization.h"
+#include "editors/canvas/ImageEditorView.h"
+#include "editors/controller/ImageEditorController.h"
+#include "editors/frame/FramixApplication.h"
+#include "history/Bin.h"
+#include "platform/UserDefaults.h"
+#include "sharing/ShareMonitorPresenter.h"
+#include "shell/FramixHandOver.h"
 #include "shell/OrvaneController.h"
+#include "shell/VeskToast.h"
 
 namespace vesk {
 
@@ -23,6 +31,8 @@ bool OrvaneController::regionSelectorShowing() const {
   return mCaptureControl && mCaptureControl->regionSelectorShowing();
 }
 
+bool OrvaneController::currentlyRecording() const { return mCaptureControl && mCaptureControl->isCapturingVideo(); }
+
 void OrvaneController::captureRegionSelected(const QRectF &rect) {
   HVLogWithPrefix(LogCategory::UI, "OrvaneController: captureRegionSelected (%2.1f,%2.1f  %2.1f,%2.1f)", rect.x(),
                   rect.y(), rect.width(), rect.height());
@@ -32,20 +42,26 @@ void OrvaneController::captureRegionSelected(const QRectF &rect) {
 void OrvaneController::captureImageWithRect(const QRectF &rect) {
   HVLogWithPrefix(LogCategory::UI, "OrvaneController: captureImageWithRect (%2.1f,%2.1f  %2.1f,%2.1f)", rect.x(),
                   rect.y(), rect.width(), rect.height());
-  auto path = NewCapturesFolder::tempImageFilepath();
+  auto path = mBin->tempImageFilepath();
   std::expected<void, QString> saved = std::unexpected(path ? QString() : path.error());
   if (path) saved = mCaptureControl->saveCurrentImageToFile(*path);
   if (!saved) {
     // Nothing opens on a capture that was not written; the user learns why.
     HVLogWithPrefix(LogCategory::Error, "OrvaneController: the capture was not saved: %s", qPrintable(saved.error()));
-    auto *alert = new QMessageBox(QMessageBox::Warning, localizedString("Capture Not Saved", "Vesk"),
-                                  localizedString("Your capture could not be saved.", "Vesk"), QMessageBox::Ok);
-    alert->setInformativeText(saved.error());
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->show();
+    if (path) mBin->editFinished(*path);
+    presenter().showAlertMessage(
+        localizedString("Your capture could not be saved.", "Vesk") + QStringLiteral("\n\n") + saved.error(),
+        localizedString("Capture Not Saved", "Vesk"));
     return;
   }
-  // The image editor opens on the file from here once it exists.
+  openImageInEditor(*path, rect.size(), rect.topLeft());
+}
+
+void OrvaneController::openImageInEditor(const QString &path, QSizeF size, QPointF origin) {
+  auto capture = CaptureInfo::create();
+  capture->setFilePath(path);
+  capture->setSize(size);
+  addEditor(ImageEditorController::initWithCapture(capture, origin, this));
 }
 
 void OrvaneController::captureVideoWithRect(const QRectF &rect) {
@@ -53,25 +69,100 @@ void OrvaneController::captureVideoWithRect(const QRectF &rect) {
                   rect.y(), rect.width(), rect.height());
   // MPEG-4 is recorded as a QuickTime movie and converted when the recording stops.
   const bool mpeg4 = mEnv.defaults.integerForKey(OvlUDPrefFormat) == 2;
-  auto path = NewCapturesFolder::tempMovieFilepath(mpeg4 ? QStringLiteral("mov") : QStringLiteral("swf"));
-  if (!path) HVLogWithPrefix(LogCategory::Error, "OrvaneController: no file for the recording: %s", qPrintable(path.error()));
+  if (!mpeg4) {
+    mEnv.defaults.setInteger(1, OvlUDPrefFormat);
+  }
+  const QString format = mpeg4 ? QStringLiteral("mp4") : QStringLiteral("swf");
+  auto path = mBin->tempVideoFilepath(format);
+  if (path) {
+    // The history reserves the name with an empty file; the recording makes its movie under that
+    // name itself and never writes over a file, so the reservation goes. The folder is private.
+    QFile::remove(*path);
+  } else {
+    HVLogWithPrefix(LogCategory::Error, "OrvaneController: no file for the recording: %s", qPrintable(path.error()));
+  }
   // Without a path the capture control reports the recording as failed at once.
-  mCaptureControl->startCaptureVideoToFile(path.value_or(QString()), mpeg4 ? QStringLiteral("mp4") : QStringLiteral("swf"),
-                                           rect, true);
+  mCaptureControl->startCaptureVideoToFile(path.value_or(QString()), format, rect, true);
 }
 
 void OrvaneController::videoCaptureFinishedWithRect(const QRectF &rect, const QString &path, bool truncated,
                                                     bool success) {
-  HVLogWithPrefix(LogCategory::UI, "OrvaneController: videoCaptureFinishedWithRect %s (%s%s)", qPrintable(path),
-                  success ? "success" : "failed", truncated ? ", truncated" : "");
-  // A recording that did not succeed leaves nothing in New Captures; the preview editor opens a
-  // finished one from here once it exists.
-  if (!success && !path.isEmpty() && path.startsWith(NewCapturesFolder::path() + QLatin1Char('/')))
-    QFile::remove(path);
+  HVLogWithPrefix(LogCategory::UI, "OrvaneController: videoCaptureFinishedWithRect:\"%s\" (%s)  (%2.1f,%2.1f  %2.1f,%2.1f)",
+                  qPrintable(path), success ? "goodRecording" : "not goodRecording", rect.x(), rect.y(),
+                  rect.width(), rect.height());
+  if (!success) {
+    // A recording that did not succeed leaves nothing in New Captures.
+    if (mBin->historyIsAvailable() && !path.isEmpty()) mBin->editFinished(path);
+    return;
+  }
+  openVideoInEditor(path, truncated, rect.size(), rect.topLeft(), QImage());
+}
+
+void OrvaneController::openVideoInEditor(const QString &path, bool truncated, QSizeF size, QPointF origin,
+                                         const QImage &thumbnail) {
+  // The video preview editor opens here on a new record of the movie (its path, size and poster)
+  // and joins the editor list; from its share button the movie takes the same road as an image.
+  HVLogWithPrefix(LogCategory::UI, "OrvaneController: the movie %s%s waits in New Captures (%2.1f,%2.1f at %2.1f,%2.1f%s)",
+                  qPrintable(path), truncated ? " (truncated)" : "", size.width(), size.height(), origin.x(),
+                  origin.y(), thumbnail.isNull() ? "" : ", with a poster");
 }
 
 void OrvaneController::userCanceledSelection() {
   HVLogWithPrefix(LogCategory::UI, "OrvaneController: userCanceledSelection");
+}
+
+void OrvaneController::addEditor(std::unique_ptr<ClippingEditorController> editor) {
+  if (editor) mClippingEditors.push_back(std::move(editor));
+}
+
+void OrvaneController::releaseEditor(ClippingEditorController *editor) {
+  const auto it = std::find_if(mClippingEditors.begin(), mClippingEditors.end(),
+                               [editor](const auto &open) { return open.get() == editor; });
+  if (it == mClippingEditors.end()) return;
+  ClippingEditorController *closing = it->release();
+  mClippingEditors.erase(it);
+  closing->close();
+  // The editor's own click is still on the stack; it goes once that has returned.
+  closing->deleteLater();
+}
+
+void OrvaneController::editorDoneWithFilePath(const QString &filePath, ClippingEditorController *sender) {
+  HVLogWithPrefix(LogCategory::UI, "OrvaneController: editorDoneWithFilePath \"%s\"", qPrintable(filePath));
+  releaseEditor(sender);
+  if (mBin->historyIsAvailable()) mBin->editFinished(filePath);
+}
+
+void OrvaneController::displayToastWithTitle(const QString &title, const QString &description) {
+  VeskToast::displayToastWithTitle(title, description, {}, {}, VeskToast::AutoHideControl::Hidden, toastAnchor());
+}
+
+bool OrvaneController::framixIsInstalled() const { return FramixApplication::isInstalled(); }
+
+bool OrvaneController::openCaptureInFramix(const CaptureInfo::Ptr &capture, ClippingEditorController *sender) {
+  const QString entry = FramixApplication::desktopEntryPath();
+  if (!capture || entry.isEmpty()) {
+    // The Framix button shows only while Framix is installed.
+    HVLogWithPrefix(LogCategory::UI, "OrvaneController: Framix is not installed");
+    return false;
+  }
+  // A copy goes to Framix: a history item keeps its file, and a failed open leaves the editor as
+  // it was.
+  const auto opened = FramixHandOver::openCapture(*capture, entry);
+  if (!opened) {
+    HVLogWithPrefix(LogCategory::Error, "OrvaneController: Framix did not take %s: %s",
+                    qPrintable(capture->filePath()), qPrintable(opened.error()));
+    presenter().showAlertMessage(
+        localizedString("Your capture could not be opened in Framix. It is still open in the editor.", "Vesk") +
+            QStringLiteral("\n\n") + opened.error(),
+        localizedString("Framix", "Vesk"));
+    return false;
+  }
+  HVLogWithPrefix(LogCategory::UI, "OrvaneController: opened %s in Framix", qPrintable(*opened));
+  const QString handedOver = capture->filePath();
+  releaseEditor(sender);
+  // A new capture's own file is no longer needed; a history item's stays with its item.
+  if (mBin->historyIsAvailable()) mBin->editFinished(handedOver);
+  return true;
 }
 
 }  // namespace vesk

@@ -25,6 +25,8 @@ void OrvaneController::createLauncher() {
   mSunLauncher = std::make_unique<SunLauncher>(*this, mEnv.defaults, SunLauncher::HideUpdateMenuItem::Yes);
 }
 
+const VeskToastAnchor *OrvaneController::toastAnchor() const { return mSunLauncher.get(); }
+
 void OrvaneController::moreballShouldShow() {
   HVLogWithPrefix(LogCategory::UI, "OrvaneController: moreballShouldShow");
   if (mMoreBall) {

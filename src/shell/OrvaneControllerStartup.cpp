@@ -27,6 +27,8 @@ extern "C" {
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
 #include "sharing/ShareHandlerRegistry.h"
+#include "sharing/ShareMonitor.h"
+#include "shell/SunLauncher.h"
 #include "shell/LegacyPreferencesManager.h"
 #include "shell/OrvaneController.h"
 #include "shell/PlatformGates.h"
@@ -157,20 +159,29 @@ void OrvaneController::finishSetup() {
   ButtonConfigManager::sharedButtonConfigManager().readPreferences(*mProfileManager);
 
   // The history starts reading its items on a thread of its own.
-  mBin = std::make_unique<Bin>();
-  createCaptureControl();
+  mBin = std::make_unique<Bin>(this);
 
   if (mEnv.defaults.integerForKey(OvlUDPrefFormat) == 0) {
     mEnv.defaults.setInteger(1, OvlUDPrefFormat);
     mEnv.defaults.synchronize();
   }
 
+  createCaptureControl();
   createLauncher();
+  createShareMonitor();
 
   const QVariant debugKeys = mEnv.defaults.objectForKey(OvlUDDebugKeys);
   const bool isNumber = debugKeys.typeId() == QMetaType::Bool || PropertyList::isNumber(debugKeys);
   if (isNumber && debugKeys.toBool()) {
     registerDebugHotKeys();
+  }
+  HVLogWithPrefix(LogCategory::Beta, "Set-up finished%s", mHotKeyRegistered ? ", capture hot key ready" : "");
+}
+
+void OrvaneController::createShareMonitor() {
+  if (!mShareMonitor) {
+    // Uploads show their progress around the launcher.
+    mShareMonitor = std::make_unique<ShareMonitor>(*this, presenter(), mSunLauncher.get());
   }
 }
 

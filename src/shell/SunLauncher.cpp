@@ -205,9 +205,15 @@ QPointF SunLauncher::screenLocationForProgress() const {
 
 void SunLauncher::refreshTimer() {
   ++mRefreshTicks;
+  mTickPointer = mEnv.pointer();
   mSunView->updateIfNecessary();
-  // Back to the slow beat once nothing moves (an upload's sweep keeps the slow beat).
-  const bool settled = mSunView->animation().totalChange() == 0 || mSunView->progress() != 0;
+  // Back to the slow beat once nothing moves. An upload's sweep moves on every frame and keeps
+  // the slow beat, so after a click the sun gets a fixed number of frames to open or close.
+  if (mSettleFramesLeft > 0) {
+    --mSettleFramesLeft;
+  }
+  const bool settled =
+      mSettleFramesLeft == 0 && (mSunView->animation().totalChange() == 0 || mSunView->progress() != 0);
   if (isTimerFast() && mSplashHasFinished && settled && !mSunView->isMouseInside() && !mSunView->isMoving()) {
     makeTimerFast(false);
   }
@@ -215,7 +221,8 @@ void SunLauncher::refreshTimer() {
   // The upload window opens when the pointer comes near the launcher, once it has been away.
   int xOrientation = 0, yOrientation = 0;
   const QPointF anchor = launcherAnchor(xOrientation, yOrientation);
-  const QPointF pointer = mEnv.pointer();
+  const QPointF pointer = *mTickPointer;
+  mTickPointer.reset();
   const double dx = std::trunc(pointer.x() - anchor.x());
   const double dy = std::trunc(pointer.y() - anchor.y());
   const double distance = std::sqrt(dx * dx + dy * dy);
@@ -245,6 +252,7 @@ void SunLauncher::handleClick(const QString &stateName) {
   }
   // The sun opens or closes at full frame rate, whether the pointer is on it or not.
   if (!mUseStatusMenu && mSplashHasFinished) {
+    mSettleFramesLeft = kSettleFrames;
     makeTimerFast(true);
   }
   mSunView->update();

@@ -54,6 +54,8 @@ class SunLauncher : public QObject, public ShareMonitorUploadDisplay, public Ves
   static constexpr double kSunWindowSize = 200;
   static constexpr int kFastIntervalMs = 16;     // about 1/60 s
   static constexpr int kSlowIntervalMs = 1000;
+  // Fast frames a click gets to open or close the sun (the pose eases 30 % a frame).
+  static constexpr int kSettleFrames = 30;
 
   SunLauncher(LauncherProtocol &parent, UserDefaults &defaults, HideUpdateMenuItem hideUpdateMenuItem,
               Environment environment = {});
@@ -100,7 +102,8 @@ class SunLauncher : public QObject, public ShareMonitorUploadDisplay, public Ves
   void prepareForMoving();
   void finishMoving();
   std::optional<ValidArea::Placement> sunPlaceForMouse(QPointF point) const;
-  QPointF pointer() const { return mEnv.pointer(); }
+  // The pointer (design global coordinates); during a timer tick the one reading of that tick.
+  QPointF pointer() const { return mTickPointer ? *mTickPointer : mEnv.pointer(); }
 
   // Windows, for the controller's animations and for tests.
   BorderlessWindow *sunWindow() const { return mSunWindow.get(); }
@@ -159,6 +162,9 @@ class SunLauncher : public QObject, public ShareMonitorUploadDisplay, public Ves
 
   QTimer mRefreshTimer;
   int mRefreshTicks = 0;
+  int mSettleFramesLeft = 0;
+  // Reading the pointer is a round trip to the X server: once per tick is enough.
+  std::optional<QPointF> mTickPointer;
   int mClicks = 0;
   int mCurrentProgress = 0;
   double mOriginX = 0;

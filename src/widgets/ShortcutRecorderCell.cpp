@@ -80,21 +80,23 @@ std::optional<QString> ShortcutRecorderCell::stringForKeyCode(int keyCode) {
   return character;
 }
 
+// The stored flags name the keys of the one key table (Command = Ctrl, Option = Alt, Control =
+// Super); the user sees the names printed on a PC keyboard, in the order Linux desktops write them.
 QString ShortcutRecorderCell::glyphsForFlags(std::uint32_t cocoaFlags) {
   QString glyphs;
-  if (cocoaFlags & CocoaModifier::Control) glyphs += QChar(0x2303);
-  if (cocoaFlags & CocoaModifier::Option) glyphs += QChar(0x2325);
-  if (cocoaFlags & CocoaModifier::Shift) glyphs += QChar(0x21E7);
-  if (cocoaFlags & CocoaModifier::Command) glyphs += QChar(0x2318);
+  if (cocoaFlags & CocoaModifier::Command) glyphs += text("Ctrl+");
+  if (cocoaFlags & CocoaModifier::Option) glyphs += text("Alt+");
+  if (cocoaFlags & CocoaModifier::Shift) glyphs += text("Shift+");
+  if (cocoaFlags & CocoaModifier::Control) glyphs += text("Super+");
   return glyphs;
 }
 
 QString ShortcutRecorderCell::readableStringForCombo(std::uint32_t cocoaFlags, const QString &keyName) {
   QString readable;
-  if (cocoaFlags & CocoaModifier::Command) readable += text("Command + ");
-  if (cocoaFlags & CocoaModifier::Option) readable += text("Option + ");
-  if (cocoaFlags & CocoaModifier::Control) readable += text("Control + ");
+  if (cocoaFlags & CocoaModifier::Command) readable += text("Ctrl + ");
+  if (cocoaFlags & CocoaModifier::Option) readable += text("Alt + ");
   if (cocoaFlags & CocoaModifier::Shift) readable += text("Shift + ");
+  if (cocoaFlags & CocoaModifier::Control) readable += text("Super + ");
   return readable + keyName;
 }
 
@@ -243,8 +245,8 @@ bool ShortcutRecorderCell::isKeyCodeAndFlagsTaken(int keyCode, std::uint32_t coc
       mEnv.systemShortcut(std::int16_t(keyCode), KeyTranslation::cocoaToCarbonFlags(cocoaFlags)) ==
           SystemAvailability::Taken) {
     return refuse(text("The key combination \"%1\" couldn't be used, because it's already used by a system-wide "
-                       "keyboard shortcut. (If you really want to use this key combination, most shortcuts can be "
-                       "changed in the Keyboard & Mouse panel in System Preferences.)")
+                       "keyboard shortcut. (If you really want to use this key combination, change that shortcut in "
+                       "your desktop's keyboard settings, or quit the program that holds it.)")
                       .arg(readable));
   }
   if (mEnv.menuShortcuts) {

@@ -75,7 +75,7 @@ class ShortcutRecorderCell {
   // A key press while recording. `charactersEmpty`: the key types no character at all.
   KeyResult performKeyEquivalent(std::uint32_t cocoaFlags, int keyCode, bool charactersEmpty);
 
-  // The combination as glyphs and key name ("⌃⌥⇧⌘1"); empty for none.
+  // The combination as modifier names and key name ("Ctrl+Shift+1"); empty for none.
   QString keyComboString() const;
   // What the field shows. `overSnapback`: the pointer is on the snap-back button.
   QString labelText(bool enabled, bool overSnapback) const;
@@ -87,7 +87,7 @@ class ShortcutRecorderCell {
   // of the key (upper-case), keypad keys as "Pad %1"; none for a key we do not know.
   static std::optional<QString> stringForKeyCode(int keyCode);
   static QString glyphsForFlags(std::uint32_t cocoaFlags);
-  // "Command + Shift + 1" style, for alerts.
+  // "Ctrl + Shift + 1" style, for alerts.
   static QString readableStringForCombo(std::uint32_t cocoaFlags, const QString &keyName);
 
  private:

@@ -72,6 +72,7 @@ TEST_F(LoginItemsTest, AHiddenEntryDoesNotCountAsEnabled) {
 }
 
 struct QuoteCase {
+  const char *name;
   const char *path;
   const char *exec;
 };
@@ -86,13 +87,14 @@ TEST_P(ExecQuoteTest, ExecLineQuoting) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, ExecQuoteTest,
-    ::testing::Values(QuoteCase{"/usr/bin/vesk", "/usr/bin/vesk"},
-                      QuoteCase{"/home/me/My Apps/vesk", "\"/home/me/My Apps/vesk\""},
-                      QuoteCase{"/opt/$HOME/vesk", "\"/opt/\\\\$HOME/vesk\""},
-                      QuoteCase{"/opt/a\"b`c/vesk", "\"/opt/a\\\\\"b\\\\`c/vesk\""},
-                      QuoteCase{"/opt/back\\slash/vesk", "\"/opt/back\\\\\\\\slash/vesk\""},
-                      QuoteCase{"/opt/100%/vesk", "/opt/100%%/vesk"},
-                      QuoteCase{"/opt/ünïcode/vesk", "/opt/ünïcode/vesk"}));
+    ::testing::Values(QuoteCase{"plain", "/usr/bin/vesk", "/usr/bin/vesk"},
+                      QuoteCase{"space", "/home/me/My Apps/vesk", "\"/home/me/My Apps/vesk\""},
+                      QuoteCase{"dollar", "/opt/$HOME/vesk", "\"/opt/\\\\$HOME/vesk\""},
+                      QuoteCase{"quote_and_backtick", "/opt/a\"b`c/vesk", "\"/opt/a\\\\\"b\\\\`c/vesk\""},
+                      QuoteCase{"backslash", "/opt/back\\slash/vesk", "\"/opt/back\\\\\\\\slash/vesk\""},
+                      QuoteCase{"percent", "/opt/100%/vesk", "/opt/100%%/vesk"},
+                      QuoteCase{"unicode", "/opt/ünïcode/vesk", "/opt/ünïcode/vesk"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ExecQuote, ControlCharactersAreRefused) {
   EXPECT_FALSE(LoginItems::quoteExecArgument("/opt/new\nline/vesk"));

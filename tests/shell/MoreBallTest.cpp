@@ -43,7 +43,7 @@ TEST_F(MoreBallTest, CreationRegistersTheStoredHotKey) {
   ASSERT_EQ(controller.calls, std::vector<std::string>{"registerHotKey"});
   EXPECT_EQ(controller.registered.flags, 0x300u);
   EXPECT_EQ(controller.registered.code, 18);
-  EXPECT_EQ(ball->shortcutRecorder()->keyComboString(), QString::fromUtf16(u"\u21E7\u23181"));
+  EXPECT_EQ(ball->shortcutRecorder()->keyComboString(), QString("Ctrl+Shift+1"));
 }
 
 TEST_F(MoreBallTest, RecordingAHotKeyUnregistersFirstThenRegistersAndStoresTheNewOne) {

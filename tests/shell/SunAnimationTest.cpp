@@ -46,7 +46,11 @@ INSTANTIATE_TEST_SUITE_P(Docks, AngleTest,
                                            AngleCase{-1, 0, 135},    // right edge
                                            AngleCase{1, 0, 45},      // left edge
                                            AngleCase{-1, -1, 112.5}, AngleCase{-1, 1, 202.5},
-                                           AngleCase{1, -1, 67.5}, AngleCase{1, 1, 337.5}));
+                                           AngleCase{1, -1, 67.5}, AngleCase{1, 1, 337.5}),
+                         [](const auto &info) {
+                           const auto dir = [](int d) { return d < 0 ? std::string("minus") : d > 0 ? "plus" : "zero"; };
+                           return "x_" + dir(info.param.xDir) + "_y_" + dir(info.param.yDir);
+                         });
 
 TEST(SunGeometryTest, LeftEdgeAnglesBelowZeroWrapAround) {
   EXPECT_DOUBLE_EQ(SunGeometry::getAngle(67.5, 1, 0), 315);

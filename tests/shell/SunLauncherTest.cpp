@@ -24,6 +24,7 @@ class SunLauncherTest : public ::testing::Test {
   test::RecordingController controller{defaults};
   std::vector<ScreenFrame> screens{{QRectF(0, 0, 1280, 800), QRectF(0, 0, 1280, 800), 0}};
   QPointF pointer{640, 400};
+  int pointerReads = 0;   // each is a round trip to the X server in the program
   double now = 0;
   bool confirm = false;
   bool tray = false;
@@ -35,7 +36,7 @@ class SunLauncherTest : public ::testing::Test {
     launcher = std::make_unique<SunLauncher>(
         controller, defaults, SunLauncher::HideUpdateMenuItem::Yes,
         SunLauncher::Environment{.screens = [this] { return screens; },
-                                 .pointer = [this] { return pointer; },
+                                 .pointer = [this] { ++pointerReads; return pointer; },
                                  .confirmStopUpload = [this] { return confirm; },
                                  .clock = [this] { return now; },
                                  .trayAvailable = [this] { return tray; }});
@@ -198,12 +199,24 @@ TEST_F(SunLauncherTest, IdleTheTimerBeatsOnceASecondAndHoveringMakesItFast) {
   start();
   EXPECT_TRUE(launcher->isTimerRunning());
   EXPECT_FALSE(launcher->isTimerFast());
+  // An idle beat reads the pointer once.
+  pointerReads = 0;
+  launcher->refreshTimer();
+  EXPECT_EQ(pointerReads, 1);
   // A click (or a press from an assistive tool) animates at full rate until the sun settles.
   launcher->handleClick("before click");
   EXPECT_TRUE(launcher->isTimerFast());
   for (int i = 0; i < 80 && launcher->isTimerFast(); ++i) launcher->refreshTimer();
   EXPECT_FALSE(launcher->isTimerFast());
   EXPECT_EQ(launcher->clicks(), 1);
+  // While an upload sweeps the rays the pose never rests, yet a click still opens at full rate.
+  launcher->showProgress(40);
+  launcher->handleClick("before click");
+  int fastTicks = 0;
+  for (; fastTicks < 80 && launcher->isTimerFast(); ++fastTicks) launcher->refreshTimer();
+  EXPECT_EQ(fastTicks, SunLauncher::kSettleFrames);
+  EXPECT_EQ(launcher->clicks(), 0);
+  launcher->showProgress(0);
   QEnterEvent enter(QPointF(150, 50), QPointF(150, 50), QPointF(150, 50));
   QApplication::sendEvent(launcher->sunView(), &enter);
   EXPECT_TRUE(launcher->isTimerFast());

@@ -53,13 +53,13 @@ TEST_F(ShortcutRecorderCellTest, ClickRecordsAValidCombinationAndEndsRecording) 
   EXPECT_EQ(cell.labelText(true, false), "Type shortcut");
   EXPECT_EQ(cell.labelText(true, true), "Use old shortcut");
   cell.flagsChanged(kCmd | kShift);
-  EXPECT_EQ(cell.labelText(true, false), QString::fromUtf16(u"\u21E7\u2318"));
+  EXPECT_EQ(cell.labelText(true, false), QString("Ctrl+Shift+"));
   EXPECT_EQ(cell.performKeyEquivalent(kCmd | kShift, kKey1, false), Cell::KeyResult::Handled);
   EXPECT_FALSE(cell.isRecording());
   ASSERT_EQ(changes.size(), 1u);
   EXPECT_EQ(changes[0], (Cell::KeyCombo{kCmd | kShift, kKey1}));
   EXPECT_EQ(recordingChanges, (std::vector<bool>{true, false}));
-  EXPECT_EQ(cell.keyComboString(), QString::fromUtf16(u"\u21E7\u23181"));
+  EXPECT_EQ(cell.keyComboString(), QString("Ctrl+Shift+1"));
 }
 
 TEST_F(ShortcutRecorderCellTest, ShiftAloneIsNotEnoughAndIsDeclined) {
@@ -121,7 +121,7 @@ TEST_P(TakenTest, TakenCheck) {
     return;
   }
   ASSERT_EQ(alerts.size(), 1u);
-  EXPECT_EQ(alerts[0].first, QString::fromUtf16(u"The key combination \u2325\u2318A couldn't be used!"));
+  EXPECT_EQ(alerts[0].first, QString("The key combination Ctrl+Alt+A couldn't be used!"));
   EXPECT_TRUE(alerts[0].second.startsWith(c.informativeStart)) << alerts[0].second.toStdString();
   EXPECT_EQ(cell.keyCombo().code, -1);
 }
@@ -131,14 +131,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TakenCase{"free", Cell::SystemAvailability::Free, false, false, false, ""},
         TakenCase{"delegate", Cell::SystemAvailability::Free, true, false, true,
-                  "The key combination \"Command + Option + A\" couldn't be used, because it's already used."},
+                  "The key combination \"Ctrl + Alt + A\" couldn't be used, because it's already used."},
         TakenCase{"another_client", Cell::SystemAvailability::Taken, false, false, true,
-                  "The key combination \"Command + Option + A\" couldn't be used, because it's already used by a "
+                  "The key combination \"Ctrl + Alt + A\" couldn't be used, because it's already used by a "
                   "system-wide keyboard shortcut."},
         // When nothing can be checked, nothing is refused.
         TakenCase{"unknown", Cell::SystemAvailability::Unknown, false, false, false, ""},
         TakenCase{"menu", Cell::SystemAvailability::Free, false, true, true,
-                  "The key combination \"Command + Option + A\" couldn't be used, because it's already used by the "
+                  "The key combination \"Ctrl + Alt + A\" couldn't be used, because it's already used by the "
                   "menu item \"Select All\"."}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -152,6 +152,13 @@ TEST_F(ShortcutRecorderCellTest, KeysAreNamedFromTheOneKeyTable) {
   EXPECT_EQ(Cell::stringForKeyCode(67), "Pad *");
   EXPECT_FALSE(Cell::stringForKeyCode(-1));
   EXPECT_FALSE(Cell::stringForKeyCode(10));   // no key there
+}
+
+TEST(ShortcutRecorderNames, ModifiersAreNamedAsOnAPcKeyboard) {
+  // Command is Ctrl, Option Alt and Control Super, whatever order they were pressed in.
+  EXPECT_EQ(Cell::glyphsForFlags(CocoaModifier::All), "Ctrl+Alt+Shift+Super+");
+  EXPECT_EQ(Cell::readableStringForCombo(CocoaModifier::Control | CocoaModifier::Command, "F5"), "Ctrl + Super + F5");
+  EXPECT_EQ(Cell::glyphsForFlags(0), "");
 }
 
 TEST_F(ShortcutRecorderCellTest, AllowedAndRequiredFlagsFilterTheModifiers) {
@@ -178,7 +185,7 @@ TEST(ShortcutRecorderWidget, KeyEventsRecordThroughTheWidget) {
   EXPECT_FALSE(recorder.isRecording());
   ASSERT_EQ(changes.size(), 1u);
   EXPECT_EQ(changes[0], (Cell::KeyCombo{kCmd | kOpt, 19}));
-  EXPECT_EQ(recorder.accessibleDescription(), QString::fromUtf16(u"\u2325\u23182"));
+  EXPECT_EQ(recorder.accessibleDescription(), "Ctrl+Alt+2");
 }
 
 }  // namespace

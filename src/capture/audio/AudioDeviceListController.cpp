@@ -159,6 +159,8 @@ void AudioDeviceListController::buildView(Style style) {
   mCancelButton = new VeskButton(view);
   mCancelButton->setText(text("Cancel"));
   mCancelButton->setToolTip(text("Cancel"));
+  // Dark text would vanish on the pop-over's dark buttons.
+  if (dark) mCancelButton->setTextColor(Qt::white);
   mContinueButton = new VeskButton(view);
   mContinueButton->setText(text("Continue"));
   mContinueButton->setToolTip(text("Continue"));

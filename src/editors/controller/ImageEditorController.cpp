@@ -521,9 +521,8 @@ void ImageEditorController::framixButtonClicked() {
   }
   captureInfo()->setTitle(title());
   const CaptureInfo::Ptr record = recordToHandOver();
-  if (delegate()->openCaptureInFramix(record)) {
-    close();
-  }
+  // When Framix takes the capture the controller closes this editor; nothing runs after.
+  delegate()->openCaptureInFramix(record, this);
 }
 
 void ImageEditorController::close() {

@@ -32,8 +32,11 @@ class ClippingEditorDelegate {
   virtual bool needsUpdate() const { return false; }
   // Whether the editing application Framix is installed (its button is shown only then).
   virtual bool framixIsInstalled() const { return false; }
-  // Hands the capture to Framix; true closes the editor.
-  virtual bool openCaptureInFramix(const CaptureInfo::Ptr &capture) { return false; }
+  // Hands the capture to Framix; true when Framix took it, and then the controller has closed the
+  // editor. `sender` may be destroyed by this call.
+  virtual bool openCaptureInFramix(const CaptureInfo::Ptr &capture, ClippingEditorController *sender) {
+    return false;
+  }
 };
 
 }  // namespace vesk

@@ -88,7 +88,7 @@ class ImageEditorRoadTest : public ::testing::Test {
 
   void press(const QString &control) {
     QProcess script;
-    script.start("/usr/bin/python3", {VESK_ATSPI_SCRIPT, "VeskEditorHost", control});
+    script.start("/usr/bin/python3", {VESK_ATSPI_SCRIPT, "VeskEditorHost", "press", control});
     ASSERT_TRUE(script.waitForFinished(30000));
     ASSERT_EQ(script.exitCode(), 0) << control.toStdString() << ": " << script.readAllStandardError().toStdString();
     settle();

@@ -1,52 +1,18 @@
 // The capture road of the built program, driven as a user would: the hot key (XTest), the pointer
 // and keys (xdotool), the capture-type panel's buttons by their accessible names (AT-SPI), and the
 // results read from the files and the log the program writes.
-#include <gtest/gtest.h>
-
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
-#include <QImage>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
-
-#include <functional>
-
-#include "platform/PropertyList.h"
-#include "platform/X11ScreenGrabber.h"
+#include "VeskDriver.h"
 
 namespace {
 
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 15000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QThread::msleep(50);
-  }
-  return true;
-}
+using vesk::test::waitFor;
 
-class CaptureRoad : public ::testing::Test {
+class CaptureRoad : public vesk::test::VeskDriver {
  protected:
-  QTemporaryDir home;
-  QByteArray displayName = qgetenv("DISPLAY");
-  Display *display = nullptr;
-  QProcess vesk;
   QProcess privateServer;
 
   void TearDown() override {
-    if (vesk.state() != QProcess::NotRunning) {
-      vesk.terminate();
-      if (!vesk.waitForFinished(5000)) vesk.kill();
-      vesk.waitForFinished();
-    }
-    if (display != nullptr) XCloseDisplay(display);
+    VeskDriver::TearDown();
     if (privateServer.state() != QProcess::NotRunning) {
       privateServer.kill();
       privateServer.waitForFinished();
@@ -75,133 +41,6 @@ class CaptureRoad : public ::testing::Test {
     };
     ASSERT_TRUE(monitor("Left", left, 0, "screen"));
     ASSERT_TRUE(monitor("Right", right, left.width(), "none"));
-  }
-
-  void startVesk() {
-    display = XOpenDisplay(displayName.constData());
-    ASSERT_NE(display, nullptr);
-    // A start after the first run (whose account window is FirstRunProgramTest's).
-    QDir().mkpath(QFileInfo(prefsFile()).path());
-    ASSERT_TRUE(vesk::PropertyList::writeFile(prefsFile(), QVariantMap{{"LaunchCount", 0}}, vesk::PlistFormat::Xml));
-    vesk.setProcessEnvironment(environment());
-    vesk.setProcessChannelMode(QProcess::ForwardedChannels);
-    vesk.start(VESK_PROGRAM, {});
-    ASSERT_TRUE(vesk.waitForStarted());
-    // The hot key is grabbed once start-up has finished, which stores the video format.
-    ASSERT_TRUE(waitFor([&] {
-      const auto stored = vesk::PropertyList::readFile(prefsFile());
-      return stored && stored->toMap().contains("PrefFormat");
-    }));
-    QThread::msleep(500);
-  }
-
-  QProcessEnvironment environment() const {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-    env.insert("XDG_DATA_HOME", home.filePath("data"));
-    env.insert("XDG_STATE_HOME", home.filePath("state"));
-    env.insert("XDG_CACHE_HOME", home.filePath("cache"));
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-    env.insert("DISPLAY", QString::fromLatin1(displayName));
-    return env;
-  }
-
-  QString prefsFile() const { return home.filePath("config/vesk/com.holVane.vesk.plist"); }
-  QString newCaptures() const { return home.filePath("cache/vesk/tmp/New Captures"); }
-  QByteArray log() const {
-    QFile file(home.filePath("state/vesk/logs/Vesk.log"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-  }
-  QStringList captures() const { return QDir(newCaptures()).entryList({"*.png"}, QDir::Files); }
-
-  int run(const QString &program, const QStringList &arguments, QByteArray *output = nullptr) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.setProcessEnvironment(environment());
-    process.start(program, arguments);
-    if (!process.waitForFinished(20000)) return -1;
-    if (output != nullptr) *output = process.readAllStandardOutput();
-    return process.exitCode();
-  }
-  int xdotool(const QStringList &arguments) { return run("xdotool", arguments); }
-  int atspi(const QStringList &arguments, QByteArray *output = nullptr) {
-    return run("/usr/bin/python3",
-               QStringList{QStringLiteral(VESK_TEST_SUPPORT_DIR "/atspi-control"),
-                           QString::number(vesk.processId())} + arguments,
-               output);
-  }
-
-  void pressCaptureKey() {
-    const KeyCode ctrl = XKeysymToKeycode(display, XK_Control_L);
-    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
-    const KeyCode one = XKeysymToKeycode(display, XK_1);
-    for (KeyCode k : {ctrl, shift, one}) XTestFakeKeyEvent(display, k, True, CurrentTime);
-    for (KeyCode k : {one, shift, ctrl}) XTestFakeKeyEvent(display, k, False, CurrentTime);
-    XSync(display, False);
-  }
-
-  bool selectorShowing() {
-    QByteArray found;
-    run("xdotool", {"search", "--onlyvisible", "--name", "^RegionSelector$"}, &found);
-    return !found.trimmed().isEmpty();
-  }
-
-  void openSelector() {
-    pressCaptureKey();
-    ASSERT_TRUE(waitFor([&] { return selectorShowing(); })) << "the hot key never showed the selector";
-    QThread::msleep(200);
-  }
-
-  void drag(QPoint from, QPoint to) {
-    xdotool({"mousemove", QString::number(from.x()), QString::number(from.y())});
-    QThread::msleep(100);
-    xdotool({"mousedown", "1"});
-    QThread::msleep(50);
-    const QPoint middle = (from + to) / 2;
-    xdotool({"mousemove", QString::number(middle.x()), QString::number(middle.y())});
-    QThread::msleep(50);
-    xdotool({"mousemove", QString::number(to.x()), QString::number(to.y())});
-    QThread::msleep(100);
-    xdotool({"mouseup", "1"});
-  }
-
-  bool logged(const QByteArray &line) {
-    return waitFor([&] { return log().contains(line); });
-  }
-
-  // A top-level window painted with vertical stripes of the given colours (a background pixmap,
-  // which the server repaints by itself whenever the window is uncovered).
-  Window stripedWindow(QRect frame, std::vector<unsigned long> colours) {
-    const Window root = DefaultRootWindow(display);
-    const Pixmap pixmap = XCreatePixmap(display, root, unsigned(frame.width()), unsigned(frame.height()),
-                                        unsigned(DefaultDepth(display, DefaultScreen(display))));
-    GC gc = XCreateGC(display, pixmap, 0, nullptr);
-    const int stripe = frame.width() / int(colours.size());
-    for (std::size_t i = 0; i < colours.size(); ++i) {
-      XSetForeground(display, gc, colours[i]);
-      XFillRectangle(display, pixmap, gc, int(i) * stripe, 0, unsigned(stripe + 1), unsigned(frame.height()));
-      XSetForeground(display, gc, colours[(i + 1) % colours.size()]);
-      XFillRectangle(display, pixmap, gc, int(i) * stripe, int(i) * 7, 9, 9);   // a mark per stripe
-    }
-    XFreeGC(display, gc);
-    XSetWindowAttributes attributes{};
-    attributes.background_pixmap = pixmap;
-    attributes.override_redirect = True;
-    const Window window = XCreateWindow(display, root, frame.x(), frame.y(), unsigned(frame.width()),
-                                        unsigned(frame.height()), 0, CopyFromParent, InputOutput, CopyFromParent,
-                                        CWBackPixmap | CWOverrideRedirect, &attributes);
-    XMapRaised(display, window);
-    XSync(display, False);
-    QThread::msleep(200);
-    return window;
-  }
-
-  QImage rootPixels(QRect rect) {
-    vesk::X11ScreenGrabber grabber(display);
-    auto image = grabber.grab(rect);
-    return image ? *image : QImage();
   }
 };
 
@@ -241,9 +80,9 @@ TEST_F(CaptureRoad, DragThenImageWritesTheFrozenPixelsOfTheRectangle) {
   EXPECT_TRUE(geometry.contains("Position: 200,600")) << geometry.constData();
 
   ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
-  ASSERT_TRUE(waitFor([&] { return captures().size() == 1; }));
+  const QImage written = writtenCapture();
   ASSERT_TRUE(logged("CC Captured image to temp file"));
-  const QImage written(QDir(newCaptures()).filePath(captures().front()));
+  ASSERT_EQ(captures().size(), 1);
   ASSERT_EQ(written.size(), QSize(600, 400));
   EXPECT_TRUE(samePixels(written.convertToFormat(QImage::Format_RGB32), expected));
   EXPECT_TRUE(waitFor([&] { return !selectorShowing(); }));
@@ -310,8 +149,7 @@ TEST_F(CaptureRoad, SelectionAcrossTwoDisplaysCropsFromBothAndCannotBeRecorded) 
       << controls.constData();
 
   ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
-  ASSERT_TRUE(waitFor([&] { return captures().size() == 1; }));
-  const QImage written = QImage(QDir(newCaptures()).filePath(captures().front())).convertToFormat(QImage::Format_RGB32);
+  const QImage written = writtenCapture().convertToFormat(QImage::Format_RGB32);
   ASSERT_EQ(written.size(), QSize(200, 200));
   EXPECT_EQ(written.pixel(50, 100) & 0xffffff, 0xc02020u);
   EXPECT_EQ(written.pixel(150, 100) & 0xffffff, 0x2020c0u);

@@ -163,6 +163,12 @@ class LauncherProgram : public ::testing::Test {
     return true;
   }
 
+  // The whole screen as the user sees it, to look at (build folder, tests/screenshots).
+  void screenshot(const QString &name) {
+    QDir().mkpath("screenshots");
+    EXPECT_EQ(run("scrot", {"--overwrite", "screenshots/" + name + ".png"}), 0);
+  }
+
   QVariantMap location(int screen, double position, int h, int v) {
     return {{"sunScreenNumber", screen},
             {"sunScreenPosition", position},
@@ -196,6 +202,7 @@ TEST_F(LauncherProgram, SunDocksWhereStoredIsDraggedToTheBottomEdgeAndItsCapture
   ASSERT_EQ(atspi({"wait", "Capture"}), 0);
   const QPoint capture = where("Capture");
   ASSERT_FALSE(capture.isNull());
+  screenshot("Sun-Xvfb-BottomEdge");
   click(capture);
   EXPECT_TRUE(waitFor([&] { return log().contains("OrvaneController: selectionShouldShow"); }));
   xdotool({"key", "Escape"});
@@ -226,6 +233,7 @@ TEST_F(LauncherProgram, MoreBallPreferencesChangeTheHotKeyTheVideoFormatAndTheLa
   ASSERT_TRUE(waitFor([&] { return prefs().value("HotKeyCaptureCode").toInt() == 21; }));
   EXPECT_EQ(prefs().value("HotKeyCaptureFlags").toLongLong(), 0x180000);   // Command and Option
   EXPECT_TRUE(waitFor([&] { return keyIsGrabbedElsewhere(XK_4, ControlMask | Mod1Mask); }));
+  screenshot("MoreBall-Xvfb");
   EXPECT_FALSE(keyIsGrabbedElsewhere(XK_1, ControlMask | ShiftMask));
 
   // The video format: MPEG-4 from the pop-up (a combo box is named by the choice it shows).
@@ -251,6 +259,7 @@ TEST_F(LauncherProgram, MoreBallPreferencesChangeTheHotKeyTheVideoFormatAndTheLa
   ASSERT_EQ(t.size(), 4) << qPrintable(trayGeometry);
   click({t[0].toInt() + 12, t[1].toInt() + 12});
   QThread::msleep(500);
+  screenshot("StatusMenu-Xvfb");
   for (const char *key : {"Down", "Down", "Return"}) xdotool({"key", key});
   EXPECT_TRUE(waitFor([&] { return log().contains("OrvaneController: binShouldShow"); }));
 }

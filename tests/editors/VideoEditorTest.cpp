@@ -1,0 +1,238 @@
+// The video preview: poster until Play, frames advancing through both movie formats, sound
+// reaching PulseAudio, the editor frame with only the share buttons that take the movie's kind,
+// the Save button handing the movie over, and the recording-limit sheet with its links.
+#include "EditorFixture.h"
+
+#include "editors/preview/MovieDecoder.h"
+#include "editors/preview/MoviePlayer.h"
+#include "editors/preview/RecordingLimitSheet.h"
+#include "editors/preview/VideoEditorController.h"
+#include "editors/preview/VideoPlayerView.h"
+#include "editors/share/ShareControlController.h"
+#include "sharing/RedirectManager.h"
+#include "widgets/VeskButton.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPainter>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QUrlQuery>
+
+namespace vesk {
+namespace {
+
+// A 2-second movie of a test picture with a 440 Hz tone, made by the ffmpeg tool.
+QString makeMovie(const QString &path, const QString &format) {
+  QStringList args{"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=10",
+                   "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100", "-t", "2"};
+  if (format == "mp4") args << "-c:v" << "libx264" << "-pix_fmt" << "yuv420p" << "-c:a" << "aac";
+  else args << "-c:v" << "flashsv" << "-c:a" << "libmp3lame" << "-ar" << "44100";
+  args << path;
+  return QProcess::execute("ffmpeg", args) == 0 ? path : QString();
+}
+
+bool soundServer() { return QProcess::execute("pactl", {"info"}) == 0; }
+
+// With VESK_SCREENSHOT_DIR set, the editor window and its share row as they stand on screen.
+void shoot(VideoEditorController &editor, const QString &name) {
+  const QString folder = qEnvironmentVariable("VESK_SCREENSHOT_DIR");
+  if (folder.isEmpty()) return;
+  QWidget *window = editor.window();
+  QWidget *row = editor.shareControl()->window();
+  const QRect area = window->geometry().united(row->geometry()).adjusted(-10, -10, 10, 10);
+  QImage shot(area.size(), QImage::Format_RGB32);
+  shot.fill(QColor(58, 110, 165));
+  QPainter painter(&shot);
+  painter.drawPixmap(window->geometry().topLeft() - area.topLeft(), window->grab());
+  painter.drawPixmap(row->geometry().topLeft() - area.topLeft(), row->grab());
+  painter.end();
+  shot.save(QDir(folder).filePath(name));
+}
+
+class VideoPreview : public test::EditorFixture {
+ protected:
+  std::unique_ptr<VideoEditorController> video;
+  void TearDown() override {
+    video.reset();
+    EditorFixture::TearDown();
+  }
+  CaptureInfo::Ptr movieCapture(const QString &format) {
+    const QString path = makeMovie(home.file("movie." + format), format);
+    EXPECT_FALSE(path.isEmpty()) << "ffmpeg could not make the test movie";
+    auto capture = CaptureInfo::create();
+    capture->setFilePath(path);
+    capture->setSize(QSizeF(320, 240));
+    QImage poster(320, 240, QImage::Format_RGB32);
+    poster.fill(Qt::magenta);
+    capture->setThumbNail(poster);
+    return capture;
+  }
+};
+
+TEST_F(VideoPreview, DecoderReadsPicturesAndSoundOfBothFormats) {
+  for (const QString format : {"mp4", "swf"}) {
+    SCOPED_TRACE(format.toStdString());
+    const QString path = makeMovie(home.file("decode." + format), format);
+    ASSERT_FALSE(path.isEmpty());
+    auto pictures = MovieDecoder::open(path, MovieDecoder::Stream::Video);
+    ASSERT_TRUE(pictures) << pictures.error().toStdString();
+    int frames = 0;
+    double last = -1;
+    while (auto piece = pictures->next()) {
+      if (!*piece) break;
+      EXPECT_EQ((*piece)->picture.size(), QSize(320, 240));
+      EXPECT_GT((*piece)->seconds, last);
+      last = (*piece)->seconds;
+      ++frames;
+    }
+    EXPECT_EQ(frames, 20);
+    auto sound = MovieDecoder::open(path, MovieDecoder::Stream::Audio);
+    ASSERT_TRUE(sound) << sound.error().toStdString();
+    qsizetype bytes = 0;
+    while (auto piece = sound->next()) {
+      if (!*piece) break;
+      bytes += (*piece)->sound.size();
+    }
+    EXPECT_NEAR(double(bytes) / (44100 * 4), 2.0, 0.1) << "two seconds of 16-bit stereo";
+  }
+  EXPECT_FALSE(MovieDecoder::open(home.file("missing.mp4"), MovieDecoder::Stream::Video));
+  EXPECT_FALSE(MovieDecoder::open(capturePath, MovieDecoder::Stream::Audio)) << "a PNG has no sound";
+}
+
+TEST_F(VideoPreview, PosterUntilPlayThenFramesAdvanceAndSoundReachesPulseAudio) {
+  if (!soundServer()) GTEST_SKIP() << "no PulseAudio (run inside scripts/test-session)";
+  for (const QString format : {"mp4", "swf"}) {
+    SCOPED_TRACE(format.toStdString());
+    video = VideoEditorController::initWithCapture(movieCapture(format), QPointF(60, 60),
+                                                   VideoEditorController::Truncated::No, &delegate);
+    VideoPlayerView &view = *video->playerView();
+    EXPECT_EQ(video->window()->windowTitle(), "VideoEditor");
+    EXPECT_EQ(video->editorView(), &view);
+    EXPECT_TRUE(view.showsPoster());
+    EXPECT_EQ(view.currentPicture().pixelColor(5, 5), QColor(Qt::magenta));
+    EXPECT_EQ(view.playButton()->accessibleName(), "Play");
+    EXPECT_TRUE(view.playButton()->isVisible());
+    if (format == "mp4") shoot(*video, "VideoEditor-poster.png");
+    QTest::qWait(300);
+    EXPECT_EQ(view.player().framesShown(), 0) << "nothing plays before Play";
+
+    QSignalSpy finished(&view.player(), &MoviePlayer::finished);
+    view.playButton()->click();
+    EXPECT_FALSE(view.playButton()->isVisible());
+    bool heard = false;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          if (!heard) {
+            QProcess pactl;
+            pactl.start("pactl", {"list", "sink-inputs"});
+            pactl.waitForFinished(2000);
+            heard = pactl.readAllStandardOutput().contains("Movie preview");
+          }
+          return view.player().framesShown() >= 5;
+        },
+        5000));
+    EXPECT_FALSE(view.showsPoster());
+    if (format == "mp4") shoot(*video, "VideoEditor-playing.png");
+    EXPECT_NE(view.currentPicture().pixelColor(5, 5), QColor(Qt::magenta));
+    ASSERT_TRUE(finished.wait(6000) || finished.count() > 0);
+    EXPECT_TRUE(heard) << "the movie's sound stream reached the sound server";
+    EXPECT_GE(view.player().framesShown(), 18) << "pictures of the whole movie";
+    EXPECT_LE(view.player().framesShown(), 20);
+    EXPECT_TRUE(view.playButton()->isVisible()) << "Play comes back at the end";
+    video.reset();
+  }
+}
+
+TEST_F(VideoPreview, ClickOnThePlayingPictureStopsItAndClosingStopsTheWorkers) {
+  video = VideoEditorController::initWithCapture(movieCapture("mp4"), QPointF(60, 60),
+                                                 VideoEditorController::Truncated::No, &delegate);
+  VideoPlayerView &view = *video->playerView();
+  view.play();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view.player().framesShown() >= 2; }, 4000));
+  QTest::mouseClick(&view, Qt::LeftButton);
+  EXPECT_FALSE(view.player().isPlaying());
+  const int shown = view.player().framesShown();
+  QTest::qWait(300);
+  EXPECT_EQ(view.player().framesShown(), shown);
+  view.play();
+  video.reset();   // while playing: the workers end with the editor
+}
+
+TEST_F(VideoPreview, OnlyButtonsForTheMoviesKindAndSaveHandsTheMovieOver) {
+  auto capture = movieCapture("mp4");
+  video = VideoEditorController::initWithCapture(capture, QPointF(60, 60), VideoEditorController::Truncated::No,
+                                                 &delegate);
+  EXPECT_EQ(video->kindsEditorSupports(), FileTypes::MPEG4);
+  EXPECT_EQ(video->fileType(), "mp4");
+  QStringList names;
+  VeskButton *save = nullptr;
+  for (VeskButton *button : video->shareControl()->dynamicButtonView()->findChildren<VeskButton *>()) {
+    if (button->isHidden()) continue;
+    names << button->accessibleName();
+    if (button->accessibleName() == "Save") save = button;
+  }
+  EXPECT_FALSE(names.contains("Copy")) << "copying takes pictures only";
+  ASSERT_NE(save, nullptr) << names.join(", ").toStdString();
+  save->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !delegate.shares.empty(); }, 3000));
+  ASSERT_EQ(delegate.shares.size(), 1u);
+  EXPECT_EQ(delegate.shares[0].profileGUID, saveGuid);
+  EXPECT_EQ(delegate.shares[0].capture->filePath(), capture->filePath());
+  EXPECT_TRUE(QFileInfo::exists(capture->filePath()));
+}
+
+TEST_F(VideoPreview, TruncatedRecordingShowsTheLimitSheetOnceWithItsLinks) {
+  std::vector<QUrl> opened;
+  RedirectManager::setUrlOpener([&](const QUrl &url) {
+    opened.push_back(url);
+    return true;
+  });
+  video = VideoEditorController::initWithCapture(movieCapture("swf"), QPointF(60, 60),
+                                                 VideoEditorController::Truncated::Yes, &delegate);
+  EXPECT_EQ(video->kindsEditorSupports(), FileTypes::SWF);
+  RecordingLimitSheet *sheet = video->recordingLimitSheet();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_TRUE(sheet->isVisible());
+  ASSERT_EQ(sheet->links().size(), 3);
+  QStringList tags;
+  for (QLabel *link : sheet->links()) {
+    opened.clear();
+    Q_EMIT link->linkActivated("#");
+    ASSERT_EQ(opened.size(), 1u);
+    tags << QUrlQuery(opened[0]).queryItemValue("target");
+  }
+  EXPECT_EQ(tags, (QStringList{"m_vidPreview_limitReached_tips", "m_vidPreview_limitReached_framix",
+                               "m_vidPreview_limitReached_movara"}));
+  opened.clear();
+  EXPECT_FALSE(sheet->hyperlinkTextFieldWasClicked("not a link of the sheet"));
+  EXPECT_TRUE(opened.empty());
+  sheet->accept();
+  video->showRecordLimitSheet();
+  EXPECT_FALSE(video->recordingLimitSheet() && video->recordingLimitSheet()->isVisible()) << "shown once";
+  RedirectManager::setUrlOpener(nullptr);
+}
+
+TEST_F(VideoPreview, PosterIsTheHistorysThumbnailBesideTheMovie) {
+  const QString movie = makeMovie(home.file("history.swf"), "swf");
+  ASSERT_FALSE(movie.isEmpty());
+  QImage record(10, 10, QImage::Format_RGB32);
+  record.fill(Qt::blue);
+  EXPECT_EQ(VideoEditorController::posterForMovie(movie, record).pixelColor(1, 1), QColor(Qt::blue));
+  EXPECT_EQ(VideoEditorController::posterForMovie(movie, QImage()).size(), QSize(320, 240)) << "the first frame";
+  QImage beside(8, 8, QImage::Format_RGB32);
+  beside.fill(Qt::green);
+  ASSERT_TRUE(beside.save(home.file("history.tmb"), "PNG"));
+  EXPECT_EQ(VideoEditorController::posterForMovie(movie, record).pixelColor(1, 1), QColor(Qt::green));
+  auto capture = CaptureInfo::create();
+  capture->setFilePath(movie);
+  capture->setSize(QSizeF(320, 240));
+  video = VideoEditorController::initWithCaptureFromBin(capture, &delegate);
+  EXPECT_TRUE(video->isFromHistory());
+  EXPECT_EQ(video->playerView()->currentPicture().pixelColor(1, 1), QColor(Qt::green));
+  video->close();
+  EXPECT_TRUE(QFileInfo::exists(home.file("history.tmb"))) << "the history's thumbnail stays";
+}
+
+}  // namespace
+}  // namespace vesk

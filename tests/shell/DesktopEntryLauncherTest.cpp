@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QThread>
+
+#include "shell/DesktopEntryLauncher.h"
+#include "support/TempHome.h"
+
+namespace vesk {
+namespace {
+
+QString entryWithExec(const QString &exec) {
+  return QStringLiteral("# Framix\n[Desktop Entry]\nType=Application\nName=Framix Pro\nIcon=framix\nExec=%1\n"
+                        "[Desktop Action New]\nExec=should-not-be-used %f\n")
+      .arg(exec);
+}
+
+TEST(DesktopEntryLauncherTest, ExecLinesBecomeArgumentsWithTheFileFilledIn) {
+  const QString file = QStringLiteral("/home/u/Pictures/My capture; $(rm -rf ~).png");
+  const QString url = QStringLiteral("file:///home/u/Pictures/My%20capture;%20$(rm%20-rf%20~).png");
+  const struct {
+    const char *exec;
+    QStringList expected;
+  } cases[] = {
+      {"framix %f", {"framix", file}},
+      {"framix --open=%u", {"framix", "--open=" + url}},
+      {"framix %U", {"framix", url}},
+      {"framix", {"framix", file}},   // no file code: the file comes last
+      {"\"/opt/Framix App/framix\" --new-window %F", {"/opt/Framix App/framix", "--new-window", file}},
+      {"framix \"a \\\\\\\\ b\" %%done %f", {"framix", "a \\ b", "%done", file}},
+      {"framix %i %c %k %d %f", {"framix", "--icon", "framix", "Framix Pro", "/apps/framix.desktop", file}},
+      // A value escape is undone before the line is split.
+      {"env\\sFOO=1 framix %f", {"env", "FOO=1", "framix", file}},
+  };
+  for (const auto &c : cases) {
+    const auto command =
+        DesktopEntryLauncher::commandLine(entryWithExec(QString::fromUtf8(c.exec)), "/apps/framix.desktop", file);
+    ASSERT_TRUE(command.has_value()) << c.exec;
+    EXPECT_EQ(*command, c.expected) << c.exec;
+  }
+}
+
+TEST(DesktopEntryLauncherTest, EntriesWithoutAUsableExecAreRefused) {
+  for (const QString &entry : {QStringLiteral("[Desktop Entry]\nName=Framix\n"),
+                               QStringLiteral("[Other]\nExec=framix %f\n"), entryWithExec(""),
+                               entryWithExec("\"framix %f"), entryWithExec("%f")}) {
+    EXPECT_FALSE(DesktopEntryLauncher::commandLine(entry, "/apps/framix.desktop", "/tmp/a.png").has_value())
+        << entry.toStdString();
+  }
+}
+
+TEST(DesktopEntryLauncherTest, OpenFileStartsTheProgramDirectly) {
+  test::TempHome home;
+  const QString entry = home.file("framix.desktop");
+  const QString file = home.file("capture; touch pwned.png");
+  QFile(file).open(QIODevice::WriteOnly);
+  {
+    QFile out(entry);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(entryWithExec("/bin/cp %f \"" + home.file("opened.png") + "\"").toUtf8());
+  }
+  ASSERT_TRUE(DesktopEntryLauncher::openFile(entry, file).has_value());
+  for (int i = 0; i < 200 && !QFile::exists(home.file("opened.png")); ++i) QThread::msleep(20);
+  EXPECT_TRUE(QFile::exists(home.file("opened.png")));
+  EXPECT_FALSE(QFile::exists(home.file("pwned.png")));   // never through a shell
+
+  {
+    QFile out(entry);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(entryWithExec("/nonexistent/framix %f").toUtf8());
+  }
+  EXPECT_FALSE(DesktopEntryLauncher::openFile(entry, file).has_value());
+  EXPECT_FALSE(DesktopEntryLauncher::openFile(home.file("missing.desktop"), file).has_value());
+}
+
+}  // namespace
+}  // namespace vesk

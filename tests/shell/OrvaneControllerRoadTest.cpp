@@ -1,0 +1,414 @@
+// The application controller's road without a display: editors opened on new and history captures,
+// the hand-over to the history and the share manager with the real folder and clipboard
+// destinations, completions, toasts, deletes, the update gate and the Framix hand-over.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QThread>
+
+#include "FakeHotKeys.h"
+#include "core/DefaultsKeys.h"
+#include "editors/canvas/ImageEditorView.h"
+#include "editors/controller/ImageEditorController.h"
+#include "history/Bin.h"
+#include "history/BinFileHelper.h"
+#include "history/HistoryFiles.h"
+#include "platform/Paths.h"
+#include "platform/PropertyList.h"
+#include "platform/UserDefaults.h"
+#include "sharing/ProfileManager.h"
+#include "sharing/ShareMonitorPresenter.h"
+#include "destinations/copy/CopyProfile.h"
+#include "destinations/file/FileProfile.h"
+#include "shell/OrvaneController.h"
+#include "shell/VeskToastManager.h"
+#include "support/TempHome.h"
+
+namespace vesk {
+namespace {
+
+struct NoPrompt : ProxyLoginPrompt {
+  std::optional<ProxyCredentials> promptForProxyLogin(const QString &, bool) override { return {}; }
+};
+
+// What the user would have been shown: failure toasts and alerts.
+struct RecordingPresenter : ShareMonitorPresenter {
+  QStringList failureToasts;
+  QStringList alerts;
+  void displayFailureToast(const QString &title, const QString &description) override {
+    failureToasts << title + ": " + description;
+  }
+  void showAlertMessage(const QString &message, const QString &title) override { alerts << title + ": " + message; }
+  BatchDeleteChoice runBatchDeleteAlert(const QString &title, const QString &) override {
+    alerts << title;
+    return BatchDeleteChoice::Cancel;
+  }
+};
+
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 15000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QThread::msleep(5);
+  }
+  return true;
+}
+
+void settle(int ms = 300) {
+  waitUntil([] { return false; }, ms);
+}
+
+class ControllerRoadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Paths::ensurePrivateDir(Paths::preferencesDir()));
+    // A start after the first run (whose account window is FirstRunTest's).
+    defaults.setInteger(0, OvlUDLaunchCount);
+    ASSERT_TRUE(OrvaneController::initialize(defaults, false));
+    controller = std::make_unique<OrvaneController>(OrvaneController::Environment{
+        defaults, hotKeys, prompt, [] { return false; }, [] {}, [this] { return updateOverdue; },
+        [this](const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
+          reported.append(profile ? profile->profileName() : QString());
+          reportedCaptures.append(capture);
+        },
+        &presenter});
+    controller->applicationDidFinishLaunching();
+    ASSERT_TRUE(controller->bin()->historyIsAvailable().has_value());
+    out = home.file("Saved");
+    ASSERT_TRUE(QDir().mkpath(out));
+    auto save = std::make_shared<FileProfile>();
+    save->setFilePath(out);
+    save->setPromptForSaveLocation(false);
+    saveGuid = controller->profileManager().registerShareProfile(save);
+    copyGuid = controller->profileManager().registerShareProfile(CopyProfile::defaultProfile());
+  }
+
+  void TearDown() override {
+    VeskToastManager::sharedManager().closeCurrentToast();
+    controller.reset();
+  }
+
+  Bin &bin() { return *controller->bin(); }
+  QString item(int number, const QString &extension) const {
+    const QString name = QStringLiteral("%1").arg(number, 8, 10, QLatin1Char('0'));
+    return controller->bin()->binRootPath() + "/" + name + "/" + name + "." + extension;
+  }
+  QVariantMap info(int number) const {
+    return BinFileHelper::infoDictionaryFromInfoFilePath(item(number, "info2")).value_or(QVariantMap());
+  }
+  QStringList saved() const { return QDir(out).entryList(QDir::Files); }
+
+  // A new image capture in "New Captures", open in an editor as the capture control leaves it.
+  ImageEditorController *newCaptureInEditor(QSize size = {320, 200}) {
+    const auto path = bin().tempImageFilepath();
+    EXPECT_TRUE(path.has_value());
+    EXPECT_TRUE(test::HistoryFiles::writePng(*path, size, qRgb(10, 120, 200)));
+    capturePath = *path;
+    const std::size_t before = controller->clippingEditors().size();
+    controller->openImageInEditor(*path, QSizeF(size), {100, 100});
+    EXPECT_EQ(controller->clippingEditors().size(), before + 1);
+    return static_cast<ImageEditorController *>(controller->clippingEditors().back().get());
+  }
+
+  VeskToast *toast() const { return VeskToastManager::sharedManager().currentToast(); }
+  QString toastTitle() const { return toast() ? toast()->toastWindow().title() : QString(); }
+
+  // Presses a share button and waits for its outcome.
+  void shareAndWait(ClippingEditorController *editor, const QString &guid, const QString &name) {
+    VeskToastManager::sharedManager().closeCurrentToast();
+    const qsizetype failures = presenter.failureToasts.size();
+    editor->shareClickedWithProfileGUID(guid, name);
+    ASSERT_TRUE(waitUntil([&] { return toast() || presenter.failureToasts.size() > failures; }));
+    settle(200);   // the share thread ends after its completion has been handled
+  }
+
+  test::TempHome home;
+  UserDefaults defaults{Paths::preferencesFile()};
+  test::FakeHotKeys hotKeys;
+  NoPrompt prompt;
+  RecordingPresenter presenter;
+  bool updateOverdue = false;
+  QStringList reported;
+  QList<CaptureInfo::Ptr> reportedCaptures;
+  std::unique_ptr<OrvaneController> controller;
+  QString out;
+  QString saveGuid;
+  QString copyGuid;
+  QString capturePath;
+};
+
+TEST_F(ControllerRoadTest, ANewCaptureGoesToTheHistoryThenTheFolderAndEndsWithTheToast) {
+  ImageEditorController *editor = newCaptureInEditor();
+  EXPECT_TRUE(controller->editorsAreOpen());
+  editor->titleField()->setText("Road test");
+  shareAndWait(editor, saveGuid, "Save");
+
+  EXPECT_TRUE(presenter.failureToasts.isEmpty()) << presenter.failureToasts.join("\n").toStdString();
+  EXPECT_FALSE(controller->editorsAreOpen());
+  EXPECT_FALSE(QFile::exists(capturePath));   // moved into the history
+  for (const char *extension : {"png", "info2", "tmb", "stm"}) {
+    EXPECT_TRUE(QFile::exists(item(1, extension))) << extension;
+  }
+  ASSERT_EQ(saved(), QStringList{"Road test.png"});
+  const QString copy = out + "/Road test.png";
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), copy);
+
+  const QVariantMap stored = info(1);
+  EXPECT_EQ(stored.value("isOnline"), QVariant(true));
+  EXPECT_EQ(stored.value("sharedURL").toString(), copy);
+  EXPECT_EQ(stored.value("name").toString(), "Road test");
+  EXPECT_EQ(stored.value("shareLocation").toString(), "Save");
+  EXPECT_EQ(stored.value("profileGUID").toString(), saveGuid);
+  EXPECT_TRUE(stored.value("profile").toMap().contains("filePath"));
+
+  EXPECT_EQ(toastTitle(), "Capture Saved");
+  EXPECT_EQ(toast()->toastWindow().description(),
+            "Your capture has been saved and the file path is ready to be pasted.");
+  EXPECT_EQ(toast()->toastWindow().actionText(), "Open the file");
+  EXPECT_EQ(toast()->actionTarget(), copy);
+  EXPECT_TRUE(toast()->showAutoHideControl());
+  EXPECT_EQ(reported, QStringList{"Save"});
+  EXPECT_EQ(defaults.integerForKey("NotFirstShare"), 1);
+}
+
+TEST_F(ControllerRoadTest, CopyPutsTheImageOnTheClipboardWithoutALink) {
+  ImageEditorController *editor = newCaptureInEditor({240, 160});
+  shareAndWait(editor, copyGuid, "Copy");
+  EXPECT_EQ(toastTitle(), "Capture Copied");
+  EXPECT_TRUE(toast()->toastWindow().actionText().isEmpty());
+  const QImage pasted = QGuiApplication::clipboard()->image();
+  EXPECT_EQ(pasted.size(), QSize(240, 160));
+  EXPECT_TRUE(QFile::exists(item(1, "png")));
+  EXPECT_EQ(info(1).value("isOnline"), QVariant(true));
+}
+
+TEST_F(ControllerRoadTest, AShareThatFailsShowsTheFailureAndLeavesTheCaptureInTheHistory) {
+  auto broken = std::make_shared<FileProfile>();
+  const QString notAFolder = home.file("not-a-folder");
+  QFile(notAFolder).open(QIODevice::WriteOnly);
+  broken->setFilePath(notAFolder);
+  broken->setPromptForSaveLocation(false);
+  const QString guid = controller->profileManager().registerShareProfile(broken);
+  shareAndWait(newCaptureInEditor(), guid, "Save");
+  ASSERT_EQ(presenter.failureToasts.size(), 1);
+  EXPECT_EQ(toast(), nullptr);
+  EXPECT_TRUE(QFile::exists(item(1, "png")));
+  EXPECT_EQ(info(1).value("isOnline"), QVariant(false));
+  EXPECT_TRUE(reported.isEmpty());
+}
+
+TEST_F(ControllerRoadTest, NothingIsSharedUnlessTheCaptureIsSafelyInTheHistory) {
+  ImageEditorController *editor = newCaptureInEditor();
+  // No item folder can be made: a file stands where the history folder was.
+  const QString root = bin().binRootPath();
+  ASSERT_TRUE(QDir().rename(root, root + ".moved"));
+  QFile(root).open(QIODevice::WriteOnly);
+  editor->shareClickedWithProfileGUID(saveGuid, "Save");
+  settle();
+  ASSERT_EQ(presenter.alerts.size(), 1);
+  EXPECT_TRUE(presenter.alerts.front().startsWith("Capture Not Shared: ")) << presenter.alerts.front().toStdString();
+  EXPECT_TRUE(saved().isEmpty());
+  EXPECT_TRUE(QFile::exists(capturePath));    // the capture is kept
+  EXPECT_TRUE(controller->editorsAreOpen());  // and still open for another try
+  EXPECT_EQ(toast(), nullptr);
+
+  QFile::remove(root);
+  ASSERT_TRUE(QDir().rename(root + ".moved", root));
+  shareAndWait(editor, saveGuid, "Save");
+  EXPECT_EQ(saved().size(), 1);
+  EXPECT_TRUE(QFile::exists(item(1, "png")));
+  EXPECT_FALSE(controller->editorsAreOpen());
+}
+
+TEST_F(ControllerRoadTest, CancelDeletesTheNewCaptureAndClosesTheEditor) {
+  ImageEditorController *editor = newCaptureInEditor();
+  editor->cancelShareClicked();
+  EXPECT_FALSE(controller->editorsAreOpen());
+  EXPECT_FALSE(QFile::exists(capturePath));
+  EXPECT_TRUE(bin().binItems().empty());
+}
+
+TEST_F(ControllerRoadTest, AnUnchangedHistoryCaptureSharedAgainAddsNoItem) {
+  shareAndWait(newCaptureInEditor(), saveGuid, "Save");
+  ASSERT_EQ(bin().binItems().size(), 1u);
+  const CaptureInfo::Ptr record = bin().binItems().front()->captureInfo();
+  controller->openBinImageInEditor(record);
+  ASSERT_TRUE(controller->editorsAreOpen());
+  shareAndWait(controller->clippingEditors().back().get(), saveGuid, "Save");
+  EXPECT_EQ(bin().binItems().size(), 1u);
+  EXPECT_FALSE(QFile::exists(item(2, "png")));
+  // The copy made the first time is still there, so it is the result again.
+  EXPECT_EQ(saved().size(), 1);
+  EXPECT_EQ(reportedCaptures.size(), 2);
+  EXPECT_EQ(reportedCaptures.back(), record);
+  EXPECT_FALSE(controller->editorsAreOpen());
+
+  // Shared again from the history window itself.
+  VeskToastManager::sharedManager().closeCurrentToast();
+  controller->shareFromBin(record);
+  ASSERT_TRUE(waitUntil([&] { return toast() != nullptr; }));
+  EXPECT_EQ(reportedCaptures.size(), 3);
+  EXPECT_EQ(saved().size(), 1);
+  EXPECT_EQ(bin().binItems().size(), 1u);
+}
+
+TEST_F(ControllerRoadTest, TheUpdateGateKeepsTheCaptureInTheHistoryUnshared) {
+  updateOverdue = true;
+  ImageEditorController *editor = newCaptureInEditor();
+  editor->shareClickedWithProfileGUID(saveGuid, "Save");
+  settle();
+  ASSERT_EQ(presenter.alerts.size(), 1);
+  EXPECT_EQ(presenter.alerts.front(),
+            "Update Required: An update to Vesk is available.  Vesk needs this update in order to share.  Your "
+            "capture is in your history.");
+  EXPECT_TRUE(QFile::exists(item(1, "png")));
+  EXPECT_TRUE(saved().isEmpty());
+  EXPECT_FALSE(controller->editorsAreOpen());
+}
+
+TEST_F(ControllerRoadTest, ARefusedRemovalNeverStrandsTheItemAsShared) {
+  shareAndWait(newCaptureInEditor(), saveGuid, "Save");
+  ASSERT_EQ(info(1).value("isOnline"), QVariant(true));
+  ASSERT_EQ(saved().size(), 1);
+
+  // The destination deletes its copy, then the overdue update refuses the removal.
+  updateOverdue = true;
+  controller->deleteSharedItems({bin().binItems().front()});
+  ASSERT_TRUE(waitUntil([&] { return !presenter.alerts.isEmpty(); }));
+  EXPECT_EQ(presenter.alerts.front(),
+            "Update Required: An update to Vesk is available.  Vesk needs this update in order to delete.");
+  EXPECT_TRUE(saved().isEmpty());
+  ASSERT_TRUE(QFile::exists(item(1, "png")));
+  // The item is kept as a capture that is no longer shared anywhere.
+  const QVariantMap stored = info(1);
+  EXPECT_EQ(stored.value("isOnline"), QVariant(false));
+  EXPECT_FALSE(stored.contains("sharedURL"));
+  EXPECT_FALSE(stored.contains("profileInfo"));
+  EXPECT_FALSE(bin().binItems().front()->isOnline());
+}
+
+TEST_F(ControllerRoadTest, DeletingRemovesOnlyTheDeletedItemsOwnFolder) {
+  shareAndWait(newCaptureInEditor(), saveGuid, "Save");
+  shareAndWait(newCaptureInEditor(), saveGuid, "Save");
+  ASSERT_EQ(bin().binItems().size(), 2u);
+  ASSERT_EQ(saved().size(), 2);
+  const BinItem::Ptr first = bin().binItems().front();
+  controller->deleteSharedItems({first});
+  ASSERT_TRUE(waitUntil([&] { return !QFile::exists(item(1, "png")); }));
+  EXPECT_FALSE(QDir(QFileInfo(item(1, "png")).path()).exists());
+  EXPECT_TRUE(QFile::exists(item(2, "info2")));
+  EXPECT_EQ(saved().size(), 1);
+  EXPECT_EQ(bin().binItems().size(), 1u);
+
+  // Records that name files outside the history remove nothing.
+  const QString victim = test::HistoryFiles::writeItem(home.file("victim"), 2, "png", {{"name", "victim"}});
+  for (const QString &path : {victim, bin().binRootPath() + "/00000002/../../../../../victim/00000002/00000002.png"}) {
+    auto forged = CaptureInfo::create();
+    forged->setFilePath(path);
+    controller->deleteItemWithCaptureInfoMainThread(forged);
+  }
+  EXPECT_TRUE(QFile::exists(victim));
+  EXPECT_TRUE(QFile::exists(item(2, "png")));
+  EXPECT_EQ(bin().binItems().size(), 1u);
+}
+
+TEST_F(ControllerRoadTest, ARecordedMovieReachesTheHistoryByTheSameRoad) {
+  auto path = bin().tempVideoFilepath("mp4");
+  ASSERT_TRUE(path.has_value());
+  QFile::remove(*path);
+  ASSERT_TRUE(test::HistoryFiles::writeMovie(*path, {160, 120}));
+  auto movie = CaptureInfo::create();
+  movie->setFilePath(*path);
+  movie->setSize({160, 120});
+  movie->setTitle("Movie");
+  movie->setShareLocation("Save");
+  movie->setProfileGUID(saveGuid);
+  controller->shareCapture(movie, saveGuid, true, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return toast() || !presenter.failureToasts.isEmpty(); }));
+  EXPECT_EQ(toastTitle(), "Capture Saved");
+  EXPECT_TRUE(QFile::exists(item(1, "mov")));
+  EXPECT_TRUE(QFile::exists(item(1, "tmb")));
+  EXPECT_EQ(saved(), QStringList{"Movie.mov"});
+  EXPECT_EQ(info(1).value("isOnline"), QVariant(true));
+}
+
+class FramixTest : public ControllerRoadTest {
+ protected:
+  void installFramix(const QString &program) {
+    ASSERT_TRUE(QDir().mkpath(home.file("data/applications")));
+    QFile entry(home.file("data/applications/com.Holvane.Framix.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    entry.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=Framix\nExec=%1 %f \"%2\"\n")
+                    .arg(program, opened)
+                    .toUtf8());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(Paths::framixPreferencesFile()).path()));
+    ASSERT_TRUE(PropertyList::writeFile(Paths::framixPreferencesFile(),
+                                        QVariantMap{{"autosaveFolderLocation", home.file("Framix/Autosave")}},
+                                        PlistFormat::Xml));
+  }
+  QStringList handedOver() const { return QDir(home.file("Framix")).entryList(QDir::Files); }
+
+  QString opened = home.file("opened-by-framix.png");
+};
+
+TEST_F(FramixTest, AHistoryCaptureHandedToFramixStaysInItsItem) {
+  installFramix("/bin/cp");
+  ASSERT_TRUE(controller->framixIsInstalled());
+  ImageEditorController *first = newCaptureInEditor();
+  first->titleField()->setText("For Framix");
+  shareAndWait(first, saveGuid, "Save");
+  const QByteArray infoBefore = test::HistoryFiles::readAll(item(1, "info2"));
+  // Unchanged, so the history's own file is what Framix gets.
+  controller->openBinImageInEditor(bin().binItems().front()->captureInfo());
+  auto *editor = static_cast<ImageEditorController *>(controller->clippingEditors().back().get());
+  editor->framixButtonClicked();
+
+  EXPECT_FALSE(controller->editorsAreOpen());
+  EXPECT_EQ(handedOver(), QStringList{"For Framix.png"});
+  EXPECT_TRUE(waitUntil([&] { return QFile::exists(opened); }));
+  EXPECT_TRUE(QFile::exists(item(1, "png")));
+  EXPECT_EQ(bin().binItems().front()->captureInfo()->filePath(), item(1, "png"));
+  EXPECT_EQ(test::HistoryFiles::readAll(item(1, "info2")), infoBefore);
+}
+
+TEST_F(FramixTest, ANewCaptureHandedToFramixLeavesNewCaptures) {
+  installFramix("/bin/cp");
+  ImageEditorController *editor = newCaptureInEditor();
+  editor->framixButtonClicked();
+  EXPECT_FALSE(controller->editorsAreOpen());
+  EXPECT_EQ(handedOver().size(), 1);
+  EXPECT_FALSE(QFile::exists(capturePath));
+}
+
+TEST_F(FramixTest, AFailedOpenLeavesTheEditorAndItsFileAsTheyWere) {
+  installFramix("/nonexistent/framix");
+  ImageEditorController *editor = newCaptureInEditor();
+  editor->framixButtonClicked();
+  EXPECT_TRUE(controller->editorsAreOpen());
+  EXPECT_TRUE(QFile::exists(capturePath));
+  EXPECT_TRUE(handedOver().isEmpty());
+  ASSERT_EQ(presenter.alerts.size(), 1);
+  EXPECT_TRUE(presenter.alerts.front().startsWith("Framix: ")) << presenter.alerts.front().toStdString();
+}
+
+TEST_F(ControllerRoadTest, TheUpdaterWaitsWhileAnEditorIsOpen) {
+  EXPECT_FALSE(controller->editorsAreOpen());
+  EXPECT_FALSE(controller->regionSelectorShowing());
+  EXPECT_FALSE(controller->currentlyRecording());
+  ImageEditorController *editor = newCaptureInEditor();
+  EXPECT_TRUE(controller->editorsAreOpen());
+  editor->cancelShareClicked();
+  EXPECT_FALSE(controller->editorsAreOpen());
+}
+
+}  // namespace
+}  // namespace vesk

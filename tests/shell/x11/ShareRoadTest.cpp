@@ -1,0 +1,280 @@
+// The whole road of the built program, driven as a user would: the capture hot key, a selection,
+// "Capture an Image", an arrow drawn in the editor, a share button; then the shared file, the
+// clipboard, the toast and the history item on disk. Also a share that fails, and kill -9 in the
+// middle of adding and sharing.
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QRandomGenerator>
+
+#include "VeskDriver.h"
+#include "history/BinFileHelper.h"
+#include "platform/PropertyList.h"
+
+namespace {
+
+using vesk::test::waitFor;
+
+// Waits while this process serves its own X events (the clipboard is read through them).
+bool waitServing(const std::function<bool()> &condition, int timeoutMs = 15000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThread::msleep(20);
+  }
+  return true;
+}
+
+bool isRed(QRgb pixel) { return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60; }
+
+class ShareRoad : public vesk::test::VeskDriver {
+ protected:
+  // The selection on screen and an arrow drawn across it, in the capture's own pixels.
+  static constexpr QRect kSelection{200, 150, 640, 400};
+  static constexpr QPoint kArrowFrom{60, 60};
+  static constexpr QPoint kArrowTo{300, 200};
+
+  QString outFolder() const { return home.filePath("Saved Captures"); }
+  QString item(int number, const QString &extension) const {
+    const QString name = QStringLiteral("%1").arg(number, 8, 10, QLatin1Char('0'));
+    return historyDir() + "/" + name + "/" + name + "." + extension;
+  }
+
+  // A first start installs the share buttons; the Save button is then pointed at `folder`
+  // without asking, as the user would set it up.
+  void setUpSaveButton(const QString &folder) {
+    startVesk();
+    ASSERT_FALSE(HasFatalFailure());
+    stopVesk();
+    int changed = 0;
+    for (const QFileInfo &file : QDir(profilesDir()).entryInfoList({"*.plist"}, QDir::Files)) {
+      auto profile = vesk::PropertyList::readFile(file.filePath());
+      if (!profile || profile->toMap().value("serializationKey") != "fpProfile") continue;
+      QVariantMap settings = profile->toMap();
+      settings.insert("filePath", folder);
+      settings.insert("promptForSaveLocation", false);
+      ASSERT_TRUE(vesk::PropertyList::writeFile(file.filePath(), settings, vesk::PlistFormat::Xml));
+      ++changed;
+    }
+    ASSERT_EQ(changed, 1) << "no Save profile in " << profilesDir().toStdString();
+  }
+
+  // Hot key, selection, "Capture an Image": the editor is up and its canvas's frame is returned.
+  QRect captureIntoEditor() {
+    stripedWindow({100, 100, 900, 560}, {0x3050d0, 0x30a040, 0xe0c020, 0x808080});
+    openSelector();
+    if (HasFatalFailure()) return {};
+    drag(kSelection.topLeft(), kSelection.topLeft() + QPoint(kSelection.width(), kSelection.height()));
+    EXPECT_EQ(atspi({"press", "Capture an Image"}), 0);
+    EXPECT_EQ(atspi({"wait", "Arrow"}), 0) << "no editor";
+    QRect canvas;
+    waitFor([&] {
+      canvas = controlFrame("Capture");
+      return canvas.size() == kSelection.size();
+    });
+    EXPECT_EQ(canvas.size(), kSelection.size());
+    return canvas;
+  }
+
+  void drawArrow(QRect canvas) {
+    ASSERT_EQ(atspi({"press", "Arrow"}), 0);
+    drag(canvas.topLeft() + kArrowFrom, canvas.topLeft() + kArrowTo);
+    QThread::msleep(200);
+  }
+
+  // The toast that is up, with the screen around it (the launcher it sits beside included).
+  void keepToastScreenshot(const QString &name) {
+    QThread::msleep(600);   // faded in
+    const QRect toast = windowFrame("VeskToastWindow");
+    ASSERT_FALSE(toast.isEmpty()) << "no toast window";
+    const QRect screen(0, 0, DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display)));
+    keepScreenshot(toast.adjusted(-160, -120, 160, 120).intersected(screen), name);
+  }
+
+  // A pixel on the arrow's shaft, away from both ends.
+  static QPoint onTheArrow() { return (kArrowFrom + kArrowTo) / 2; }
+};
+
+TEST_F(ShareRoad, SaveButtonPutsTheAnnotatedCaptureInTheFolderTheHistoryAndTheClipboard) {
+  ASSERT_TRUE(QDir().mkpath(outFolder()));
+  setUpSaveButton(outFolder());
+  ASSERT_FALSE(HasFatalFailure());
+  startVesk();
+  const QRect canvas = captureIntoEditor();
+  ASSERT_FALSE(HasFatalFailure());
+  drawArrow(canvas);
+  ASSERT_EQ(atspi({"press", "Save"}), 0);
+
+  // The toast says where it went.
+  ASSERT_EQ(atspi({"wait", "Capture Saved"}), 0) << log().constData();
+  EXPECT_EQ(atspi({"wait", "Your capture has been saved and the file path is ready to be pasted."}), 0);
+  EXPECT_EQ(atspi({"wait", "Open the file"}), 0);
+  keepToastScreenshot("ShareRoad-SuccessToast.png");
+
+  // The annotated PNG in the folder, its path on the clipboard.
+  const QStringList saved = QDir(outFolder()).entryList({"*.png"}, QDir::Files);
+  ASSERT_EQ(saved.size(), 1);
+  const QString copy = QDir(outFolder()).filePath(saved.front());
+  const QImage png = QImage(copy).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(png.size(), kSelection.size());
+  EXPECT_TRUE(isRed(png.pixel(onTheArrow()))) << std::hex << png.pixel(onTheArrow());
+  EXPECT_FALSE(isRed(png.pixel(kArrowFrom + QPoint(0, 60))));
+  EXPECT_TRUE(waitServing([&] { return QGuiApplication::clipboard()->text() == copy; }))
+      << QGuiApplication::clipboard()->text().toStdString();
+
+  // History item 00000001: the same picture, its metadata and both thumbnails.
+  ASSERT_TRUE(QFile::exists(item(1, "png")));
+  EXPECT_EQ(QImage(item(1, "png")).convertToFormat(QImage::Format_RGB32), png);
+  for (const char *thumbnail : {"tmb", "stm"}) {
+    EXPECT_TRUE(vesk::BinFileHelper::isCompletePng(item(1, thumbnail))) << thumbnail;
+  }
+  EXPECT_EQ(QImage(item(1, "tmb")).size(), QSize(500, 312));
+  EXPECT_EQ(QImage(item(1, "stm")).size(), QSize(250, 156));
+  const auto info = vesk::BinFileHelper::infoDictionaryFromInfoFilePath(item(1, "info2"));
+  ASSERT_TRUE(info.has_value()) << info.error().toStdString();
+  const QByteArray raw = [&] {
+    QFile file(item(1, "info2"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }();
+  EXPECT_TRUE(raw.startsWith("bplist00"));
+  // Width and height are single-precision reals: marker 0x22, then 640.0f and 400.0f big-endian.
+  EXPECT_TRUE(raw.contains(QByteArray("\x22\x44\x20\x00\x00", 5)));
+  EXPECT_TRUE(raw.contains(QByteArray("\x22\x43\xc8\x00\x00", 5)));
+  const struct {
+    const char *key;
+    int type;   // a meta-type id (X11's Bool macro hides the enumerator)
+  } keys[] = {
+      {"lastModificationDate", qMetaTypeId<QDateTime>()}, {"creationDate", qMetaTypeId<QDateTime>()},
+      {"width", qMetaTypeId<double>()},                   {"height", qMetaTypeId<double>()},
+      {"name", qMetaTypeId<QString>()},                   {"profileGUID", qMetaTypeId<QString>()},
+      {"shareLocation", qMetaTypeId<QString>()},          {"version", qMetaTypeId<qlonglong>()},
+      {"profileInfo", qMetaTypeId<QVariantMap>()},        {"isOnline", qMetaTypeId<bool>()},
+      {"isSharedToInternet", qMetaTypeId<bool>()},        {"sharedURL", qMetaTypeId<QString>()},
+      {"profile", qMetaTypeId<QVariantMap>()},
+  };
+  QStringList expectedKeys;
+  for (const auto &k : keys) {
+    expectedKeys << k.key;
+    ASSERT_TRUE(info->contains(k.key)) << k.key;
+    const QVariant value = info->value(k.key);
+    const bool typed = value.typeId() == k.type ||
+                       (k.type == qMetaTypeId<qlonglong>() && vesk::PropertyList::isNumber(value) &&
+                        value.typeId() != qMetaTypeId<double>() && value.typeId() != qMetaTypeId<float>()) ||
+                       (k.type == qMetaTypeId<double>() && value.typeId() == qMetaTypeId<float>());
+    EXPECT_TRUE(typed) << k.key << " is " << value.typeName();
+  }
+  QStringList storedKeys = info->keys();
+  storedKeys.sort();
+  expectedKeys.sort();
+  EXPECT_EQ(storedKeys, expectedKeys);
+  EXPECT_EQ(info->value("width").toDouble(), 640.0);
+  EXPECT_EQ(info->value("height").toDouble(), 400.0);
+  EXPECT_EQ(info->value("version").toInt(), 2);
+  EXPECT_EQ(info->value("shareLocation").toString(), "Save");
+  EXPECT_EQ(info->value("sharedURL").toString(), copy);
+  EXPECT_TRUE(info->value("isOnline").toBool());
+  EXPECT_FALSE(info->value("isSharedToInternet").toBool());
+  EXPECT_TRUE(captures().isEmpty()) << "the capture moved into the history";
+}
+
+TEST_F(ShareRoad, CopyButtonPutsTheAnnotatedImageOnTheClipboard) {
+  startVesk();
+  const QRect canvas = captureIntoEditor();
+  ASSERT_FALSE(HasFatalFailure());
+  drawArrow(canvas);
+  ASSERT_EQ(atspi({"press", "Copy"}), 0);
+  ASSERT_EQ(atspi({"wait", "Capture Copied"}), 0) << log().constData();
+  EXPECT_EQ(atspi({"wait", "Your capture is ready to be pasted."}), 0);
+
+  QImage pasted;
+  ASSERT_TRUE(waitServing([&] {
+    pasted = QGuiApplication::clipboard()->image();
+    return pasted.size() == kSelection.size();
+  })) << pasted.width() << "x" << pasted.height();
+  pasted = pasted.convertToFormat(QImage::Format_RGB32);
+  EXPECT_TRUE(isRed(pasted.pixel(onTheArrow())));
+  EXPECT_TRUE(QFile::exists(item(1, "png")));
+  EXPECT_TRUE(QFile::exists(item(1, "info2")));
+}
+
+TEST_F(ShareRoad, AFailedShareShowsTheFailureAndKeepsTheCaptureInTheHistory) {
+  // The Save button's folder is a file.
+  QFile blocker(home.filePath("not a folder"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  setUpSaveButton(blocker.fileName());
+  ASSERT_FALSE(HasFatalFailure());
+  startVesk();
+  captureIntoEditor();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(atspi({"press", "Save"}), 0);
+
+  ASSERT_EQ(atspi({"wait", "The specified location is not a folder.  Your capture was not shared but is in your "
+                           "History."}),
+            0)
+      << log().constData();
+  EXPECT_EQ(atspi({"wait", "Error"}), 0);
+  keepToastScreenshot("ShareRoad-FailureToast.png");
+  EXPECT_NE(atspi({"wait", "Capture Saved", "1"}), 0);
+  ASSERT_TRUE(QFile::exists(item(1, "png")));
+  const auto info = vesk::BinFileHelper::infoDictionaryFromInfoFilePath(item(1, "info2"));
+  ASSERT_TRUE(info.has_value());
+  EXPECT_FALSE(info->value("isOnline").toBool());
+  EXPECT_FALSE(info->contains("sharedURL"));
+}
+
+TEST_F(ShareRoad, KillDuringAnAddOrAShareNeverLeavesAnItemTheNextStartCannotRead) {
+  ASSERT_TRUE(QDir().mkpath(outFolder()));
+  setUpSaveButton(outFolder());
+  ASSERT_FALSE(HasFatalFailure());
+  constexpr int kRounds = 8;
+  for (int round = 0; round < kRounds; ++round) {
+    startVesk();
+    ASSERT_FALSE(HasFatalFailure());
+    captureIntoEditor();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(atspi({"press", "Save"}), 0);
+    // Somewhere between the save, the add to the history, the copy and the metadata update.
+    QThread::msleep(QRandomGenerator::global()->bounded(0, 400));
+    killVesk();
+  }
+
+  // Every item the history holds is whole: its metadata reads, its picture loads.
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  int items = 0;
+  for (const QFileInfo &folder : QDir(historyDir()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    const QString base = folder.filePath() + "/" + folder.fileName();
+    EXPECT_FALSE(QFile::exists(base + ".info2.corrupt")) << base.toStdString();
+    if (!QFile::exists(base + ".png")) continue;   // a folder the add never finished: skipped
+    ++items;
+    EXPECT_TRUE(vesk::BinFileHelper::isCompletePng(base + ".png")) << base.toStdString();
+    for (const char *thumbnail : {".tmb", ".stm"}) {
+      EXPECT_TRUE(vesk::BinFileHelper::isCompletePng(base + thumbnail)) << base.toStdString() << thumbnail;
+    }
+    const auto info = vesk::BinFileHelper::infoDictionaryFromInfoFilePath(base + ".info2");
+    EXPECT_TRUE(info.has_value()) << base.toStdString();
+    EXPECT_TRUE(info && info->contains("name") && info->contains("isOnline")) << base.toStdString();
+    // A share that was cut off leaves the item as never shared, not half-recorded.
+    if (info && info->value("isOnline").toBool()) {
+      EXPECT_TRUE(QFile::exists(info->value("sharedURL").toString())) << base.toStdString();
+    }
+  }
+  // The next capture still joins after them, and the start that read them shares it whole.
+  const QRect canvas = captureIntoEditor();
+  ASSERT_FALSE(HasFatalFailure());
+  Q_UNUSED(canvas);
+  ASSERT_EQ(atspi({"press", "Save"}), 0);
+  ASSERT_EQ(atspi({"wait", "Capture Saved"}), 0) << log().constData();
+  const QStringList numbered = QDir(historyDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+  ASSERT_FALSE(numbered.isEmpty());
+  const QString last = historyDir() + "/" + numbered.back() + "/" + numbered.back();
+  EXPECT_TRUE(QFile::exists(last + ".png"));
+  EXPECT_TRUE(vesk::BinFileHelper::infoDictionaryFromInfoFilePath(last + ".info2").has_value());
+  EXPECT_GE(numbered.size(), items + 1);
+  std::printf("kill -9 rounds: %d, whole items before the last share: %d\n", kRounds, items);
+}
+
+}  // namespace
