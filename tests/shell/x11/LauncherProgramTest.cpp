@@ -90,8 +90,9 @@ class LauncherProgram : public ::testing::Test {
     vesk.setProcessChannelMode(QProcess::ForwardedChannels);
     vesk.start(VESK_PROGRAM, {});
     ASSERT_TRUE(vesk.waitForStarted());
-    ASSERT_TRUE(waitFor([&] { return !window("SunLauncher").isEmpty() || prefs().contains("LaunchCount"); }));
-    ASSERT_TRUE(waitFor([&] { return prefs().contains("LaunchCount"); }));
+    // The launch is counted once the sun shows.
+    const int launches = defaults.value("LaunchCount").toInt();
+    ASSERT_TRUE(waitFor([&] { return prefs().value("LaunchCount").toInt() > launches; }));
   }
 
   int run(const QString &program, const QStringList &arguments, QByteArray *output = nullptr) {
