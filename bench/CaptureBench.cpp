@@ -1,6 +1,7 @@
 // The still-capture road against its targets: the hot key to the frozen selector on screen (one
-// 1920x1080 display, then two 3840x2160 ones), and a full-screen selection to the PNG written, next
-// to scrot writing the same screen in the same run.
+// 1920x1080 display, one 3840x2160 display, then two of them; the first capture after start-up,
+// back-to-back captures and one after a long idle), and a full-screen selection to the PNG
+// written, next to scrot writing the same screen in the same run.
 //
 // Runs on a private Xvfb that it starts itself (two displays through RandR monitors), showing a
 // desktop-like picture: text, controls, gradients and a photograph-like area.
@@ -120,9 +121,21 @@ void showPicture(QSize size) {
   }
 }
 
+// Lets the program sit idle with its event loop running, as between two hot keys.
+void idle(int ms) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < ms) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(10);
+  }
+}
+
 // The hot key's work: freeze, list windows, show one window per display, until all are exposed
-// and painted.
-void captureOnce(vesk::CaptureControl &control) {
+// and painted. Its time in milliseconds.
+double captureOnce(vesk::CaptureControl &control) {
+  QElapsedTimer timer;
+  timer.start();
   control.doCapture();
   for (;;) {
     QApplication::processEvents();
@@ -133,41 +146,34 @@ void captureOnce(vesk::CaptureControl &control) {
     if (exposed) break;
   }
   for (vesk::BorderlessWindow *window : control.regionSelector().windows()) window->repaint();
+  return double(timer.nsecsElapsed()) / 1e6;
 }
 
 void cancel(vesk::CaptureControl &control) {
   control.captureSelectorCancel();
-  QApplication::processEvents();
-  QThread::msleep(30);
+  idle(30);
 }
+
+// Reported apart from the loop's back-to-back captures: the first capture after start-up (the
+// program up and idle for a few seconds, as when a user first presses the hot key), and a capture
+// after the program has sat idle for a while (in a virtual machine, memory the program gave back
+// is handed to the host within seconds and costs again on its next use).
+constexpr int kStartUpIdleMs = 3000;
+constexpr int kLongIdleMs = 8000;
 
 void BM_HotKeyToFrozenSelector(benchmark::State &state) {
   NullController parent;
   vesk::CaptureControl control(parent);
-  QApplication::processEvents();   // the start-up preparation
-  // The first capture after start-up, reported apart; the loop measures the ones after it.
-  QElapsedTimer first;
-  first.start();
-  captureOnce(control);
-  state.counters["first_ms"] = double(first.elapsed());
+  idle(kStartUpIdleMs);
+  state.counters["first_ms"] = captureOnce(control);
   cancel(control);
   for (auto _ : state) {
-    control.doCapture();
-    for (;;) {
-      QApplication::processEvents();
-      bool exposed = true;
-      for (vesk::BorderlessWindow *window : control.regionSelector().windows()) {
-        exposed = exposed && window->windowHandle() != nullptr && window->windowHandle()->isExposed();
-      }
-      if (exposed) break;
-    }
-    for (vesk::BorderlessWindow *window : control.regionSelector().windows()) window->repaint();
-    state.PauseTiming();
-    control.captureSelectorCancel();
-    QApplication::processEvents();
-    QThread::msleep(30);
-    state.ResumeTiming();
+    state.SetIterationTime(captureOnce(control) / 1000.0);
+    cancel(control);
   }
+  idle(kLongIdleMs);
+  state.counters["after_idle_ms"] = captureOnce(control);
+  cancel(control);
 }
 
 // A full-screen selection to the PNG on disk: crop of the frozen display, encode, atomic write.
@@ -220,6 +226,10 @@ void BM_ScrotSameScreen(benchmark::State &state) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  // Each set-up runs in a process of its own with the same arguments (taken before the benchmark
+  // library consumes its own from argv).
+  QStringList arguments;
+  for (int a = 1; a < argc; ++a) arguments << QString::fromLocal8Bit(argv[a]);
   benchmark::Initialize(&argc, argv);
   struct Setup {
     const char *name;
@@ -245,9 +255,7 @@ int main(int argc, char **argv) {
       env.insert("VESK_CAPTURE_BENCH_SETUP", QString::number(i));
       self.setProcessEnvironment(env);
       self.setProcessChannelMode(QProcess::ForwardedChannels);
-      QStringList args;
-      for (int a = 1; a < argc; ++a) args << argv[a];
-      self.start(argv[0], args);
+      self.start(argv[0], arguments);
       self.waitForFinished(-1);
       status |= self.exitCode();
     }
@@ -261,7 +269,9 @@ int main(int argc, char **argv) {
   }
   QApplication app(argc, argv);
   showPicture(setup.root);
-  benchmark::RegisterBenchmark("HotKeyToFrozenSelector", BM_HotKeyToFrozenSelector)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("HotKeyToFrozenSelector", BM_HotKeyToFrozenSelector)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
   if (setup.pngBenchmarks) {
     benchmark::RegisterBenchmark("FullScreenSelectionToPng", BM_FullScreenSelectionToPng)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ScrotSameScreen", BM_ScrotSameScreen)->Unit(benchmark::kMillisecond);

@@ -37,13 +37,18 @@ CGRegionSelectorView::CGRegionSelectorView(QWidget *parent) : QWidget(parent) {
 
 void CGRegionSelectorView::setFullScreenImage(const QImage &picture) {
   mSelectionImage = picture.convertToFormat(QImage::Format_RGB32);
-  mBackgroundImage = FrozenScreens::darkenedGrey(mSelectionImage);
+  // Moved in, so the kept memory is written in place rather than copied first.
+  mBackgroundImage = FrozenScreens::darkenedGrey(mSelectionImage, std::move(mBackgroundImage));
   update();
 }
 
-void CGRegionSelectorView::clearImages() {
+void CGRegionSelectorView::clearImages(Memory memory) {
   mSelectionImage = {};
-  mBackgroundImage = {};
+  if (memory == Memory::KeepWiped && !mBackgroundImage.isNull()) {
+    mBackgroundImage.fill(0);
+  } else {
+    mBackgroundImage = {};
+  }
   update();
 }
 
@@ -116,7 +121,7 @@ void CGRegionSelectorView::paintEvent(QPaintEvent *event) {
   const QRectF bounds = rect();
   const RegionSelectionModel::ViewState &s = mState;
 
-  if (!mBackgroundImage.isNull()) {
+  if (hasPictures() && !mBackgroundImage.isNull()) {
     painter.drawImage(bounds, mBackgroundImage);
   } else {
     painter.setCompositionMode(QPainter::CompositionMode_Source);

@@ -33,9 +33,13 @@ class CGRegionSelectorView : public QWidget {
 
   explicit CGRegionSelectorView(QWidget *parent = nullptr);
 
-  // The display's frozen picture (colour) and its darkened grey copy; null images clear them.
+  // The display's frozen picture (colour) and its darkened grey copy, made in `greyMemory` when it
+  // fits; null images clear them.
   void setFullScreenImage(const QImage &picture);
-  void clearImages();
+  // Release: the pictures' memory goes. KeepWiped: the grey copy's memory is wiped (nothing of the
+  // screen stays) and kept for the next capture, which then writes into memory already mapped.
+  enum class Memory { Release, KeepWiped };
+  void clearImages(Memory memory = Memory::Release);
   bool hasPictures() const { return !mSelectionImage.isNull(); }
 
   void setColors(const Colors &colors);
@@ -70,7 +74,7 @@ class CGRegionSelectorView : public QWidget {
   QRectF toWidget(const QRectF &r) const;
   double backingScale() const;
 
-  QImage mBackgroundImage;   // darkened grey
+  QImage mBackgroundImage;   // darkened grey; wiped memory, not shown, while there is no picture
   QImage mSelectionImage;    // colour
   Colors mColors;
   LineWidths mLineWidths;

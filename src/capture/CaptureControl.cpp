@@ -58,8 +58,6 @@ CaptureControl::CaptureControl(CaptureControlProtocol &parent, CaptureSources so
     HVLogWithPrefix(LogCategory::UI, "CC displays changed during the selection; cancelling it");
     userCancelledSelection();
   });
-  // Shared memory for the grabs is set up once the program has started, not at the first hot key.
-  QTimer::singleShot(0, this, [] { StaticScreenCapture::prepare(); });
   mFade.setDuration(kFadeMs);
   connect(&mFade, &QVariantAnimation::valueChanged, this, [this](const QVariant &alpha) { setWindowsAlpha(alpha.toDouble()); });
   connect(&mFade, &QVariantAnimation::finished, this, [this] {

@@ -67,10 +67,14 @@ std::expected<QImage, QString> crop(const QRectF &rect, std::span<const FrozenSc
   return result;
 }
 
-QImage darkenedGrey(const QImage &picture) {
+QImage darkenedGrey(const QImage &picture) { return darkenedGrey(picture, QImage()); }
+
+QImage darkenedGrey(const QImage &picture, QImage grey) {
   if (picture.isNull()) return {};
   const QImage source = picture.convertToFormat(QImage::Format_RGB32);
-  QImage grey = LargeImage::create(source.size(), QImage::Format_RGB32);
+  if (grey.size() != source.size() || grey.format() != QImage::Format_RGB32) {
+    grey = LargeImage::create(source.size(), QImage::Format_RGB32);
+  }
   if (grey.isNull()) return {};
   grey.setDevicePixelRatio(picture.devicePixelRatio());
   const int height = source.height();

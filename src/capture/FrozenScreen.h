@@ -30,6 +30,9 @@ std::expected<QImage, QString> crop(const QRectF &rect, std::span<const FrozenSc
 // The darkened greyscale picture the selector shows around the selection: the display's grey
 // levels at half brightness, as RGB32 so each redraw is a plain copy.
 QImage darkenedGrey(const QImage &picture);
+// The same into `grey` when it is an RGB32 image of the picture's size (memory kept from one
+// capture to the next), else into a new image.
+QImage darkenedGrey(const QImage &picture, QImage grey);
 
 }  // namespace FrozenScreens
 }  // namespace vesk

@@ -3,14 +3,17 @@
 #include "capture/CGRegionSelectorView.h"
 #include "capture/StaticScreenCapture.h"
 #include "capturekit/HVLog.h"
+#include "platform/LargeImage.h"
 #include "platform/ScreenGeometry.h"
 #include "platform/X11Access.h"
 #include "platform/X11WindowList.h"
 #include "widgets/BorderlessWindow.h"
 #include "widgets/ScreenHelper.h"
 
+#include <QBackingStore>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
 
 #include <cmath>
@@ -20,6 +23,13 @@ namespace vesk {
 namespace {
 
 constexpr int kPollIntervalMs = 16;   // 60 Hz
+// How long after the windows are built (at start-up, or after a display change) the memory of the
+// first capture is readied: once the program's own start-up work is done.
+constexpr int kWarmUpDelayMs = 1000;
+// At most this much memory is kept between captures for the frozen pictures and their grey copies
+// (two screen-sized images per display): enough for a few ordinary displays. Beyond it, a
+// capture takes new memory as it goes.
+constexpr qsizetype kKeptPictureMemoryBytes = qsizetype(64) << 20;
 
 QPointF toDesign(QPointF qtGlobal) { return ScreenGeometry::qtToDesign(qtGlobal); }
 
@@ -29,6 +39,10 @@ RegionSelector::RegionSelector(QObject *parent) : QObject(parent) {
   mPollTimer.setInterval(kPollIntervalMs);
   mPollTimer.setTimerType(Qt::PreciseTimer);
   connect(&mPollTimer, &QTimer::timeout, this, &RegionSelector::pollMouse);
+  mWarmUpTimer.setSingleShot(true);
+  mWarmUpTimer.setInterval(kWarmUpDelayMs);
+  connect(&mWarmUpTimer, &QTimer::timeout, this, &RegionSelector::warmUp);
+  connect(&mWarmUpStepTimer, &QTimer::timeout, this, &RegionSelector::warmUpStep);
   watchScreens();
   prepare();
 }
@@ -56,6 +70,9 @@ void RegionSelector::watchScreens() {
 
 void RegionSelector::destroyWindows() {
   mPollTimer.stop();
+  mWarmUpStepTimer.stop();
+  mWarmUpSteps.clear();
+  mPictureMemory.clear();
   mViews.clear();
   mWindows.clear();
   mWindowScreens.clear();
@@ -89,6 +106,76 @@ void RegionSelector::prepare() {
   for (const SelectorViewFrame &frame : mModel.views()) {
     mScreens.push_back({.frame = frame.frame, .backingScale = frame.backingScale, .image = std::nullopt});
   }
+  mWarmUpTimer.start();
+}
+
+void RegionSelector::warmUp() {
+  // The first capture after start-up paid for memory touched for the first time, several times
+  // the size of every display: the server mapping the grab's shared memory, each window's drawing
+  // memory (its backing store) filled page by page at its first showing, and the frozen pictures
+  // with their grey copies. In a virtual machine memory the program gives back costs again after
+  // a few seconds' idle, at every capture. So all of it is readied here, unseen, and kept: the
+  // grab's shared memory by a grab wiped at once, the backing stores by black drawn without the
+  // windows being shown, and the pictures' memory (within a budget), which is wiped whenever a
+  // selection ends. Nothing of the screen stays. One step per turn of the event loop, so the
+  // program stays responsive meanwhile.
+  mWarmUpSteps.clear();
+  mWarmUpSteps.push_back([] { StaticScreenCapture::prepare(); });
+  for (std::size_t i = 0; i < mWindows.size(); ++i) {
+    mWarmUpSteps.push_back([this, i] { warmUpBackingStore(*mWindows[i]); });
+  }
+  qsizetype bytes = 0;
+  std::vector<QSize> sizes;
+  for (const FrozenScreen &slot : mScreens) {
+    sizes.push_back(StaticScreenCapture::pixelSizeOfRect(slot.frame));
+    bytes += 2 * qsizetype(sizes.back().width()) * sizes.back().height() * 4;
+  }
+  if (bytes <= kKeptPictureMemoryBytes) {
+    mPictureMemory.resize(mScreens.size());
+    for (std::size_t i = 0; i < mScreens.size(); ++i) {
+      mWarmUpSteps.push_back([this, i, size = sizes[i]] { warmUpPictureMemory(i, size); });
+    }
+  }
+  mWarmUpStepTimer.start();
+}
+
+void RegionSelector::warmUpStep() {
+  if (mWarmUpSteps.empty()) {
+    mWarmUpStepTimer.stop();
+    return;
+  }
+  const auto step = std::move(mWarmUpSteps.front());
+  mWarmUpSteps.erase(mWarmUpSteps.begin());
+  // A selection that has started uses the memory as it is.
+  if (!mSelecting) step();
+}
+
+void RegionSelector::warmUpBackingStore(BorderlessWindow &window) {
+  QBackingStore *store = window.backingStore();
+  if (store == nullptr) return;
+  const QRect all(QPoint(), window.size());
+  store->resize(window.size());
+  store->beginPaint(all);
+  if (QPaintDevice *device = store->paintDevice()) {
+    QPainter painter(device);
+    painter.fillRect(all, Qt::black);
+  }
+  store->endPaint();
+}
+
+void RegionSelector::warmUpPictureMemory(std::size_t view, QSize pixels) {
+  if (view >= mPictureMemory.size() || pixels.isEmpty()) return;
+  QImage &memory = mPictureMemory[view];
+  if (memory.size() != pixels) {
+    memory = LargeImage::create(pixels, QImage::Format_RGB32);
+    if (memory.isNull()) return;
+  }
+  // Written, not only mapped: the first write to a page costs even where the kernel mapped it
+  // ahead. A blank picture through the view makes its grey copy's memory (and the threads that
+  // fill it) the same way.
+  memory.fill(0);
+  mViews[view]->setFullScreenImage(memory);
+  mViews[view]->clearImages(CGRegionSelectorView::Memory::KeepWiped);
 }
 
 std::vector<SelectorViewFrame> RegionSelector::viewFrames() const {
@@ -114,19 +201,25 @@ std::vector<BorderlessWindow *> RegionSelector::windows() const {
 void RegionSelector::captureScreenImages() {
   for (std::size_t i = 0; i < mScreens.size(); ++i) {
     FrozenScreen &slot = mScreens[i];
-    slot.image = StaticScreenCapture::captureScreenBitmapRepWithRect(slot.frame);
+    slot.image = i < mPictureMemory.size()
+                     ? StaticScreenCapture::captureScreenBitmapRepWithRect(slot.frame, mPictureMemory[i])
+                     : StaticScreenCapture::captureScreenBitmapRepWithRect(slot.frame);
     if (!slot.image) HVLogWithPrefix(LogCategory::Error, "Display %zu could not be frozen", i);
     if (slot.image) {
       mViews[i]->setFullScreenImage(*slot.image);
     } else {
-      mViews[i]->clearImages();
+      mViews[i]->clearImages(CGRegionSelectorView::Memory::KeepWiped);
     }
   }
 }
 
 void RegionSelector::dumpCachedData() {
   for (FrozenScreen &slot : mScreens) slot.image.reset();
-  for (CGRegionSelectorView *view : mViews) view->clearImages();
+  for (CGRegionSelectorView *view : mViews) view->clearImages(CGRegionSelectorView::Memory::KeepWiped);
+  // Wiped in place once the views and slots have let go of it.
+  for (QImage &memory : mPictureMemory) {
+    if (!memory.isNull()) memory.fill(0);
+  }
 }
 
 void RegionSelector::captureWindowRects() {

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -72,6 +73,10 @@ class RegionSelector : public QObject {
 
  private:
   void prepare();
+  void warmUp();
+  void warmUpStep();
+  void warmUpBackingStore(BorderlessWindow &window);
+  void warmUpPictureMemory(std::size_t view, QSize pixels);
   void destroyWindows();
   void pollMouse();
   void handleMouseDown(QPointF qtGlobal);
@@ -85,7 +90,11 @@ class RegionSelector : public QObject {
   std::vector<CGRegionSelectorView *> mViews;   // owned by their windows
   std::vector<QPointer<QScreen>> mWindowScreens;
   std::vector<FrozenScreen> mScreens;
+  std::vector<QImage> mPictureMemory;   // per view: kept for the frozen pictures, wiped between captures
   QTimer mPollTimer;
+  QTimer mWarmUpTimer;
+  QTimer mWarmUpStepTimer;
+  std::vector<std::function<void()>> mWarmUpSteps;
   QPointF mLastPolledLocation{-1e9, -1e9};
   Qt::KeyboardModifiers mModifiers = Qt::NoModifier;
   bool mSelecting = false;

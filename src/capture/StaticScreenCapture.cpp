@@ -7,9 +7,8 @@
 #include "platform/X11ScreenGrabber.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
-
-#include <X11/Xlib.h>
 
 #include <memory>
 
@@ -17,21 +16,27 @@ namespace vesk::StaticScreenCapture {
 
 namespace {
 
-// One grabber, kept so its shared-memory segment serves every grab. It has a connection of its
-// own to Qt's X server, so it can outlive Qt's connection at exit and still detach cleanly.
+// The grabber of the GUI thread's grabs, on Qt's own X connection, so a grab sees every request
+// Qt has made before it (windows just hidden are gone from the picture). It belongs to the
+// application object: it is dropped, its shared-memory segment detached, when the event loop ends
+// (aboutToQuit) and at the latest with the application object, which deletes its children before it
+// closes Qt's connection. A grabber living on to the end of the process would detach from a
+// connection that is gone.
+class GrabberOwner : public QObject {
+ public:
+  explicit GrabberOwner(QCoreApplication *application) : QObject(application) {
+    connect(application, &QCoreApplication::aboutToQuit, this, [this] { grabber.reset(); });
+  }
+  std::unique_ptr<X11ScreenGrabber> grabber;
+};
+
 X11ScreenGrabber *sharedGrabber() {
-  static std::unique_ptr<X11ScreenGrabber> grabber;
-  static QByteArray grabberServer;
+  static QPointer<GrabberOwner> owner;   // a new application gets a new owner
   const auto display = X11Access::display();
   if (!display) return nullptr;
-  const QByteArray server = DisplayString(*display);
-  if (!grabber || grabberServer != server) {
-    auto own = X11Access::openDisplay(server);
-    if (!own) return nullptr;
-    grabber = std::make_unique<X11ScreenGrabber>(*std::move(own));
-    grabberServer = server;
-  }
-  return grabber.get();
+  if (!owner) owner = new GrabberOwner(QCoreApplication::instance());
+  if (!owner->grabber) owner->grabber = std::make_unique<X11ScreenGrabber>(*display);
+  return owner->grabber.get();
 }
 
 const QScreen *screenFor(const QRectF &qtRect) {
@@ -42,17 +47,36 @@ const QScreen *screenFor(const QRectF &qtRect) {
 }  // namespace
 
 std::optional<QImage> captureScreenBitmapRepWithRect(const QRectF &rect) {
+  QImage none;
+  return captureScreenBitmapRepWithRect(rect, none);
+}
+
+std::optional<QImage> captureScreenBitmapRepWithRect(const QRectF &rect, QImage &memory) {
   const QScreen *primary = QGuiApplication::primaryScreen();
   if (primary == nullptr || primary->geometry().height() == 0) return std::nullopt;
   X11ScreenGrabber *grabber = sharedGrabber();
   if (grabber == nullptr) return std::nullopt;
   const QRectF qtRect = ScreenGeometry::designToQt(rect);
-  auto image = grabber->grab(ScreenGeometry::qtToX11(qtRect, screenFor(qtRect)));
+  const QRect x11Rect = ScreenGeometry::qtToX11(qtRect, screenFor(qtRect));
+  if (!memory.isNull() && memory.size() == x11Rect.size() && memory.format() == QImage::Format_RGB32) {
+    if (auto grabbed = grabber->grabInto(x11Rect, memory); !grabbed) {
+      HVLogWithPrefix(LogCategory::Error, "Screen grab failed: %s", qPrintable(grabbed.error()));
+      return std::nullopt;
+    }
+    return memory;
+  }
+  auto image = grabber->grab(x11Rect);
   if (!image) {
     HVLogWithPrefix(LogCategory::Error, "Screen grab failed: %s", qPrintable(image.error()));
     return std::nullopt;
   }
   return *std::move(image);
+}
+
+QSize pixelSizeOfRect(const QRectF &rect) {
+  if (QGuiApplication::primaryScreen() == nullptr) return {};
+  const QRectF qtRect = ScreenGeometry::designToQt(rect);
+  return ScreenGeometry::qtToX11(qtRect, screenFor(qtRect)).size();
 }
 
 std::optional<QImage> captureScreenImageWithRect(const QRectF &rect) {

@@ -20,6 +20,11 @@ namespace StaticScreenCapture {
 // The pixels of the rectangle at the backing scale of the display that holds its centre (device
 // pixels), or nothing without a usable primary screen or X display.
 std::optional<QImage> captureScreenBitmapRepWithRect(const QRectF &rect);
+// The same into `memory` when it is an RGB32 image of the grab's size (memory kept from one
+// capture to the next, written in place when nobody else shares it), else into a new image.
+std::optional<QImage> captureScreenBitmapRepWithRect(const QRectF &rect, QImage &memory);
+// The size in device pixels of the grab of `rect`.
+QSize pixelSizeOfRect(const QRectF &rect);
 // The same image, sized in points (its device-pixel ratio set to the display's scale).
 std::optional<QImage> captureScreenImageWithRect(const QRectF &rect);
 // The image of captureScreenImageWithRect; with a path, also written there as PNG (atomically),

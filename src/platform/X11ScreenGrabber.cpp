@@ -85,6 +85,12 @@ struct X11ScreenGrabber::SharedSegment {
   }
 };
 
+void X11ScreenGrabber::SegmentImageDeleter::operator()(XImage *image) const {
+  if (image == nullptr) return;
+  image->data = nullptr;
+  XDestroyImage(image);
+}
+
 X11ScreenGrabber::X11ScreenGrabber(Display *display, Transport preferred)
     : mDisplay(display), mTransport(preferred) {
   if (mTransport == Transport::SharedMemory && (mDisplay == nullptr || !XShmQueryExtension(mDisplay))) {
@@ -127,10 +133,17 @@ bool X11ScreenGrabber::ensureSegment(std::size_t bytes) {
 }
 
 std::expected<void, QString> X11ScreenGrabber::grabShared(const QRect &area, QImage &into, QPoint at) {
+  auto image = grabIntoSegment(area);
+  if (!image) return std::unexpected(image.error());
+  copyInto(**image, into, at);
+  return {};
+}
+
+std::expected<X11ScreenGrabber::SegmentImage, QString> X11ScreenGrabber::grabIntoSegment(const QRect &area) {
   const int screen = DefaultScreen(mDisplay);
   XShmSegmentInfo info{};
-  XImagePtr image(XShmCreateImage(mDisplay, DefaultVisual(mDisplay, screen), DefaultDepth(mDisplay, screen),
-                                  ZPixmap, nullptr, &info, area.width(), area.height()));
+  SegmentImage image(XShmCreateImage(mDisplay, DefaultVisual(mDisplay, screen), DefaultDepth(mDisplay, screen),
+                                     ZPixmap, nullptr, &info, area.width(), area.height()));
   if (!image) return std::unexpected(QStringLiteral("XShmCreateImage failed"));
   const std::size_t bytes = std::size_t(image->bytes_per_line) * image->height;
   if (!ensureSegment(bytes)) return std::unexpected(QStringLiteral("shared memory refused"));
@@ -139,12 +152,9 @@ std::expected<void, QString> X11ScreenGrabber::grabShared(const QRect &area, QIm
   X11ErrorTrap trap(mDisplay);
   const Bool ok = XShmGetImage(mDisplay, DefaultRootWindow(mDisplay), image.get(), area.x(), area.y(), AllPlanes);
   if (auto error = trap.check(); !ok || error) {
-    image->data = nullptr;
     return std::unexpected(QStringLiteral("XShmGetImage failed: %1").arg(error ? error->text : QString()));
   }
-  copyInto(*image, into, at);
-  image->data = nullptr;   // the segment's memory is not the image's to free
-  return {};
+  return image;
 }
 
 std::expected<void, QString> X11ScreenGrabber::grabPlain(const QRect &area, QImage &into, QPoint at) {
@@ -166,6 +176,11 @@ void X11ScreenGrabber::reserve(QSize size) {
     mTransport = Transport::Plain;
     return;
   }
+  // The server maps the segment's pages only as it first writes them, which made the first grab
+  // after start-up several times slower than the next ones: one grab of that size now has it write
+  // them all. The picture is wiped at once; nothing of the screen stays in our memory.
+  const QRect area = QRect(QPoint(), size).intersected(QRect(QPoint(), rootSize()));
+  if (!area.isEmpty()) (void)grabIntoSegment(area);   // a refusal shows again at the first real grab
   std::memset(mSegment->info.shmaddr, 0, bytes);
 }
 

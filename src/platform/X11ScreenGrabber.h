@@ -9,6 +9,9 @@
 #include <expected>
 #include <memory>
 
+// Xlib's own spelling, so this header can name an image without pulling in Xlib's macros.
+typedef struct _XImage XImage;
+
 namespace vesk {
 
 // Copies what the screen shows from the root window of one X connection: XShmGetImage into a
@@ -38,8 +41,9 @@ class X11ScreenGrabber {
   // recorder grabs frame after frame into its own buffers without allocating.
   std::expected<void, QString> grabInto(const QRect &rootRect, QImage &into);
 
-  // Makes the shared-memory segment ready for grabs of up to `size` pixels now (its pages touched),
-  // so the first grab after start-up costs no more than the next ones.
+  // Makes the shared-memory segment ready for grabs of up to `size` pixels now (its pages touched
+  // by us and by the server, then wiped), so the first grab after start-up costs no more than the
+  // next ones.
   void reserve(QSize size);
 
   // How the last grab was made (shared memory until the server refuses it).
@@ -49,6 +53,12 @@ class X11ScreenGrabber {
 
  private:
   struct SharedSegment;
+  // An image over the segment's memory, which is not the image's to free.
+  struct SegmentImageDeleter {
+    void operator()(XImage *image) const;
+  };
+  using SegmentImage = std::unique_ptr<XImage, SegmentImageDeleter>;
+  std::expected<SegmentImage, QString> grabIntoSegment(const QRect &area);
   std::expected<void, QString> grabShared(const QRect &area, QImage &into, QPoint at);
   std::expected<void, QString> grabPlain(const QRect &area, QImage &into, QPoint at);
   bool ensureSegment(std::size_t bytes);

@@ -84,7 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
                  std::nullopt},
         SnapCase{"backing scale 2: presets in points are half their pixels", {1100, 100}, {1415, 336},
                  {1100, 100, 315, 236}, QRectF(1100, 100, 320, 240)},
-        SnapCase{"anchor on no display: nothing", {-50, -50}, {580, 423}, {-50, -50, 630, 473}, std::nullopt}));
+        SnapCase{"anchor on no display: nothing", {-50, -50}, {580, 423}, {-50, -50, 630, 473}, std::nullopt},
+        SnapCase{"anchor on the right edge of the primary: the primary's presets, as the clamp finds it",
+                 {1000, 100}, {370, 573}, {370, 100, 630, 473}, QRectF(360, 100, 640, 480)}));
 
 TEST(PresetSnap, FreeModeNeverSnaps) {
   EXPECT_EQ(snapToPreset(AspectMode::Free, {100, 100}, {740, 580}, {100, 100, 640, 480}, 15, kViews), std::nullopt);

@@ -3,6 +3,12 @@
 // results read from the files and the log the program writes.
 #include "VeskDriver.h"
 
+#include <QProcess>
+#include <QTemporaryDir>
+#include <X11/Xlib.h>
+
+#include "platform/X11ScreenGrabber.h"
+
 namespace {
 
 using vesk::test::waitFor;
@@ -21,14 +27,19 @@ class CaptureRoad : public vesk::test::VeskDriver {
 
   // A private X server whose one root window RandR splits into two monitors, so Qt sees two
   // displays: `left` at the origin and `right` beside it.
-  void startTwoDisplayServer(QSize left, QSize right) {
-    const QSize root(left.width() + right.width(), std::max(left.height(), right.height()));
+  // A private X server of its own, which a test may stop under the program.
+  void startPrivateServer(QSize root) {
     privateServer.start("Xvfb", {"-displayfd", "1", "-screen", "0",
                                  QStringLiteral("%1x%2x24").arg(root.width()).arg(root.height()), "-nolisten",
                                  "tcp", "-noreset"});
     ASSERT_TRUE(privateServer.waitForStarted());
     ASSERT_TRUE(waitFor([&] { return privateServer.waitForReadyRead(100) || privateServer.canReadLine(); }, 10000));
     displayName = ":" + privateServer.readLine().trimmed();
+  }
+
+  void startTwoDisplayServer(QSize left, QSize right) {
+    startPrivateServer(QSize(left.width() + right.width(), std::max(left.height(), right.height())));
+    ASSERT_FALSE(HasFatalFailure());
     const auto monitor = [&](const char *name, QSize size, int x, const char *output) {
       QProcess xrandr;
       QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -154,6 +165,64 @@ TEST_F(CaptureRoad, SelectionAcrossTwoDisplaysCropsFromBothAndCannotBeRecorded) 
   EXPECT_EQ(written.pixel(50, 100) & 0xffffff, 0xc02020u);
   EXPECT_EQ(written.pixel(150, 100) & 0xffffff, 0x2020c0u);
   EXPECT_TRUE(samePixels(written, expected));
+}
+
+// The grabber's shared memory and the selector's windows go with the application, while the X
+// connection is still there: a quit after a capture ends with status 0, not with a signal.
+TEST_F(CaptureRoad, QuitAfterACaptureEndsCleanly) {
+  startVesk();
+  openSelector();
+  drag({300, 300}, {500, 450});
+  ASSERT_TRUE(logged("CaptureControl: regionSelected"));
+  ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
+  ASSERT_TRUE(waitFor([&] { return captures().size() == 1; }));
+  vesk.terminate();   // ends through the normal quit, as the menu's Quit does
+  ASSERT_TRUE(vesk.waitForFinished(15000));
+  EXPECT_EQ(vesk.exitStatus(), QProcess::NormalExit) << "ended by a signal";
+  EXPECT_EQ(vesk.exitCode(), 0);
+  EXPECT_TRUE(log().contains("AC dealloc -- app quitting"));
+}
+
+// A session whose X server goes away (logout, a crashed server) ends Vesk through Qt's own exit;
+// nothing of ours then touches the connection that is gone.
+TEST_F(CaptureRoad, DisplayGoingAwayAfterACaptureEndsWithoutASignal) {
+  startPrivateServer({1280, 800});
+  ASSERT_FALSE(HasFatalFailure());
+  startVesk();
+  openSelector();
+  xdotool({"key", "Escape"});
+  ASSERT_TRUE(logged("OrvaneController: userCanceledSelection"));
+  XCloseDisplay(display);
+  display = nullptr;
+  privateServer.kill();
+  privateServer.waitForFinished();
+  ASSERT_TRUE(vesk.waitForFinished(15000));
+  EXPECT_EQ(vesk.exitStatus(), QProcess::NormalExit) << "ended by a signal";
+}
+
+// A capture that cannot be written is reported and opens nothing: here "New Captures" is taken by
+// a plain file, so no folder can be made there.
+TEST_F(CaptureRoad, ACaptureThatCannotBeWrittenIsReportedAndLeavesNoFile) {
+  startVesk();
+  QDir(newCaptures()).removeRecursively();
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(newCaptures()).path()));
+  QFile blocker(newCaptures());
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+
+  openSelector();
+  drag({300, 300}, {500, 450});
+  ASSERT_TRUE(logged("CaptureControl: regionSelected"));
+  ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
+  ASSERT_TRUE(logged("OrvaneController: the capture was not saved"));
+  EXPECT_FALSE(log().contains("CC Captured image to temp file"));
+  QByteArray alert;
+  EXPECT_TRUE(waitFor([&] {
+    run("xdotool", {"search", "--onlyvisible", "--name", "^Capture Not Saved$"}, &alert);
+    return !alert.trimmed().isEmpty();
+  })) << "the user is told";
+  EXPECT_TRUE(QFileInfo(newCaptures()).isFile()) << "the blocking file is left as it was";
+  EXPECT_EQ(QFileInfo(newCaptures()).size(), 0);
 }
 
 }  // namespace
