@@ -28,7 +28,7 @@ struct SnapGrid {
   QSizeF pixelSize;
 };
 
-// The geometry of selecting a region, as pure functions in the design's global coordinates (points,
+// The geometry of selecting a region, as pure functions in y-up global coordinates (points,
 // origin bottom-left of the primary screen, y up) over given view frames, so every rule is tested
 // without a display.
 namespace RegionGeometry {

@@ -31,7 +31,7 @@ constexpr int kWarmUpDelayMs = 1000;
 // capture takes new memory as it goes.
 constexpr qsizetype kKeptPictureMemoryBytes = qsizetype(64) << 20;
 
-QPointF toDesign(QPointF qtGlobal) { return ScreenGeometry::qtToDesign(qtGlobal); }
+QPointF toYUp(QPointF qtGlobal) { return ScreenGeometry::qtToYUp(qtGlobal); }
 
 }  // namespace
 
@@ -234,7 +234,7 @@ void RegionSelector::captureWindowRects() {
       if (window.kind == X11WindowFrame::Kind::Dock) continue;
       if (window.kind == X11WindowFrame::Kind::Desktop && mIgnoreDesktopIcons) continue;
       const QScreen *screen = QGuiApplication::screenAt(window.frame.center());
-      rects.push_back(ScreenGeometry::qtToDesign(ScreenGeometry::x11ToQt(window.frame, screen)));
+      rects.push_back(ScreenGeometry::qtToYUp(ScreenGeometry::x11ToQt(window.frame, screen)));
     }
   }
   mModel.setWindowRects(std::move(rects));
@@ -303,7 +303,7 @@ void RegionSelector::pushStateToViews() {
 }
 
 void RegionSelector::flagsChanged(Qt::KeyboardModifiers modifiers) {
-  // The design's Control key is Super here; Ctrl (unused by the selector otherwise) works too.
+  // The stored Control modifier is Super here; Ctrl (unused by the selector otherwise) works too.
   const bool control = modifiers & (Qt::ControlModifier | Qt::MetaModifier);
   mModel.setModifiers(control, modifiers & Qt::ShiftModifier, modifiers & Qt::AltModifier);
   pushStateToViews();
@@ -317,7 +317,7 @@ void RegionSelector::pollMouse() {
     flagsChanged(modifiers);
   }
   const QPoint qt = QCursor::pos();
-  const QPointF location = toDesign(QPointF(std::floor(qt.x()), std::floor(qt.y())));
+  const QPointF location = toYUp(QPointF(std::floor(qt.x()), std::floor(qt.y())));
   if (location != mLastPolledLocation) {
     mLastPolledLocation = location;
     mModel.pointerMoved(location);
@@ -327,14 +327,14 @@ void RegionSelector::pollMouse() {
 
 void RegionSelector::handleMouseDown(QPointF qtGlobal) {
   pollMouse();
-  mModel.mouseDown(toDesign(qtGlobal));
+  mModel.mouseDown(toYUp(qtGlobal));
   pushStateToViews();
 }
 
-void RegionSelector::handleMouseDragged(QPointF qtGlobal) { mModel.mouseDragged(toDesign(qtGlobal)); }
+void RegionSelector::handleMouseDragged(QPointF qtGlobal) { mModel.mouseDragged(toYUp(qtGlobal)); }
 
 void RegionSelector::handleMouseUp(QPointF qtGlobal) {
-  mModel.mouseDragged(toDesign(qtGlobal));
+  mModel.mouseDragged(toYUp(qtGlobal));
   pollMouse();
   const QRectF selected = mModel.mouseUp();
   pushStateToViews();

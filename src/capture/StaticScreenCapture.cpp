@@ -56,7 +56,7 @@ std::optional<QImage> captureScreenBitmapRepWithRect(const QRectF &rect, QImage 
   if (primary == nullptr || primary->geometry().height() == 0) return std::nullopt;
   X11ScreenGrabber *grabber = sharedGrabber();
   if (grabber == nullptr) return std::nullopt;
-  const QRectF qtRect = ScreenGeometry::designToQt(rect);
+  const QRectF qtRect = ScreenGeometry::yUpToQt(rect);
   const QRect x11Rect = ScreenGeometry::qtToX11(qtRect, screenFor(qtRect));
   if (!memory.isNull() && memory.size() == x11Rect.size() && memory.format() == QImage::Format_RGB32) {
     if (auto grabbed = grabber->grabInto(x11Rect, memory); !grabbed) {
@@ -75,13 +75,13 @@ std::optional<QImage> captureScreenBitmapRepWithRect(const QRectF &rect, QImage 
 
 QSize pixelSizeOfRect(const QRectF &rect) {
   if (QGuiApplication::primaryScreen() == nullptr) return {};
-  const QRectF qtRect = ScreenGeometry::designToQt(rect);
+  const QRectF qtRect = ScreenGeometry::yUpToQt(rect);
   return ScreenGeometry::qtToX11(qtRect, screenFor(qtRect)).size();
 }
 
 std::optional<QImage> captureScreenImageWithRect(const QRectF &rect) {
   auto image = captureScreenBitmapRepWithRect(rect);
-  if (image) image->setDevicePixelRatio(screenFor(ScreenGeometry::designToQt(rect))->devicePixelRatio());
+  if (image) image->setDevicePixelRatio(screenFor(ScreenGeometry::yUpToQt(rect))->devicePixelRatio());
   return image;
 }
 

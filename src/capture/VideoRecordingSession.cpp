@@ -64,16 +64,16 @@ QString VideoRecordingSession::lowDiskMessage(double megabytes) {
       megabytes);
 }
 
-bool VideoRecordingSession::setUp(const QString &path, const QString &format, const QRectF &designRect) {
+bool VideoRecordingSession::setUp(const QString &path, const QString &format, const QRectF &yUpRect) {
   if (mState != State::Idle) return false;
-  mCaptureRect = designRect;
+  mCaptureRect = yUpRect;
   mDriver.setCurrentFormat(format);
   const int rate = mDriver.screenFrameRate();
   mFrameLimit = rate * kLimitSeconds;
   mWarningLimit = rate * kWarningSeconds;
   mLastDiskCheck = 0;
   auto prepared = path.isEmpty() ? std::expected<void, QString>(std::unexpected(QStringLiteral("No file for the recording.")))
-                                 : mDriver.startRecordingWithRect(designRect, path);
+                                 : mDriver.startRecordingWithRect(yUpRect, path);
   if (!prepared) {
     // The road ends here: no countdown runs on and no movie is reported as made.
     HVLogWithPrefix(LogCategory::UI, "CC recording set-up failed: %s", qPrintable(prepared.error()));

@@ -62,10 +62,10 @@ class VideoRecordingSession : public QObject, public VideoScreenCaptureResponder
                         RecordingServices services, QObject *parent = nullptr);
   ~VideoRecordingSession() override;
 
-  // Sets up a recording of `designRect` into `path` in `format` ("swf" or "mp4") and waits for the
+  // Sets up a recording of `yUpRect` into `path` in `format` ("swf" or "mp4") and waits for the
   // countdown. A set-up failure is shown in an alert and reported as an unsuccessful recording at
   // once; false then.
-  bool setUp(const QString &path, const QString &format, const QRectF &designRect);
+  bool setUp(const QString &path, const QString &format, const QRectF &yUpRect);
   // The countdown ended: frames are recorded from now on.
   void countdownFinished();
   // Pauses a running recording or resumes a paused one; nothing during the countdown.

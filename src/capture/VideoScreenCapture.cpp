@@ -51,15 +51,15 @@ int VideoScreenCapture::screenFrameRate() const {
 
 QString VideoScreenCapture::videoFileName() const { return mRecordingSettings.outputFileName; }
 
-QRect VideoScreenCapture::captureRectFor(const QRectF &designRect, const QRectF &primaryGeometry,
+QRect VideoScreenCapture::captureRectFor(const QRectF &yUpRect, const QRectF &primaryGeometry,
                                          double pixelRatio) {
-  const QRectF qt = ScreenGeometry::designToQt(designRect, primaryGeometry);
+  const QRectF qt = ScreenGeometry::yUpToQt(yUpRect, primaryGeometry);
   // Edges to the nearest pixel, sizes cut to whole pixels: 300.7 x 200.9 points record 300 x 200.
   return {int(std::lround(qt.x() * pixelRatio)), int(std::lround(qt.y() * pixelRatio)),
-          int(designRect.width() * pixelRatio), int(designRect.height() * pixelRatio)};
+          int(yUpRect.width() * pixelRatio), int(yUpRect.height() * pixelRatio)};
 }
 
-std::expected<void, QString> VideoScreenCapture::startRecordingWithRect(const QRectF &designRect,
+std::expected<void, QString> VideoScreenCapture::startRecordingWithRect(const QRectF &yUpRect,
                                                                         const QString &path) {
   if (!m_CurrentRecorderSettings) return std::unexpected(QStringLiteral("No video format was chosen."));
   if (m_Recorder) stopRecording(FinishMode::Discard);
@@ -68,7 +68,7 @@ std::expected<void, QString> VideoScreenCapture::startRecordingWithRect(const QR
   const QScreen *primary = QGuiApplication::primaryScreen();
   const QRectF primaryGeometry = primary ? QRectF(primary->geometry()) : QRectF();
   mRecordingSettings.screenCaptureRect =
-      captureRectFor(designRect, primaryGeometry, primary ? primary->devicePixelRatio() : 1.0);
+      captureRectFor(yUpRect, primaryGeometry, primary ? primary->devicePixelRatio() : 1.0);
   // A recording killed earlier left its unfinished file behind; nobody holds it any more.
   PartialMovieFile::removeAbandoned(QFileInfo(path).absolutePath());
   try {

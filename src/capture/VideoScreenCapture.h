@@ -47,9 +47,9 @@ class VideoScreenCapture : public QObject {
   bool isAudioMuted() const { return m_IsAudioMuted; }
   const OvlRecorderSettings *currentSettings() const { return m_CurrentRecorderSettings; }
 
-  // Builds and prepares the recorder for `designRect` (the design's y-up points) writing `path`.
+  // Builds and prepares the recorder for `yUpRect` (y-up global points) writing `path`.
   // An error is the text to show the user; nothing is left running or written then.
-  std::expected<void, QString> startRecordingWithRect(const QRectF &designRect, const QString &path);
+  std::expected<void, QString> startRecordingWithRect(const QRectF &yUpRect, const QString &path);
   // Starts, pauses, resumes a prepared recorder; without one they do nothing.
   void startRecording();
   void pauseRecording();
@@ -69,9 +69,9 @@ class VideoScreenCapture : public QObject {
   // The recorder's frame notice, on the GUI thread.
   void capturedVideoFrame();
 
-  // The X11 rectangle (device pixels, top-left origin) recorded for a rectangle in the design's
+  // The X11 rectangle (device pixels, top-left origin) recorded for a rectangle in y-up global
   // coordinates on a primary screen at `primaryGeometry` (Qt coordinates) scaled by `pixelRatio`.
-  static QRect captureRectFor(const QRectF &designRect, const QRectF &primaryGeometry, double pixelRatio);
+  static QRect captureRectFor(const QRectF &yUpRect, const QRectF &primaryGeometry, double pixelRatio);
 
  private:
   void startRecordingWithSettings(OvlRecorderSettings &settings);

@@ -74,21 +74,21 @@ bool CaptureInfo::isVideo() const {
 
 bool CaptureInfo::isMP4() const { return pathExtension(filePath()) == u"mp4"; }
 
-qint32 CaptureInfo::itemType() const {
+CaptureInfo::ItemType CaptureInfo::itemType() const {
   const QString extension = pathExtension(filePath());
   if (extension == u"mp4") {
-    return 4;
+    return ItemType::MP4;
   }
   if (extension == u"mov") {
-    return 5;
+    return ItemType::MOV;
   }
   if (extension == u"swf") {
-    return 3;
+    return ItemType::SWF;
   }
   if (extension == u"png") {
-    return 1;
+    return ItemType::PNG;
   }
-  return 0;
+  return ItemType::Other;
 }
 
 CaptureInfo::Ptr CaptureInfo::copy() const {

@@ -65,9 +65,12 @@ class CaptureInfo {
   bool isVideo() const;
   bool isImage() const { return !isVideo(); }
   bool isMP4() const;
-  qint32 itemType() const;   // 4 mp4, 5 mov, 3 swf, 1 png, 0 otherwise
+  // The kind of capture file; the numbers are those the history and the destinations have always
+  // used.
+  enum class ItemType : qint32 { Other = 0, PNG = 1, SWF = 3, MP4 = 4, MOV = 5 };
+  ItemType itemType() const;
 
-  // A new record with the copied fields of the design's copy rule (not the share location, the
+  // A new record with the copied fields of the record (not the share location, the
   // dates, the dirty flag or the version). A video copy gets the thumbnail, made from the movie
   // through the installed provider when the source has none.
   Ptr copy() const;

@@ -5,7 +5,7 @@
 namespace vesk {
 
 QString localizedString(const char *text, const char *table) {
-  // Tables are Qt translation contexts named after the design's tables.
+  // Tables are Qt translation contexts named after the program's string tables.
   return QCoreApplication::translate(table, text);
 }
 

@@ -70,7 +70,7 @@ class BinItem {
   QString extension() const;
   bool isVideo() const { return mCaptureInfo->isVideo(); }
   bool isMP4() const { return mCaptureInfo->isMP4(); }
-  qint32 itemType() const { return mCaptureInfo->itemType(); }
+  CaptureInfo::ItemType itemType() const { return mCaptureInfo->itemType(); }
   bool isOnline() const { return mCaptureInfo->isAlreadyShared(); }
   bool requiresInternetAccess() const { return mCaptureInfo->isSharedToInternet(); }
 

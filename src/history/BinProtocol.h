@@ -23,7 +23,7 @@ class BinProtocol {
   // The user deletes shared items at their destinations (possibly none); the controller removes
   // each from the history once its destination has deleted it.
   virtual void deleteSharedItems(const QList<BinItem::Ptr> &items) = 0;
-  // Where the history window shrinks to when it closes (design coordinates); empty: no animation.
+  // Where the history window shrinks to when it closes (y-up global coordinates); empty: no animation.
   virtual QRectF animationDestFrameNearSun() = 0;
 };
 

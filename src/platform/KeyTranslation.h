@@ -34,6 +34,7 @@ inline constexpr std::uint32_t All = Command | Shift | Option | Control;
 namespace KeyTranslation {
 
 inline constexpr int kNoKeyCode = -1;
+inline constexpr int kKeyCodeDigitOne = 18;   // the "1" key; "2" to "4" follow it
 
 // The four modifier bits map one to one; every other bit is dropped.
 std::uint32_t cocoaToCarbonFlags(std::uint32_t cocoaFlags);

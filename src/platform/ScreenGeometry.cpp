@@ -33,63 +33,63 @@ QRectF primaryScreenGeometry() {
   return screen != nullptr ? QRectF(screen->geometry()) : QRectF();
 }
 
-QPointF designToQt(QPointF p, const QRectF &primaryGeometry) {
+QPointF yUpToQt(QPointF p, const QRectF &primaryGeometry) {
   return QPointF(primaryGeometry.left() + p.x(), flippedY(p.y(), primaryGeometry));
 }
 
-QPointF qtToDesign(QPointF p, const QRectF &primaryGeometry) {
+QPointF qtToYUp(QPointF p, const QRectF &primaryGeometry) {
   return QPointF(p.x() - primaryGeometry.left(), flippedY(p.y(), primaryGeometry));
 }
 
-QRectF designToQt(const QRectF &r, const QRectF &primaryGeometry) {
-  // The design's bottom edge (y) becomes Qt's bottom edge, so Qt's top is the flipped top (y + h).
+QRectF yUpToQt(const QRectF &r, const QRectF &primaryGeometry) {
+  // The y-up bottom edge (y) becomes Qt's bottom edge, so Qt's top is the flipped top (y + h).
   return QRectF(primaryGeometry.left() + r.x(), flippedY(r.y() + r.height(), primaryGeometry),
                 r.width(), r.height());
 }
 
-QRectF qtToDesign(const QRectF &r, const QRectF &primaryGeometry) {
+QRectF qtToYUp(const QRectF &r, const QRectF &primaryGeometry) {
   return QRectF(r.x() - primaryGeometry.left(), flippedY(r.y() + r.height(), primaryGeometry),
                 r.width(), r.height());
 }
 
-QPointF designToQt(QPointF p, double primaryHeight) {
-  return designToQt(p, primaryAtOrigin(primaryHeight));
+QPointF yUpToQt(QPointF p, double primaryHeight) {
+  return yUpToQt(p, primaryAtOrigin(primaryHeight));
 }
 
-QPointF qtToDesign(QPointF p, double primaryHeight) {
-  return qtToDesign(p, primaryAtOrigin(primaryHeight));
+QPointF qtToYUp(QPointF p, double primaryHeight) {
+  return qtToYUp(p, primaryAtOrigin(primaryHeight));
 }
 
-QRectF designToQt(const QRectF &r, double primaryHeight) {
-  return designToQt(r, primaryAtOrigin(primaryHeight));
+QRectF yUpToQt(const QRectF &r, double primaryHeight) {
+  return yUpToQt(r, primaryAtOrigin(primaryHeight));
 }
 
-QRectF qtToDesign(const QRectF &r, double primaryHeight) {
-  return qtToDesign(r, primaryAtOrigin(primaryHeight));
+QRectF qtToYUp(const QRectF &r, double primaryHeight) {
+  return qtToYUp(r, primaryAtOrigin(primaryHeight));
 }
 
-QPointF designToQt(QPointF p) {
-  return designToQt(p, primaryScreenGeometry());
+QPointF yUpToQt(QPointF p) {
+  return yUpToQt(p, primaryScreenGeometry());
 }
 
-QPointF qtToDesign(QPointF p) {
-  return qtToDesign(p, primaryScreenGeometry());
+QPointF qtToYUp(QPointF p) {
+  return qtToYUp(p, primaryScreenGeometry());
 }
 
-QRectF designToQt(const QRectF &r) {
-  return designToQt(r, primaryScreenGeometry());
+QRectF yUpToQt(const QRectF &r) {
+  return yUpToQt(r, primaryScreenGeometry());
 }
 
-QRectF qtToDesign(const QRectF &r) {
-  return qtToDesign(r, primaryScreenGeometry());
+QRectF qtToYUp(const QRectF &r) {
+  return qtToYUp(r, primaryScreenGeometry());
 }
 
 QRectF frameOfScreen(const QScreen *screen) {
-  return screen != nullptr ? qtToDesign(QRectF(screen->geometry())) : QRectF();
+  return screen != nullptr ? qtToYUp(QRectF(screen->geometry())) : QRectF();
 }
 
 QRectF visibleFrameOfScreen(const QScreen *screen) {
-  return screen != nullptr ? qtToDesign(QRectF(screen->availableGeometry())) : QRectF();
+  return screen != nullptr ? qtToYUp(QRectF(screen->availableGeometry())) : QRectF();
 }
 
 QRect qtToX11(const QRectF &r, double devicePixelRatio) {

@@ -9,7 +9,7 @@ class QScreen;
 
 namespace vesk {
 
-// The one place that converts between the design's global coordinates (points, origin at the
+// The one place that converts between y-up global coordinates (points, origin at the
 // bottom-left corner of the primary screen, y up) and Qt's (logical pixels, origin at the top-left
 // corner of the primary screen, y down) or X11's (device pixels, y down). Every other file works in
 // one system and calls these to cross.
@@ -20,26 +20,26 @@ double primaryScreenHeight();
 // Geometry of the primary screen in Qt logical pixels (empty without a screen).
 QRectF primaryScreenGeometry();
 
-// With a primary screen at `primaryGeometry` in Qt's coordinates: the design's origin is its
+// With a primary screen at `primaryGeometry` in Qt's coordinates: the y-up origin is its
 // bottom-left corner, wherever the screen sits in the virtual desktop.
-QPointF designToQt(QPointF p, const QRectF &primaryGeometry);
-QPointF qtToDesign(QPointF p, const QRectF &primaryGeometry);
-QRectF designToQt(const QRectF &r, const QRectF &primaryGeometry);
-QRectF qtToDesign(const QRectF &r, const QRectF &primaryGeometry);
+QPointF yUpToQt(QPointF p, const QRectF &primaryGeometry);
+QPointF qtToYUp(QPointF p, const QRectF &primaryGeometry);
+QRectF yUpToQt(const QRectF &r, const QRectF &primaryGeometry);
+QRectF qtToYUp(const QRectF &r, const QRectF &primaryGeometry);
 
 // The same for a primary screen whose top-left corner is Qt's origin.
-QPointF designToQt(QPointF p, double primaryHeight);
-QPointF qtToDesign(QPointF p, double primaryHeight);
-QRectF designToQt(const QRectF &r, double primaryHeight);
-QRectF qtToDesign(const QRectF &r, double primaryHeight);
+QPointF yUpToQt(QPointF p, double primaryHeight);
+QPointF qtToYUp(QPointF p, double primaryHeight);
+QRectF yUpToQt(const QRectF &r, double primaryHeight);
+QRectF qtToYUp(const QRectF &r, double primaryHeight);
 
 // The same with the current primary screen.
-QPointF designToQt(QPointF p);
-QPointF qtToDesign(QPointF p);
-QRectF designToQt(const QRectF &r);
-QRectF qtToDesign(const QRectF &r);
+QPointF yUpToQt(QPointF p);
+QPointF qtToYUp(QPointF p);
+QRectF yUpToQt(const QRectF &r);
+QRectF qtToYUp(const QRectF &r);
 
-// A screen's frame in the design's coordinates (its whole area, and the part not taken by panels).
+// A screen's frame in y-up global coordinates (its whole area, and the part not taken by panels).
 QRectF frameOfScreen(const QScreen *screen);
 QRectF visibleFrameOfScreen(const QScreen *screen);
 

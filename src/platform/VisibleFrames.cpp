@@ -163,7 +163,7 @@ std::vector<QRectF> visibleFramesOfScreens(std::span<QScreen *const> screens) {
   std::vector<QRectF> result;
   result.reserve(screens.size());
   for (std::size_t i = 0; i < screens.size(); ++i) {
-    result.push_back(ScreenGeometry::qtToDesign(ScreenGeometry::x11ToQt(visible[i], screens[i])));
+    result.push_back(ScreenGeometry::qtToYUp(ScreenGeometry::x11ToQt(visible[i], screens[i])));
   }
   return result;
 }

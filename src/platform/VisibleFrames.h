@@ -43,7 +43,7 @@ std::vector<QRect> fromStruts(QSize rootSize, std::span<const QRect> monitors, s
 // X11 is not there.
 std::expected<std::vector<Strut>, QString> readStruts(Display *display);
 
-// The visible frame of each screen in the design's global coordinates (points, y up), in the order
+// The visible frame of each screen in y-up global coordinates (points, y up), in the order
 // given. On X11 from the struts; elsewhere, or when they cannot be read, from Qt's available
 // geometry.
 std::vector<QRectF> visibleFramesOfScreens(std::span<QScreen *const> screens);

@@ -39,13 +39,15 @@ const ProfileSetting *Profile::setting(const QString &key) const {
 }
 
 bool Profile::supportsCapture(const CaptureInfo &capture) const {
+  using enum CaptureInfo::ItemType;
   switch (capture.itemType()) {
-    case 1: return supportsFileTypes() & FileTypes::Image;
-    case 3: return supportsFileTypes() & FileTypes::SWF;
-    case 4:
-    case 5: return supportsFileTypes() & FileTypes::MPEG4;
-    default: return false;
+    case PNG: return supportsFileTypes() & FileTypes::Image;
+    case SWF: return supportsFileTypes() & FileTypes::SWF;
+    case MP4:
+    case MOV: return supportsFileTypes() & FileTypes::MPEG4;
+    case Other: return false;
   }
+  return false;
 }
 
 QVariantMap Profile::generateResultTypeDictionary(const CaptureInfo &capture) const {

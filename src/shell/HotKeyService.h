@@ -8,7 +8,7 @@
 namespace vesk {
 
 // A key combination as the shortcut recorder hands it over: modifier flags already in hot-key
-// (Carbon) form and the design's virtual key code, -1 for none.
+// (Carbon) form and the positional virtual key code (KeyTranslation), -1 for none.
 struct KeyCombo {
   std::uint32_t flags = 0;
   std::int16_t code = -1;

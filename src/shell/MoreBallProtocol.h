@@ -17,7 +17,7 @@ class MoreBallProtocol {
   virtual void registerHotKey(KeyCombo combo) = 0;
   // While the shortcut recorder records, so the old keys reach it.
   virtual void unregisterHotKey() = 0;
-  // A small rectangle beside the launcher (design global coordinates) the ball grows out of and
+  // A small rectangle beside the launcher (y-up global coordinates) the ball grows out of and
   // shrinks into; empty for no animation.
   virtual QRectF animationDestFrameNearSun() = 0;
   // The update button (shown only when the controller lets it).

@@ -142,8 +142,8 @@ class OrvaneController : public QObject,
   void captureVideoWithRect(const QRectF &rect) override;
   void videoCaptureFinishedWithRect(const QRectF &rect, const QString &path, bool truncated, bool success) override;
   void userCanceledSelection() override;
-  // A new image capture in a new image editor; `origin` is where it was on screen (design
-  // coordinates).
+  // A new image capture in a new image editor; `origin` is where it was on screen (y-up
+  // global coordinates).
   void openImageInEditor(const QString &path, QSizeF size, QPointF origin);
   // A finished recording in the video preview editor.
   void openVideoInEditor(const QString &path, bool truncated, QSizeF size, QPointF origin, const QImage &thumbnail);
@@ -191,7 +191,8 @@ class OrvaneController : public QObject,
   bool editorsAreOpen() const override { return !mClippingEditors.empty(); }
   bool currentlyRecording() const override;
 
-  // Hot-key dispatch: 1 is the capture key, 11-14 the debug keys.
+  // Hot-key dispatch by the id each key was registered under (OrvaneControllerHotKeys.cpp): the
+  // capture key or one of the four debug keys.
   void hotKeyPressed(std::uint32_t id);
   void doDebugHotkey(std::uint32_t id);
 

@@ -3,16 +3,22 @@
 #include <syslog.h>
 
 #include "capturekit/HVLog.h"
+#include "platform/KeyTranslation.h"
 #include "shell/OrvaneController.h"
 
 namespace vesk {
 
 namespace {
-constexpr std::uint32_t kCaptureHotKeyId = 1;
-constexpr std::uint32_t kDebugHotKeyFirstId = 11;
-constexpr std::uint32_t kDebugHotKeyLastId = 14;
-constexpr std::uint32_t kControlShiftCarbon = 0x1200;
-constexpr std::int16_t kKeyCodeOne = 18;   // "1"; "2" to "4" follow
+// Ids under which the controller registers its hot keys with the hot-key service.
+enum HotKeyId : std::uint32_t {
+  kCaptureHotKeyId = 1,
+  // The debug keys, Control-Shift-1 to Control-Shift-4 in this order.
+  kDebugShowHistoryHotKeyId = 11,
+  kDebugTerminateHotKeyId = 12,
+  kDebugLogThreeHotKeyId = 13,   // only notes the press in the system log
+  kDebugLogFourHotKeyId = 14,    // only notes the press in the system log
+};
+constexpr std::uint32_t kDebugHotKeyModifiers = CarbonModifier::Control | CarbonModifier::Shift;
 }  // namespace
 
 void OrvaneController::registerHotKey(KeyCombo combo) {
@@ -41,9 +47,11 @@ void OrvaneController::unregisterHotKey() {
 }
 
 void OrvaneController::registerDebugHotKeys() {
-  for (std::uint32_t id = kDebugHotKeyFirstId; id <= kDebugHotKeyLastId; ++id) {
-    const KeyCombo combo{kControlShiftCarbon, std::int16_t(kKeyCodeOne + (id - kDebugHotKeyFirstId))};
-    const QString signature = id == kDebugHotKeyFirstId ? "dbk1" : "dbk2";
+  for (std::uint32_t id = kDebugShowHistoryHotKeyId; id <= kDebugLogFourHotKeyId; ++id) {
+    // The digit keys "1" to "4" have consecutive key codes.
+    const KeyCombo combo{kDebugHotKeyModifiers,
+                         std::int16_t(KeyTranslation::kKeyCodeDigitOne + (id - kDebugShowHistoryHotKeyId))};
+    const QString signature = id == kDebugShowHistoryHotKeyId ? "dbk1" : "dbk2";
     if (auto registered = mEnv.hotKeys.registerHotKey(id, combo, signature); !registered) {
       HVLogWithPrefix(LogCategory::Error, "Debug hot key %u could not be registered: %s", id,
                       qPrintable(registered.error()));
@@ -52,7 +60,7 @@ void OrvaneController::registerDebugHotKeys() {
 }
 
 void OrvaneController::hotKeyPressed(std::uint32_t id) {
-  if (id >= kDebugHotKeyFirstId && id <= kDebugHotKeyLastId) {
+  if (id >= kDebugShowHistoryHotKeyId && id <= kDebugLogFourHotKeyId) {
     doDebugHotkey(id);
   } else if (id == kCaptureHotKeyId && !mEnv.hasModalWindow()) {
     selectionShouldShow();
@@ -61,19 +69,19 @@ void OrvaneController::hotKeyPressed(std::uint32_t id) {
 
 void OrvaneController::doDebugHotkey(std::uint32_t id) {
   switch (id) {
-    case 11:
+    case kDebugShowHistoryHotKeyId:
       syslog(LOG_NOTICE, "Show bin by debug key");
       binShouldShow();
       break;
-    case 12:
+    case kDebugTerminateHotKeyId:
       HVLogWithPrefix(LogCategory::Normal, "Terminate by debug key");
       syslog(LOG_NOTICE, "debug key 2");
       mEnv.terminate();
       break;
-    case 13:
+    case kDebugLogThreeHotKeyId:
       syslog(LOG_NOTICE, "debug key 3");
       break;
-    case 14:
+    case kDebugLogFourHotKeyId:
       syslog(LOG_NOTICE, "debug key 4");
       break;
     default:

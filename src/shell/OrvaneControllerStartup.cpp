@@ -74,8 +74,9 @@ void OrvaneController::removeStaleTemporaryFiles() {
 
 void OrvaneController::registerDefaults(UserDefaults &defaults) {
   defaults.registerDefaults({
-      {OvlUDHotkeyCaptureFlagsKey, 0x120000},
-      {OvlUDHotkeyCaptureCodeKey, 18},
+      // The capture hot key of a first start: Shift-Command-1 (Shift-Ctrl-1 on this keyboard).
+      {OvlUDHotkeyCaptureFlagsKey, CocoaModifier::Shift | CocoaModifier::Command},
+      {OvlUDHotkeyCaptureCodeKey, KeyTranslation::kKeyCodeDigitOne},
       {OvlUDFeedbackNameKey, QStringLiteral("PLEASE ENTER YOUR NAME")},
       {OvlUDUseStatusMenuLauncherKey, false},
       {OvlUDLogBin, false},

@@ -63,7 +63,7 @@ SunLauncher::SunLauncher(LauncherProtocol &parent, UserDefaults &defaults, HideU
     : mParent(parent), mDefaults(defaults), mEnv(std::move(environment)), mHideUpdateMenuItem(hideUpdateMenuItem) {
   LauncherResources::ensureLoaded();
   if (!mEnv.screens) mEnv.screens = liveScreens;
-  if (!mEnv.pointer) mEnv.pointer = [] { return ScreenGeometry::qtToDesign(QPointF(QCursor::pos())); };
+  if (!mEnv.pointer) mEnv.pointer = [] { return ScreenGeometry::qtToYUp(QPointF(QCursor::pos())); };
   if (!mEnv.confirmStopUpload) mEnv.confirmStopUpload = askStopUpload;
   if (!mEnv.trayAvailable) mEnv.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
   gSkipSplashScreen = mDefaults.boolForKey(OvlUDSkipSplashScreen);

@@ -45,7 +45,7 @@ class SunLauncher : public QObject, public ShareMonitorUploadDisplay, public Ves
   // What the launcher takes from the desktop; tests give made-up screens and pointers.
   struct Environment {
     std::function<std::vector<ScreenFrame>()> screens;   // primary first; default: the live screens
-    std::function<QPointF()> pointer;                    // design global coordinates
+    std::function<QPointF()> pointer;                    // y-up global coordinates
     std::function<bool()> confirmStopUpload;             // the "Stop Upload" question
     std::function<double()> clock;                       // seconds, for the upload window
     std::function<bool()> trayAvailable;                 // whether a system tray is there
@@ -69,7 +69,7 @@ class SunLauncher : public QObject, public ShareMonitorUploadDisplay, public Ves
   void show();
   bool usingStatusBarLauncher() const { return mUseStatusMenu; }
   void disableLauncherTimer(bool disable);
-  // The sun's centre (design global coordinates) and the directions from it into the screen.
+  // The sun's centre (y-up global coordinates) and the directions from it into the screen.
   QPointF getLauncherScreenPos(int &xOrientation, int &yOrientation) const;
   // For toasts: the sun's place, or in the status-bar form the tray's side of the top edge.
   std::optional<LauncherScreenPosition> getLauncherScreenPos() const override;
@@ -102,7 +102,7 @@ class SunLauncher : public QObject, public ShareMonitorUploadDisplay, public Ves
   void prepareForMoving();
   void finishMoving();
   std::optional<ValidArea::Placement> sunPlaceForMouse(QPointF point) const;
-  // The pointer (design global coordinates); during a timer tick the one reading of that tick.
+  // The pointer (y-up global coordinates); during a timer tick the one reading of that tick.
   QPointF pointer() const { return mTickPointer ? *mTickPointer : mEnv.pointer(); }
 
   // Windows, for the controller's animations and for tests.

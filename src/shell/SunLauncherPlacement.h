@@ -29,7 +29,7 @@ struct SunLocation {
   friend bool operator==(const SunLocation &, const SunLocation &) = default;
 };
 
-// The docking rules of the launcher, over a list of screens (design global coordinates; the first
+// The docking rules of the launcher, over a list of screens (y-up global coordinates; the first
 // screen is the primary one). No display needed.
 namespace SunLauncherPlacement {
 

@@ -29,7 +29,7 @@ UploadStatusView::UploadStatusView(UploadStatusModel::Clock clock, std::function
     : mModel(std::move(clock)), mPointer(std::move(pointer)) {
   LauncherResources::ensureLoaded();
   if (!mPointer) {
-    mPointer = [] { return ScreenGeometry::qtToDesign(QPointF(QCursor::pos())); };
+    mPointer = [] { return ScreenGeometry::qtToYUp(QPointF(QCursor::pos())); };
   }
   const QSizeF frame = pointSize(art("UploadStatusFrame", 1));
   const QSizeF size = frame.isEmpty() ? kDefaultSize : frame;

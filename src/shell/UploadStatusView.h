@@ -25,13 +25,13 @@ class UploadStatusView : public QWidget {
   // The cancel button's hot rectangle (view coordinates, y up from the bottom-left corner).
   static constexpr QRectF kCancelRect{263, 24, 8, 8};
 
-  // `clock` for the linger times (seconds); `pointer` the pointer in global design coordinates.
+  // `clock` for the linger times (seconds); `pointer` the pointer in y-up global coordinates.
   explicit UploadStatusView(UploadStatusModel::Clock clock = {}, std::function<QPointF()> pointer = {});
   ~UploadStatusView() override;
 
   // The launcher: receiver of the cancel button (it asks the user before anything stops).
   void setCancelTarget(std::function<void()> cancelUploads) { mCancelUploads = std::move(cancelUploads); }
-  // Centres the window on `location` (design global coordinates).
+  // Centres the window on `location` (y-up global coordinates).
   void setLocation(QPointF location);
   void showProgressWindow(bool show);
   void setLingering(double seconds);

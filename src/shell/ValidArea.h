@@ -8,7 +8,7 @@
 namespace vesk {
 
 // One place where the sun may dock: a corner of a screen or a stretch of one of its edges, with the
-// "hot" polygon that catches the pointer around it. Design global coordinates (points, y up).
+// "hot" polygon that catches the pointer around it. Y-up global coordinates (points, y up).
 class ValidArea {
  public:
   // Where the sun window goes for a pointer in this area, and how well the pointer fits (the

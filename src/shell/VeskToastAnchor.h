@@ -5,7 +5,7 @@
 
 namespace vesk {
 
-// Where the launcher sits, for placing toasts beside it: its centre in design coordinates (points,
+// Where the launcher sits, for placing toasts beside it: its centre in y-up global coordinates (points,
 // y up) and the directions from it into the screen (x: 1 right, -1 left; y: 1 up, -1 down; 0
 // along an edge).
 struct LauncherScreenPosition {

@@ -13,7 +13,7 @@ namespace vesk::VeskToastPlacement {
 // Gap between a toast and the corner of the screen when there is no launcher.
 inline constexpr double kCornerMargin = 20;
 
-// The frame of a toast of `size` (design coordinates). Beside the launcher: centred on it, then
+// The frame of a toast of `size` (y-up global coordinates). Beside the launcher: centred on it, then
 // moved away from it into the screen by 100 points plus half the toast (and 20 points more along
 // an edge), above or below it by half the toast plus 30 points; then kept inside the visible frame
 // of the screen under its centre (left and bottom edges first, then right and top). Without a

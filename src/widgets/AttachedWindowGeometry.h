@@ -25,7 +25,7 @@ enum class AttachedSide : int {
 };
 
 // The look that decides an attached window's geometry. Lengths in points (a point is one logical
-// pixel, so the design's user-space scale factor is 1 here).
+// pixel, so there is no further user-space scale factor).
 struct AttachedWindowMetrics {
   double borderWidth = 2.0;
   double viewMargin = 2.0;
@@ -37,7 +37,7 @@ struct AttachedWindowMetrics {
 };
 
 // Placement and outline of an attached window, free of widgets. All rectangles and points are y up:
-// screen rectangles in design global coordinates, window-relative ones with the origin at the
+// screen rectangles in y-up global coordinates, window-relative ones with the origin at the
 // window's bottom-left corner.
 namespace AttachedWindowGeometry {
 

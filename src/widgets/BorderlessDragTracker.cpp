@@ -18,7 +18,7 @@ void BorderlessDragTracker::mouseDown(QPointF click, const QRectF &frame, Movabl
 std::optional<BorderlessDragTracker::Step> BorderlessDragTracker::drag(
     QPointF pointer, const QRectF &frame, Resizable resizable, const Limits &limits,
     const ResizeFilter &filter) {
-  // QRectF::contains counts the far edges in; the grow box is half-open like the design's rects.
+  // QRectF::contains counts the far edges in; the grow box is half-open: its far edges are outside.
   const QRectF box = growBox(frame.size(), resizable);
   const bool inBox = !box.isEmpty() && mGrowStartLoc.x() >= box.left() &&
                      mGrowStartLoc.x() < box.right() && mGrowStartLoc.y() >= box.top() &&

@@ -9,7 +9,7 @@
 namespace vesk {
 
 // The move and grow-box resize of a ResizeableBorderlessWindow, free of widgets so its clamps can
-// be tested. Everything is y up: frames and pointer positions in design global coordinates, the
+// be tested. Everything is y up: frames and pointer positions in y-up global coordinates, the
 // click point relative to the window's bottom-left corner.
 class BorderlessDragTracker {
  public:
@@ -30,7 +30,7 @@ class BorderlessDragTracker {
     QRectF frame;
   };
 
-  // Lets the owner adjust a size the drag proposes (the design's windowWillResize:toSize:).
+  // Lets the owner adjust a size the drag proposes (as a window delegate may).
   using ResizeFilter = std::function<QSizeF(QSizeF)>;
 
   void mouseDown(QPointF clickInWindow, const QRectF &frame, Movable movable);

@@ -90,7 +90,7 @@ void BorderlessWindow::setLevel(Level level) {
 }
 
 QRectF BorderlessWindow::frame() const {
-  return ScreenGeometry::qtToDesign(QRectF(geometry()));
+  return ScreenGeometry::qtToYUp(QRectF(geometry()));
 }
 
 void BorderlessWindow::setFrame(const QRectF &frame) {
@@ -100,7 +100,7 @@ void BorderlessWindow::setFrame(const QRectF &frame) {
                     qPrintable(windowTitle()));
     return;
   }
-  setGeometry(ScreenGeometry::designToQt(*sane).toRect());
+  setGeometry(ScreenGeometry::yUpToQt(*sane).toRect());
 }
 
 void BorderlessWindow::setFrameOrigin(QPointF origin) {

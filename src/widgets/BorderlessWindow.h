@@ -10,7 +10,7 @@ namespace vesk {
 
 // The one frameless top-level window of the program: toasts, the launcher's windows, the region
 // selector, palettes, tooltip windows, pop-overs and animation overlays all derive from it or use
-// it. Its frame is given in the design's global coordinates (points, y up); it converts through
+// it. Its frame is given in y-up global coordinates (points, y up); it converts through
 // ScreenGeometry. Every instance carries a window title naming it, although nobody sees it, so
 // scripts and tests can find it (`xdotool search --name`).
 class BorderlessWindow : public QWidget {
@@ -20,7 +20,7 @@ class BorderlessWindow : public QWidget {
   // Stacking: Normal windows, Floating above them (overlays), Status above those (tooltips).
   enum class Level { Normal, Floating, Status };
 
-  // `contentRect` in design global coordinates; an empty rectangle leaves the geometry to the caller.
+  // `contentRect` in y-up global coordinates; an empty rectangle leaves the geometry to the caller.
   explicit BorderlessWindow(const QRectF &contentRect = {},
                             const QString &windowName = QStringLiteral("BorderlessWindow"),
                             QWidget *parent = nullptr);
@@ -38,7 +38,7 @@ class BorderlessWindow : public QWidget {
   void setLevel(Level level);
   Level level() const { return mLevel; }
 
-  // Frame in design global coordinates. A frame with a NaN or infinite component is refused (the
+  // Frame in y-up global coordinates. A frame with a NaN or infinite component is refused (the
   // window stays where it was); a negative size becomes 0 and absurd values are clamped
   // (SaneGeometry::windowRect).
   QRectF frame() const;
@@ -46,7 +46,7 @@ class BorderlessWindow : public QWidget {
   void setFrameOrigin(QPointF origin);
 
   // The visible frame (work area) of the screen that holds the window, else of the primary screen,
-  // in design global coordinates; empty without any screen.
+  // in y-up global coordinates; empty without any screen.
   QRectF screenVisibleFrame() const;
   // Whether the window's screen is the first of the screen list (the primary screen).
   bool isOnPrimaryScreen() const;

@@ -35,7 +35,7 @@ class ButtonPanelController : public QObject {
   // QPushButton (not a subclass such as VeskButton) by its translation from the "Common" table.
   void localize();
 
-  // Computes the panel's frame beside `captureRect` (design coordinates) over the live screens,
+  // Computes the panel's frame beside `captureRect` (y-up global coordinates) over the live screens,
   // applies it and returns it.
   QRectF positionForCaptureRect(const QRectF &captureRect, Display display = Display::Now);
 

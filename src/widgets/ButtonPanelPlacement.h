@@ -12,7 +12,7 @@ namespace vesk {
 // aligned when its display has room, else inside it at the bottom-left; pushed left to stay 1 point
 // inside the right edge of the display holding the rectangle; then inside at the top, then at the
 // top-right, and as the last resort at the bottom-left of the primary screen's visible frame. Pure:
-// design coordinates (points, y up) over the given screens, primary first.
+// y-up global coordinates (points, y up) over the given screens, primary first.
 namespace ButtonPanelPlacement {
 
 QRectF frameForCaptureRect(QSizeF panelSize, const QRectF &captureRect,

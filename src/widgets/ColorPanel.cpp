@@ -14,7 +14,7 @@ ColorPanel &ColorPanel::shared() {
 
 QColorDialog &ColorPanel::dialog() {
   if (!mDialog) {
-    // Never deleted: it lives as long as the application, like the design's shared panel.
+    // Never deleted: it lives as long as the application, as one shared panel does.
     mDialog = new QColorDialog();
     mDialog->setWindowTitle(QStringLiteral("ColorPanel"));
     mDialog->setOption(QColorDialog::ShowAlphaChannel);

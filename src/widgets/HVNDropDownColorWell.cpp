@@ -26,7 +26,7 @@ void drawSwatch(QPainter &painter, const QRectF &inside, const std::optional<QCo
 HVNDropDownColorWell::HVNDropDownColorWell(NoneItem noneItem, QWidget *parent)
     : QPushButton(parent), mMenu(new QMenu(this)) {
   setObjectName(QStringLiteral("HVNDropDownColorWell"));
-  // The platform's named colours, in the design's order.
+  // The platform's named colours, in the order the menu lists them.
   const std::pair<const char *, QColor> named[] = {
       {"clear", QColor(0, 0, 0, 0)},      {"black", Qt::black},
       {"blue", QColor(0, 0, 255)},        {"green", QColor(0, 255, 0)},

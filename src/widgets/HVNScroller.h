@@ -28,7 +28,7 @@ class HVNScroller : public QScrollBar {
   // Where the three knob pieces go (widget coordinates, y down): ends, then the middle. A knob is
   // vertical when it is at least as high as wide, whatever the bar's orientation.
   static std::array<QRectF, 3> knobPieceRects(const QRectF &knob);
-  // The design's capsule: a rectangle and two ovals along the longer side, radius limited to half
+  // A capsule: a rectangle and two ovals along the longer side, radius limited to half
   // the shorter side.
   static QPainterPath bezierPathWithRoundedRect(const QRectF &rect, double radius);
 

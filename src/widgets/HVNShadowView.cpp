@@ -15,7 +15,7 @@ void HVNShadowView::addShadowedView(QWidget *view) {
 
 void HVNShadowView::paintEvent(QPaintEvent *) {
   QPainter painter(this);
-  // This painter is y down, so the design's y-up offset changes sign.
+  // This painter is y down, so the y-up offset changes sign.
   ShadowStyle style = mShadow;
   style.offset.setY(-style.offset.y());
   const QObjectList &kids = children();

@@ -31,7 +31,7 @@ void HVNSlider::setImageIsScaled(ImageScaling scaling) {
 }
 
 QRectF HVNSlider::knobImageRect(const QRectF &knob, QSizeF image) {
-  // The design anchors the image's bottom edge at y + h - trunc((h - ih) / 2) in flipped
+  // The image's bottom edge sits at y + h - trunc((h - ih) / 2) in flipped
   // coordinates, which centres it in the knob.
   const double x = knob.x() + std::trunc((knob.width() - image.width()) / 2);
   const double bottom = knob.y() + knob.height() - std::trunc((knob.height() - image.height()) / 2);

@@ -25,10 +25,10 @@ class ImageAnimatorView;
 // overlay or end a run.
 class ImageAnimator {
  public:
-  // The design's view-animation dictionary.
+  // One view's animation: its start and end frames and its fade.
   struct Animation {
     enum class Effect { None, FadeIn, FadeOut };
-    std::optional<QRectF> startFrame;  // design global coordinates; default: empty at the origin
+    std::optional<QRectF> startFrame;  // y-up global coordinates; default: empty at the origin
     std::optional<QRectF> endFrame;    // default: (0, 0, 100, 100)
     Effect effect = Effect::None;
   };

@@ -16,7 +16,7 @@ class ImageAnimatorView : public QWidget {
 
   void setImage(const QImage &image);
   QImage image() const { return mImage; }
-  // Moves and resizes the overlay window (design global coordinates).
+  // Moves and resizes the overlay window (y-up global coordinates).
   void setRect(const QRectF &rect);
   QRectF currentRect() const { return mRect; }
   // The overlay's opacity: 0 invisible, 1 opaque.

@@ -15,9 +15,9 @@ namespace G = AttachedWindowGeometry;
 
 namespace {
 
-// Frame of a top-level widget in design global coordinates.
-QRectF designFrameOf(const QWidget &widget) {
-  return ScreenGeometry::qtToDesign(QRectF(widget.window()->geometry()));
+// Frame of a top-level widget in y-up global coordinates.
+QRectF yUpFrameOf(const QWidget &widget) {
+  return ScreenGeometry::qtToYUp(QRectF(widget.window()->geometry()));
 }
 
 QRectF visibleFrameFor(const QWidget *window) {
@@ -44,7 +44,7 @@ MAAttachedWindow::MAAttachedWindow(QWidget &view, QPointF point, QWidget *window
   makeTransparent(Transparency::Transparent);
   if (mSide == AttachedSide::Automatic) {
     const QRectF visible = visibleFrameFor(window);
-    const QRectF parentFrame = window ? designFrameOf(*window) : visible;
+    const QRectF parentFrame = window ? yUpFrameOf(*window) : visible;
     mSide = G::automaticSide(view.size(), screenPoint(), mDistance, visible, parentFrame, mMetrics);
   }
   view.setParent(this);
@@ -59,7 +59,7 @@ MAAttachedWindow::~MAAttachedWindow() {
 
 QPointF MAAttachedWindow::screenPoint() const {
   if (!mWindow) return mPoint;
-  return designFrameOf(*mWindow).topLeft() + mPoint;
+  return yUpFrameOf(*mWindow).topLeft() + mPoint;
 }
 
 void MAAttachedWindow::layoutPanel() {

@@ -16,7 +16,7 @@ namespace vesk {
 class MAAttachedWindow : public BorderlessWindow {
   Q_OBJECT
  public:
-  // `point` is in `window`'s coordinates (y up from its bottom-left corner), or in design global
+  // `point` is in `window`'s coordinates (y up from its bottom-left corner), or in y-up global
   // coordinates when `window` is null; a point that is not finite counts as the origin, and a
   // negative or non-finite distance as 0. The view becomes the panel's child.
   MAAttachedWindow(QWidget &view, QPointF point, QWidget *window = nullptr,

@@ -21,7 +21,7 @@ ResizeableBorderlessWindow::ResizeableBorderlessWindow(const QRectF &contentRect
 void ResizeableBorderlessWindow::setFrameAutosaveName(const QString &name) {
   mAutosaveName = name;
   if (name.isEmpty()) return;
-  // Stored as "x y width height" in design global coordinates.
+  // Stored as "x y width height" in y-up global coordinates.
   const QStringList parts =
       UserDefaults::standard().stringForKey(autosaveKey(name)).split(QLatin1Char(' '));
   if (parts.size() != 4) return;
@@ -52,7 +52,7 @@ void ResizeableBorderlessWindow::mousePressEvent(QMouseEvent *event) {
 
 void ResizeableBorderlessWindow::mouseMoveEvent(QMouseEvent *event) {
   if (!(event->buttons() & Qt::LeftButton)) return BorderlessWindow::mouseMoveEvent(event);
-  const QPointF pointer = ScreenGeometry::qtToDesign(event->globalPosition());
+  const QPointF pointer = ScreenGeometry::qtToYUp(event->globalPosition());
   const auto step = mTracker.drag(pointer, frame(), mResizable, dragLimits(),
                                   [this](QSizeF s) { return windowWillResize(s); });
   if (!step) return;

@@ -103,8 +103,8 @@ std::vector<ScreenFrame> currentScreenFrames() {
   const int number = xScreenNumber();
   std::vector<ScreenFrame> frames;
   for (QScreen *s : orderedScreens()) {
-    frames.push_back({ScreenGeometry::qtToDesign(QRectF(s->geometry())),
-                      ScreenGeometry::qtToDesign(QRectF(s->availableGeometry())), number});
+    frames.push_back({ScreenGeometry::qtToYUp(QRectF(s->geometry())),
+                      ScreenGeometry::qtToYUp(QRectF(s->availableGeometry())), number});
   }
   return frames;
 }

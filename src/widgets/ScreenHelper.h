@@ -11,7 +11,7 @@ class QScreen;
 
 namespace vesk {
 
-// One screen as the lookups see it, in the design's global coordinates (points, y up).
+// One screen as the lookups see it, in y-up global coordinates (points, y up).
 struct ScreenFrame {
   QRectF frame;
   QRectF visibleFrame;
@@ -50,7 +50,7 @@ double rightMostBound(std::span<const ScreenFrame> screens);
 bool screensWithRectCanUseOpenGLAcceleration(std::span<const ScreenFrame> screens, const QRectF &rect,
                                              const std::function<bool(int screenNumber)> &isComposited);
 
-// The live screens, primary first, and their frames in design coordinates (same order).
+// The live screens, primary first, and their frames in y-up global coordinates (same order).
 std::vector<QScreen *> orderedScreens();
 std::vector<ScreenFrame> currentScreenFrames();
 

@@ -43,7 +43,7 @@ ShortcutRecorderCell::Environment defaultEnvironment(QWidget *owner) {
   return environment;
 }
 
-// The design's key code of a key event: from the X key code where there is one, else from the
+// The positional key code of a key event: from the X key code where there is one, else from the
 // Latin-1 key Qt reports.
 std::optional<int> keyCodeOf(const QKeyEvent &event) {
   if (event.nativeScanCode() != 0) {

@@ -9,7 +9,7 @@
 namespace vesk {
 
 // What the shortcut recorder records and decides, without drawing: the combination in the stored
-// form (Cocoa modifier flags and the design's positional key code), the recording state, the
+// form (Cocoa modifier flags and the positional key code), the recording state, the
 // allowed and required modifiers, the names of keys and the "already taken" checks. The recorder
 // widget feeds it events and draws what it says. GUI thread.
 class ShortcutRecorderCell {

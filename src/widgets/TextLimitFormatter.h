@@ -6,8 +6,7 @@ namespace vesk {
 
 // Refuses any edit that would make a text field longer than a number of characters (UTF-16 units,
 // as the fields count them): the field keeps its previous text. A negative limit accepts
-// everything. One per field. Also what the design calls `MaxLengthFormatter`
-// (`formatterWithMaxLength`), used by the sharing setup's button-name field.
+// everything. One per field. Used by the sharing setup's button-name field.
 class TextLimitFormatter : public QValidator {
   Q_OBJECT
  public:

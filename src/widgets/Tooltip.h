@@ -6,7 +6,7 @@
 
 namespace vesk {
 
-// One hot area of a TooltipManager: a rectangle or a circle in the design's global coordinates
+// One hot area of a TooltipManager: a rectangle or a circle in y-up global coordinates
 // (y up), its text, and where the tooltip goes from it (direction and extra distance).
 class Tooltip {
  public:

@@ -18,7 +18,7 @@ namespace vesk {
 namespace {
 
 TooltipManager::PointerState realPointer() {
-  return {ScreenGeometry::qtToDesign(QPointF(QCursor::pos())),
+  return {ScreenGeometry::qtToYUp(QPointF(QCursor::pos())),
           QGuiApplication::mouseButtons().testFlag(Qt::LeftButton)};
 }
 
@@ -221,8 +221,8 @@ bool TooltipManager::eventFilter(QObject *watched, QEvent *event) {
       case QEvent::Leave: mouseExited(); break;
       case QEvent::Move: {
         const auto *move = static_cast<QMoveEvent *>(event);
-        windowDidMove(ScreenGeometry::qtToDesign(QPointF(move->pos())) -
-                      ScreenGeometry::qtToDesign(QPointF(move->oldPos())));
+        windowDidMove(ScreenGeometry::qtToYUp(QPointF(move->pos())) -
+                      ScreenGeometry::qtToYUp(QPointF(move->oldPos())));
         break;
       }
       default: break;

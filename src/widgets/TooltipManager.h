@@ -17,7 +17,7 @@ namespace vesk {
 
 
 
-// Floating tooltips for one window. The caller registers hot areas (Tooltip, design global
+// Floating tooltips for one window. The caller registers hot areas (Tooltip, y-up global
 // coordinates); while switched on, the manager polls the pointer every 0.1 s and shows the text of
 // the hot area under it in a small transparent window of its own (TooltipView), hiding it otherwise
 // and during left-button drags. Pointer and clock are injectable so the poll runs in tests.
@@ -25,7 +25,7 @@ class TooltipManager : public QObject {
   Q_OBJECT
  public:
   struct PointerState {
-    QPointF location;          // design global coordinates
+    QPointF location;          // y-up global coordinates
     bool leftDragging = false;
   };
   using PointerSource = std::function<PointerState()>;
@@ -67,7 +67,7 @@ class TooltipManager : public QObject {
   // The pointer entered or left the watched window.
   void mouseEntered() { mWindowVisible = true; }
   void mouseExited() { mWindowVisible = false; }
-  // The watched window moved by `delta` (design coordinates): hide, and let the hot areas follow.
+  // The watched window moved by `delta` (y-up global coordinates): hide, and let the hot areas follow.
   void windowDidMove(QPointF delta);
 
   // One poll: find the tooltip under the pointer and show or hide the tooltip window.

@@ -20,7 +20,7 @@ struct TooltipTextAttributes {
 
 // Where a tooltip window goes and where its text sits, worked out from its anchor.
 struct TooltipLayout {
-  QRectF frame;          // the window, design global coordinates
+  QRectF frame;          // the window, y-up global coordinates
   QPointF textOrigin;    // bottom-left of the text, view coordinates (y up)
   QSizeF textSize;       // single-line text, or the bubble's wrapped text
   int bubbleXDir = 1;    // bubble: 1 opens to the right of the anchor, -1 to the left
@@ -37,7 +37,7 @@ class TooltipView : public QWidget {
 
   void setTitle(const std::optional<QString> &title) { mCurrentTitle = title; }
   std::optional<QString> title() const { return mCurrentTitle; }
-  // The anchor, design global coordinates; a point that is not finite is refused.
+  // The anchor, y-up global coordinates; a point that is not finite is refused.
   void setPoint(QPointF point);
   QPointF point() const { return mHotSpot; }
   void setXDir(int xDir, int yDir);

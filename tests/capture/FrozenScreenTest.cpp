@@ -16,7 +16,7 @@ class Crop : public ::testing::Test {
   void SetUp() override {
     QImage primary(100, 80, QImage::Format_RGB32);
     primary.fill(Qt::red);
-    primary.setPixel(92, 60, qRgb(0, 255, 0));   // design y 19..20: rows are top first
+    primary.setPixel(92, 60, qRgb(0, 255, 0));   // y-up y 19..20: rows are top first
     QImage second(120, 80, QImage::Format_RGB32);
     second.fill(Qt::blue);
     screens = {{QRectF(0, 0, 100, 80), 1.0, primary}, {QRectF(100, 0, 60, 40), 2.0, second}};

@@ -14,7 +14,7 @@ struct DerivedCase {
   const char *path;   // nullptr: never set
   bool isVideo;
   bool isMP4;
-  qint32 itemType;
+  CaptureInfo::ItemType itemType;
 };
 
 class DerivedAnswers : public ::testing::TestWithParam<DerivedCase> {};
@@ -33,19 +33,19 @@ TEST_P(DerivedAnswers, ComeFromTheExactExtension) {
 
 INSTANTIATE_TEST_SUITE_P(
     Extensions, DerivedAnswers,
-    ::testing::Values(DerivedCase{nullptr, false, false, 0},
-                      DerivedCase{"", false, false, 0},
-                      DerivedCase{"/tmp/New Captures/a.png", false, false, 1},
-                      DerivedCase{"/tmp/a.mp4", true, true, 4},
-                      DerivedCase{"/tmp/a.mov", true, false, 5},
-                      DerivedCase{"/tmp/a.swf", true, false, 3},
-                      DerivedCase{"/tmp/a.MP4", false, false, 0},
-                      DerivedCase{"/tmp/a.Mov", false, false, 0},
-                      DerivedCase{"/tmp/a.PNG", false, false, 0},
-                      DerivedCase{"/tmp/a.jpg", false, false, 0},
-                      DerivedCase{"/tmp/archive.mp4.png", false, false, 1},
-                      DerivedCase{"/tmp/dir.mp4/capture", false, false, 0},
-                      DerivedCase{"/tmp/noextension", false, false, 0}));
+    ::testing::Values(DerivedCase{nullptr, false, false, CaptureInfo::ItemType::Other},
+                      DerivedCase{"", false, false, CaptureInfo::ItemType::Other},
+                      DerivedCase{"/tmp/New Captures/a.png", false, false, CaptureInfo::ItemType::PNG},
+                      DerivedCase{"/tmp/a.mp4", true, true, CaptureInfo::ItemType::MP4},
+                      DerivedCase{"/tmp/a.mov", true, false, CaptureInfo::ItemType::MOV},
+                      DerivedCase{"/tmp/a.swf", true, false, CaptureInfo::ItemType::SWF},
+                      DerivedCase{"/tmp/a.MP4", false, false, CaptureInfo::ItemType::Other},
+                      DerivedCase{"/tmp/a.Mov", false, false, CaptureInfo::ItemType::Other},
+                      DerivedCase{"/tmp/a.PNG", false, false, CaptureInfo::ItemType::Other},
+                      DerivedCase{"/tmp/a.jpg", false, false, CaptureInfo::ItemType::Other},
+                      DerivedCase{"/tmp/archive.mp4.png", false, false, CaptureInfo::ItemType::PNG},
+                      DerivedCase{"/tmp/dir.mp4/capture", false, false, CaptureInfo::ItemType::Other},
+                      DerivedCase{"/tmp/noextension", false, false, CaptureInfo::ItemType::Other}));
 
 QImage filledImage(QColor color) {
   QImage image(4, 3, QImage::Format_ARGB32);
@@ -161,7 +161,7 @@ TEST(CaptureInfo, ConcurrentReadsWritesAndCopiesSeeWholeValues) {
         for (int i = 0; i < 2000; ++i) {
           const CaptureInfo::Ptr copy = info->copy();
           if (!copy->url().startsWith(u"https://host/") ||
-              copy->profileSpecificInfo().size() != 1 || info->itemType() == 0) {
+              copy->profileSpecificInfo().size() != 1 || info->itemType() == CaptureInfo::ItemType::Other) {
             torn = true;
           }
         }

@@ -1,5 +1,5 @@
 // Where the editor window, its tool palette and the font selector go, over made-up screens
-// (design coordinates: y up, origin at the lower-left corner of the main screen).
+// (y-up global coordinates: y up, origin at the lower-left corner of the main screen).
 #include <gtest/gtest.h>
 
 #include "editors/controller/ToolPaletteSlide.h"

@@ -119,7 +119,7 @@ TEST_F(BinItemTest, NewVideoItemKeepsItsFirstPictureAndFitsTheSmallOne) {
   EXPECT_EQ(imageSize(sibling(media, "stm")), QSize(249, 187));
   EXPECT_TRUE(QFile::exists(sibling(media, "info2")));
   EXPECT_FALSE(capture->isDirty());
-  EXPECT_EQ((*item)->itemType(), 5);   // ".mov" is a video item
+  EXPECT_EQ((*item)->itemType(), CaptureInfo::ItemType::MOV);   // ".mov" is a video item
   EXPECT_TRUE((*item)->isVideo());
 }
 

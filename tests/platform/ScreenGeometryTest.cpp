@@ -13,7 +13,7 @@ using namespace ScreenGeometry;
 struct PointCase {
   const char *name;
   QRectF primary;  // the primary screen in Qt's coordinates
-  QPointF design;
+  QPointF yUp;
   QPointF qt;
 };
 
@@ -28,18 +28,18 @@ const PointCase kPointCases[] = {
     {"above the primary", {0, 1080, 1920, 1200}, {10, 1300}, {10, 980}},
 };
 
-TEST(ScreenGeometryTest, PointsCrossBetweenDesignAndQt) {
+TEST(ScreenGeometryTest, PointsCrossBetweenYUpAndQt) {
   for (const PointCase &c : kPointCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(designToQt(c.design, c.primary), c.qt);
-    EXPECT_EQ(qtToDesign(c.qt, c.primary), c.design);
+    EXPECT_EQ(yUpToQt(c.yUp, c.primary), c.qt);
+    EXPECT_EQ(qtToYUp(c.qt, c.primary), c.yUp);
   }
 }
 
 struct RectCase {
   const char *name;
   QRectF primary;
-  QRectF design;
+  QRectF yUp;
   QRectF qt;
 };
 
@@ -56,26 +56,26 @@ const RectCase kRectCases[] = {
 TEST(ScreenGeometryTest, RectanglesKeepTheirSizeAndFlipTheirEdges) {
   for (const RectCase &c : kRectCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(designToQt(c.design, c.primary), c.qt);
-    EXPECT_EQ(qtToDesign(c.qt, c.primary), c.design);
+    EXPECT_EQ(yUpToQt(c.yUp, c.primary), c.qt);
+    EXPECT_EQ(qtToYUp(c.qt, c.primary), c.yUp);
   }
 }
 
 TEST(ScreenGeometryTest, HeightFormTreatsThePrimaryAsAtQtOrigin) {
-  EXPECT_EQ(designToQt(QPointF(5, 0), 768.0), QPointF(5, 768));
-  EXPECT_EQ(qtToDesign(QRectF(0, 0, 100, 68), 768.0), QRectF(0, 700, 100, 68));
-  EXPECT_EQ(designToQt(QRectF(0, 700, 100, 68), 768.0), QRectF(0, 0, 100, 68));
+  EXPECT_EQ(yUpToQt(QPointF(5, 0), 768.0), QPointF(5, 768));
+  EXPECT_EQ(qtToYUp(QRectF(0, 0, 100, 68), 768.0), QRectF(0, 700, 100, 68));
+  EXPECT_EQ(yUpToQt(QRectF(0, 700, 100, 68), 768.0), QRectF(0, 0, 100, 68));
 }
 
-TEST(ScreenGeometryTest, CurrentPrimaryScreenIsTheDesignOrigin) {
+TEST(ScreenGeometryTest, CurrentPrimaryScreenIsTheYUpOrigin) {
   const QScreen *primary = QGuiApplication::primaryScreen();
   ASSERT_NE(primary, nullptr);
   const QRect geometry = primary->geometry();
   ASSERT_GT(geometry.height(), 0);
   EXPECT_EQ(primaryScreenHeight(), geometry.height());
   EXPECT_EQ(frameOfScreen(primary), QRectF(0, 0, geometry.width(), geometry.height()));
-  EXPECT_EQ(qtToDesign(QPointF(geometry.topLeft())), QPointF(0, geometry.height()));
-  EXPECT_EQ(designToQt(QRectF(0, 0, 10, 10)),
+  EXPECT_EQ(qtToYUp(QPointF(geometry.topLeft())), QPointF(0, geometry.height()));
+  EXPECT_EQ(yUpToQt(QRectF(0, 0, 10, 10)),
             QRectF(geometry.left(), geometry.top() + geometry.height() - 10, 10, 10));
   EXPECT_TRUE(frameOfScreen(primary).contains(visibleFrameOfScreen(primary)));
 }

@@ -7,6 +7,7 @@
 
 #include "LauncherTestSupport.h"
 #include "core/NotificationNames.h"
+#include "destinations/file/FileProfile.h"
 #include "platform/NotificationCenter.h"
 #include "sharing/ShareHandlerBase.h"
 #include "sharing/ShareManagerObserver.h"

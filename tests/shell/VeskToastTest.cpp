@@ -28,7 +28,7 @@ using Kind = VeskToastAutoHide::Action::Kind;
 using Action = VeskToastAutoHide::Action;
 using Actions = VeskToastAutoHide::Actions;
 
-// Two screens in design coordinates: a 1440 x 900 primary with a 22-point panel at its top, and a
+// Two screens in y-up global coordinates: a 1440 x 900 primary with a 22-point panel at its top, and a
 // 1024 x 768 screen to its right.
 const std::vector<ScreenFrame> kScreens{{QRectF(0, 0, 1440, 900), QRectF(0, 0, 1440, 878), 0},
                                         {QRectF(1440, 0, 1024, 768), QRectF(1440, 0, 1024, 768), 0}};

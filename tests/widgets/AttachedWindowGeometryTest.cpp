@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ArrowHeightAndDistance,
                                            LengthCase{-INFINITY, 0},
                                            LengthCase{1e300, SaneGeometry::kMaxLength}));
 
-// A view smaller than its arrow: the design's limits go negative; they are clamped at 0 and
+// A view smaller than its arrow: the limits go negative; they are clamped at 0 and
 // nothing becomes NaN.
 TEST(AttachedWindowGeometry, NegativeLimitsClampAtZero) {
   EXPECT_EQ(G::limitCornerRadius(8, {10, 10}, 2, 20), 0);

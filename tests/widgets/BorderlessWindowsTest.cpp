@@ -19,12 +19,12 @@ namespace {
 
 using test::pixelNear;
 
-// Qt's y of a design rectangle's top edge: design y counts up from the primary screen's bottom.
-int qtTop(const QRectF &design) {
-  return int(ScreenGeometry::primaryScreenHeight() - design.y() - design.height());
+// Qt's y of a y-up rectangle's top edge: y-up y counts up from the primary screen's bottom.
+int qtTop(const QRectF &yUp) {
+  return int(ScreenGeometry::primaryScreenHeight() - yUp.y() - yUp.height());
 }
 
-TEST(BorderlessWindow, FrameIsInDesignCoordinatesAndTheTitleNamesIt) {
+TEST(BorderlessWindow, FrameIsInYUpCoordinatesAndTheTitleNamesIt) {
   BorderlessWindow window(QRectF(100, 200, 300, 150), QStringLiteral("ToastWindow"));
   EXPECT_EQ(window.windowTitle(), QStringLiteral("ToastWindow"));
   EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
@@ -37,7 +37,7 @@ TEST(BorderlessWindow, FrameIsInDesignCoordinatesAndTheTitleNamesIt) {
 struct FrameCase {
   const char *name;
   QRectF given;
-  QRect expected;  // Qt geometry; the window started at design (10, 20, 30, 40)
+  QRect expected;  // Qt geometry; the window started at y-up (10, 20, 30, 40)
 };
 
 class UnusableFrames : public ::testing::TestWithParam<FrameCase> {};

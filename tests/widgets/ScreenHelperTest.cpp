@@ -85,7 +85,7 @@ TEST(ScreenHelper, LiveScreensStartWithThePrimary) {
   EXPECT_EQ(screens.front(), QGuiApplication::primaryScreen());
   const std::vector<ScreenFrame> frames = currentScreenFrames();
   ASSERT_EQ(frames.size(), screens.size());
-  // The primary's frame starts at the design origin (bottom-left of the primary).
+  // The primary's frame starts at the y-up origin (bottom-left of the primary).
   EXPECT_EQ(frames.front().frame.topLeft(), QPointF(0, 0));
   const QPointF middle = frames.front().frame.center();
   EXPECT_EQ(screenContainingPoint(middle), QGuiApplication::primaryScreen());

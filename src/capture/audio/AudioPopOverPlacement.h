@@ -8,7 +8,7 @@
 
 namespace vesk {
 
-// Which side of the video button the sound-input chooser opens on (design coordinates, y up):
+// Which side of the video button the sound-input chooser opens on (y-up global coordinates, y up):
 // above the button unless its top would pass the top of the visible frame, then below; extending
 // to the right instead of centred when a centred chooser would start left of the visible frame.
 namespace AudioPopOverPlacement {

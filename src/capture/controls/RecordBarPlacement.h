@@ -8,8 +8,8 @@
 
 namespace vesk {
 
-// Where the record bar goes beside the rectangle being recorded, and how opaque it is. Pure: design
-// coordinates (points, y up) over the given screens, primary first.
+// Where the record bar goes beside the rectangle being recorded, and how opaque it is. Pure: y-up global
+// coordinates (points) over the given screens, primary first.
 //
 // With a screen holding the rectangle (wholly, else its bottom-left or top-left corner): below it,
 // left edges aligned and pulled inside the right edge of the visible frame; else to its left, bottom

@@ -28,7 +28,7 @@ class RecordControl : public ButtonPanelController {
 
   void setParentObject(RecordControlProtocol *parent) { mParentObject = parent; }
 
-  // Places the bar beside `captureRect` (design coordinates) and makes it see-through where it
+  // Places the bar beside `captureRect` (y-up global coordinates) and makes it see-through where it
   // covers part of the recording; returns the frame.
   QRectF positionForCaptureRect(const QRectF &captureRect, Display display = Display::Later);
   // Enables the buttons for the countdown and the webcam's transitions and shows the webcam button

@@ -5,8 +5,8 @@
 
 namespace vesk {
 
-// The five windows that mark a recording on screen, for a recorded rectangle R (design
-// coordinates, y up): film strips 20 points wide left and right of R, 2 above and below; lines 2
+// The five windows that mark a recording on screen, for a recorded rectangle R (y-up
+// global coordinates): film strips 20 points wide left and right of R, 2 above and below; lines 2
 // points high below and above R, 1 beyond each side; the countdown window over R itself.
 namespace RecordingFrameGeometry {
 

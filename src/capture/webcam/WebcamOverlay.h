@@ -22,7 +22,7 @@ class WebcamWindow;
 class WebcamOverlayHost {
  public:
   virtual ~WebcamOverlayHost() = default;
-  virtual QRectF currentSelection() = 0;    // the region selector's selection (design coordinates)
+  virtual QRectF currentSelection() = 0;    // the region selector's selection (y-up global coordinates)
   virtual bool videoCaptureStarted() = 0;   // video was chosen and the recording has not ended
   virtual bool countingDown() = 0;
   // The webcam was switched or its transition ended: the record bar re-derives its buttons.

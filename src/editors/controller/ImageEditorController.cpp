@@ -69,12 +69,12 @@ HVNEditorGraphic::Ptr makeGraphic(EditorTool tool, ImageEditorModel *model, Grap
   return nullptr;
 }
 
-// The design-coordinate screen rectangle of a canvas rectangle, its origin at the top-left corner.
+// The y-up global screen rectangle of a canvas rectangle, its origin at the top-left corner.
 QRectF screenFrameOf(const ImageEditorView &canvas, const QRectF &canvasRect) {
   const QRectF local = canvas.convertToWidget(canvasRect);
   const QRectF global(canvas.mapToGlobal(local.topLeft()), local.size());
-  const QRectF design = ScreenGeometry::qtToDesign(global);
-  return QRectF(design.x(), design.y() + design.height(), design.width(), design.height());
+  const QRectF yUp = ScreenGeometry::qtToYUp(global);
+  return QRectF(yUp.x(), yUp.y() + yUp.height(), yUp.width(), yUp.height());
 }
 
 }  // namespace

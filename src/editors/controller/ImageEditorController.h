@@ -31,7 +31,7 @@ class ImageEditorController final : public ClippingEditorController,
                                     public UndoManaging {
   Q_OBJECT
  public:
-  // A new capture, shown where it was captured (`origin`, design coordinates).
+  // A new capture, shown where it was captured (`origin`, y-up global coordinates).
   static std::unique_ptr<ImageEditorController> initWithCapture(const CaptureInfo::Ptr &capture,
                                                                 QPointF origin,
                                                                 ClippingEditorDelegate *delegate);

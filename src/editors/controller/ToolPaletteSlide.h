@@ -8,7 +8,7 @@
 
 namespace vesk {
 
-// How the tool palette slides out of the editor window's left edge (design global coordinates):
+// How the tool palette slides out of the editor window's left edge (y-up global coordinates):
 // its top 20 below the window's top, sliding left by its own width over 0.4 s. When the screen's
 // visible left edge stops it early, it stops there, and the window moves right by the rest during
 // what remains of the 0.4 s.

@@ -83,7 +83,7 @@ class ClippingEditorController : public QObject, public ShareControlDelegate {
   static void setScaleInsteadOfScroll(bool scale);
 
  protected:
-  // `requestedOrigin`: where a new capture was on screen (design coordinates); `windowName` names
+  // `requestedOrigin`: where a new capture was on screen (y-up global coordinates); `windowName` names
   // the window ("ImageEditor", "VideoEditor"). The subclass calls prepareEditorWindow() last.
   ClippingEditorController(CaptureInfo::Ptr capture, CaptureSource source, QPointF requestedOrigin,
                            ClippingEditorDelegate *delegate, const QString &windowName);

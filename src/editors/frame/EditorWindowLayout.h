@@ -10,8 +10,8 @@
 
 namespace vesk {
 
-// Where an editor window goes and how big it is, for a capture of `contentSize` points (design
-// global coordinates, y up). The content sits 12 from the window's left and 84 from its bottom; the
+// Where an editor window goes and how big it is, for a capture of `contentSize` points (y-up
+// global coordinates). The content sits 12 from the window's left and 84 from its bottom; the
 // window is 24 wider and 118 taller than the content, at least `minContentWidth` wide and
 // `minContentHeight` + 22 tall (a small capture is centred in that area). The share control's panel
 // sits at the window's lower edge, inside the visible frame. A capture too big for the visible

@@ -20,7 +20,7 @@ class VideoEditorController final : public ClippingEditorController {
  public:
   enum class Truncated { No, Yes };
 
-  // A new recording, shown where it was recorded (`origin`, design coordinates). Its poster is the
+  // A new recording, shown where it was recorded (`origin`, y-up global coordinates). Its poster is the
   // capture's thumbnail.
   static std::unique_ptr<VideoEditorController> initWithCapture(const CaptureInfo::Ptr &capture, QPointF origin,
                                                                 Truncated truncated,

@@ -57,7 +57,7 @@ class FontSelector : public QObject {
   void setDrawsBackground(bool draws);
   void setColor(const QColor &color) { setTextColor(color); }
 
-  // Places the panel beside a text whose screen rectangle is `textFrame` (design coordinates).
+  // Places the panel beside a text whose screen rectangle is `textFrame` (y-up global coordinates).
   void positionForTextFrame(const QRectF &textFrame);
   void show();
   ResizeableBorderlessWindow *window() const { return mWindow; }

@@ -8,7 +8,7 @@
 
 namespace vesk {
 
-// Where the font selector goes beside the text being edited. Design global coordinates (y up):
+// Where the font selector goes beside the text being edited. Y-up global coordinates (y up):
 // `text` is the text's screen rectangle, its top-left corner at (text.x, text.y), so the text
 // reaches down to text.y - text.height. First choice: just above the text, left edges aligned;
 // otherwise beside it (left of a narrow text), tops 8 above the text and kept within the screen's

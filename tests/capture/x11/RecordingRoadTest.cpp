@@ -61,7 +61,7 @@ struct Road : public ::testing::Test, public CaptureControlProtocol {
 
   static bool soundServer() { return QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("info")}) == 0; }
 
-  // Design coordinates (y up from the bottom of the 1280x800 screen): the top 1280x720.
+  // Y-up global coordinates (y up from the bottom of the 1280x800 screen): the top 1280x720.
   QRectF region() const {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     return QRectF(0, screen.height() - 720, 1280, 720);

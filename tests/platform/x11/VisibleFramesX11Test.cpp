@@ -54,7 +54,7 @@ TEST(VisibleFramesX11Test, APanelsStrutTakesItsEdgeOffTheVisibleFrame) {
   std::vector<QScreen *> screens{QGuiApplication::primaryScreen()};
   const std::vector<QRectF> visible = VisibleFrames::visibleFramesOfScreens(screens);
   ASSERT_EQ(visible.size(), 1u);
-  // Design coordinates, y up: the panel takes the bottom 40 points.
+  // Y-up global coordinates, y up: the panel takes the bottom 40 points.
   EXPECT_EQ(visible[0], QRectF(0, 40, width, height - 40));
 }
 

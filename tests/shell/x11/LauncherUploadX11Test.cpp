@@ -133,7 +133,7 @@ TEST_F(LauncherUploadX11, AShareShowsBesideTheSunComesBackOnHoverAndItsCancelAsk
   UploadStatusView *view = launcher.uploadStatusView();
   const Window window = Window(view->window()->winId());
   ASSERT_TRUE(waitFor([&] { return stateOf(display, window).viewable; }, 5000));
-  const QPointF centre = ScreenGeometry::designToQt(launcher.screenLocationForProgress());
+  const QPointF centre = ScreenGeometry::yUpToQt(launcher.screenLocationForProgress());
   const QRectF onScreen = stateOf(display, window).rect;
   EXPECT_NEAR(onScreen.center().x(), centre.x(), 1);
   EXPECT_NEAR(onScreen.center().y(), centre.y(), 1);
@@ -153,7 +153,7 @@ TEST_F(LauncherUploadX11, AShareShowsBesideTheSunComesBackOnHoverAndItsCancelAsk
   // it): the launcher's beat (once a second) brings the window back.
   int xOrientation = 0, yOrientation = 0;
   const QPointF sun = launcher.getLauncherScreenPos(xOrientation, yOrientation);
-  movePointer((ScreenGeometry::designToQt(sun) + QPointF(-46, 46)).toPoint());
+  movePointer((ScreenGeometry::yUpToQt(sun) + QPointF(-46, 46)).toPoint());
   ASSERT_TRUE(waitFor([&] { return stateOf(display, window).viewable; }, 3000));
 
   // The cancel button, clicked with the pointer; "Stop Upload" is answered with Return (its

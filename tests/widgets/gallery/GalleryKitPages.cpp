@@ -40,7 +40,7 @@ struct Panel {
   }
 };
 
-// Paints into a fresh image in a y-up painter (as the design's views draw) and saves it.
+// Paints into a fresh image in a y-up painter (as the kit's views draw) and saves it.
 void drawYUp(GalleryWriter &writer, const QString &name, QSize size, const QColor &background,
              const std::function<void(QPainter &)> &draw) {
   if (writer.listing()) return writer.save(name, {});

@@ -58,17 +58,17 @@ bool near(const QColor &a, const QColor &b, int tolerance) {
 
 bool dark(const QColor &c) { return c.isValid() && c.red() < 70 && c.green() < 70 && c.blue() < 70; }
 
-// Design point whose Qt position is (x, y).
-QPointF designPoint(double x, double y) { return ScreenGeometry::qtToDesign(QPointF(x, y)); }
+// Y-up global point whose Qt position is (x, y).
+QPointF yUpPoint(double x, double y) { return ScreenGeometry::qtToYUp(QPointF(x, y)); }
 
 std::unique_ptr<BorderlessWindow> attachedWindow() {
   auto *view = new QWidget;
   view->resize(100, 50);
-  return std::make_unique<MAAttachedWindow>(*view, designPoint(300, 200), nullptr, AttachedSide::Below, 0);
+  return std::make_unique<MAAttachedWindow>(*view, yUpPoint(300, 200), nullptr, AttachedSide::Below, 0);
 }
 
 std::unique_ptr<BorderlessWindow> blackWindow() {
-  const QPointF origin = designPoint(100, 320);  // bottom-left corner
+  const QPointF origin = yUpPoint(100, 320);  // bottom-left corner
   return std::make_unique<BlackWindow>(QRectF(origin, QSizeF(200, 120)));
 }
 
