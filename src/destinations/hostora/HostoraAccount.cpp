@@ -479,7 +479,7 @@ QPointF HostoraAccount::bubblePoint(const QWidget *field) const {
   const QWidget *box = mForm.mode() == HostoraAccountMode::LogIn ? mLoginBox : mCreateAccountBox;
   const QPoint right = box->mapToGlobal(QPoint(box->width() - kBubbleInset, 0));
   const QPoint centre = field->mapToGlobal(QPoint(0, field->height() / 2));
-  return ScreenGeometry::qtToDesign(QPointF(right.x(), centre.y()));
+  return ScreenGeometry::qtToYUp(QPointF(right.x(), centre.y()));
 }
 
 void HostoraAccount::showBubble(FieldTooltipManager &bubble, int code, const QWidget *field) {
