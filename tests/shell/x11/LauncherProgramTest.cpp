@@ -68,14 +68,17 @@ class LauncherProgram : public ::testing::Test {
   void startVesk(QVariantMap defaults = {}) {
     ASSERT_NE(display, nullptr);
     defaults.insert("SkipSplashScreen", true);
+    // A start after the first run (whose account window is FirstRunProgramTest's).
+    if (!defaults.contains("LaunchCount")) defaults.insert("LaunchCount", 0);
     QDir().mkpath(home.filePath("config/vesk"));
     ASSERT_TRUE(vesk::PropertyList::writeFile(prefsFile(), defaults, vesk::PlistFormat::Xml));
     vesk.setProcessEnvironment(environment());
     vesk.setProcessChannelMode(QProcess::ForwardedChannels);
     vesk.start(VESK_PROGRAM, {});
     ASSERT_TRUE(vesk.waitForStarted());
-    ASSERT_TRUE(waitFor([&] { return !window("SunLauncher").isEmpty() || prefs().contains("LaunchCount"); }));
-    ASSERT_TRUE(waitFor([&] { return prefs().contains("LaunchCount"); }));
+    // The launch is counted once the sun shows.
+    const int launches = defaults.value("LaunchCount").toInt();
+    ASSERT_TRUE(waitFor([&] { return prefs().value("LaunchCount").toInt() > launches; }));
   }
 
   int run(const QString &program, const QStringList &arguments, QByteArray *output = nullptr) {

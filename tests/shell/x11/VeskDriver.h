@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -20,6 +21,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/PropertyList.h"
 #include "platform/X11ScreenGrabber.h"
 #include "support/Wait.h"
 #include "support/ProgramEnvironment.h"
@@ -44,6 +46,11 @@ class VeskDriver : public ::testing::Test {
     if (display == nullptr) display = XOpenDisplay(displayName.constData());
     ASSERT_NE(display, nullptr);
     const qsizetype starts = log().count("Set-up finished");
+    // A start after the first run (whose account window is FirstRunProgramTest's).
+    if (!QFile::exists(prefsFile())) {
+      QDir().mkpath(QFileInfo(prefsFile()).path());
+      ASSERT_TRUE(vesk::PropertyList::writeFile(prefsFile(), QVariantMap{{"LaunchCount", 0}}, vesk::PlistFormat::Xml));
+    }
     vesk.setProcessEnvironment(environment());
     vesk.setProcessChannelMode(QProcess::ForwardedChannels);
     vesk.start(VESK_PROGRAM, {});
