@@ -12,7 +12,7 @@ namespace vesk {
 
 // The red validation bubble beside one field of the account window: a speech bubble in a small
 // see-through window of its own, a child of the watched window, pointing at a point given in the
-// design's global coordinates (y up). GUI thread.
+// y-up global coordinates. GUI thread.
 class FieldTooltipManager : public QObject {
   Q_OBJECT
  public:
@@ -23,7 +23,7 @@ class FieldTooltipManager : public QObject {
   // The account window's look: white text with a black shadow, 9 points, a translucent red
   // bubble 220 points wide with a darker frame, no heavy shadow.
   void applyValidationStyle();
-  // Where the spike points, design global coordinates.
+  // Where the spike points, y-up global coordinates.
   void moveTooltipTo(QPointF point);
   void setTooltipText(const QString &text);
   // Which way the bubble opens from its point (x: 1 right, -1 left; y: 1 above, -1 below).

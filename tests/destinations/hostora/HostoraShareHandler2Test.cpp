@@ -217,6 +217,9 @@ TEST_F(HostoraShareHandler2Test, ASignInWithoutCodeOrUserNameIsTheGeneralError) 
     if (c.unknownUser)
       t.bed.fake.injectFault({"Hostora.Auth.CheckCode", Kind::ErrorCode, 1, 5, 12});
     auto profile = test::HostoraDestinationTestBed::profile(c.unknownUser ? "nobody@example.com" : kEmail);
+    // Tests running beside this one keep the account's password in the one session keyring; only
+    // the window's answer may sign in here.
+    profile->setStorePasswordInKeychain(false);
     const Outcome outcome = share(t.pngCapture(), profile);
     EXPECT_FALSE(outcome.succeeded);
     EXPECT_EQ(outcome.error.value("errorTitle").toString(), "Error");
