@@ -14,4 +14,9 @@ constexpr int scaledMs(int ms) { return ms * kSlowdown; }
 // until the ctest time-out, it is no speed requirement; it is scaled by kSlowdown.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = 60000);
 
+// For conditions that read files or ask another process (the program under test, an X server):
+// checked every 50 ms with the GUI thread's events run in between. False when the time ran out.
+// The limit is scaled by kSlowdown as well.
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = 20000);
+
 }  // namespace vesk::test
