@@ -19,6 +19,7 @@
 #include "shell/VeskToastSharePresenter.h"
 #include "shell/VeskToastWindow.h"
 #include "support/TempHome.h"
+#include "support/Wait.h"
 #include "widgets/HyperlinkTextField.h"
 
 namespace vesk {
@@ -175,8 +176,7 @@ TEST_F(VeskToastTest, AutoHideFollowsTheDefaultAndTheCheckBoxWritesIt) {
   box->click();
   EXPECT_TRUE(defaults.boolForKey(OvlUDAutoHideToasts));
   // Four seconds after the fade-in it fades out over one second and goes.
-  QTest::qWait(4000 + 250 + 1000 + 300);
-  EXPECT_FALSE(toast);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return toast.isNull(); }, test::scaledMs(4000 + 250 + 1000 + 300)));
 }
 
 TEST_F(VeskToastTest, LinkOpensOnlyWebLinksAndFilesThenDismisses) {
