@@ -480,7 +480,8 @@ TEST_F(HostoraButtonRoadTest, ASharedCaptureIsOnTheServiceOnTheClipboardAndInThe
 
     // Deleted as the history window deletes: gone at the service and from the history.
     const auto deletes = t.bed.fake.requestsFor("Hostora.MediaSet.Delete").size();
-    controller->deleteSharedItems(bin().binItems());
+    const std::vector<BinItem::Ptr> items = bin().binItems();
+    controller->deleteSharedItems(QList<BinItem::Ptr>(items.begin(), items.end()));
     ASSERT_TRUE(waitUntil([&] { return bin().binItems().empty() || !presenter.alerts.isEmpty(); }));
     EXPECT_TRUE(presenter.alerts.isEmpty()) << presenter.alerts.join("\n").toStdString();
     EXPECT_EQ(t.bed.fake.requestsFor("Hostora.MediaSet.Delete").size(), deletes + 1);
