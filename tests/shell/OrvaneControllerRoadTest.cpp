@@ -1,6 +1,7 @@
 // The application controller's road without a display: editors opened on new and history captures,
 // the hand-over to the history and the share manager with the real folder and clipboard
-// destinations, completions, toasts, deletes, the update gate and the Framix hand-over.
+// destinations, completions, toasts, deletes, the update gate and the Framix hand-over; the
+// default Hostora button against the loopback fake of the service.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QThread>
 
 #include "FakeHotKeys.h"
+#include "destinations/hostora/HostoraRoadSupport.h"
 #include "core/DefaultsKeys.h"
 #include "editors/canvas/ImageEditorView.h"
 #include "editors/controller/ImageEditorController.h"
@@ -408,6 +410,88 @@ TEST_F(ControllerRoadTest, TheUpdaterWaitsWhileAnEditorIsOpen) {
   EXPECT_TRUE(controller->editorsAreOpen());
   editor->cancelShareClicked();
   EXPECT_FALSE(controller->editorsAreOpen());
+}
+
+// The default Hostora button of a later start, alice being the default account. The test bed's
+// home is the one the program's own settings, history and buttons live in; the fixture's
+// `defaults` stay in the first home, as the controller is handed them.
+class HostoraButtonRoadTest : public ControllerRoadTest {
+ protected:
+  void SetUp() override {
+    test::makeAliceTheDefaultAccount(t);
+    ControllerRoadTest::SetUp();
+    if (HasFatalFailure()) return;
+    hostora = test::defaultHostoraButton(controller->profileManager());
+    ASSERT_TRUE(hostora.profile) << "the default buttons have a Hostora button";
+    ASSERT_EQ(hostora.profile->userEmailAddress(), test::kEmail);
+    QGuiApplication::clipboard()->clear();
+  }
+
+  test::HostoraDestinationTestBed t;
+  test::HostoraButton hostora;
+};
+
+TEST_F(HostoraButtonRoadTest, ASharedCaptureIsOnTheServiceOnTheClipboardAndInTheHistoryUntilDeleted) {
+  const struct {
+    const char *name;
+    bool embed;
+  } rows[] = {{"link", false}, {"embed code", true}};
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    hostora.profile->setIsEmbed(row.embed);
+    ImageEditorController *editor = newCaptureInEditor({300, 180});
+    editor->titleField()->setText("Hostora road");
+    shareAndWait(editor, hostora.guid, hostora.profile->profileName());
+    ASSERT_TRUE(presenter.failureToasts.isEmpty()) << presenter.failureToasts.join("\n").toStdString();
+    EXPECT_TRUE(presenter.alerts.isEmpty()) << presenter.alerts.join("\n").toStdString();
+    EXPECT_EQ(toastTitle(), "Uploaded to Hostora");
+    EXPECT_FALSE(controller->editorsAreOpen());
+
+    // The service holds the capture's bytes, as the history keeps them, in the "Vesk" folder.
+    ASSERT_EQ(bin().binItems().size(), 1u);
+    const QString media = bin().binItems().front()->captureInfo()->filePath();
+    ASSERT_TRUE(bin().fileIsInBin(media));
+    ASSERT_TRUE(QFile::exists(media));
+    const auto sets = test::setsInFolder(t.bed.fake);
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(t.bed.fake.storedBytes(sets[0].defaultMediaId), test::fileBytes(media));
+
+    // The clipboard holds the link, or the embed code with embedding on.
+    const QString link = QStringLiteral("http://hostora.test/m/") + sets[0].guid;
+    const QString clipboard = QGuiApplication::clipboard()->text();
+    if (row.embed) {
+      EXPECT_TRUE(clipboard.startsWith("<iframe src=\"http://www.hostora.test/embed/")) << qPrintable(clipboard);
+    } else {
+      EXPECT_EQ(clipboard, link);
+    }
+
+    // The item's record on disk has the result, the account and the media set.
+    const QFileInfo file(media);
+    const QVariantMap stored =
+        BinFileHelper::infoDictionaryFromInfoFilePath(file.path() + "/" + file.completeBaseName() + ".info2")
+            .value_or(QVariantMap());
+    EXPECT_EQ(stored.value("isOnline"), QVariant(true));
+    EXPECT_EQ(stored.value("sharedURL").toString(), clipboard);
+    EXPECT_EQ(stored.value("profileGUID").toString(), hostora.guid);
+    const QVariantMap service = stored.value("profileInfo").toMap();
+    EXPECT_EQ(service.value("mediaSetId").toString(), sets[0].id);
+    EXPECT_EQ(service.value("userName").toString(), test::kUserName);
+    EXPECT_EQ(reported, QStringList{hostora.profile->profileName()});
+
+    // Deleted as the history window deletes: gone at the service and from the history.
+    const auto deletes = t.bed.fake.requestsFor("Hostora.MediaSet.Delete").size();
+    const std::vector<BinItem::Ptr> items = bin().binItems();
+    controller->deleteSharedItems(QList<BinItem::Ptr>(items.begin(), items.end()));
+    ASSERT_TRUE(waitUntil([&] { return bin().binItems().empty() || !presenter.alerts.isEmpty(); }));
+    EXPECT_TRUE(presenter.alerts.isEmpty()) << presenter.alerts.join("\n").toStdString();
+    EXPECT_EQ(t.bed.fake.requestsFor("Hostora.MediaSet.Delete").size(), deletes + 1);
+    EXPECT_TRUE(t.bed.fake.mediaSets().empty());
+    EXPECT_FALSE(QFile::exists(media));
+    EXPECT_FALSE(QDir(file.path()).exists());
+    reported.clear();
+    settle(200);
+  }
+  t.bed.expectEveryRequestSignedAndClean();
 }
 
 }  // namespace
