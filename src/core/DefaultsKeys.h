@@ -21,6 +21,8 @@ inline constexpr const char *OvlUDNotFirstShare = "NotFirstShare";
 inline constexpr const char *OvlUDLaunchCount = "LaunchCount";   // absent: the first run
 inline constexpr const char *OvlUDUserAllowsSendingStats = "UserAllowsSendingStats";
 inline constexpr const char *OvlUDPrefFormat = "PrefFormat";     // 1 SWF, 2 MPEG-4
+// The default hosting account's e-mail address (a string).
+inline constexpr const char *OvlUDMasterHRAccount = "MasterHRAccount";
 inline constexpr const char *OvlUDMarketingManifestURL = "MarketingManifestURL";
 // 0 microphone on, 1 muted, 2 no microphone detected (never stored, but honoured when read).
 inline constexpr const char *OvlUDMuteAudio = "MuteAudio";

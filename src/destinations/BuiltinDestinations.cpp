@@ -7,6 +7,7 @@
 #include "destinations/file/FileProfile.h"
 #include "destinations/file/FileShareHandler2.h"
 #include "destinations/hostora/HostoraProfile.h"
+#include "destinations/hostora/HostoraShareHandler2.h"
 #include "sharing/DestinationRegistration.h"
 
 // The destinations' art (resources/destinations.qrc) is compiled into a static library; referencing
@@ -19,8 +20,7 @@ std::expected<void, RegistryError> registerBuiltinDestinations(ProfileLoader &pr
                                                                ShareHandlerRegistry &handlers) {
   initDestinationArt();
   for (auto registered : {
-           // The hosting destination's share handler comes with the hosting client.
-           registerDestination<HostoraProfile>(profiles, handlers),
+           registerDestination<HostoraProfile, HostoraShareHandler2>(profiles, handlers),
            registerDestination<FileProfile, FileShareHandler2>(profiles, handlers),
            registerDestination<CopyProfile, CopyShareHandler2>(profiles, handlers),
 

@@ -11,7 +11,7 @@ MasterHostoraInfo &MasterHostoraInfo::sharedMasterInfo() {
 }
 
 MasterHostoraInfo::MasterHostoraInfo(UserDefaults &defaults) : mDefaults(defaults) {
-  const QString stored = defaults.stringForKey(kMasterHRAccount);
+  const QString stored = defaults.stringForKey(QString::fromLatin1(OvlUDMasterHRAccount));
   if (!stored.isEmpty()) setDefaultEmailAddress(stored);
 }
 
@@ -28,7 +28,7 @@ void MasterHostoraInfo::setDefaultEmailAddress(const QString &address) {
     mAddressWasSet = true;
     mDefaultEmailAddress = address;
   }
-  mDefaults.setString(address, kMasterHRAccount);
+  mDefaults.setString(address, QString::fromLatin1(OvlUDMasterHRAccount));
   mDefaults.synchronize();
   // Posted outside the lock: observers read the new address back.
   if (changed) NotificationCenter::defaultCenter().post(PrefsAccountChanged, this);

@@ -4,21 +4,18 @@
 #include <QVariantMap>
 #include <mutex>
 
+#include "core/DefaultsKeys.h"
+#include "core/NotificationNames.h"
+
 namespace vesk {
 
 class UserDefaults;
 
-// Posted (object: the MasterHostoraInfo) when the default hosting account changes after it was
-// first set.
-inline constexpr const char *PrefsAccountChanged = "PrefsAccountChanged";
-
 // The default hosting account: the e-mail of the account made or signed in to at the first launch
-// (or chosen later), kept in the user default "MasterHRAccount", and, for this run only, that
+// (or chosen later), kept in the user default OvlUDMasterHRAccount, and, for this run only, that
 // sign-in's login result. Thread-safe: read from share threads, written by the sign-in flow.
 class MasterHostoraInfo {
  public:
-  static inline const QString kMasterHRAccount = QStringLiteral("MasterHRAccount");
-
   // The program's instance, on the standard user defaults.
   static MasterHostoraInfo &sharedMasterInfo();
 
@@ -28,7 +25,7 @@ class MasterHostoraInfo {
   // Null until one is set.
   QString defaultEmailAddress() const;
   // Stores the address and synchronises the defaults; every set after the first posts
-  // PrefsAccountChanged, even with the same address.
+  // PrefsAccountChanged (core/NotificationNames.h), even with the same address.
   void setDefaultEmailAddress(const QString &address);
   // The first launch's login result ("emailAddress", "authCode", "userName", ...): memory only.
   QVariantMap defaultAccountInfo() const;

@@ -26,6 +26,8 @@ namespace vesk {
 
 class Bin;
 class CaptureControl;
+class HostoraAccountWindowDriver;
+class HostoraLoginHandler;
 class MoreBall;
 class ProfileLoader;
 class ProfileManager;
@@ -94,6 +96,13 @@ class OrvaneController : public QObject,
 
   // Launch, in order; the set-up runs at once unless a first-run step takes it over.
   void applicationDidFinishLaunching();
+  // First run (no "LaunchCount"): the introduction and the account window come first; the set-up
+  // follows when the account window has given the default account (or the user skipped it).
+  // Started from the event loop, so that quitting from the account window works.
+  void beginFirstRun();
+  // The introduction ended: the account window, the default account, then the set-up.
+  void introTutorialDone(HostoraAccountWindowDriver &window);
+  bool isSetUp() const { return mIsSetUp; }
   void finishSetup();
   void logStartupInfo();
   void splashHasFinished() override;
@@ -234,6 +243,9 @@ class OrvaneController : public QObject,
   bool mHotKeyRegistered = false;
   bool mHotKeyHandlerInstalled = false;   // once installed, kept for the life of the controller
   ProxyCredentialStore mProxyCredentials;
+  // The first run's sign-in, from the introduction until the account window has closed.
+  std::shared_ptr<HostoraLoginHandler> mStartupAccountHandler;
+  bool mIsSetUp = false;
   QPointer<QWidget> mAlreadyRunningWindow;
 };
 

@@ -12,6 +12,7 @@ extern "C" {
 
 #include "capturekit/HVLog.h"
 #include "destinations/BuiltinDestinations.h"
+#include "destinations/hostora/HostoraDestinationSetup.h"
 #include "capturekit/LogSetup.h"
 #include "core/DefaultsKeys.h"
 #include "core/Localization.h"
@@ -114,12 +115,17 @@ void OrvaneController::applicationDidFinishLaunching() {
     HVLogWithPrefix(LogCategory::Error, "Destinations: %s",
                     qPrintable(registered.error().describe()));
   }
+  installHostoraDestination(mEnv.defaults);
   mProfileManager = std::make_unique<ProfileManager>(*mProfileLoader);
   VeskToastManager::sharedManager().setDefaults(&mEnv.defaults);
 
   if (!mEnv.defaults.persistentObjectForKey(OvlUDAutoHideToasts).isValid()) {
     mEnv.defaults.setBool(mEnv.defaults.integerForKey(OvlUDNotFirstShare) != 0, OvlUDAutoHideToasts);
     mEnv.defaults.synchronize();
+  }
+  if (!mEnv.defaults.objectForKey(OvlUDLaunchCount).isValid()) {
+    QMetaObject::invokeMethod(this, &OrvaneController::beginFirstRun, Qt::QueuedConnection);
+    return;
   }
   finishSetup();
 }
@@ -137,6 +143,7 @@ void OrvaneController::logStartupInfo() {
 }
 
 void OrvaneController::finishSetup() {
+  mIsSetUp = true;
   // An invalid site configuration is only reported; set-up goes on with its defaults.
   if (!VeskAppConfiguration::isValid()) {
     VeskToast::showAlertMessage(

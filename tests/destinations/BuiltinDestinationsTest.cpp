@@ -22,8 +22,7 @@ class BuiltinDestinationsTest : public ::testing::Test {
   ShareHandlerRegistry handlers;
 };
 
-// Every registered profile class that names a share handler gets it, except the hosting one,
-// whose handler comes with the hosting client.
+// Every registered profile class that names a share handler gets it.
 TEST_F(BuiltinDestinationsTest, EveryProfileClassFindsItsShareHandler) {
   ASSERT_TRUE(registerBuiltinDestinations(loader, handlers));
   const QStringList keys = loader.registeredKeys();
@@ -35,7 +34,6 @@ TEST_F(BuiltinDestinationsTest, EveryProfileClassFindsItsShareHandler) {
     const auto made = loader.defaultProfile(key);
     ASSERT_TRUE(made);
     EXPECT_EQ((*made)->serializationKey(), key);
-    if (profileClass->shareHandlerName == "HostoraShareHandler2") continue;
     EXPECT_TRUE(handlers.instantiateShareHandler(profileClass->shareHandlerName));
   }
 }

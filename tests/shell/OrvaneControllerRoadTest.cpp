@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include "FakeHotKeys.h"
+#include "core/DefaultsKeys.h"
 #include "editors/canvas/ImageEditorView.h"
 #include "editors/controller/ImageEditorController.h"
 #include "editors/preview/VideoEditorController.h"
@@ -71,6 +72,8 @@ class ControllerRoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(Paths::ensurePrivateDir(Paths::preferencesDir()));
+    // A start after the first run (whose account window is FirstRunTest's).
+    defaults.setInteger(0, OvlUDLaunchCount);
     ASSERT_TRUE(OrvaneController::initialize(defaults, false));
     controller = std::make_unique<OrvaneController>(OrvaneController::Environment{
         defaults, hotKeys, prompt, [] { return false; }, [] {}, [this] { return updateOverdue; },

@@ -9,4 +9,8 @@ namespace vesk::test {
 // until the ctest time-out, it is no speed requirement.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = 60000);
 
+// For conditions that read files or ask another process (the program under test, an X server):
+// checked every 50 ms with the GUI thread's events run in between. False when the time ran out.
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = 20000);
+
 }  // namespace vesk::test

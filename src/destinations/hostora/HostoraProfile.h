@@ -2,12 +2,10 @@
 
 #include "sharing/Profile.h"
 
-
 namespace vesk {
 
-// The hosting service's share settings: account, destination folder and comment options. The
-// share handler comes with the hosting client; the class lives here so that the default share
-// button and its profile exist from the first run.
+// The hosting service's share settings: account, destination folder and comment options. Its share
+// handler is HostoraShareHandler2, beside it.
 class HostoraProfile : public Profile {
  public:
   static inline const QString kUserEmailAddress = QStringLiteral("userEmailAddress");

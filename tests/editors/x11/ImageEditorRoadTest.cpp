@@ -15,19 +15,12 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <functional>
+#include "support/Wait.h"
+#include "support/ProgramEnvironment.h"
 
 namespace {
 
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 20000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QThread::msleep(20);
-  }
-  return true;
-}
+using vesk::test::waitFor;
 
 class ImageEditorRoadTest : public ::testing::Test {
  protected:
@@ -56,14 +49,7 @@ class ImageEditorRoadTest : public ::testing::Test {
   }
 
   void startHost() {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-    env.insert("XDG_DATA_HOME", home.filePath("data"));
-    env.insert("XDG_STATE_HOME", home.filePath("state"));
-    env.insert("XDG_CACHE_HOME", home.filePath("cache"));
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    QProcessEnvironment env = vesk::test::programEnvironment(home);
     host.setProcessEnvironment(env);
     host.setProcessChannelMode(QProcess::SeparateChannels);
     host.setReadChannel(QProcess::StandardOutput);

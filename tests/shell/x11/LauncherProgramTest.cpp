@@ -17,18 +17,12 @@
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include "support/Wait.h"
+#include "support/ProgramEnvironment.h"
 
 namespace {
 
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 15000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QThread::msleep(50);
-  }
-  return true;
-}
+using vesk::test::waitFor;
 
 int grabErrors = 0;
 int countErrors(Display *, XErrorEvent *) {
@@ -57,15 +51,7 @@ class LauncherProgram : public ::testing::Test {
   }
 
   QProcessEnvironment environment() const {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-    env.insert("XDG_DATA_HOME", home.filePath("data"));
-    env.insert("XDG_STATE_HOME", home.filePath("state"));
-    env.insert("XDG_CACHE_HOME", home.filePath("cache"));
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-    return env;
+    return vesk::test::programEnvironment(home);
   }
 
   QString prefsFile() const { return home.filePath("config/vesk/com.holVane.vesk.plist"); }
@@ -82,14 +68,17 @@ class LauncherProgram : public ::testing::Test {
   void startVesk(QVariantMap defaults = {}) {
     ASSERT_NE(display, nullptr);
     defaults.insert("SkipSplashScreen", true);
+    // A start after the first run (whose account window is FirstRunProgramTest's).
+    if (!defaults.contains("LaunchCount")) defaults.insert("LaunchCount", 0);
     QDir().mkpath(home.filePath("config/vesk"));
     ASSERT_TRUE(vesk::PropertyList::writeFile(prefsFile(), defaults, vesk::PlistFormat::Xml));
     vesk.setProcessEnvironment(environment());
     vesk.setProcessChannelMode(QProcess::ForwardedChannels);
     vesk.start(VESK_PROGRAM, {});
     ASSERT_TRUE(vesk.waitForStarted());
-    ASSERT_TRUE(waitFor([&] { return !window("SunLauncher").isEmpty() || prefs().contains("LaunchCount"); }));
-    ASSERT_TRUE(waitFor([&] { return prefs().contains("LaunchCount"); }));
+    // The launch is counted once the sun shows.
+    const int launches = defaults.value("LaunchCount").toInt();
+    ASSERT_TRUE(waitFor([&] { return prefs().value("LaunchCount").toInt() > launches; }));
   }
 
   int run(const QString &program, const QStringList &arguments, QByteArray *output = nullptr) {

@@ -28,6 +28,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include "support/Wait.h"
 
 namespace vesk {
 namespace {
@@ -63,15 +64,7 @@ XWindowState stateOf(Display *display, Window window) {
   return {QRect(rootX, rootY, attributes.width, attributes.height), attributes.map_state == IsViewable};
 }
 
-bool waitFor(const std::function<bool()> &condition, int timeoutMs) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QTest::qWait(20);
-  }
-  return true;
-}
+using vesk::test::waitFor;
 
 class LauncherUploadX11 : public ::testing::Test {
  protected:

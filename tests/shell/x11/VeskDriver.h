@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -20,19 +21,13 @@
 #include <functional>
 #include <vector>
 
+#include "platform/PropertyList.h"
 #include "platform/X11ScreenGrabber.h"
+#include "support/Wait.h"
+#include "support/ProgramEnvironment.h"
 
 namespace vesk::test {
 
-inline bool waitFor(const std::function<bool()> &condition, int timeoutMs = 15000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QThread::msleep(50);
-  }
-  return true;
-}
 
 class VeskDriver : public ::testing::Test {
  protected:
@@ -51,6 +46,11 @@ class VeskDriver : public ::testing::Test {
     if (display == nullptr) display = XOpenDisplay(displayName.constData());
     ASSERT_NE(display, nullptr);
     const qsizetype starts = log().count("Set-up finished");
+    // A start after the first run (whose account window is FirstRunProgramTest's).
+    if (!QFile::exists(prefsFile())) {
+      QDir().mkpath(QFileInfo(prefsFile()).path());
+      ASSERT_TRUE(vesk::PropertyList::writeFile(prefsFile(), QVariantMap{{"LaunchCount", 0}}, vesk::PlistFormat::Xml));
+    }
     vesk.setProcessEnvironment(environment());
     vesk.setProcessChannelMode(QProcess::ForwardedChannels);
     vesk.start(VESK_PROGRAM, {});
@@ -73,14 +73,7 @@ class VeskDriver : public ::testing::Test {
   }
 
   QProcessEnvironment environment() const {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-    env.insert("XDG_DATA_HOME", home.filePath("data"));
-    env.insert("XDG_STATE_HOME", home.filePath("state"));
-    env.insert("XDG_CACHE_HOME", home.filePath("cache"));
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    QProcessEnvironment env = vesk::test::programEnvironment(home);
     env.insert("DISPLAY", QString::fromLatin1(displayName));
     return env;
   }

@@ -15,20 +15,12 @@
 #include <signal.h>
 
 #include "platform/PropertyList.h"
+#include "support/Wait.h"
+#include "support/ProgramEnvironment.h"
 
 namespace {
 
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 15000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > timeoutMs) {
-      return false;
-    }
-    QThread::msleep(50);
-  }
-  return true;
-}
+using vesk::test::waitFor;
 
 int grabErrors = 0;
 int countErrors(Display *, XErrorEvent *) {
@@ -61,17 +53,17 @@ class VeskProgram : public ::testing::Test {
 
   // The program's files, its runtime folder (the single-instance socket) included, live in the
   // test's temporary home.
+  // A start after the first: the first run's account window is FirstRunProgramTest's.
   void start(QProcess &process, QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels) {
+    if (!QFile::exists(prefsFile())) {
+      QDir(home.path()).mkpath("config/vesk");
+      ASSERT_TRUE(vesk::PropertyList::writeFile(prefsFile(), QVariantMap{{"LaunchCount", 0}},
+                                                vesk::PlistFormat::Xml));
+    }
     QDir(home.path()).mkpath("run");
     QFile::setPermissions(home.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = vesk::test::programEnvironment(home);
     env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-    env.insert("XDG_DATA_HOME", home.filePath("data"));
-    env.insert("XDG_STATE_HOME", home.filePath("state"));
-    env.insert("XDG_CACHE_HOME", home.filePath("cache"));
-    env.insert("QT_QPA_PLATFORM", "xcb");
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(channels);
     process.start(VESK_PROGRAM, {});
@@ -141,7 +133,6 @@ TEST_F(VeskProgram, StartsGrabsTheCaptureKeyAndKeepsOnlyWrittenDefaults) {
   EXPECT_EQ(stored.value("PrefFormat").toInt(), 1);
   EXPECT_FALSE(stored.contains("HotKeyCaptureFlags"));
   EXPECT_FALSE(stored.contains("FeedbackName"));
-  EXPECT_FALSE(QFile::exists(backupFile()));   // nothing to back up on the very first start
   EXPECT_EQ(stored.value("ProfileConfigVersion").toInt(), 2);
   // The first run installs the default share buttons and their profiles.
   const QDir profiles(home.filePath("data/Holvane/Vesk/Profiles"));
@@ -169,15 +160,12 @@ TEST_F(VeskProgram, SecondStartReachesTheRunningProgramAndExits) {
   }));
 }
 
-TEST_F(VeskProgram, PreferencesBackupIsMadeOnceAtALaterStart) {
+// (The very first start has nothing to back up: FirstRunProgramTest.)
+TEST_F(VeskProgram, PreferencesBackupIsMadeOnceAndNeverRefreshed) {
   ASSERT_NE(display, nullptr);
   start(first);
-  ASSERT_TRUE(waitFor([&] { return QFile::exists(prefsFile()); }));
-  stop(first);
-  EXPECT_FALSE(QFile::exists(backupFile()));
-
-  start(first);
   ASSERT_TRUE(waitFor([&] { return QFile::exists(backupFile()); }));
+  ASSERT_TRUE(waitFor([&] { return captureKeyIsGrabbedElsewhere(); }));
   const QByteArray backup = readFile(backupFile());
   stop(first);
 
@@ -185,6 +173,7 @@ TEST_F(VeskProgram, PreferencesBackupIsMadeOnceAtALaterStart) {
   ASSERT_TRUE(waitFor([&] { return captureKeyIsGrabbedElsewhere(); }));
   stop(first);
   EXPECT_EQ(readFile(backupFile()), backup);
+  EXPECT_NE(readFile(prefsFile()), backup);
 }
 
 TEST_F(VeskProgram, TerminationSignalsEndVeskThroughItsNormalShutDown) {

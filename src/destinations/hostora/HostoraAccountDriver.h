@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+
+#include "destinations/hostora/HostoraAccountWindowDriver.h"
+
+namespace vesk {
+
+class HostoraAccount;
+
+// The application's account window for the sign-in flow: makes a HostoraAccount and runs every
+// step on the GUI thread while the calling thread waits (directly when the caller is the GUI
+// thread). No lock is held while waiting. The window goes with the driver.
+class HostoraAccountDriver : public HostoraAccountWindowDriver {
+ public:
+  HostoraAccountDriver();
+  ~HostoraAccountDriver() override;
+
+  void setup(bool createMode, HostoraAccountUse use) override;
+  void setCountryNames(const QStringList &names) override;
+  std::optional<QVariantMap> run(const std::optional<QVariantMap> &info) override;
+  void switchToLogIn(const QString &email) override;
+  void showAlert(const QString &message, const QString &informativeText) override;
+  void close() override;
+  void abort() override;
+  void beginIntroTutorial(std::function<void()> done) override;
+  void shrinkWindowAfterTutorial() override;
+
+  // GUI thread: the window, while there is one.
+  HostoraAccount *window() const;
+
+ private:
+  struct Shared;
+  // Runs `step` with the window on the GUI thread and waits; nothing when there is no window or
+  // the driver was aborted.
+  void onWindow(const std::function<void(HostoraAccount &)> &step);
+
+  std::shared_ptr<Shared> mShared;
+};
+
+}  // namespace vesk

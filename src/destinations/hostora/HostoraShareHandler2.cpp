@@ -1,0 +1,406 @@
+#include "destinations/hostora/HostoraShareHandler2.h"
+
+#include "capturekit/HVLog.h"
+#include "destinations/hostora/HostoraExceptions.h"
+#include "destinations/hostora/HostoraLoginHandler.h"
+#include "destinations/hostora/HostoraLoginKeys.h"
+#include "destinations/hostora/HostoraShareMessages.h"
+#include "hosting/HostoraOMatic.h"
+#include "hosting/HostoraProxy.h"
+#include "hosting/MasterHostoraInfo.h"
+#include "hosting/VeskHostoraRDTGenerator.h"
+#include "sharing/DeleteFailureMessageFactory.h"
+#include "sharing/ReachabilityChecker.h"
+#include "sharing/ShareFailureMessageFactory.h"
+
+namespace vesk {
+
+namespace {
+
+constexpr int kMediaSetNotFound = 19;
+constexpr int kAccountExpired = 28;
+
+// Where the share's progress stands before the upload takes over (9 to 99).
+constexpr float kProgressSignedIn = 2;
+constexpr float kProgressFolderMade = 4;
+constexpr float kProgressTemplateSet = 8;
+constexpr HostoraProgressRange kUploadRange{9, 90};
+
+const QString kProgressCapture = QStringLiteral("capture");
+const QString kProgressProfile = QStringLiteral("profile");
+
+}  // namespace
+
+HostoraShareHandler2::HostoraShareHandler2() { HostoraLoginHandler::watchApplicationQuit(); }
+
+HostoraShareHandler2::~HostoraShareHandler2() = default;
+
+void HostoraShareHandler2::setSignInPrompt(SignInPrompt prompt) {
+  std::lock_guard lock(mPromptMutex);
+  mSignInPrompt = std::move(prompt);
+}
+
+void HostoraShareHandler2::cancelShare() {
+  ShareHandlerBase::cancelShare();
+  std::shared_ptr<HostoraLoginHandler> login;
+  {
+    std::lock_guard lock(mPromptMutex);
+    login = mActiveLogin;
+  }
+  if (login) login->abort();
+}
+
+HostoraOMatic &HostoraShareHandler2::facade() {
+  // Made at the first use of each operation's thread of work, from the settings of that moment.
+  if (!mFacade) mFacade = HostoraOMatic::hostoraOMatic();
+  return *mFacade;
+}
+
+std::unique_ptr<HostoraProxy> HostoraShareHandler2::newHostoraProxy() {
+  return HostoraOMatic().hostoraProxyWithAuthCode({});
+}
+
+HostoraProxy &HostoraShareHandler2::hostoraServer() {
+  m_HostoraServer = facade().hostoraProxyWithAuthCode({});
+  return *m_HostoraServer;
+}
+
+QString HostoraShareHandler2::validateAndCorrectFilename(const QString &title) const {
+  return HostoraOMatic::validateAndCorrectFilename(title);
+}
+
+bool HostoraShareHandler2::updateProgress(float percent, qint64 bytesSent, qint64 totalSize,
+                                          const QVariant &progressId) {
+  if (shareShouldCancel()) return false;
+  const QVariantMap objects = progressId.toMap();
+  shareUpdateProgress(objects.value(kProgressCapture).value<CaptureInfo::Ptr>(),
+                      objects.value(kProgressProfile).value<Profile::Ptr>(), percent, bytesSent,
+                      totalSize);
+  return true;
+}
+
+// --- Sign-in -------------------------------------------------------------------------------------
+
+bool HostoraShareHandler2::storeProfileAndLogin(const std::shared_ptr<HostoraProfile> &profile) {
+  m_HostoraProfile = profile;
+  return login();
+}
+
+bool HostoraShareHandler2::login() {
+  HostoraProfile &profile = *m_HostoraProfile;
+  if (!isConnected()) throw NetworkUnavailableException();
+  if (!m_HostoraServer) hostoraServer();
+
+  const QString authCode = profile.authCode();
+  if (!authCode.isEmpty()) {
+    const HostoraResult<bool> valid =
+        m_HostoraServer->checkCode(authCode, RESTCallOptions::withTimeOut(timeoutGetInfo));
+    if (valid && *valid) {
+      m_HostoraServer->setAuthCode(authCode);
+      ensureUserName();
+      return true;
+    }
+  }
+
+  const QString email = profile.userEmailAddress();
+  if (!email.isEmpty() && profile.storePasswordInKeychain()) {
+    const PasswordKeeper::Lookup password =
+        passwordForHost({}, email, HostoraProfile::staticProfileClass().profileName);
+    if (!password) throw KeychainUnavailableException();
+    if (*password) {
+      const auto code = facade().authCodeFromEmailAddress(email, **password);
+      if (code && !code->isEmpty()) {
+        hostoraServer().setAuthCode(*code);
+        ensureUserName();
+        return true;
+      }
+      if (!code && code.error().code == RESTError::kRequestFailed)
+        throw HostoraUnavailableException();
+    }
+  }
+
+  if (shareShouldCancel()) return false;
+  const std::optional<QVariantMap> result = promptForSignIn(email, profile.storePasswordInKeychain());
+  if (!result) return false;
+  const QString code = result->value(kHostoraLoginKeys_AuthCode).toString();
+  // A sign-in that brought back no auth code is no sign-in, whatever else it holds.
+  if (code.isEmpty()) {
+    HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing,
+                    "Hostora sign-in ended without an auth code");
+    throw HostoraException(RESTError{});
+  }
+  profile.setAuthCode(code);
+  profile.setUserEmailAddress(result->value(kHostoraLoginKeys_EmailAddress).toString());
+  profile.setUserName(result->value(kHostoraLoginKeys_UserName).toString());
+  profile.setStorePasswordInKeychain(
+      result->value(kHostoraLoginKeys_StorePasswordInKeychain).toBool());
+  hostoraServer().setAuthCode(code);
+  ensureUserName();
+  return true;
+}
+
+void HostoraShareHandler2::ensureUserName() {
+  HostoraProfile &profile = *m_HostoraProfile;
+  if (!profile.userName().isEmpty()) return;
+  std::optional<QString> name = facade().userNameFromEmail(profile.userEmailAddress());
+  if (!name) {
+    const HostoraResult<QString> fromCode = m_HostoraServer->userNameFromAuthCode(
+        m_HostoraServer->authCode(), RESTCallOptions::withTimeOut(timeoutGetInfo));
+    if (fromCode && !fromCode->isEmpty()) name = *fromCode;
+  }
+  if (!name) {
+    HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing,
+                    "Hostora sign-in: the service gave no user name");
+    throw HostoraException(RESTError{});
+  }
+  profile.setUserName(*name);
+}
+
+std::optional<QVariantMap> HostoraShareHandler2::promptForSignIn(const QString &email,
+                                                                 bool useKeychain) {
+  SignInPrompt prompt;
+  std::shared_ptr<HostoraLoginHandler> login;
+  {
+    std::lock_guard lock(mPromptMutex);
+    prompt = mSignInPrompt;
+    if (!prompt) login = mActiveLogin = std::make_shared<HostoraLoginHandler>();
+  }
+  if (prompt) return prompt(email, useKeychain);
+  std::optional<QVariantMap> result = login->loginWithEmailAddress(email, useKeychain);
+  std::lock_guard lock(mPromptMutex);
+  mActiveLogin.reset();
+  return result;
+}
+
+// --- Share ---------------------------------------------------------------------------------------
+
+void HostoraShareHandler2::share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
+  m_HostoraProfile = std::dynamic_pointer_cast<HostoraProfile>(profile);
+  if (!m_HostoraProfile) {
+    shareFailed(capture, profile, ShareFailureMessageFactory::unknownErrorMessage());
+    return;
+  }
+  mFacade.reset();
+  try {
+    shareSignedIn(capture, profile);
+  } catch (const HostoraException &e) {
+    HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing, "Hostora share failed: code %d",
+                    e.error.code);
+    shareFailed(capture, profile, HostoraShareMessages::generateErrorDictionary(e.error.code));
+  } catch (const UserCanceledException &) {
+    shareFailed(capture, profile, ShareFailureMessageFactory::uploadCanceledMessage());
+  } catch (const NetworkUnavailableException &) {
+    shareFailed(capture, profile, ShareFailureMessageFactory::internetNotFoundMessage());
+  } catch (const HostoraUnavailableException &) {
+    shareFailed(capture, profile, HostoraShareMessages::hostoraUnavailableMessage());
+  } catch (const KeychainUnavailableException &) {
+    shareFailed(capture, profile, ShareFailureMessageFactory::keychainFailureMessage());
+  } catch (const std::exception &e) {
+    HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing, "Hostora share failed: %s",
+                    e.what());
+    shareFailed(capture, profile, ShareFailureMessageFactory::unknownErrorMessage());
+  }
+}
+
+void HostoraShareHandler2::shareSignedIn(const CaptureInfo::Ptr &capture,
+                                         const Profile::Ptr &profile) {
+  HostoraProfile &hostora = *m_HostoraProfile;
+  const QVariantMap stored = capture->profileSpecificInfo();
+  const QString existingMediaSet = stored.value(kMediaSetId).toString();
+  const QString existingOwner = stored.value(kMediaSetOwner).toString();
+  shareUpdateProgress(capture, profile, 0, 0, 1);
+
+  if (!login()) {
+    shareFailed(capture, profile,
+                shareShouldCancel() ? ShareFailureMessageFactory::uploadCanceledMessage()
+                                    : ShareFailureMessageFactory::loginCanceledMessage());
+    return;
+  }
+  std::optional<QString> mediaGroupId = lookupMediaGroupId();
+  shareUpdateProgress(capture, profile, kProgressSignedIn, 0, 1);
+
+  std::optional<UploadResult> upload;
+  // Only the account that owns the media set may hand out its link again; a record from before
+  // the owner was kept leaves that to the service, which answers for its own sets only.
+  const bool sameAccount = existingOwner.isEmpty() || existingOwner == hostora.userName();
+  if (capture->isAlreadyShared() && mediaGroupId && !mediaGroupId->isEmpty() &&
+      !existingMediaSet.isEmpty() && sameAccount) {
+    const auto link = m_HostoraServer->getURLStringForMediaSet(existingMediaSet, *mediaGroupId);
+    if (!link && link.error().code != kMediaSetNotFound) throw HostoraException(link.error());
+    if (link && *link && !(*link)->isEmpty()) upload = UploadResult{**link, existingMediaSet};
+  }
+
+  if (!upload) {
+    if (!mediaGroupId) {
+      if (hostora.destinationFolder() != kVeskFolder) {
+        shareFailed(capture, profile,
+                    ShareFailureMessageFactory::mediaGroupNotFoundMessage(hostora.destinationFolder()));
+        return;
+      }
+      mediaGroupId = createMediaGroup(capture, profile);
+    }
+    upload = uploadCapture(capture, profile, *mediaGroupId);
+  }
+
+  if (hostora.userEmailAddress() == MasterHostoraInfo::sharedMasterInfo().defaultEmailAddress())
+    HostoraOMatic::verifyVeskFolderTemplateForUser(hostora.userName(), *m_HostoraServer);
+
+  if (!upload) {
+    shareFailed(capture, profile, HostoraShareMessages::noLinkMessage());
+    return;
+  }
+  if (capture->isVideo()) storePlayerData(*capture, upload->mediaSetId);
+  capture->setUrl(resultText(*upload, *mediaGroupId));
+  storeCommentSettings(upload->mediaSetId);
+  capture->setProfileSpecificInfo(
+      {{kMediaSetId, upload->mediaSetId}, {kMediaSetOwner, hostora.userName()}});
+  shareCompletedSuccessfully(capture, profile);
+}
+
+std::optional<QString> HostoraShareHandler2::lookupMediaGroupId() {
+  const QString title = m_HostoraProfile->destinationFolder() == kMyLibrary
+                            ? QStringLiteral("Default")
+                            : m_HostoraProfile->destinationFolder();
+  const auto group = m_HostoraServer->findMediaGroupByUser(
+      m_HostoraProfile->userName(), title, RESTCallOptions::withTimeOut(timeoutGetInfo));
+  // A look-up that failed says nothing about the folder: making one now could make a second.
+  if (!group) throw HostoraException(group.error());
+  if (*group && (*group)->isEmpty()) return std::nullopt;
+  return *group;
+}
+
+QString HostoraShareHandler2::createMediaGroup(const CaptureInfo::Ptr &capture,
+                                               const Profile::Ptr &profile) {
+  const HostoraResult<QString> group =
+      HostoraOMatic::createFolder(m_HostoraProfile->destinationFolder(), *m_HostoraServer);
+  if (!group) throw HostoraException(group.error());
+  if (group->isEmpty()) throw HostoraException(RESTError{});
+  shareUpdateProgress(capture, profile, kProgressFolderMade, 0, 1);
+  facade().setDefaultTemplateForFolder(*group, m_HostoraProfile->userEmailAddress(),
+                                       *m_HostoraServer);
+  shareUpdateProgress(capture, profile, kProgressTemplateSet, 0, 1);
+  return *group;
+}
+
+std::optional<HostoraShareHandler2::UploadResult> HostoraShareHandler2::uploadCapture(
+    const CaptureInfo::Ptr &capture, const Profile::Ptr &profile, const QString &mediaGroupId) {
+  const QVariantMap progressId{{kProgressCapture, QVariant::fromValue(capture)},
+                               {kProgressProfile, QVariant::fromValue(profile)}};
+  const HostoraUploadResult mediaSet = m_HostoraServer->uploadFile(
+      capture->filePath(), validateAndCorrectFilename(capture->title()), capture->size(),
+      mediaGroupId, this, progressId, kUploadRange, RESTCallOptions::withTimeOut(timeoutUpload));
+  if (!mediaSet) {
+    if (!mediaSet.error()) throw UserCanceledException();
+    throw HostoraException(*mediaSet.error());
+  }
+  const auto link = m_HostoraServer->getURLStringForMediaSet(*mediaSet, mediaGroupId);
+  if (!link) throw HostoraException(link.error());
+  if (!*link || (*link)->isEmpty()) return std::nullopt;
+  return UploadResult{**link, *mediaSet};
+}
+
+QString HostoraShareHandler2::resultText(const UploadResult &upload, const QString &mediaGroupId) {
+  if (!m_HostoraProfile->isEmbed()) return HostoraOMatic::removeWWWFromLink(upload.url);
+  const auto embed = m_HostoraServer->getEmbedCodeStringForMediaSet(
+      upload.mediaSetId, mediaGroupId, RESTCallOptions::withTimeOut(timeoutGetInfo));
+  if (embed && *embed && !(*embed)->isEmpty()) return **embed;
+  return HostoraShareMessages::noEmbedCodeNote();
+}
+
+void HostoraShareHandler2::storePlayerData(const CaptureInfo &capture, const QString &mediaSetId) {
+  const QByteArray data =
+      VeskHostoraRDTGenerator::rdtDataStringForVideoFileIsMP4(capture.isMP4()).toUtf8();
+  if (const auto stored = m_HostoraServer->setRdtData(data, mediaSetId,
+                                                      HostoraOMatic::kRdtControllerLocation,
+                                                      RESTCallOptions::withTimeOut(timeoutUpload));
+      !stored) {
+    HVLogWithPrefix(LogCategory::Sharing, "Hostora: player data not stored (code %d)",
+                    stored.error().code);
+  }
+}
+
+void HostoraShareHandler2::storeCommentSettings(const QString &mediaSetId) {
+  const auto options = RESTCallOptions::withTimeOut(timeoutGetInfo);
+  const bool allow = m_HostoraProfile->allowCommenting();
+  // Failures leave the service's defaults; the share goes on.
+  (void)m_HostoraServer->setIsCommentEnabled(allow, mediaSetId, options);
+  (void)m_HostoraServer->setIsCommentVisible(allow, mediaSetId, options);
+  (void)m_HostoraServer->setIsCommentEmailNotificationEnabled(
+      m_HostoraProfile->emailCommentingNotifications(), mediaSetId, options);
+}
+
+// --- Delete --------------------------------------------------------------------------------------
+
+void HostoraShareHandler2::deleteWithProfile(const CaptureInfo::Ptr &capture,
+                                             const Profile::Ptr &profile) {
+  m_HostoraProfile = std::dynamic_pointer_cast<HostoraProfile>(profile);
+  if (!m_HostoraProfile) {
+    deleteFailed(capture, profile, DeleteFailureMessageFactory::unknownErrorMessage());
+    return;
+  }
+  mFacade.reset();
+  try {
+    if (!login()) {
+      deleteFailed(capture, profile, DeleteFailureMessageFactory::loginCancelledMessage());
+      return;
+    }
+    if (deleteSignedIn(capture)) {
+      deleteCompletedSuccessfully(capture, profile);
+    } else {
+      deleteFailed(capture, profile, HostoraShareMessages::deleteFailedMessage());
+    }
+  } catch (const HostoraException &e) {
+    HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing, "Hostora delete failed: code %d",
+                    e.error.code);
+    if (e.error.code == kAccountExpired) {
+      deleteFailed(capture, profile, HostoraShareMessages::hostoraAccountExpiredDeleteFailedMessage());
+    } else if (e.error.code == RESTError::kProxyAuthRequired) {
+      deleteFailed(capture, profile, HostoraShareMessages::hostoraProxyRequiredDeleteFailedMessage());
+    } else {
+      deleteFailed(capture, profile, DeleteFailureMessageFactory::unknownErrorMessage());
+    }
+  } catch (const std::exception &e) {
+    HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing, "Hostora delete failed: %s",
+                    e.what());
+    deleteFailed(capture, profile, ShareFailureMessageFactory::unknownErrorMessage());
+  }
+}
+
+bool HostoraShareHandler2::deleteSignedIn(const CaptureInfo::Ptr &capture) {
+  const QString mediaSetId = capture->profileSpecificInfo().value(kMediaSetId).toString();
+  const HostoraResult<void> deleted =
+      m_HostoraServer->deleteMediaSet(mediaSetId, RESTCallOptions::withTimeOut(timeoutDelete));
+  if (deleted) return true;
+  // An expired account and a proxy that wants a login have messages of their own.
+  if (deleted.error().code == kAccountExpired ||
+      deleted.error().code == RESTError::kProxyAuthRequired)
+    throw HostoraException(deleted.error());
+  // Gone already counts as deleted; the folder look-up only narrows the question.
+  std::optional<QString> mediaGroupId;
+  try {
+    mediaGroupId = lookupMediaGroupId();
+  } catch (const HostoraException &) {
+  }
+  const HostoraResult<QVariantMap> info = m_HostoraServer->getInfoForMediaSet(
+      mediaSetId, mediaGroupId.value_or(QString()), RESTCallOptions::withTimeOut(timeoutGetInfo));
+  return !info && info.error().code == kMediaSetNotFound;
+}
+
+// --- Folder list ---------------------------------------------------------------------------------
+
+std::optional<QVariantList> HostoraShareHandler2::getFolderListForProfile(
+    const std::shared_ptr<HostoraProfile> &profile) {
+  mFacade.reset();
+  const auto userId = facade().userIdFromEmail(profile->userEmailAddress());
+  if (!userId && userId.error().code == RESTError::kRequestFailed)
+    throw NetworkUnavailableException();
+  if (!storeProfileAndLogin(profile)) return std::nullopt;
+  profile->setAuthCode(m_HostoraServer->authCode());
+  if (!userId) return std::nullopt;
+  const HostoraResult<QVariantList> folders =
+      m_HostoraServer->getMediaGroupInfoListAscendingByTitleForUser(*userId);
+  if (!folders) return std::nullopt;
+  return *folders;
+}
+
+}  // namespace vesk

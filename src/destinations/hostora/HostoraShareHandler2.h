@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "destinations/hostora/HostoraProfile.h"
+#include "sharing/ProgressObserver.h"
+#include "sharing/ShareHandlerBase.h"
+
+namespace vesk {
+
+class HostoraLoginHandler;
+class HostoraOMatic;
+class HostoraProxy;
+
+// Shares captures to the hosting service Hostora and deletes them there. One instance per profile
+// GUID (the share manager keeps it); share() runs on the share thread, deleteWithProfile() on the
+// delete worker, getFolderListForProfile() on its caller's thread; one of them at a time.
+//
+// Every operation signs in first: the profile's auth code when the service still accepts it, else
+// the account's password from the keyring, else the account window, which the sign-in flow runs
+// on the GUI thread while this thread waits.
+class HostoraShareHandler2 : public ShareHandlerBase, public ProgressObserver {
+ public:
+  // Key of the capture's destination information: the media set the capture became.
+  static inline const QString kMediaSetId = QStringLiteral("mediaSetId");
+  // Key of the capture's destination information: the account (user name) that owns the media set,
+  // so that a later share with another account never hands out this account's link.
+  static inline const QString kMediaSetOwner = QStringLiteral("userName");
+  // The folder title the service calls "Default".
+  static inline const QString kMyLibrary = QStringLiteral("My Library");
+  static inline const QString kVeskFolder = QStringLiteral("Vesk");
+
+  // Asks the user to sign in, starting from the e-mail and keychain choice; the login result
+  // ("authCode", "emailAddress", "userName", "storePasswordInKeychain"), or nothing when the user
+  // gave up. Called on the share thread or the delete worker.
+  using SignInPrompt =
+      std::function<std::optional<QVariantMap>(const QString &email, bool useKeychain)>;
+
+  // Why an account could not be made: the alert's text and the service's explanation (may be
+  // empty).
+  struct AccountCreationFailure {
+    QString alertMessage;
+    QString infoMessage;
+  };
+
+  HostoraShareHandler2();
+  ~HostoraShareHandler2() override;
+
+  // Replaces the account window as the way the user signs in (tests script it).
+  void setSignInPrompt(SignInPrompt prompt);
+
+  // Also ends an account window the share is waiting for.
+  void cancelShare() override;
+
+  // Upload progress, on the share thread: forwarded as the share's progress; false once the share
+  // was cancelled.
+  bool updateProgress(float percent, qint64 bytesSent, qint64 totalSize,
+                      const QVariant &progressId) override;
+
+  // The account's folders for the setup pane (dictionaries with "title", "accessLevel", ...),
+  // signing in as needed and keeping the auth code in the profile; nothing when not signed in.
+  // Throws NetworkUnavailableException when the service cannot be reached.
+  std::optional<QVariantList> getFolderListForProfile(const std::shared_ptr<HostoraProfile> &profile);
+  // Keeps the profile and signs in; true when signed in. Throws the hosting exceptions.
+  bool storeProfileAndLogin(const std::shared_ptr<HostoraProfile> &profile);
+
+  // A new proxy without an auth code on the service's endpoint.
+  static std::unique_ptr<HostoraProxy> newHostoraProxy();
+  // Replaces the handler's proxy by a new one and returns it.
+  HostoraProxy &hostoraServer();
+
+  // Every character the service does not take in a title becomes "_".
+  QString validateAndCorrectFilename(const QString &title) const override;
+
+  // Makes and activates an account, then signs it in once. Blocking service calls.
+  static std::expected<void, AccountCreationFailure> createAccountWithUserName(
+      const QString &userName, const QString &email, const QString &password,
+      const QString &country);
+
+ protected:
+  void share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) override;
+  void deleteWithProfile(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) override;
+
+ private:
+  struct UploadResult {
+    QString url;
+    QString mediaSetId;
+  };
+
+  void shareSignedIn(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile);
+  bool deleteSignedIn(const CaptureInfo::Ptr &capture);
+  bool login();
+  // The account's user name, asked of the service when the profile has none; the folder look-up
+  // needs it, so a sign-in without one fails.
+  void ensureUserName();
+  std::optional<QVariantMap> promptForSignIn(const QString &email, bool useKeychain);
+  // The folder's id, or nothing when the account has no such folder. A failed look-up throws.
+  std::optional<QString> lookupMediaGroupId();
+  QString createMediaGroup(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile);
+  std::optional<UploadResult> uploadCapture(const CaptureInfo::Ptr &capture,
+                                            const Profile::Ptr &profile,
+                                            const QString &mediaGroupId);
+  QString resultText(const UploadResult &upload, const QString &mediaGroupId);
+  void storePlayerData(const CaptureInfo &capture, const QString &mediaSetId);
+  void storeCommentSettings(const QString &mediaSetId);
+  HostoraOMatic &facade();
+
+  std::unique_ptr<HostoraOMatic> mFacade;
+  std::unique_ptr<HostoraProxy> m_HostoraServer;
+  std::shared_ptr<HostoraProfile> m_HostoraProfile;
+  int timeoutGetInfo = 60;
+  int timeoutUpload = 60;
+  int timeoutDelete = 60;
+
+  std::mutex mPromptMutex;  // guards the two below
+  SignInPrompt mSignInPrompt;
+  std::shared_ptr<HostoraLoginHandler> mActiveLogin;  // the account window being waited for
+};
+
+}  // namespace vesk

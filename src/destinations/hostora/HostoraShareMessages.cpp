@@ -1,0 +1,108 @@
+#include "destinations/hostora/HostoraShareMessages.h"
+
+#include "core/Localization.h"
+#include "hosting/RESTError.h"
+#include "sharing/ShareFailureMessageFactory.h"
+
+namespace vesk::HostoraShareMessages {
+
+namespace {
+
+ShareError destination(const char *reason, const QString &title, const QString &message) {
+  return ShareError::destination(QString::fromLatin1(reason), title, message);
+}
+
+// The general failure of a share, with the kind of the sharing core's unknown error.
+ShareError generalShareError() {
+  ShareError error = ShareFailureMessageFactory::unknownErrorMessage();
+  error.title = localizedString("Error", "Notifications");
+  error.message = localizedString(
+      "An error occurred while sharing.  Your capture was not shared but is in your History.",
+      "Vesk");
+  return error;
+}
+
+}  // namespace
+
+ShareError generateErrorDictionary(int code) {
+  switch (code) {
+    case RESTError::kRequestFailed: {
+      ShareError error{ShareError::Kind::NoNetwork};
+      error.title = QStringLiteral("Network is unavailable");
+      error.message = QStringLiteral("Unable to connect to Hostora.  The capture is in your History.");
+      return error;
+    }
+    case RESTError::kProxyAuthRequired:
+      return destination("proxyAuthentication", QStringLiteral("HTTP Proxy Requires Authentication"),
+                         localizedString("Your capture cannot be shared until you log in to your "
+                                         "HTTP proxy.  Your capture has been sent to your History",
+                                         "Vesk"));
+    case 2:
+      return destination("oldClient", QStringLiteral("Unable to communication with Hostora"),
+                         QStringLiteral("This version of Vesk is unable to communicate with "
+                                        "Hostora.  Your capture is in your History."));
+    case 26:
+      return destination("storageLimit", QStringLiteral(""),
+                         localizedString("You have reached your storage limit on Hostora, try "
+                                         "deleting some stuff to free up space.  Your capture has "
+                                         "been sent to your History.",
+                                         "Vesk"));
+    case 28:
+      return destination("accountExpired", QStringLiteral("Account Expired"),
+                         localizedString("Your Hostora account has expired.  Your capture has "
+                                         "been sent to your History.",
+                                         "Vesk"));
+    case RESTError::kFileUnreadable:
+      return destination("fileUnreadable", QStringLiteral("File cannot be opened"),
+                         QStringLiteral("Unable to share your capture.  Local file cannot be "
+                                        "opened."));
+    default:
+      return generalShareError();
+  }
+}
+
+ShareError hostoraUnavailableMessage() {
+  ShareError error{ShareError::Kind::NoNetwork};
+  error.reason = QStringLiteral("hostoraUnavailable");
+  error.title = QStringLiteral("Network is Unavailable");
+  error.message = QStringLiteral(
+      "Vesk is unable to connect to Hostora. Your capture was not uploaded but is in your "
+      "History.");
+  error.errorType = ShareError::kErrorTypeNoNetwork;
+  return error;
+}
+
+ShareError noLinkMessage() {
+  ShareError error = generalShareError();
+  error.details.insert(QStringLiteral("resultType"), QStringLiteral("error"));
+  return error;
+}
+
+ShareError hostoraAccountExpiredDeleteFailedMessage() {
+  return destination("accountExpired", localizedString("Hostora account has expired", "Vesk"),
+                     localizedString("Your Hostora account has expired.  Your capture was not "
+                                     "deleted, but the link doesn't work anymore.",
+                                     "Vesk"));
+}
+
+ShareError hostoraProxyRequiredDeleteFailedMessage() {
+  return destination("proxyAuthentication",
+                     localizedString("HTTP proxy requires authentication", "Vesk"),
+                     localizedString("Your HTTP proxy requires authentication.  Your capture was "
+                                     "not deleted.",
+                                     "Vesk"));
+}
+
+ShareError deleteFailedMessage() {
+  return destination("deleteFailed", localizedString("Error", "Notifications"),
+                     localizedString("An error occurred while deleting", "Vesk"));
+}
+
+QString noEmbedCodeNote() {
+  return QStringLiteral(
+      "<!--NOTE: Hostora does not return embed code to content in Password protected or "
+      "Authenticated folders. To use embed code, please change the folder privacy level to Hidden "
+      "or Public. -->");
+}
+
+}  // namespace vesk::HostoraShareMessages

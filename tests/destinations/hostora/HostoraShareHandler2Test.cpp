@@ -1,0 +1,579 @@
+// The hosting destination's share and delete against the loopback fake of the service: sign-in
+// order, folders, upload, link and embed code, re-shares, every error row, cancel and delete.
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include "HostoraDestinationTestBed.h"
+#include "core/NotificationNames.h"
+#include "destinations/hostora/HostoraExceptions.h"
+#include "hosting/MasterHostoraInfo.h"
+#include "support/ShareNotificationRecorder.h"
+
+namespace vesk {
+namespace {
+
+using test::FakeFault;
+using test::kEmail;
+using test::kPassword;
+using test::kUserName;
+using Kind = test::FakeFault::Kind;
+
+// One share's or delete's reports.
+struct Outcome {
+  bool succeeded = false;
+  QVariantMap error;  // the dictionary the user is shown
+  ShareError shareError;
+  std::vector<float> progress;
+};
+
+class HostoraShareHandler2Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    handler.setSignInPrompt(signIn.prompt());
+    QGuiApplication::clipboard()->clear();
+  }
+
+  Outcome run(const std::function<void()> &operation) {
+    test::ShareNotificationRecorder recorder({SHShareUpdateProgress, SHShareCompletedSuccessfully,
+                                              SHShareFailed, SHDeleteCompletedSuccessfully,
+                                              SHDeleteFailed});
+    operation();
+    Outcome outcome;
+    int outcomes = 0;
+    for (const Notification &note : recorder.notifications()) {
+      if (note.name == SHShareUpdateProgress) {
+        outcome.progress.push_back(note.userInfo.value(ShareHandlerBase::kProgress).toFloat());
+      } else {
+        ++outcomes;
+        outcome.succeeded = note.name == SHShareCompletedSuccessfully ||
+                            note.name == SHDeleteCompletedSuccessfully;
+        outcome.error = test::errorOf(note);
+        outcome.shareError = test::shareErrorOf(note);
+      }
+    }
+    EXPECT_EQ(outcomes, 1) << "every share or delete ends with exactly one outcome";
+    return outcome;
+  }
+  Outcome share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
+    return run([&] { handler.beginShare(capture, profile); });
+  }
+  Outcome remove(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
+    return run([&] { handler.runDelete(capture, profile); });
+  }
+
+  // Alice's profile, signed in with a code the service accepts.
+  std::shared_ptr<HostoraProfile> signedInProfile(const QString &folder = QStringLiteral("Vesk")) {
+    auto profile = test::HostoraDestinationTestBed::profile(kEmail, folder);
+    profile->setAuthCode(t.bed.fake.authCodeFor(kUserName));
+    return profile;
+  }
+
+  int requestsOf(const char *method) const {
+    return static_cast<int>(t.bed.fake.requestsFor(QString::fromLatin1(method)).size());
+  }
+  std::vector<test::FakeHostoraService::Group> groupsTitled(const QString &title) const {
+    std::vector<test::FakeHostoraService::Group> found;
+    for (const auto &group : t.bed.fake.groups())
+      if (group.title == title) found.push_back(group);
+    return found;
+  }
+
+  test::HostoraDestinationTestBed t;
+  test::ScriptedSignIn signIn;
+  HostoraShareHandler2 handler;
+};
+
+TEST_F(HostoraShareHandler2Test, AFirstShareMakesTheVeskFolderUploadsAndPutsTheLinkOnTheClipboard) {
+  UserDefaults::standard().setString(kEmail, OvlUDMasterHRAccount);
+  auto profile = signedInProfile();
+  profile->setAllowCommenting(true);
+  ASSERT_TRUE(profile->userName().isEmpty());
+  auto capture = t.pngCapture();
+
+  const Outcome outcome = share(capture, profile);
+  ASSERT_TRUE(outcome.succeeded) << qPrintable(outcome.error.value("errorMessage").toString());
+  EXPECT_EQ(signIn.asked, 0);
+  // The user name was asked for before the folder was looked up by it.
+  EXPECT_EQ(profile->userName(), kUserName);
+  const auto vesk = groupsTitled("Vesk");
+  ASSERT_EQ(vesk.size(), 1u);
+  EXPECT_EQ(vesk[0].description, "Place for sharing Vesk Files");
+  EXPECT_EQ(vesk[0].accessLevel, "Hidden");
+  EXPECT_EQ(vesk[0].customization, "Vesk Pro");  // the default account's folder
+  ASSERT_EQ(vesk[0].mediaSetIds.size(), 1);
+
+  const QString mediaSetId = vesk[0].mediaSetIds[0];
+  const auto sets = t.bed.fake.mediaSets();
+  ASSERT_EQ(sets.size(), 1u);
+  EXPECT_EQ(sets[0].title, "My_capture__a_test");
+  EXPECT_TRUE(sets[0].commentEnabled);
+  EXPECT_TRUE(sets[0].commentVisible);
+  EXPECT_FALSE(sets[0].commentEmail);
+  EXPECT_EQ(t.bed.fake.storedBytes(sets[0].defaultMediaId), test::fileBytes(capture->filePath()));
+
+  // The link loses the "www." before the service's host.
+  const QString link = QStringLiteral("http://hostora.test/m/") + sets[0].guid;
+  EXPECT_EQ(capture->url(), link);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), link);
+  EXPECT_EQ(capture->profileSpecificInfo(),
+            (QVariantMap{{"mediaSetId", mediaSetId}, {"userName", kUserName}}));
+  EXPECT_TRUE(capture->isAlreadyShared());
+
+  // 0, 2, the new folder's 4 and 8, then the upload's reports inside 9 to 99.
+  ASSERT_GE(outcome.progress.size(), 5u);
+  EXPECT_EQ(std::vector<float>(outcome.progress.begin(), outcome.progress.begin() + 4),
+            (std::vector<float>{0, 2, 4, 8}));
+  for (std::size_t i = 4; i < outcome.progress.size(); ++i) {
+    EXPECT_GE(outcome.progress[i], 9);
+    EXPECT_LE(outcome.progress[i], 99);
+  }
+  t.bed.expectEveryRequestSignedAndClean();
+}
+
+TEST_F(HostoraShareHandler2Test, SignInTriesTheCodeThenTheKeyringThenTheWindow) {
+  // An account of this test's own: the keyring is shared with the tests running beside it.
+  const QString email = test::HostoraDestinationTestBed::uniqueEmail("kim");
+  t.bed.fake.addUser("kim", email, kPassword);
+  struct Case {
+    const char *name;
+    bool validCode;
+    std::optional<QString> keyringPassword;
+    bool windowAnswers;
+    bool succeeds;
+    int windowAsked;
+    int passwordSignIns;
+  };
+  const Case cases[] = {
+      {"valid code", true, std::nullopt, false, true, 0, 0},
+      {"keyring password", false, kPassword, false, true, 0, 1},
+      {"wrong keyring password, then the window", false, QStringLiteral("wrong one"), true, true, 1, 1},
+      {"nothing stored: the window", false, std::nullopt, true, true, 1, 0},
+      {"window cancelled", false, std::nullopt, false, false, 1, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    PasswordKeeper::deleteKeychainItemFor(
+        PasswordKeeper::generateKeychainIdentifier({}, email, "Hostora"));
+    if (c.keyringPassword) t.savePassword(email, *c.keyringPassword);
+    t.bed.fake.clearRequests();
+    signIn.asked = 0;
+    signIn.answer.reset();
+    if (c.windowAnswers)
+      signIn.answer = QVariantMap{{"authCode", t.bed.fake.authCodeFor("kim")},
+                                  {"emailAddress", email},
+                                  {"userName", "kim"},
+                                  {"storePasswordInKeychain", false}};
+    auto profile = test::HostoraDestinationTestBed::profile(email);
+    profile->setStorePasswordInKeychain(true);
+    if (c.validCode) profile->setAuthCode(t.bed.fake.authCodeFor("kim"));
+    else profile->setAuthCode(QStringLiteral("expired-or-unknown"));
+
+    const Outcome outcome = share(t.pngCapture(), profile);
+    EXPECT_EQ(outcome.succeeded, c.succeeds);
+    EXPECT_EQ(signIn.asked, c.windowAsked);
+    EXPECT_EQ(requestsOf("Hostora.Auth.GetCode"), c.passwordSignIns);
+    if (c.windowAsked) {
+      EXPECT_EQ(signIn.askedEmail, email);
+      EXPECT_TRUE(signIn.askedKeychain);
+    }
+    if (c.windowAnswers) EXPECT_FALSE(profile->storePasswordInKeychain());  // copied from the window
+    if (c.succeeds) {
+      // Whichever way it signed in, the folder was looked up by the account's name.
+      EXPECT_EQ(profile->userName(), "kim");
+      const auto lookups = t.bed.fake.requestsFor("Hostora.MediaGroup.FindByUserAndTitle");
+      ASSERT_FALSE(lookups.empty());
+      EXPECT_EQ(lookups.front().value("userName"), "kim");
+    }
+    if (!c.succeeds) {
+      EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::LoginCancelled);
+      EXPECT_EQ(outcome.error.value("errorType").toInt(), 8);
+      EXPECT_EQ(outcome.error.value("errorTitle").toString(), "Login Cancelled");
+    }
+  }
+}
+
+// A sign-in that comes back without an auth code, or without a user name to be found, is no
+// sign-in: the share fails with the general error and nothing is looked up by an empty name.
+TEST_F(HostoraShareHandler2Test, ASignInWithoutCodeOrUserNameIsTheGeneralError) {
+  const struct {
+    const char *name;
+    QVariantMap answer;
+    bool unknownUser;
+  } cases[] = {
+      {"no auth code", {{"emailAddress", kEmail}, {"userName", kUserName}}, false},
+      {"no user name anywhere",
+       {{"authCode", "filled below"}, {"emailAddress", "nobody@example.com"}},
+       true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    t.bed.fake.clearRequests();
+    QVariantMap answer = c.answer;
+    if (answer.contains("authCode")) answer["authCode"] = t.bed.fake.authCodeFor(kUserName);
+    signIn.answer = answer;
+    if (c.unknownUser)
+      t.bed.fake.injectFault({"Hostora.Auth.CheckCode", Kind::ErrorCode, 1, 5, 12});
+    auto profile = test::HostoraDestinationTestBed::profile(c.unknownUser ? "nobody@example.com" : kEmail);
+    // Tests running beside this one keep the account's password in the one session keyring; only
+    // the window's answer may sign in here.
+    profile->setStorePasswordInKeychain(false);
+    const Outcome outcome = share(t.pngCapture(), profile);
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_EQ(outcome.error.value("errorTitle").toString(), "Error");
+    EXPECT_EQ(outcome.error.value("errorMessage").toString(),
+              "An error occurred while sharing.  Your capture was not shared but is in your "
+              "History.");
+    EXPECT_EQ(requestsOf("Hostora.MediaGroup.FindByUserAndTitle"), 0);
+    EXPECT_EQ(requestsOf("Hostora.Upload.BeginUpload"), 0);
+    t.bed.fake.clearFaults();
+  }
+}
+
+// A folder look-up that failed says nothing about the folder, so no second "Vesk" is made.
+TEST_F(HostoraShareHandler2Test, AFailedFolderLookupNeverMakesASecondVeskFolder) {
+  t.bed.fake.addGroup(kUserName, "Vesk");
+  const struct {
+    const char *name;
+    FakeFault fault;
+    const char *title;
+  } cases[] = {
+      {"service error", {"Hostora.MediaGroup.FindByUserAndTitle", Kind::ErrorCode, 1, 1, 99},
+       "Error"},
+      {"dropped connection", {"Hostora.MediaGroup.FindByUserAndTitle", Kind::Close, 1, 5},
+       "Network is unavailable"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    t.bed.fake.injectFault(c.fault);
+    const Outcome outcome = share(t.pngCapture(), signedInProfile());
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_EQ(outcome.error.value("errorTitle").toString(), c.title);
+    EXPECT_EQ(groupsTitled("Vesk").size(), 1u);
+    EXPECT_EQ(requestsOf("Hostora.MediaGroup.Create"), 0);
+    EXPECT_TRUE(t.bed.fake.mediaSets().empty());
+    t.bed.fake.clearFaults();
+  }
+}
+
+TEST_F(HostoraShareHandler2Test, FoldersMyLibraryIsDefaultAndOnlyVeskIsMade) {
+  {
+    SCOPED_TRACE("My Library");
+    const Outcome outcome = share(t.pngCapture(), signedInProfile("My Library"));
+    ASSERT_TRUE(outcome.succeeded);
+    const auto defaults = groupsTitled("Default");
+    ASSERT_EQ(defaults.size(), 1u);
+    EXPECT_EQ(defaults[0].mediaSetIds.size(), 1);
+    EXPECT_TRUE(groupsTitled("My Library").empty());
+  }
+  {
+    SCOPED_TRACE("a missing folder of another name");
+    const Outcome outcome = share(t.pngCapture(), signedInProfile("Holidays"));
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::FolderNotFound);
+    EXPECT_EQ(outcome.error.value("errorMessage").toString(),
+              "Vesk could not find your \"Holidays\" folder on Hostora. Your capture is in your "
+              "History.");
+    EXPECT_TRUE(groupsTitled("Holidays").empty());
+  }
+  {
+    SCOPED_TRACE("an existing folder");
+    t.bed.fake.addGroup(kUserName, "Holidays");
+    EXPECT_TRUE(share(t.pngCapture(), signedInProfile("Holidays")).succeeded);
+    EXPECT_EQ(groupsTitled("Holidays").size(), 1u);
+    EXPECT_EQ(groupsTitled("Holidays")[0].mediaSetIds.size(), 1);
+  }
+}
+
+TEST_F(HostoraShareHandler2Test, AReshareReusesTheLinkOnlyForTheSameAccountAndAStillExistingSet) {
+  auto capture = t.pngCapture();
+  ASSERT_TRUE(share(capture, signedInProfile()).succeeded);
+  const QString firstLink = capture->url();
+  const QVariantMap firstInfo = capture->profileSpecificInfo();
+  ASSERT_EQ(requestsOf("Hostora.Upload.BeginUpload"), 1);
+
+  // The same account: the link again, nothing uploaded.
+  ASSERT_TRUE(share(capture, signedInProfile()).succeeded);
+  EXPECT_EQ(capture->url(), firstLink);
+  EXPECT_EQ(requestsOf("Hostora.Upload.BeginUpload"), 1);
+
+  // Another account never asks for this account's set: it uploads a copy of its own.
+  t.bed.fake.addUser("bob", "bob@example.com", "bobs password");
+  auto bob = test::HostoraDestinationTestBed::profile("bob@example.com");
+  bob->setAuthCode(t.bed.fake.authCodeFor("bob"));
+  t.bed.fake.clearRequests();
+  ASSERT_TRUE(share(capture, bob).succeeded);
+  for (const auto &request : t.bed.fake.requestsFor("Hostora.MediaSet.GetUrl"))
+    EXPECT_NE(request.value("mediaSetId"), firstInfo.value("mediaSetId").toString());
+  EXPECT_EQ(requestsOf("Hostora.Upload.BeginUpload"), 1);
+  EXPECT_NE(capture->url(), firstLink);
+  EXPECT_EQ(capture->profileSpecificInfo().value("userName").toString(), "bob");
+
+  // A set the service no longer has (code 19) is uploaded again.
+  auto alice = signedInProfile();
+  capture->setProfileSpecificInfo(firstInfo);
+  auto proxy = t.bed.signedInProxy();
+  ASSERT_TRUE(proxy->deleteMediaSet(firstInfo.value("mediaSetId").toString()));
+  t.bed.fake.clearRequests();
+  ASSERT_TRUE(share(capture, alice).succeeded);
+  EXPECT_EQ(requestsOf("Hostora.Upload.BeginUpload"), 1);
+  EXPECT_NE(capture->profileSpecificInfo().value("mediaSetId"), firstInfo.value("mediaSetId"));
+}
+
+TEST_F(HostoraShareHandler2Test, EmbeddingGivesTheEmbedCodeOrTheNoteForAPrivateFolder) {
+  auto profile = signedInProfile();
+  profile->setIsEmbed(true);
+  auto capture = t.pngCapture();
+  ASSERT_TRUE(share(capture, profile).succeeded);
+  EXPECT_TRUE(capture->url().startsWith("<iframe src=\"http://www.hostora.test/embed/"));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), capture->url());
+
+  t.bed.fake.addGroup(kUserName, "Private", 1, "Password");
+  auto privateProfile = signedInProfile("Private");
+  privateProfile->setIsEmbed(true);
+  auto second = t.pngCapture("second.png");
+  ASSERT_TRUE(share(second, privateProfile).succeeded);
+  EXPECT_TRUE(second->url().startsWith("<!--NOTE: Hostora does not return embed code"));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), second->url());
+}
+
+TEST_F(HostoraShareHandler2Test, AVideoGetsItsPlayerData) {
+  for (const char *extension : {"mp4", "swf"}) {
+    SCOPED_TRACE(extension);
+    auto capture = t.movieCapture(extension);
+    ASSERT_TRUE(share(capture, signedInProfile()).succeeded);
+    const QString id = capture->profileSpecificInfo().value("mediaSetId").toString();
+    for (const auto &set : t.bed.fake.mediaSets()) {
+      if (set.id != id) continue;
+      ASSERT_TRUE(set.rdtData.count("/rdtData/general/controller"));
+      const QByteArray data = set.rdtData.at("/rdtData/general/controller");
+      EXPECT_TRUE(data.contains(QByteArray(extension) == "mp4" ? "veskh264player.swf"
+                                                                : "veskswfplayer.swf"));
+    }
+  }
+}
+
+// Each error row the fake can produce ends in its text, and a failed upload leaves nothing
+// half-done at the service.
+TEST_F(HostoraShareHandler2Test, EveryErrorRowEndsInItsText) {
+  const struct {
+    const char *name;
+    std::function<void(test::HostoraDestinationTestBed &, CaptureInfo &)> arrange;
+    const char *title;
+    const char *message;
+  } rows[] = {
+      {"30001 no connection",
+       [](auto &t, auto &) {
+         t.bed.fake.injectFault({"Hostora.MediaSet.Create", Kind::Close, 1, 3});
+       },
+       "Network is unavailable", "Unable to connect to Hostora.  The capture is in your History."},
+      {"30003 proxy login",
+       [](auto &t, auto &) {
+         t.bed.fake.injectFault({"Hostora.MediaSet.Create", Kind::ErrorCode, 1, 1, 30003});
+       },
+       "HTTP Proxy Requires Authentication",
+       "Your capture cannot be shared until you log in to your HTTP proxy.  Your capture has been "
+       "sent to your History"},
+      {"2 old client",
+       [](auto &t, auto &) {
+         t.bed.fake.injectFault({"Hostora.Upload.BeginUpload", Kind::ErrorCode, 1, 1, 2});
+       },
+       "Unable to communication with Hostora",
+       "This version of Vesk is unable to communicate with Hostora.  Your capture is in your "
+       "History."},
+      {"26 storage full",
+       [](auto &t, auto &) { t.bed.fake.setStorageLimit(kUserName, 1000); }, "",
+       "You have reached your storage limit on Hostora, try deleting some stuff to free up space. "
+       " Your capture has been sent to your History."},
+      {"28 account expired",
+       [](auto &t, auto &) { t.bed.fake.setUserExpired(kUserName, true); }, "Account Expired",
+       "Your Hostora account has expired.  Your capture has been sent to your History."},
+      {"2000 unreadable file",
+       [](auto &, CaptureInfo &capture) { QFile::remove(capture.filePath()); },
+       "File cannot be opened", "Unable to share your capture.  Local file cannot be opened."},
+      {"any other code",
+       [](auto &t, auto &) {
+         t.bed.fake.injectFault({"Hostora.MediaSet.GetUrl", Kind::ErrorCode, 1, 1, 77});
+       },
+       "Error",
+       "An error occurred while sharing.  Your capture was not shared but is in your History."},
+      {"no network",
+       [](auto &t, auto &) { t.network->online = false; }, "Network is unavailable",
+       "There was a problem connecting to the Internet.  Your capture was not uploaded but is in "
+       "your History."},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    auto capture = t.pngCapture();
+    row.arrange(t, *capture);
+    const Outcome outcome = share(capture, signedInProfile());
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_EQ(outcome.error.value("errorTitle").toString(), row.title);
+    EXPECT_EQ(outcome.error.value("errorMessage").toString(), row.message);
+    EXPECT_EQ(t.bed.fake.unfinishedUploads(), 0);
+    EXPECT_TRUE(capture->url().isEmpty());
+    t.bed.fake.clearFaults();
+    t.bed.fake.setStorageLimit(kUserName, -1);
+    t.bed.fake.setUserExpired(kUserName, false);
+    t.network->online = true;
+  }
+}
+
+TEST_F(HostoraShareHandler2Test, AnUnreachableServiceAndAFailingKeyringHaveTheirOwnMessages) {
+  auto profile = test::HostoraDestinationTestBed::profile(test::HostoraDestinationTestBed::uniqueEmail("alive"));
+  t.savePassword(profile->userEmailAddress(), kPassword);
+  t.bed.fake.injectFault({"Hostora.Info.Alive", Kind::Close, 1, 5});
+  const Outcome outcome = share(t.pngCapture(), profile);
+  EXPECT_FALSE(outcome.succeeded);
+  EXPECT_EQ(outcome.error.value("errorTitle").toString(), "Network is Unavailable");
+  EXPECT_EQ(outcome.error.value("errorMessage").toString(),
+            "Vesk is unable to connect to Hostora. Your capture was not uploaded but is in your "
+            "History.");
+  EXPECT_EQ(outcome.error.value("errorType").toInt(), 4);
+  EXPECT_EQ(signIn.asked, 0);
+}
+
+TEST_F(HostoraShareHandler2Test, ACancelStopsTheUploadAndLeavesNothingBehind) {
+  // A capture large enough for several chunks; the cancel comes with the first upload report.
+  auto capture = t.movieCapture();
+  QFile::remove(capture->filePath());
+  QFile::copy(test::writePatternFile(*t.dir, "big", 3'000'000), capture->filePath());
+  bool cancelled = false;
+  NotificationCenter::defaultCenter().addObserver(
+      SHShareUpdateProgress,
+      [&](const Notification &note) {
+        if (!cancelled && note.userInfo.value(ShareHandlerBase::kProgress).toFloat() >= 9) {
+          cancelled = true;
+          handler.cancelShare();
+        }
+      },
+      nullptr, this);
+  const Outcome outcome = share(capture, signedInProfile());
+  NotificationCenter::defaultCenter().removeOwner(this);
+  EXPECT_TRUE(cancelled);
+  EXPECT_FALSE(outcome.succeeded);
+  EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::UploadCancelled);
+  EXPECT_EQ(t.bed.fake.unfinishedUploads(), 0);
+  EXPECT_TRUE(t.bed.fake.media().empty());
+}
+
+TEST_F(HostoraShareHandler2Test, DeletesRemoveTheSetAndTellEachFailure) {
+  auto capture = t.pngCapture();
+  ASSERT_TRUE(share(capture, signedInProfile()).succeeded);
+  ASSERT_EQ(t.bed.fake.mediaSets().size(), 1u);
+
+  const struct {
+    const char *name;
+    std::optional<FakeFault> fault;
+    bool succeeds;
+    const char *title;
+    const char *message;
+  } rows[] = {
+      {"28 account expired", FakeFault{"Hostora.MediaSet.Delete", Kind::ErrorCode, 1, 1, 28},
+       false, "Hostora account has expired",
+       "Your Hostora account has expired.  Your capture was not deleted, but the link doesn't "
+       "work anymore."},
+      {"30003 proxy login", FakeFault{"Hostora.MediaSet.Delete", Kind::ErrorCode, 1, 1, 30003},
+       false, "HTTP proxy requires authentication",
+       "Your HTTP proxy requires authentication.  Your capture was not deleted."},
+      {"refused", FakeFault{"Hostora.MediaSet.Delete", Kind::ErrorCode, 1, 1, 55}, false, "Error",
+       "An error occurred while deleting"},
+      {"deleted", std::nullopt, true, "", ""},
+      {"already gone", std::nullopt, true, "", ""},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.fault) t.bed.fake.injectFault(*row.fault);
+    const Outcome outcome = remove(capture, signedInProfile());
+    EXPECT_EQ(outcome.succeeded, row.succeeds);
+    if (!row.succeeds) {
+      EXPECT_EQ(outcome.error.value("errorTitle").toString(), row.title);
+      EXPECT_EQ(outcome.error.value("errorMessage").toString(), row.message);
+      EXPECT_EQ(t.bed.fake.mediaSets().size(), 1u);
+    } else {
+      EXPECT_TRUE(t.bed.fake.mediaSets().empty());
+    }
+    t.bed.fake.clearFaults();
+  }
+
+  // A delete whose sign-in the user cancelled.
+  const Outcome cancelled = remove(capture, test::HostoraDestinationTestBed::profile());
+  EXPECT_FALSE(cancelled.succeeded);
+  EXPECT_EQ(cancelled.shareError.kind, ShareError::Kind::LoginCancelled);
+  EXPECT_EQ(cancelled.error.value("errorMessage").toString(),
+            "You need to log in if you want to delete.");
+}
+
+TEST_F(HostoraShareHandler2Test, TheFolderListIsSortedAndKeepsTheAuthCode) {
+  t.bed.fake.addGroup(kUserName, "Zebra");
+  t.bed.fake.addGroup(kUserName, "Apples");
+  signIn.answer = QVariantMap{{"authCode", t.bed.fake.authCodeFor(kUserName)},
+                              {"emailAddress", kEmail},
+                              {"userName", kUserName}};
+  auto profile = test::HostoraDestinationTestBed::profile();
+  const auto folders = handler.getFolderListForProfile(profile);
+  ASSERT_TRUE(folders);
+  QStringList titles;
+  for (const QVariant &folder : *folders) titles.append(folder.toMap().value("title").toString());
+  EXPECT_EQ(titles, (QStringList{"Apples", "Default", "Zebra"}));
+  EXPECT_FALSE(profile->authCode().isEmpty());
+
+  t.bed.fake.injectFault({"Hostora.Info.Alive", Kind::Close, 1, 5});
+  EXPECT_THROW(handler.getFolderListForProfile(profile), NetworkUnavailableException);
+}
+
+TEST_F(HostoraShareHandler2Test, AccountCreationTellsWhyItFailed) {
+  t.bed.fake.addUser("taken", "taken@example.com", "whatever1");
+  const QString alert = "Unable to create a Hostora account";
+  const struct {
+    const char *name;
+    const char *user;
+    const char *email;
+    std::optional<FakeFault> fault;
+    const char *info;
+  } rows[] = {
+      {"e-mail in use", "newbie", "taken@example.com", std::nullopt,
+       "The email address taken@example.com is already in use."},
+      {"name in use", "taken", "fresh@example.com", std::nullopt,
+       "The display name taken is already in use."},
+      {"invalid e-mail", "newbie", "not-an-address", std::nullopt,
+       "Please enter a valid email address"},
+      {"invalid name", "n", "fresh@example.com", std::nullopt,
+       "Invalid display name.  A valid display name is between 5 and 20 characters, starts with "
+       "a letter, does not include spaces, and is made up of letters, numbers, and the following "
+       "symbols: period (.), hyphen (-),  underscore (_)."},
+      {"weak password", "newbie", "fresh@example.com",
+       FakeFault{"Hostora.Admin.User.Create", Kind::ErrorCode, 1, 1, 40},
+       "Password not valid.  Please select a stronger password."},
+      {"no connection", "newbie", "fresh@example.com",
+       FakeFault{"Hostora.Admin.User.Create", Kind::Close, 1, 3},
+       "You must be connected to the internet to create a Hostora account"},
+      {"another code", "newbie", "fresh@example.com",
+       FakeFault{"Hostora.Admin.User.Create", Kind::ErrorCode, 1, 1, 88, "Try again later"},
+       "Try again later"},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.fault) t.bed.fake.injectFault(*row.fault);
+    const auto made = HostoraShareHandler2::createAccountWithUserName(row.user, row.email,
+                                                                      "s3cret-pass", "FR");
+    ASSERT_FALSE(made);
+    EXPECT_EQ(made.error().alertMessage, alert);
+    EXPECT_EQ(made.error().infoMessage, row.info);
+    t.bed.fake.clearFaults();
+  }
+
+  ASSERT_TRUE(HostoraShareHandler2::createAccountWithUserName("newbie", "fresh@example.com",
+                                                              "s3cret-pass", "FR"));
+  const auto user = t.bed.fake.user("newbie");
+  ASSERT_TRUE(user);
+  EXPECT_TRUE(user->activated);
+  EXPECT_EQ(t.bed.fake.requestsFor("Hostora.Admin.User.Create").back().value("country"), "FR");
+  EXPECT_EQ(requestsOf("Hostora.Admin.Notify.SendActivateEmail"), 1);
+  t.bed.expectEveryRequestSignedAndClean();
+}
+
+}  // namespace
+}  // namespace vesk

@@ -1,0 +1,111 @@
+// The account window run for a share: the share manager's thread waits while the user signs in on
+// the GUI thread; the wait ends when the window ends for any reason, and quitting never hangs.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include "AccountWindowDriving.h"
+#include "HostoraDestinationTestBed.h"
+#include "core/NotificationNames.h"
+#include "destinations/BuiltinDestinations.h"
+#include "sharing/ProfileLoader.h"
+#include "sharing/ProfileManager.h"
+#include "sharing/ShareHandlerRegistry.h"
+#include "sharing/ShareManager2.h"
+#include "support/ShareNotificationRecorder.h"
+#include "support/Wait.h"
+
+namespace vesk {
+namespace {
+
+using test::kEmail;
+using test::kPassword;
+using test::kUserName;
+
+class HostoraSignInWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(registerBuiltinDestinations(loader, registry));
+    profiles = std::make_unique<ProfileManager>(loader);
+    manager = std::make_unique<ShareManager2>(*profiles, registry,
+                                              [](const QString &, const QString &) {});
+    // Alice's button, whose password is nowhere: sharing asks for it.
+    auto profile = test::HostoraDestinationTestBed::profile(kEmail);
+    guid = profiles->registerShareProfile(profile);
+  }
+  void TearDown() override { QApplication::closeAllWindows(); }
+
+  CaptureInfo::Ptr capture() {
+    auto made = t.pngCapture();
+    made->setProfileGUID(guid);
+    made->setProfileDictionary(ProfileManager::dictionaryFromProfile(*profiles->profileForGUID(guid)));
+    return made;
+  }
+
+  bool finished(const test::ShareNotificationRecorder &recorder) {
+    for (const Notification &note : recorder.notifications())
+      if (note.name == SHShareCompletedSuccessfully || note.name == SHShareFailed) return true;
+    return false;
+  }
+
+  test::HostoraDestinationTestBed t;
+  ProfileLoader loader;
+  ShareHandlerRegistry registry;
+  std::unique_ptr<ProfileManager> profiles;
+  std::unique_ptr<ShareManager2> manager;
+  QString guid;
+};
+
+TEST_F(HostoraSignInWindowTest, TheUserSignsInWhileTheShareWaitsAndTheShareGoesOn) {
+  test::ShareNotificationRecorder recorder({SHShareCompletedSuccessfully, SHShareFailed});
+  bool sawLogInMode = false;
+  test::whenReady(test::visibleAccountWindow, [&] {
+    HostoraAccount *window = test::visibleAccountWindow();
+    sawLogInMode = window->form().mode() == HostoraAccountMode::LogIn;
+    EXPECT_EQ(test::control<QLineEdit>(window, "Email")->text(), kEmail);
+    test::type(window, "Password", kPassword);
+    window->findChild<QCheckBox *>("storePasswordInKeychain")->setChecked(false);
+    test::press(window, "Login");
+  });
+  auto shared = capture();
+  manager->share(shared);
+  ASSERT_TRUE(test::waitUntil([&] { return finished(recorder); }));
+  EXPECT_TRUE(sawLogInMode);
+  ASSERT_EQ(recorder.names(), QStringList{SHShareCompletedSuccessfully});
+  EXPECT_TRUE(shared->url().startsWith("http://hostora.test/m/"));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), shared->url());
+  EXPECT_FALSE(test::visibleAccountWindow());
+  // The sign-in is kept for the button's next share, in memory only.
+  auto stored = std::dynamic_pointer_cast<HostoraProfile>(profiles->profileForGUID(guid));
+  EXPECT_EQ(stored->userName(), kUserName);
+  EXPECT_FALSE(t.everyFileOfTheHome().contains(kPassword.toUtf8()));
+}
+
+TEST_F(HostoraSignInWindowTest, AWindowClosedByTheApplicationEndsTheShareAsACancelledLogin) {
+  test::ShareNotificationRecorder recorder({SHShareCompletedSuccessfully, SHShareFailed});
+  test::whenReady(test::visibleAccountWindow, [] { test::visibleAccountWindow()->close(); });
+  manager->share(capture());
+  ASSERT_TRUE(test::waitUntil([&] { return finished(recorder); }));
+  ASSERT_EQ(recorder.names(), QStringList{SHShareFailed});
+  EXPECT_EQ(test::shareErrorOf(recorder.notifications()[0]).kind, ShareError::Kind::LoginCancelled);
+  EXPECT_TRUE(t.bed.fake.mediaSets().empty());
+}
+
+// Quitting while the share waits for the window: the application's loop ends, the share manager
+// goes, and nothing hangs.
+TEST_F(HostoraSignInWindowTest, QuittingWhileTheWindowIsOpenDoesNotHang) {
+  test::ShareNotificationRecorder recorder({SHShareCompletedSuccessfully, SHShareFailed});
+  test::whenReady(test::visibleAccountWindow, [] { QApplication::quit(); });
+  QTimer::singleShot(0, qApp, [this] { manager->share(capture()); });
+  QApplication::exec();
+  manager.reset();  // joins the share thread
+  ASSERT_EQ(recorder.names(), QStringList{SHShareFailed});
+  EXPECT_FALSE(test::visibleAccountWindow());
+  EXPECT_TRUE(HostoraLoginHandler::applicationIsQuitting());
+}
+
+}  // namespace
+}  // namespace vesk
