@@ -517,18 +517,11 @@ TEST_F(HostoraButtonRoadTest, ASharedCaptureIsOnTheServiceOnTheClipboardAndInThe
     const QString media = bin().binItems().front()->captureInfo()->filePath();
     ASSERT_TRUE(bin().fileIsInBin(media));
     ASSERT_TRUE(QFile::exists(media));
-    const auto sets = test::setsInFolder(t.bed.fake);
-    ASSERT_EQ(sets.size(), 1u);
-    EXPECT_EQ(t.bed.fake.storedBytes(sets[0].defaultMediaId), test::fileBytes(media));
-
     // The clipboard holds the link, or the embed code with embedding on.
-    const QString link = QStringLiteral("http://hostora.test/m/") + sets[0].guid;
+    const QString link = test::expectSharedToVeskFolder(t.bed.fake, media, row.embed);
+    ASSERT_FALSE(link.isEmpty());
+    const auto sets = test::setsInFolder(t.bed.fake);
     const QString clipboard = QGuiApplication::clipboard()->text();
-    if (row.embed) {
-      EXPECT_TRUE(clipboard.startsWith("<iframe src=\"http://www.hostora.test/embed/")) << qPrintable(clipboard);
-    } else {
-      EXPECT_EQ(clipboard, link);
-    }
 
     // The item's record on disk has the result, the account and the media set.
     const QFileInfo file(media);

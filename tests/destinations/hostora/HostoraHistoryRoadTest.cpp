@@ -164,18 +164,11 @@ TEST_F(HostoraHistoryRoadTest, ASharedCaptureIsInTheVeskFolderOnTheClipboardAndI
     shareAndWait(capture);
 
     // The service holds the capture's bytes in the account's "Vesk" folder.
-    const auto sets = setsInVeskFolder();
-    ASSERT_EQ(sets.size(), 1u);
-    EXPECT_EQ(t.bed.fake.storedBytes(sets[0].defaultMediaId), test::fileBytes(mediaPath));
-    const QString link = QStringLiteral("http://hostora.test/m/") + sets[0].guid;
-
     // The clipboard holds the link, or the embed code with embedding on.
+    const QString link = test::expectSharedToVeskFolder(t.bed.fake, mediaPath, row.embed);
+    ASSERT_FALSE(link.isEmpty());
+    const auto sets = test::setsInFolder(t.bed.fake);
     const QString clipboard = QGuiApplication::clipboard()->text();
-    if (row.embed) {
-      EXPECT_TRUE(clipboard.startsWith("<iframe src=\"http://www.hostora.test/embed/")) << qPrintable(clipboard);
-    } else {
-      EXPECT_EQ(clipboard, link);
-    }
 
     // The history item, read back from disk, records the result and the media set.
     openHistory();

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QClipboard>
+
 #include <memory>
 #include <vector>
 
@@ -48,6 +51,23 @@ inline std::vector<FakeHostoraService::MediaSet> setsInFolder(const FakeHostoraS
       if (group.mediaSetIds.contains(set.id)) found.push_back(set);
   }
   return found;
+}
+
+// Checks that the one media set in "Vesk" at the fake holds the bytes of `mediaPath` and that the
+// clipboard holds its link, or the embed code with `embed` on. Gives the link (empty on failure).
+inline QString expectSharedToVeskFolder(const FakeHostoraService &fake, const QString &mediaPath, bool embed) {
+  const auto sets = setsInFolder(fake);
+  EXPECT_EQ(sets.size(), 1u);
+  if (sets.size() != 1) return {};
+  EXPECT_EQ(fake.storedBytes(sets[0].defaultMediaId), fileBytes(mediaPath));
+  const QString link = QStringLiteral("http://hostora.test/m/") + sets[0].guid;
+  const QString clipboard = QGuiApplication::clipboard()->text();
+  if (embed) {
+    EXPECT_TRUE(clipboard.startsWith("<iframe src=\"http://www.hostora.test/embed/")) << qPrintable(clipboard);
+  } else {
+    EXPECT_EQ(clipboard, link);
+  }
+  return link;
 }
 
 }  // namespace vesk::test
