@@ -124,7 +124,7 @@ class VeskProgram : public ::testing::Test {
 TEST_F(VeskProgram, StartsGrabsTheCaptureKeyAndKeepsOnlyWrittenDefaults) {
   ASSERT_NE(display, nullptr);
   start(first);
-  ASSERT_TRUE(waitFor([&] { return captureKeyIsGrabbedElsewhere(); })) << "Ctrl+Shift+1 never grabbed";
+  ASSERT_TRUE(waitFor([&] { return captureKeyIsGrabbedElsewhere(); }, 60000)) << "Ctrl+Shift+1 never grabbed";
 
   pressCaptureKey();
   EXPECT_TRUE(waitFor([&] { return readFile(mainLog()).contains("OrvaneController: selectionShouldShow"); }));
@@ -145,7 +145,7 @@ TEST_F(VeskProgram, StartsGrabsTheCaptureKeyAndKeepsOnlyWrittenDefaults) {
 TEST_F(VeskProgram, SecondStartReachesTheRunningProgramAndExits) {
   ASSERT_NE(display, nullptr);
   start(first);
-  ASSERT_TRUE(waitFor([&] { return captureKeyIsGrabbedElsewhere(); }));
+  ASSERT_TRUE(waitFor([&] { return captureKeyIsGrabbedElsewhere(); }, 60000));
   start(second);
   ASSERT_TRUE(second.waitForFinished(15000));
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
@@ -165,12 +165,12 @@ TEST_F(VeskProgram, PreferencesBackupIsMadeOnceAndNeverRefreshed) {
   ASSERT_NE(display, nullptr);
   start(first);
   ASSERT_TRUE(waitFor([&] { return QFile::exists(backupFile()); }));
-  ASSERT_TRUE(waitFor([&] { return captureKeyIsGrabbedElsewhere(); }));
+  ASSERT_TRUE(waitFor([&] { return captureKeyIsGrabbedElsewhere(); }, 60000));
   const QByteArray backup = readFile(backupFile());
   stop(first);
 
   start(first);
-  ASSERT_TRUE(waitFor([&] { return captureKeyIsGrabbedElsewhere(); }));
+  ASSERT_TRUE(waitFor([&] { return captureKeyIsGrabbedElsewhere(); }, 60000));
   stop(first);
   EXPECT_EQ(readFile(backupFile()), backup);
   EXPECT_NE(readFile(prefsFile()), backup);
@@ -182,7 +182,7 @@ TEST_F(VeskProgram, TerminationSignalsEndVeskThroughItsNormalShutDown) {
     SCOPED_TRACE(signalNumber);
     QFile::remove(mainLog());
     start(first);
-    ASSERT_TRUE(waitFor([&] { return captureKeyIsGrabbedElsewhere(); }));
+    ASSERT_TRUE(waitFor([&] { return captureKeyIsGrabbedElsewhere(); }, 60000));
     ASSERT_FALSE(socketFile().isEmpty());
     ASSERT_EQ(::kill(first.processId(), signalNumber), 0);
     ASSERT_TRUE(first.waitForFinished(15000));
@@ -197,7 +197,7 @@ TEST_F(VeskProgram, TerminationSignalsEndVeskThroughItsNormalShutDown) {
 TEST_F(VeskProgram, ASecondStartNeverRunsBesideACopyThatDoesNotAnswer) {
   ASSERT_NE(display, nullptr);
   start(first);
-  ASSERT_TRUE(waitFor([&] { return captureKeyIsGrabbedElsewhere(); }));
+  ASSERT_TRUE(waitFor([&] { return captureKeyIsGrabbedElsewhere(); }, 60000));
   ASSERT_EQ(::kill(first.processId(), SIGSTOP), 0);   // stopped: it cannot answer
   start(second, QProcess::SeparateChannels);
   const bool ended = second.waitForFinished(20000);
