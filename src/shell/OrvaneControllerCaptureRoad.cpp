@@ -2,6 +2,7 @@
 // selector and the capture control to a new capture's editor, and the editors' own endings
 // (closed without sharing, handed to Framix).
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <algorithm>
 
@@ -12,6 +13,7 @@
 #include "editors/canvas/ImageEditorView.h"
 #include "editors/controller/ImageEditorController.h"
 #include "editors/frame/FramixApplication.h"
+#include "editors/preview/VideoEditorController.h"
 #include "history/Bin.h"
 #include "platform/UserDefaults.h"
 #include "sharing/ShareMonitorPresenter.h"
@@ -90,21 +92,33 @@ void OrvaneController::videoCaptureFinishedWithRect(const QRectF &rect, const QS
   HVLogWithPrefix(LogCategory::UI, "OrvaneController: videoCaptureFinishedWithRect:\"%s\" (%s)  (%2.1f,%2.1f  %2.1f,%2.1f)",
                   qPrintable(path), success ? "goodRecording" : "not goodRecording", rect.x(), rect.y(),
                   rect.width(), rect.height());
+  // The poster of the movie; the capture control replaces it with its next recording.
+  const QImage thumbnail = mCaptureControl ? mCaptureControl->swfThumbnail() : QImage();
   if (!success) {
-    // A recording that did not succeed leaves nothing in New Captures.
+    // A cancel, a redo or a recording that failed (the recording has already told the user why)
+    // leaves nothing in New Captures and opens nothing.
     if (mBin->historyIsAvailable() && !path.isEmpty()) mBin->editFinished(path);
     return;
   }
-  openVideoInEditor(path, truncated, rect.size(), rect.topLeft(), QImage());
+  if (const QFileInfo movie(path); !movie.isFile() || movie.size() == 0) {
+    // A stop reported as good must still have left a movie; an editor on no file could only fail.
+    HVLogWithPrefix(LogCategory::Error, "OrvaneController: the recording left no movie at %s", qPrintable(path));
+    if (mBin->historyIsAvailable() && !path.isEmpty()) mBin->editFinished(path);
+    presenter().showAlertMessage(localizedString("Your recording could not be saved.", "Vesk"),
+                                 localizedString("Recording Not Saved", "Vesk"));
+    return;
+  }
+  openVideoInEditor(path, truncated, rect.size(), rect.topLeft(), thumbnail);
 }
 
 void OrvaneController::openVideoInEditor(const QString &path, bool truncated, QSizeF size, QPointF origin,
                                          const QImage &thumbnail) {
-  // The video preview editor opens here on a new record of the movie (its path, size and poster)
-  // and joins the editor list; from its share button the movie takes the same road as an image.
-  HVLogWithPrefix(LogCategory::UI, "OrvaneController: the movie %s%s waits in New Captures (%2.1f,%2.1f at %2.1f,%2.1f%s)",
-                  qPrintable(path), truncated ? " (truncated)" : "", size.width(), size.height(), origin.x(),
-                  origin.y(), thumbnail.isNull() ? "" : ", with a poster");
+  auto capture = CaptureInfo::create();
+  capture->setFilePath(path);
+  capture->setSize(size);
+  capture->setThumbNail(thumbnail);
+  addEditor(VideoEditorController::initWithCapture(
+      capture, origin, truncated ? VideoEditorController::Truncated::Yes : VideoEditorController::Truncated::No, this));
 }
 
 void OrvaneController::userCanceledSelection() {

@@ -5,6 +5,7 @@
 #include "core/Localization.h"
 #include "editors/canvas/ImageEditorView.h"
 #include "editors/controller/ImageEditorController.h"
+#include "editors/preview/VideoEditorController.h"
 #include "history/Bin.h"
 #include "platform/MainThread.h"
 #include "sharing/ShareManager2.h"
@@ -20,9 +21,7 @@ void OrvaneController::openBinImageInEditor(const CaptureInfo::Ptr &capture) {
 
 void OrvaneController::openBinVideoInEditor(const CaptureInfo::Ptr &capture) {
   VeskToastManager::sharedManager().closeCurrentToast();
-  // The video preview editor opens here on the history's record and joins the editor list.
-  HVLogWithPrefix(LogCategory::UI, "OrvaneController: no video preview for %s",
-                  capture ? qPrintable(capture->filePath()) : "(none)");
+  if (capture) addEditor(VideoEditorController::initWithCaptureFromBin(capture, this));
 }
 
 void OrvaneController::shareFromBin(const CaptureInfo::Ptr &capture) {

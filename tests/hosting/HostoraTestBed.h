@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
@@ -21,7 +22,10 @@
 namespace vesk::test {
 
 inline const QString kUserName = QStringLiteral("alice");
-inline const QString kEmail = QStringLiteral("alice@example.com");
+// Per test process: every test shares the session's one keyring, and a test bed removes the
+// passwords it saved when it ends, so a fixed address would take the password from under a test
+// running beside it.
+inline const QString kEmail = QStringLiteral("alice-%1@example.com").arg(QCoreApplication::applicationPid());
 inline const QString kPassword = QStringLiteral("correct horse battery");
 
 // The fake with the account alice, and proxies on it.

@@ -20,22 +20,6 @@
 namespace vesk {
 namespace {
 
-struct QuietController : ShareManagerObserver {
-  void shareCompleted(const CaptureInfo::Ptr &) override {}
-  void shareCompletedMainThread(const CaptureInfo::Ptr &) override {}
-  void deleteItemWithCapture(const CaptureInfo::Ptr &) override {}
-  void deleteItemWithCaptureInfoMainThread(const CaptureInfo::Ptr &) override {}
-  bool hideMoreBallIfOut() override { return false; }
-  void reshowMoreBall() override {}
-  QVariantMap proxyCredentials() override { return {}; }
-};
-
-struct QuietPresenter : ShareMonitorPresenter {
-  void displayFailureToast(const QString &, const QString &) override {}
-  void showAlertMessage(const QString &, const QString &) override {}
-  BatchDeleteChoice runBatchDeleteAlert(const QString &, const QString &) override { return BatchDeleteChoice::Cancel; }
-};
-
 TEST(LauncherShareMonitorTest, ProgressFromAShareThreadReachesTheUploadWindow) {
   test::LauncherHome home;
   home.defaults.setBool(true, "SkipSplashScreen");
@@ -46,8 +30,8 @@ TEST(LauncherShareMonitorTest, ProgressFromAShareThreadReachesTheUploadWindow) {
                        {.screens = [&] { return screens; },
                         .pointer = [] { return QPointF(600, 300); },
                         .confirmStopUpload = [] { return true; }});
-  QuietController observer;
-  QuietPresenter presenter;
+  test::QuietObserver observer;
+  test::QuietPresenter presenter;
   ShareMonitor monitor(observer, presenter, &launcher);
   launcher.setUploadControlDelegate([&] {
     ++cancels;

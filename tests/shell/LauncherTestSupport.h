@@ -12,10 +12,31 @@
 #include "shell/DebugSettings.h"
 #include "shell/LauncherProtocol.h"
 #include "shell/MoreBallProtocol.h"
+#include "sharing/ShareManagerObserver.h"
+#include "sharing/ShareMonitorPresenter.h"
 #include "shell/SunLauncher.h"
 #include "support/TempHome.h"
 
 namespace vesk::test {
+
+// A share monitor's controller and presenter that take every call and do nothing, for tests that
+// watch only the launcher's side.
+struct QuietObserver : ShareManagerObserver {
+  void shareCompleted(const CaptureInfo::Ptr &) override {}
+  void shareCompletedMainThread(const CaptureInfo::Ptr &) override {}
+  void deleteItemWithCapture(const CaptureInfo::Ptr &) override {}
+  void deleteItemWithCaptureInfoMainThread(const CaptureInfo::Ptr &) override {}
+  bool hideMoreBallIfOut() override { return false; }
+  void reshowMoreBall() override {}
+  QVariantMap proxyCredentials() override { return {}; }
+};
+
+struct QuietPresenter : ShareMonitorPresenter {
+  void displayFailureToast(const QString &, const QString &) override {}
+  void showAlertMessage(const QString &, const QString &) override {}
+  BatchDeleteChoice runBatchDeleteAlert(const QString &, const QString &) override { return BatchDeleteChoice::Cancel; }
+};
+
 
 // The controller's side of the launcher and the more ball, recording what it is asked.
 struct RecordingController : LauncherProtocol, MoreBallProtocol {

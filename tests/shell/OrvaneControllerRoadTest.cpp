@@ -1,6 +1,7 @@
 // The application controller's road without a display: editors opened on new and history captures,
 // the hand-over to the history and the share manager with the real folder and clipboard
-// destinations, completions, toasts, deletes, the update gate and the Framix hand-over.
+// destinations, completions, toasts, deletes, the update gate and the Framix hand-over; the
+// default Hostora button against the loopback fake of the service.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,9 +14,11 @@
 #include <QThread>
 
 #include "FakeHotKeys.h"
+#include "destinations/hostora/HostoraRoadSupport.h"
 #include "core/DefaultsKeys.h"
 #include "editors/canvas/ImageEditorView.h"
 #include "editors/controller/ImageEditorController.h"
+#include "editors/preview/VideoEditorController.h"
 #include "history/Bin.h"
 #include "history/BinFileHelper.h"
 #include "history/HistoryFiles.h"
@@ -321,24 +324,88 @@ TEST_F(ControllerRoadTest, DeletingRemovesOnlyTheDeletedItemsOwnFolder) {
   EXPECT_EQ(bin().binItems().size(), 1u);
 }
 
-TEST_F(ControllerRoadTest, ARecordedMovieReachesTheHistoryByTheSameRoad) {
-  auto path = bin().tempVideoFilepath("mp4");
-  ASSERT_TRUE(path.has_value());
+// A recording as the capture control leaves it in "New Captures".
+QString recordedMovie(Bin &bin, QSize size = {160, 120}) {
+  auto path = bin.tempVideoFilepath("mp4");
+  EXPECT_TRUE(path.has_value());
+  if (!path) return {};
   QFile::remove(*path);
-  ASSERT_TRUE(test::HistoryFiles::writeMovie(*path, {160, 120}));
-  auto movie = CaptureInfo::create();
-  movie->setFilePath(*path);
-  movie->setSize({160, 120});
-  movie->setTitle("Movie");
-  movie->setShareLocation("Save");
-  movie->setProfileGUID(saveGuid);
-  controller->shareCapture(movie, saveGuid, true, nullptr);
-  ASSERT_TRUE(waitUntil([&] { return toast() || !presenter.failureToasts.isEmpty(); }));
+  EXPECT_TRUE(test::HistoryFiles::writeMovie(*path, size));
+  return *path;
+}
+
+TEST_F(ControllerRoadTest, AGoodRecordingOpensThePreviewAndReachesTheHistoryByTheSameRoad) {
+  const QString path = recordedMovie(bin());
+  controller->videoCaptureFinishedWithRect(QRectF(40, 60, 160, 120), path, false, true);
+  ASSERT_EQ(controller->clippingEditors().size(), 1u);
+  auto *preview = dynamic_cast<VideoEditorController *>(controller->clippingEditors().back().get());
+  ASSERT_NE(preview, nullptr) << "a movie opens in the video preview";
+  EXPECT_EQ(preview->filepath(), path);
+  EXPECT_EQ(preview->captureInfo()->size(), QSizeF(160, 120));
+  EXPECT_EQ(preview->recordingLimitSheet(), nullptr) << "not truncated";
+  EXPECT_TRUE(controller->editorsAreOpen());
+
+  preview->titleField()->setText("Movie");
+  shareAndWait(preview, saveGuid, "Save");
   EXPECT_EQ(toastTitle(), "Capture Saved");
+  EXPECT_FALSE(controller->editorsAreOpen());
   EXPECT_TRUE(QFile::exists(item(1, "mov")));
   EXPECT_TRUE(QFile::exists(item(1, "tmb")));
+  EXPECT_FALSE(QFile::exists(path)) << "moved into the history";
   EXPECT_EQ(saved(), QStringList{"Movie.mov"});
   EXPECT_EQ(info(1).value("isOnline"), QVariant(true));
+
+  // Reopened from the history, it is the preview again, on the item's own file.
+  controller->openBinVideoInEditor(bin().binItems().front()->captureInfo());
+  ASSERT_EQ(controller->clippingEditors().size(), 1u);
+  auto *again = dynamic_cast<VideoEditorController *>(controller->clippingEditors().back().get());
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->filepath(), item(1, "mov"));
+  again->cancelShareClicked();
+  EXPECT_FALSE(controller->editorsAreOpen());
+  EXPECT_TRUE(QFile::exists(item(1, "mov"))) << "a history movie stays with its item";
+}
+
+TEST_F(ControllerRoadTest, ATruncatedRecordingSaysSoInThePreview) {
+  controller->videoCaptureFinishedWithRect(QRectF(0, 0, 160, 120), recordedMovie(bin()), true, true);
+  ASSERT_EQ(controller->clippingEditors().size(), 1u);
+  auto *preview = dynamic_cast<VideoEditorController *>(controller->clippingEditors().back().get());
+  ASSERT_NE(preview, nullptr);
+  EXPECT_NE(preview->recordingLimitSheet(), nullptr);
+}
+
+TEST_F(ControllerRoadTest, CancellingThePreviewOfARecordingDeletesTheMovie) {
+  const QString path = recordedMovie(bin());
+  controller->videoCaptureFinishedWithRect(QRectF(0, 0, 160, 120), path, false, true);
+  ASSERT_EQ(controller->clippingEditors().size(), 1u);
+  controller->clippingEditors().back()->cancelShareClicked();
+  EXPECT_FALSE(controller->editorsAreOpen());
+  EXPECT_FALSE(QFile::exists(path));
+  EXPECT_TRUE(bin().binItems().empty());
+}
+
+TEST_F(ControllerRoadTest, ARecordingThatEndedWithoutAMovieOpensNothing) {
+  const struct {
+    const char *what;
+    bool writeMovie;
+    bool success;
+    bool alerted;
+  } cases[] = {
+      {"cancelled or redone", true, false, false},
+      {"failed, the recording said why", false, false, false},
+      {"reported good but left no movie", false, true, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    presenter.alerts.clear();
+    const QString path = recordedMovie(bin());
+    if (!c.writeMovie) QFile::remove(path);
+    controller->videoCaptureFinishedWithRect(QRectF(0, 0, 160, 120), path, false, c.success);
+    EXPECT_FALSE(controller->editorsAreOpen());
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(presenter.alerts.size(), c.alerted ? 1 : 0) << presenter.alerts.join("; ").toStdString();
+  }
+  EXPECT_TRUE(QDir(bin().capturesRootPath()).entryList(QDir::Files).isEmpty());
 }
 
 class FramixTest : public ControllerRoadTest {
@@ -408,6 +475,81 @@ TEST_F(ControllerRoadTest, TheUpdaterWaitsWhileAnEditorIsOpen) {
   EXPECT_TRUE(controller->editorsAreOpen());
   editor->cancelShareClicked();
   EXPECT_FALSE(controller->editorsAreOpen());
+}
+
+// The default Hostora button of a later start, alice being the default account. The test bed's
+// home is the one the program's own settings, history and buttons live in; the fixture's
+// `defaults` stay in the first home, as the controller is handed them.
+class HostoraButtonRoadTest : public ControllerRoadTest {
+ protected:
+  void SetUp() override {
+    test::makeAliceTheDefaultAccount(t);
+    ControllerRoadTest::SetUp();
+    if (HasFatalFailure()) return;
+    hostora = test::defaultHostoraButton(controller->profileManager());
+    ASSERT_TRUE(hostora.profile) << "the default buttons have a Hostora button";
+    ASSERT_EQ(hostora.profile->userEmailAddress(), test::kEmail);
+    QGuiApplication::clipboard()->clear();
+  }
+
+  test::HostoraDestinationTestBed t;
+  test::HostoraButton hostora;
+};
+
+TEST_F(HostoraButtonRoadTest, ASharedCaptureIsOnTheServiceOnTheClipboardAndInTheHistoryUntilDeleted) {
+  const struct {
+    const char *name;
+    bool embed;
+  } rows[] = {{"link", false}, {"embed code", true}};
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    hostora.profile->setIsEmbed(row.embed);
+    ImageEditorController *editor = newCaptureInEditor({300, 180});
+    editor->titleField()->setText("Hostora road");
+    shareAndWait(editor, hostora.guid, hostora.profile->profileName());
+    ASSERT_TRUE(presenter.failureToasts.isEmpty()) << presenter.failureToasts.join("\n").toStdString();
+    EXPECT_TRUE(presenter.alerts.isEmpty()) << presenter.alerts.join("\n").toStdString();
+    EXPECT_EQ(toastTitle(), "Uploaded to Hostora");
+    EXPECT_FALSE(controller->editorsAreOpen());
+
+    // The service holds the capture's bytes, as the history keeps them, in the "Vesk" folder.
+    ASSERT_EQ(bin().binItems().size(), 1u);
+    const QString media = bin().binItems().front()->captureInfo()->filePath();
+    ASSERT_TRUE(bin().fileIsInBin(media));
+    ASSERT_TRUE(QFile::exists(media));
+    // The clipboard holds the link, or the embed code with embedding on.
+    const QString link = test::expectSharedToVeskFolder(t.bed.fake, media, row.embed);
+    ASSERT_FALSE(link.isEmpty());
+    const auto sets = test::setsInFolder(t.bed.fake);
+    const QString clipboard = QGuiApplication::clipboard()->text();
+
+    // The item's record on disk has the result, the account and the media set.
+    const QFileInfo file(media);
+    const QVariantMap stored =
+        BinFileHelper::infoDictionaryFromInfoFilePath(file.path() + "/" + file.completeBaseName() + ".info2")
+            .value_or(QVariantMap());
+    EXPECT_EQ(stored.value("isOnline"), QVariant(true));
+    EXPECT_EQ(stored.value("sharedURL").toString(), clipboard);
+    EXPECT_EQ(stored.value("profileGUID").toString(), hostora.guid);
+    const QVariantMap service = stored.value("profileInfo").toMap();
+    EXPECT_EQ(service.value("mediaSetId").toString(), sets[0].id);
+    EXPECT_EQ(service.value("userName").toString(), test::kUserName);
+    EXPECT_EQ(reported, QStringList{hostora.profile->profileName()});
+
+    // Deleted as the history window deletes: gone at the service and from the history.
+    const auto deletes = t.bed.fake.requestsFor("Hostora.MediaSet.Delete").size();
+    const std::vector<BinItem::Ptr> items = bin().binItems();
+    controller->deleteSharedItems(QList<BinItem::Ptr>(items.begin(), items.end()));
+    ASSERT_TRUE(waitUntil([&] { return bin().binItems().empty() || !presenter.alerts.isEmpty(); }));
+    EXPECT_TRUE(presenter.alerts.isEmpty()) << presenter.alerts.join("\n").toStdString();
+    EXPECT_EQ(t.bed.fake.requestsFor("Hostora.MediaSet.Delete").size(), deletes + 1);
+    EXPECT_TRUE(t.bed.fake.mediaSets().empty());
+    EXPECT_FALSE(QFile::exists(media));
+    EXPECT_FALSE(QDir(file.path()).exists());
+    reported.clear();
+    settle(200);
+  }
+  t.bed.expectEveryRequestSignedAndClean();
 }
 
 }  // namespace

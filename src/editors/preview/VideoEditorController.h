@@ -1,15 +1,14 @@
 #pragma once
 
 #include "editors/frame/ClippingEditorController.h"
+#include "editors/preview/RecordingLimitSheet.h"
+#include "editors/preview/VideoPlayerView.h"
 
 #include <QImage>
 #include <QPointer>
 #include <memory>
 
 namespace vesk {
-
-class RecordingLimitSheet;
-class VideoPlayerView;
 
 // The preview of a recorded movie (SWF or MPEG-4) in the editor frame: our own player shows the
 // movie's poster until Play, then plays picture and sound; nothing is edited, the share buttons

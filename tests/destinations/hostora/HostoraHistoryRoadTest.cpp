@@ -11,11 +11,10 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
-#include "HostoraDestinationTestBed.h"
+#include "HostoraRoadSupport.h"
 #include "destinations/BuiltinDestinations.h"
 #include "history/Bin.h"
 #include "platform/MainThread.h"
-#include "sharing/ButtonConfigManager.h"
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
 #include "sharing/ShareHandlerRegistry.h"
@@ -80,22 +79,14 @@ class RecordingPresenter : public ShareMonitorPresenter {
 class HostoraHistoryRoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The first start made alice the default account and kept her password in the keyring.
-    UserDefaults::standard().setString(kEmail, OvlUDMasterHRAccount);
-    t.savePassword(kEmail, kPassword);
+    test::makeAliceTheDefaultAccount(t);
     ASSERT_TRUE(registerBuiltinDestinations(loader, handlers));
     profiles = std::make_unique<ProfileManager>(loader);
-    ButtonConfigManager &buttons = ButtonConfigManager::sharedButtonConfigManager();
-    buttons.installDefaultButtons(*profiles);
-    for (const ButtonModel &button : buttons.buttons()) {
-      if (auto profile = std::dynamic_pointer_cast<HostoraProfile>(
-              profiles->profileForGUID(button.profileGuid()))) {
-        hostoraButton = profile;
-        hostoraGuid = button.profileGuid();
-        break;
-      }
-    }
-    ASSERT_TRUE(hostoraButton) << "the default buttons have a Hostora button";
+    ButtonConfigManager::sharedButtonConfigManager().installDefaultButtons(*profiles);
+    const test::HostoraButton button = test::defaultHostoraButton(*profiles);
+    ASSERT_TRUE(button.profile) << "the default buttons have a Hostora button";
+    hostoraButton = button.profile;
+    hostoraGuid = button.guid;
     ASSERT_EQ(hostoraButton->userEmailAddress(), kEmail);
     openHistory();
     monitor = std::make_unique<ShareMonitor>(hooks, presenter);
@@ -142,15 +133,7 @@ class HostoraHistoryRoadTest : public ::testing::Test {
     ASSERT_TRUE(presenter.shown.isEmpty()) << qPrintable(presenter.shown.join('\n'));
   }
 
-  std::vector<test::FakeHostoraService::MediaSet> setsInVeskFolder() const {
-    std::vector<test::FakeHostoraService::MediaSet> found;
-    for (const auto &group : t.bed.fake.groups()) {
-      if (group.title != "Vesk") continue;
-      for (const auto &set : t.bed.fake.mediaSets())
-        if (group.mediaSetIds.contains(set.id)) found.push_back(set);
-    }
-    return found;
-  }
+  std::vector<test::FakeHostoraService::MediaSet> setsInVeskFolder() const { return test::setsInFolder(t.bed.fake); }
 
   test::HostoraDestinationTestBed t;
   ProfileLoader loader;
@@ -181,18 +164,11 @@ TEST_F(HostoraHistoryRoadTest, ASharedCaptureIsInTheVeskFolderOnTheClipboardAndI
     shareAndWait(capture);
 
     // The service holds the capture's bytes in the account's "Vesk" folder.
-    const auto sets = setsInVeskFolder();
-    ASSERT_EQ(sets.size(), 1u);
-    EXPECT_EQ(t.bed.fake.storedBytes(sets[0].defaultMediaId), test::fileBytes(mediaPath));
-    const QString link = QStringLiteral("http://hostora.test/m/") + sets[0].guid;
-
     // The clipboard holds the link, or the embed code with embedding on.
+    const QString link = test::expectSharedToVeskFolder(t.bed.fake, mediaPath, row.embed);
+    ASSERT_FALSE(link.isEmpty());
+    const auto sets = test::setsInFolder(t.bed.fake);
     const QString clipboard = QGuiApplication::clipboard()->text();
-    if (row.embed) {
-      EXPECT_TRUE(clipboard.startsWith("<iframe src=\"http://www.hostora.test/embed/")) << qPrintable(clipboard);
-    } else {
-      EXPECT_EQ(clipboard, link);
-    }
 
     // The history item, read back from disk, records the result and the media set.
     openHistory();

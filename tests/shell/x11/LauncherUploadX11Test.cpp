@@ -33,22 +33,6 @@
 namespace vesk {
 namespace {
 
-struct QuietObserver : ShareManagerObserver {
-  void shareCompleted(const CaptureInfo::Ptr &) override {}
-  void shareCompletedMainThread(const CaptureInfo::Ptr &) override {}
-  void deleteItemWithCapture(const CaptureInfo::Ptr &) override {}
-  void deleteItemWithCaptureInfoMainThread(const CaptureInfo::Ptr &) override {}
-  bool hideMoreBallIfOut() override { return false; }
-  void reshowMoreBall() override {}
-  QVariantMap proxyCredentials() override { return {}; }
-};
-
-struct QuietPresenter : ShareMonitorPresenter {
-  void displayFailureToast(const QString &, const QString &) override {}
-  void showAlertMessage(const QString &, const QString &) override {}
-  BatchDeleteChoice runBatchDeleteAlert(const QString &, const QString &) override { return BatchDeleteChoice::Cancel; }
-};
-
 // The window's rectangle on the root window and whether it is mapped, as the X server has it.
 struct XWindowState {
   QRect rect;
@@ -71,8 +55,8 @@ class LauncherUploadX11 : public ::testing::Test {
   test::LauncherHome home;
   Display *display = XOpenDisplay(nullptr);   // the user's hands: pointer and keys through XTest
   test::RecordingController controller{home.defaults};
-  QuietObserver observer;
-  QuietPresenter presenter;
+  test::QuietObserver observer;
+  test::QuietPresenter presenter;
   CaptureInfo::Ptr capture = CaptureInfo::create();
   std::shared_ptr<FileProfile> profile = std::make_shared<FileProfile>();
 

@@ -1,11 +1,14 @@
 // The whole road of the built program, driven as a user would: the capture hot key, a selection,
 // "Capture an Image", an arrow drawn in the editor, a share button; then the shared file, the
-// clipboard, the toast and the history item on disk. Also a share that fails, and kill -9 in the
-// middle of adding and sharing.
+// clipboard, the toast and the history item on disk. Also a share that fails, kill -9 in the
+// middle of adding and sharing, and a recording ("Capture a Video") that opens in the preview and
+// is saved or cancelled there.
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QRandomGenerator>
+#include <QSet>
 
 #include "VeskDriver.h"
 #include "history/BinFileHelper.h"
@@ -91,6 +94,31 @@ class ShareRoad : public vesk::test::VeskDriver {
     ASSERT_FALSE(toast.isEmpty()) << "no toast window";
     const QRect screen(0, 0, DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display)));
     keepScreenshot(toast.adjusted(-160, -120, 160, 120).intersected(screen), name);
+  }
+
+  static bool soundServer() { return QProcess::execute("pactl", {"info"}) == 0; }
+  QStringList newMovies() const { return QDir(newCaptures()).entryList({"*.swf", "*.mov", "*.mp4"}, QDir::Files); }
+
+  // Hot key, selection, "Capture a Video", the sound input chosen, the countdown, a short
+  // recording and "Stop Recording": the preview is up with its Play control. The recording's
+  // file in New Captures is returned.
+  QString recordIntoPreview() {
+    stripedWindow({100, 100, 900, 560}, {0x3050d0, 0x30a040, 0xe0c020, 0x808080});
+    openSelector();
+    if (HasFatalFailure()) return {};
+    drag(kSelection.topLeft(), kSelection.topLeft() + QPoint(kSelection.width(), kSelection.height()));
+    EXPECT_EQ(atspi({"press", "Capture a Video"}), 0);
+    // A first recording asks which sound input to record.
+    EXPECT_EQ(atspi({"press", "Continue"}), 0) << "no sound-input chooser";
+    // The countdown runs first; Stop does nothing until it has ended.
+    EXPECT_TRUE(waitFor([&] { return log().contains("CC started video capture"); }, 30000)) << log().constData();
+    QThread::msleep(1500);   // a movie of some length
+    EXPECT_EQ(atspi({"press", "Stop Recording"}), 0);
+    EXPECT_TRUE(waitFor([&] { return log().contains("(goodRecording)"); }, 60000)) << log().constData();
+    EXPECT_EQ(atspi({"wait", "Play", "20"}), 0) << "no preview";
+    const QStringList movies = newMovies();
+    EXPECT_EQ(movies.size(), 1) << movies.join(", ").toStdString();
+    return movies.size() == 1 ? QDir(newCaptures()).filePath(movies.front()) : QString();
   }
 
   // A pixel on the arrow's shaft, away from both ends.
@@ -275,6 +303,77 @@ TEST_F(ShareRoad, KillDuringAnAddOrAShareNeverLeavesAnItemTheNextStartCannotRead
   EXPECT_TRUE(vesk::BinFileHelper::infoDictionaryFromInfoFilePath(last + ".info2").has_value());
   EXPECT_GE(numbered.size(), items + 1);
   std::printf("kill -9 rounds: %d, whole items before the last share: %d\n", kRounds, items);
+}
+
+TEST_F(ShareRoad, ARecordingOpensInThePreviewAndSaveSharesTheMovie) {
+  if (!soundServer()) GTEST_SKIP() << "no PulseAudio (run inside scripts/test-session)";
+  ASSERT_TRUE(QDir().mkpath(outFolder()));
+  setUpSaveButton(outFolder());
+  ASSERT_FALSE(HasFatalFailure());
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  const QString movie = recordIntoPreview();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_FALSE(movie.isEmpty());
+  const QByteArray recorded = [&] {
+    QFile file(movie);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }();
+  ASSERT_GT(recorded.size(), 1000);
+
+  // The movie at its recorded size, its poster under the Play control.
+  const QRect picture = controlFrame("Movie");
+  EXPECT_EQ(picture.size(), kSelection.size());
+  EXPECT_TRUE(picture.contains(controlFrame("Play")));
+  const QRect window = windowFrame("VideoEditor");
+  ASSERT_FALSE(window.isEmpty()) << "no preview window";
+  EXPECT_TRUE(window.contains(picture));
+  QThread::msleep(300);   // painted
+  keepScreenshot(window.adjusted(-40, -40, 40, 40), "VideoRoad-Preview.png");
+  const QImage poster = rootPixels(picture).convertToFormat(QImage::Format_RGB32);
+  QSet<QRgb> colours;
+  for (int x = 8; x < poster.width(); x += 16) colours.insert(poster.pixel(x, poster.height() / 4) & 0xe0e0e0);
+  EXPECT_GE(colours.size(), 3) << "the poster shows the striped window";
+
+  ASSERT_EQ(atspi({"press", "Save"}), 0);
+  ASSERT_EQ(atspi({"wait", "Capture Saved"}), 0) << log().constData();
+  EXPECT_TRUE(log().contains("(dirty)"));
+  EXPECT_TRUE(waitFor([&] { return !windowShowing("VideoEditor"); }));
+
+  // The same movie in the Save folder and in history item 00000001, its metadata readable.
+  const QString extension = QFileInfo(movie).suffix();
+  const QStringList saved = QDir(outFolder()).entryList({"*." + extension}, QDir::Files);
+  ASSERT_EQ(saved.size(), 1) << QDir(outFolder()).entryList().join(", ").toStdString();
+  const QString copy = QDir(outFolder()).filePath(saved.front());
+  QFile savedFile(copy);
+  ASSERT_TRUE(savedFile.open(QIODevice::ReadOnly));
+  EXPECT_EQ(savedFile.readAll(), recorded);
+  QFile itemFile(item(1, extension));
+  ASSERT_TRUE(itemFile.open(QIODevice::ReadOnly)) << itemFile.fileName().toStdString();
+  EXPECT_EQ(itemFile.readAll(), recorded);
+  EXPECT_TRUE(vesk::BinFileHelper::isCompletePng(item(1, "tmb")));
+  const auto info = vesk::BinFileHelper::infoDictionaryFromInfoFilePath(item(1, "info2"));
+  ASSERT_TRUE(info.has_value()) << info.error().toStdString();
+  EXPECT_EQ(info->value("width").toDouble(), 640.0);
+  EXPECT_EQ(info->value("height").toDouble(), 400.0);
+  EXPECT_EQ(info->value("shareLocation").toString(), "Save");
+  EXPECT_EQ(info->value("sharedURL").toString(), copy);
+  EXPECT_TRUE(info->value("isOnline").toBool());
+  EXPECT_TRUE(newMovies().isEmpty()) << "the movie moved into the history";
+}
+
+TEST_F(ShareRoad, CancellingThePreviewOfARecordingDeletesTheMovie) {
+  if (!soundServer()) GTEST_SKIP() << "no PulseAudio (run inside scripts/test-session)";
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  const QString movie = recordIntoPreview();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(QFile::exists(movie));
+  ASSERT_EQ(atspi({"press", "Cancel"}), 0);
+  ASSERT_TRUE(logged("OrvaneController: editorDoneWithFilePath"));
+  EXPECT_TRUE(waitFor([&] { return !QFile::exists(movie); })) << movie.toStdString();
+  EXPECT_TRUE(waitFor([&] { return !windowShowing("VideoEditor"); }));
+  EXPECT_FALSE(QDir(historyDir()).exists("00000001")) << "a cancelled recording joins no history";
 }
 
 }  // namespace

@@ -51,6 +51,7 @@ class VeskProgram : public ::testing::Test {
 
   QProcess first;
   QProcess second;
+  qsizetype setUpsBefore = 0;
 
   // The program's files, its runtime folder (the single-instance socket) included, live in the
   // test's temporary home.
@@ -67,6 +68,7 @@ class VeskProgram : public ::testing::Test {
     env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(channels);
+    setUpsBefore = readFile(mainLog()).count("Set-up finished");
     process.start(VESK_PROGRAM, {});
     ASSERT_TRUE(process.waitForStarted());
   }
@@ -107,6 +109,13 @@ class VeskProgram : public ::testing::Test {
     return true;
   }
 
+  // Waits for the last start's set-up to finish, then checks the hot key once. Polling with a grab
+  // of our own could hold Ctrl+Shift+1 at the moment the program grabs it and make its grab fail.
+  bool setUpWithCaptureKey() {
+    return waitFor([&] { return readFile(mainLog()).count("Set-up finished") > setUpsBefore; }, 60000) &&
+           captureKeyIsGrabbedElsewhere();
+  }
+
   void pressCaptureKey() {
     const KeyCode ctrl = XKeysymToKeycode(display, XK_Control_L);
     const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
@@ -125,7 +134,7 @@ class VeskProgram : public ::testing::Test {
 TEST_F(VeskProgram, StartsGrabsTheCaptureKeyAndKeepsOnlyWrittenDefaults) {
   ASSERT_NE(display, nullptr);
   start(first);
-  ASSERT_TRUE(waitFor([&] { return captureKeyIsGrabbedElsewhere(); })) << "Ctrl+Shift+1 never grabbed";
+  ASSERT_TRUE(setUpWithCaptureKey()) << "Ctrl+Shift+1 never grabbed";
 
   pressCaptureKey();
   EXPECT_TRUE(waitFor([&] { return readFile(mainLog()).contains("OrvaneController: selectionShouldShow"); }));
@@ -146,7 +155,7 @@ TEST_F(VeskProgram, StartsGrabsTheCaptureKeyAndKeepsOnlyWrittenDefaults) {
 TEST_F(VeskProgram, SecondStartReachesTheRunningProgramAndExits) {
   ASSERT_NE(display, nullptr);
   start(first);
-  ASSERT_TRUE(waitFor([&] { return captureKeyIsGrabbedElsewhere(); }));
+  ASSERT_TRUE(setUpWithCaptureKey());
   start(second);
   ASSERT_TRUE(second.waitForFinished(scaledMs(15000)));
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
@@ -166,12 +175,12 @@ TEST_F(VeskProgram, PreferencesBackupIsMadeOnceAndNeverRefreshed) {
   ASSERT_NE(display, nullptr);
   start(first);
   ASSERT_TRUE(waitFor([&] { return QFile::exists(backupFile()); }));
-  ASSERT_TRUE(waitFor([&] { return captureKeyIsGrabbedElsewhere(); }));
+  ASSERT_TRUE(setUpWithCaptureKey());
   const QByteArray backup = readFile(backupFile());
   stop(first);
 
   start(first);
-  ASSERT_TRUE(waitFor([&] { return captureKeyIsGrabbedElsewhere(); }));
+  ASSERT_TRUE(setUpWithCaptureKey());
   stop(first);
   EXPECT_EQ(readFile(backupFile()), backup);
   EXPECT_NE(readFile(prefsFile()), backup);
@@ -183,7 +192,7 @@ TEST_F(VeskProgram, TerminationSignalsEndVeskThroughItsNormalShutDown) {
     SCOPED_TRACE(signalNumber);
     QFile::remove(mainLog());
     start(first);
-    ASSERT_TRUE(waitFor([&] { return captureKeyIsGrabbedElsewhere(); }));
+    ASSERT_TRUE(setUpWithCaptureKey());
     ASSERT_FALSE(socketFile().isEmpty());
     ASSERT_EQ(::kill(first.processId(), signalNumber), 0);
     ASSERT_TRUE(first.waitForFinished(scaledMs(15000)));
@@ -198,7 +207,7 @@ TEST_F(VeskProgram, TerminationSignalsEndVeskThroughItsNormalShutDown) {
 TEST_F(VeskProgram, ASecondStartNeverRunsBesideACopyThatDoesNotAnswer) {
   ASSERT_NE(display, nullptr);
   start(first);
-  ASSERT_TRUE(waitFor([&] { return captureKeyIsGrabbedElsewhere(); }));
+  ASSERT_TRUE(setUpWithCaptureKey());
   ASSERT_EQ(::kill(first.processId(), SIGSTOP), 0);   // stopped: it cannot answer
   start(second, QProcess::SeparateChannels);
   const bool ended = second.waitForFinished(scaledMs(20000));
