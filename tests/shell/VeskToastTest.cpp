@@ -19,6 +19,7 @@
 #include "shell/VeskToastSharePresenter.h"
 #include "shell/VeskToastWindow.h"
 #include "support/TempHome.h"
+#include "support/Wait.h"
 #include "widgets/HyperlinkTextField.h"
 
 namespace vesk {
@@ -112,6 +113,12 @@ TEST(VeskToastLink, WebLinksAndLocalFilesOnly) {
   EXPECT_TRUE(std::holds_alternative<VeskToastLink::Refuse>(VeskToastLink::decideWebOnly(file)));
 }
 
+// Waits for the toast's fade-in to end.
+bool fadedIn(const QPointer<VeskToast> &toast) {
+  return test::waitUntil(
+      [&] { return toast && toast->animationState() == VeskToastAutoHide::AnimationState::Idle; }, 2000);
+}
+
 class VeskToastTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -146,9 +153,8 @@ TEST_F(VeskToastTest, ShowsFadesInAndReplacesTheCurrentOne) {
   EXPECT_TRUE(window.showingAction());
   EXPECT_TRUE(window.showAutoHideControl());
   EXPECT_EQ(first->animationState(), VeskToastAutoHide::AnimationState::FadingIn);
-  QTest::qWait(400);
+  ASSERT_TRUE(fadedIn(first));
   EXPECT_DOUBLE_EQ(window.windowOpacity(), 1.0);
-  EXPECT_EQ(first->animationState(), VeskToastAutoHide::AnimationState::Idle);
 
   VeskToastManager::sharedManager().setCurrentToast(first);   // already current: nothing
   EXPECT_EQ(first->animationState(), VeskToastAutoHide::AnimationState::Idle);
@@ -158,8 +164,7 @@ TEST_F(VeskToastTest, ShowsFadesInAndReplacesTheCurrentOne) {
   ASSERT_TRUE(first);
   EXPECT_EQ(first->animationState(), VeskToastAutoHide::AnimationState::FadingOut);
   EXPECT_FALSE(second->toastWindow().showingAction());   // no link without a target
-  QTest::qWait(500);
-  EXPECT_FALSE(first);   // faded, closed and gone
+  EXPECT_TRUE(test::waitUntil([&] { return first.isNull(); }, 2000));   // faded, closed and gone
   EXPECT_TRUE(second);
 }
 
@@ -175,8 +180,7 @@ TEST_F(VeskToastTest, AutoHideFollowsTheDefaultAndTheCheckBoxWritesIt) {
   box->click();
   EXPECT_TRUE(defaults.boolForKey(OvlUDAutoHideToasts));
   // Four seconds after the fade-in it fades out over one second and goes.
-  QTest::qWait(4000 + 250 + 1000 + 300);
-  EXPECT_FALSE(toast);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return toast.isNull(); }, test::scaledMs(4000 + 250 + 1000 + 300)));
 }
 
 TEST_F(VeskToastTest, LinkOpensOnlyWebLinksAndFilesThenDismisses) {
@@ -243,7 +247,7 @@ TEST_F(VeskToastTest, RendersToPng) {
   auto success = VeskToast::displayToastWithTitle(
       "Uploaded to Hostora", "Your capture has been sent and the link is ready to be pasted.", "View on Hostora",
       "https://hostora.example/v/1", VeskToast::AutoHideControl::Shown, nullptr);
-  QTest::qWait(400);
+  ASSERT_TRUE(fadedIn(success));
   const QImage image = success->toastWindow().grab().toImage();
   EXPECT_TRUE(image.save("screenshots/VeskToast-Success.png"));
   EXPECT_EQ(image.size(), success->toastWindow().size() * image.devicePixelRatio());
@@ -255,7 +259,7 @@ TEST_F(VeskToastTest, RendersToPng) {
       "Network is unavailable",
       "There was a problem connecting to the Internet.  Your capture was not uploaded but is in your History.", {},
       {}, VeskToast::AutoHideControl::Hidden, nullptr);
-  QTest::qWait(400);
+  ASSERT_TRUE(fadedIn(failure));
   EXPECT_TRUE(failure->toastWindow().grab().save("screenshots/VeskToast-Failure.png"));
   // A longer description makes the window taller, never wider.
   EXPECT_EQ(failure->toastWindow().width(), VeskToastWindow::kWidth);

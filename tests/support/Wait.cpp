@@ -11,7 +11,7 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs) {
   QElapsedTimer timer;
   timer.start();
   while (!done()) {
-    if (timer.elapsed() > timeoutMs) return false;
+    if (timer.elapsed() > scaledMs(timeoutMs)) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -22,7 +22,7 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs) {
   QElapsedTimer timer;
   timer.start();
   while (!condition()) {
-    if (timer.elapsed() > timeoutMs) return false;
+    if (timer.elapsed() > scaledMs(timeoutMs)) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }

@@ -20,6 +20,7 @@
 
 namespace {
 
+using vesk::test::scaledMs;
 using vesk::test::waitFor;
 
 int grabErrors = 0;
@@ -37,7 +38,7 @@ class VeskProgram : public ::testing::Test {
     for (QProcess *p : {&first, &second}) {
       if (p->state() != QProcess::NotRunning) {
         p->terminate();
-        if (!p->waitForFinished(5000)) {
+        if (!p->waitForFinished(scaledMs(5000))) {
           p->kill();
           p->waitForFinished();
         }
@@ -74,7 +75,7 @@ class VeskProgram : public ::testing::Test {
 
   void stop(QProcess &process) {
     process.terminate();
-    ASSERT_TRUE(process.waitForFinished(10000));
+    ASSERT_TRUE(process.waitForFinished(scaledMs(10000)));
   }
 
   QString prefsFile() const { return home.filePath("config/vesk/com.holVane.vesk.plist"); }
@@ -156,7 +157,7 @@ TEST_F(VeskProgram, SecondStartReachesTheRunningProgramAndExits) {
   start(first);
   ASSERT_TRUE(setUpWithCaptureKey());
   start(second);
-  ASSERT_TRUE(second.waitForFinished(15000));
+  ASSERT_TRUE(second.waitForFinished(scaledMs(15000)));
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.exitCode(), 0);
   EXPECT_EQ(first.state(), QProcess::Running);
@@ -194,7 +195,7 @@ TEST_F(VeskProgram, TerminationSignalsEndVeskThroughItsNormalShutDown) {
     ASSERT_TRUE(setUpWithCaptureKey());
     ASSERT_FALSE(socketFile().isEmpty());
     ASSERT_EQ(::kill(first.processId(), signalNumber), 0);
-    ASSERT_TRUE(first.waitForFinished(15000));
+    ASSERT_TRUE(first.waitForFinished(scaledMs(15000)));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
     EXPECT_TRUE(readFile(mainLog()).contains("AC dealloc -- app quitting"));
@@ -209,7 +210,7 @@ TEST_F(VeskProgram, ASecondStartNeverRunsBesideACopyThatDoesNotAnswer) {
   ASSERT_TRUE(setUpWithCaptureKey());
   ASSERT_EQ(::kill(first.processId(), SIGSTOP), 0);   // stopped: it cannot answer
   start(second, QProcess::SeparateChannels);
-  const bool ended = second.waitForFinished(20000);
+  const bool ended = second.waitForFinished(scaledMs(20000));
   ::kill(first.processId(), SIGCONT);
   ASSERT_TRUE(ended) << "the second start went on running";
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
