@@ -7,6 +7,7 @@
 
 #include "HostoraTestBed.h"
 #include "LocalCertificateAuthority.h"
+#include "support/Wait.h"
 
 namespace vesk {
 namespace {
@@ -68,7 +69,10 @@ TEST_F(RESTTlsTest, AnUnknownAuthorityOrAnotherHostNameFailsWith30004) {
 
 TEST_F(RESTTlsTest, WithoutTheLocalAuthorityTheSystemsDoNotTrustIt) {
   auto bed = serveWith(mTrusted, {QStringLiteral("localhost")}, {QStringLiteral("127.0.0.1")});
-  auto proxy = bed->proxy();
+  // The first check against the system's authorities loads them all: a slow build on a loaded
+  // machine takes longer than the default 2 s read time-out for it, which would end the call with
+  // a time-out instead of the refused certificate.
+  auto proxy = bed->proxy(HostoraProxyOptions::withCalls(test::scaledMs(10000) / 1000, 1));
   const auto countries = proxy->getCountryList();
   ASSERT_FALSE(countries);
   EXPECT_EQ(countries.error().code, 30004);

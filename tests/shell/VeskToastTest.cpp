@@ -179,8 +179,9 @@ TEST_F(VeskToastTest, AutoHideFollowsTheDefaultAndTheCheckBoxWritesIt) {
   EXPECT_FALSE(defaults.boolForKey(OvlUDAutoHideToasts));
   box->click();
   EXPECT_TRUE(defaults.boolForKey(OvlUDAutoHideToasts));
-  // Four seconds after the fade-in it fades out over one second and goes.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return toast.isNull(); }, test::scaledMs(4000 + 250 + 1000 + 300)));
+  // Four seconds after the fade-in it fades out over one second and goes (when exactly is
+  // VeskToastAutoHide's; the limit leaves a loaded machine time to run the timers).
+  EXPECT_TRUE(test::waitUntil([&] { return toast.isNull(); }, 4000 + 250 + 1000 + 10000));
 }
 
 TEST_F(VeskToastTest, LinkOpensOnlyWebLinksAndFilesThenDismisses) {

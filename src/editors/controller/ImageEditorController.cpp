@@ -118,6 +118,10 @@ ImageEditorController::ImageEditorController(const CaptureInfo::Ptr &capture, Ca
 }
 
 ImageEditorController::~ImageEditorController() {
+  // A text still being edited ends its edit while the model, the canvas and this controller are
+  // whole: closing its text view reports the typing undo gone, and that asks the model's undo
+  // manager. Left to the model's own end, the report would reach a half-destroyed model.
+  if (mEditedGraphic) mEditedGraphic->stopEditingInView();
   FontSelector::orderOutShared();
   if (mAnimPalette) mAnimPalette->stop();
   if (mAnimWindow) mAnimWindow->stop();
