@@ -54,6 +54,7 @@ function(vesk_tests name)
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                 FAIL_REGULAR_EXPRESSION "${VESK_SANITIZER_REPORT}"
                  TIMEOUT 300)
   endif()
   if(x11_sources)
@@ -67,6 +68,7 @@ function(vesk_tests name)
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb"
+                 FAIL_REGULAR_EXPRESSION "${VESK_SANITIZER_REPORT}"
                  TIMEOUT 300)
   endif()
 endfunction()

@@ -51,7 +51,8 @@ class ImageEditorRoadTest : public ::testing::Test {
   void startHost() {
     QProcessEnvironment env = vesk::test::programEnvironment(home);
     host.setProcessEnvironment(env);
-    host.setProcessChannelMode(QProcess::SeparateChannels);
+    // Its error output goes to the test's, where a sanitizer report in the host fails the test.
+    host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     host.setReadChannel(QProcess::StandardOutput);
     connect();
     host.start(VESK_EDITOR_HOST, {"--capture", capturePath, "--out", home.filePath("out")});
