@@ -4,7 +4,7 @@
 #include <QMetaObject>
 #include <QThread>
 
-#include <future>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 
@@ -19,6 +19,45 @@ namespace {
 std::mutex gHandOver;
 
 void receiveHandOver() { std::lock_guard handOver(gHandOver); }
+
+// What a waiting worker and the GUI thread share for one call. A mutex and a condition variable
+// rather than a std::promise, whose wait ThreadSanitizer cannot follow into the C++ library.
+class Completion {
+ public:
+  void finish() {
+    {
+      std::lock_guard lock(mMutex);
+      mFinished = true;
+    }
+    mChanged.notify_all();
+  }
+  void wait() {
+    std::unique_lock lock(mMutex);
+    mChanged.wait(lock, [this] { return mFinished; });
+  }
+
+ private:
+  std::mutex mMutex;
+  std::condition_variable mChanged;
+  bool mFinished = false;
+};
+
+// Lives in the queued call and finishes the completion when the call has run, or when it is
+// destroyed unrun (Qt drops queued calls when the application goes away), so the waiter is always
+// released instead of hanging.
+class FinishWhenGone {
+ public:
+  explicit FinishWhenGone(std::shared_ptr<Completion> completion) : mCompletion(std::move(completion)) {}
+  FinishWhenGone(FinishWhenGone &&) noexcept = default;
+  FinishWhenGone &operator=(FinishWhenGone &&) noexcept = default;
+  ~FinishWhenGone() { finish(); }
+  void finish() const {
+    if (mCompletion) mCompletion->finish();
+  }
+
+ private:
+  std::shared_ptr<Completion> mCompletion;
+};
 
 }  // namespace
 
@@ -51,22 +90,19 @@ void run(std::function<void()> fn, Wait wait) {
         Qt::QueuedConnection);
     return;
   }
-  // The promise lives in the queued call: if Qt drops the call unrun (the application is going
-  // away), destroying it breaks the promise and the waiter is released instead of hanging.
-  auto done = std::make_shared<std::promise<void>>();
-  std::future<void> finished = done->get_future();
+  auto completion = std::make_shared<Completion>();
   {
     std::lock_guard handOver(gHandOver);
     QMetaObject::invokeMethod(
         app,
-        [fn = std::move(fn), done = std::move(done)] {
+        [fn = std::move(fn), done = FinishWhenGone(completion)] {
           receiveHandOver();
           fn();
-          done->set_value();
+          done.finish();
         },
         Qt::QueuedConnection);
   }
-  finished.wait();
+  completion->wait();
 }
 
 }  // namespace vesk::MainThread
