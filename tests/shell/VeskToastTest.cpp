@@ -113,6 +113,12 @@ TEST(VeskToastLink, WebLinksAndLocalFilesOnly) {
   EXPECT_TRUE(std::holds_alternative<VeskToastLink::Refuse>(VeskToastLink::decideWebOnly(file)));
 }
 
+// Waits for the toast's fade-in to end.
+bool fadedIn(const QPointer<VeskToast> &toast) {
+  return test::waitUntil(
+      [&] { return toast && toast->animationState() == VeskToastAutoHide::AnimationState::Idle; }, 2000);
+}
+
 class VeskToastTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -147,9 +153,8 @@ TEST_F(VeskToastTest, ShowsFadesInAndReplacesTheCurrentOne) {
   EXPECT_TRUE(window.showingAction());
   EXPECT_TRUE(window.showAutoHideControl());
   EXPECT_EQ(first->animationState(), VeskToastAutoHide::AnimationState::FadingIn);
-  QTest::qWait(400);
+  ASSERT_TRUE(fadedIn(first));
   EXPECT_DOUBLE_EQ(window.windowOpacity(), 1.0);
-  EXPECT_EQ(first->animationState(), VeskToastAutoHide::AnimationState::Idle);
 
   VeskToastManager::sharedManager().setCurrentToast(first);   // already current: nothing
   EXPECT_EQ(first->animationState(), VeskToastAutoHide::AnimationState::Idle);
@@ -159,8 +164,7 @@ TEST_F(VeskToastTest, ShowsFadesInAndReplacesTheCurrentOne) {
   ASSERT_TRUE(first);
   EXPECT_EQ(first->animationState(), VeskToastAutoHide::AnimationState::FadingOut);
   EXPECT_FALSE(second->toastWindow().showingAction());   // no link without a target
-  QTest::qWait(500);
-  EXPECT_FALSE(first);   // faded, closed and gone
+  EXPECT_TRUE(test::waitUntil([&] { return first.isNull(); }, 2000));   // faded, closed and gone
   EXPECT_TRUE(second);
 }
 
@@ -243,7 +247,7 @@ TEST_F(VeskToastTest, RendersToPng) {
   auto success = VeskToast::displayToastWithTitle(
       "Uploaded to Hostora", "Your capture has been sent and the link is ready to be pasted.", "View on Hostora",
       "https://hostora.example/v/1", VeskToast::AutoHideControl::Shown, nullptr);
-  QTest::qWait(400);
+  ASSERT_TRUE(fadedIn(success));
   const QImage image = success->toastWindow().grab().toImage();
   EXPECT_TRUE(image.save("screenshots/VeskToast-Success.png"));
   EXPECT_EQ(image.size(), success->toastWindow().size() * image.devicePixelRatio());
@@ -255,7 +259,7 @@ TEST_F(VeskToastTest, RendersToPng) {
       "Network is unavailable",
       "There was a problem connecting to the Internet.  Your capture was not uploaded but is in your History.", {},
       {}, VeskToast::AutoHideControl::Hidden, nullptr);
-  QTest::qWait(400);
+  ASSERT_TRUE(fadedIn(failure));
   EXPECT_TRUE(failure->toastWindow().grab().save("screenshots/VeskToast-Failure.png"));
   // A longer description makes the window taller, never wider.
   EXPECT_EQ(failure->toastWindow().width(), VeskToastWindow::kWidth);

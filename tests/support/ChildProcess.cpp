@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Wait.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <cstdio>
@@ -34,7 +36,7 @@ int runCurrentTestInChild(const QStringList &wrapper, const QProcessEnvironment 
   child.setProcessEnvironment(childEnvironment);
   child.setProcessChannelMode(QProcess::MergedChannels);
   child.start(command.takeFirst(), command);
-  if (!child.waitForFinished(kChildTimeoutMs)) {
+  if (!child.waitForFinished(scaledMs(kChildTimeoutMs))) {
     child.kill();
     child.waitForFinished();
     std::fprintf(stderr, "child test did not finish: %s\n", qPrintable(child.errorString()));

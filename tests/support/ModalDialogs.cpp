@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Wait.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -36,7 +38,7 @@ void poll(std::shared_ptr<std::function<void(QWidget *)>> answer, QString object
     }
     return;
   }
-  if (clock->elapsed() > timeoutMs) {
+  if (clock->elapsed() > scaledMs(timeoutMs)) {
     ADD_FAILURE() << "no modal window \"" << qPrintable(objectName) << "\" was shown";
     if (window) closeModal(window);
     return;

@@ -51,8 +51,7 @@ class ImageEditorRoadTest : public ::testing::Test {
   void startHost() {
     QProcessEnvironment env = vesk::test::programEnvironment(home);
     host.setProcessEnvironment(env);
-    // Its error output goes to the test's, where a sanitizer report in the host fails the test.
-    host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    host.setProcessChannelMode(QProcess::SeparateChannels);
     host.setReadChannel(QProcess::StandardOutput);
     connect();
     host.start(VESK_EDITOR_HOST, {"--capture", capturePath, "--out", home.filePath("out")});

@@ -7,9 +7,11 @@
 #include <QTest>
 #include "platform/UserDefaults.h"
 #include "shell/VeskToast.h"
+#include "shell/VeskToastAutoHide.h"
 #include "shell/VeskToastManager.h"
 #include "shell/VeskToastPlacement.h"
 #include "support/TempHome.h"
+#include "support/Wait.h"
 
 // Last: Xlib defines macros (None, Status, ...) that clash with our own names.
 #include <X11/Xlib.h>
@@ -57,7 +59,8 @@ TEST(VeskToastX11, WithoutALauncherItSitsInThePrimaryScreensBottomRightCorner) {
 
   // What the screen shows there (no compositing manager runs on the test's X server), kept for a
   // person to look at (build folder, tests/screenshots).
-  QTest::qWait(400);   // faded in
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return toast->animationState() == VeskToastAutoHide::AnimationState::Idle; }, 2000));   // faded in
   QDir().mkpath("screenshots");
   EXPECT_TRUE(QGuiApplication::primaryScreen()
                   ->grabWindow(0, expected.x() - 10, expected.y() - 10, expected.width() + 20, expected.height() + 20)
