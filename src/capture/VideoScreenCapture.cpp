@@ -8,11 +8,13 @@
 #include "capturekit/ScreenCaptureThread.h"
 #include "capturekit/SetupException.h"
 #include "core/DefaultsKeys.h"
+#include "platform/MainThread.h"
 #include "platform/ScreenGeometry.h"
 #include "platform/UserDefaults.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 
 #include <cmath>
@@ -91,7 +93,11 @@ void VideoScreenCapture::startRecordingWithSettings(OvlRecorderSettings &setting
   const std::string output = settings.outputFileName.toStdString();
 
   // Frame notices reach the GUI thread without waiting; a late one finds no recorder and is dropped.
-  auto notice = [this] { QMetaObject::invokeMethod(this, &VideoScreenCapture::capturedVideoFrame, Qt::QueuedConnection); };
+  auto notice = [guard = QPointer<VideoScreenCapture>(this)] {
+    MainThread::run([guard] {
+      if (guard) guard->capturedVideoFrame();
+    });
+  };
   ObjectRef<CaptureHandler> handler;
   if (settings.screenCaptureToSWF) {
     mSWFHandler = makeObject<OrvaneSWFCaptureHandler>(output, width, height, settings.screenKeyFrameRate,

@@ -4,10 +4,62 @@
 #include <QMetaObject>
 #include <QThread>
 
-#include <future>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace vesk::MainThread {
+
+namespace {
+
+// Held by the posting thread while Qt takes the call, and taken (and let go at once) on the GUI
+// thread before the call runs. Qt's event queue orders the two already, but inside QtCore, where
+// ThreadSanitizer cannot see it; through this lock it sees that the call, and everything the
+// worker wrote before handing it over, reach the GUI thread in order.
+std::mutex gHandOver;
+
+void receiveHandOver() { std::lock_guard handOver(gHandOver); }
+
+// What a waiting worker and the GUI thread share for one call. A mutex and a condition variable
+// rather than a std::promise, whose wait ThreadSanitizer cannot follow into the C++ library.
+class Completion {
+ public:
+  void finish() {
+    {
+      std::lock_guard lock(mMutex);
+      mFinished = true;
+    }
+    mChanged.notify_all();
+  }
+  void wait() {
+    std::unique_lock lock(mMutex);
+    mChanged.wait(lock, [this] { return mFinished; });
+  }
+
+ private:
+  std::mutex mMutex;
+  std::condition_variable mChanged;
+  bool mFinished = false;
+};
+
+// Lives in the queued call and finishes the completion when the call has run, or when it is
+// destroyed unrun (Qt drops queued calls when the application goes away), so the waiter is always
+// released instead of hanging.
+class FinishWhenGone {
+ public:
+  explicit FinishWhenGone(std::shared_ptr<Completion> completion) : mCompletion(std::move(completion)) {}
+  FinishWhenGone(FinishWhenGone &&) noexcept = default;
+  FinishWhenGone &operator=(FinishWhenGone &&) noexcept = default;
+  ~FinishWhenGone() { finish(); }
+  void finish() const {
+    if (mCompletion) mCompletion->finish();
+  }
+
+ private:
+  std::shared_ptr<Completion> mCompletion;
+};
+
+}  // namespace
 
 bool isMainThread() {
   const QCoreApplication *app = QCoreApplication::instance();
@@ -28,21 +80,29 @@ void run(std::function<void()> fn, Wait wait) {
     return;
   }
   if (wait == Wait::No) {
-    QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+    std::lock_guard handOver(gHandOver);
+    QMetaObject::invokeMethod(
+        app,
+        [fn = std::move(fn)] {
+          receiveHandOver();
+          fn();
+        },
+        Qt::QueuedConnection);
     return;
   }
-  // The promise lives in the queued call: if Qt drops the call unrun (the application is going
-  // away), destroying it breaks the promise and the waiter is released instead of hanging.
-  auto done = std::make_shared<std::promise<void>>();
-  std::future<void> finished = done->get_future();
-  QMetaObject::invokeMethod(
-      app,
-      [fn = std::move(fn), done = std::move(done)] {
-        fn();
-        done->set_value();
-      },
-      Qt::QueuedConnection);
-  finished.wait();
+  auto completion = std::make_shared<Completion>();
+  {
+    std::lock_guard handOver(gHandOver);
+    QMetaObject::invokeMethod(
+        app,
+        [fn = std::move(fn), done = FinishWhenGone(completion)] {
+          receiveHandOver();
+          fn();
+          done.finish();
+        },
+        Qt::QueuedConnection);
+  }
+  completion->wait();
 }
 
 }  // namespace vesk::MainThread

@@ -23,6 +23,11 @@ constexpr std::uint32_t kHeight = 240;
 // Records 1 s, pauses 1 s, records 1 s more: the movie is 2 s long with the sound on the picture.
 template <typename Writer>
 void recordWithPause(const QString &path, ObjectRef<Writer> writer, double frameRate = 10.0) {
+#if defined(__SANITIZE_THREAD__)
+  // Frames must be grabbed and written within their slot of the movie clock; ThreadSanitizer runs
+  // the writers several times slower than real time, so slots are missed and the lengths drift.
+  GTEST_SKIP() << "a real-time recording cannot keep its timing under ThreadSanitizer";
+#endif
   auto recorder = makeObject<Recorder>(writer);
   auto screen = makeObject<test::SyntheticScreen>(kWidth, kHeight);
   recorder->addVideoInput(makeObject<ScreenCaptureThread>(screen, nullptr, frameRate));
@@ -63,6 +68,11 @@ TEST(Recorder, QuickTimeRecordingSkipsThePause) {
 // A grab slower than a frame slot: later slots are missed, counted, and stood for by the next
 // frame, so the movie keeps its length.
 TEST(Recorder, SlowGrabsAreCountedAsRepeatedFrames) {
+#if defined(__SANITIZE_THREAD__)
+  // Frames must be grabbed and written within their slot of the movie clock; ThreadSanitizer runs
+  // the writers several times slower than real time, so slots are missed and the lengths drift.
+  GTEST_SKIP() << "a real-time recording cannot keep its timing under ThreadSanitizer";
+#endif
   QTemporaryDir dir;
   const QString path = dir.filePath("slow.swf");
   auto writer = makeObject<RealTimeSWFCapture>(path.toStdString(), kWidth, kHeight, 0, HVNPixelFormat::BGRA);

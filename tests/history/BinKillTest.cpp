@@ -16,6 +16,7 @@
 #include "history/BinPaths.h"
 #include "platform/AtomicFile.h"
 #include "support/TempHome.h"
+#include "support/Wait.h"
 
 namespace vesk {
 namespace {
@@ -66,7 +67,8 @@ TEST(BinKillChild, AddsCapturesUntilKilled) {
 TEST(BinKill, KilledWhileAddingLeavesAHistoryTheNextStartReads) {
   test::TempHome home;
   std::mt19937 random(20240611);
-  std::uniform_int_distribution<int> delayMs(20, 700);
+  // Slower builds add each capture more slowly: the kill comes as late, relative to their pace.
+  std::uniform_int_distribution<int> delayMs(20, test::scaledMs(700));
   constexpr int kRounds = 12;
   for (int round = 0; round < kRounds; ++round) {
     QProcess child;
