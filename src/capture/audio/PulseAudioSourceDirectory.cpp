@@ -2,8 +2,8 @@
 
 #include "capturekit/HVLog.h"
 #include "capturekit/PulseAudioLoop.h"
+#include "platform/MainThread.h"
 
-#include <QMetaObject>
 #include <QObject>
 
 #include <pulse/pulseaudio.h>
@@ -106,7 +106,10 @@ void PulseAudioSourceDirectory::watch(QObject *receiver, std::function<void()> c
         auto *self = static_cast<PulseAudioSourceDirectory *>(data);
         std::lock_guard guard(self->mWatchMutex);
         if (!self->mReceiver || !self->mChanged) return;
-        QMetaObject::invokeMethod(self->mReceiver.data(), self->mChanged, Qt::QueuedConnection);
+        // A receiver gone by the time the GUI thread gets to it is not called.
+        MainThread::run([receiver = self->mReceiver, changed = self->mChanged] {
+          if (receiver) changed();
+        });
       },
       this);
   if (pa_operation *operation =
