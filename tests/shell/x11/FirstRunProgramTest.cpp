@@ -18,6 +18,7 @@
 #include "hosting/HostoraTestBed.h"
 #include "platform/PropertyList.h"
 #include "sharing/PasswordKeeper.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -86,7 +87,9 @@ class FirstRunProgram : public ::testing::Test {
     return driver.waitForFinished(90000) && driver.exitStatus() == QProcess::NormalExit &&
            driver.exitCode() == 0;
   }
-  bool waitForControl(const QString &name) { return atspi({"wait", name, "45"}); }
+  bool waitForControl(const QString &name) {
+    return atspi({"wait", name, QString::number(vesk::test::scaledMs(45000) / 1000)});
+  }
 
   QString prefsFile() const { return home.filePath("config/vesk/com.holVane.vesk.plist"); }
   QVariantMap prefs() const {
