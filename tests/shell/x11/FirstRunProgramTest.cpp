@@ -84,7 +84,7 @@ class FirstRunProgram : public ::testing::Test {
     driver.start("/usr/bin/python3",
                  QStringList{VESK_TEST_SUPPORT_DIR "/atspi-control", QString::number(program.processId())} +
                      arguments);
-    return driver.waitForFinished(90000) && driver.exitStatus() == QProcess::NormalExit &&
+    return driver.waitForFinished(vesk::test::scaledMs(90000)) && driver.exitStatus() == QProcess::NormalExit &&
            driver.exitCode() == 0;
   }
   bool waitForControl(const QString &name) {
