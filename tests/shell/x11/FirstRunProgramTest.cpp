@@ -37,6 +37,12 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs = 30000) {
 class FirstRunProgram : public ::testing::Test {
  protected:
   void SetUp() override {
+#if defined(__SANITIZE_THREAD__)
+    // The account window checks the network with getaddrinfo_a(), whose lookup thread glibc starts
+    // behind ThreadSanitizer's back; in a ThreadSanitizer build that thread crashes in its first
+    // allocation, and the program with it.
+    GTEST_SKIP() << "the system name lookup cannot run in a ThreadSanitizer build";
+#endif
     email = QStringLiteral("first-%1@example.com")
                 .arg(QUuid::createUuid().toString(QUuid::WithoutBraces).left(8));
     // Only the service's settings: the rest of the preferences is the first start's own.
