@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QUuid>
@@ -26,6 +25,7 @@
 #include "platform/UserDefaults.h"
 #include "sharing/PasswordKeeper.h"
 #include "sharing/ReachabilityChecker.h"
+#include "support/FolderContents.h"
 #include "support/TempHome.h"
 
 namespace vesk::test {
@@ -114,13 +114,7 @@ class HostoraDestinationTestBed {
 
   // Every file of the temporary home as text, to look for what must never be written.
   QByteArray everyFileOfTheHome() const {
-    QByteArray all;
-    QDirIterator it(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      QFile file(it.next());
-      if (file.open(QIODevice::ReadOnly)) all += file.readAll();
-    }
-    return all;
+    return vesk::test::everyFileIn(home.path());
   }
 
   TempHome home;

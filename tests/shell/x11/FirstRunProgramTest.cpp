@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -18,6 +17,8 @@
 #include "hosting/HostoraTestBed.h"
 #include "platform/PropertyList.h"
 #include "sharing/PasswordKeeper.h"
+#include "support/FolderContents.h"
+#include "support/ProgramEnvironment.h"
 #include "support/Wait.h"
 
 namespace {
@@ -68,15 +69,8 @@ class FirstRunProgram : public ::testing::Test {
   void start() {
     QDir(home.path()).mkpath("run");
     QFile::setPermissions(home.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = vesk::test::programEnvironment(home);
     env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-    env.insert("XDG_DATA_HOME", home.filePath("data"));
-    env.insert("XDG_STATE_HOME", home.filePath("state"));
-    env.insert("XDG_CACHE_HOME", home.filePath("cache"));
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start(VESK_PROGRAM, {});
@@ -106,13 +100,7 @@ class FirstRunProgram : public ::testing::Test {
 
   // Everything the program wrote, to look for what must never be written.
   QByteArray everyFile() const {
-    QByteArray all;
-    QDirIterator it(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      QFile file(it.next());
-      if (file.open(QIODevice::ReadOnly)) all += file.readAll();
-    }
-    return all;
+    return vesk::test::everyFileIn(home.path());
   }
 
   QTemporaryDir home;
