@@ -32,6 +32,8 @@ constexpr int kWarmUpDelayMs = 1000;
 constexpr qsizetype kKeptPictureMemoryBytes = qsizetype(64) << 20;
 
 QPointF toYUp(QPointF qtGlobal) { return ScreenGeometry::qtToYUp(qtGlobal); }
+// The whole pixel under a Qt global position, as the pointer's location.
+QPointF pixelLocation(QPointF qtGlobal) { return toYUp(QPointF(std::floor(qtGlobal.x()), std::floor(qtGlobal.y()))); }
 
 }  // namespace
 
@@ -316,8 +318,7 @@ void RegionSelector::pollMouse() {
     mModifiers = modifiers;
     flagsChanged(modifiers);
   }
-  const QPoint qt = QCursor::pos();
-  const QPointF location = toYUp(QPointF(std::floor(qt.x()), std::floor(qt.y())));
+  const QPointF location = pixelLocation(QCursor::pos());
   if (location != mLastPolledLocation) {
     mLastPolledLocation = location;
     mModel.pointerMoved(location);
@@ -325,8 +326,17 @@ void RegionSelector::pollMouse() {
   pushStateToViews();
 }
 
+void RegionSelector::pointerWasAt(QPointF qtGlobal) {
+  const QPointF location = pixelLocation(qtGlobal);
+  mLastPolledLocation = location;
+  mModel.pointerMoved(location);
+}
+
+// The press and the release count where they happened: a busy selector handles them after the
+// pointer has moved on, and the pointer's position by then would misplace the selection's corners.
 void RegionSelector::handleMouseDown(QPointF qtGlobal) {
   pollMouse();
+  pointerWasAt(qtGlobal);
   mModel.mouseDown(toYUp(qtGlobal));
   pushStateToViews();
 }
@@ -336,6 +346,7 @@ void RegionSelector::handleMouseDragged(QPointF qtGlobal) { mModel.mouseDragged(
 void RegionSelector::handleMouseUp(QPointF qtGlobal) {
   mModel.mouseDragged(toYUp(qtGlobal));
   pollMouse();
+  pointerWasAt(qtGlobal);
   const QRectF selected = mModel.mouseUp();
   pushStateToViews();
   regionSelectedWithRect(selected);

@@ -79,6 +79,8 @@ class RegionSelector : public QObject {
   void warmUpPictureMemory(std::size_t view, QSize pixels);
   void destroyWindows();
   void pollMouse();
+  // Moves the pointer to where a press or release happened.
+  void pointerWasAt(QPointF qtGlobal);
   void handleMouseDown(QPointF qtGlobal);
   void handleMouseDragged(QPointF qtGlobal);
   void handleMouseUp(QPointF qtGlobal);

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace vesk {
@@ -15,7 +17,8 @@ namespace {
 struct Parent : OrvaneRegionSelectorProtocol {
   int cancels = 0;
   bool overlay = false;
-  void regionSelected(const QRectF &) override {}
+  std::optional<QRectF> selected;
+  void regionSelected(const QRectF &rect) override { selected = rect; }
   void regionCanceled() override { ++cancels; }
   bool webcamOn() override { return overlay; }
 };
@@ -53,6 +56,26 @@ TEST_F(Keys, QuestionMarkOpensOnlyAShortLink) {
   press(Qt::Key_Question, QStringLiteral("?"));
   EXPECT_EQ(parent.cancels, 1);
   EXPECT_EQ(opened, QStringList{link});
+}
+
+// A busy selector handles a quick drag after the pointer has gone on elsewhere: the selection still
+// runs from where the button went down to where it came up.
+TEST_F(Keys, ADragSelectsFromThePressToTheReleaseWhereverThePointerIsNow) {
+  ASSERT_FALSE(selector.fullScreenViews().empty());
+  QWidget *view = selector.fullScreenViews().front();
+  const QPoint origin = view->mapToGlobal(QPoint(0, 0));
+  selector.startSelecting();
+  const auto send = [&](QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, local, view->mapToGlobal(local), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(view, &event);
+  };
+  send(QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton);
+  send(QEvent::MouseMove, {200, 180}, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, {300, 250}, Qt::NoButton);
+  ASSERT_TRUE(parent.selected.has_value());
+  EXPECT_EQ(parent.selected->size(), QSizeF(200, 150));
+  EXPECT_EQ(parent.selected->left(), origin.x() + 100);
+  selector.endSelecting();
 }
 
 TEST(OrvaneSettings, SnappingAtFifteenWithTheSizeLabel) {
