@@ -12,6 +12,7 @@ namespace vesk {
 struct KeyCombo {
   std::uint32_t flags = 0;
   std::int16_t code = -1;
+  friend bool operator==(const KeyCombo &, const KeyCombo &) = default;
 };
 
 // Global hot keys as the application controller uses them. Presses arrive on the GUI thread

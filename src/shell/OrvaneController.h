@@ -241,6 +241,7 @@ class OrvaneController : public QObject,
   std::unique_ptr<ShareManager2> mShareManager;
   std::vector<std::unique_ptr<ClippingEditorController>> mClippingEditors;
   bool mHotKeyRegistered = false;
+  KeyCombo mRegisteredHotKey;   // the capture key held while mHotKeyRegistered
   bool mHotKeyHandlerInstalled = false;   // once installed, kept for the life of the controller
   ProxyCredentialStore mProxyCredentials;
   // The first run's sign-in, from the introduction until the account window has closed.

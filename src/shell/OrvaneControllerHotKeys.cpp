@@ -22,6 +22,11 @@ constexpr std::uint32_t kDebugHotKeyModifiers = CarbonModifier::Control | Carbon
 }  // namespace
 
 void OrvaneController::registerHotKey(KeyCombo combo) {
+  // The key already held stays held: letting go to grab it again would leave a moment in which
+  // another program could take it (the recorder reports a new key twice, as typed and as kept).
+  if (mHotKeyRegistered && combo == mRegisteredHotKey) {
+    return;
+  }
   unregisterHotKey();
   if (combo.code == -1) {
     return;
@@ -37,6 +42,7 @@ void OrvaneController::registerHotKey(KeyCombo combo) {
     return;
   }
   mHotKeyRegistered = true;
+  mRegisteredHotKey = combo;
 }
 
 void OrvaneController::unregisterHotKey() {

@@ -15,6 +15,7 @@ class FakeHotKeys : public HotKeyService {
   };
   QMap<std::uint32_t, Registration> registered;
   bool refuse = false;
+  int unregistrations = 0;
 
   std::expected<void, QString> registerHotKey(std::uint32_t id, KeyCombo combo,
                                               const QString &signature) override {
@@ -24,7 +25,10 @@ class FakeHotKeys : public HotKeyService {
     registered.insert(id, {combo, signature});
     return {};
   }
-  void unregisterHotKey(std::uint32_t id) override { registered.remove(id); }
+  void unregisterHotKey(std::uint32_t id) override {
+    ++unregistrations;
+    registered.remove(id);
+  }
   void setPressHandler(std::function<void(std::uint32_t)> handler) override { mHandler = std::move(handler); }
   void press(std::uint32_t id) {
     if (mHandler && registered.contains(id)) {

@@ -89,6 +89,27 @@ TEST_F(ControllerTest, KeyCodeMinusOneLeavesNoHotKey) {
   EXPECT_FALSE(controller->hasCaptureHotKey());
 }
 
+// Letting go of the held key to grab it again would leave a moment in which another program could
+// take it, and the capture key would then be lost.
+TEST_F(ControllerTest, TheHeldKeyIsKeptWhenRegisteredAgainAndAnotherReplacesIt) {
+  auto controller = launch();
+  const int before = hotKeys.unregistrations;
+  controller->registerHotKey({0x300, 18});
+  EXPECT_EQ(hotKeys.unregistrations, before);
+  EXPECT_TRUE(controller->hasCaptureHotKey());
+
+  controller->registerHotKey({0x1800, 21});
+  EXPECT_EQ(hotKeys.unregistrations, before + 1);
+  ASSERT_TRUE(hotKeys.registered.contains(1));
+  EXPECT_EQ(hotKeys.registered[1].combo.code, 21);
+
+  // Given up (the recorder takes the keys), the same key is grabbed again.
+  controller->unregisterHotKey();
+  controller->registerHotKey({0x1800, 21});
+  EXPECT_TRUE(hotKeys.registered.contains(1));
+  EXPECT_TRUE(controller->hasCaptureHotKey());
+}
+
 TEST_F(ControllerTest, RefusedGrabIsReportedAsNoHotKey) {
   hotKeys.refuse = true;
   auto controller = launch();

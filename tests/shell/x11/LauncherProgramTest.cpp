@@ -219,7 +219,9 @@ TEST_F(LauncherProgram, MoreBallPreferencesChangeTheHotKeyTheVideoFormatAndTheLa
   xdotool({"key", "ctrl+alt+4"});
   ASSERT_TRUE(waitFor([&] { return prefs().value("HotKeyCaptureCode").toInt() == 21; }));
   EXPECT_EQ(prefs().value("HotKeyCaptureFlags").toLongLong(), 0x180000);   // Command and Option
-  EXPECT_TRUE(waitFor([&] { return keyIsGrabbedElsewhere(XK_4, ControlMask | Mod1Mask); }));
+  // The key is grabbed before it is stored, so one look suffices; polling with grabs of our own
+  // could hold it at the moment the program grabs it.
+  EXPECT_TRUE(keyIsGrabbedElsewhere(XK_4, ControlMask | Mod1Mask));
   screenshot("MoreBall-Xvfb");
   EXPECT_FALSE(keyIsGrabbedElsewhere(XK_1, ControlMask | ShiftMask));
 
