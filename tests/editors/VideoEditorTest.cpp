@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QUrlQuery>
+#include <functional>
 
 namespace vesk {
 namespace {
@@ -120,22 +121,27 @@ TEST_F(VideoPreview, PosterUntilPlayThenFramesAdvanceAndSoundReachesPulseAudio) 
     QSignalSpy finished(&view.player(), &MoviePlayer::finished);
     view.playButton()->click();
     EXPECT_FALSE(view.playButton()->isVisible());
+    // The sound stream is looked for as long as the movie plays: a slow build may open it after
+    // the first pictures.
     bool heard = false;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-          if (!heard) {
-            QProcess pactl;
-            pactl.start("pactl", {"list", "sink-inputs"});
-            pactl.waitForFinished(2000);
-            heard = pactl.readAllStandardOutput().contains("Movie preview");
-          }
-          return view.player().framesShown() >= 5;
-        },
-        5000));
+    const auto listenFor = [&](const std::function<bool()> &until, int ms) {
+      return QTest::qWaitFor(
+          [&] {
+            if (!heard) {
+              QProcess pactl;
+              pactl.start("pactl", {"list", "sink-inputs"});
+              pactl.waitForFinished(2000);
+              heard = pactl.readAllStandardOutput().contains("Movie preview");
+            }
+            return until();
+          },
+          ms);
+    };
+    ASSERT_TRUE(listenFor([&] { return view.player().framesShown() >= 5; }, 5000));
     EXPECT_FALSE(view.showsPoster());
     if (format == "mp4") shoot(*video, "VideoEditor-playing.png");
     EXPECT_NE(view.currentPicture().pixelColor(5, 5), QColor(Qt::magenta));
-    ASSERT_TRUE(finished.wait(6000) || finished.count() > 0);
+    ASSERT_TRUE(listenFor([&] { return finished.count() > 0; }, 6000));
     EXPECT_TRUE(heard) << "the movie's sound stream reached the sound server";
     EXPECT_GE(view.player().framesShown(), 18) << "pictures of the whole movie";
     EXPECT_LE(view.player().framesShown(), 20);

@@ -188,6 +188,9 @@ TEST_F(CaptureRoad, QuitAfterACaptureEndsCleanly) {
 TEST_F(CaptureRoad, DisplayGoingAwayAfterACaptureEndsWithoutASignal) {
   startPrivateServer({1280, 800});
   ASSERT_FALSE(HasFatalFailure());
+  // Qt ends the program with exit() when its X connection breaks, so worker threads that have
+  // finished by then are never joined: not a leak of ours.
+  extraTsanOptions = "report_thread_leaks=0";
   startVesk();
   openSelector();
   xdotool({"key", "Escape"});

@@ -75,8 +75,13 @@ class VeskDriver : public ::testing::Test {
   QProcessEnvironment environment() const {
     QProcessEnvironment env = vesk::test::programEnvironment(home);
     env.insert("DISPLAY", QString::fromLatin1(displayName));
+    if (!extraTsanOptions.isEmpty()) {
+      env.insert("TSAN_OPTIONS", env.value("TSAN_OPTIONS") + ':' + extraTsanOptions);
+    }
     return env;
   }
+  // Added to the program's ThreadSanitizer options (only builds with it read them).
+  QString extraTsanOptions;
 
   QString prefsFile() const { return home.filePath("config/vesk/com.holVane.vesk.plist"); }
   QString profilesDir() const { return home.filePath("data/Holvane/Vesk/Profiles"); }
