@@ -194,7 +194,7 @@ void CGRegionSelectorView::paintEvent(QPaintEvent *event) {
 namespace vesk {
 
 void CGRegionSelectorView::mousePressEvent(QMouseEvent *event) {
-  if (event->button() == Qt::LeftButton && mInput.mouseDown) mInput.mouseDown(event->globalPosition());
+  if (event->button() == Qt::LeftButton && mInput.mouseDown) mInput.mouseDown(event->globalPosition(), event->modifiers());
 }
 
 void CGRegionSelectorView::mouseMoveEvent(QMouseEvent *event) {
@@ -210,7 +210,7 @@ void CGRegionSelectorView::mouseMoveEvent(QMouseEvent *event) {
 }
 
 void CGRegionSelectorView::mouseReleaseEvent(QMouseEvent *event) {
-  if (event->button() == Qt::LeftButton && mInput.mouseUp) mInput.mouseUp(event->globalPosition());
+  if (event->button() == Qt::LeftButton && mInput.mouseUp) mInput.mouseUp(event->globalPosition(), event->modifiers());
 }
 
 void CGRegionSelectorView::keyPressEvent(QKeyEvent *event) {

@@ -49,9 +49,10 @@ class CGRegionSelectorView : public QWidget {
 
   // Mouse and keys go to the region selector, positions in Qt's global coordinates.
   struct Input {
-    std::function<void(QPointF)> mouseDown;
+    // Where the event happened (Qt global) and the modifier keys held then.
+    std::function<void(QPointF, Qt::KeyboardModifiers)> mouseDown;
     std::function<void(QPointF)> mouseDragged;
-    std::function<void(QPointF)> mouseUp;
+    std::function<void(QPointF, Qt::KeyboardModifiers)> mouseUp;
     std::function<void(QKeyEvent *)> keyDown;
   };
   void setInput(Input input) { mInput = std::move(input); }

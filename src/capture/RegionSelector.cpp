@@ -93,9 +93,9 @@ void RegionSelector::prepare() {
     window->setScreen(screen);
     auto *view = new CGRegionSelectorView(window.get());
     view->setGeometry(QRect(QPoint(), screen->geometry().size()));
-    view->setInput({.mouseDown = [this](QPointF p) { handleMouseDown(p); },
+    view->setInput({.mouseDown = [this](QPointF p, Qt::KeyboardModifiers m) { handleMouseDown(p, m); },
                     .mouseDragged = [this](QPointF p) { handleMouseDragged(p); },
-                    .mouseUp = [this](QPointF p) { handleMouseUp(p); },
+                    .mouseUp = [this](QPointF p, Qt::KeyboardModifiers m) { handleMouseUp(p, m); },
                     .keyDown = [this](QKeyEvent *event) { keyDown(event); }});
     configureView(*view);
     window->winId();   // the native window now, not at the first hot key
@@ -326,27 +326,32 @@ void RegionSelector::pollMouse() {
   pushStateToViews();
 }
 
-void RegionSelector::pointerWasAt(QPointF qtGlobal) {
+void RegionSelector::inputWas(QPointF qtGlobal, Qt::KeyboardModifiers modifiers) {
+  if (modifiers != mModifiers) {
+    mModifiers = modifiers;
+    flagsChanged(modifiers);
+  }
   const QPointF location = pixelLocation(qtGlobal);
   mLastPolledLocation = location;
   mModel.pointerMoved(location);
 }
 
-// The press and the release count where they happened: a busy selector handles them after the
-// pointer has moved on, and the pointer's position by then would misplace the selection's corners.
-void RegionSelector::handleMouseDown(QPointF qtGlobal) {
+// The press and the release count where they happened and with the keys held then: a busy
+// selector handles them after the pointer has moved on or a modifier was let go, and the state by
+// then would misplace the selection's corners or lose its aspect.
+void RegionSelector::handleMouseDown(QPointF qtGlobal, Qt::KeyboardModifiers modifiers) {
   pollMouse();
-  pointerWasAt(qtGlobal);
+  inputWas(qtGlobal, modifiers);
   mModel.mouseDown(toYUp(qtGlobal));
   pushStateToViews();
 }
 
 void RegionSelector::handleMouseDragged(QPointF qtGlobal) { mModel.mouseDragged(toYUp(qtGlobal)); }
 
-void RegionSelector::handleMouseUp(QPointF qtGlobal) {
+void RegionSelector::handleMouseUp(QPointF qtGlobal, Qt::KeyboardModifiers modifiers) {
   mModel.mouseDragged(toYUp(qtGlobal));
   pollMouse();
-  pointerWasAt(qtGlobal);
+  inputWas(qtGlobal, modifiers);
   const QRectF selected = mModel.mouseUp();
   pushStateToViews();
   regionSelectedWithRect(selected);

@@ -79,11 +79,11 @@ class RegionSelector : public QObject {
   void warmUpPictureMemory(std::size_t view, QSize pixels);
   void destroyWindows();
   void pollMouse();
-  // Moves the pointer to where a press or release happened.
-  void pointerWasAt(QPointF qtGlobal);
-  void handleMouseDown(QPointF qtGlobal);
+  // Takes the pointer's place and the modifier keys from a press or release.
+  void inputWas(QPointF qtGlobal, Qt::KeyboardModifiers modifiers);
+  void handleMouseDown(QPointF qtGlobal, Qt::KeyboardModifiers modifiers);
   void handleMouseDragged(QPointF qtGlobal);
-  void handleMouseUp(QPointF qtGlobal);
+  void handleMouseUp(QPointF qtGlobal, Qt::KeyboardModifiers modifiers);
   void watchScreens();
   std::vector<SelectorViewFrame> viewFrames() const;
 

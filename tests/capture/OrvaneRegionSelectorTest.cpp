@@ -58,24 +58,33 @@ TEST_F(Keys, QuestionMarkOpensOnlyAShortLink) {
   EXPECT_EQ(opened, QStringList{link});
 }
 
-// A busy selector handles a quick drag after the pointer has gone on elsewhere: the selection still
-// runs from where the button went down to where it came up.
-TEST_F(Keys, ADragSelectsFromThePressToTheReleaseWhereverThePointerIsNow) {
+// A busy selector handles a quick drag after the pointer has gone on elsewhere and the keys may
+// have been let go: the selection still runs from where the button went down to where it came up,
+// with the modifiers held at the release.
+TEST_F(Keys, ADragSelectsFromThePressToTheReleaseWithTheKeysHeldThen) {
   ASSERT_FALSE(selector.fullScreenViews().empty());
   QWidget *view = selector.fullScreenViews().front();
   const QPoint origin = view->mapToGlobal(QPoint(0, 0));
-  selector.startSelecting();
-  const auto send = [&](QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
-    QMouseEvent event(type, local, view->mapToGlobal(local), Qt::LeftButton, buttons, Qt::NoModifier);
-    QApplication::sendEvent(view, &event);
-  };
-  send(QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton);
-  send(QEvent::MouseMove, {200, 180}, Qt::LeftButton);
-  send(QEvent::MouseButtonRelease, {300, 250}, Qt::NoButton);
-  ASSERT_TRUE(parent.selected.has_value());
-  EXPECT_EQ(parent.selected->size(), QSizeF(200, 150));
-  EXPECT_EQ(parent.selected->left(), origin.x() + 100);
-  selector.endSelecting();
+  const struct {
+    Qt::KeyboardModifiers atRelease;
+    QSizeF selected;
+  } cases[] = {{Qt::NoModifier, {200, 150}}, {Qt::ShiftModifier, {267, 150}}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(int(c.atRelease));
+    parent.selected.reset();
+    selector.startSelecting();
+    const auto send = [&](QEvent::Type type, QPoint local, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys) {
+      QMouseEvent event(type, local, view->mapToGlobal(local), Qt::LeftButton, buttons, keys);
+      QApplication::sendEvent(view, &event);
+    };
+    send(QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton, c.atRelease);
+    send(QEvent::MouseMove, {200, 180}, Qt::LeftButton, c.atRelease);
+    send(QEvent::MouseButtonRelease, {300, 250}, Qt::NoButton, c.atRelease);
+    ASSERT_TRUE(parent.selected.has_value());
+    EXPECT_EQ(parent.selected->size(), c.selected);
+    EXPECT_EQ(parent.selected->left(), origin.x() + 100);
+    selector.endSelecting();
+  }
 }
 
 TEST(OrvaneSettings, SnappingAtFifteenWithTheSizeLabel) {

@@ -17,6 +17,15 @@ class CaptureRoad : public vesk::test::VeskDriver {
  protected:
   QProcess privateServer;
 
+  // The selections the program has logged, for failure messages.
+  std::string selections() const {
+    std::string lines;
+    for (const QByteArray &line : log().split('\n')) {
+      if (line.contains("regionSelected")) lines += line.toStdString() + "\n";
+    }
+    return lines;
+  }
+
   void TearDown() override {
     VeskDriver::TearDown();
     if (privateServer.state() != QProcess::NotRunning) {
@@ -133,13 +142,13 @@ TEST_F(CaptureRoad, WindowSnapShiftFor169AndThePresetSnap) {
   xdotool({"keydown", "shift"});
   drag({100, 100}, {500, 400});
   xdotool({"keyup", "shift"});
-  ASSERT_TRUE(logged("CaptureControl: regionSelected (100.0,400.0  534.0,300.0)"));
+  ASSERT_TRUE(logged("CaptureControl: regionSelected (100.0,400.0  534.0,300.0)")) << selections();
 
   ASSERT_EQ(atspi({"press", "Select Again"}), 0);
   xdotool({"keydown", "shift"});
   drag({100, 100}, {735, 455});
   xdotool({"keyup", "shift"});
-  ASSERT_TRUE(logged("CaptureControl: regionSelected (100.0,340.0  640.0,360.0)"));
+  ASSERT_TRUE(logged("CaptureControl: regionSelected (100.0,340.0  640.0,360.0)")) << selections();
   xdotool({"key", "Escape"});
   EXPECT_TRUE(waitFor([&] { return !selectorShowing(); }));
 }
