@@ -313,11 +313,7 @@ void RegionSelector::flagsChanged(Qt::KeyboardModifiers modifiers) {
 
 void RegionSelector::pollMouse() {
   pollTick();
-  const Qt::KeyboardModifiers modifiers = QGuiApplication::queryKeyboardModifiers();
-  if (modifiers != mModifiers) {
-    mModifiers = modifiers;
-    flagsChanged(modifiers);
-  }
+  takeModifiers(QGuiApplication::queryKeyboardModifiers());
   const QPointF location = pixelLocation(QCursor::pos());
   if (location != mLastPolledLocation) {
     mLastPolledLocation = location;
@@ -326,11 +322,15 @@ void RegionSelector::pollMouse() {
   pushStateToViews();
 }
 
-void RegionSelector::inputWas(QPointF qtGlobal, Qt::KeyboardModifiers modifiers) {
+void RegionSelector::takeModifiers(Qt::KeyboardModifiers modifiers) {
   if (modifiers != mModifiers) {
     mModifiers = modifiers;
     flagsChanged(modifiers);
   }
+}
+
+void RegionSelector::inputWas(QPointF qtGlobal, Qt::KeyboardModifiers modifiers) {
+  takeModifiers(modifiers);
   const QPointF location = pixelLocation(qtGlobal);
   mLastPolledLocation = location;
   mModel.pointerMoved(location);
@@ -340,7 +340,6 @@ void RegionSelector::inputWas(QPointF qtGlobal, Qt::KeyboardModifiers modifiers)
 // selector handles them after the pointer has moved on or a modifier was let go, and the state by
 // then would misplace the selection's corners or lose its aspect.
 void RegionSelector::handleMouseDown(QPointF qtGlobal, Qt::KeyboardModifiers modifiers) {
-  pollMouse();
   inputWas(qtGlobal, modifiers);
   mModel.mouseDown(toYUp(qtGlobal));
   pushStateToViews();
@@ -350,7 +349,6 @@ void RegionSelector::handleMouseDragged(QPointF qtGlobal) { mModel.mouseDragged(
 
 void RegionSelector::handleMouseUp(QPointF qtGlobal, Qt::KeyboardModifiers modifiers) {
   mModel.mouseDragged(toYUp(qtGlobal));
-  pollMouse();
   inputWas(qtGlobal, modifiers);
   const QRectF selected = mModel.mouseUp();
   pushStateToViews();

@@ -79,6 +79,8 @@ class RegionSelector : public QObject {
   void warmUpPictureMemory(std::size_t view, QSize pixels);
   void destroyWindows();
   void pollMouse();
+  // Hands modifier keys that differ from the last ones to flagsChanged().
+  void takeModifiers(Qt::KeyboardModifiers modifiers);
   // Takes the pointer's place and the modifier keys from a press or release.
   void inputWas(QPointF qtGlobal, Qt::KeyboardModifiers modifiers);
   void handleMouseDown(QPointF qtGlobal, Qt::KeyboardModifiers modifiers);

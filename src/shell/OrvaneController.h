@@ -122,7 +122,7 @@ class OrvaneController : public QObject,
   void unregisterHotKey() override;
   QRectF animationDestFrameNearSun() override;
   void menuBarSettingChanged() override;
-  bool hasCaptureHotKey() const { return mHotKeyRegistered; }
+  bool hasCaptureHotKey() const { return mCaptureHotKey.has_value(); }
 
   // The launcher and the more ball, from the set-up on (null before).
   SunLauncher *sunLauncher() const { return mSunLauncher.get(); }
@@ -240,8 +240,7 @@ class OrvaneController : public QObject,
   std::unique_ptr<ShareMonitor> mShareMonitor;
   std::unique_ptr<ShareManager2> mShareManager;
   std::vector<std::unique_ptr<ClippingEditorController>> mClippingEditors;
-  bool mHotKeyRegistered = false;
-  KeyCombo mRegisteredHotKey;   // the capture key held while mHotKeyRegistered
+  std::optional<KeyCombo> mCaptureHotKey;   // the capture key while it is grabbed
   bool mHotKeyHandlerInstalled = false;   // once installed, kept for the life of the controller
   ProxyCredentialStore mProxyCredentials;
   // The first run's sign-in, from the introduction until the account window has closed.

@@ -24,7 +24,7 @@ constexpr std::uint32_t kDebugHotKeyModifiers = CarbonModifier::Control | Carbon
 void OrvaneController::registerHotKey(KeyCombo combo) {
   // The key already held stays held: letting go to grab it again would leave a moment in which
   // another program could take it (the recorder reports a new key twice, as typed and as kept).
-  if (mHotKeyRegistered && combo == mRegisteredHotKey) {
+  if (mCaptureHotKey == combo) {
     return;
   }
   unregisterHotKey();
@@ -41,14 +41,13 @@ void OrvaneController::registerHotKey(KeyCombo combo) {
                     qPrintable(registered.error()));
     return;
   }
-  mHotKeyRegistered = true;
-  mRegisteredHotKey = combo;
+  mCaptureHotKey = combo;
 }
 
 void OrvaneController::unregisterHotKey() {
-  if (mHotKeyRegistered) {
+  if (mCaptureHotKey) {
     mEnv.hotKeys.unregisterHotKey(kCaptureHotKeyId);
-    mHotKeyRegistered = false;
+    mCaptureHotKey.reset();
   }
 }
 

@@ -106,7 +106,7 @@ void OrvaneController::applicationDidFinishLaunching() {
       qEnvironmentVariableIsSet("NSAutoreleaseFreedObjectCheckEnabled")) {
     syslog(LOG_NOTICE, "NSZombieEnabled/NSAutoreleaseFreedObjectCheckEnabled enabled!");
   }
-  mHotKeyRegistered = false;
+  mCaptureHotKey.reset();
   mDebugSettings = std::make_unique<DebugSettings>(mEnv.defaults);
   logStartupInfo();
   mProfileLoader = std::make_unique<ProfileLoader>();
@@ -176,7 +176,7 @@ void OrvaneController::finishSetup() {
   if (isNumber && debugKeys.toBool()) {
     registerDebugHotKeys();
   }
-  HVLogWithPrefix(LogCategory::Beta, "Set-up finished%s", mHotKeyRegistered ? ", capture hot key ready" : "");
+  HVLogWithPrefix(LogCategory::Beta, "Set-up finished%s", mCaptureHotKey ? ", capture hot key ready" : "");
 }
 
 void OrvaneController::createShareMonitor() {

@@ -5,6 +5,7 @@
 #include "capturekit/ScreenCaptureThread.h"
 #include "capturekit/SetupException.h"
 #include "support/MovieProbe.h"
+#include "support/SanitizerSkips.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -78,11 +79,7 @@ TEST(PulseAudioInput, NoServerIsASetupError) {
 // A recording with the real sound server: the sound lasts as long as the picture, and muting (here:
 // recording while nothing is muted at the device) leaves the device's volume as it was.
 TEST(PulseAudioInput, RecordingKeepsSoundOnThePictureAndTheDeviceVolumeAlone) {
-#if defined(__SANITIZE_THREAD__)
-  // Frames must be grabbed and written within their slot of the movie clock; ThreadSanitizer runs
-  // the writers several times slower than real time, so slots are missed and the lengths drift.
-  GTEST_SKIP() << "a real-time recording cannot keep its timing under ThreadSanitizer";
-#endif
+  if (test::kThreadSanitizer) GTEST_SKIP() << test::kNoRealTimeRecording;
   if (!soundServerRunning()) GTEST_SKIP() << "no PulseAudio (run inside scripts/test-session)";
   const QString volumeBefore = sourceVolume();
   QTemporaryDir dir;

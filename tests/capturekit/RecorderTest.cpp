@@ -5,6 +5,7 @@
 #include "capturekit/Recorder.h"
 #include "capturekit/ScreenCaptureThread.h"
 #include "support/MovieProbe.h"
+#include "support/SanitizerSkips.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -23,11 +24,7 @@ constexpr std::uint32_t kHeight = 240;
 // Records 1 s, pauses 1 s, records 1 s more: the movie is 2 s long with the sound on the picture.
 template <typename Writer>
 void recordWithPause(const QString &path, ObjectRef<Writer> writer, double frameRate = 10.0) {
-#if defined(__SANITIZE_THREAD__)
-  // Frames must be grabbed and written within their slot of the movie clock; ThreadSanitizer runs
-  // the writers several times slower than real time, so slots are missed and the lengths drift.
-  GTEST_SKIP() << "a real-time recording cannot keep its timing under ThreadSanitizer";
-#endif
+  if (test::kThreadSanitizer) GTEST_SKIP() << test::kNoRealTimeRecording;
   auto recorder = makeObject<Recorder>(writer);
   auto screen = makeObject<test::SyntheticScreen>(kWidth, kHeight);
   recorder->addVideoInput(makeObject<ScreenCaptureThread>(screen, nullptr, frameRate));
@@ -68,11 +65,7 @@ TEST(Recorder, QuickTimeRecordingSkipsThePause) {
 // A grab slower than a frame slot: later slots are missed, counted, and stood for by the next
 // frame, so the movie keeps its length.
 TEST(Recorder, SlowGrabsAreCountedAsRepeatedFrames) {
-#if defined(__SANITIZE_THREAD__)
-  // Frames must be grabbed and written within their slot of the movie clock; ThreadSanitizer runs
-  // the writers several times slower than real time, so slots are missed and the lengths drift.
-  GTEST_SKIP() << "a real-time recording cannot keep its timing under ThreadSanitizer";
-#endif
+  if (test::kThreadSanitizer) GTEST_SKIP() << test::kNoRealTimeRecording;
   QTemporaryDir dir;
   const QString path = dir.filePath("slow.swf");
   auto writer = makeObject<RealTimeSWFCapture>(path.toStdString(), kWidth, kHeight, 0, HVNPixelFormat::BGRA);

@@ -5,21 +5,13 @@
 
 #include "sharing/ReachabilityChecker.h"
 #include "sharing/SystemReachabilityChecker.h"
+#include "support/SanitizerSkips.h"
 
 namespace vesk {
 namespace {
 
-// glibc starts getaddrinfo_a()'s lookup thread behind ThreadSanitizer's back (no interceptor sees
-// it), so that thread crashes in its first allocation: the system lookup cannot run in a
-// ThreadSanitizer build.
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kSystemLookupRuns = false;
-#else
-constexpr bool kSystemLookupRuns = true;
-#endif
-
 TEST(SystemReachabilityCheckerTest, LoopbackIsReachableAndNoNameIsNot) {
-  if (!kSystemLookupRuns) GTEST_SKIP() << "getaddrinfo_a cannot run under ThreadSanitizer";
+  if (test::kThreadSanitizer) GTEST_SKIP() << test::kNoSystemNameLookup;
   SystemReachabilityChecker checker(std::chrono::milliseconds(3000));
   EXPECT_TRUE(checker.isReachable("localhost"));
   EXPECT_TRUE(checker.isReachable("127.0.0.1"));
@@ -65,7 +57,7 @@ TEST_F(ReachabilityInjectionTest, IsConnectedAsksTheInjectedCheckerForTheHosting
 }
 
 TEST_F(ReachabilityInjectionTest, ClearingTheCheckerRestoresTheSystemOne) {
-  if (!kSystemLookupRuns) GTEST_SKIP() << "getaddrinfo_a cannot run under ThreadSanitizer";
+  if (test::kThreadSanitizer) GTEST_SKIP() << test::kNoSystemNameLookup;
   ReachabilityChecker::setShared(nullptr);
   EXPECT_NE(dynamic_cast<SystemReachabilityChecker *>(ReachabilityChecker::shared().get()),
             nullptr);

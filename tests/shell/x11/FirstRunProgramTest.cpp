@@ -19,6 +19,7 @@
 #include "sharing/PasswordKeeper.h"
 #include "support/FolderContents.h"
 #include "support/ProgramEnvironment.h"
+#include "support/SanitizerSkips.h"
 #include "support/Wait.h"
 
 namespace {
@@ -38,12 +39,7 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs = 30000) {
 class FirstRunProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-#if defined(__SANITIZE_THREAD__)
-    // The account window checks the network with getaddrinfo_a(), whose lookup thread glibc starts
-    // behind ThreadSanitizer's back; in a ThreadSanitizer build that thread crashes in its first
-    // allocation, and the program with it.
-    GTEST_SKIP() << "the system name lookup cannot run in a ThreadSanitizer build";
-#endif
+    if (vesk::test::kThreadSanitizer) GTEST_SKIP() << vesk::test::kNoSystemNameLookup;
     email = QStringLiteral("first-%1@example.com")
                 .arg(QUuid::createUuid().toString(QUuid::WithoutBraces).left(8));
     // Only the service's settings: the rest of the preferences is the first start's own.
