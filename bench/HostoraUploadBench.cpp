@@ -21,9 +21,9 @@
 #include <cstring>
 
 #include "FakeHostoraService.h"
-#include "hosting/HVNRESTSignedServer.h"
 #include "hosting/HostoraProxy.h"
-#include "hosting/MultipartBody.h"
+#include "net/HVNRESTSignedServer.h"
+#include "net/MultipartBody.h"
 
 namespace {
 

@@ -77,7 +77,10 @@ void BM_LiveRecording(benchmark::State &state) {
     recorder->addVideoInput(vesk::makeObject<vesk::ScreenCaptureThread>(
         screen, vesk::makeObject<vesk::XFixesCursorCapture>(), fps));
     recorder->addAudioInput(vesk::makeObject<vesk::PulseAudioInput>(QString(), vesk::AudioStreamFormat{22050, 1}));
-    recorder->prepareRecording();
+    if (const auto prepared = recorder->prepareRecording(); !prepared) {
+      state.SkipWithError(qPrintable(prepared.error()));
+      break;
+    }
     const double cpuBefore = cpuSeconds();
     recorder->startRecording();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));

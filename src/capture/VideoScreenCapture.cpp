@@ -73,21 +73,26 @@ std::expected<void, QString> VideoScreenCapture::startRecordingWithRect(const QR
       captureRectFor(yUpRect, primaryGeometry, primary ? primary->devicePixelRatio() : 1.0);
   // A recording killed earlier left its unfinished file behind; nobody holds it any more.
   PartialMovieFile::removeAbandoned(QFileInfo(path).absolutePath());
+  std::expected<void, QString> started;
+  // The capture kit's constructors report a device or file they cannot open by SetupException.
   try {
-    startRecordingWithSettings(mRecordingSettings);
+    started = startRecordingWithSettings(mRecordingSettings);
   } catch (const HVNException &e) {
-    HVLogWithPrefix(LogCategory::Error, "Recording not set up: %s", e.what());
-    releaseRecorder();
-    return std::unexpected(QString::fromUtf8(e.what()));
+    started = std::unexpected(QString::fromUtf8(e.what()));
   }
-  return {};
+  if (!started) {
+    HVLogWithPrefix(LogCategory::Error, "Recording not set up: %s", qUtf8Printable(started.error()));
+    releaseRecorder();
+  }
+  return started;
 }
 
-void VideoScreenCapture::startRecordingWithSettings(OvlRecorderSettings &settings) {
+std::expected<void, QString> VideoScreenCapture::startRecordingWithSettings(
+    OvlRecorderSettings &settings) {
   const QRect rect = settings.screenCaptureRect;
   const auto width = std::uint32_t(std::max(rect.width(), 0));
   const auto height = std::uint32_t(std::max(rect.height(), 0));
-  if (width == 0 || height == 0) throw HVNException("Illegal Screen capture selection.");
+  if (width == 0 || height == 0) return std::unexpected(QStringLiteral("Illegal Screen capture selection."));
   settings.screenPixelFormat = HVNPixelFormat::BGRA;
   const tagHVNImageFormat format{width, height, settings.screenPixelFormat, 4};
   const std::string output = settings.outputFileName.toStdString();
@@ -111,7 +116,7 @@ void VideoScreenCapture::startRecordingWithSettings(OvlRecorderSettings &setting
     mMPEG4Handler->setAudioCodecType(settings.audioCodecType);
     handler = mMPEG4Handler;
   } else {
-    throw HVNException("Illegal recorder settings.");
+    return std::unexpected(QStringLiteral("Illegal recorder settings."));
   }
   m_Recorder = makeObject<Recorder>(handler);
 
@@ -120,12 +125,12 @@ void VideoScreenCapture::startRecordingWithSettings(OvlRecorderSettings &setting
     position = makeObject<FollowCursorPosition>(mSources.mainScreen ? mSources.mainScreen() : QRect(), int(width), int(height));
   else
     position = makeObject<CapturePosition>(rect.topLeft());
-  if (settings.screenCaptureMethod != 0) throw HVNException("Illegal Screen capture selection.");
+  if (settings.screenCaptureMethod != 0) return std::unexpected(QStringLiteral("Illegal Screen capture selection."));
   ObjectRef<ScreenCapture> screen = mSources.screen(format, position);
   ObjectRef<CursorCapture> cursor;
   if (settings.cursorCaptureMethod == 1) cursor = mSources.cursor ? mSources.cursor() : nullptr;
-  else if (settings.cursorCaptureMethod != 0) throw HVNException("Illegal mouse capture selection.");
-  if (settings.numThreads != 2) throw HVNException("Illegal threads selection.");
+  else if (settings.cursorCaptureMethod != 0) return std::unexpected(QStringLiteral("Illegal mouse capture selection."));
+  if (settings.numThreads != 2) return std::unexpected(QStringLiteral("Illegal threads selection."));
   m_Recorder->addVideoInput(
       makeObject<ScreenCaptureThread>(screen, cursor, settings.screenFrameRate, settings.screenNumberOfBuffers));
 
@@ -146,7 +151,7 @@ void VideoScreenCapture::startRecordingWithSettings(OvlRecorderSettings &setting
       settings.audioEnable = false;
     }
   }
-  m_Recorder->prepareRecording();
+  return m_Recorder->prepareRecording();
 }
 
 void VideoScreenCapture::releaseRecorder() {

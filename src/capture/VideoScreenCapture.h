@@ -74,7 +74,7 @@ class VideoScreenCapture : public QObject {
   static QRect captureRectFor(const QRectF &yUpRect, const QRectF &primaryGeometry, double pixelRatio);
 
  private:
-  void startRecordingWithSettings(OvlRecorderSettings &settings);
+  std::expected<void, QString> startRecordingWithSettings(OvlRecorderSettings &settings);
   void releaseRecorder();
 
   VideoScreenCaptureResponder *mParent;

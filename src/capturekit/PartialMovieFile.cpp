@@ -1,12 +1,12 @@
 #include "capturekit/PartialMovieFile.h"
 
 #include "capturekit/HVLog.h"
+#include "platform/FileUtilities.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
@@ -16,8 +16,9 @@
 namespace vesk {
 namespace {
 
-QString errnoText(const char *what, const QString &path) {
-  return QStringLiteral("%1 %2: %3").arg(QString::fromUtf8(what), path, QString::fromLocal8Bit(std::strerror(errno)));
+// "<what> <path>: <the system's text for errno>".
+QString failure(const char *what, const QString &path) {
+  return FileUtilities::errnoText(QStringLiteral("%1 %2").arg(QString::fromUtf8(what), path), errno);
 }
 
 }  // namespace
@@ -49,9 +50,9 @@ std::expected<PartialMovieFile, QString> PartialMovieFile::create(const QString 
   const QString partial = finalPath + QLatin1String(kSuffix);
   const int fd = ::open(QFile::encodeName(partial).constData(),
                         O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return std::unexpected(errnoText("Cannot create", partial));
+  if (fd < 0) return std::unexpected(failure("Cannot create", partial));
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const QString error = errnoText("Cannot lock", partial);
+    const QString error = failure("Cannot lock", partial);
     ::close(fd);
     ::unlink(QFile::encodeName(partial).constData());
     return std::unexpected(error);
@@ -81,14 +82,12 @@ void PartialMovieFile::close() {
 
 std::expected<void, QString> PartialMovieFile::commit() {
   if (mFd < 0) return std::unexpected(QStringLiteral("The recording file is already closed"));
-  if (::fsync(mFd) != 0) return std::unexpected(errnoText("Cannot write", mPartialPath));
-  const QByteArray from = QFile::encodeName(mPartialPath);
-  const QByteArray to = QFile::encodeName(mFinalPath);
-  // Never replace a file that appeared at the final name meanwhile; file systems without
-  // RENAME_NOREPLACE get a plain rename after the check made at creation.
-  int renamed = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
-  if (renamed != 0 && errno == EINVAL) renamed = ::rename(from.constData(), to.constData());
-  if (renamed != 0) return std::unexpected(errnoText("Cannot create", mFinalPath));
+  if (::fsync(mFd) != 0) return std::unexpected(failure("Cannot write", mPartialPath));
+  // Never replace a file that appeared at the final name meanwhile, on any file system.
+  if (const auto renamed = FileUtilities::renameNoReplace(mPartialPath, mFinalPath); !renamed) {
+    errno = static_cast<int>(renamed.error());
+    return std::unexpected(failure("Cannot create", mFinalPath));
+  }
   close();
   return {};
 }

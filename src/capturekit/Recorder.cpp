@@ -16,18 +16,26 @@ void Recorder::addVideoInput(ObjectRef<VideoInput> input) { mVideo = std::move(i
 
 void Recorder::addAudioInput(ObjectRef<AudioInput> input) { mAudio = std::move(input); }
 
-void Recorder::prepareRecording() {
-  if (mState != State::Building) throw HVNException("The recorder was already prepared.");
-  if (!mVideo || !mHandler) throw HVNException("The recorder has no video input.");
-  mVideo->prepare();
-  std::optional<AudioStreamFormat> sound;
-  if (mAudio) {
-    mAudio->open();
-    sound = mSoundFormat = mAudio->streamFormat();
-    mAligner = AudioClockAligner(std::uint64_t(mSoundFormat.sampleRate) * 40 / 1000);
+std::expected<void, QString> Recorder::prepareRecording() {
+  if (mState != State::Building)
+    return std::unexpected(QStringLiteral("The recorder was already prepared."));
+  if (!mVideo || !mHandler)
+    return std::unexpected(QStringLiteral("The recorder has no video input."));
+  // The inputs and handlers of the capture kit report set-up failures by SetupException.
+  try {
+    mVideo->prepare();
+    std::optional<AudioStreamFormat> sound;
+    if (mAudio) {
+      mAudio->open();
+      sound = mSoundFormat = mAudio->streamFormat();
+      mAligner = AudioClockAligner(std::uint64_t(mSoundFormat.sampleRate) * 40 / 1000);
+    }
+    mHandler->prepare(mVideo->streamFormat(), sound);
+  } catch (const HVNException &e) {
+    return std::unexpected(QString::fromUtf8(e.what()));
   }
-  mHandler->prepare(mVideo->streamFormat(), sound);
   mState = State::Prepared;
+  return {};
 }
 
 void Recorder::startRecording() {

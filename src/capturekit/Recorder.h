@@ -30,8 +30,9 @@ class Recorder : public Object {
   void addVideoInput(ObjectRef<VideoInput> input);
   void addAudioInput(ObjectRef<AudioInput> input);
 
-  // Allocates buffers, opens the sound device and the movie; throws SetupException/HVNException.
-  void prepareRecording();
+  // Allocates buffers, opens the sound device and the movie; the error says what could not be set
+  // up (the recorder stays unprepared).
+  std::expected<void, QString> prepareRecording();
   void startRecording();
   void pauseRecording();
   void unpauseRecording();

@@ -1,5 +1,7 @@
 #include "capturekit/SWFTagWriter.h"
 
+#include "platform/FileUtilities.h"
+
 #include <cerrno>
 #include <algorithm>
 #include <cmath>
@@ -55,7 +57,7 @@ std::expected<std::unique_ptr<SWFTagWriter>, QString> SWFTagWriter::open(int fd,
   std::FILE *file = own >= 0 ? ::fdopen(own, "w+b") : nullptr;
   if (!file) {
     if (own >= 0) ::close(own);
-    return std::unexpected(QStringLiteral("Cannot open the movie: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    return std::unexpected(QStringLiteral("Cannot open the movie: %1").arg(FileUtilities::errnoText(errno)));
   }
   std::setvbuf(file, nullptr, _IOFBF, 1 << 20);
   std::unique_ptr<SWFTagWriter> writer(new SWFTagWriter(file));
@@ -132,7 +134,7 @@ std::expected<void, QString> SWFTagWriter::finish(std::uint16_t frameCount) {
     mErrno = errno;
   }
   if (mFailed)
-    return std::unexpected(QStringLiteral("Cannot write the movie: %1").arg(QString::fromLocal8Bit(std::strerror(mErrno))));
+    return std::unexpected(QStringLiteral("Cannot write the movie: %1").arg(FileUtilities::errnoText(mErrno)));
   return {};
 }
 

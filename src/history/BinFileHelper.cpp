@@ -22,42 +22,11 @@ namespace vesk {
 namespace {
 
 using FileUtilities::errnoText;
+using FileUtilities::syncFolder;
 
 struct DirCloser {
   void operator()(DIR *dir) const { ::closedir(dir); }
 };
-
-// Removes a temporary file unless it was renamed into place.
-class TempFileGuard {
- public:
-  explicit TempFileGuard(QByteArray path) : mPath(std::move(path)) {}
-  ~TempFileGuard() {
-    if (!mPlaced) {
-      ::unlink(mPath.constData());
-    }
-  }
-  TempFileGuard(const TempFileGuard &) = delete;
-  TempFileGuard &operator=(const TempFileGuard &) = delete;
-  void markPlaced() { mPlaced = true; }
-
- private:
-  QByteArray mPath;
-  bool mPlaced = false;
-};
-
-void syncFolder(const QByteArray &folder) {
-  const FileDescriptor fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd) {
-    ::fsync(fd.get());
-  }
-}
-
-std::expected<void, QString> renameNoReplace(const QString &from, const QString &to) {
-  if (const auto renamed = FileUtilities::renameNoReplace(from, to); !renamed) {
-    return std::unexpected(errnoText(to, static_cast<int>(renamed.error())));
-  }
-  return {};
-}
 
 int removeEntry(const char *path, const struct stat *, int type, struct FTW *) {
   const int result = (type == FTW_DP) ? ::rmdir(path) : ::unlink(path);
@@ -201,42 +170,9 @@ std::expected<void, QString> BinFileHelper::removeItemFolder(const QString &fold
 }
 
 std::expected<void, QString> BinFileHelper::copyFileExclusively(const QString &source, const QString &target) {
-  const FileDescriptor in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
-  if (!in) {
-    return std::unexpected(errnoText(source, errno));
+  if (auto copied = FileUtilities::copyNoReplace(source, target); !copied) {
+    return std::unexpected(copied.error().description);
   }
-  const QFileInfo targetInfo(target);
-  const QByteArray folder = QFile::encodeName(targetInfo.absolutePath());
-  QByteArray temp = folder + "/." + QFile::encodeName(targetInfo.fileName()) + ".XXXXXX";
-  FileDescriptor out(::mkostemp(temp.data(), O_CLOEXEC));
-  if (!out) {
-    return std::unexpected(errnoText(target, errno));
-  }
-  TempFileGuard guard(temp);
-  std::string buffer(1 << 20, '\0');
-  for (;;) {
-    const ssize_t got = ::read(in.get(), buffer.data(), buffer.size());
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got < 0) {
-      return std::unexpected(errnoText(source, errno));
-    }
-    if (got == 0) {
-      break;
-    }
-    if (!FileUtilities::writeAll(out.get(), QByteArrayView(buffer.data(), got))) {
-      return std::unexpected(errnoText(target, errno));
-    }
-  }
-  if (::fchmod(out.get(), 0600) != 0 || ::fsync(out.get()) != 0 || out.close() != 0) {
-    return std::unexpected(errnoText(target, errno));
-  }
-  if (auto renamed = renameNoReplace(QFile::decodeName(temp), target); !renamed) {
-    return renamed;
-  }
-  guard.markPlaced();
-  syncFolder(folder);
   return {};
 }
 

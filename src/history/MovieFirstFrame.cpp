@@ -1,14 +1,11 @@
 #include "history/MovieFirstFrame.h"
 
 #include <QFile>
-#include <memory>
+
+#include "capturekit/FFmpegHandles.h"
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/error.h>
 #include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
 }
 
 namespace vesk::MovieFirstFrame {
@@ -20,33 +17,15 @@ constexpr int kMaxPackets = 2000;
 // Larger pictures than this are refused rather than decoded into gigabytes.
 constexpr int kMaxSide = 16384;
 
-struct FormatCloser {
-  void operator()(AVFormatContext *context) const { avformat_close_input(&context); }
-};
-struct CodecFreer {
-  void operator()(AVCodecContext *context) const { avcodec_free_context(&context); }
-};
-struct FrameFreer {
-  void operator()(AVFrame *frame) const { av_frame_free(&frame); }
-};
-struct PacketFreer {
-  void operator()(AVPacket *packet) const { av_packet_free(&packet); }
-};
-struct ScaleFreer {
-  void operator()(SwsContext *context) const { sws_freeContext(context); }
-};
-
 QString avError(const char *what, int code) {
-  char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
-  return QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(text));
+  return QStringLiteral("%1: %2").arg(QLatin1String(what), avErrorText(code));
 }
 
 std::expected<QImage, QString> toImage(const AVFrame &frame) {
   if (frame.width <= 0 || frame.height <= 0 || frame.width > kMaxSide || frame.height > kMaxSide) {
     return std::unexpected(QStringLiteral("picture size %1 x %2 refused").arg(frame.width).arg(frame.height));
   }
-  const std::unique_ptr<SwsContext, ScaleFreer> scaler(
+  const SwsContextPtr scaler(
       sws_getContext(frame.width, frame.height, AVPixelFormat(frame.format), frame.width, frame.height,
                      AV_PIX_FMT_RGB32, SWS_BICUBIC, nullptr, nullptr, nullptr));
   if (!scaler) {
@@ -70,7 +49,7 @@ std::expected<QImage, QString> read(const QString &moviePath) {
   if (const int code = avformat_open_input(&rawFormat, path.constData(), nullptr, nullptr); code < 0) {
     return std::unexpected(avError("open", code));
   }
-  const std::unique_ptr<AVFormatContext, FormatCloser> format(rawFormat);
+  const AVInputContextPtr format(rawFormat);
   if (const int code = avformat_find_stream_info(format.get(), nullptr); code < 0) {
     return std::unexpected(avError("stream info", code));
   }
@@ -79,7 +58,7 @@ std::expected<QImage, QString> read(const QString &moviePath) {
   if (stream < 0 || decoder == nullptr) {
     return std::unexpected(avError("video stream", stream < 0 ? stream : AVERROR_DECODER_NOT_FOUND));
   }
-  const std::unique_ptr<AVCodecContext, CodecFreer> codec(avcodec_alloc_context3(decoder));
+  const AVCodecContextPtr codec(avcodec_alloc_context3(decoder));
   if (!codec) {
     return std::unexpected(QStringLiteral("out of memory for the decoder"));
   }
@@ -89,8 +68,8 @@ std::expected<QImage, QString> read(const QString &moviePath) {
   if (const int code = avcodec_open2(codec.get(), decoder, nullptr); code < 0) {
     return std::unexpected(avError("decoder", code));
   }
-  const std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
-  const std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
+  const AVPacketPtr packet(av_packet_alloc());
+  const AVFramePtr frame(av_frame_alloc());
   if (!packet || !frame) {
     return std::unexpected(QStringLiteral("out of memory for the frame"));
   }

@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-#include "hosting/RESTError.h"
+#include "net/RESTError.h"
 
 namespace vesk {
 

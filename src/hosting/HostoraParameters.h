@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "hosting/RESTParameters.h"
+#include "net/RESTParameters.h"
 
 namespace vesk {
 

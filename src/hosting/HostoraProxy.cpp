@@ -2,8 +2,8 @@
 
 #include <QDateTime>
 
-#include "hosting/HVNRESTString.h"
 #include "hosting/HostoraParameters.h"
+#include "net/HVNRESTString.h"
 
 namespace vesk {
 

@@ -10,8 +10,8 @@
 #include <memory>
 #include <optional>
 
-#include "hosting/HVNRESTSignedServer.h"
-#include "hosting/RESTError.h"
+#include "net/HVNRESTSignedServer.h"
+#include "net/RESTError.h"
 
 namespace vesk {
 

@@ -19,64 +19,51 @@ namespace {
 
 using FileUtilities::errnoText;
 
-// Closes the descriptor and removes the temporary file unless it was handed over by rename.
-class TempFile {
- public:
-  TempFile(int fd, QByteArray path) : mFile(fd), mPath(std::move(path)) {}
-  ~TempFile() {
-    mFile.reset();
-    if (!mRenamed) {
-      ::unlink(mPath.constData());
-    }
+using FileUtilities::TemporaryFileBeside;
+
+std::expected<TemporaryFileBeside, QString> temporaryBeside(const QString &path) {
+  if (QFileInfo(path).fileName().isEmpty()) {
+    return std::unexpected(QStringLiteral("no file name in %1").arg(path));
   }
-  TempFile(const TempFile &) = delete;
-  TempFile &operator=(const TempFile &) = delete;
-
-  int fd() const { return mFile.get(); }
-  const QByteArray &path() const { return mPath; }
-  int close() { return mFile.close(); }
-  void markRenamed() { mRenamed = true; }
-
- private:
-  FileDescriptor mFile;
-  QByteArray mPath;
-  bool mRenamed = false;
-};
-
-// Makes the rename itself durable; a failure here leaves a complete file, so it is not reported.
-void syncFolder(const QByteArray &folder) {
-  const FileDescriptor dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir) {
-    ::fsync(dir.get());
+  auto temp = TemporaryFileBeside::create(path);
+  if (!temp) {
+    return std::unexpected(errnoText(path, temp.error()));
   }
+  return std::move(*temp);
 }
 
 }  // namespace
 
 std::expected<void, QString> write(const QString &path, const QByteArray &data, unsigned permissions) {
-  const QFileInfo target(path);
-  if (target.fileName().isEmpty()) {
-    return std::unexpected(QStringLiteral("no file name in %1").arg(path));
+  auto temp = temporaryBeside(path);
+  if (!temp) {
+    return std::unexpected(temp.error());
   }
-  const QByteArray folder = QFile::encodeName(target.absolutePath());
-  QByteArray pattern = folder + "/." + QFile::encodeName(target.fileName()) + ".XXXXXX";
-  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) {
+  if (!FileUtilities::writeAll(temp->fd(), data)) {
     return std::unexpected(errnoText(path, errno));
   }
-  TempFile temp(fd, pattern);
-  if (::fchmod(temp.fd(), permissions & 07777) != 0 || !FileUtilities::writeAll(temp.fd(), data) ||
-      ::fsync(temp.fd()) != 0) {
-    return std::unexpected(errnoText(path, errno));
+  if (auto placed = temp->place(permissions, TemporaryFileBeside::Mode::Replace); !placed) {
+    return std::unexpected(errnoText(path, static_cast<int>(placed.error())));
   }
-  if (temp.close() != 0) {
-    return std::unexpected(errnoText(path, errno));
+  return {};
+}
+
+std::expected<void, QString> writeCopyOf(const QString &path, const QString &source) {
+  const FileDescriptor in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
+  struct stat info {};
+  if (!in || ::fstat(in.get(), &info) != 0) {
+    return std::unexpected(errnoText(source, errno));
   }
-  if (::rename(temp.path().constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
-    return std::unexpected(errnoText(path, errno));
+  auto temp = temporaryBeside(path);
+  if (!temp) {
+    return std::unexpected(temp.error());
   }
-  temp.markRenamed();
-  syncFolder(folder);
+  if (auto copied = FileUtilities::copyAll(in.get(), temp->fd(), source, path); !copied) {
+    return std::unexpected(copied.error().description);
+  }
+  if (auto placed = temp->place(info.st_mode & 07777, TemporaryFileBeside::Mode::Replace); !placed) {
+    return std::unexpected(errnoText(path, static_cast<int>(placed.error())));
+  }
   return {};
 }
 

@@ -13,6 +13,10 @@ namespace vesk::AtomicFile {
 std::expected<void, QString> write(const QString &path, const QByteArray &data,
                                    unsigned permissions = 0600);
 
+// The same for a copy of the file `source` (its permission bits too), read in chunks: the copy
+// replaces `path` whole or not at all.
+std::expected<void, QString> writeCopyOf(const QString &path, const QString &source);
+
 // Removes the temporary files that interrupted write() calls (a crash, a power cut) left in
 // `folder`: regular files named ".<name>.XXXXXX" (six letters or digits, as write() names them)
 // that were not modified for `minimumAge`, so a write under way is never touched. Links and

@@ -1,13 +1,17 @@
 #include "platform/FileUtilities.h"
 
 #include <QFile>
+#include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace vesk {
 
@@ -31,6 +35,114 @@ void FileDescriptor::reset(int fd) {
 }
 
 namespace FileUtilities {
+
+namespace {
+
+constexpr std::size_t kCopyChunkBytes = 1 << 20;
+
+}  // namespace
+
+void syncFolder(const QByteArray &folder) {
+  const FileDescriptor dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir) {
+    ::fsync(dir.get());
+  }
+}
+
+TemporaryFileBeside::TemporaryFileBeside(FileDescriptor file, QByteArray path, QString target)
+    : mFile(std::move(file)), mPath(std::move(path)), mTarget(std::move(target)) {}
+
+TemporaryFileBeside::TemporaryFileBeside(TemporaryFileBeside &&other) noexcept
+    : mFile(std::move(other.mFile)),
+      mPath(std::move(other.mPath)),
+      mTarget(std::move(other.mTarget)),
+      mPlaced(std::exchange(other.mPlaced, true)) {}
+
+TemporaryFileBeside::~TemporaryFileBeside() {
+  mFile.reset();
+  if (!mPlaced) {
+    ::unlink(mPath.constData());
+  }
+}
+
+std::expected<TemporaryFileBeside, int> TemporaryFileBeside::create(const QString &target) {
+  const QFileInfo info(target);
+  if (info.fileName().isEmpty()) {
+    return std::unexpected(EISDIR);
+  }
+  QByteArray pattern =
+      QFile::encodeName(info.absolutePath()) + "/." + QFile::encodeName(info.fileName()) + ".XXXXXX";
+  FileDescriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
+  if (!fd) {
+    return std::unexpected(errno);
+  }
+  return TemporaryFileBeside(std::move(fd), std::move(pattern), info.absoluteFilePath());
+}
+
+std::expected<void, std::errc> TemporaryFileBeside::place(mode_t permissions, Mode mode) {
+  if (::fchmod(mFile.get(), permissions & 07777) != 0 || ::fsync(mFile.get()) != 0 ||
+      mFile.close() != 0) {
+    return std::unexpected(static_cast<std::errc>(errno));
+  }
+  if (mode == Mode::NoReplace) {
+    if (auto renamed = renameNoReplace(QFile::decodeName(mPath), mTarget); !renamed) {
+      return renamed;
+    }
+  } else if (::rename(mPath.constData(), QFile::encodeName(mTarget).constData()) != 0) {
+    return std::unexpected(static_cast<std::errc>(errno));
+  }
+  mPlaced = true;
+  syncFolder(QFile::encodeName(QFileInfo(mTarget).absolutePath()));
+  return {};
+}
+
+std::expected<void, CopyError> copyAll(int from, int to, const QString &sourceName,
+                                       const QString &targetName, const CopyProgress &onChunk) {
+  struct stat info {};
+  const qint64 totalBytes = ::fstat(from, &info) == 0 ? qint64(info.st_size) : 0;
+  std::vector<char> buffer(kCopyChunkBytes);
+  qint64 bytesCopied = 0;
+  for (;;) {
+    const ssize_t got = ::read(from, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got < 0) {
+      return std::unexpected(CopyError{CopyError::Kind::Failed, errnoText(sourceName, errno)});
+    }
+    if (got == 0) {
+      return {};
+    }
+    if (!writeAll(to, QByteArrayView(buffer.data(), got))) {
+      return std::unexpected(CopyError{CopyError::Kind::Failed, errnoText(targetName, errno)});
+    }
+    bytesCopied += got;
+    if (onChunk && !onChunk(bytesCopied, std::max(totalBytes, bytesCopied))) {
+      return std::unexpected(CopyError{CopyError::Kind::Cancelled, QStringLiteral("cancelled")});
+    }
+  }
+}
+
+std::expected<void, CopyError> copyNoReplace(const QString &source, const QString &target,
+                                             const CopyProgress &onChunk, mode_t permissions) {
+  const FileDescriptor in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
+  if (!in) {
+    return std::unexpected(CopyError{CopyError::Kind::Failed, errnoText(source, errno)});
+  }
+  auto temp = TemporaryFileBeside::create(target);
+  if (!temp) {
+    return std::unexpected(CopyError{CopyError::Kind::Failed, errnoText(target, temp.error())});
+  }
+  if (auto copied = copyAll(in.get(), temp->fd(), source, target, onChunk); !copied) {
+    return copied;
+  }
+  if (auto placed = temp->place(permissions, TemporaryFileBeside::Mode::NoReplace); !placed) {
+    const auto kind = placed.error() == std::errc::file_exists ? CopyError::Kind::TargetExists
+                                                               : CopyError::Kind::Failed;
+    return std::unexpected(CopyError{kind, errnoText(target, static_cast<int>(placed.error()))});
+  }
+  return {};
+}
 
 bool writeAll(int fd, QByteArrayView bytes) {
   const char *data = bytes.data();

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <expected>
+#include <functional>
 #include <system_error>
 #include <sys/types.h>
 
@@ -44,6 +45,61 @@ class FileDescriptor {
 
 // Small POSIX file helpers shared by every layer. Thread-safe (no shared state).
 namespace FileUtilities {
+
+// fsyncs the folder `folder` (a native path) so that a rename in it is durable; a failure leaves
+// a complete file, so it is not reported.
+void syncFolder(const QByteArray &folder);
+
+// A new file ".<name>.XXXXXX" beside a target, created exclusively (the name AtomicFile's clean-up
+// of stale temporaries knows), removed again unless it was placed at the target. Move-only.
+class TemporaryFileBeside {
+ public:
+  enum class Mode { Replace, NoReplace };
+
+  // The errno of a failure.
+  static std::expected<TemporaryFileBeside, int> create(const QString &target);
+  ~TemporaryFileBeside();
+  TemporaryFileBeside(TemporaryFileBeside &&other) noexcept;
+  TemporaryFileBeside &operator=(TemporaryFileBeside &&) = delete;
+
+  int fd() const { return mFile.get(); }
+  // Sets `permissions`, fsyncs and closes the file, renames it to the target and syncs the folder:
+  // Replace puts it over whatever is there, NoReplace only where nothing is (renameNoReplace();
+  // std::errc::file_exists). On failure the temporary file is removed.
+  std::expected<void, std::errc> place(mode_t permissions, Mode mode);
+
+ private:
+  TemporaryFileBeside(FileDescriptor file, QByteArray path, QString target);
+
+  FileDescriptor mFile;
+  QByteArray mPath;
+  QString mTarget;
+  bool mPlaced = false;
+};
+
+// Why a copy stopped.
+struct CopyError {
+  enum class Kind { Cancelled, TargetExists, Failed };
+  Kind kind = Kind::Failed;
+  QString description;  // "<path>: <reason>", for the log
+};
+
+// Called after every chunk copied with the bytes copied so far and the total; false stops the copy
+// as CopyError::Kind::Cancelled.
+using CopyProgress = std::function<bool(qint64 bytesCopied, qint64 totalBytes)>;
+
+// Copies the rest of `from` to `to` in 1 MiB chunks, retrying EINTR and short writes.
+// `sourceName` and `targetName` name the two in the error's description.
+std::expected<void, CopyError> copyAll(int from, int to, const QString &sourceName,
+                                       const QString &targetName, const CopyProgress &onChunk = {});
+
+// Copies `source` to `target` through a temporary file beside `target` (fsynced, mode
+// `permissions`) and a rename that never replaces, then syncs the folder: the copy is whole or
+// absent, and nothing at `target` (a file, or a link put there meanwhile) is overwritten or
+// followed. A failure or a cancel removes the temporary file.
+std::expected<void, CopyError> copyNoReplace(const QString &source, const QString &target,
+                                             const CopyProgress &onChunk = {},
+                                             mode_t permissions = 0600);
 
 // Writes every byte, retrying short writes and EINTR. False with errno set on failure.
 bool writeAll(int fd, QByteArrayView bytes);

@@ -8,6 +8,7 @@
 #include "platform/ScreenGeometry.h"
 #include "platform/X11Access.h"
 #include "platform/X11ErrorTrap.h"
+#include "platform/X11Handles.h"
 
 // Xlib's macros (None, Success, ...) clash with Qt's headers: it comes last.
 #include <X11/Xatom.h>
@@ -26,12 +27,6 @@ namespace {
 
 // Stretches [a0, a1] and [b0, b1] (both ends inside) share at least one pixel.
 bool spansMeet(int a0, int a1, int b0, int b1) { return a0 <= b1 && b0 <= a1; }
-
-struct XFreeDeleter {
-  void operator()(void *data) const {
-    if (data != nullptr) XFree(data);
-  }
-};
 
 // A CARDINAL[] property of `window`; empty when absent or of another form.
 std::vector<long> cardinals(Display *display, Window window, Atom property) {

@@ -1,19 +1,13 @@
 #include "platform/X11CursorImage.h"
 
+#include "platform/X11Handles.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 
 #include <memory>
 
 namespace vesk::X11Cursor {
-
-namespace {
-struct XFreeDeleter {
-  void operator()(void *p) const {
-    if (p != nullptr) XFree(p);
-  }
-};
-}  // namespace
 
 std::expected<X11CursorImage, QString> current(Display *display) {
   if (display == nullptr) return std::unexpected(QStringLiteral("no X display"));

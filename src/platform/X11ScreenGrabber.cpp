@@ -2,6 +2,7 @@
 
 #include "platform/LargeImage.h"
 #include "platform/X11ErrorTrap.h"
+#include "platform/X11Handles.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -15,13 +16,6 @@
 namespace vesk {
 
 namespace {
-
-struct XImageDeleter {
-  void operator()(XImage *image) const {
-    if (image != nullptr) XDestroyImage(image);
-  }
-};
-using XImagePtr = std::unique_ptr<XImage, XImageDeleter>;
 
 // The common layout of 24- and 32-bit TrueColor visuals on a little-endian server: B, G, R, X in
 // memory, which is exactly QImage's RGB32 once the unused byte is set.

@@ -1,6 +1,7 @@
 #include "platform/X11WindowList.h"
 
 #include "platform/X11ErrorTrap.h"
+#include "platform/X11Handles.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -12,12 +13,6 @@
 namespace vesk::X11WindowList {
 
 namespace {
-
-struct XFreeDeleter {
-  void operator()(void *p) const {
-    if (p != nullptr) XFree(p);
-  }
-};
 
 // The 32-bit items of a window property (Xlib hands them as longs).
 std::vector<unsigned long> cardinals(Display *display, Window window, const char *name, Atom type) {

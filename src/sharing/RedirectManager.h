@@ -7,7 +7,8 @@
 namespace vesk {
 
 // Redirect tags: every help page, web page and feed link is named by a tag; our redirect service
-// sends the browser on to the page currently behind it.
+// sends the browser on to the page currently behind it. A destination keeps the tags of its own
+// pages in its folder.
 inline constexpr const char *kRedirectTagVeskMacHelp = "veskmachelp";
 inline constexpr const char *kRedirectTagVeskFeedback = "veskfeedback";
 inline constexpr const char *kRedirectTagVeskHelp = "veskhelp";
@@ -15,8 +16,6 @@ inline constexpr const char *kRedirectTagVeskGetStarted = "veskgetstarted";
 inline constexpr const char *kRedirectTagVeskHowDoI = "veskhowdoi";
 inline constexpr const char *kRedirectTagButtonHelp = "buttonhelp";
 inline constexpr const char *kRedirectTagForgotHRPass = "forgothrpass";
-inline constexpr const char *kRedirectTagWhatIsHostora = "whatishostora";
-inline constexpr const char *kRedirectTagHostoraTOS = "hostoratos";
 inline constexpr const char *kRedirectTagSeeWhatsNew = "seewhatsnew";
 inline constexpr const char *kRedirectTagImCurious = "imcurious";
 inline constexpr const char *kRedirectTagGettingStartedVideo = "gettingstartedvideo";

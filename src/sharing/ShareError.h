@@ -15,9 +15,12 @@ struct ShareError {
   enum class Kind {
     NoNetwork,        // the network is unavailable (errorType 4)
     LoginCancelled,   // the user cancelled a login (a share's carries errorType 8: an alert)
-    FolderNotFound,   // the destination folder on the hosting service is gone
     UploadCancelled,  // the user cancelled the share
     Keychain,         // the keyring could not give a stored credential
+    AuthenticationRefused,  // the service refused the account's login or token
+    ConnectionFailed,       // the network is there but the service could not be reached
+    ServerRefused,    // the service answered with an error status (`httpStatus`)
+    TooLarge,         // the capture, or a reply, is larger than the service takes
     FileNotFound,     // the capture to delete at the destination is missing
     SystemError,      // an operation of the platform failed with a description of its own
     Alert,            // a failure the destination describes in an alert's words
@@ -38,6 +41,8 @@ struct ShareError {
   QString message;                 // the sentence shown; null: left out of the dictionary
   std::optional<int> errorType;
   QVariantMap details;             // further keys of the dictionary ("filePath", ...)
+  // The HTTP status of a refusal (Kind::ServerRefused and others); not in the dictionary.
+  std::optional<int> httpStatus = std::nullopt;
 
   // A failure of one destination with its texts (already localised) and details.
   static ShareError destination(const QString &reason, const QString &title,

@@ -25,18 +25,6 @@ ShareError ShareFailureMessageFactory::loginCanceledMessage() {
           {}};
 }
 
-ShareError ShareFailureMessageFactory::mediaGroupNotFoundMessage(const QString &folderName) {
-  // The name is inserted, never used as a format.
-  return {Kind::FolderNotFound,
-          {},
-          QStringLiteral("Hostora folder not found"),
-          QStringLiteral("Vesk could not find your \"%1\" folder on Hostora. Your capture is in "
-                         "your History.")
-              .arg(folderName),
-          std::nullopt,
-          {}};
-}
-
 ShareError ShareFailureMessageFactory::uploadCanceledMessage() {
   return {Kind::UploadCancelled,
           {},

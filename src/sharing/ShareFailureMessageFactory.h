@@ -20,7 +20,6 @@ class ShareFailureMessageFactory {
  public:
   static ShareError internetNotFoundMessage();
   static ShareError loginCanceledMessage();
-  static ShareError mediaGroupNotFoundMessage(const QString &folderName);
   static ShareError uploadCanceledMessage();
   static ShareError unknownErrorMessage();
   static ShareError keychainFailureMessage();

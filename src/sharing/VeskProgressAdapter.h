@@ -4,7 +4,7 @@
 #include <QtGlobal>
 #include <atomic>
 
-#include "sharing/HVNRESTCallProgressObserver.h"
+#include "net/HVNRESTCallProgressObserver.h"
 #include "sharing/ProgressObserver.h"
 
 namespace vesk {

@@ -88,7 +88,7 @@ TEST(PulseAudioInput, RecordingKeepsSoundOnThePictureAndTheDeviceVolumeAlone) {
       makeObject<RealTimeSWFCapture>(path.toStdString(), 160, 120, 0, HVNPixelFormat::BGRA));
   recorder->addVideoInput(makeObject<ScreenCaptureThread>(makeObject<test::SyntheticScreen>(160, 120), nullptr, 10.0));
   recorder->addAudioInput(makeObject<PulseAudioInput>(QString(), AudioStreamFormat{22050, 1}));
-  recorder->prepareRecording();
+  ASSERT_TRUE(recorder->prepareRecording());
   recorder->startRecording();
   std::this_thread::sleep_for(1500ms);
   recorder->pauseRecording();

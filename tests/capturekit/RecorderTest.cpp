@@ -1,5 +1,4 @@
 #include "SyntheticSources.h"
-#include "capturekit/HVNException.h"
 #include "capturekit/RealTimeQTCapture.h"
 #include "capturekit/RealTimeSWFCapture.h"
 #include "capturekit/Recorder.h"
@@ -29,7 +28,7 @@ void recordWithPause(const QString &path, ObjectRef<Writer> writer, double frame
   auto screen = makeObject<test::SyntheticScreen>(kWidth, kHeight);
   recorder->addVideoInput(makeObject<ScreenCaptureThread>(screen, nullptr, frameRate));
   recorder->addAudioInput(makeObject<test::ToneInput>());
-  recorder->prepareRecording();
+  ASSERT_TRUE(recorder->prepareRecording());
   recorder->startRecording();
   std::this_thread::sleep_for(1s);
   recorder->pauseRecording();
@@ -72,7 +71,7 @@ TEST(Recorder, SlowGrabsAreCountedAsRepeatedFrames) {
   auto recorder = makeObject<Recorder>(writer);
   recorder->addVideoInput(makeObject<ScreenCaptureThread>(makeObject<test::SyntheticScreen>(kWidth, kHeight, 150ms),
                                                           nullptr, 20.0));
-  recorder->prepareRecording();
+  ASSERT_TRUE(recorder->prepareRecording());
   recorder->startRecording();
   std::this_thread::sleep_for(1500ms);
   ASSERT_TRUE(recorder->stopRecording().has_value());
@@ -88,7 +87,9 @@ TEST(Recorder, CannotBePreparedTwiceAndStopsSafelyWhenUnprepared) {
   const QString path = dir.filePath("x.swf");
   auto recorder =
       makeObject<Recorder>(makeObject<RealTimeSWFCapture>(path.toStdString(), kWidth, kHeight, 0, HVNPixelFormat::BGRA));
-  EXPECT_THROW(recorder->prepareRecording(), HVNException);   // no video input yet
+  const auto unprepared = recorder->prepareRecording();  // no video input yet
+  ASSERT_FALSE(unprepared);
+  EXPECT_EQ(unprepared.error(), "The recorder has no video input.");
   EXPECT_FALSE(recorder->stopRecording().has_value());
   EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }

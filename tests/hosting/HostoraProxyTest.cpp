@@ -6,8 +6,8 @@
 #include <QRegularExpression>
 
 #include "HostoraTestBed.h"
-#include "hosting/HVNRESTString.h"
 #include "hosting/HostoraProxy.h"
+#include "net/HVNRESTString.h"
 
 namespace vesk {
 namespace {

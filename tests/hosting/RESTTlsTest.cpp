@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 
 #include "HostoraTestBed.h"
-#include "LocalCertificateAuthority.h"
 #include "support/Wait.h"
+#include "support/net/LocalCertificateAuthority.h"
 
 namespace vesk {
 namespace {

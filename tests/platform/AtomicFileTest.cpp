@@ -64,6 +64,24 @@ TEST_F(AtomicFileTest, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
   EXPECT_FALSE(AtomicFile::write(mDir.path() + "/", "x"));
 }
 
+TEST_F(AtomicFileTest, ACopyReplacesWholeWithTheSourcesModeOrNotAtAll) {
+  const QString source = mDir.filePath("capture.mov");
+  const QByteArray movie(2 * 1024 * 1024 + 5, 'v');
+  ASSERT_TRUE(AtomicFile::write(source, movie, 0640));
+  ASSERT_TRUE(AtomicFile::write(mPath, "old", 0600));
+  ASSERT_TRUE(AtomicFile::writeCopyOf(mPath, source));
+  EXPECT_EQ(contents(mPath), movie);
+  EXPECT_EQ(modeOf(mPath), 0640u);
+
+  // A source that cannot be read leaves the target as it was and nothing beside it.
+  ASSERT_TRUE(AtomicFile::write(mPath, "kept"));
+  const auto failed = AtomicFile::writeCopyOf(mPath, mDir.filePath("gone.mov"));
+  ASSERT_FALSE(failed);
+  EXPECT_TRUE(failed.error().contains("gone.mov"));
+  EXPECT_EQ(contents(mPath), "kept");
+  EXPECT_EQ(entries(), (QStringList{"ButtonConfig.plist", "capture.mov"}));
+}
+
 TEST_F(AtomicFileTest, KeepAsideRenamesToCorruptKeepingEveryEarlierCopy) {
   ASSERT_TRUE(AtomicFile::write(mPath, "broken one"));
   auto aside = AtomicFile::keepAside(mPath);

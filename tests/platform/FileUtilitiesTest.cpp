@@ -1,6 +1,7 @@
 #include "platform/FileUtilities.h"
 #include "platform/PlatformLog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -12,6 +13,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <utility>
+#include <vector>
 
 using namespace vesk;
 
@@ -107,6 +111,65 @@ TEST(FileUtilities, RenameNoReplaceNeverReplacesAFileOrALink) {
   const auto missing = FileUtilities::renameNoReplace(dir.filePath("gone"), dir.filePath("other"));
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), std::errc::no_such_file_or_directory);
+}
+
+QStringList entriesOf(const QString &folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+TEST(FileUtilities, CopyNoReplaceCopiesWholeInChunksWithTheModeGiven) {
+  QTemporaryDir dir;
+  const QString source = dir.filePath("source.mov");
+  const QByteArray bytes = QByteArray(2 * 1024 * 1024 + 17, 'm') + QByteArray("\0end", 4);
+  writeFile(source, bytes);
+  std::vector<std::pair<qint64, qint64>> progress;
+  const auto copied = FileUtilities::copyNoReplace(
+      source, dir.filePath("copy.mov"),
+      [&](qint64 done, qint64 total) {
+        progress.emplace_back(done, total);
+        return true;
+      },
+      0640);
+  ASSERT_TRUE(copied) << qPrintable(copied.error().description);
+  EXPECT_EQ(contents(dir.filePath("copy.mov")), bytes);
+  struct stat info {};
+  ASSERT_EQ(::stat(QFile::encodeName(dir.filePath("copy.mov")).constData(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  ASSERT_EQ(progress.size(), 3u);  // 1 MiB chunks
+  EXPECT_EQ(progress.back(), std::make_pair(qint64(bytes.size()), qint64(bytes.size())));
+  EXPECT_EQ(entriesOf(dir.path()), (QStringList{"copy.mov", "source.mov"}));
+}
+
+TEST(FileUtilities, CopyNoReplaceNeverReplacesAndLeavesNoTemporaryBehind) {
+  QTemporaryDir dir;
+  const QString source = dir.filePath("source");
+  const QString taken = dir.filePath("taken");
+  const QString dangling = dir.filePath("dangling");
+  writeFile(source, QByteArray(3 * 1024 * 1024, 's'));
+  writeFile(taken, "old contents");
+  ASSERT_TRUE(QFile::link(dir.filePath("nowhere"), dangling));
+  const QStringList before = entriesOf(dir.path());
+
+  for (const QString &target : {taken, dangling}) {
+    const auto refused = FileUtilities::copyNoReplace(source, target);
+    ASSERT_FALSE(refused) << qPrintable(target);
+    EXPECT_EQ(refused.error().kind, FileUtilities::CopyError::Kind::TargetExists);
+    EXPECT_TRUE(refused.error().description.startsWith(target)) << qPrintable(refused.error().description);
+  }
+  EXPECT_EQ(contents(taken), "old contents");
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath("nowhere")));
+
+  // A cancel after the first chunk, a missing source and a missing folder leave nothing.
+  const auto cancelled = FileUtilities::copyNoReplace(source, dir.filePath("cancelled"),
+                                                      [](qint64, qint64) { return false; });
+  ASSERT_FALSE(cancelled);
+  EXPECT_EQ(cancelled.error().kind, FileUtilities::CopyError::Kind::Cancelled);
+  const auto unreadable = FileUtilities::copyNoReplace(dir.filePath("gone"), dir.filePath("x"));
+  ASSERT_FALSE(unreadable);
+  EXPECT_EQ(unreadable.error().kind, FileUtilities::CopyError::Kind::Failed);
+  EXPECT_TRUE(unreadable.error().description.startsWith(dir.filePath("gone")));
+  EXPECT_FALSE(FileUtilities::copyNoReplace(source, dir.filePath("missing/x")));
+  EXPECT_EQ(entriesOf(dir.path()), before);
 }
 
 TEST(FileUtilities, CurrentUmaskIsReadWithoutChangingIt) {

@@ -48,11 +48,6 @@ TEST(ShareFailureMessageFactoryTest, EachMessageHasItsKindTextsAndType) {
        4},
       {"loginCanceled", &ShareFailureMessageFactory::loginCanceledMessage, Kind::LoginCancelled,
        "Login Cancelled", "Vesk saved the capture in your History.", 8},
-      {"mediaGroupNotFound",
-       [] { return ShareFailureMessageFactory::mediaGroupNotFoundMessage("Vesk"); },
-       Kind::FolderNotFound, "Hostora folder not found",
-       "Vesk could not find your \"Vesk\" folder on Hostora. Your capture is in your History.",
-       std::nullopt},
       {"uploadCanceled", &ShareFailureMessageFactory::uploadCanceledMessage, Kind::UploadCancelled,
        "Upload Cancelled", "Your upload has been canceled.  Your capture is in your History.",
        std::nullopt},
@@ -88,13 +83,6 @@ TEST(ShareFailureMessageFactoryTest, EachMessageHasItsKindTextsAndType) {
        std::nullopt},
   };
   for (const MessageCase &c : cases) expectMessage(c);
-}
-
-TEST(ShareFailureMessageFactoryTest, FolderNameIsInsertedNotInterpretedAsAFormat) {
-  const ShareError error = ShareFailureMessageFactory::mediaGroupNotFoundMessage("100% %1 %@");
-  EXPECT_EQ(error.message,
-            "Vesk could not find your \"100% %1 %@\" folder on Hostora. Your capture is in your "
-            "History.");
 }
 
 TEST(ShareFailureMessageFactoryTest, AlertErrorGivesDescriptionAndSuggestionOrNothing) {

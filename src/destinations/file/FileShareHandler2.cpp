@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -42,59 +41,6 @@ bool isSameFile(const QString &a, const QString &b) {
   return ::lstat(QFile::encodeName(a).constData(), &first) == 0 &&
          ::lstat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev &&
          first.st_ino == second.st_ino;
-}
-
-constexpr qint64 kCopyChunkBytes = 1 << 20;
-
-// Why a copy stopped; the description is for the log.
-struct CopyFailure {
-  enum class Kind { Cancelled, Failed };
-  Kind kind = Kind::Failed;
-  QString description;
-};
-
-CopyFailure copyFailed(const QString &what, const QString &path, const QString &why) {
-  return {CopyFailure::Kind::Failed, QStringLiteral("%1 %2: %3").arg(what, path, why)};
-}
-
-// Copies `source` to `destination` through a temporary file in the destination's folder and a
-// rename that never replaces: the copy is complete or absent, and nothing already there (a file
-// or a link put there meanwhile) is overwritten or followed. `afterChunk(bytesCopied, totalBytes)`
-// runs after every chunk; when it answers false the copy stops as cancelled and the partial file
-// is removed.
-std::expected<void, CopyFailure> copyFileNoClobber(
-    const QString &source, const QString &destination,
-    const std::function<bool(qint64 bytesCopied, qint64 totalBytes)> &afterChunk) {
-  QFile in(source);
-  if (!in.open(QIODevice::ReadOnly))
-    return std::unexpected(copyFailed(QStringLiteral("cannot read"), source, in.errorString()));
-  QTemporaryFile out(QFileInfo(destination).absolutePath() + QStringLiteral("/.vesk-copy-XXXXXX"));
-  if (!out.open()) {
-    return std::unexpected(
-        copyFailed(QStringLiteral("cannot create a file beside"), destination, out.errorString()));
-  }
-  const qint64 totalBytes = in.size();
-  qint64 bytesCopied = 0;
-  QByteArray chunk;
-  while (!(chunk = in.read(kCopyChunkBytes)).isEmpty()) {
-    if (out.write(chunk) != chunk.size())
-      return std::unexpected(copyFailed(QStringLiteral("cannot write"), destination, out.errorString()));
-    bytesCopied += chunk.size();
-    if (!afterChunk(bytesCopied, std::max(totalBytes, bytesCopied)))
-      return std::unexpected(CopyFailure{CopyFailure::Kind::Cancelled, QStringLiteral("cancelled")});
-  }
-  if (in.error() != QFileDevice::NoError)
-    return std::unexpected(copyFailed(QStringLiteral("cannot read"), source, in.errorString()));
-  if (!out.flush() || ::fsync(out.handle()) != 0)
-    return std::unexpected(copyFailed(QStringLiteral("cannot write"), destination, out.errorString()));
-  ::fchmod(out.handle(), 0666 & ~FileUtilities::currentUmask());
-
-  if (const auto renamed = FileUtilities::renameNoReplace(out.fileName(), destination); !renamed) {
-    return std::unexpected(copyFailed(QStringLiteral("cannot create"), destination,
-                                      FileUtilities::errnoText(static_cast<int>(renamed.error()))));
-  }
-  out.setAutoRemove(false);
-  return {};
 }
 
 QString formatDimension(qreal value) { return QString::asprintf("%2.0f", value); }
@@ -227,8 +173,11 @@ std::expected<FileShareHandler2::Placement, ShareError> FileShareHandler2::copyI
                         totalBytes);
     return !shareShouldCancel();
   };
-  if (auto copied = copyFileNoClobber(sourcePath, destination, afterChunk); !copied) {
-    if (copied.error().kind == CopyFailure::Kind::Cancelled)
+  // A new file gets the permissions the user's umask gives new files.
+  if (auto copied = FileUtilities::copyNoReplace(sourcePath, destination, afterChunk,
+                                                 0666 & ~FileUtilities::currentUmask());
+      !copied) {
+    if (copied.error().kind == FileUtilities::CopyError::Kind::Cancelled)
       return std::unexpected(ShareFailureMessageFactory::uploadCanceledMessage());
     HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing, "Save: %s",
                     qPrintable(copied.error().description));

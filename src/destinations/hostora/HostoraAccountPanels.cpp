@@ -17,6 +17,7 @@
 #include "core/Localization.h"
 #include "destinations/hostora/HostoraAccount.h"
 #include "destinations/hostora/HostoraLoginHandler.h"
+#include "destinations/hostora/HostoraRedirectTags.h"
 #include "sharing/RedirectManager.h"
 #include "widgets/NamedImage.h"
 

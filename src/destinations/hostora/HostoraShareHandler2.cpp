@@ -1,7 +1,6 @@
 #include "destinations/hostora/HostoraShareHandler2.h"
 
 #include "capturekit/HVLog.h"
-#include "destinations/hostora/HostoraExceptions.h"
 #include "destinations/hostora/HostoraLoginHandler.h"
 #include "destinations/hostora/HostoraLoginKeys.h"
 #include "destinations/hostora/HostoraShareMessages.h"
@@ -28,6 +27,13 @@ constexpr HostoraProgressRange kUploadRange{9, 90};
 
 const QString kProgressCapture = QStringLiteral("capture");
 const QString kProgressProfile = QStringLiteral("profile");
+
+// An error of the service or of the call layer, as the share shows it.
+std::unexpected<ShareError> serviceFailure(const RESTError &error) {
+  HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing, "Hostora call failed: code %d",
+                  error.code);
+  return std::unexpected(HostoraShareMessages::generateErrorDictionary(error.code));
+}
 
 }  // namespace
 
@@ -81,14 +87,15 @@ bool HostoraShareHandler2::updateProgress(float percent, qint64 bytesSent, qint6
 
 // --- Sign-in -------------------------------------------------------------------------------------
 
-bool HostoraShareHandler2::storeProfileAndLogin(const std::shared_ptr<HostoraProfile> &profile) {
+std::expected<bool, ShareError> HostoraShareHandler2::storeProfileAndLogin(
+    const std::shared_ptr<HostoraProfile> &profile) {
   m_HostoraProfile = profile;
   return login();
 }
 
-bool HostoraShareHandler2::login() {
+std::expected<bool, ShareError> HostoraShareHandler2::login() {
   HostoraProfile &profile = *m_HostoraProfile;
-  if (!isConnected()) throw NetworkUnavailableException();
+  if (!isConnected()) return std::unexpected(ShareFailureMessageFactory::internetNotFoundMessage());
   if (!m_HostoraServer) hostoraServer();
 
   const QString authCode = profile.authCode();
@@ -97,8 +104,7 @@ bool HostoraShareHandler2::login() {
         m_HostoraServer->checkCode(authCode, RESTCallOptions::withTimeOut(timeoutGetInfo));
     if (valid && *valid) {
       m_HostoraServer->setAuthCode(authCode);
-      ensureUserName();
-      return true;
+      return signedInWithUserName();
     }
   }
 
@@ -106,28 +112,28 @@ bool HostoraShareHandler2::login() {
   if (!email.isEmpty() && profile.storePasswordInKeychain()) {
     const PasswordKeeper::Lookup password =
         passwordForHost({}, email, HostoraProfile::staticProfileClass().profileName);
-    if (!password) throw KeychainUnavailableException();
+    if (!password) return std::unexpected(ShareFailureMessageFactory::keychainFailureMessage());
     if (*password) {
       const auto code = facade().authCodeFromEmailAddress(email, **password);
       if (code && !code->isEmpty()) {
         hostoraServer().setAuthCode(*code);
-        ensureUserName();
-        return true;
+        return signedInWithUserName();
       }
       if (!code && code.error().code == RESTError::kRequestFailed)
-        throw HostoraUnavailableException();
+        return std::unexpected(HostoraShareMessages::hostoraUnavailableMessage());
     }
   }
 
   if (shareShouldCancel()) return false;
-  const std::optional<QVariantMap> result = promptForSignIn(email, profile.storePasswordInKeychain());
+  const std::optional<QVariantMap> result =
+      promptForSignIn(email, profile.storePasswordInKeychain());
   if (!result) return false;
   const QString code = result->value(kHostoraLoginKeys_AuthCode).toString();
   // A sign-in that brought back no auth code is no sign-in, whatever else it holds.
   if (code.isEmpty()) {
     HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing,
                     "Hostora sign-in ended without an auth code");
-    throw HostoraException(RESTError{});
+    return serviceFailure(RESTError{});
   }
   profile.setAuthCode(code);
   profile.setUserEmailAddress(result->value(kHostoraLoginKeys_EmailAddress).toString());
@@ -135,13 +141,18 @@ bool HostoraShareHandler2::login() {
   profile.setStorePasswordInKeychain(
       result->value(kHostoraLoginKeys_StorePasswordInKeychain).toBool());
   hostoraServer().setAuthCode(code);
-  ensureUserName();
+  return signedInWithUserName();
+}
+
+std::expected<bool, ShareError> HostoraShareHandler2::signedInWithUserName() {
+  if (const std::expected<void, ShareError> named = ensureUserName(); !named)
+    return std::unexpected(named.error());
   return true;
 }
 
-void HostoraShareHandler2::ensureUserName() {
+std::expected<void, ShareError> HostoraShareHandler2::ensureUserName() {
   HostoraProfile &profile = *m_HostoraProfile;
-  if (!profile.userName().isEmpty()) return;
+  if (!profile.userName().isEmpty()) return {};
   std::optional<QString> name = facade().userNameFromEmail(profile.userEmailAddress());
   if (!name) {
     const HostoraResult<QString> fromCode = m_HostoraServer->userNameFromAuthCode(
@@ -151,9 +162,10 @@ void HostoraShareHandler2::ensureUserName() {
   if (!name) {
     HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing,
                     "Hostora sign-in: the service gave no user name");
-    throw HostoraException(RESTError{});
+    return serviceFailure(RESTError{});
   }
   profile.setUserName(*name);
+  return {};
 }
 
 std::optional<QVariantMap> HostoraShareHandler2::promptForSignIn(const QString &email,
@@ -181,100 +193,86 @@ void HostoraShareHandler2::share(const CaptureInfo::Ptr &capture, const Profile:
     return;
   }
   mFacade.reset();
-  try {
-    shareSignedIn(capture, profile);
-  } catch (const HostoraException &e) {
-    HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing, "Hostora share failed: code %d",
-                    e.error.code);
-    shareFailed(capture, profile, HostoraShareMessages::generateErrorDictionary(e.error.code));
-  } catch (const UserCanceledException &) {
-    shareFailed(capture, profile, ShareFailureMessageFactory::uploadCanceledMessage());
-  } catch (const NetworkUnavailableException &) {
-    shareFailed(capture, profile, ShareFailureMessageFactory::internetNotFoundMessage());
-  } catch (const HostoraUnavailableException &) {
-    shareFailed(capture, profile, HostoraShareMessages::hostoraUnavailableMessage());
-  } catch (const KeychainUnavailableException &) {
-    shareFailed(capture, profile, ShareFailureMessageFactory::keychainFailureMessage());
-  } catch (const std::exception &e) {
-    HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing, "Hostora share failed: %s",
-                    e.what());
-    shareFailed(capture, profile, ShareFailureMessageFactory::unknownErrorMessage());
-  }
+  if (const std::expected<void, ShareError> shared = shareSignedIn(capture, profile); !shared)
+    shareFailed(capture, profile, shared.error());
 }
 
-void HostoraShareHandler2::shareSignedIn(const CaptureInfo::Ptr &capture,
-                                         const Profile::Ptr &profile) {
+std::expected<void, ShareError> HostoraShareHandler2::shareSignedIn(const CaptureInfo::Ptr &capture,
+                                                                    const Profile::Ptr &profile) {
   HostoraProfile &hostora = *m_HostoraProfile;
   const QVariantMap stored = capture->profileSpecificInfo();
   const QString existingMediaSet = stored.value(kMediaSetId).toString();
   const QString existingOwner = stored.value(kMediaSetOwner).toString();
   shareUpdateProgress(capture, profile, 0, 0, 1);
 
-  if (!login()) {
-    shareFailed(capture, profile,
-                shareShouldCancel() ? ShareFailureMessageFactory::uploadCanceledMessage()
-                                    : ShareFailureMessageFactory::loginCanceledMessage());
-    return;
+  const std::expected<bool, ShareError> signedIn = login();
+  if (!signedIn) return std::unexpected(signedIn.error());
+  if (!*signedIn) {
+    return std::unexpected(shareShouldCancel()
+                               ? ShareFailureMessageFactory::uploadCanceledMessage()
+                               : ShareFailureMessageFactory::loginCanceledMessage());
   }
-  std::optional<QString> mediaGroupId = lookupMediaGroupId();
+  std::expected<std::optional<QString>, ShareError> mediaGroupId = lookupMediaGroupId();
+  if (!mediaGroupId) return std::unexpected(mediaGroupId.error());
   shareUpdateProgress(capture, profile, kProgressSignedIn, 0, 1);
 
   std::optional<UploadResult> upload;
   // Only the account that owns the media set may hand out its link again; a record from before
   // the owner was kept leaves that to the service, which answers for its own sets only.
   const bool sameAccount = existingOwner.isEmpty() || existingOwner == hostora.userName();
-  if (capture->isAlreadyShared() && mediaGroupId && !mediaGroupId->isEmpty() &&
+  if (capture->isAlreadyShared() && *mediaGroupId && !(*mediaGroupId)->isEmpty() &&
       !existingMediaSet.isEmpty() && sameAccount) {
-    const auto link = m_HostoraServer->getURLStringForMediaSet(existingMediaSet, *mediaGroupId);
-    if (!link && link.error().code != kMediaSetNotFound) throw HostoraException(link.error());
+    const auto link = m_HostoraServer->getURLStringForMediaSet(existingMediaSet, **mediaGroupId);
+    if (!link && link.error().code != kMediaSetNotFound) return serviceFailure(link.error());
     if (link && *link && !(*link)->isEmpty()) upload = UploadResult{**link, existingMediaSet};
   }
 
   if (!upload) {
-    if (!mediaGroupId) {
+    if (!*mediaGroupId) {
       if (hostora.destinationFolder() != kVeskFolder) {
-        shareFailed(capture, profile,
-                    ShareFailureMessageFactory::mediaGroupNotFoundMessage(hostora.destinationFolder()));
-        return;
+        return std::unexpected(
+            HostoraShareMessages::mediaGroupNotFoundMessage(hostora.destinationFolder()));
       }
-      mediaGroupId = createMediaGroup(capture, profile);
+      const std::expected<QString, ShareError> created = createMediaGroup(capture, profile);
+      if (!created) return std::unexpected(created.error());
+      *mediaGroupId = *created;
     }
-    upload = uploadCapture(capture, profile, *mediaGroupId);
+    const auto uploaded = uploadCapture(capture, profile, **mediaGroupId);
+    if (!uploaded) return std::unexpected(uploaded.error());
+    upload = *uploaded;
   }
 
   if (hostora.userEmailAddress() == MasterHostoraInfo::sharedMasterInfo().defaultEmailAddress())
     HostoraOMatic::verifyVeskFolderTemplateForUser(hostora.userName(), *m_HostoraServer);
 
-  if (!upload) {
-    shareFailed(capture, profile, HostoraShareMessages::noLinkMessage());
-    return;
-  }
+  if (!upload) return std::unexpected(HostoraShareMessages::noLinkMessage());
   if (capture->isVideo()) storePlayerData(*capture, upload->mediaSetId);
-  capture->setUrl(resultText(*upload, *mediaGroupId));
+  capture->setUrl(resultText(*upload, **mediaGroupId));
   storeCommentSettings(upload->mediaSetId);
   capture->setProfileSpecificInfo(
       {{kMediaSetId, upload->mediaSetId}, {kMediaSetOwner, hostora.userName()}});
   shareCompletedSuccessfully(capture, profile);
+  return {};
 }
 
-std::optional<QString> HostoraShareHandler2::lookupMediaGroupId() {
+std::expected<std::optional<QString>, ShareError> HostoraShareHandler2::lookupMediaGroupId() {
   const QString title = m_HostoraProfile->destinationFolder() == kMyLibrary
                             ? QStringLiteral("Default")
                             : m_HostoraProfile->destinationFolder();
   const auto group = m_HostoraServer->findMediaGroupByUser(
       m_HostoraProfile->userName(), title, RESTCallOptions::withTimeOut(timeoutGetInfo));
   // A look-up that failed says nothing about the folder: making one now could make a second.
-  if (!group) throw HostoraException(group.error());
+  if (!group) return serviceFailure(group.error());
   if (*group && (*group)->isEmpty()) return std::nullopt;
   return *group;
 }
 
-QString HostoraShareHandler2::createMediaGroup(const CaptureInfo::Ptr &capture,
-                                               const Profile::Ptr &profile) {
+std::expected<QString, ShareError> HostoraShareHandler2::createMediaGroup(
+    const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
   const HostoraResult<QString> group =
       HostoraOMatic::createFolder(m_HostoraProfile->destinationFolder(), *m_HostoraServer);
-  if (!group) throw HostoraException(group.error());
-  if (group->isEmpty()) throw HostoraException(RESTError{});
+  if (!group) return serviceFailure(group.error());
+  if (group->isEmpty()) return serviceFailure(RESTError{});
   shareUpdateProgress(capture, profile, kProgressFolderMade, 0, 1);
   facade().setDefaultTemplateForFolder(*group, m_HostoraProfile->userEmailAddress(),
                                        *m_HostoraServer);
@@ -282,19 +280,21 @@ QString HostoraShareHandler2::createMediaGroup(const CaptureInfo::Ptr &capture,
   return *group;
 }
 
-std::optional<HostoraShareHandler2::UploadResult> HostoraShareHandler2::uploadCapture(
-    const CaptureInfo::Ptr &capture, const Profile::Ptr &profile, const QString &mediaGroupId) {
+std::expected<std::optional<HostoraShareHandler2::UploadResult>, ShareError>
+HostoraShareHandler2::uploadCapture(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile,
+                                    const QString &mediaGroupId) {
   const QVariantMap progressId{{kProgressCapture, QVariant::fromValue(capture)},
                                {kProgressProfile, QVariant::fromValue(profile)}};
   const HostoraUploadResult mediaSet = m_HostoraServer->uploadFile(
       capture->filePath(), validateAndCorrectFilename(capture->title()), capture->size(),
       mediaGroupId, this, progressId, kUploadRange, RESTCallOptions::withTimeOut(timeoutUpload));
   if (!mediaSet) {
-    if (!mediaSet.error()) throw UserCanceledException();
-    throw HostoraException(*mediaSet.error());
+    if (!mediaSet.error())
+      return std::unexpected(ShareFailureMessageFactory::uploadCanceledMessage());
+    return serviceFailure(*mediaSet.error());
   }
   const auto link = m_HostoraServer->getURLStringForMediaSet(*mediaSet, mediaGroupId);
-  if (!link) throw HostoraException(link.error());
+  if (!link) return serviceFailure(link.error());
   if (!*link || (*link)->isEmpty()) return std::nullopt;
   return UploadResult{**link, *mediaSet};
 }
@@ -310,9 +310,9 @@ QString HostoraShareHandler2::resultText(const UploadResult &upload, const QStri
 void HostoraShareHandler2::storePlayerData(const CaptureInfo &capture, const QString &mediaSetId) {
   const QByteArray data =
       VeskHostoraRDTGenerator::rdtDataStringForVideoFileIsMP4(capture.isMP4()).toUtf8();
-  if (const auto stored = m_HostoraServer->setRdtData(data, mediaSetId,
-                                                      HostoraOMatic::kRdtControllerLocation,
-                                                      RESTCallOptions::withTimeOut(timeoutUpload));
+  if (const auto stored =
+          m_HostoraServer->setRdtData(data, mediaSetId, HostoraOMatic::kRdtControllerLocation,
+                                      RESTCallOptions::withTimeOut(timeoutUpload));
       !stored) {
     HVLogWithPrefix(LogCategory::Sharing, "Hostora: player data not stored (code %d)",
                     stored.error().code);
@@ -339,48 +339,49 @@ void HostoraShareHandler2::deleteWithProfile(const CaptureInfo::Ptr &capture,
     return;
   }
   mFacade.reset();
-  try {
-    if (!login()) {
-      deleteFailed(capture, profile, DeleteFailureMessageFactory::loginCancelledMessage());
-      return;
-    }
-    if (deleteSignedIn(capture)) {
-      deleteCompletedSuccessfully(capture, profile);
-    } else {
-      deleteFailed(capture, profile, HostoraShareMessages::deleteFailedMessage());
-    }
-  } catch (const HostoraException &e) {
-    HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing, "Hostora delete failed: code %d",
-                    e.error.code);
-    if (e.error.code == kAccountExpired) {
-      deleteFailed(capture, profile, HostoraShareMessages::hostoraAccountExpiredDeleteFailedMessage());
-    } else if (e.error.code == RESTError::kProxyAuthRequired) {
-      deleteFailed(capture, profile, HostoraShareMessages::hostoraProxyRequiredDeleteFailedMessage());
-    } else {
-      deleteFailed(capture, profile, DeleteFailureMessageFactory::unknownErrorMessage());
-    }
-  } catch (const std::exception &e) {
+  const std::expected<bool, ShareError> signedIn = login();
+  if (!signedIn) {
+    // A sign-in the service answered wrongly is the delete's own unknown failure; one that could
+    // not reach the service or the keyring, the sharing core's.
     HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing, "Hostora delete failed: %s",
-                    e.what());
-    deleteFailed(capture, profile, ShareFailureMessageFactory::unknownErrorMessage());
+                    qUtf8Printable(signedIn.error().message));
+    deleteFailed(capture, profile,
+                 signedIn.error().kind == ShareError::Kind::Unknown
+                     ? DeleteFailureMessageFactory::unknownErrorMessage()
+                     : ShareFailureMessageFactory::unknownErrorMessage());
+    return;
+  }
+  if (!*signedIn) {
+    deleteFailed(capture, profile, DeleteFailureMessageFactory::loginCancelledMessage());
+    return;
+  }
+  const std::expected<bool, ShareError> deleted = deleteSignedIn(capture);
+  if (!deleted) {
+    deleteFailed(capture, profile, deleted.error());
+  } else if (*deleted) {
+    deleteCompletedSuccessfully(capture, profile);
+  } else {
+    deleteFailed(capture, profile, HostoraShareMessages::deleteFailedMessage());
   }
 }
 
-bool HostoraShareHandler2::deleteSignedIn(const CaptureInfo::Ptr &capture) {
+std::expected<bool, ShareError> HostoraShareHandler2::deleteSignedIn(
+    const CaptureInfo::Ptr &capture) {
   const QString mediaSetId = capture->profileSpecificInfo().value(kMediaSetId).toString();
   const HostoraResult<void> deleted =
       m_HostoraServer->deleteMediaSet(mediaSetId, RESTCallOptions::withTimeOut(timeoutDelete));
   if (deleted) return true;
   // An expired account and a proxy that wants a login have messages of their own.
   if (deleted.error().code == kAccountExpired ||
-      deleted.error().code == RESTError::kProxyAuthRequired)
-    throw HostoraException(deleted.error());
-  // Gone already counts as deleted; the folder look-up only narrows the question.
-  std::optional<QString> mediaGroupId;
-  try {
-    mediaGroupId = lookupMediaGroupId();
-  } catch (const HostoraException &) {
+      deleted.error().code == RESTError::kProxyAuthRequired) {
+    HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing, "Hostora delete failed: code %d",
+                    deleted.error().code);
+    return std::unexpected(deleted.error().code == kAccountExpired
+                               ? HostoraShareMessages::hostoraAccountExpiredDeleteFailedMessage()
+                               : HostoraShareMessages::hostoraProxyRequiredDeleteFailedMessage());
   }
+  // Gone already counts as deleted; the folder look-up only narrows the question.
+  const std::optional<QString> mediaGroupId = lookupMediaGroupId().value_or(std::nullopt);
   const HostoraResult<QVariantMap> info = m_HostoraServer->getInfoForMediaSet(
       mediaSetId, mediaGroupId.value_or(QString()), RESTCallOptions::withTimeOut(timeoutGetInfo));
   return !info && info.error().code == kMediaSetNotFound;
@@ -388,13 +389,15 @@ bool HostoraShareHandler2::deleteSignedIn(const CaptureInfo::Ptr &capture) {
 
 // --- Folder list ---------------------------------------------------------------------------------
 
-std::optional<QVariantList> HostoraShareHandler2::getFolderListForProfile(
-    const std::shared_ptr<HostoraProfile> &profile) {
+std::expected<std::optional<QVariantList>, ShareError>
+HostoraShareHandler2::getFolderListForProfile(const std::shared_ptr<HostoraProfile> &profile) {
   mFacade.reset();
   const auto userId = facade().userIdFromEmail(profile->userEmailAddress());
   if (!userId && userId.error().code == RESTError::kRequestFailed)
-    throw NetworkUnavailableException();
-  if (!storeProfileAndLogin(profile)) return std::nullopt;
+    return std::unexpected(ShareFailureMessageFactory::internetNotFoundMessage());
+  const std::expected<bool, ShareError> signedIn = storeProfileAndLogin(profile);
+  if (!signedIn) return std::unexpected(signedIn.error());
+  if (!*signedIn) return std::nullopt;
   profile->setAuthCode(m_HostoraServer->authCode());
   if (!userId) return std::nullopt;
   const HostoraResult<QVariantList> folders =

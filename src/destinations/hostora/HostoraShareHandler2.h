@@ -11,6 +11,7 @@
 
 #include "destinations/hostora/HostoraProfile.h"
 #include "sharing/ProgressObserver.h"
+#include "sharing/ShareError.h"
 #include "sharing/ShareHandlerBase.h"
 
 namespace vesk {
@@ -66,10 +67,12 @@ class HostoraShareHandler2 : public ShareHandlerBase, public ProgressObserver {
 
   // The account's folders for the setup pane (dictionaries with "title", "accessLevel", ...),
   // signing in as needed and keeping the auth code in the profile; nothing when not signed in.
-  // Throws NetworkUnavailableException when the service cannot be reached.
-  std::optional<QVariantList> getFolderListForProfile(const std::shared_ptr<HostoraProfile> &profile);
-  // Keeps the profile and signs in; true when signed in. Throws the hosting exceptions.
-  bool storeProfileAndLogin(const std::shared_ptr<HostoraProfile> &profile);
+  // A service that cannot be reached is a ShareError::Kind::NoNetwork failure.
+  std::expected<std::optional<QVariantList>, ShareError> getFolderListForProfile(
+      const std::shared_ptr<HostoraProfile> &profile);
+  // Keeps the profile and signs in; true when signed in, false when the user gave up.
+  std::expected<bool, ShareError> storeProfileAndLogin(
+      const std::shared_ptr<HostoraProfile> &profile);
 
   // A new proxy without an auth code on the service's endpoint.
   static std::unique_ptr<HostoraProxy> newHostoraProxy();
@@ -94,19 +97,27 @@ class HostoraShareHandler2 : public ShareHandlerBase, public ProgressObserver {
     QString mediaSetId;
   };
 
-  void shareSignedIn(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile);
-  bool deleteSignedIn(const CaptureInfo::Ptr &capture);
-  bool login();
+  // Each step's failure is the ShareError the share shows.
+  std::expected<void, ShareError> shareSignedIn(const CaptureInfo::Ptr &capture,
+                                                const Profile::Ptr &profile);
+  // True when deleted or gone already; an expired account and a proxy that wants a login fail
+  // with the delete's own messages.
+  std::expected<bool, ShareError> deleteSignedIn(const CaptureInfo::Ptr &capture);
+  // True when signed in, false when the user gave up or the share was cancelled.
+  std::expected<bool, ShareError> login();
   // The account's user name, asked of the service when the profile has none; the folder look-up
   // needs it, so a sign-in without one fails.
-  void ensureUserName();
+  std::expected<void, ShareError> ensureUserName();
+  // ensureUserName() at the end of a sign-in: true once the name is known.
+  std::expected<bool, ShareError> signedInWithUserName();
   std::optional<QVariantMap> promptForSignIn(const QString &email, bool useKeychain);
-  // The folder's id, or nothing when the account has no such folder. A failed look-up throws.
-  std::optional<QString> lookupMediaGroupId();
-  QString createMediaGroup(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile);
-  std::optional<UploadResult> uploadCapture(const CaptureInfo::Ptr &capture,
-                                            const Profile::Ptr &profile,
-                                            const QString &mediaGroupId);
+  // The folder's id, or nothing when the account has no such folder; a failed look-up fails.
+  std::expected<std::optional<QString>, ShareError> lookupMediaGroupId();
+  std::expected<QString, ShareError> createMediaGroup(const CaptureInfo::Ptr &capture,
+                                                      const Profile::Ptr &profile);
+  // Nothing when the service gave no link to the new media set.
+  std::expected<std::optional<UploadResult>, ShareError> uploadCapture(
+      const CaptureInfo::Ptr &capture, const Profile::Ptr &profile, const QString &mediaGroupId);
   QString resultText(const UploadResult &upload, const QString &mediaGroupId);
   void storePlayerData(const CaptureInfo &capture, const QString &mediaSetId);
   void storeCommentSettings(const QString &mediaSetId);

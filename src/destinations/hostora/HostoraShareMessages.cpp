@@ -1,7 +1,7 @@
 #include "destinations/hostora/HostoraShareMessages.h"
 
 #include "core/Localization.h"
-#include "hosting/RESTError.h"
+#include "net/RESTError.h"
 #include "sharing/ShareFailureMessageFactory.h"
 
 namespace vesk::HostoraShareMessages {
@@ -76,6 +76,14 @@ ShareError noLinkMessage() {
   ShareError error = generalShareError();
   error.details.insert(QStringLiteral("resultType"), QStringLiteral("error"));
   return error;
+}
+
+ShareError mediaGroupNotFoundMessage(const QString &folderName) {
+  // The name is inserted, never used as a format.
+  return destination("folderNotFound", QStringLiteral("Hostora folder not found"),
+                     QStringLiteral("Vesk could not find your \"%1\" folder on Hostora. Your "
+                                    "capture is in your History.")
+                         .arg(folderName));
 }
 
 ShareError hostoraAccountExpiredDeleteFailedMessage() {

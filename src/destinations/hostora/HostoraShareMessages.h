@@ -18,6 +18,8 @@ ShareError generateErrorDictionary(int code);
 ShareError hostoraUnavailableMessage();
 // The upload finished without a link to the medium.
 ShareError noLinkMessage();
+// The profile's folder is not in the account (and is not the one the share may make).
+ShareError mediaGroupNotFoundMessage(const QString &folderName);
 
 // A delete refused because the account has expired.
 ShareError hostoraAccountExpiredDeleteFailedMessage();

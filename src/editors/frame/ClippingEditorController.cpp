@@ -7,6 +7,7 @@
 #include "editors/share/ShareControlController.h"
 #include "sharing/ProfileManager.h"
 #include "sharing/SharePreflightProtocol.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileManagerCategory.h"
 #include "widgets/HVNScrollView.h"
 #include "widgets/HVNShadowView.h"
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScrollBar>
-#include <cstdio>
 
 namespace vesk {
 
@@ -205,14 +205,10 @@ std::expected<void, QString> ClippingEditorController::saveToPath(const QString 
   if (QFileInfo(path).absoluteFilePath() == QFileInfo(source).absoluteFilePath()) {
     return {};
   }
-  const QString partial = path + QStringLiteral(".partial");
-  QFile::remove(partial);
-  if (!QFile::copy(source, partial)) {
+  // Whole or not at all: a crash or a full disk leaves the file that was there.
+  if (const auto copied = AtomicFile::writeCopyOf(path, source); !copied) {
+    HVLogWithPrefix(LogCategory::Error, "Saving the capture: %s", qPrintable(copied.error()));
     return std::unexpected(QStringLiteral("cannot copy %1").arg(source));
-  }
-  if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0) {
-    QFile::remove(partial);
-    return std::unexpected(QStringLiteral("cannot replace %1").arg(path));
   }
   return {};
 }

@@ -8,7 +8,6 @@
 
 #include "HostoraDestinationTestBed.h"
 #include "core/NotificationNames.h"
-#include "destinations/hostora/HostoraExceptions.h"
 #include "hosting/MasterHostoraInfo.h"
 #include "support/ShareNotificationRecorder.h"
 
@@ -272,7 +271,9 @@ TEST_F(HostoraShareHandler2Test, FoldersMyLibraryIsDefaultAndOnlyVeskIsMade) {
     SCOPED_TRACE("a missing folder of another name");
     const Outcome outcome = share(t.pngCapture(), signedInProfile("Holidays"));
     EXPECT_FALSE(outcome.succeeded);
-    EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::FolderNotFound);
+    EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::Destination);
+    EXPECT_EQ(outcome.shareError.reason, "folderNotFound");
+    EXPECT_EQ(outcome.error.value("errorTitle").toString(), "Hostora folder not found");
     EXPECT_EQ(outcome.error.value("errorMessage").toString(),
               "Vesk could not find your \"Holidays\" folder on Hostora. Your capture is in your "
               "History.");
@@ -514,14 +515,16 @@ TEST_F(HostoraShareHandler2Test, TheFolderListIsSortedAndKeepsTheAuthCode) {
                               {"userName", kUserName}};
   auto profile = test::HostoraDestinationTestBed::profile();
   const auto folders = handler.getFolderListForProfile(profile);
-  ASSERT_TRUE(folders);
+  ASSERT_TRUE(folders && *folders);
   QStringList titles;
-  for (const QVariant &folder : *folders) titles.append(folder.toMap().value("title").toString());
+  for (const QVariant &folder : **folders) titles.append(folder.toMap().value("title").toString());
   EXPECT_EQ(titles, (QStringList{"Apples", "Default", "Zebra"}));
   EXPECT_FALSE(profile->authCode().isEmpty());
 
   t.bed.fake.injectFault({"Hostora.Info.Alive", Kind::Close, 1, 5});
-  EXPECT_THROW(handler.getFolderListForProfile(profile), NetworkUnavailableException);
+  const auto unreachable = handler.getFolderListForProfile(profile);
+  ASSERT_FALSE(unreachable);
+  EXPECT_EQ(unreachable.error().kind, ShareError::Kind::NoNetwork);
 }
 
 TEST_F(HostoraShareHandler2Test, AccountCreationTellsWhyItFailed) {

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "LoopbackHttpServer.h"
+#include "support/net/LoopbackHttpServer.h"
 
 namespace vesk::test {
 

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <memory>
 
-#include "LoopbackHttpServer.h"
+#include "support/net/LoopbackHttpServer.h"
 
 namespace vesk::test {
 

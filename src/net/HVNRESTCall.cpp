@@ -1,4 +1,4 @@
-#include "hosting/HVNRESTCall.h"
+#include "net/HVNRESTCall.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "capturekit/HVLog.h"
-#include "hosting/HVNRESTString.h"
-#include "hosting/HVNRESTTransport.h"
-#include "hosting/RESTLogText.h"
+#include "net/HVNRESTString.h"
+#include "net/HVNRESTTransport.h"
+#include "net/RESTLogText.h"
 
 namespace vesk {
 

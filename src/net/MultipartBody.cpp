@@ -1,4 +1,4 @@
-#include "hosting/MultipartBody.h"
+#include "net/MultipartBody.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "hosting/RESTParameters.h"
+#include "net/RESTParameters.h"
 
 namespace vesk {
 

@@ -1,4 +1,4 @@
-#include "hosting/RESTLogText.h"
+#include "net/RESTLogText.h"
 
 #include <QRegularExpression>
 #include <QStringList>

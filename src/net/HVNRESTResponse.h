@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "hosting/RESTError.h"
+#include "net/RESTError.h"
 
 namespace vesk {
 

@@ -5,8 +5,8 @@
 
 namespace vesk {
 
-// Byte progress of one REST call. Declared here, below the REST layer, because the sharing core's
-// progress adapter implements it and the layers above both call and implement it.
+// Byte progress of one REST call. The transport calls it; the sharing core's progress adapter and
+// the layers above implement it.
 class HVNRESTCallProgressObserver {
  public:
   virtual ~HVNRESTCallProgressObserver() = default;

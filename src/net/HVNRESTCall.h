@@ -6,10 +6,10 @@
 #include <memory>
 #include <optional>
 
-#include "hosting/HVNRESTResponse.h"
-#include "hosting/HVNRESTServer.h"
-#include "hosting/MultipartBody.h"
-#include "hosting/RESTParameters.h"
+#include "net/HVNRESTResponse.h"
+#include "net/HVNRESTServer.h"
+#include "net/MultipartBody.h"
+#include "net/RESTParameters.h"
 
 namespace vesk {
 

@@ -3,20 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include "FakeHostoraService.h"
-#include "FakeMultipart.h"
-#include "hosting/HVNRESTCall.h"
-#include "hosting/HVNRESTResponse.h"
-#include "hosting/HVNRESTSignedServer.h"
-#include "hosting/HVNRESTString.h"
-#include "hosting/HVNRESTXML.h"
-#include "hosting/MultipartBody.h"
-#include "hosting/RESTError.h"
+#include "net/HVNRESTCall.h"
+#include "net/HVNRESTResponse.h"
+#include "net/HVNRESTSignedServer.h"
+#include "net/HVNRESTString.h"
+#include "net/HVNRESTXML.h"
+#include "net/MultipartBody.h"
+#include "net/RESTError.h"
 
 namespace vesk {
 namespace {
-
-using test::FakeHostoraService;
 
 TEST(HVNRESTStringTest, EncodesEveryReservedCharacterInUpperCaseHex) {
   struct Case {
@@ -33,8 +29,6 @@ TEST(HVNRESTStringTest, EncodesEveryReservedCharacterInUpperCaseHex) {
   };
   for (const Case &c : cases) {
     EXPECT_EQ(HVNRESTString::stringByHVNUrlEncoding(c.text), c.encoded) << qPrintable(c.text);
-    // The fake's own encoder, written from the protocol, agrees.
-    EXPECT_EQ(FakeHostoraService::encode(c.text), c.encoded);
   }
 }
 
@@ -58,11 +52,6 @@ TEST(HVNRESTSignedServerTest, SignsSortedNamesAndEncodedValuesAfterTheSecret) {
   const QString expected = HVNRESTString::SHA1HashedString(
       QStringLiteral("s3cretZetaz%2Falphaa%20bmethodM"));
   EXPECT_EQ(server.signatureFor(parameters), expected);
-  EXPECT_EQ(server.signatureFor(parameters),
-            FakeHostoraService::signatureOf(QStringLiteral("s3cret"),
-                                            {{QStringLiteral("method"), QStringLiteral("M")},
-                                             {QStringLiteral("alpha"), QStringLiteral("a b")},
-                                             {QStringLiteral("Zeta"), QStringLiteral("z/")}}));
   const RESTParameters generated = server.generatedParameters(parameters);
   ASSERT_EQ(generated.size(), 1u);
   EXPECT_EQ(generated.value(QStringLiteral("callSignature"))->toString(), expected);
@@ -115,7 +104,7 @@ TEST(HVNRESTCallTest, AnHttpsEndpointMakesEveryCallSecure) {
   EXPECT_FALSE(server.requiresTLS());
 }
 
-TEST(MultipartBodyTest, HasTheServicesExactBytesAndParsesBack) {
+TEST(MultipartBodyTest, HasTheServicesExactBytes) {
   RESTParameters strings{{QStringLiteral("method"), QStringLiteral("Up.Append")},
                          {QStringLiteral("offset"), QStringLiteral("0")}};
   const QByteArray data("\r\n--x\0\xff", 7);
@@ -145,27 +134,6 @@ TEST(MultipartBodyTest, HasTheServicesExactBytesAndParsesBack) {
     offset += static_cast<qint64>(got);
   }
   EXPECT_EQ(pieces, expected);
-
-  const test::FakeMultipart parsed = test::FakeMultipart::parse(MultipartBody::contentType(), expected);
-  EXPECT_TRUE(parsed.error.isEmpty()) << qPrintable(parsed.error);
-  ASSERT_EQ(parsed.strings.size(), 2u);
-  EXPECT_EQ(parsed.strings[0].second, QStringLiteral("Up.Append"));
-  ASSERT_EQ(parsed.files.size(), 1u);
-  EXPECT_EQ(parsed.files[0].second, data);
-}
-
-TEST(MultipartBodyTest, FakeRefusesBodiesOffTheServicesForm) {
-  const QByteArray type = MultipartBody::contentType();
-  const QByteArray crlf =
-      "--KRENTERPRISE_MIME_200612081242\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n"
-      "--KRENTERPRISE_MIME_200612081242--\r\n";
-  EXPECT_FALSE(test::FakeMultipart::parse(type, crlf).error.isEmpty());
-  const QByteArray trailing =
-      "--KRENTERPRISE_MIME_200612081242\nContent-Disposition: form-data; name=\"a\"\n\n1\n"
-      "--KRENTERPRISE_MIME_200612081242--\nmore";
-  EXPECT_FALSE(test::FakeMultipart::parse(type, trailing).error.isEmpty());
-  EXPECT_FALSE(test::FakeMultipart::parse("multipart/form-data; boundary=other", trailing.chopped(4))
-                   .error.isEmpty());
 }
 
 TEST(HVNRESTXMLTest, CreateDictionaryFollowsTheServicesRules) {

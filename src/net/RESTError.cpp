@@ -1,4 +1,4 @@
-#include "hosting/RESTError.h"
+#include "net/RESTError.h"
 
 namespace vesk {
 

@@ -1,10 +1,10 @@
-#include "hosting/HVNRESTSignedServer.h"
+#include "net/HVNRESTSignedServer.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "capturekit/HVLog.h"
-#include "hosting/HVNRESTString.h"
+#include "net/HVNRESTString.h"
 
 namespace vesk {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hosting/HVNRESTServer.h"
+#include "net/HVNRESTServer.h"
 
 namespace vesk {
 

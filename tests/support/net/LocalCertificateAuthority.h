@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "LoopbackHttpServer.h"
+#include "support/net/LoopbackHttpServer.h"
 
 namespace vesk::test {
 

@@ -1,8 +1,8 @@
-#include "hosting/HVNRESTResponse.h"
+#include "net/HVNRESTResponse.h"
 
 #include "capturekit/HVLog.h"
-#include "hosting/HVNRESTXML.h"
-#include "hosting/RESTLogText.h"
+#include "net/HVNRESTXML.h"
+#include "net/RESTLogText.h"
 
 namespace vesk {
 

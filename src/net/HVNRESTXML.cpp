@@ -1,4 +1,4 @@
-#include "hosting/HVNRESTXML.h"
+#include "net/HVNRESTXML.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>

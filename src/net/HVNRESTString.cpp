@@ -1,4 +1,4 @@
-#include "hosting/HVNRESTString.h"
+#include "net/HVNRESTString.h"
 
 #include <openssl/evp.h>
 

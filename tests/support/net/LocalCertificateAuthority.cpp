@@ -1,4 +1,4 @@
-#include "LocalCertificateAuthority.h"
+#include "support/net/LocalCertificateAuthority.h"
 
 #include <openssl/ec.h>
 #include <openssl/evp.h>

@@ -1,4 +1,4 @@
-#include "hosting/HVNRESTTransport.h"
+#include "net/HVNRESTTransport.h"
 
 #include <curl/curl.h>
 #include <linux/tcp.h>
@@ -12,8 +12,8 @@
 #include <memory>
 #include <mutex>
 
-#include "hosting/MultipartBody.h"
-#include "sharing/HVNRESTCallProgressObserver.h"
+#include "net/HVNRESTCallProgressObserver.h"
+#include "net/MultipartBody.h"
 
 namespace vesk::HVNRESTTransport {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <stop_token>
 
-#include "hosting/HVNRESTServer.h"
+#include "net/HVNRESTServer.h"
 
 namespace vesk {
 

@@ -1,9 +1,9 @@
-#include "hosting/HVNRESTServer.h"
+#include "net/HVNRESTServer.h"
 
 #include <QStringList>
 
-#include "hosting/HVNRESTCall.h"
-#include "hosting/HVNRESTString.h"
+#include "net/HVNRESTCall.h"
+#include "net/HVNRESTString.h"
 
 namespace vesk {
 

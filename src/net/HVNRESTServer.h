@@ -6,9 +6,9 @@
 #include <optional>
 #include <stop_token>
 
-#include "hosting/HVNRESTResponse.h"
-#include "hosting/RESTError.h"
-#include "hosting/RESTParameters.h"
+#include "net/HVNRESTResponse.h"
+#include "net/RESTError.h"
+#include "net/RESTParameters.h"
 
 namespace vesk {
 
