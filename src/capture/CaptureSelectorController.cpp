@@ -1,10 +1,10 @@
 #include "capture/CaptureSelectorController.h"
 
 #include "capture/audio/AudioPopOverPlacement.h"
-#include "capturekit/HVLog.h"
 #include "core/DefaultsKeys.h"
 #include "core/Localization.h"
 #include "core/NotificationNames.h"
+#include "log/HVLog.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ScreenGeometry.h"
 #include "platform/UserDefaults.h"

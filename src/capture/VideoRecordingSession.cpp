@@ -1,10 +1,10 @@
 #include "capture/VideoRecordingSession.h"
 
 #include "capture/ConversionProgressWindow.h"
-#include "capturekit/HVLog.h"
 #include "capturekit/MPEG4Converter.h"
 #include "core/DefaultsKeys.h"
 #include "core/Localization.h"
+#include "log/HVLog.h"
 #include "platform/MainThread.h"
 #include "platform/UserDefaults.h"
 

@@ -2,12 +2,12 @@
 
 #include "capture/OrvaneSWFCaptureHandler.h"
 #include "capture/VeskMPEG4CaptureHandler.h"
-#include "capturekit/HVLog.h"
 #include "capturekit/HVNException.h"
 #include "capturekit/PartialMovieFile.h"
 #include "capturekit/ScreenCaptureThread.h"
 #include "capturekit/SetupException.h"
 #include "core/DefaultsKeys.h"
+#include "log/HVLog.h"
 #include "platform/MainThread.h"
 #include "platform/ScreenGeometry.h"
 #include "platform/UserDefaults.h"

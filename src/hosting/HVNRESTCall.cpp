@@ -6,10 +6,10 @@
 #include <cstring>
 #include <thread>
 
-#include "capturekit/HVLog.h"
 #include "hosting/HVNRESTString.h"
 #include "hosting/HVNRESTTransport.h"
 #include "hosting/RESTLogText.h"
+#include "log/HVLog.h"
 
 namespace vesk {
 

@@ -1,8 +1,8 @@
 #include "hosting/HVNRESTResponse.h"
 
-#include "capturekit/HVLog.h"
 #include "hosting/HVNRESTXML.h"
 #include "hosting/RESTLogText.h"
+#include "log/HVLog.h"
 
 namespace vesk {
 

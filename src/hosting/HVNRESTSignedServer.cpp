@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "capturekit/HVLog.h"
 #include "hosting/HVNRESTString.h"
+#include "log/HVLog.h"
 
 namespace vesk {
 

@@ -1,7 +1,7 @@
 #include "sharing/LoginWindowController.h"
 
-#include "capturekit/HVLog.h"
 #include "core/Localization.h"
+#include "log/HVLog.h"
 #include "sharing/RedirectManager.h"
 #include "widgets/Hyperlink.h"
 #include "widgets/HyperlinkTextField.h"

@@ -13,9 +13,9 @@
 #include <QVBoxLayout>
 #include <limits>
 
-#include "capturekit/HVLog.h"
 #include "core/DefaultsKeys.h"
 #include "core/Localization.h"
+#include "log/HVLog.h"
 #include "platform/KeyTranslation.h"
 #include "platform/ScreenGeometry.h"
 #include "platform/UserDefaults.h"
@@ -25,8 +25,8 @@
 #include "shell/MoreBallView.h"
 #include "widgets/BorderlessWindow.h"
 #include "widgets/ImageAnimator.h"
-#include "widgets/ViewSnapshot.h"
 #include "widgets/VeskButton.h"
+#include "widgets/ViewSnapshot.h"
 
 namespace vesk {
 

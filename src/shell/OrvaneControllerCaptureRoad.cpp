@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "capture/CaptureControl.h"
-#include "capturekit/HVLog.h"
 #include "core/DefaultsKeys.h"
 #include "core/Localization.h"
 #include "editors/canvas/ImageEditorView.h"
@@ -15,6 +14,7 @@
 #include "editors/frame/FramixApplication.h"
 #include "editors/preview/VideoEditorController.h"
 #include "history/Bin.h"
+#include "log/HVLog.h"
 #include "platform/UserDefaults.h"
 #include "sharing/ShareMonitorPresenter.h"
 #include "shell/FramixHandOver.h"

@@ -13,9 +13,9 @@
 #include "FakeHttpProxy.h"
 #include "HostoraTestBed.h"
 #include "LoopbackHttpServer.h"
-#include "capturekit/HVLog.h"
 #include "hosting/HVNRESTCall.h"
 #include "hosting/HVNRESTSignedServer.h"
+#include "log/HVLog.h"
 #include "sharing/HVNRESTCallProgressObserver.h"
 #include "support/TempHome.h"
 

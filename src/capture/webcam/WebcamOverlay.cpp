@@ -1,8 +1,8 @@
 #include "capture/webcam/WebcamOverlay.h"
 
 #include "capture/webcam/WebcamWindow.h"
-#include "capturekit/HVLog.h"
 #include "core/DefaultsKeys.h"
+#include "log/HVLog.h"
 #include "platform/UserDefaults.h"
 
 #include <QPainter>

@@ -1,10 +1,10 @@
 #include "editors/share/ShareControlController.h"
 
-#include "capturekit/HVLog.h"
 #include "core/Localization.h"
 #include "core/NotificationNames.h"
 #include "editors/EditorArt.h"
 #include "editors/share/ShareControlDelegate.h"
+#include "log/HVLog.h"
 #include "platform/NotificationCenter.h"
 #include "sharing/ButtonConfigManager.h"
 #include "sharing/ProfileManager.h"
