@@ -18,7 +18,7 @@
 
 namespace vesk {
 
-// What each interface file holds.
+// What each named layout holds.
 struct LoginWindowLayout {
   const char *nibName;
   const char *mainText;
