@@ -3,7 +3,7 @@
 
 #include <QVariantMap>
 
-#include "capturekit/LogRedaction.h"
+#include "log/LogRedaction.h"
 #include "platform/PropertyList.h"
 
 namespace {

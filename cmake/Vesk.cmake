@@ -1,7 +1,8 @@
 # One static library per src/ folder; its sources are every .cpp beneath the folder, so adding a
-# file needs no CMake edit.
+# file needs no CMake edit. PUBLIC names what the library's headers include, PRIVATE what only its
+# sources include (scripts/check-layers holds both to the includes).
 function(vesk_library name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR" "PUBLIC;PRIVATE" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${name})
   endif()
@@ -9,7 +10,7 @@ function(vesk_library name)
     ${PROJECT_SOURCE_DIR}/src/${ARG_DIR}/*.cpp ${PROJECT_SOURCE_DIR}/src/${ARG_DIR}/*.h)
   add_library(vesk_${name} STATIC ${sources})
   target_include_directories(vesk_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(vesk_${name} PUBLIC ${ARG_DEPS})
+  target_link_libraries(vesk_${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
 endfunction()
 
 # One test program per library: every .cpp and .h beneath tests/<dir>/, sub-folders included, except

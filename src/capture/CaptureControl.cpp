@@ -5,8 +5,8 @@
 #include "capture/controls/RecordControl.h"
 #include "capture/frame/RecordingFrameController.h"
 #include "capture/webcam/WebcamFrameCompositor.h"
-#include "capturekit/HVLog.h"
 #include "core/Localization.h"
+#include "log/HVLog.h"
 #include "platform/AtomicFile.h"
 #include "platform/PngWriter.h"
 #include "platform/UserDefaults.h"
@@ -281,12 +281,12 @@ void CaptureControl::videoRecordingProgress(int frames, int, int) {
   if (mRecordControlController) mRecordControlController->updateWithCurrentFrame(frames);
 }
 
-void CaptureControl::videoRecordingFinished(const QRectF &rect, const QString &path, bool truncated, bool success) {
+void CaptureControl::videoRecordingFinished(const QRectF &rect, const VideoRecordingResult &result) {
   closeRecordingControls();
   mFetchThumbnailAfterCountdown = false;
-  HVLogWithPrefix(LogCategory::UI, "CC recording finished %s (%s%s)", qPrintable(path), success ? "success" : "no movie",
-                  truncated ? ", truncated" : "");
-  mParent.videoCaptureFinishedWithRect(rect, path, truncated, success);
+  HVLogWithPrefix(LogCategory::UI, "CC recording finished %s (%s%s)", qPrintable(result.path),
+                  result.success ? "success" : "no movie", result.truncated ? ", truncated" : "");
+  mParent.videoCaptureFinishedWithRect(rect, result);
 }
 
 void CaptureControl::captureSelectorRedo() { redoSelecting(); }

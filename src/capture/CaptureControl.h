@@ -105,7 +105,7 @@ class CaptureControl : public QObject,
   // Recording session.
   void videoRecordingStopped() override;
   void videoRecordingProgress(int frames, int frameLimit, int warningLimit) override;
-  void videoRecordingFinished(const QRectF &rect, const QString &path, bool truncated, bool success) override;
+  void videoRecordingFinished(const QRectF &rect, const VideoRecordingResult &result) override;
 
   // WebcamOverlayHost
   QRectF currentSelection() override;

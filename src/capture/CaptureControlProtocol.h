@@ -1,7 +1,8 @@
 #pragma once
 
+#include "capture/VideoRecordingResult.h"
+
 #include <QRectF>
-#include <QString>
 
 namespace vesk {
 
@@ -18,8 +19,8 @@ class CaptureControlProtocol {
   virtual void captureImageWithRect(const QRectF &rect) = 0;
   // "Video" was chosen.
   virtual void captureVideoWithRect(const QRectF &rect) {}
-  // A recording ended: `success` after a stop, not after a cancel or a redo.
-  virtual void videoCaptureFinishedWithRect(const QRectF &rect, const QString &path, bool truncated, bool success) {}
+  // A recording ended: `result.success` after a stop, not after a cancel or a redo.
+  virtual void videoCaptureFinishedWithRect(const QRectF &rect, const VideoRecordingResult &result) {}
   // The selection was cancelled, or was empty.
   virtual void userCanceledSelection() = 0;
 };

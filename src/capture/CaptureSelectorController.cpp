@@ -1,10 +1,10 @@
 #include "capture/CaptureSelectorController.h"
 
 #include "capture/audio/AudioPopOverPlacement.h"
-#include "capturekit/HVLog.h"
 #include "core/DefaultsKeys.h"
 #include "core/Localization.h"
 #include "core/NotificationNames.h"
+#include "log/HVLog.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ScreenGeometry.h"
 #include "platform/UserDefaults.h"
@@ -59,17 +59,17 @@ CaptureSelectorController::CaptureSelectorController(CaptureSelectorProtocol *pa
   Q_UNUSED(artReady);
   buildInterface();
   interfaceLoaded();
-  VeskButton::setTooltipsForButtonsInView(ib_CaptureTooltips->parentWidget());
+  VeskButton::setTooltipsForButtonsInView(mCaptureTooltips->parentWidget());
   NotificationCenter::defaultCenter().addObserver(
       QString::fromLatin1(VeskButtonMouseNotification),
       [this](const Notification &n) {
         if (n.userInfo.value(QStringLiteral("superview")).toULongLong() !=
-            quintptr(ib_CaptureTooltips->parentWidget())) {
+            quintptr(mCaptureTooltips->parentWidget())) {
           return;
         }
-        if (ib_WebcamButton->isHidden() && n.object == ib_WebcamButton) return;
+        if (mWebcamButton->isHidden() && n.object == mWebcamButton) return;
         const bool entering = n.userInfo.value(QStringLiteral("entering")).toBool();
-        ib_CaptureTooltips->setText(entering ? n.userInfo.value(QStringLiteral("text")).toString() : QString(),
+        mCaptureTooltips->setText(entering ? n.userInfo.value(QStringLiteral("text")).toString() : QString(),
                                     n.userInfo.value(QStringLiteral("xcenter")).toFloat());
       },
       nullptr, this);
@@ -83,49 +83,49 @@ CaptureSelectorController::~CaptureSelectorController() {
 
 void CaptureSelectorController::buildInterface() {
   QWidget *content = window();
-  ib_ButtonView = new StretchedImageView(content);
-  ib_ButtonView->setObjectName(QStringLiteral("ib_ButtonView"));
-  ib_ButtonView->setGeometry(kMargin, 6, 8 + 5 * kButtonStep + kSizeWidth, 50);
+  mButtonView = new StretchedImageView(content);
+  mButtonView->setObjectName(QStringLiteral("ib_ButtonView"));
+  mButtonView->setGeometry(kMargin, 6, 8 + 5 * kButtonStep + kSizeWidth, 50);
 
-  ib_ImageButton = makeButton(ib_ButtonView, "CaptureImage", localized("Capture an Image"), 0);
-  ib_VideoButton = makeButton(ib_ButtonView, "CaptureVideo", QStringLiteral("Capture a Video"), 1);
-  ib_WebcamButton = makeButton(ib_ButtonView, "CaptureWebcam", QStringLiteral("Turn on Webcam"), 2);
-  ib_WebcamButton->setCheckable(true);
-  ib_RedoButton = makeButton(ib_ButtonView, "CaptureRedo", localized("Select Again"), 3);
-  ib_CancelButton = makeButton(ib_ButtonView, "CaptureCancel", localized("Cancel"), 4);
+  mImageButton = makeButton(mButtonView, "CaptureImage", localized("Capture an Image"), 0);
+  mVideoButton = makeButton(mButtonView, "CaptureVideo", QStringLiteral("Capture a Video"), 1);
+  mWebcamButton = makeButton(mButtonView, "CaptureWebcam", QStringLiteral("Turn on Webcam"), 2);
+  mWebcamButton->setCheckable(true);
+  mRedoButton = makeButton(mButtonView, "CaptureRedo", localized("Select Again"), 3);
+  mCancelButton = makeButton(mButtonView, "CaptureCancel", localized("Cancel"), 4);
 
   QPalette white;
   white.setColor(QPalette::WindowText, Qt::white);
-  ib_CaptureSizeLabel = new QLabel(localized("Size"), ib_ButtonView);
-  ib_CaptureSizeLabel->setPalette(white);
-  QFont small = ib_CaptureSizeLabel->font();
+  mCaptureSizeLabel = new QLabel(localized("Size"), mButtonView);
+  mCaptureSizeLabel->setPalette(white);
+  QFont small = mCaptureSizeLabel->font();
   small.setPixelSize(10);
-  ib_CaptureSizeLabel->setFont(small);
-  ib_CaptureSizeLabel->setGeometry(4 + 5 * kButtonStep, 2, kSizeWidth, 13);
-  ib_CaptureSize = new QLabel(ib_ButtonView);
-  ib_CaptureSize->setObjectName(QStringLiteral("ib_CaptureSize"));
-  ib_CaptureSize->setPalette(white);
-  QFont bold = ib_CaptureSize->font();
+  mCaptureSizeLabel->setFont(small);
+  mCaptureSizeLabel->setGeometry(4 + 5 * kButtonStep, 2, kSizeWidth, 13);
+  mCaptureSize = new QLabel(mButtonView);
+  mCaptureSize->setObjectName(QStringLiteral("ib_CaptureSize"));
+  mCaptureSize->setPalette(white);
+  QFont bold = mCaptureSize->font();
   bold.setPixelSize(13);
   bold.setBold(true);
-  ib_CaptureSize->setFont(bold);
-  ib_CaptureSize->setGeometry(4 + 5 * kButtonStep, 15, kSizeWidth, 18);
+  mCaptureSize->setFont(bold);
+  mCaptureSize->setGeometry(4 + 5 * kButtonStep, 15, kSizeWidth, 18);
 
-  ib_CaptureTooltips = new TooltipBarView(ib_ButtonView);
-  ib_CaptureTooltips->setGeometry(0, 36, ib_ButtonView->width(), 14);
+  mCaptureTooltips = new TooltipBarView(mButtonView);
+  mCaptureTooltips->setGeometry(0, 36, mButtonView->width(), 14);
 
-  window()->resize(ib_ButtonView->width() + 2 * kMargin, 62);
+  window()->resize(mButtonView->width() + 2 * kMargin, 62);
 
-  connect(ib_ImageButton, &QAbstractButton::clicked, this, &CaptureSelectorController::imageSelected);
-  connect(ib_VideoButton, &QAbstractButton::clicked, this, &CaptureSelectorController::videoSelected);
-  connect(ib_WebcamButton, &QAbstractButton::clicked, this, &CaptureSelectorController::webcamSelected);
-  connect(ib_RedoButton, &QAbstractButton::clicked, this, &CaptureSelectorController::redoSelected);
-  connect(ib_CancelButton, &QAbstractButton::clicked, this, &CaptureSelectorController::cancelSelected);
+  connect(mImageButton, &QAbstractButton::clicked, this, &CaptureSelectorController::imageSelected);
+  connect(mVideoButton, &QAbstractButton::clicked, this, &CaptureSelectorController::videoSelected);
+  connect(mWebcamButton, &QAbstractButton::clicked, this, &CaptureSelectorController::webcamSelected);
+  connect(mRedoButton, &QAbstractButton::clicked, this, &CaptureSelectorController::redoSelected);
+  connect(mCancelButton, &QAbstractButton::clicked, this, &CaptureSelectorController::cancelSelected);
 }
 
 void CaptureSelectorController::imageSelected() {
   HVLogWithPrefix(LogCategory::UI, "CSC Image button clicked");
-  ib_ImageButton->setEnabled(false);   // a second click must not capture twice
+  mImageButton->setEnabled(false);   // a second click must not capture twice
   if (mParentObject != nullptr) mParentObject->captureSelectorImage();
 }
 
@@ -148,7 +148,7 @@ void CaptureSelectorController::startVideoCapture() {
 }
 
 void CaptureSelectorController::setButtonsEnabled(bool enabled) {
-  for (VeskButton *button : {ib_ImageButton, ib_VideoButton, ib_WebcamButton, ib_RedoButton, ib_CancelButton})
+  for (VeskButton *button : {mImageButton, mVideoButton, mWebcamButton, mRedoButton, mCancelButton})
     button->setEnabled(enabled);
 }
 
@@ -173,7 +173,7 @@ void CaptureSelectorController::showAudioDevicePopOverWithAudioDevice(const std:
 void CaptureSelectorController::positionAudioPopOverRelativeToVideoButton() {
   if (!_audioDevicePopOverWindow || !_audioDeviceSelector) return;
   // The button's centre, y up from the panel window's bottom-left corner, and on the screen.
-  const QPointF centreQt = QPointF(ib_VideoButton->mapTo(window(), ib_VideoButton->rect().center()));
+  const QPointF centreQt = QPointF(mVideoButton->mapTo(window(), mVideoButton->rect().center()));
   const QPointF p(centreQt.x(), window()->height() - centreQt.y());
   const QPointF ps = window()->frame().topLeft() + p;
   const AttachedSide side = AudioPopOverPlacement::sideForButtonCentre(
@@ -206,7 +206,7 @@ void CaptureSelectorController::audioDeviceSelected(const std::optional<QString>
 void CaptureSelectorController::webcamSelected() {
   HVLogWithPrefix(LogCategory::UI, "CSC Webcam button clicked");
   if (mParentObject != nullptr) mParentObject->toggleWebcam();
-  ib_WebcamButton->setChecked(mParentObject != nullptr && mParentObject->webcamOn());
+  mWebcamButton->setChecked(mParentObject != nullptr && mParentObject->webcamOn());
   setWebcamTooltip();
 }
 
@@ -222,39 +222,39 @@ void CaptureSelectorController::cancelSelected() {
 
 void CaptureSelectorController::setCaptureSize(QSizeF size) {
   const QSizeF pixels = NSViewAdditions::convertSizeToBacking_VESK(window(), size);
-  ib_CaptureSize->setText(QStringLiteral("%1 x %2").arg(pixels.width(), 0, 'f', 0).arg(pixels.height(), 0, 'f', 0));
+  mCaptureSize->setText(QStringLiteral("%1 x %2").arg(pixels.width(), 0, 'f', 0).arg(pixels.height(), 0, 'f', 0));
 }
 
 void CaptureSelectorController::setWebcamTooltip() {
-  ib_WebcamButton->setToolTip(ib_WebcamButton->isChecked() ? QStringLiteral("Turn off Webcam") : QStringLiteral("Turn on Webcam"));
+  mWebcamButton->setToolTip(mWebcamButton->isChecked() ? QStringLiteral("Turn off Webcam") : QStringLiteral("Turn on Webcam"));
 }
 
 void CaptureSelectorController::moveForWebcamButton(int dx) {
-  for (QWidget *widget : std::initializer_list<QWidget *>{ib_RedoButton, ib_CancelButton, ib_CaptureSizeLabel,
-                                                          ib_CaptureSize}) {
+  for (QWidget *widget : std::initializer_list<QWidget *>{mRedoButton, mCancelButton, mCaptureSizeLabel,
+                                                          mCaptureSize}) {
     widget->move(widget->x() + dx, widget->y());
   }
-  ib_ButtonView->resize(ib_ButtonView->width() + dx, ib_ButtonView->height());
-  ib_CaptureTooltips->resize(ib_ButtonView->width(), ib_CaptureTooltips->height());
+  mButtonView->resize(mButtonView->width() + dx, mButtonView->height());
+  mCaptureTooltips->resize(mButtonView->width(), mCaptureTooltips->height());
   window()->resize(window()->width() + dx, window()->height());
-  VeskButton::setTooltipsForButtonsInView(ib_ButtonView);
+  VeskButton::setTooltipsForButtonsInView(mButtonView);
 }
 
 void CaptureSelectorController::adjustControls() {
   const bool canUseWebcam = mParentObject != nullptr && mParentObject->canUseWebcam(false);
-  ib_WebcamButton->setEnabled(true);
+  mWebcamButton->setEnabled(true);
   if (mParentObject != nullptr && mParentObject->selectionSpansDisplays()) {
-    ib_VideoButton->setEnabled(false);
-    ib_VideoButton->setToolTip(QStringLiteral("Cannot record two displays"));
+    mVideoButton->setEnabled(false);
+    mVideoButton->setToolTip(QStringLiteral("Cannot record two displays"));
   } else {
-    ib_VideoButton->setEnabled(true);
-    ib_VideoButton->setToolTip(QStringLiteral("Capture a Video"));
+    mVideoButton->setEnabled(true);
+    mVideoButton->setToolTip(QStringLiteral("Capture a Video"));
   }
   // The button shows whether the overlay is really on.
-  ib_WebcamButton->setChecked(mParentObject != nullptr && mParentObject->webcamOn());
+  mWebcamButton->setChecked(mParentObject != nullptr && mParentObject->webcamOn());
   setWebcamTooltip();
-  if (ib_WebcamButton->isHidden() == canUseWebcam) {
-    ib_WebcamButton->setVisible(canUseWebcam);
+  if (mWebcamButton->isHidden() == canUseWebcam) {
+    mWebcamButton->setVisible(canUseWebcam);
     moveForWebcamButton(canUseWebcam ? kButtonStep : -kButtonStep);
   }
 }
@@ -262,8 +262,8 @@ void CaptureSelectorController::adjustControls() {
 void CaptureSelectorController::showWindow() {
   closeAudioDevicePopOver();
   adjustControls();
-  ib_CaptureTooltips->setText(QString(), 0);
-  ib_ImageButton->setEnabled(true);
+  mCaptureTooltips->setText(QString(), 0);
+  mImageButton->setEnabled(true);
   ButtonPanelController::showWindow();
 }
 

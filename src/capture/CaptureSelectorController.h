@@ -71,15 +71,15 @@ class CaptureSelectorController : public ButtonPanelController, public AudioDevi
   void startVideoCapture();
 
   // Outlets.
-  StretchedImageView *ib_ButtonView = nullptr;
-  VeskButton *ib_ImageButton = nullptr;
-  VeskButton *ib_VideoButton = nullptr;
-  VeskButton *ib_WebcamButton = nullptr;
-  VeskButton *ib_RedoButton = nullptr;
-  VeskButton *ib_CancelButton = nullptr;
-  QLabel *ib_CaptureSizeLabel = nullptr;
-  QLabel *ib_CaptureSize = nullptr;
-  TooltipBarView *ib_CaptureTooltips = nullptr;
+  StretchedImageView *mButtonView = nullptr;
+  VeskButton *mImageButton = nullptr;
+  VeskButton *mVideoButton = nullptr;
+  VeskButton *mWebcamButton = nullptr;
+  VeskButton *mRedoButton = nullptr;
+  VeskButton *mCancelButton = nullptr;
+  QLabel *mCaptureSizeLabel = nullptr;
+  QLabel *mCaptureSize = nullptr;
+  TooltipBarView *mCaptureTooltips = nullptr;
 
  private:
   void buildInterface();

@@ -56,63 +56,63 @@ QImage thumbnailOf(QScreen *screen, QSizeF size) {
 }  // namespace
 
 HVNMonitorSelector::HVNMonitorSelector(QWidget *parent) : QWidget(parent) {
-  m_PrevMonitorButton = new QPushButton(QStringLiteral("<"), this);
-  m_NextMonitorButton = new QPushButton(QStringLiteral(">"), this);
-  m_PrevMonitorButton->setAccessibleName(localizedString("Previous display", "Vesk"));
-  m_NextMonitorButton->setAccessibleName(localizedString("Next display", "Vesk"));
-  for (QPushButton *button : {m_PrevMonitorButton, m_NextMonitorButton}) {
+  mPrevMonitorButton = new QPushButton(QStringLiteral("<"), this);
+  mNextMonitorButton = new QPushButton(QStringLiteral(">"), this);
+  mPrevMonitorButton->setAccessibleName(localizedString("Previous display", "Vesk"));
+  mNextMonitorButton->setAccessibleName(localizedString("Next display", "Vesk"));
+  for (QPushButton *button : {mPrevMonitorButton, mNextMonitorButton}) {
     button->setFlat(true);
     button->setFocusPolicy(Qt::NoFocus);
   }
-  m_PrevMonitorButton->setEnabled(false);
-  connect(m_PrevMonitorButton, &QPushButton::clicked, this, &HVNMonitorSelector::selectPreviousMonitor);
-  connect(m_NextMonitorButton, &QPushButton::clicked, this, &HVNMonitorSelector::selectNextMonitor);
-  m_MonitorScrollView = new QScrollArea(this);
-  m_MonitorScrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  m_MonitorScrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  m_MonitorScrollView->setFrameShape(QFrame::NoFrame);
-  m_View = new HVNMonitorSelectorContentView(this);
-  m_MonitorScrollView->setWidget(m_View);
-  m_VisibleTimer.setSingleShot(true);
-  m_VisibleTimer.setInterval(1000);
-  m_FadeTimer.setInterval(1000 / 30);
-  connect(&m_VisibleTimer, &QTimer::timeout, &m_FadeTimer, qOverload<>(&QTimer::start));
-  connect(&m_FadeTimer, &QTimer::timeout, this, [this] {
-    if (!m_NotificationWindow) {
-      m_FadeTimer.stop();
+  mPrevMonitorButton->setEnabled(false);
+  connect(mPrevMonitorButton, &QPushButton::clicked, this, &HVNMonitorSelector::selectPreviousMonitor);
+  connect(mNextMonitorButton, &QPushButton::clicked, this, &HVNMonitorSelector::selectNextMonitor);
+  mMonitorScrollView = new QScrollArea(this);
+  mMonitorScrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  mMonitorScrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  mMonitorScrollView->setFrameShape(QFrame::NoFrame);
+  mView = new HVNMonitorSelectorContentView(this);
+  mMonitorScrollView->setWidget(mView);
+  mVisibleTimer.setSingleShot(true);
+  mVisibleTimer.setInterval(1000);
+  mFadeTimer.setInterval(1000 / 30);
+  connect(&mVisibleTimer, &QTimer::timeout, &mFadeTimer, qOverload<>(&QTimer::start));
+  connect(&mFadeTimer, &QTimer::timeout, this, [this] {
+    if (!mNotificationWindow) {
+      mFadeTimer.stop();
       return;
     }
-    const double alpha = m_NotificationWindow->windowOpacity() - m_FadeRate;
+    const double alpha = mNotificationWindow->windowOpacity() - mFadeRate;
     if (alpha <= 0) {
-      m_FadeTimer.stop();
-      m_NotificationWindow->deleteLater();
+      mFadeTimer.stop();
+      mNotificationWindow->deleteLater();
       return;
     }
-    m_NotificationWindow->setWindowOpacity(alpha);
+    mNotificationWindow->setWindowOpacity(alpha);
   });
   resize(300, 120);
 }
 
-HVNMonitorSelector::~HVNMonitorSelector() { delete m_NotificationWindow.data(); }
+HVNMonitorSelector::~HVNMonitorSelector() { delete mNotificationWindow.data(); }
 
 void HVNMonitorSelector::resizeEvent(QResizeEvent *) {
-  m_PrevMonitorButton->setGeometry(0, 0, kButtonWidth, height());
-  m_NextMonitorButton->setGeometry(width() - kButtonWidth, 0, kButtonWidth, height());
-  m_MonitorScrollView->setGeometry(kButtonWidth, 0, width() - 2 * kButtonWidth, height());
-  m_View->updateMonitorSelectorItems();
+  mPrevMonitorButton->setGeometry(0, 0, kButtonWidth, height());
+  mNextMonitorButton->setGeometry(width() - kButtonWidth, 0, kButtonWidth, height());
+  mMonitorScrollView->setGeometry(kButtonWidth, 0, width() - 2 * kButtonWidth, height());
+  mView->updateMonitorSelectorItems();
 }
 
 void HVNMonitorSelector::setEnabled(bool enabled) {
-  m_Enabled = enabled;
+  mEnabled = enabled;
   updateNextPreviousButtons();
 }
 
 void HVNMonitorSelector::selectPreviousMonitor() {
-  if (canSelectPreviousMonitor()) m_View->setSelectedItemWithIndex(*indexOfSelectedScreen() - 1, true);
+  if (canSelectPreviousMonitor()) mView->setSelectedItemWithIndex(*indexOfSelectedScreen() - 1, true);
 }
 
 void HVNMonitorSelector::selectNextMonitor() {
-  if (canSelectNextMonitor()) m_View->setSelectedItemWithIndex(*indexOfSelectedScreen() + 1, true);
+  if (canSelectNextMonitor()) mView->setSelectedItemWithIndex(*indexOfSelectedScreen() + 1, true);
 }
 
 bool HVNMonitorSelector::canSelectPreviousMonitor() const {
@@ -125,25 +125,25 @@ bool HVNMonitorSelector::canSelectNextMonitor() const {
 
 QScreen *HVNMonitorSelector::selectedScreen() const {
   const auto index = indexOfSelectedScreen();
-  return index ? m_View->items()[*index].m_Screen.data() : nullptr;
+  return index ? mView->items()[*index].mScreen.data() : nullptr;
 }
 
-std::optional<std::size_t> HVNMonitorSelector::indexOfSelectedScreen() const { return m_View->selectedIndex(); }
+std::optional<std::size_t> HVNMonitorSelector::indexOfSelectedScreen() const { return mView->selectedIndex(); }
 
-std::size_t HVNMonitorSelector::monitorCount() const { return m_View->items().size(); }
+std::size_t HVNMonitorSelector::monitorCount() const { return mView->items().size(); }
 
-void HVNMonitorSelector::setSelectedMonitor(std::size_t index) { m_View->setSelectedItemWithIndex(index, true); }
+void HVNMonitorSelector::setSelectedMonitor(std::size_t index) { mView->setSelectedItemWithIndex(index, true); }
 
 void HVNMonitorSelector::selectionChangedTo(const HVNMonitorSelectorItem &item) {
-  if (m_Responder != nullptr) m_Responder->hvnMonitorSelectionChangedTo(item);
-  if (m_ShowNotification) showBadge(item.m_Screen);
+  if (mResponder != nullptr) mResponder->hvnMonitorSelectionChangedTo(item);
+  if (mShowNotification) showBadge(item.mScreen);
   updateNextPreviousButtons();
 }
 
 void HVNMonitorSelector::showBadge(QScreen *screen) {
-  delete m_NotificationWindow.data();
-  m_VisibleTimer.stop();
-  m_FadeTimer.stop();
+  delete mNotificationWindow.data();
+  mVisibleTimer.stop();
+  mFadeTimer.stop();
   if (screen == nullptr) return;
   const QRectF frame = ScreenGeometry::frameOfScreen(screen);
   auto *badge = new BorderlessWindow(QRectF(frame.center() - QPointF(150, 150), QSizeF(300, 300)),
@@ -156,27 +156,27 @@ void HVNMonitorSelector::showBadge(QScreen *screen) {
   indicator->setGeometry(0, 0, 300, 300);
   badge->setWindowOpacity(0.7);
   badge->show();
-  m_NotificationWindow = badge;
-  m_VisibleTimer.start();
+  mNotificationWindow = badge;
+  mVisibleTimer.start();
 }
 
 void HVNMonitorSelector::updateNextPreviousButtons() {
   const bool single = monitorCount() == 1;
-  m_PrevMonitorButton->setHidden(single);
-  m_NextMonitorButton->setHidden(single);
-  m_NextMonitorButton->setEnabled(m_Enabled && canSelectNextMonitor());
-  m_PrevMonitorButton->setEnabled(m_Enabled && canSelectPreviousMonitor());
+  mPrevMonitorButton->setHidden(single);
+  mNextMonitorButton->setHidden(single);
+  mNextMonitorButton->setEnabled(mEnabled && canSelectNextMonitor());
+  mPrevMonitorButton->setEnabled(mEnabled && canSelectPreviousMonitor());
 }
 
 HVNMonitorSelectorContentView::HVNMonitorSelectorContentView(HVNMonitorSelector *parent)
-    : QWidget(parent), m_MonitorSelector(parent) {
-  m_UpdateThumbnailTimer.setInterval(kThumbnailRefreshMs);
-  connect(&m_UpdateThumbnailTimer, &QTimer::timeout, this, [this] {
+    : QWidget(parent), mMonitorSelector(parent) {
+  mUpdateThumbnailTimer.setInterval(kThumbnailRefreshMs);
+  connect(&mUpdateThumbnailTimer, &QTimer::timeout, this, [this] {
     if (isVisible()) updateThumbnails();
   });
-  m_UpdateThumbnailTimer.start();
-  m_ScrollTimer.setInterval(1000 / 60);
-  connect(&m_ScrollTimer, &QTimer::timeout, this, &HVNMonitorSelectorContentView::animateScrollPoint);
+  mUpdateThumbnailTimer.start();
+  mScrollTimer.setInterval(1000 / 60);
+  connect(&mScrollTimer, &QTimer::timeout, this, &HVNMonitorSelectorContentView::animateScrollPoint);
   const auto changed = [this] { screensChanged(); };
   connect(qGuiApp, &QGuiApplication::screenAdded, this, changed);
   connect(qGuiApp, &QGuiApplication::screenRemoved, this, changed);
@@ -189,9 +189,9 @@ void HVNMonitorSelectorContentView::createMonitorSelectorItems() {
   const QWidget *viewport = parentWidget();
   const QSizeF visible = viewport != nullptr ? QSizeF(viewport->size()) : QSizeF(size());
   const std::vector<QRectF> rects = MonitorSelectorLayout::itemRects(visible, sizes);
-  m_MonitorSelectorItems.clear();
+  mMonitorSelectorItems.clear();
   for (std::size_t i = 0; i < screens.size(); ++i) {
-    m_MonitorSelectorItems.push_back({screens[i], {}, rects[i]});
+    mMonitorSelectorItems.push_back({screens[i], {}, rects[i]});
   }
   const double right = rects.empty() ? 0 : rects.back().right() + MonitorSelectorLayout::kBorder.width();
   resize(int(std::max(visible.width(), right)), int(visible.height()));
@@ -199,70 +199,70 @@ void HVNMonitorSelectorContentView::createMonitorSelectorItems() {
 }
 
 void HVNMonitorSelectorContentView::updateMonitorSelectorItems() {
-  QScreen *selected = m_SelectedItem ? m_MonitorSelectorItems[*m_SelectedItem].m_Screen.data() : nullptr;
+  QScreen *selected = mSelectedItem ? mMonitorSelectorItems[*mSelectedItem].mScreen.data() : nullptr;
   createMonitorSelectorItems();
   std::size_t index = 0;
   const std::vector<QScreen *> screens = ScreenHelper::orderedScreens();
   const auto it = std::find(screens.begin(), screens.end(), selected);
   if (selected != nullptr && it != screens.end()) index = std::size_t(it - screens.begin());
-  m_SelectedItem.reset();
-  if (!m_MonitorSelectorItems.empty()) setSelectedItemWithIndex(index, false);
+  mSelectedItem.reset();
+  if (!mMonitorSelectorItems.empty()) setSelectedItemWithIndex(index, false);
 }
 
 void HVNMonitorSelectorContentView::screensChanged() {
-  if (ScreenHelper::orderedScreens().size() == m_MonitorSelectorItems.size()) return;
+  if (ScreenHelper::orderedScreens().size() == mMonitorSelectorItems.size()) return;
   updateMonitorSelectorItems();
-  m_MonitorSelector->updateNextPreviousButtons();
+  mMonitorSelector->updateNextPreviousButtons();
 }
 
 void HVNMonitorSelectorContentView::updateThumbnails() {
-  for (HVNMonitorSelectorItem &item : m_MonitorSelectorItems) {
-    item.m_ThumbnailImage = thumbnailOf(item.m_Screen, item.m_Rect.size());
+  for (HVNMonitorSelectorItem &item : mMonitorSelectorItems) {
+    item.mThumbnailImage = thumbnailOf(item.mScreen, item.mRect.size());
   }
   update();
 }
 
 void HVNMonitorSelectorContentView::setSelectedItemWithIndex(std::size_t index, bool animates) {
-  if (m_MonitorSelectorItems.empty()) return;
-  index = MonitorSelectorLayout::clampedIndex(m_MonitorSelectorItems.size(), index);
-  m_SelectedItem = index;
+  if (mMonitorSelectorItems.empty()) return;
+  index = MonitorSelectorLayout::clampedIndex(mMonitorSelectorItems.size(), index);
+  mSelectedItem = index;
   std::vector<QRectF> rects;
-  for (const HVNMonitorSelectorItem &item : m_MonitorSelectorItems) rects.push_back(item.m_Rect);
+  for (const HVNMonitorSelectorItem &item : mMonitorSelectorItems) rects.push_back(item.mRect);
   const QWidget *viewport = parentWidget();
-  m_ScrollDestination = MonitorSelectorLayout::scrollTarget(rects, index, viewport ? viewport->width() : width());
+  mScrollDestination = MonitorSelectorLayout::scrollTarget(rects, index, viewport ? viewport->width() : width());
   auto *area = qobject_cast<QScrollArea *>(viewport ? viewport->parentWidget() : nullptr);
   if (!animates || area == nullptr) {
-    if (area != nullptr) area->horizontalScrollBar()->setValue(int(m_ScrollDestination));
-    m_ScrollTimer.stop();
+    if (area != nullptr) area->horizontalScrollBar()->setValue(int(mScrollDestination));
+    mScrollTimer.stop();
   } else {
-    m_ScrollAmountPerIteration = (m_ScrollDestination - area->horizontalScrollBar()->value()) / 10.0;
-    m_ScrollTimer.start();
+    mScrollAmountPerIteration = (mScrollDestination - area->horizontalScrollBar()->value()) / 10.0;
+    mScrollTimer.start();
   }
   update();
-  m_MonitorSelector->selectionChangedTo(m_MonitorSelectorItems[index]);
+  mMonitorSelector->selectionChangedTo(mMonitorSelectorItems[index]);
 }
 
 void HVNMonitorSelectorContentView::animateScrollPoint() {
   auto *area = qobject_cast<QScrollArea *>(parentWidget() ? parentWidget()->parentWidget() : nullptr);
-  if (area == nullptr || std::abs(m_ScrollAmountPerIteration) < 0.5) {
-    if (area != nullptr) area->horizontalScrollBar()->setValue(int(m_ScrollDestination));
-    m_ScrollTimer.stop();
+  if (area == nullptr || std::abs(mScrollAmountPerIteration) < 0.5) {
+    if (area != nullptr) area->horizontalScrollBar()->setValue(int(mScrollDestination));
+    mScrollTimer.stop();
     return;
   }
-  const double next = area->horizontalScrollBar()->value() + m_ScrollAmountPerIteration;
-  const bool reached = m_ScrollAmountPerIteration > 0 ? next >= m_ScrollDestination : next <= m_ScrollDestination;
-  area->horizontalScrollBar()->setValue(int(reached ? m_ScrollDestination : next));
-  if (reached) m_ScrollTimer.stop();
+  const double next = area->horizontalScrollBar()->value() + mScrollAmountPerIteration;
+  const bool reached = mScrollAmountPerIteration > 0 ? next >= mScrollDestination : next <= mScrollDestination;
+  area->horizontalScrollBar()->setValue(int(reached ? mScrollDestination : next));
+  if (reached) mScrollTimer.stop();
 }
 
 void HVNMonitorSelectorContentView::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   painter.fillRect(rect(), QColor(211, 211, 211));
-  for (std::size_t i = 0; i < m_MonitorSelectorItems.size(); ++i) {
-    const HVNMonitorSelectorItem &item = m_MonitorSelectorItems[i];
-    const QRectF target = ScreenGeometry::flipInView(item.m_Rect, height());
-    if (!item.m_ThumbnailImage.isNull()) painter.drawImage(target, item.m_ThumbnailImage);
-    const bool selected = m_SelectedItem == i;
+  for (std::size_t i = 0; i < mMonitorSelectorItems.size(); ++i) {
+    const HVNMonitorSelectorItem &item = mMonitorSelectorItems[i];
+    const QRectF target = ScreenGeometry::flipInView(item.mRect, height());
+    if (!item.mThumbnailImage.isNull()) painter.drawImage(target, item.mThumbnailImage);
+    const bool selected = mSelectedItem == i;
     const double w = selected ? kSelectionLineWidth : 1.0;
     painter.setPen(QPen(selected ? Qt::black : Qt::gray, w));
     painter.setBrush(Qt::NoBrush);
@@ -271,10 +271,10 @@ void HVNMonitorSelectorContentView::paintEvent(QPaintEvent *) {
 }
 
 void HVNMonitorSelectorContentView::mousePressEvent(QMouseEvent *event) {
-  if (m_ScrollTimer.isActive()) return;
+  if (mScrollTimer.isActive()) return;
   const QPointF inStrip = ScreenGeometry::flipInView(event->position(), height());
-  for (std::size_t i = 0; i < m_MonitorSelectorItems.size(); ++i) {
-    if (m_MonitorSelectorItems[i].m_Rect.contains(inStrip) && m_SelectedItem != i) {
+  for (std::size_t i = 0; i < mMonitorSelectorItems.size(); ++i) {
+    if (mMonitorSelectorItems[i].mRect.contains(inStrip) && mSelectedItem != i) {
       setSelectedItemWithIndex(i, true);
       return;
     }

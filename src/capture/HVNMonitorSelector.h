@@ -20,9 +20,9 @@ class HVNMonitorSelectorContentView;
 
 // One display in the monitor selector.
 struct HVNMonitorSelectorItem {
-  QPointer<QScreen> m_Screen;
-  QImage m_ThumbnailImage;
-  QRectF m_Rect;   // in the strip (points, y up)
+  QPointer<QScreen> mScreen;
+  QImage mThumbnailImage;
+  QRectF mRect;   // in the strip (points, y up)
 };
 
 // Told when the user picks another display.
@@ -41,9 +41,9 @@ class HVNMonitorSelector : public QWidget {
   explicit HVNMonitorSelector(QWidget *parent = nullptr);
   ~HVNMonitorSelector() override;
 
-  void setResponder(HVNMonitorSelectorResponder *responder) { m_Responder = responder; }
+  void setResponder(HVNMonitorSelectorResponder *responder) { mResponder = responder; }
   void setEnabled(bool enabled);
-  bool m_ShowNotification = true;
+  bool mShowNotification = true;
 
   void selectPreviousMonitor();
   void selectNextMonitor();
@@ -57,10 +57,10 @@ class HVNMonitorSelector : public QWidget {
   // Called by the strip when its selection changed.
   void selectionChangedTo(const HVNMonitorSelectorItem &item);
   void updateNextPreviousButtons();
-  BorderlessWindow *notificationWindow() const { return m_NotificationWindow.data(); }
-  QPushButton *previousButton() const { return m_PrevMonitorButton; }
-  QPushButton *nextButton() const { return m_NextMonitorButton; }
-  HVNMonitorSelectorContentView *contentView() const { return m_View; }
+  BorderlessWindow *notificationWindow() const { return mNotificationWindow.data(); }
+  QPushButton *previousButton() const { return mPrevMonitorButton; }
+  QPushButton *nextButton() const { return mNextMonitorButton; }
+  HVNMonitorSelectorContentView *contentView() const { return mView; }
 
  protected:
   void resizeEvent(QResizeEvent *event) override;
@@ -68,16 +68,16 @@ class HVNMonitorSelector : public QWidget {
  private:
   void showBadge(QScreen *screen);
 
-  QScrollArea *m_MonitorScrollView = nullptr;
-  HVNMonitorSelectorContentView *m_View = nullptr;
-  HVNMonitorSelectorResponder *m_Responder = nullptr;
-  bool m_Enabled = true;
-  QPointer<BorderlessWindow> m_NotificationWindow;
-  double m_FadeRate = 0.02;
-  QTimer m_VisibleTimer;
-  QTimer m_FadeTimer;
-  QPushButton *m_NextMonitorButton = nullptr;
-  QPushButton *m_PrevMonitorButton = nullptr;
+  QScrollArea *mMonitorScrollView = nullptr;
+  HVNMonitorSelectorContentView *mView = nullptr;
+  HVNMonitorSelectorResponder *mResponder = nullptr;
+  bool mEnabled = true;
+  QPointer<BorderlessWindow> mNotificationWindow;
+  double mFadeRate = 0.02;
+  QTimer mVisibleTimer;
+  QTimer mFadeTimer;
+  QPushButton *mNextMonitorButton = nullptr;
+  QPushButton *mPrevMonitorButton = nullptr;
 };
 
 // The strip inside the monitor selector's scroll view.
@@ -89,11 +89,11 @@ class HVNMonitorSelectorContentView : public QWidget {
   void createMonitorSelectorItems();
   void updateMonitorSelectorItems();
   void updateThumbnails();
-  const std::vector<HVNMonitorSelectorItem> &items() const { return m_MonitorSelectorItems; }
-  std::optional<std::size_t> selectedIndex() const { return m_SelectedItem; }
+  const std::vector<HVNMonitorSelectorItem> &items() const { return mMonitorSelectorItems; }
+  std::optional<std::size_t> selectedIndex() const { return mSelectedItem; }
   void setSelectedItemWithIndex(std::size_t index, bool animates = false);
   // The horizontal scroll position the strip is showing or animating to.
-  double scrollDestination() const { return m_ScrollDestination; }
+  double scrollDestination() const { return mScrollDestination; }
 
  protected:
   void paintEvent(QPaintEvent *event) override;
@@ -103,13 +103,13 @@ class HVNMonitorSelectorContentView : public QWidget {
   void screensChanged();
   void animateScrollPoint();
 
-  HVNMonitorSelector *m_MonitorSelector = nullptr;
-  std::vector<HVNMonitorSelectorItem> m_MonitorSelectorItems;
-  QTimer m_UpdateThumbnailTimer;
-  std::optional<std::size_t> m_SelectedItem;
-  QTimer m_ScrollTimer;
-  double m_ScrollDestination = 0;
-  double m_ScrollAmountPerIteration = 0;
+  HVNMonitorSelector *mMonitorSelector = nullptr;
+  std::vector<HVNMonitorSelectorItem> mMonitorSelectorItems;
+  QTimer mUpdateThumbnailTimer;
+  std::optional<std::size_t> mSelectedItem;
+  QTimer mScrollTimer;
+  double mScrollDestination = 0;
+  double mScrollAmountPerIteration = 0;
 };
 
 }  // namespace vesk

@@ -1,6 +1,6 @@
 #include "capture/OrvaneSWFCaptureHandler.h"
 
-#include "capturekit/HVLog.h"
+#include "log/HVLog.h"
 
 namespace vesk {
 

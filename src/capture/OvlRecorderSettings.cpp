@@ -24,7 +24,7 @@ OvlRecorderSettings OvlRecorderSettings::initForSWF() {
 
 OvlRecorderSettings OvlRecorderSettings::initForSWFResize() {
   OvlRecorderSettings s = initForSWF();
-  s.m_SWFIsResizable = true;
+  s.mSWFIsResizable = true;
   return s;
 }
 

@@ -12,10 +12,10 @@ class OvlRecorderSettings : public RecorderSettings {
   static OvlRecorderSettings initForMPEG4();
   static OvlRecorderSettings initForMOV();
 
-  bool isSWFResizable() const { return m_SWFIsResizable; }
+  bool isSWFResizable() const { return mSWFIsResizable; }
 
  private:
-  bool m_SWFIsResizable = false;
+  bool mSWFIsResizable = false;
 };
 
 }  // namespace vesk

@@ -2,7 +2,7 @@
 
 #include "capture/CGRegionSelectorView.h"
 #include "capture/StaticScreenCapture.h"
-#include "capturekit/HVLog.h"
+#include "log/HVLog.h"
 #include "platform/LargeImage.h"
 #include "platform/ScreenGeometry.h"
 #include "platform/X11Access.h"

@@ -1,6 +1,6 @@
 #include "capture/StaticScreenCapture.h"
 
-#include "capturekit/HVLog.h"
+#include "log/HVLog.h"
 #include "platform/PngWriter.h"
 #include "platform/ScreenGeometry.h"
 #include "platform/X11Access.h"

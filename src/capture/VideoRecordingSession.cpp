@@ -1,10 +1,10 @@
 #include "capture/VideoRecordingSession.h"
 
 #include "capture/ConversionProgressWindow.h"
-#include "capturekit/HVLog.h"
 #include "capturekit/MPEG4Converter.h"
 #include "core/DefaultsKeys.h"
 #include "core/Localization.h"
+#include "log/HVLog.h"
 #include "platform/MainThread.h"
 #include "platform/UserDefaults.h"
 
@@ -78,7 +78,7 @@ bool VideoRecordingSession::setUp(const QString &path, const QString &format, co
     // The road ends here: no countdown runs on and no movie is reported as made.
     HVLogWithPrefix(LogCategory::UI, "CC recording set-up failed: %s", qPrintable(prepared.error()));
     if (mServices.alert) mServices.alert(QString(), prepared.error());
-    mDelegate.videoRecordingFinished(mCaptureRect, path, false, false);
+    mDelegate.videoRecordingFinished(mCaptureRect, VideoRecordingResult::notRecorded(path));
     return false;
   }
   mDriver.setAudioMuted(mDefaults.integerForKey(QLatin1String(OvlUDMuteAudio)) != 0);
@@ -109,9 +109,9 @@ void VideoRecordingSession::toggleMuteAudio() {
   mDefaults.synchronize();
 }
 
-void VideoRecordingSession::finishWith(const QString &path, bool truncated, bool success) {
+void VideoRecordingSession::finishWith(const VideoRecordingResult &result) {
   mState = State::Idle;
-  mDelegate.videoRecordingFinished(mCaptureRect, path, truncated, success);
+  mDelegate.videoRecordingFinished(mCaptureRect, result);
 }
 
 void VideoRecordingSession::stopRecordingWithTruncation(bool truncated) {
@@ -123,11 +123,11 @@ void VideoRecordingSession::stopRecordingWithTruncation(bool truncated) {
   if (auto finished = mDriver.stopRecording(FinishMode::Keep); !finished) {
     HVLogWithPrefix(LogCategory::Error, "CC recording failed: %s", qPrintable(finished.error()));
     if (mServices.alert) mServices.alert(QString(), finished.error());
-    finishWith(path, false, false);
+    finishWith(VideoRecordingResult::notRecorded(path));
     return;
   }
   if (convert) convertAndFinish(path, truncated);
-  else finishWith(path, truncated, true);
+  else finishWith(VideoRecordingResult::recorded(path, truncated));
 }
 
 void VideoRecordingSession::cancelRecording() {
@@ -136,7 +136,7 @@ void VideoRecordingSession::cancelRecording() {
   mState = State::Finishing;
   mDelegate.videoRecordingStopped();
   mDriver.stopRecording(FinishMode::Discard);
-  finishWith(path, false, false);
+  finishWith(VideoRecordingResult::notRecorded(path));
 }
 
 void VideoRecordingSession::updateWithCurrentFrame(int frameCount) {
@@ -215,12 +215,12 @@ void VideoRecordingSession::conversionDone(const QString &moviePath, const QStri
     // The recording itself is fine: the QuickTime movie is kept and reported instead.
     HVLogWithPrefix(LogCategory::Error, "CC MPEG-4 conversion failed, keeping %s: %s", qPrintable(moviePath),
                     qPrintable(error));
-    finishWith(moviePath, truncated, true);
+    finishWith(VideoRecordingResult::recorded(moviePath, truncated));
     return;
   }
   // The QuickTime movie goes only now that the MPEG-4 file is complete.
   QFile::remove(moviePath);
-  finishWith(mp4Path, truncated, true);
+  finishWith(VideoRecordingResult::recorded(mp4Path, truncated));
 }
 
 }  // namespace vesk

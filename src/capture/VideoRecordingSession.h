@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/CaptureSources.h"
+#include "capture/VideoRecordingResult.h"
 #include "capture/VideoScreenCapture.h"
 
 #include <QElapsedTimer>
@@ -23,10 +24,9 @@ class UserDefaults;
 class VideoRecordingSessionDelegate {
  public:
   virtual ~VideoRecordingSessionDelegate() = default;
-  // The recording ended: `success` with the finished movie at `path` (truncated when the frame
-  // limit stopped it), or not (cancelled, redone, or it could not be recorded; `path` names no
-  // file then).
-  virtual void videoRecordingFinished(const QRectF &rect, const QString &path, bool truncated, bool success) = 0;
+  // The recording ended: with the finished movie (`result.success`, truncated when the frame limit
+  // stopped it), or not (cancelled, redone, or it could not be recorded).
+  virtual void videoRecordingFinished(const QRectF &rect, const VideoRecordingResult &result) = 0;
   // After each frame: frames recorded, the limit that stops the recording and the warning limit.
   virtual void videoRecordingProgress(int frames, int frameLimit, int warningLimit) {}
   // Recording has stopped (stop, frame limit, low disk, cancel): the recording's controls can go.
@@ -95,7 +95,7 @@ class VideoRecordingSession : public QObject, public VideoScreenCaptureResponder
   void progressWindowShown();
 
  private:
-  void finishWith(const QString &path, bool truncated, bool success);
+  void finishWith(const VideoRecordingResult &result);
   void convertAndFinish(const QString &moviePath, bool truncated);
   void conversionProgress(double fraction);
   void conversionDone(const QString &moviePath, const QString &mp4Path, bool truncated, const QString &error);

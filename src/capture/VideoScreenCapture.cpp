@@ -2,12 +2,12 @@
 
 #include "capture/OrvaneSWFCaptureHandler.h"
 #include "capture/VeskMPEG4CaptureHandler.h"
-#include "capturekit/HVLog.h"
 #include "capturekit/HVNException.h"
 #include "capturekit/PartialMovieFile.h"
 #include "capturekit/ScreenCaptureThread.h"
 #include "capturekit/SetupException.h"
 #include "core/DefaultsKeys.h"
+#include "log/HVLog.h"
 #include "platform/MainThread.h"
 #include "platform/ScreenGeometry.h"
 #include "platform/UserDefaults.h"
@@ -31,24 +31,24 @@ VideoScreenCapture::VideoScreenCapture(VideoScreenCaptureResponder *responder, U
     : QObject(parent), mParent(responder), mDefaults(defaults), mSources(std::move(sources)) {}
 
 VideoScreenCapture::~VideoScreenCapture() {
-  if (m_Recorder) stopRecording(FinishMode::Discard);
+  if (mRecorder) stopRecording(FinishMode::Discard);
 }
 
 void VideoScreenCapture::setCurrentFormat(const QString &format) {
   if (format == QLatin1String("swf") || format == QLatin1String("swf*"))
-    m_CurrentRecorderSettings = &m_SWFResizeRecorderSettings;
+    mCurrentRecorderSettings = &mSWFResizeRecorderSettings;
   else if (format == QLatin1String("mp4"))
-    m_CurrentRecorderSettings = &m_MPEG4RecorderSettings;
+    mCurrentRecorderSettings = &mMPEG4RecorderSettings;
   else if (format == QLatin1String("mov"))
-    m_CurrentRecorderSettings = &m_MOVRecorderSettings;
+    mCurrentRecorderSettings = &mMOVRecorderSettings;
 }
 
 bool VideoScreenCapture::wantsConversionToMPEG4() const {
-  return m_CurrentRecorderSettings == &m_MPEG4RecorderSettings;
+  return mCurrentRecorderSettings == &mMPEG4RecorderSettings;
 }
 
 int VideoScreenCapture::screenFrameRate() const {
-  return m_CurrentRecorderSettings ? int(m_CurrentRecorderSettings->screenFrameRate) : 0;
+  return mCurrentRecorderSettings ? int(mCurrentRecorderSettings->screenFrameRate) : 0;
 }
 
 QString VideoScreenCapture::videoFileName() const { return mRecordingSettings.outputFileName; }
@@ -63,9 +63,9 @@ QRect VideoScreenCapture::captureRectFor(const QRectF &yUpRect, const QRectF &pr
 
 std::expected<void, QString> VideoScreenCapture::startRecordingWithRect(const QRectF &yUpRect,
                                                                         const QString &path) {
-  if (!m_CurrentRecorderSettings) return std::unexpected(QStringLiteral("No video format was chosen."));
-  if (m_Recorder) stopRecording(FinishMode::Discard);
-  mRecordingSettings = *m_CurrentRecorderSettings;
+  if (!mCurrentRecorderSettings) return std::unexpected(QStringLiteral("No video format was chosen."));
+  if (mRecorder) stopRecording(FinishMode::Discard);
+  mRecordingSettings = *mCurrentRecorderSettings;
   mRecordingSettings.outputFileName = path;
   const QScreen *primary = QGuiApplication::primaryScreen();
   const QRectF primaryGeometry = primary ? QRectF(primary->geometry()) : QRectF();
@@ -118,7 +118,7 @@ std::expected<void, QString> VideoScreenCapture::startRecordingWithSettings(
   } else {
     return std::unexpected(QStringLiteral("Illegal recorder settings."));
   }
-  m_Recorder = makeObject<Recorder>(handler);
+  mRecorder = makeObject<Recorder>(handler);
 
   ObjectRef<CapturePosition> position;
   if (settings.followMouse)
@@ -131,10 +131,10 @@ std::expected<void, QString> VideoScreenCapture::startRecordingWithSettings(
   if (settings.cursorCaptureMethod == 1) cursor = mSources.cursor ? mSources.cursor() : nullptr;
   else if (settings.cursorCaptureMethod != 0) return std::unexpected(QStringLiteral("Illegal mouse capture selection."));
   if (settings.numThreads != 2) return std::unexpected(QStringLiteral("Illegal threads selection."));
-  m_Recorder->addVideoInput(
+  mRecorder->addVideoInput(
       makeObject<ScreenCaptureThread>(screen, cursor, settings.screenFrameRate, settings.screenNumberOfBuffers));
 
-  m_RecordingSound = false;
+  mRecordingSound = false;
   if (settings.audioEnable && mSources.audio) {
     HVLogWithPrefix(LogCategory::Verbose, "Trying to select preferred microphone device...");
     const AudioStreamFormat sound{settings.audioSampleRate, settings.audioNumChannels};
@@ -142,8 +142,8 @@ std::expected<void, QString> VideoScreenCapture::startRecordingWithSettings(
     try {
       if (audio) audio->open();
       if (audio) {
-        m_Recorder->addAudioInput(audio);
-        m_RecordingSound = true;
+        mRecorder->addAudioInput(audio);
+        mRecordingSound = true;
       }
     } catch (const SetupException &e) {
       // No microphone is no reason not to record: this recording goes without sound.
@@ -151,39 +151,39 @@ std::expected<void, QString> VideoScreenCapture::startRecordingWithSettings(
       settings.audioEnable = false;
     }
   }
-  return m_Recorder->prepareRecording();
+  return mRecorder->prepareRecording();
 }
 
 void VideoScreenCapture::releaseRecorder() {
-  if (m_Recorder) m_Recorder->stopRecording(FinishMode::Discard);
-  m_Recorder.reset();
+  if (mRecorder) mRecorder->stopRecording(FinishMode::Discard);
+  mRecorder.reset();
   mSWFHandler.reset();
   mMPEG4Handler.reset();
-  m_IsRecording = false;
-  m_RecordingSound = false;
+  mIsRecording = false;
+  mRecordingSound = false;
 }
 
 void VideoScreenCapture::startRecording() {
-  if (!m_Recorder || m_Recorder->state() != Recorder::State::Prepared) return;
-  m_Recorder->startRecording();
-  m_IsRecording = true;
+  if (!mRecorder || mRecorder->state() != Recorder::State::Prepared) return;
+  mRecorder->startRecording();
+  mIsRecording = true;
 }
 
 void VideoScreenCapture::pauseRecording() {
-  if (!m_Recorder) return;
-  m_Recorder->pauseRecording();
-  m_IsRecording = false;
+  if (!mRecorder) return;
+  mRecorder->pauseRecording();
+  mIsRecording = false;
 }
 
 void VideoScreenCapture::unpauseRecording() {
-  if (!m_Recorder || m_Recorder->state() != Recorder::State::Paused) return;
-  m_IsRecording = true;
-  m_Recorder->unpauseRecording();
+  if (!mRecorder || mRecorder->state() != Recorder::State::Paused) return;
+  mIsRecording = true;
+  mRecorder->unpauseRecording();
 }
 
 std::expected<void, QString> VideoScreenCapture::stopRecording(FinishMode mode) {
-  if (!m_Recorder) return std::unexpected(QStringLiteral("Nothing is being recorded."));
-  ObjectRef<Recorder> recorder = m_Recorder;
+  if (!mRecorder) return std::unexpected(QStringLiteral("Nothing is being recorded."));
+  ObjectRef<Recorder> recorder = mRecorder;
   auto finished = recorder->stopRecording(mode);
   if (recorder->missedFrames() > 0)
     HVLogWithPrefix(LogCategory::Verbose, "Recording repeated %lld frames", static_cast<long long>(recorder->missedFrames()));
@@ -200,18 +200,18 @@ void VideoScreenCapture::setAudioMuted(bool muted) {
     if (mSWFHandler) mSWFHandler->setMute(true);
     if (mMPEG4Handler) mMPEG4Handler->setMute(true);
   }
-  m_IsAudioMuted = muted;
+  mIsAudioMuted = muted;
 }
 
 void VideoScreenCapture::toggleMuteAudio() {
-  const bool muted = !m_IsAudioMuted;
+  const bool muted = !mIsAudioMuted;
   if (mSWFHandler) mSWFHandler->setMute(muted);
   if (mMPEG4Handler) mMPEG4Handler->setMute(muted);
-  m_IsAudioMuted = muted;
+  mIsAudioMuted = muted;
 }
 
 void VideoScreenCapture::capturedVideoFrame() {
-  if (!m_Recorder) return;
+  if (!mRecorder) return;
   std::int64_t count = 0;
   if (mSWFHandler) count = mSWFHandler->getVideoFrameCount(true);
   else if (mMPEG4Handler) count = mMPEG4Handler->getVideoFrameCount(true);

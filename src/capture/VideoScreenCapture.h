@@ -43,9 +43,9 @@ class VideoScreenCapture : public QObject {
   bool wantsConversionToMPEG4() const;
   int screenFrameRate() const;
   QString videoFileName() const;
-  bool isRecording() const { return m_IsRecording; }
-  bool isAudioMuted() const { return m_IsAudioMuted; }
-  const OvlRecorderSettings *currentSettings() const { return m_CurrentRecorderSettings; }
+  bool isRecording() const { return mIsRecording; }
+  bool isAudioMuted() const { return mIsAudioMuted; }
+  const OvlRecorderSettings *currentSettings() const { return mCurrentRecorderSettings; }
 
   // Builds and prepares the recorder for `yUpRect` (y-up global points) writing `path`.
   // An error is the text to show the user; nothing is left running or written then.
@@ -57,11 +57,11 @@ class VideoScreenCapture : public QObject {
   // Finishes the movie (Keep) or removes it (Discard). Errors name what went wrong; the file is
   // then gone.
   std::expected<void, QString> stopRecording(FinishMode mode = FinishMode::Keep);
-  bool hasRecorder() const { return bool(m_Recorder); }
+  bool hasRecorder() const { return bool(mRecorder); }
   // True once the writer could not write (a full disk): the recording should be stopped.
   bool writerFailed() const;
   // Whether the running recording has sound.
-  bool isRecordingSound() const { return m_RecordingSound; }
+  bool isRecordingSound() const { return mRecordingSound; }
 
   void setAudioMuted(bool muted);
   void toggleMuteAudio();
@@ -80,21 +80,20 @@ class VideoScreenCapture : public QObject {
   VideoScreenCaptureResponder *mParent;
   UserDefaults &mDefaults;
   CaptureSources mSources;
-  OvlRecorderSettings m_SWFRecorderSettings = OvlRecorderSettings::initForSWF();
-  OvlRecorderSettings m_SWFResizeRecorderSettings = OvlRecorderSettings::initForSWFResize();
-  OvlRecorderSettings m_MPEG4RecorderSettings = OvlRecorderSettings::initForMPEG4();
-  OvlRecorderSettings m_MOVRecorderSettings = OvlRecorderSettings::initForMOV();
-  OvlRecorderSettings *m_CurrentRecorderSettings = nullptr;
+  OvlRecorderSettings mSWFResizeRecorderSettings = OvlRecorderSettings::initForSWFResize();
+  OvlRecorderSettings mMPEG4RecorderSettings = OvlRecorderSettings::initForMPEG4();
+  OvlRecorderSettings mMOVRecorderSettings = OvlRecorderSettings::initForMOV();
+  OvlRecorderSettings *mCurrentRecorderSettings = nullptr;
   // The settings of the recording being built or run: a copy, so that a microphone that fails once
   // does not switch sound off for later recordings.
   OvlRecorderSettings mRecordingSettings;
 
-  ObjectRef<Recorder> m_Recorder;
+  ObjectRef<Recorder> mRecorder;
   ObjectRef<OrvaneSWFCaptureHandler> mSWFHandler;
   ObjectRef<VeskMPEG4CaptureHandler> mMPEG4Handler;
-  bool m_IsRecording = false;
-  bool m_IsAudioMuted = false;
-  bool m_RecordingSound = false;
+  bool mIsRecording = false;
+  bool mIsAudioMuted = false;
+  bool mRecordingSound = false;
 };
 
 }  // namespace vesk

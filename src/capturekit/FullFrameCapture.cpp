@@ -1,7 +1,7 @@
 #include "capturekit/FullFrameCapture.h"
 
-#include "capturekit/HVLog.h"
 #include "capturekit/SetupException.h"
+#include "log/HVLog.h"
 #include "platform/X11CursorImage.h"
 #include "platform/X11ScreenGrabber.h"
 

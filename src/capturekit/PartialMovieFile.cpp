@@ -1,6 +1,6 @@
 #include "capturekit/PartialMovieFile.h"
 
-#include "capturekit/HVLog.h"
+#include "log/HVLog.h"
 #include "platform/FileUtilities.h"
 
 #include <QDir>

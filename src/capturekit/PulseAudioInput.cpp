@@ -1,8 +1,8 @@
 #include "capturekit/PulseAudioInput.h"
 
-#include "capturekit/HVLog.h"
 #include "capturekit/PulseAudioLoop.h"
 #include "capturekit/SetupException.h"
+#include "log/HVLog.h"
 
 #include <pulse/pulseaudio.h>
 

@@ -1,7 +1,7 @@
 #include "capturekit/RealTimeQTCapture.h"
 
-#include "capturekit/HVLog.h"
 #include "capturekit/SetupException.h"
+#include "log/HVLog.h"
 
 #include <QFile>
 

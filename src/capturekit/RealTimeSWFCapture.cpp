@@ -1,7 +1,7 @@
 #include "capturekit/RealTimeSWFCapture.h"
 
-#include "capturekit/HVLog.h"
 #include "capturekit/SetupException.h"
+#include "log/HVLog.h"
 
 #include <QFile>
 

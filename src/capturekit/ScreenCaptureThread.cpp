@@ -1,6 +1,6 @@
 #include "capturekit/ScreenCaptureThread.h"
 
-#include "capturekit/HVLog.h"
+#include "log/HVLog.h"
 
 #include <cmath>
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// Keys of the user defaults that more than one part of the program reads or writes. Plain C strings
+// Keys of the user defaults that more than one part of the program reads or writes; their types,
+// registered values and checks are the table of core/ApplicationDefaults.h. Plain C strings
 // so they can be used in static initialisers of other files without an initialisation-order risk;
 // they convert to QString where a key is expected.
 namespace vesk {
@@ -20,7 +21,7 @@ inline constexpr const char *OvlUDAutoHideToasts = "AutoHideToasts";
 inline constexpr const char *OvlUDNotFirstShare = "NotFirstShare";
 inline constexpr const char *OvlUDLaunchCount = "LaunchCount";   // absent: the first run
 inline constexpr const char *OvlUDUserAllowsSendingStats = "UserAllowsSendingStats";
-inline constexpr const char *OvlUDPrefFormat = "PrefFormat";     // 1 SWF, 2 MPEG-4
+inline constexpr const char *OvlUDPrefFormat = "PrefFormat";     // a VideoFormat (ApplicationDefaults.h)
 // The default hosting account's e-mail address (a string).
 inline constexpr const char *OvlUDMasterHRAccount = "MasterHRAccount";
 inline constexpr const char *OvlUDMarketingManifestURL = "MarketingManifestURL";

@@ -9,13 +9,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "capturekit/HVLog.h"
 #include "history/BinFileHelper.h"
 #include "history/BinPaths.h"
 #include "history/BinWaitingWindow.h"
+#include "log/HVLog.h"
+#include "platform/FileManagerCategory.h"
 #include "platform/MainThread.h"
 #include "platform/Paths.h"
-#include "platform/FileManagerCategory.h"
 
 namespace vesk {
 

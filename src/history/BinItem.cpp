@@ -5,10 +5,10 @@
 
 #include <sys/stat.h>
 
-#include "capturekit/HVLog.h"
 #include "history/BinFileHelper.h"
 #include "history/BinInfoDictionary.h"
 #include "history/BinPaths.h"
+#include "log/HVLog.h"
 
 namespace vesk {
 

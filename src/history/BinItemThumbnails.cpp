@@ -11,10 +11,10 @@
 #include <mutex>
 #include <sys/stat.h>
 
-#include "capturekit/HVLog.h"
 #include "history/BinItem.h"
 #include "history/BinPaths.h"
 #include "history/MovieFirstFrame.h"
+#include "log/HVLog.h"
 #include "platform/AtomicFile.h"
 
 static void initHistoryArt() { Q_INIT_RESOURCE(history); }

@@ -8,9 +8,9 @@
 #include <sys/stat.h>
 #include <thread>
 
-#include "capturekit/HVLog.h"
 #include "history/BinFileHelper.h"
 #include "history/BinPaths.h"
+#include "log/HVLog.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileUtilities.h"
 

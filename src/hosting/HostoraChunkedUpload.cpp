@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <algorithm>
 
-#include "capturekit/HVLog.h"
+#include "log/HVLog.h"
 #include "sharing/ProgressObserver.h"
 
 namespace vesk {

@@ -2,10 +2,10 @@
 #include <atomic>
 #include <chrono>
 
-#include "capturekit/HVLog.h"
 #include "hosting/HostoraOMatic.h"
 #include "hosting/HostoraOMaticCallbackGate.h"
 #include "hosting/MasterHostoraInfo.h"
+#include "log/HVLog.h"
 #include "platform/MainThread.h"
 #include "sharing/ProgressObserver.h"
 

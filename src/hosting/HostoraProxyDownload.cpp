@@ -1,8 +1,8 @@
 #include <QSaveFile>
 
-#include "capturekit/HVLog.h"
 #include "hosting/HostoraParameters.h"
 #include "hosting/HostoraProxy.h"
+#include "log/HVLog.h"
 
 namespace vesk {
 

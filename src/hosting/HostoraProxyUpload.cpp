@@ -1,10 +1,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "capturekit/HVLog.h"
 #include "hosting/HostoraChunkedUpload.h"
 #include "hosting/HostoraParameters.h"
 #include "hosting/HostoraProxy.h"
+#include "log/HVLog.h"
 
 namespace vesk {
 

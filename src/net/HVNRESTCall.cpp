@@ -6,7 +6,7 @@
 #include <cstring>
 #include <thread>
 
-#include "capturekit/HVLog.h"
+#include "log/HVLog.h"
 #include "net/HVNRESTString.h"
 #include "net/HVNRESTTransport.h"
 #include "net/RESTLogText.h"

@@ -1,6 +1,6 @@
 #include "net/HVNRESTResponse.h"
 
-#include "capturekit/HVLog.h"
+#include "log/HVLog.h"
 #include "net/HVNRESTXML.h"
 #include "net/RESTLogText.h"
 

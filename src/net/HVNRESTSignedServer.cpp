@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "capturekit/HVLog.h"
+#include "log/HVLog.h"
 #include "net/HVNRESTString.h"
 
 namespace vesk {

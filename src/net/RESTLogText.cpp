@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#include "capturekit/LogRedaction.h"
+#include "log/LogRedaction.h"
 
 namespace vesk::RESTLogText {
 

@@ -74,7 +74,7 @@ class UserDefaults : public QObject {
   static bool boolFromValue(const QVariant &value);
 
  Q_SIGNALS:
-  // Emitted on the writing thread after a value changed (NSUserDefaultsDidChangeNotification).
+  // Emitted on the writing thread after a value changed.
   void didChange();
   // Emitted on the thread that met the problem (a save fails on the thread that synchronises).
   void problemOccurred(vesk::UserDefaults::Problem problem, const QString &text);

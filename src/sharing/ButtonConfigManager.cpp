@@ -1,8 +1,8 @@
 #include "sharing/ButtonConfigManager.h"
 
-#include "capturekit/HVLog.h"
 #include "core/Localization.h"
 #include "core/NotificationNames.h"
+#include "log/HVLog.h"
 #include "platform/AtomicFile.h"
 #include "platform/KeyedArchive.h"
 #include "platform/NotificationCenter.h"

@@ -7,7 +7,7 @@
 #include <QImageReader>
 #include <QMimeData>
 
-#include "capturekit/HVLog.h"
+#include "log/HVLog.h"
 #include "platform/MainThread.h"
 
 namespace vesk {

@@ -1,7 +1,7 @@
 #include "sharing/LoginWindowController.h"
 
-#include "capturekit/HVLog.h"
 #include "core/Localization.h"
+#include "log/HVLog.h"
 #include "sharing/RedirectManager.h"
 #include "widgets/Hyperlink.h"
 #include "widgets/HyperlinkTextField.h"
@@ -18,7 +18,7 @@
 
 namespace vesk {
 
-// What each interface file holds.
+// What each named layout holds.
 struct LoginWindowLayout {
   const char *nibName;
   const char *mainText;

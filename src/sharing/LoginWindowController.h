@@ -17,7 +17,7 @@ namespace vesk {
 class HyperlinkTextField;
 struct LoginWindowLayout;
 
-// The one sign-in window, built for a named interface file: "ProxyLogin" (the HTTP proxy's user
+// The one sign-in window, built from a named layout: "ProxyLogin" (the HTTP proxy's user
 // name and password), "HostoraLogin" (hosting-service sign-in, with the forgotten-password link, the
 // create-account button and the create-folder box) or "YouTubeLogin". The caller fills the fields,
 // runs the window modally and reads the fields back when the result is ResultCode::OK. GUI thread
@@ -31,12 +31,12 @@ class LoginWindowController : public QObject {
   // Where the create-folder text links to.
   static inline const QString kWebSiteURL = QStringLiteral("https://vesk.app/");
 
-  // nullptr (and "Failed to load Nib" logged) for an interface-file name we do not have.
+  // nullptr (and "Failed to load Nib" logged) for a layout name we do not have.
   static std::unique_ptr<LoginWindowController> initWithNibNamed(const QString &nibName,
                                                                  QWidget *parent = nullptr);
   ~LoginWindowController() override;
 
-  // The dialog; its window title and object name are the interface file's name.
+  // The dialog; its window title and object name are the layout's name.
   QDialog *window() const { return mWindow; }
   QString nibName() const { return mNibName; }
 

@@ -1,6 +1,6 @@
 #include "sharing/PasswordKeeper.h"
 
-#include "capturekit/HVLog.h"
+#include "log/HVLog.h"
 
 #define SECRET_API_SUBJECT_TO_CHANGE   // secret_service_search_for_dbus_paths_sync
 #include <libsecret/secret.h>

@@ -1,7 +1,7 @@
 #include "sharing/Profile.h"
 
-#include "capturekit/HVLog.h"
 #include "core/CaptureInfo.h"
+#include "log/HVLog.h"
 #include "sharing/ResultTypeBase.h"
 
 #include <typeinfo>

@@ -1,6 +1,6 @@
 #include "sharing/ProfileManager.h"
 
-#include "capturekit/HVLog.h"
+#include "log/HVLog.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "platform/PropertyList.h"

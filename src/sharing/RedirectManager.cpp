@@ -1,6 +1,6 @@
 #include "sharing/RedirectManager.h"
 
-#include "capturekit/HVLog.h"
+#include "log/HVLog.h"
 #include "platform/UserDefaults.h"
 
 #include <QDesktopServices>

@@ -3,8 +3,8 @@
 #include <QMessageBox>
 #include <exception>
 
-#include "capturekit/HVLog.h"
 #include "core/NotificationNames.h"
+#include "log/HVLog.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "sharing/ClipboardImageResultType.h"

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <chrono>
 
-#include "capturekit/HVLog.h"
 #include "core/Localization.h"
 #include "core/NotificationNames.h"
+#include "log/HVLog.h"
 #include "platform/MainThread.h"
 #include "sharing/DeleteFailureMessageFactory.h"
 #include "sharing/ProfileManager.h"

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <ranges>
 
-#include "capturekit/HVLog.h"
 #include "core/Localization.h"
 #include "core/NotificationNames.h"
+#include "log/HVLog.h"
 #include "platform/MainThread.h"
 #include "sharing/Profile.h"
 #include "sharing/ShareError.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <mutex>
 
-#include "capturekit/HVLog.h"
+#include "log/HVLog.h"
 
 namespace vesk {
 

@@ -7,8 +7,8 @@
 #include <QMenu>
 #include <QUrl>
 
-#include "capturekit/HVLog.h"
 #include "core/DefaultsKeys.h"
+#include "log/HVLog.h"
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
 

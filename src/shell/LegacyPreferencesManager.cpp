@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "capturekit/HVLog.h"
 #include "history/BinFileHelper.h"
 #include "history/BinUpgradeProgressController.h"
+#include "log/HVLog.h"
 #include "platform/KeyedArchive.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"

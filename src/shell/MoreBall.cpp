@@ -11,11 +11,11 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
-#include <limits>
 
-#include "capturekit/HVLog.h"
+#include "core/ApplicationDefaults.h"
 #include "core/DefaultsKeys.h"
 #include "core/Localization.h"
+#include "log/HVLog.h"
 #include "platform/KeyTranslation.h"
 #include "platform/ScreenGeometry.h"
 #include "platform/UserDefaults.h"
@@ -25,8 +25,8 @@
 #include "shell/MoreBallView.h"
 #include "widgets/BorderlessWindow.h"
 #include "widgets/ImageAnimator.h"
-#include "widgets/ViewSnapshot.h"
 #include "widgets/VeskButton.h"
+#include "widgets/ViewSnapshot.h"
 
 namespace vesk {
 
@@ -79,7 +79,7 @@ MoreBall::MoreBall(MoreBallProtocol &parent, UserDefaults &defaults, HideUpdateB
   // The recorder starts from the stored combination, and the controller registers it. A key code is
   // a signed 16-bit number: one out of that range is refused, never cast into another key.
   const qint64 code = mDefaults.integerForKey(OvlUDHotkeyCaptureCodeKey);
-  if (code < -1 || code > std::numeric_limits<std::int16_t>::max()) {
+  if (!applicationDefault(OvlUDHotkeyCaptureCodeKey).accepts(code)) {
     HVLogWithPrefix(LogCategory::Error, "Stored capture hot key code %lld is out of range; no capture hot key",
                     static_cast<long long>(code));
   } else {
@@ -253,7 +253,8 @@ void MoreBall::showWindow() {
 }
 
 void MoreBall::initializeVideoFormat() {
-  mVideoFormatMenu->setCurrentIndex(mDefaults.integerForKey(OvlUDPrefFormat) == 2 ? 1 : 0);
+  mVideoFormatMenu->setCurrentIndex(
+      videoFormatFromStored(mDefaults.integerForKey(OvlUDPrefFormat)) == VideoFormat::MPEG4 ? 1 : 0);
   mVideoFormatMenu->show();
   mVideoFormatTitle->setText(text("Video Format"));
 }
@@ -344,7 +345,7 @@ void MoreBall::setLoginName(const QString &email) { mHostoraLogin->setText(email
 void MoreBall::quitApp() { QApplication::quit(); }
 
 void MoreBall::videoFormatPopupChanged(int index) {
-  mDefaults.setInteger(index == 1 ? 2 : 1, OvlUDPrefFormat);
+  mDefaults.setInteger(storedVideoFormat(index == 1 ? VideoFormat::MPEG4 : VideoFormat::SWF), OvlUDPrefFormat);
   mDefaults.synchronize();
 }
 

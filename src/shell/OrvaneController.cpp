@@ -4,10 +4,10 @@
 #include <QWidget>
 
 #include "capture/CaptureControl.h"
-#include "capturekit/HVLog.h"
 #include "core/DefaultsKeys.h"
 #include "editors/frame/ClippingEditorController.h"
 #include "history/Bin.h"
+#include "log/HVLog.h"
 #include "platform/UserDefaults.h"
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"

@@ -140,7 +140,7 @@ class OrvaneController : public QObject,
   void captureRegionSelected(const QRectF &rect) override;
   void captureImageWithRect(const QRectF &rect) override;
   void captureVideoWithRect(const QRectF &rect) override;
-  void videoCaptureFinishedWithRect(const QRectF &rect, const QString &path, bool truncated, bool success) override;
+  void videoCaptureFinishedWithRect(const QRectF &rect, const VideoRecordingResult &result) override;
   void userCanceledSelection() override;
   // A new image capture in a new image editor; `origin` is where it was on screen (y-up
   // global coordinates).

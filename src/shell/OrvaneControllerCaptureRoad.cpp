@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "capture/CaptureControl.h"
-#include "capturekit/HVLog.h"
+#include "core/ApplicationDefaults.h"
 #include "core/DefaultsKeys.h"
 #include "core/Localization.h"
 #include "editors/canvas/ImageEditorView.h"
@@ -15,6 +15,7 @@
 #include "editors/frame/FramixApplication.h"
 #include "editors/preview/VideoEditorController.h"
 #include "history/Bin.h"
+#include "log/HVLog.h"
 #include "platform/UserDefaults.h"
 #include "sharing/ShareMonitorPresenter.h"
 #include "shell/FramixHandOver.h"
@@ -70,9 +71,9 @@ void OrvaneController::captureVideoWithRect(const QRectF &rect) {
   HVLogWithPrefix(LogCategory::UI, "OrvaneController: captureVideoWithRect (%2.1f,%2.1f  %2.1f,%2.1f)", rect.x(),
                   rect.y(), rect.width(), rect.height());
   // MPEG-4 is recorded as a QuickTime movie and converted when the recording stops.
-  const bool mpeg4 = mEnv.defaults.integerForKey(OvlUDPrefFormat) == 2;
+  const bool mpeg4 = videoFormatFromStored(mEnv.defaults.integerForKey(OvlUDPrefFormat)) == VideoFormat::MPEG4;
   if (!mpeg4) {
-    mEnv.defaults.setInteger(1, OvlUDPrefFormat);
+    mEnv.defaults.setInteger(storedVideoFormat(VideoFormat::SWF), OvlUDPrefFormat);
   }
   const QString format = mpeg4 ? QStringLiteral("mp4") : QStringLiteral("swf");
   auto path = mBin->tempVideoFilepath(format);
@@ -87,8 +88,8 @@ void OrvaneController::captureVideoWithRect(const QRectF &rect) {
   mCaptureControl->startCaptureVideoToFile(path.value_or(QString()), format, rect, true);
 }
 
-void OrvaneController::videoCaptureFinishedWithRect(const QRectF &rect, const QString &path, bool truncated,
-                                                    bool success) {
+void OrvaneController::videoCaptureFinishedWithRect(const QRectF &rect, const VideoRecordingResult &result) {
+  const auto &[path, truncated, success] = result;
   HVLogWithPrefix(LogCategory::UI, "OrvaneController: videoCaptureFinishedWithRect:\"%s\" (%s)  (%2.1f,%2.1f  %2.1f,%2.1f)",
                   qPrintable(path), success ? "goodRecording" : "not goodRecording", rect.x(), rect.y(),
                   rect.width(), rect.height());

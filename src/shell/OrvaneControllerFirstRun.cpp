@@ -1,7 +1,7 @@
 // The first run of the application controller: introduction, account window, default account.
-#include "capturekit/HVLog.h"
 #include "destinations/hostora/HostoraAccountWindowDriver.h"
 #include "destinations/hostora/HostoraLoginHandler.h"
+#include "log/HVLog.h"
 #include "shell/OrvaneController.h"
 
 namespace vesk {

@@ -1,12 +1,12 @@
 // The history road of the application controller: history captures reopened in an editor or
 // shared again, deletes at the destinations and the removal of deleted captures from the history,
 // under the update gate.
-#include "capturekit/HVLog.h"
 #include "core/Localization.h"
 #include "editors/canvas/ImageEditorView.h"
 #include "editors/controller/ImageEditorController.h"
 #include "editors/preview/VideoEditorController.h"
 #include "history/Bin.h"
+#include "log/HVLog.h"
 #include "platform/MainThread.h"
 #include "sharing/ShareManager2.h"
 #include "shell/OrvaneController.h"

@@ -2,7 +2,7 @@
 #include <QApplication>
 #include <syslog.h>
 
-#include "capturekit/HVLog.h"
+#include "log/HVLog.h"
 #include "platform/KeyTranslation.h"
 #include "shell/OrvaneController.h"
 

@@ -1,7 +1,7 @@
 // The application controller's launcher and more ball: their creation at start-up and the requests
 // they send.
-#include "capturekit/HVLog.h"
 #include "core/DefaultsKeys.h"
+#include "log/HVLog.h"
 #include "platform/UserDefaults.h"
 #include "shell/MoreBall.h"
 #include "shell/OrvaneController.h"

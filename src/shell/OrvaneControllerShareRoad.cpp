@@ -3,11 +3,11 @@
 // for the usage statistics and ends with the success toast.
 #include <QFileInfo>
 
-#include "capturekit/HVLog.h"
 #include "core/DefaultsKeys.h"
 #include "core/Localization.h"
 #include "editors/frame/ClippingEditorController.h"
 #include "history/Bin.h"
+#include "log/HVLog.h"
 #include "platform/MainThread.h"
 #include "platform/UserDefaults.h"
 #include "sharing/ProfileManager.h"

@@ -4,21 +4,20 @@
 #include <cstdlib>
 #include <limits>
 #include <random>
-#include <syslog.h>
 
 extern "C" {
 #include <libavformat/avformat.h>
 }
 
-#include "capturekit/HVLog.h"
-#include "destinations/BuiltinDestinations.h"
-#include "destinations/hostora/HostoraDestinationSetup.h"
-#include "capturekit/LogSetup.h"
+#include "core/ApplicationDefaults.h"
 #include "core/DefaultsKeys.h"
 #include "core/Localization.h"
+#include "destinations/BuiltinDestinations.h"
+#include "destinations/hostora/HostoraDestinationSetup.h"
 #include "history/Bin.h"
+#include "log/HVLog.h"
+#include "log/LogSetup.h"
 #include "platform/AtomicFile.h"
-#include "platform/KeyTranslation.h"
 #include "platform/Paths.h"
 #include "platform/PlatformLog.h"
 #include "platform/PropertyList.h"
@@ -28,10 +27,10 @@ extern "C" {
 #include "sharing/ProfileManager.h"
 #include "sharing/ShareHandlerRegistry.h"
 #include "sharing/ShareMonitor.h"
-#include "shell/SunLauncher.h"
 #include "shell/LegacyPreferencesManager.h"
 #include "shell/OrvaneController.h"
 #include "shell/PlatformGates.h"
+#include "shell/SunLauncher.h"
 #include "shell/VeskAppConfiguration.h"
 #include "shell/VeskToast.h"
 #include "shell/VeskToastManager.h"
@@ -73,17 +72,7 @@ void OrvaneController::removeStaleTemporaryFiles() {
 }
 
 void OrvaneController::registerDefaults(UserDefaults &defaults) {
-  defaults.registerDefaults({
-      // The capture hot key of a first start: Shift-Command-1 (Shift-Ctrl-1 on this keyboard).
-      {OvlUDHotkeyCaptureFlagsKey, CocoaModifier::Shift | CocoaModifier::Command},
-      {OvlUDHotkeyCaptureCodeKey, KeyTranslation::kKeyCodeDigitOne},
-      {OvlUDFeedbackNameKey, QStringLiteral("PLEASE ENTER YOUR NAME")},
-      {OvlUDUseStatusMenuLauncherKey, false},
-      {OvlUDLogBin, false},
-      {OvlUDLogUI, false},
-      {OvlUDLogVerbose, false},
-      {OvlUDLogREST, false},
-  });
+  defaults.registerDefaults(registeredApplicationDefaults());
   defaults.synchronize();
 }
 
@@ -102,10 +91,6 @@ bool OrvaneController::initialize(UserDefaults &defaults, bool showGateAlerts) {
 }
 
 void OrvaneController::applicationDidFinishLaunching() {
-  if (qEnvironmentVariableIsSet("NSZombieEnabled") ||
-      qEnvironmentVariableIsSet("NSAutoreleaseFreedObjectCheckEnabled")) {
-    syslog(LOG_NOTICE, "NSZombieEnabled/NSAutoreleaseFreedObjectCheckEnabled enabled!");
-  }
   mCaptureHotKey.reset();
   mDebugSettings = std::make_unique<DebugSettings>(mEnv.defaults);
   logStartupInfo();
@@ -162,8 +147,8 @@ void OrvaneController::finishSetup() {
   // The history starts reading its items on a thread of its own.
   mBin = std::make_unique<Bin>(this);
 
-  if (mEnv.defaults.integerForKey(OvlUDPrefFormat) == 0) {
-    mEnv.defaults.setInteger(1, OvlUDPrefFormat);
+  if (videoFormatFromStored(mEnv.defaults.integerForKey(OvlUDPrefFormat)) == VideoFormat::Unset) {
+    mEnv.defaults.setInteger(storedVideoFormat(VideoFormat::SWF), OvlUDPrefFormat);
     mEnv.defaults.synchronize();
   }
 

@@ -10,9 +10,9 @@
 #include <QSystemTrayIcon>
 #include <cmath>
 
-#include "capturekit/HVLog.h"
 #include "core/DefaultsKeys.h"
 #include "core/Localization.h"
+#include "log/HVLog.h"
 #include "platform/PropertyList.h"
 #include "platform/ScreenGeometry.h"
 #include "platform/UserDefaults.h"

@@ -8,8 +8,8 @@
 #include <QSystemTrayIcon>
 #include <QVariantAnimation>
 
-#include "capturekit/HVLog.h"
 #include "core/Localization.h"
+#include "log/HVLog.h"
 #include "shell/LauncherProtocol.h"
 #include "shell/SplashView.h"
 #include "shell/SunLauncher.h"

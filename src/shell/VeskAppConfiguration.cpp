@@ -8,7 +8,7 @@
 #include <libxml/tree.h>
 #include <libxml/valid.h>
 
-#include "capturekit/HVLog.h"
+#include "log/HVLog.h"
 #include "platform/Paths.h"
 
 namespace vesk {

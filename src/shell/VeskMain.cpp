@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "capturekit/HVLog.h"
+#include "log/HVLog.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "platform/UserDefaults.h"

@@ -6,9 +6,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "capturekit/HVLog.h"
 #include "core/DefaultsKeys.h"
 #include "core/Localization.h"
+#include "log/HVLog.h"
 #include "platform/UserDefaults.h"
 #include "shell/VeskToastAnchor.h"
 #include "shell/VeskToastLink.h"

@@ -1,6 +1,6 @@
 #include "widgets/MAAttachedWindow.h"
 
-#include "capturekit/HVLog.h"
+#include "log/HVLog.h"
 #include "platform/ScreenGeometry.h"
 #include "widgets/SaneGeometry.h"
 #include "widgets/ScreenHelper.h"

@@ -26,10 +26,10 @@ void ToolPaletteWindow::setSliceTop(double top, double left, double bottom, doub
 }
 
 QWidget *ToolPaletteWindow::frameView() const {
-  return ib_containerView ? ib_containerView.data() : static_cast<QWidget *>(mFrameView);
+  return mContainerView ? mContainerView.data() : static_cast<QWidget *>(mFrameView);
 }
 
-void ToolPaletteWindow::setContainerView(QWidget *container) { ib_containerView = container; }
+void ToolPaletteWindow::setContainerView(QWidget *container) { mContainerView = container; }
 
 void ToolPaletteWindow::sizeToFrameView() {
   const QSize size = frameView()->size();

@@ -36,7 +36,7 @@ class ToolPaletteWindow : public BorderlessWindow {
 
  private:
   StretchedImageView *mFrameView = nullptr;
-  QPointer<QWidget> ib_containerView;
+  QPointer<QWidget> mContainerView;
 };
 
 }  // namespace vesk

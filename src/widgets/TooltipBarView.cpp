@@ -19,8 +19,8 @@ TooltipBarView::~TooltipBarView() {
 }
 
 void TooltipBarView::setText(const QString &text, float xcenter) {
-  m_text = text;
-  m_xcenter = xcenter;
+  mText = text;
+  mXcenter = xcenter;
   update();
 }
 
@@ -53,15 +53,15 @@ void TooltipBarView::followButtonsIn(const QWidget *row) {
 }
 
 void TooltipBarView::paintEvent(QPaintEvent *) {
-  if (m_text.isEmpty()) {
+  if (mText.isEmpty()) {
     return;
   }
   const QFont font = textFont();
   const QFontMetricsF metrics(font);
   const double barWidth = width();
   const QWidget *top = window();
-  const double xInView = top && top != this ? mapFrom(top, QPointF(m_xcenter, 0)).x() : m_xcenter;
-  const double x = textX(xInView, metrics.horizontalAdvance(m_text), barWidth);
+  const double xInView = top && top != this ? mapFrom(top, QPointF(mXcenter, 0)).x() : mXcenter;
+  const double x = textX(xInView, metrics.horizontalAdvance(mText), barWidth);
   // One point above the bottom (y-up view coordinates).
   const QRectF textRect =
       ScreenGeometry::flipInView(QRectF(x, 1, barWidth - x, metrics.height()), height());
@@ -69,7 +69,7 @@ void TooltipBarView::paintEvent(QPaintEvent *) {
   painter.setFont(font);
   painter.setPen(Qt::white);
   painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                   metrics.elidedText(m_text, Qt::ElideRight, textRect.width()));
+                   metrics.elidedText(mText, Qt::ElideRight, textRect.width()));
 }
 
 }  // namespace vesk

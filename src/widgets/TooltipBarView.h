@@ -15,8 +15,8 @@ class TooltipBarView : public QWidget {
 
   // `xcenter` in the window's coordinates. An empty text clears the line.
   void setText(const QString &text, float xcenter);
-  QString text() const { return m_text; }
-  float xcenter() const { return m_xcenter; }
+  QString text() const { return mText; }
+  float xcenter() const { return mXcenter; }
 
   // Where the text goes in a bar of `barWidth` for a text of `textWidth` centred at `xInView`
   // (view coordinates): pushed left to end at the bar's right edge, never starting left of 0.
@@ -31,8 +31,8 @@ class TooltipBarView : public QWidget {
   void paintEvent(QPaintEvent *event) override;
 
  private:
-  QString m_text;
-  float m_xcenter = 30.0f;
+  QString mText;
+  float mXcenter = 30.0f;
   bool mObserving = false;
 };
 

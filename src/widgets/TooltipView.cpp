@@ -1,6 +1,6 @@
 #include "widgets/TooltipView.h"
 
-#include "capturekit/HVLog.h"
+#include "log/HVLog.h"
 #include "platform/ScreenGeometry.h"
 #include "widgets/BorderlessWindow.h"
 #include "widgets/PathShapes.h"

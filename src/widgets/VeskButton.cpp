@@ -29,15 +29,15 @@ void VeskButton::setTextColor(const QColor &color) {
 void VeskButton::enableTooltips() {
   stopTracking();
   mTrackedView = parentWidget();
-  if (m_tooltipText) {
-    QWidget::setToolTip(*m_tooltipText);
+  if (mTooltipText) {
+    QWidget::setToolTip(*mTooltipText);
   }
-  m_tooltipText = QWidget::toolTip();
+  mTooltipText = QWidget::toolTip();
   QWidget::setToolTip(QString());
   if (!mTrackedView) {
     // Without a parent there is nothing to report to; stay in platform-tooltip mode.
-    QWidget::setToolTip(*m_tooltipText);
-    m_tooltipText.reset();
+    QWidget::setToolTip(*mTooltipText);
+    mTooltipText.reset();
   }
 }
 
@@ -53,14 +53,14 @@ void VeskButton::setToolTip(const QString &text) {
   // purpose is kept.
   if (accessibleName().isEmpty() || accessibleName() == tooltipText()) setAccessibleName(text);
   if (tooltipsEnabled()) {
-    m_tooltipText = text;
+    mTooltipText = text;
     updateTooltip();
   } else {
     QWidget::setToolTip(text);
   }
 }
 
-QString VeskButton::tooltipText() const { return m_tooltipText.value_or(QWidget::toolTip()); }
+QString VeskButton::tooltipText() const { return mTooltipText.value_or(QWidget::toolTip()); }
 
 void VeskButton::updateTooltip() {
   const QWidget *parent = parentWidget();

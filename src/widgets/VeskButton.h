@@ -27,8 +27,8 @@ class VeskButton : public QAbstractButton {
   const VeskButtonCell &cell() const { return *mCell; }
 
   // The model the button stands for (a share button's model); opaque to the button.
-  const std::any &modelObject() const { return m_modelObject; }
-  void setModelObject(std::any model) { m_modelObject = std::move(model); }
+  const std::any &modelObject() const { return mModelObject; }
+  void setModelObject(std::any model) { mModelObject = std::move(model); }
 
   int tag() const { return mTag; }
   void setTag(int tag) { mTag = tag; }
@@ -66,11 +66,11 @@ class VeskButton : public QAbstractButton {
   void stopTracking();
 
   std::unique_ptr<VeskButtonCell> mCell;
-  std::any m_modelObject;
+  std::any mModelObject;
   int mTag = 0;
   QPixmap mImage;
   QPointer<QWidget> mTrackedView;               // the parent whose hover we report; null: off
-  std::optional<QString> m_tooltipText;         // kept while the platform tooltip is off
+  std::optional<QString> mTooltipText;         // kept while the platform tooltip is off
 };
 
 }  // namespace vesk

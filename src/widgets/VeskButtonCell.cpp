@@ -43,7 +43,7 @@ QRectF VeskButtonCell::bodyRect(const QRectF &frame) {
 
 void VeskButtonCell::drawBezelWithFrame(QPainter &painter, const QRectF &frame,
                                         const QAbstractButton &control) const {
-  drawInFrame(painter, frame, {control.isDown(), m_isYellow, control.isEnabled()});
+  drawInFrame(painter, frame, {control.isDown(), mIsYellow, control.isEnabled()});
 }
 
 void VeskButtonCell::drawInFrame(QPainter &painter, const QRectF &frame, const BezelState &state) const {

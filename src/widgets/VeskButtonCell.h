@@ -34,8 +34,8 @@ class VeskButtonCell {
   virtual ~VeskButtonCell() = default;
 
   // The palette; the caller redraws.
-  void setIsYellow(bool isYellow) { m_isYellow = isYellow; }
-  bool isYellow() const { return m_isYellow; }
+  void setIsYellow(bool isYellow) { mIsYellow = isYellow; }
+  bool isYellow() const { return mIsYellow; }
 
   void setTextColor(const QColor &color) { mTextColor = color; }
   QColor textColor() const { return mTextColor; }
@@ -55,7 +55,7 @@ class VeskButtonCell {
   virtual QRectF drawTitle(QPainter &painter, const QString &title, const QRectF &bounds) const;
 
  private:
-  bool m_isYellow = false;
+  bool mIsYellow = false;
   QColor mTextColor = Qt::black;
   QFont mFont;
 };

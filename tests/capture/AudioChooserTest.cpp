@@ -211,13 +211,13 @@ TEST_F(VideoButton, StoredInputPresentOrNoInputsStartsAtOnce) {
   defaults.setString(kUsb.uniqueID, QLatin1String(OvlUDAudioDeviceID));
   CaptureSelectorController panel(&control, defaults, server.services());
   panel.showWindow();
-  panel.ib_VideoButton->click();
+  panel.mVideoButton->click();
   EXPECT_EQ(control.videos, 1);
   EXPECT_EQ(panel.audioDeviceSelector(), nullptr);
   server.sources.clear();
   defaults.setString(QString(), QLatin1String(OvlUDAudioDeviceID));
   panel.showWindow();
-  panel.ib_VideoButton->click();
+  panel.mVideoButton->click();
   EXPECT_EQ(control.videos, 2);
   EXPECT_EQ(panel.audioDeviceSelector(), nullptr);
   panel.close();
@@ -228,12 +228,12 @@ TEST_F(VideoButton, MissingStoredInputOpensTheChooserWhoseChoiceIsStored) {
   defaults.setString(QStringLiteral("unplugged"), QLatin1String(OvlUDAudioDeviceID));
   CaptureSelectorController panel(&control, defaults, server.services());
   panel.showWindow();
-  panel.ib_VideoButton->click();
+  panel.mVideoButton->click();
   EXPECT_EQ(control.videos, 0);
   ASSERT_NE(panel.audioDeviceSelector(), nullptr);
   ASSERT_NE(panel.audioDevicePopOverWindow(), nullptr);
   EXPECT_TRUE(panel.audioDevicePopOverWindow()->isVisible());
-  EXPECT_FALSE(panel.ib_VideoButton->isEnabled()) << "the panel waits for the chooser";
+  EXPECT_FALSE(panel.mVideoButton->isEnabled()) << "the panel waits for the chooser";
   AudioDeviceListController *chooser = panel.audioDeviceSelector();
   ASSERT_TRUE(QTest::qWaitFor([&] { return chooser->parameters().enabledButtons; }, 2000));
   list(*chooser)->item(1)->setSelected(true);   // "USB Microphone"
@@ -242,7 +242,7 @@ TEST_F(VideoButton, MissingStoredInputOpensTheChooserWhoseChoiceIsStored) {
   EXPECT_EQ(defaults.stringForKey(QLatin1String(OvlUDAudioDeviceID)), kUsb.uniqueID);
   EXPECT_EQ(control.videos, 1);
   EXPECT_EQ(panel.audioDeviceSelector(), nullptr);
-  EXPECT_TRUE(panel.ib_ImageButton->isEnabled());
+  EXPECT_TRUE(panel.mImageButton->isEnabled());
   panel.close();
 }
 
@@ -251,7 +251,7 @@ TEST_F(VideoButton, CancelKeepsTheStoredInputAndStillRecords) {
   defaults.setString(QStringLiteral("unplugged"), QLatin1String(OvlUDAudioDeviceID));
   CaptureSelectorController panel(&control, defaults, server.services());
   panel.showWindow();
-  panel.ib_VideoButton->click();
+  panel.mVideoButton->click();
   ASSERT_NE(panel.audioDeviceSelector(), nullptr);
   panel.audioDeviceSelector()->cancelSelectingDevice();
   EXPECT_EQ(defaults.stringForKey(QLatin1String(OvlUDAudioDeviceID)), "unplugged");

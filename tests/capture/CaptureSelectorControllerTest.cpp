@@ -49,41 +49,41 @@ class Panel : public ::testing::Test {
 
 TEST_F(Panel, EveryButtonHasItsAccessibleName) {
   EXPECT_EQ(panel.window()->windowTitle(), "CaptureSelector");
-  EXPECT_EQ(panel.ib_ImageButton->accessibleName(), "Capture an Image");
-  EXPECT_EQ(panel.ib_VideoButton->accessibleName(), "Capture a Video");
-  EXPECT_EQ(panel.ib_WebcamButton->accessibleName(), "Turn on Webcam");
-  EXPECT_EQ(panel.ib_RedoButton->accessibleName(), "Select Again");
-  EXPECT_EQ(panel.ib_CancelButton->accessibleName(), "Cancel");
-  EXPECT_FALSE(panel.ib_ImageButton->image().isNull()) << "button artwork missing";
+  EXPECT_EQ(panel.mImageButton->accessibleName(), "Capture an Image");
+  EXPECT_EQ(panel.mVideoButton->accessibleName(), "Capture a Video");
+  EXPECT_EQ(panel.mWebcamButton->accessibleName(), "Turn on Webcam");
+  EXPECT_EQ(panel.mRedoButton->accessibleName(), "Select Again");
+  EXPECT_EQ(panel.mCancelButton->accessibleName(), "Cancel");
+  EXPECT_FALSE(panel.mImageButton->image().isNull()) << "button artwork missing";
   EXPECT_TRUE(panel.window()->windowFlags() & Qt::WindowDoesNotAcceptFocus);
-  EXPECT_EQ(panel.ib_ImageButton->focusPolicy(), Qt::NoFocus);
+  EXPECT_EQ(panel.mImageButton->focusPolicy(), Qt::NoFocus);
 }
 
 TEST_F(Panel, SelectionOverTwoDisplaysDisablesVideoWithItsReason) {
   control.spans = true;
   panel.showWindow();
-  EXPECT_FALSE(panel.ib_VideoButton->isEnabled());
-  EXPECT_EQ(panel.ib_VideoButton->tooltipText(), "Cannot record two displays");
-  EXPECT_EQ(panel.ib_VideoButton->accessibleName(), "Cannot record two displays");
+  EXPECT_FALSE(panel.mVideoButton->isEnabled());
+  EXPECT_EQ(panel.mVideoButton->tooltipText(), "Cannot record two displays");
+  EXPECT_EQ(panel.mVideoButton->accessibleName(), "Cannot record two displays");
   control.spans = false;
   panel.showWindow();
-  EXPECT_TRUE(panel.ib_VideoButton->isEnabled());
-  EXPECT_EQ(panel.ib_VideoButton->accessibleName(), "Capture a Video");
+  EXPECT_TRUE(panel.mVideoButton->isEnabled());
+  EXPECT_EQ(panel.mVideoButton->accessibleName(), "Capture a Video");
   panel.close();
 }
 
 TEST_F(Panel, HiddenWebcamClosesItsGapOnceAndOpensItAgain) {
-  EXPECT_TRUE(panel.ib_WebcamButton->isHidden());
-  const int redoX = panel.ib_RedoButton->x();
+  EXPECT_TRUE(panel.mWebcamButton->isHidden());
+  const int redoX = panel.mRedoButton->x();
   const int width = panel.window()->width();
   panel.adjustControls();
   panel.adjustControls();
-  EXPECT_EQ(panel.ib_RedoButton->x(), redoX) << "showing again must not shift twice";
+  EXPECT_EQ(panel.mRedoButton->x(), redoX) << "showing again must not shift twice";
   control.webcamUsable = true;
   panel.adjustControls();
-  EXPECT_FALSE(panel.ib_WebcamButton->isHidden());
-  EXPECT_EQ(panel.ib_RedoButton->x(), redoX + 44);
-  EXPECT_EQ(panel.ib_CaptureSize->x() - panel.ib_RedoButton->x(), 88);
+  EXPECT_FALSE(panel.mWebcamButton->isHidden());
+  EXPECT_EQ(panel.mRedoButton->x(), redoX + 44);
+  EXPECT_EQ(panel.mCaptureSize->x() - panel.mRedoButton->x(), 88);
   EXPECT_EQ(panel.window()->width(), width + 44);
 }
 
@@ -91,24 +91,24 @@ TEST_F(Panel, WebcamButtonShowsTheOverlaysRealState) {
   control.webcamUsable = true;
   control.overlayOn = true;
   panel.adjustControls();
-  EXPECT_TRUE(panel.ib_WebcamButton->isChecked());
-  EXPECT_EQ(panel.ib_WebcamButton->accessibleName(), "Turn off Webcam");
-  panel.ib_WebcamButton->click();
+  EXPECT_TRUE(panel.mWebcamButton->isChecked());
+  EXPECT_EQ(panel.mWebcamButton->accessibleName(), "Turn off Webcam");
+  panel.mWebcamButton->click();
   EXPECT_EQ(control.toggles, 1);
-  EXPECT_FALSE(panel.ib_WebcamButton->isChecked());
-  EXPECT_EQ(panel.ib_WebcamButton->accessibleName(), "Turn on Webcam");
+  EXPECT_FALSE(panel.mWebcamButton->isChecked());
+  EXPECT_EQ(panel.mWebcamButton->accessibleName(), "Turn on Webcam");
 }
 
 TEST_F(Panel, ImageTwiceCapturesOnceUntilShownAgain) {
-  panel.ib_ImageButton->click();
-  panel.ib_ImageButton->click();
+  panel.mImageButton->click();
+  panel.mImageButton->click();
   EXPECT_EQ(control.images, 1);
   panel.showWindow();
-  panel.ib_ImageButton->click();
+  panel.mImageButton->click();
   EXPECT_EQ(control.images, 2);
-  panel.ib_RedoButton->click();
-  panel.ib_CancelButton->click();
-  panel.ib_VideoButton->click();
+  panel.mRedoButton->click();
+  panel.mCancelButton->click();
+  panel.mVideoButton->click();
   EXPECT_EQ(control.redos, 1);
   EXPECT_EQ(control.cancels, 1);
   EXPECT_EQ(control.videos, 1);
@@ -117,24 +117,24 @@ TEST_F(Panel, ImageTwiceCapturesOnceUntilShownAgain) {
 
 TEST_F(Panel, SizeInPixels) {
   panel.setCaptureSize(QSizeF(600, 400));
-  EXPECT_EQ(panel.ib_CaptureSize->text(), "600 x 400");
+  EXPECT_EQ(panel.mCaptureSize->text(), "600 x 400");
 }
 
 TEST_F(Panel, TooltipLineFollowsTheButtonsButNotTheHiddenWebcam) {
   QVariantMap info;
-  info.insert("superview", QVariant::fromValue(qulonglong(quintptr(panel.ib_CaptureTooltips->parentWidget()))));
+  info.insert("superview", QVariant::fromValue(qulonglong(quintptr(panel.mCaptureTooltips->parentWidget()))));
   info.insert("entering", true);
   info.insert("xcenter", 40.0f);
   info.insert("text", "Select Again");
-  NotificationCenter::defaultCenter().post(QString::fromLatin1(VeskButtonMouseNotification), panel.ib_RedoButton, info);
-  EXPECT_EQ(panel.ib_CaptureTooltips->text(), "Select Again");
+  NotificationCenter::defaultCenter().post(QString::fromLatin1(VeskButtonMouseNotification), panel.mRedoButton, info);
+  EXPECT_EQ(panel.mCaptureTooltips->text(), "Select Again");
   info.insert("entering", false);
-  NotificationCenter::defaultCenter().post(QString::fromLatin1(VeskButtonMouseNotification), panel.ib_RedoButton, info);
-  EXPECT_TRUE(panel.ib_CaptureTooltips->text().isEmpty());
+  NotificationCenter::defaultCenter().post(QString::fromLatin1(VeskButtonMouseNotification), panel.mRedoButton, info);
+  EXPECT_TRUE(panel.mCaptureTooltips->text().isEmpty());
   info.insert("entering", true);
   info.insert("text", "Turn on Webcam");
-  NotificationCenter::defaultCenter().post(QString::fromLatin1(VeskButtonMouseNotification), panel.ib_WebcamButton, info);
-  EXPECT_TRUE(panel.ib_CaptureTooltips->text().isEmpty());
+  NotificationCenter::defaultCenter().post(QString::fromLatin1(VeskButtonMouseNotification), panel.mWebcamButton, info);
+  EXPECT_TRUE(panel.mCaptureTooltips->text().isEmpty());
 }
 
 }  // namespace

@@ -27,8 +27,8 @@ struct Finished {
 
 class RecordingFixture : public ::testing::Test, public VideoRecordingSessionDelegate {
  protected:
-  void videoRecordingFinished(const QRectF &rect, const QString &path, bool truncated, bool success) override {
-    finished.push_back({rect, path, truncated, success});
+  void videoRecordingFinished(const QRectF &rect, const VideoRecordingResult &result) override {
+    finished.push_back({rect, result.path, result.truncated, result.success});
   }
 
   CaptureSources sources() {

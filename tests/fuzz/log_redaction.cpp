@@ -2,7 +2,7 @@
 // a crash, and a value after a secret key never survives.
 #include "FuzzTarget.h"
 
-#include "capturekit/LogRedaction.h"
+#include "log/LogRedaction.h"
 
 using namespace vesk;
 

@@ -9,7 +9,7 @@
 
 #include "FakeHttpProxy.h"
 #include "HostoraTestBed.h"
-#include "capturekit/HVLog.h"
+#include "log/HVLog.h"
 #include "net/HVNRESTServer.h"
 #include "support/TempHome.h"
 

@@ -3,7 +3,7 @@
 #include <QAction>
 #include <QMenu>
 
-#include "capturekit/HVLog.h"
+#include "log/HVLog.h"
 #include "platform/UserDefaults.h"
 #include "shell/DebugSettings.h"
 #include "support/TempHome.h"

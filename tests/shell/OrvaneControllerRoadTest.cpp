@@ -336,7 +336,7 @@ QString recordedMovie(Bin &bin, QSize size = {160, 120}) {
 
 TEST_F(ControllerRoadTest, AGoodRecordingOpensThePreviewAndReachesTheHistoryByTheSameRoad) {
   const QString path = recordedMovie(bin());
-  controller->videoCaptureFinishedWithRect(QRectF(40, 60, 160, 120), path, false, true);
+  controller->videoCaptureFinishedWithRect(QRectF(40, 60, 160, 120), VideoRecordingResult::recorded(path, false));
   ASSERT_EQ(controller->clippingEditors().size(), 1u);
   auto *preview = dynamic_cast<VideoEditorController *>(controller->clippingEditors().back().get());
   ASSERT_NE(preview, nullptr) << "a movie opens in the video preview";
@@ -367,7 +367,8 @@ TEST_F(ControllerRoadTest, AGoodRecordingOpensThePreviewAndReachesTheHistoryByTh
 }
 
 TEST_F(ControllerRoadTest, ATruncatedRecordingSaysSoInThePreview) {
-  controller->videoCaptureFinishedWithRect(QRectF(0, 0, 160, 120), recordedMovie(bin()), true, true);
+  controller->videoCaptureFinishedWithRect(QRectF(0, 0, 160, 120),
+                                           VideoRecordingResult::recorded(recordedMovie(bin()), true));
   ASSERT_EQ(controller->clippingEditors().size(), 1u);
   auto *preview = dynamic_cast<VideoEditorController *>(controller->clippingEditors().back().get());
   ASSERT_NE(preview, nullptr);
@@ -376,7 +377,7 @@ TEST_F(ControllerRoadTest, ATruncatedRecordingSaysSoInThePreview) {
 
 TEST_F(ControllerRoadTest, CancellingThePreviewOfARecordingDeletesTheMovie) {
   const QString path = recordedMovie(bin());
-  controller->videoCaptureFinishedWithRect(QRectF(0, 0, 160, 120), path, false, true);
+  controller->videoCaptureFinishedWithRect(QRectF(0, 0, 160, 120), VideoRecordingResult::recorded(path, false));
   ASSERT_EQ(controller->clippingEditors().size(), 1u);
   controller->clippingEditors().back()->cancelShareClicked();
   EXPECT_FALSE(controller->editorsAreOpen());
@@ -400,7 +401,7 @@ TEST_F(ControllerRoadTest, ARecordingThatEndedWithoutAMovieOpensNothing) {
     presenter.alerts.clear();
     const QString path = recordedMovie(bin());
     if (!c.writeMovie) QFile::remove(path);
-    controller->videoCaptureFinishedWithRect(QRectF(0, 0, 160, 120), path, false, c.success);
+    controller->videoCaptureFinishedWithRect(QRectF(0, 0, 160, 120), {path, false, c.success});
     EXPECT_FALSE(controller->editorsAreOpen());
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(presenter.alerts.size(), c.alerted ? 1 : 0) << presenter.alerts.join("; ").toStdString();

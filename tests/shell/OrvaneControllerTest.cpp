@@ -13,17 +13,17 @@
 #include <ctime>
 
 #include "FakeHotKeys.h"
-#include "capturekit/HVLog.h"
 #include "core/DefaultsKeys.h"
+#include "history/Bin.h"
+#include "log/HVLog.h"
 #include "platform/Paths.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
-#include "history/Bin.h"
 #include "shell/OrvaneController.h"
 #include "shell/SunLauncher.h"
 #include "shell/VeskAppConfiguration.h"
-#include "widgets/BorderlessWindow.h"
 #include "support/TempHome.h"
+#include "widgets/BorderlessWindow.h"
 
 namespace vesk {
 namespace {

@@ -1,7 +1,7 @@
 #include "capture/audio/PulseAudioPeakMeters.h"
 
-#include "capturekit/HVLog.h"
 #include "capturekit/PulseAudioLoop.h"
+#include "log/HVLog.h"
 
 #include <pulse/pulseaudio.h>
 

@@ -1,7 +1,7 @@
 #include "capture/audio/PulseAudioSourceDirectory.h"
 
-#include "capturekit/HVLog.h"
 #include "capturekit/PulseAudioLoop.h"
+#include "log/HVLog.h"
 #include "platform/MainThread.h"
 
 #include <QObject>

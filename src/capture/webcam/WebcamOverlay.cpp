@@ -1,8 +1,9 @@
 #include "capture/webcam/WebcamOverlay.h"
 
 #include "capture/webcam/WebcamWindow.h"
-#include "capturekit/HVLog.h"
+#include "core/ApplicationDefaults.h"
 #include "core/DefaultsKeys.h"
+#include "log/HVLog.h"
 #include "platform/UserDefaults.h"
 
 #include <QPainter>
@@ -42,7 +43,7 @@ WebcamOverlay::~WebcamOverlay() { closeWebcamWindow(); }
 bool WebcamOverlay::cameraIsAvailable() { return mServices.camera && mServices.camera().has_value(); }
 
 bool WebcamOverlay::canUseWebcam(bool report) {
-  if (mDefaults.integerForKey(QLatin1String(OvlUDPrefFormat)) != 2) {
+  if (videoFormatFromStored(mDefaults.integerForKey(QLatin1String(OvlUDPrefFormat))) != VideoFormat::MPEG4) {
     if (report) reportRefusal("No SWFs for webcam");
     return false;
   }

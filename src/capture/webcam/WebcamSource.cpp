@@ -1,7 +1,7 @@
 #include "capture/webcam/WebcamSource.h"
 
 #include "capturekit/FFmpegHandles.h"
-#include "capturekit/HVLog.h"
+#include "log/HVLog.h"
 #include "platform/UserDefaults.h"
 
 #include <QDir>

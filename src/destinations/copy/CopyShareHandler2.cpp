@@ -2,8 +2,8 @@
 
 #include <QImageReader>
 
-#include "capturekit/HVLog.h"
 #include "core/Localization.h"
+#include "log/HVLog.h"
 #include "sharing/ShareFailureMessageFactory.h"
 
 namespace vesk {

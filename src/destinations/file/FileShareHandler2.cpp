@@ -13,13 +13,13 @@
 #include <cerrno>
 #include <cstring>
 
-#include "capturekit/HVLog.h"
 #include "core/Localization.h"
+#include "destinations/file/FileProfile.h"
+#include "log/HVLog.h"
 #include "platform/FileUtilities.h"
 #include "platform/MainThread.h"
-#include "destinations/file/FileProfile.h"
-#include "sharing/ShareFailureMessageFactory.h"
 #include "platform/PathUtilities.h"
+#include "sharing/ShareFailureMessageFactory.h"
 
 namespace vesk {
 

@@ -15,13 +15,13 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-#include "capturekit/HVLog.h"
 #include "core/DefaultsKeys.h"
 #include "core/Localization.h"
 #include "destinations/hostora/CollapsibleBox.h"
 #include "destinations/hostora/FieldTooltipManager.h"
 #include "destinations/hostora/HostoraAccountValidation.h"
 #include "destinations/hostora/HostoraLoginHandler.h"
+#include "log/HVLog.h"
 #include "platform/ScreenGeometry.h"
 #include "platform/UserDefaults.h"
 #include "sharing/RedirectManager.h"

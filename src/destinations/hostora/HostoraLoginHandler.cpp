@@ -3,13 +3,13 @@
 #include <QCoreApplication>
 #include <mutex>
 
-#include "capturekit/HVLog.h"
 #include "destinations/hostora/HostoraAccountDriver.h"
 #include "destinations/hostora/HostoraLoginKeys.h"
 #include "destinations/hostora/HostoraProfile.h"
 #include "destinations/hostora/HostoraShareHandler2.h"
 #include "hosting/HostoraOMatic.h"
 #include "hosting/MasterHostoraInfo.h"
+#include "log/HVLog.h"
 #include "sharing/PasswordKeeper.h"
 #include "sharing/ReachabilityChecker.h"
 

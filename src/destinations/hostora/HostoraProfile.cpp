@@ -1,7 +1,7 @@
 #include "destinations/hostora/HostoraProfile.h"
 
-#include "capturekit/HVLog.h"
 #include "hosting/MasterHostoraInfo.h"
+#include "log/HVLog.h"
 
 namespace vesk {
 

@@ -1,6 +1,6 @@
 #include "destinations/hostora/HostoraShareHandler2.h"
 
-#include "capturekit/HVLog.h"
+#include "log/HVLog.h"
 #include "destinations/hostora/HostoraLoginHandler.h"
 #include "destinations/hostora/HostoraLoginKeys.h"
 #include "destinations/hostora/HostoraShareMessages.h"
@@ -8,6 +8,7 @@
 #include "hosting/HostoraProxy.h"
 #include "hosting/MasterHostoraInfo.h"
 #include "hosting/VeskHostoraRDTGenerator.h"
+#include "log/HVLog.h"
 #include "sharing/DeleteFailureMessageFactory.h"
 #include "sharing/ReachabilityChecker.h"
 #include "sharing/ShareFailureMessageFactory.h"

@@ -1,9 +1,9 @@
 // Account creation of the sign-in flow: make the account, activate it and sign it in once.
-#include "capturekit/HVLog.h"
 #include "core/Localization.h"
 #include "destinations/hostora/HostoraShareHandler2.h"
 #include "hosting/HostoraOMatic.h"
 #include "hosting/HostoraProxy.h"
+#include "log/HVLog.h"
 
 namespace vesk {
 

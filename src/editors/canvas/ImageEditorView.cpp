@@ -1,12 +1,12 @@
 #include "editors/canvas/ImageEditorView.h"
 
-#include "capturekit/HVLog.h"
 #include "core/NotificationNames.h"
 #include "editors/canvas/CanvasMouseTracking.h"
 #include "editors/canvas/ImageEditorViewDelegate.h"
 #include "editors/graphics/HVNEditorGraphicText.h"
 #include "editors/model/ImageEditorModel.h"
 #include "editors/render/CanvasRenderer.h"
+#include "log/HVLog.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

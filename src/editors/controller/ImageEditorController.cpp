@@ -1,8 +1,6 @@
 #include "editors/controller/ImageEditorController.h"
 
-#include "capturekit/HVLog.h"
 #include "core/Localization.h"
-#include "editors/share/ShareControlController.h"
 #include "editors/EditorArt.h"
 #include "editors/canvas/CanvasMouseTracking.h"
 #include "editors/canvas/ImageEditorView.h"
@@ -17,7 +15,9 @@
 #include "editors/graphics/HVNEditorGraphicSimpleOutlinedText.h"
 #include "editors/model/ImageEditorModel.h"
 #include "editors/render/CapturePngWriter.h"
+#include "editors/share/ShareControlController.h"
 #include "editors/text/FontSelector.h"
+#include "log/HVLog.h"
 #include "platform/ScreenGeometry.h"
 #include "sharing/ProfileClass.h"
 #include "widgets/HVNDropDownColorWell.h"

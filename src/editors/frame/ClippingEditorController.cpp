@@ -1,10 +1,11 @@
 #include "editors/frame/ClippingEditorController.h"
 
-#include "capturekit/HVLog.h"
 #include "core/Localization.h"
 #include "editors/frame/ClippingEditorDelegate.h"
 #include "editors/frame/PreviewWindow.h"
 #include "editors/share/ShareControlController.h"
+#include "log/HVLog.h"
+#include "platform/FileManagerCategory.h"
 #include "sharing/ProfileManager.h"
 #include "sharing/SharePreflightProtocol.h"
 #include "platform/AtomicFile.h"

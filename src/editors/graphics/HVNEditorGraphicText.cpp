@@ -1,8 +1,8 @@
 #include "editors/graphics/HVNEditorGraphicText.h"
 
-#include "capturekit/HVLog.h"
 #include "editors/graphics/TextEditingHost.h"
 #include "editors/model/ImageEditorModel.h"
+#include "log/HVLog.h"
 #include "widgets/SelectiveColorWellTextView.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -1,7 +1,7 @@
 #include "editors/preview/MoviePlayer.h"
 
-#include "capturekit/HVLog.h"
 #include "editors/preview/MovieDecoder.h"
+#include "log/HVLog.h"
 #include "platform/MainThread.h"
 
 #include <QPointer>

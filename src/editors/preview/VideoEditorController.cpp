@@ -1,11 +1,11 @@
 #include "editors/preview/VideoEditorController.h"
 
-#include "capturekit/HVLog.h"
 #include "editors/preview/MoviePlayer.h"
 #include "editors/preview/RecordingLimitSheet.h"
 #include "editors/preview/VideoPlayerView.h"
 #include "editors/share/ShareControlController.h"
 #include "history/MovieFirstFrame.h"
+#include "log/HVLog.h"
 #include "sharing/ProfileClass.h"
 
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 #include "editors/share/ShareControlController.h"
 
-#include "capturekit/HVLog.h"
 #include "core/Localization.h"
 #include "core/NotificationNames.h"
 #include "editors/EditorArt.h"
 #include "editors/share/ShareControlDelegate.h"
+#include "log/HVLog.h"
 #include "platform/NotificationCenter.h"
 #include "sharing/ButtonConfigManager.h"
 #include "sharing/ProfileManager.h"
@@ -50,8 +50,8 @@ ShareControlController::ShareControlController(ShareControlDelegate &delegate,
                                                ProfileManager &profileManager,
                                                ButtonConfigManager &buttons)
     : ButtonPanelController(QStringLiteral("ShareControl")),
-      m_delegate(delegate),
-      m_ProfileManager(profileManager),
+      mDelegate(delegate),
+      mProfileManager(profileManager),
       mButtons(buttons) {
   buildPanel();
   NotificationCenter &center = NotificationCenter::defaultCenter();
@@ -72,26 +72,26 @@ ShareControlController::~ShareControlController() { NotificationCenter::defaultC
 void ShareControlController::buildPanel() {
   QWidget *frame = frameView();
 
-  ib_dynamicButtonView = new QWidget(frame);
-  ib_dynamicButtonView->setObjectName(QStringLiteral("ShareButtons"));
-  ib_TooltipBarView = new TooltipBarView(frame);
-  ib_TooltipBarView->followButtonsIn(ib_dynamicButtonView);
-  ib_TooltipBarView->followButtonsIn(frame);
+  mDynamicButtonView = new QWidget(frame);
+  mDynamicButtonView->setObjectName(QStringLiteral("ShareButtons"));
+  mTooltipBarView = new TooltipBarView(frame);
+  mTooltipBarView->followButtonsIn(mDynamicButtonView);
+  mTooltipBarView->followButtonsIn(frame);
 
-  ib_CancelButton = new VeskButton(frame);
-  ib_CancelButton->setImage(EditorArt::pixmap(QStringLiteral("bCancel")));
-  ib_CancelButton->setAccessibleName(localizedString("Cancel", "Common"));
-  ib_CancelButton->setToolTip(localizedString("Cancel", "Common"));
-  connect(ib_CancelButton, &QAbstractButton::clicked, this, [this] {
-    QMetaObject::invokeMethod(this, [this] { m_delegate.cancelShareClicked(); }, Qt::QueuedConnection);
+  mCancelButton = new VeskButton(frame);
+  mCancelButton->setImage(EditorArt::pixmap(QStringLiteral("bCancel")));
+  mCancelButton->setAccessibleName(localizedString("Cancel", "Common"));
+  mCancelButton->setToolTip(localizedString("Cancel", "Common"));
+  connect(mCancelButton, &QAbstractButton::clicked, this, [this] {
+    QMetaObject::invokeMethod(this, [this] { mDelegate.cancelShareClicked(); }, Qt::QueuedConnection);
   });
 
-  ib_ConfigButton = new VeskButton(frame);
-  ib_ConfigButton->setImage(EditorArt::pixmap(QStringLiteral("bConfig")));
-  ib_ConfigButton->setAccessibleName(localizedString("Customize Vesk Buttons", "Vesk"));
-  ib_ConfigButton->setToolTip(localizedString("Customize Vesk Buttons", "Vesk"));
-  ib_ConfigButton->setVisible(static_cast<bool>(showSharingSetup()));
-  connect(ib_ConfigButton, &QAbstractButton::clicked, this, [] {
+  mConfigButton = new VeskButton(frame);
+  mConfigButton->setImage(EditorArt::pixmap(QStringLiteral("bConfig")));
+  mConfigButton->setAccessibleName(localizedString("Customize Vesk Buttons", "Vesk"));
+  mConfigButton->setToolTip(localizedString("Customize Vesk Buttons", "Vesk"));
+  mConfigButton->setVisible(static_cast<bool>(showSharingSetup()));
+  connect(mConfigButton, &QAbstractButton::clicked, this, [] {
     if (showSharingSetup()) {
       showSharingSetup()();
     }
@@ -102,12 +102,12 @@ void ShareControlController::buildPanel() {
 }
 
 bool ShareControlController::shouldIncludeButton(const ButtonModel &model) const {
-  const Profile::Ptr profile = m_ProfileManager.profileForGUID(model.profileGuid());
-  return profile && (m_delegate.kindsEditorSupports() & profile->supportsFileTypes()) != 0;
+  const Profile::Ptr profile = mProfileManager.profileForGUID(model.profileGuid());
+  return profile && (mDelegate.kindsEditorSupports() & profile->supportsFileTypes()) != 0;
 }
 
 VeskButton *ShareControlController::generateButtonAtIndex(int index, const ButtonModel &model) {
-  auto *button = new VeskButton(ib_dynamicButtonView);
+  auto *button = new VeskButton(mDynamicButtonView);
   button->setGeometry(kButtonStep * index, 0, kButtonWidth, kButtonHeight);
   const QString icon = QFileInfo(model.iconPath()).fileName();
   const QPixmap image = EditorArt::pixmap(icon);
@@ -139,30 +139,30 @@ ShareControlController::ButtonEntry ShareControlController::entryFor(const Butto
 }
 
 void ShareControlController::generateAndAddButtons() {
-  m_ButtonDictionaryArray.clear();
+  mButtonDictionaryArray.clear();
   int visible = 0;
   for (const ButtonModel &model : mButtons.buttons()) {
-    if (!m_ProfileManager.profileForGUID(model.profileGuid())) {
+    if (!mProfileManager.profileForGUID(model.profileGuid())) {
       continue;
     }
     ButtonEntry entry = entryFor(model, visible);
     if (entry.isVisible) {
       ++visible;
     }
-    m_ButtonDictionaryArray.append(entry);
+    mButtonDictionaryArray.append(entry);
   }
-  m_ButtonDictionaryArray.append(ButtonEntry{localizedString("Cancel", "Common"), ib_CancelButton, true, {}});
+  mButtonDictionaryArray.append(ButtonEntry{localizedString("Cancel", "Common"), mCancelButton, true, {}});
   layoutPanel();
 }
 
 int ShareControlController::visibleButtonCount() const {
-  return static_cast<int>(std::count_if(m_ButtonDictionaryArray.begin(), m_ButtonDictionaryArray.end(),
+  return static_cast<int>(std::count_if(mButtonDictionaryArray.begin(), mButtonDictionaryArray.end(),
                                         [](const ButtonEntry &entry) { return entry.isVisible; }));
 }
 
 qsizetype ShareControlController::entryIndexForModel(const ButtonModel &model) const {
-  for (qsizetype i = 0; i < m_ButtonDictionaryArray.size(); ++i) {
-    const auto &entry = m_ButtonDictionaryArray[i];
+  for (qsizetype i = 0; i < mButtonDictionaryArray.size(); ++i) {
+    const auto &entry = mButtonDictionaryArray[i];
     if (entry.model && entry.model->isEqualToButtonModel(model)) {
       return i;
     }
@@ -172,12 +172,12 @@ qsizetype ShareControlController::entryIndexForModel(const ButtonModel &model) c
 
 VeskButton *ShareControlController::buttonForModel(const ButtonModel &model) const {
   const qsizetype index = entryIndexForModel(model);
-  return index < 0 ? nullptr : m_ButtonDictionaryArray[index].button.data();
+  return index < 0 ? nullptr : mButtonDictionaryArray[index].button.data();
 }
 
 void ShareControlController::recreateButtonFrames() {
   int position = 0;
-  for (ButtonEntry &entry : m_ButtonDictionaryArray) {
+  for (ButtonEntry &entry : mButtonDictionaryArray) {
     if (!entry.isVisible || !entry.model || !entry.button) {
       continue;
     }
@@ -190,16 +190,16 @@ void ShareControlController::recreateButtonFrames() {
 void ShareControlController::layoutPanel() {
   const int shareButtons = std::max(0, visibleButtonCount() - 1);
   const int rowWidth = kButtonStep * shareButtons;
-  ib_dynamicButtonView->setGeometry(kInsetLeft, kInsetTop, rowWidth, kButtonHeight);
+  mDynamicButtonView->setGeometry(kInsetLeft, kInsetTop, rowWidth, kButtonHeight);
   int x = kInsetLeft + rowWidth;
-  ib_CancelButton->setGeometry(x, kInsetTop, kButtonWidth, kButtonHeight);
+  mCancelButton->setGeometry(x, kInsetTop, kButtonWidth, kButtonHeight);
   x += kButtonStep;
-  if (ib_ConfigButton->isVisibleTo(frameView())) {
-    ib_ConfigButton->setGeometry(x, kInsetTop, kConfigWidth, kButtonHeight);
+  if (mConfigButton->isVisibleTo(frameView())) {
+    mConfigButton->setGeometry(x, kInsetTop, kConfigWidth, kButtonHeight);
     x += kConfigWidth;
   }
   const int width = x + kInsetRight;
-  ib_TooltipBarView->setGeometry(kInsetLeft, kInsetTop + kButtonHeight, width - kInsetLeft - kInsetRight,
+  mTooltipBarView->setGeometry(kInsetLeft, kInsetTop + kButtonHeight, width - kInsetLeft - kInsetRight,
                                  kInsetBottom);
   // The panel keeps its lower-left corner where it is.
   QRectF frame = window()->frame();
@@ -214,17 +214,17 @@ void ShareControlController::refreshSizes() {
   layoutPanel();
   const double delta = windowWidth() - before;
   if (delta != 0) {
-    m_delegate.adjustViewAfterResizingShareControl(delta);
+    mDelegate.adjustViewAfterResizingShareControl(delta);
   }
   reenableTooltips();
 }
 
 void ShareControlController::reenableTooltips() {
   VeskButton::setTooltipsForButtonsInView(frameView());
-  VeskButton::setTooltipsForButtonsInView(ib_dynamicButtonView);
+  VeskButton::setTooltipsForButtonsInView(mDynamicButtonView);
 }
 
-void ShareControlController::setHiddenTooltips(bool hidden) { ib_TooltipBarView->setHidden(hidden); }
+void ShareControlController::setHiddenTooltips(bool hidden) { mTooltipBarView->setHidden(hidden); }
 
 void ShareControlController::handleButtonClick(VeskButton *button) {
   const auto *model = std::any_cast<ButtonModel>(&button->modelObject());
@@ -236,7 +236,7 @@ void ShareControlController::handleButtonClick(VeskButton *button) {
   HVLogWithPrefix(LogCategory::UI, "Share button pressed: %s", qPrintable(name));
   // After the click has returned: the editor (and this row) may be closed by the share.
   QMetaObject::invokeMethod(
-      this, [this, guid, name] { m_delegate.shareClickedWithProfileGUID(guid, name); },
+      this, [this, guid, name] { mDelegate.shareClickedWithProfileGUID(guid, name); },
       Qt::QueuedConnection);
 }
 
@@ -246,7 +246,7 @@ void ShareControlController::addButton(const Notification &note) {
     return;
   }
   ButtonEntry entry = entryFor(*model, std::max(0, visibleButtonCount() - 1));
-  m_ButtonDictionaryArray.insert(m_ButtonDictionaryArray.size() - 1, entry);
+  mButtonDictionaryArray.insert(mButtonDictionaryArray.size() - 1, entry);
   if (entry.isVisible) {
     refreshSizes();
   }
@@ -258,7 +258,7 @@ void ShareControlController::deleteButtonNotificationReceiver(const Notification
   if (index < 0) {
     return;
   }
-  const ButtonEntry entry = m_ButtonDictionaryArray.takeAt(index);
+  const ButtonEntry entry = mButtonDictionaryArray.takeAt(index);
   if (entry.isVisible) {
     if (entry.button) {
       entry.button->hide();
@@ -276,7 +276,7 @@ void ShareControlController::updateButton(const Notification &note) {
   if (index < 0 || !newModel) {
     return;
   }
-  ButtonEntry &entry = m_ButtonDictionaryArray[index];
+  ButtonEntry &entry = mButtonDictionaryArray[index];
   const bool wasVisible = entry.isVisible;
   if (entry.button) {
     entry.button->hide();
@@ -296,10 +296,10 @@ void ShareControlController::moveButton(const Notification &note) {
   const int destination = note.userInfo.value(ButtonConfigManager::kDestinationIndex).toInt();
   const qsizetype index = model ? entryIndexForModel(*model) : -1;
   if (index >= 0 && origin != destination) {
-    const ButtonEntry entry = m_ButtonDictionaryArray.takeAt(index);
+    const ButtonEntry entry = mButtonDictionaryArray.takeAt(index);
     // The cancel entry stays last.
-    const qsizetype last = m_ButtonDictionaryArray.size() - 1;
-    m_ButtonDictionaryArray.insert(std::clamp<qsizetype>(destination, 0, last), entry);
+    const qsizetype last = mButtonDictionaryArray.size() - 1;
+    mButtonDictionaryArray.insert(std::clamp<qsizetype>(destination, 0, last), entry);
     recreateButtonFrames();
   }
   frameView()->update();

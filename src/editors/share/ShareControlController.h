@@ -47,7 +47,7 @@ class ShareControlController : public ButtonPanelController {
   ShareControlController(ShareControlDelegate &delegate, ProfileManager &profileManager);
   ~ShareControlController() override;
 
-  const QList<ButtonEntry> &buttonDictionaryArray() const { return m_ButtonDictionaryArray; }
+  const QList<ButtonEntry> &buttonDictionaryArray() const { return mButtonDictionaryArray; }
   // Visible entries, the cancel entry included.
   int visibleButtonCount() const;
   // The destination takes the editor's kind of capture; a button without a profile is never shown.
@@ -59,10 +59,10 @@ class ShareControlController : public ButtonPanelController {
   void setHiddenTooltips(bool hidden);
   double windowWidth() const;
 
-  VeskButton *cancelButton() const { return ib_CancelButton; }
-  VeskButton *configButton() const { return ib_ConfigButton; }
-  QWidget *dynamicButtonView() const { return ib_dynamicButtonView; }
-  TooltipBarView *tooltipBar() const { return ib_TooltipBarView; }
+  VeskButton *cancelButton() const { return mCancelButton; }
+  VeskButton *configButton() const { return mConfigButton; }
+  QWidget *dynamicButtonView() const { return mDynamicButtonView; }
+  TooltipBarView *tooltipBar() const { return mTooltipBarView; }
 
   // The button notifications of the sharing setup (public so tests can drive them directly).
   void addButton(const Notification &note);
@@ -81,14 +81,14 @@ class ShareControlController : public ButtonPanelController {
   void layoutPanel();
   void handleButtonClick(VeskButton *button);
 
-  ShareControlDelegate &m_delegate;
-  ProfileManager &m_ProfileManager;
+  ShareControlDelegate &mDelegate;
+  ProfileManager &mProfileManager;
   ButtonConfigManager &mButtons;
-  QList<ButtonEntry> m_ButtonDictionaryArray;
-  QPointer<QWidget> ib_dynamicButtonView;
-  QPointer<TooltipBarView> ib_TooltipBarView;
-  QPointer<VeskButton> ib_CancelButton;
-  QPointer<VeskButton> ib_ConfigButton;
+  QList<ButtonEntry> mButtonDictionaryArray;
+  QPointer<QWidget> mDynamicButtonView;
+  QPointer<TooltipBarView> mTooltipBarView;
+  QPointer<VeskButton> mCancelButton;
+  QPointer<VeskButton> mConfigButton;
 };
 
 }  // namespace vesk

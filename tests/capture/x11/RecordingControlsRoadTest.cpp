@@ -39,9 +39,9 @@ struct ControlsRoad : public ::testing::Test, public CaptureControlProtocol {
   void captureVideoWithRect(const QRectF &rect) override {
     control->startCaptureVideoToFile(moviePath, movieFormat, rect, true);
   }
-  void videoCaptureFinishedWithRect(const QRectF &, const QString &path, bool, bool success) override {
-    finishedPath = path;
-    finishedSuccess = success;
+  void videoCaptureFinishedWithRect(const QRectF &, const VideoRecordingResult &result) override {
+    finishedPath = result.path;
+    finishedSuccess = result.success;
     ++finishedCount;
   }
 
@@ -94,7 +94,7 @@ struct ControlsRoad : public ::testing::Test, public CaptureControlProtocol {
 TEST_F(ControlsRoad, ChooserCountdownRecordBarPauseAndStopGiveTheRecordedLength) {
   openPanel();
   CaptureSelectorController &panel = control->captureSelector();
-  panel.ib_VideoButton->click();
+  panel.mVideoButton->click();
   AudioDeviceListController *chooser = panel.audioDeviceSelector();
   ASSERT_NE(chooser, nullptr) << "no stored input: the video button asks first";
   ASSERT_TRUE(panel.audioDevicePopOverWindow()->isVisible());
@@ -171,7 +171,7 @@ TEST_F(ControlsRoad, ChooserCountdownRecordBarPauseAndStopGiveTheRecordedLength)
 TEST_F(ControlsRoad, CancelDuringTheCountdownLeavesNoFile) {
   UserDefaults::standard().setString(QStringLiteral("vesk_null.monitor"), QLatin1String(OvlUDAudioDeviceID));
   openPanel();
-  control->captureSelector().ib_VideoButton->click();
+  control->captureSelector().mVideoButton->click();
   EXPECT_EQ(control->captureSelector().audioDeviceSelector(), nullptr) << "the stored input is there: no chooser";
   ASSERT_NE(control->recordControl(), nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return control->recordingFrame()->countdownView()->number() == "3"; }, 2000));
@@ -193,13 +193,13 @@ TEST_F(ControlsRoad, WebcamTestPictureIsComposedIntoTheMPEG4Movie) {
   movieFormat = QStringLiteral("mp4");
   openPanel();
   CaptureSelectorController &panel = control->captureSelector();
-  ASSERT_FALSE(panel.ib_WebcamButton->isHidden()) << "MPEG-4 and a (test) camera: the webcam is offered";
-  panel.ib_WebcamButton->click();
+  ASSERT_FALSE(panel.mWebcamButton->isHidden()) << "MPEG-4 and a (test) camera: the webcam is offered";
+  panel.mWebcamButton->click();
   ASSERT_TRUE(control->webcamOn());
-  EXPECT_EQ(panel.ib_WebcamButton->accessibleName(), "Turn off Webcam");
+  EXPECT_EQ(panel.mWebcamButton->accessibleName(), "Turn off Webcam");
   ASSERT_TRUE(QTest::qWaitFor([&] { return !control->webcam().composition()->snapshot().camera.isNull(); }, 5000));
   shoot("recording-webcam.png");
-  panel.ib_VideoButton->click();
+  panel.mVideoButton->click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return control->isCapturingVideo(); }, 6000));
   ASSERT_NE(control->recordControl(), nullptr);
   EXPECT_EQ(control->recordControl()->ibWebcamButton->accessibleName(), "Turn webcam off");

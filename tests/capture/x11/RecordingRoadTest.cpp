@@ -52,10 +52,10 @@ struct Road : public ::testing::Test, public CaptureControlProtocol {
   void captureRegionSelected(const QRectF &) override {}
   void captureImageWithRect(const QRectF &) override {}
   void userCanceledSelection() override {}
-  void videoCaptureFinishedWithRect(const QRectF &, const QString &path, bool truncated, bool success) override {
-    finishedPath = path;
-    finishedTruncated = truncated;
-    finishedSuccess = success;
+  void videoCaptureFinishedWithRect(const QRectF &, const VideoRecordingResult &result) override {
+    finishedPath = result.path;
+    finishedTruncated = result.truncated;
+    finishedSuccess = result.success;
     ++finishedCount;
   }
 

@@ -1,7 +1,7 @@
-#include "capturekit/HVLog.h"
+#include "log/HVLog.h"
 
-#include "capturekit/LogManager.h"
-#include "capturekit/LogRedaction.h"
+#include "log/LogManager.h"
+#include "log/LogRedaction.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "capturekit/HVLog.h"
-#include "capturekit/LogManager.h"
-#include "capturekit/LogSetup.h"
+#include "log/HVLog.h"
+#include "log/LogManager.h"
+#include "log/LogSetup.h"
 #include "platform/Paths.h"
 #include "support/TempHome.h"
 

@@ -1,4 +1,4 @@
-#include "capturekit/LogManager.h"
+#include "log/LogManager.h"
 
 #include "platform/FileUtilities.h"
 #include "platform/Paths.h"

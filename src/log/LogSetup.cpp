@@ -1,7 +1,7 @@
-#include "capturekit/LogSetup.h"
+#include "log/LogSetup.h"
 
-#include "capturekit/HVLog.h"
-#include "capturekit/LogManager.h"
+#include "log/HVLog.h"
+#include "log/LogManager.h"
 #include "platform/PlatformLog.h"
 
 #include <QString>

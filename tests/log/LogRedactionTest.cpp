@@ -1,4 +1,4 @@
-#include "capturekit/LogRedaction.h"
+#include "log/LogRedaction.h"
 
 #include <gtest/gtest.h>
 
