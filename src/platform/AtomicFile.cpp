@@ -61,7 +61,8 @@ std::expected<void, QString> writeCopyOf(const QString &path, const QString &sou
   if (auto copied = FileUtilities::copyAll(in.get(), temp->fd(), source, path); !copied) {
     return std::unexpected(copied.error().description);
   }
-  if (auto placed = temp->place(info.st_mode & 07777, TemporaryFileBeside::Mode::Replace); !placed) {
+  if (auto placed = temp->place(info.st_mode & 07777, TemporaryFileBeside::Mode::Replace);
+      !placed) {
     return std::unexpected(errnoText(path, static_cast<int>(placed.error())));
   }
   return {};

@@ -70,8 +70,8 @@ std::expected<TemporaryFileBeside, int> TemporaryFileBeside::create(const QStrin
   if (info.fileName().isEmpty()) {
     return std::unexpected(EISDIR);
   }
-  QByteArray pattern =
-      QFile::encodeName(info.absolutePath()) + "/." + QFile::encodeName(info.fileName()) + ".XXXXXX";
+  QByteArray pattern = QFile::encodeName(info.absolutePath()) + "/." +
+                       QFile::encodeName(info.fileName()) + ".XXXXXX";
   FileDescriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
   if (!fd) {
     return std::unexpected(errno);

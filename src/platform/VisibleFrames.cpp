@@ -36,7 +36,7 @@ std::vector<long> cardinals(Display *display, Window window, Atom property) {
   unsigned char *raw = nullptr;
   const int status = XGetWindowProperty(display, window, property, 0, 64, False, XA_CARDINAL, &type, &format,
                                         &count, &remaining, &raw);
-  std::unique_ptr<unsigned char, XFreeDeleter> data(raw);
+  XFreePtr<unsigned char> data(raw);
   if (status != Success || type != XA_CARDINAL || format != 32 || data == nullptr) {
     return {};
   }
@@ -52,7 +52,7 @@ std::vector<Window> topLevelClients(Display *display, Window root) {
   const Atom clientList = XInternAtom(display, "_NET_CLIENT_LIST", False);
   if (XGetWindowProperty(display, root, clientList, 0, 1 << 16, False, XA_WINDOW, &type, &format, &count,
                          &remaining, &raw) == Success) {
-    std::unique_ptr<unsigned char, XFreeDeleter> data(raw);
+    XFreePtr<unsigned char> data(raw);
     if (type == XA_WINDOW && format == 32 && data != nullptr) {
       const auto *windows = reinterpret_cast<const Window *>(data.get());
       return std::vector<Window>(windows, windows + count);
@@ -65,7 +65,7 @@ std::vector<Window> topLevelClients(Display *display, Window root) {
   if (XQueryTree(display, root, &rootReturn, &parent, &children, &childCount) == 0) {
     return {};
   }
-  std::unique_ptr<Window, XFreeDeleter> owned(children);
+  XFreePtr<Window> owned(children);
   return std::vector<Window>(children, children + childCount);
 }
 

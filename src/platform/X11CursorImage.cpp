@@ -19,7 +19,7 @@ std::expected<X11CursorImage, QString> current(Display *display) {
       major < 2) {
     return std::unexpected(QStringLiteral("the X server has no XFixes 2 extension"));
   }
-  std::unique_ptr<XFixesCursorImage, XFreeDeleter> cursor(XFixesGetCursorImage(display));
+  XFreePtr<XFixesCursorImage> cursor(XFixesGetCursorImage(display));
   if (!cursor) return std::unexpected(QStringLiteral("XFixesGetCursorImage failed"));
   if (cursor->width == 0 || cursor->height == 0 || cursor->pixels == nullptr) {
     return std::unexpected(QStringLiteral("the cursor has no image"));

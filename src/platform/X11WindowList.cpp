@@ -27,7 +27,7 @@ std::vector<unsigned long> cardinals(Display *display, Window window, const char
                          &remaining, &raw) != Success) {
     return {};
   }
-  std::unique_ptr<unsigned char, XFreeDeleter> data(raw);
+  XFreePtr<unsigned char> data(raw);
   if (actualType != type || format != 32 || data == nullptr) return {};
   const auto *items = reinterpret_cast<const unsigned long *>(data.get());
   return std::vector<unsigned long>(items, items + count);
@@ -96,7 +96,7 @@ std::expected<std::vector<X11WindowFrame>, QString> frontToBack(Display *display
     if (!XQueryTree(display, root, &rootReturn, &parent, &children, &count)) {
       return std::unexpected(QStringLiteral("XQueryTree failed on the root window"));
     }
-    std::unique_ptr<Window, XFreeDeleter> owned(children);
+    XFreePtr<Window> owned(children);
     bottomToTop.assign(children, children + count);
   }
 

@@ -9,8 +9,8 @@ class RecordControlProtocol {
   virtual ~RecordControlProtocol() = default;
   virtual void togglePlayPauseRecording() = 0;   // pause, or resume a paused recording
   virtual void stopRecording() = 0;              // stop and keep the movie
-  virtual void cancelRecording() = 0;            // stop and throw the movie away
-  virtual void redoRecording() = 0;              // throw it away and select again
+  virtual void cancelRecording() = 0;            // stop and discard the movie
+  virtual void redoRecording() = 0;              // discard it and select again
   virtual void toggleMuteAudio() = 0;            // switch the microphone off or on
   // Whether the webcam overlay may be offered now; `report` logs the reason for a refusal.
   virtual bool canUseWebcam(bool report) = 0;
