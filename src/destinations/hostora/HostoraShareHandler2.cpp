@@ -61,8 +61,8 @@ std::unique_ptr<HostoraProxy> HostoraShareHandler2::newHostoraProxy() {
 }
 
 HostoraProxy &HostoraShareHandler2::hostoraServer() {
-  m_HostoraServer = facade().hostoraProxyWithAuthCode({});
-  return *m_HostoraServer;
+  mHostoraServer = facade().hostoraProxyWithAuthCode({});
+  return *mHostoraServer;
 }
 
 QString HostoraShareHandler2::validateAndCorrectFilename(const QString &title) const {
@@ -82,21 +82,21 @@ bool HostoraShareHandler2::updateProgress(float percent, qint64 bytesSent, qint6
 // --- Sign-in -------------------------------------------------------------------------------------
 
 bool HostoraShareHandler2::storeProfileAndLogin(const std::shared_ptr<HostoraProfile> &profile) {
-  m_HostoraProfile = profile;
+  mHostoraProfile = profile;
   return login();
 }
 
 bool HostoraShareHandler2::login() {
-  HostoraProfile &profile = *m_HostoraProfile;
+  HostoraProfile &profile = *mHostoraProfile;
   if (!isConnected()) throw NetworkUnavailableException();
-  if (!m_HostoraServer) hostoraServer();
+  if (!mHostoraServer) hostoraServer();
 
   const QString authCode = profile.authCode();
   if (!authCode.isEmpty()) {
     const HostoraResult<bool> valid =
-        m_HostoraServer->checkCode(authCode, RESTCallOptions::withTimeOut(timeoutGetInfo));
+        mHostoraServer->checkCode(authCode, RESTCallOptions::withTimeOut(timeoutGetInfoSeconds));
     if (valid && *valid) {
-      m_HostoraServer->setAuthCode(authCode);
+      mHostoraServer->setAuthCode(authCode);
       ensureUserName();
       return true;
     }
@@ -140,12 +140,12 @@ bool HostoraShareHandler2::login() {
 }
 
 void HostoraShareHandler2::ensureUserName() {
-  HostoraProfile &profile = *m_HostoraProfile;
+  HostoraProfile &profile = *mHostoraProfile;
   if (!profile.userName().isEmpty()) return;
   std::optional<QString> name = facade().userNameFromEmail(profile.userEmailAddress());
   if (!name) {
-    const HostoraResult<QString> fromCode = m_HostoraServer->userNameFromAuthCode(
-        m_HostoraServer->authCode(), RESTCallOptions::withTimeOut(timeoutGetInfo));
+    const HostoraResult<QString> fromCode = mHostoraServer->userNameFromAuthCode(
+        mHostoraServer->authCode(), RESTCallOptions::withTimeOut(timeoutGetInfoSeconds));
     if (fromCode && !fromCode->isEmpty()) name = *fromCode;
   }
   if (!name) {
@@ -175,8 +175,8 @@ std::optional<QVariantMap> HostoraShareHandler2::promptForSignIn(const QString &
 // --- Share ---------------------------------------------------------------------------------------
 
 void HostoraShareHandler2::share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
-  m_HostoraProfile = std::dynamic_pointer_cast<HostoraProfile>(profile);
-  if (!m_HostoraProfile) {
+  mHostoraProfile = std::dynamic_pointer_cast<HostoraProfile>(profile);
+  if (!mHostoraProfile) {
     shareFailed(capture, profile, ShareFailureMessageFactory::unknownErrorMessage());
     return;
   }
@@ -204,7 +204,7 @@ void HostoraShareHandler2::share(const CaptureInfo::Ptr &capture, const Profile:
 
 void HostoraShareHandler2::shareSignedIn(const CaptureInfo::Ptr &capture,
                                          const Profile::Ptr &profile) {
-  HostoraProfile &hostora = *m_HostoraProfile;
+  HostoraProfile &hostora = *mHostoraProfile;
   const QVariantMap stored = capture->profileSpecificInfo();
   const QString existingMediaSet = stored.value(kMediaSetId).toString();
   const QString existingOwner = stored.value(kMediaSetOwner).toString();
@@ -225,7 +225,7 @@ void HostoraShareHandler2::shareSignedIn(const CaptureInfo::Ptr &capture,
   const bool sameAccount = existingOwner.isEmpty() || existingOwner == hostora.userName();
   if (capture->isAlreadyShared() && mediaGroupId && !mediaGroupId->isEmpty() &&
       !existingMediaSet.isEmpty() && sameAccount) {
-    const auto link = m_HostoraServer->getURLStringForMediaSet(existingMediaSet, *mediaGroupId);
+    const auto link = mHostoraServer->getURLStringForMediaSet(existingMediaSet, *mediaGroupId);
     if (!link && link.error().code != kMediaSetNotFound) throw HostoraException(link.error());
     if (link && *link && !(*link)->isEmpty()) upload = UploadResult{**link, existingMediaSet};
   }
@@ -243,7 +243,7 @@ void HostoraShareHandler2::shareSignedIn(const CaptureInfo::Ptr &capture,
   }
 
   if (hostora.userEmailAddress() == MasterHostoraInfo::sharedMasterInfo().defaultEmailAddress())
-    HostoraOMatic::verifyVeskFolderTemplateForUser(hostora.userName(), *m_HostoraServer);
+    HostoraOMatic::verifyVeskFolderTemplateForUser(hostora.userName(), *mHostoraServer);
 
   if (!upload) {
     shareFailed(capture, profile, HostoraShareMessages::noLinkMessage());
@@ -258,11 +258,11 @@ void HostoraShareHandler2::shareSignedIn(const CaptureInfo::Ptr &capture,
 }
 
 std::optional<QString> HostoraShareHandler2::lookupMediaGroupId() {
-  const QString title = m_HostoraProfile->destinationFolder() == kMyLibrary
+  const QString title = mHostoraProfile->destinationFolder() == kMyLibrary
                             ? QStringLiteral("Default")
-                            : m_HostoraProfile->destinationFolder();
-  const auto group = m_HostoraServer->findMediaGroupByUser(
-      m_HostoraProfile->userName(), title, RESTCallOptions::withTimeOut(timeoutGetInfo));
+                            : mHostoraProfile->destinationFolder();
+  const auto group = mHostoraServer->findMediaGroupByUser(
+      mHostoraProfile->userName(), title, RESTCallOptions::withTimeOut(timeoutGetInfoSeconds));
   // A look-up that failed says nothing about the folder: making one now could make a second.
   if (!group) throw HostoraException(group.error());
   if (*group && (*group)->isEmpty()) return std::nullopt;
@@ -272,12 +272,12 @@ std::optional<QString> HostoraShareHandler2::lookupMediaGroupId() {
 QString HostoraShareHandler2::createMediaGroup(const CaptureInfo::Ptr &capture,
                                                const Profile::Ptr &profile) {
   const HostoraResult<QString> group =
-      HostoraOMatic::createFolder(m_HostoraProfile->destinationFolder(), *m_HostoraServer);
+      HostoraOMatic::createFolder(mHostoraProfile->destinationFolder(), *mHostoraServer);
   if (!group) throw HostoraException(group.error());
   if (group->isEmpty()) throw HostoraException(RESTError{});
   shareUpdateProgress(capture, profile, kProgressFolderMade, 0, 1);
-  facade().setDefaultTemplateForFolder(*group, m_HostoraProfile->userEmailAddress(),
-                                       *m_HostoraServer);
+  facade().setDefaultTemplateForFolder(*group, mHostoraProfile->userEmailAddress(),
+                                       *mHostoraServer);
   shareUpdateProgress(capture, profile, kProgressTemplateSet, 0, 1);
   return *group;
 }
@@ -286,23 +286,23 @@ std::optional<HostoraShareHandler2::UploadResult> HostoraShareHandler2::uploadCa
     const CaptureInfo::Ptr &capture, const Profile::Ptr &profile, const QString &mediaGroupId) {
   const QVariantMap progressId{{kProgressCapture, QVariant::fromValue(capture)},
                                {kProgressProfile, QVariant::fromValue(profile)}};
-  const HostoraUploadResult mediaSet = m_HostoraServer->uploadFile(
+  const HostoraUploadResult mediaSet = mHostoraServer->uploadFile(
       capture->filePath(), validateAndCorrectFilename(capture->title()), capture->size(),
-      mediaGroupId, this, progressId, kUploadRange, RESTCallOptions::withTimeOut(timeoutUpload));
+      mediaGroupId, this, progressId, kUploadRange, RESTCallOptions::withTimeOut(timeoutUploadSeconds));
   if (!mediaSet) {
     if (!mediaSet.error()) throw UserCanceledException();
     throw HostoraException(*mediaSet.error());
   }
-  const auto link = m_HostoraServer->getURLStringForMediaSet(*mediaSet, mediaGroupId);
+  const auto link = mHostoraServer->getURLStringForMediaSet(*mediaSet, mediaGroupId);
   if (!link) throw HostoraException(link.error());
   if (!*link || (*link)->isEmpty()) return std::nullopt;
   return UploadResult{**link, *mediaSet};
 }
 
 QString HostoraShareHandler2::resultText(const UploadResult &upload, const QString &mediaGroupId) {
-  if (!m_HostoraProfile->isEmbed()) return HostoraOMatic::removeWWWFromLink(upload.url);
-  const auto embed = m_HostoraServer->getEmbedCodeStringForMediaSet(
-      upload.mediaSetId, mediaGroupId, RESTCallOptions::withTimeOut(timeoutGetInfo));
+  if (!mHostoraProfile->isEmbed()) return HostoraOMatic::removeWWWFromLink(upload.url);
+  const auto embed = mHostoraServer->getEmbedCodeStringForMediaSet(
+      upload.mediaSetId, mediaGroupId, RESTCallOptions::withTimeOut(timeoutGetInfoSeconds));
   if (embed && *embed && !(*embed)->isEmpty()) return **embed;
   return HostoraShareMessages::noEmbedCodeNote();
 }
@@ -310,9 +310,9 @@ QString HostoraShareHandler2::resultText(const UploadResult &upload, const QStri
 void HostoraShareHandler2::storePlayerData(const CaptureInfo &capture, const QString &mediaSetId) {
   const QByteArray data =
       VeskHostoraRDTGenerator::rdtDataStringForVideoFileIsMP4(capture.isMP4()).toUtf8();
-  if (const auto stored = m_HostoraServer->setRdtData(data, mediaSetId,
+  if (const auto stored = mHostoraServer->setRdtData(data, mediaSetId,
                                                       HostoraOMatic::kRdtControllerLocation,
-                                                      RESTCallOptions::withTimeOut(timeoutUpload));
+                                                      RESTCallOptions::withTimeOut(timeoutUploadSeconds));
       !stored) {
     HVLogWithPrefix(LogCategory::Sharing, "Hostora: player data not stored (code %d)",
                     stored.error().code);
@@ -320,21 +320,21 @@ void HostoraShareHandler2::storePlayerData(const CaptureInfo &capture, const QSt
 }
 
 void HostoraShareHandler2::storeCommentSettings(const QString &mediaSetId) {
-  const auto options = RESTCallOptions::withTimeOut(timeoutGetInfo);
-  const bool allow = m_HostoraProfile->allowCommenting();
+  const auto options = RESTCallOptions::withTimeOut(timeoutGetInfoSeconds);
+  const bool allow = mHostoraProfile->allowCommenting();
   // Failures leave the service's defaults; the share goes on.
-  (void)m_HostoraServer->setIsCommentEnabled(allow, mediaSetId, options);
-  (void)m_HostoraServer->setIsCommentVisible(allow, mediaSetId, options);
-  (void)m_HostoraServer->setIsCommentEmailNotificationEnabled(
-      m_HostoraProfile->emailCommentingNotifications(), mediaSetId, options);
+  (void)mHostoraServer->setIsCommentEnabled(allow, mediaSetId, options);
+  (void)mHostoraServer->setIsCommentVisible(allow, mediaSetId, options);
+  (void)mHostoraServer->setIsCommentEmailNotificationEnabled(
+      mHostoraProfile->emailCommentingNotifications(), mediaSetId, options);
 }
 
 // --- Delete --------------------------------------------------------------------------------------
 
 void HostoraShareHandler2::deleteWithProfile(const CaptureInfo::Ptr &capture,
                                              const Profile::Ptr &profile) {
-  m_HostoraProfile = std::dynamic_pointer_cast<HostoraProfile>(profile);
-  if (!m_HostoraProfile) {
+  mHostoraProfile = std::dynamic_pointer_cast<HostoraProfile>(profile);
+  if (!mHostoraProfile) {
     deleteFailed(capture, profile, DeleteFailureMessageFactory::unknownErrorMessage());
     return;
   }
@@ -369,7 +369,7 @@ void HostoraShareHandler2::deleteWithProfile(const CaptureInfo::Ptr &capture,
 bool HostoraShareHandler2::deleteSignedIn(const CaptureInfo::Ptr &capture) {
   const QString mediaSetId = capture->profileSpecificInfo().value(kMediaSetId).toString();
   const HostoraResult<void> deleted =
-      m_HostoraServer->deleteMediaSet(mediaSetId, RESTCallOptions::withTimeOut(timeoutDelete));
+      mHostoraServer->deleteMediaSet(mediaSetId, RESTCallOptions::withTimeOut(timeoutDeleteSeconds));
   if (deleted) return true;
   // An expired account and a proxy that wants a login have messages of their own.
   if (deleted.error().code == kAccountExpired ||
@@ -381,8 +381,8 @@ bool HostoraShareHandler2::deleteSignedIn(const CaptureInfo::Ptr &capture) {
     mediaGroupId = lookupMediaGroupId();
   } catch (const HostoraException &) {
   }
-  const HostoraResult<QVariantMap> info = m_HostoraServer->getInfoForMediaSet(
-      mediaSetId, mediaGroupId.value_or(QString()), RESTCallOptions::withTimeOut(timeoutGetInfo));
+  const HostoraResult<QVariantMap> info = mHostoraServer->getInfoForMediaSet(
+      mediaSetId, mediaGroupId.value_or(QString()), RESTCallOptions::withTimeOut(timeoutGetInfoSeconds));
   return !info && info.error().code == kMediaSetNotFound;
 }
 
@@ -395,10 +395,10 @@ std::optional<QVariantList> HostoraShareHandler2::getFolderListForProfile(
   if (!userId && userId.error().code == RESTError::kRequestFailed)
     throw NetworkUnavailableException();
   if (!storeProfileAndLogin(profile)) return std::nullopt;
-  profile->setAuthCode(m_HostoraServer->authCode());
+  profile->setAuthCode(mHostoraServer->authCode());
   if (!userId) return std::nullopt;
   const HostoraResult<QVariantList> folders =
-      m_HostoraServer->getMediaGroupInfoListAscendingByTitleForUser(*userId);
+      mHostoraServer->getMediaGroupInfoListAscendingByTitleForUser(*userId);
   if (!folders) return std::nullopt;
   return *folders;
 }
