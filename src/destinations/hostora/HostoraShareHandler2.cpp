@@ -68,8 +68,8 @@ std::unique_ptr<HostoraProxy> HostoraShareHandler2::newHostoraProxy() {
 }
 
 HostoraProxy &HostoraShareHandler2::hostoraServer() {
-  m_HostoraServer = facade().hostoraProxyWithAuthCode({});
-  return *m_HostoraServer;
+  mHostoraServer = facade().hostoraProxyWithAuthCode({});
+  return *mHostoraServer;
 }
 
 QString HostoraShareHandler2::validateAndCorrectFilename(const QString &title) const {
@@ -90,21 +90,21 @@ bool HostoraShareHandler2::updateProgress(float percent, qint64 bytesSent, qint6
 
 std::expected<bool, ShareError> HostoraShareHandler2::storeProfileAndLogin(
     const std::shared_ptr<HostoraProfile> &profile) {
-  m_HostoraProfile = profile;
+  mHostoraProfile = profile;
   return login();
 }
 
 std::expected<bool, ShareError> HostoraShareHandler2::login() {
-  HostoraProfile &profile = *m_HostoraProfile;
+  HostoraProfile &profile = *mHostoraProfile;
   if (!isConnected()) return std::unexpected(ShareFailureMessageFactory::internetNotFoundMessage());
-  if (!m_HostoraServer) hostoraServer();
+  if (!mHostoraServer) hostoraServer();
 
   const QString authCode = profile.authCode();
   if (!authCode.isEmpty()) {
     const HostoraResult<bool> valid =
-        m_HostoraServer->checkCode(authCode, RESTCallOptions::withTimeOut(timeoutGetInfo));
+        mHostoraServer->checkCode(authCode, RESTCallOptions::withTimeOut(timeoutGetInfoSeconds));
     if (valid && *valid) {
-      m_HostoraServer->setAuthCode(authCode);
+      mHostoraServer->setAuthCode(authCode);
       return signedInWithUserName();
     }
   }
@@ -152,12 +152,12 @@ std::expected<bool, ShareError> HostoraShareHandler2::signedInWithUserName() {
 }
 
 std::expected<void, ShareError> HostoraShareHandler2::ensureUserName() {
-  HostoraProfile &profile = *m_HostoraProfile;
+  HostoraProfile &profile = *mHostoraProfile;
   if (!profile.userName().isEmpty()) return {};
   std::optional<QString> name = facade().userNameFromEmail(profile.userEmailAddress());
   if (!name) {
-    const HostoraResult<QString> fromCode = m_HostoraServer->userNameFromAuthCode(
-        m_HostoraServer->authCode(), RESTCallOptions::withTimeOut(timeoutGetInfo));
+    const HostoraResult<QString> fromCode = mHostoraServer->userNameFromAuthCode(
+        mHostoraServer->authCode(), RESTCallOptions::withTimeOut(timeoutGetInfoSeconds));
     if (fromCode && !fromCode->isEmpty()) name = *fromCode;
   }
   if (!name) {
@@ -188,8 +188,8 @@ std::optional<QVariantMap> HostoraShareHandler2::promptForSignIn(const QString &
 // --- Share ---------------------------------------------------------------------------------------
 
 void HostoraShareHandler2::share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
-  m_HostoraProfile = std::dynamic_pointer_cast<HostoraProfile>(profile);
-  if (!m_HostoraProfile) {
+  mHostoraProfile = std::dynamic_pointer_cast<HostoraProfile>(profile);
+  if (!mHostoraProfile) {
     shareFailed(capture, profile, ShareFailureMessageFactory::unknownErrorMessage());
     return;
   }
@@ -200,7 +200,7 @@ void HostoraShareHandler2::share(const CaptureInfo::Ptr &capture, const Profile:
 
 std::expected<void, ShareError> HostoraShareHandler2::shareSignedIn(const CaptureInfo::Ptr &capture,
                                                                     const Profile::Ptr &profile) {
-  HostoraProfile &hostora = *m_HostoraProfile;
+  HostoraProfile &hostora = *mHostoraProfile;
   const QVariantMap stored = capture->profileSpecificInfo();
   const QString existingMediaSet = stored.value(kMediaSetId).toString();
   const QString existingOwner = stored.value(kMediaSetOwner).toString();
@@ -223,7 +223,7 @@ std::expected<void, ShareError> HostoraShareHandler2::shareSignedIn(const Captur
   const bool sameAccount = existingOwner.isEmpty() || existingOwner == hostora.userName();
   if (capture->isAlreadyShared() && *mediaGroupId && !(*mediaGroupId)->isEmpty() &&
       !existingMediaSet.isEmpty() && sameAccount) {
-    const auto link = m_HostoraServer->getURLStringForMediaSet(existingMediaSet, **mediaGroupId);
+    const auto link = mHostoraServer->getURLStringForMediaSet(existingMediaSet, **mediaGroupId);
     if (!link && link.error().code != kMediaSetNotFound) return serviceFailure(link.error());
     if (link && *link && !(*link)->isEmpty()) upload = UploadResult{**link, existingMediaSet};
   }
@@ -244,7 +244,7 @@ std::expected<void, ShareError> HostoraShareHandler2::shareSignedIn(const Captur
   }
 
   if (hostora.userEmailAddress() == MasterHostoraInfo::sharedMasterInfo().defaultEmailAddress())
-    HostoraOMatic::verifyVeskFolderTemplateForUser(hostora.userName(), *m_HostoraServer);
+    HostoraOMatic::verifyVeskFolderTemplateForUser(hostora.userName(), *mHostoraServer);
 
   if (!upload) return std::unexpected(HostoraShareMessages::noLinkMessage());
   if (capture->isVideo()) storePlayerData(*capture, upload->mediaSetId);
@@ -257,11 +257,11 @@ std::expected<void, ShareError> HostoraShareHandler2::shareSignedIn(const Captur
 }
 
 std::expected<std::optional<QString>, ShareError> HostoraShareHandler2::lookupMediaGroupId() {
-  const QString title = m_HostoraProfile->destinationFolder() == kMyLibrary
+  const QString title = mHostoraProfile->destinationFolder() == kMyLibrary
                             ? QStringLiteral("Default")
-                            : m_HostoraProfile->destinationFolder();
-  const auto group = m_HostoraServer->findMediaGroupByUser(
-      m_HostoraProfile->userName(), title, RESTCallOptions::withTimeOut(timeoutGetInfo));
+                            : mHostoraProfile->destinationFolder();
+  const auto group = mHostoraServer->findMediaGroupByUser(
+      mHostoraProfile->userName(), title, RESTCallOptions::withTimeOut(timeoutGetInfoSeconds));
   // A look-up that failed says nothing about the folder: making one now could make a second.
   if (!group) return serviceFailure(group.error());
   if (*group && (*group)->isEmpty()) return std::nullopt;
@@ -271,12 +271,12 @@ std::expected<std::optional<QString>, ShareError> HostoraShareHandler2::lookupMe
 std::expected<QString, ShareError> HostoraShareHandler2::createMediaGroup(
     const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
   const HostoraResult<QString> group =
-      HostoraOMatic::createFolder(m_HostoraProfile->destinationFolder(), *m_HostoraServer);
+      HostoraOMatic::createFolder(mHostoraProfile->destinationFolder(), *mHostoraServer);
   if (!group) return serviceFailure(group.error());
   if (group->isEmpty()) return serviceFailure(RESTError{});
   shareUpdateProgress(capture, profile, kProgressFolderMade, 0, 1);
-  facade().setDefaultTemplateForFolder(*group, m_HostoraProfile->userEmailAddress(),
-                                       *m_HostoraServer);
+  facade().setDefaultTemplateForFolder(*group, mHostoraProfile->userEmailAddress(),
+                                       *mHostoraServer);
   shareUpdateProgress(capture, profile, kProgressTemplateSet, 0, 1);
   return *group;
 }
@@ -286,24 +286,24 @@ HostoraShareHandler2::uploadCapture(const CaptureInfo::Ptr &capture, const Profi
                                     const QString &mediaGroupId) {
   const QVariantMap progressId{{kProgressCapture, QVariant::fromValue(capture)},
                                {kProgressProfile, QVariant::fromValue(profile)}};
-  const HostoraUploadResult mediaSet = m_HostoraServer->uploadFile(
+  const HostoraUploadResult mediaSet = mHostoraServer->uploadFile(
       capture->filePath(), validateAndCorrectFilename(capture->title()), capture->size(),
-      mediaGroupId, this, progressId, kUploadRange, RESTCallOptions::withTimeOut(timeoutUpload));
+      mediaGroupId, this, progressId, kUploadRange, RESTCallOptions::withTimeOut(timeoutUploadSeconds));
   if (!mediaSet) {
     if (!mediaSet.error())
       return std::unexpected(ShareFailureMessageFactory::uploadCanceledMessage());
     return serviceFailure(*mediaSet.error());
   }
-  const auto link = m_HostoraServer->getURLStringForMediaSet(*mediaSet, mediaGroupId);
+  const auto link = mHostoraServer->getURLStringForMediaSet(*mediaSet, mediaGroupId);
   if (!link) return serviceFailure(link.error());
   if (!*link || (*link)->isEmpty()) return std::nullopt;
   return UploadResult{**link, *mediaSet};
 }
 
 QString HostoraShareHandler2::resultText(const UploadResult &upload, const QString &mediaGroupId) {
-  if (!m_HostoraProfile->isEmbed()) return HostoraOMatic::removeWWWFromLink(upload.url);
-  const auto embed = m_HostoraServer->getEmbedCodeStringForMediaSet(
-      upload.mediaSetId, mediaGroupId, RESTCallOptions::withTimeOut(timeoutGetInfo));
+  if (!mHostoraProfile->isEmbed()) return HostoraOMatic::removeWWWFromLink(upload.url);
+  const auto embed = mHostoraServer->getEmbedCodeStringForMediaSet(
+      upload.mediaSetId, mediaGroupId, RESTCallOptions::withTimeOut(timeoutGetInfoSeconds));
   if (embed && *embed && !(*embed)->isEmpty()) return **embed;
   return HostoraShareMessages::noEmbedCodeNote();
 }
@@ -312,7 +312,7 @@ void HostoraShareHandler2::storePlayerData(const CaptureInfo &capture, const QSt
   const QByteArray data =
       VeskHostoraRDTGenerator::rdtDataStringForVideoFileIsMP4(capture.isMP4()).toUtf8();
   if (const auto stored =
-          m_HostoraServer->setRdtData(data, mediaSetId, HostoraOMatic::kRdtControllerLocation,
+          mHostoraServer->setRdtData(data, mediaSetId, HostoraOMatic::kRdtControllerLocation,
                                       RESTCallOptions::withTimeOut(timeoutUpload));
       !stored) {
     HVLogWithPrefix(LogCategory::Sharing, "Hostora: player data not stored (code %d)",
@@ -321,21 +321,21 @@ void HostoraShareHandler2::storePlayerData(const CaptureInfo &capture, const QSt
 }
 
 void HostoraShareHandler2::storeCommentSettings(const QString &mediaSetId) {
-  const auto options = RESTCallOptions::withTimeOut(timeoutGetInfo);
-  const bool allow = m_HostoraProfile->allowCommenting();
+  const auto options = RESTCallOptions::withTimeOut(timeoutGetInfoSeconds);
+  const bool allow = mHostoraProfile->allowCommenting();
   // Failures leave the service's defaults; the share goes on.
-  (void)m_HostoraServer->setIsCommentEnabled(allow, mediaSetId, options);
-  (void)m_HostoraServer->setIsCommentVisible(allow, mediaSetId, options);
-  (void)m_HostoraServer->setIsCommentEmailNotificationEnabled(
-      m_HostoraProfile->emailCommentingNotifications(), mediaSetId, options);
+  (void)mHostoraServer->setIsCommentEnabled(allow, mediaSetId, options);
+  (void)mHostoraServer->setIsCommentVisible(allow, mediaSetId, options);
+  (void)mHostoraServer->setIsCommentEmailNotificationEnabled(
+      mHostoraProfile->emailCommentingNotifications(), mediaSetId, options);
 }
 
 // --- Delete --------------------------------------------------------------------------------------
 
 void HostoraShareHandler2::deleteWithProfile(const CaptureInfo::Ptr &capture,
                                              const Profile::Ptr &profile) {
-  m_HostoraProfile = std::dynamic_pointer_cast<HostoraProfile>(profile);
-  if (!m_HostoraProfile) {
+  mHostoraProfile = std::dynamic_pointer_cast<HostoraProfile>(profile);
+  if (!mHostoraProfile) {
     deleteFailed(capture, profile, DeleteFailureMessageFactory::unknownErrorMessage());
     return;
   }
@@ -370,7 +370,7 @@ std::expected<bool, ShareError> HostoraShareHandler2::deleteSignedIn(
     const CaptureInfo::Ptr &capture) {
   const QString mediaSetId = capture->profileSpecificInfo().value(kMediaSetId).toString();
   const HostoraResult<void> deleted =
-      m_HostoraServer->deleteMediaSet(mediaSetId, RESTCallOptions::withTimeOut(timeoutDelete));
+      mHostoraServer->deleteMediaSet(mediaSetId, RESTCallOptions::withTimeOut(timeoutDeleteSeconds));
   if (deleted) return true;
   // An expired account and a proxy that wants a login have messages of their own.
   if (deleted.error().code == kAccountExpired ||
@@ -383,7 +383,7 @@ std::expected<bool, ShareError> HostoraShareHandler2::deleteSignedIn(
   }
   // Gone already counts as deleted; the folder look-up only narrows the question.
   const std::optional<QString> mediaGroupId = lookupMediaGroupId().value_or(std::nullopt);
-  const HostoraResult<QVariantMap> info = m_HostoraServer->getInfoForMediaSet(
+  const HostoraResult<QVariantMap> info = mHostoraServer->getInfoForMediaSet(
       mediaSetId, mediaGroupId.value_or(QString()), RESTCallOptions::withTimeOut(timeoutGetInfo));
   return !info && info.error().code == kMediaSetNotFound;
 }
@@ -399,10 +399,10 @@ HostoraShareHandler2::getFolderListForProfile(const std::shared_ptr<HostoraProfi
   const std::expected<bool, ShareError> signedIn = storeProfileAndLogin(profile);
   if (!signedIn) return std::unexpected(signedIn.error());
   if (!*signedIn) return std::nullopt;
-  profile->setAuthCode(m_HostoraServer->authCode());
+  profile->setAuthCode(mHostoraServer->authCode());
   if (!userId) return std::nullopt;
   const HostoraResult<QVariantList> folders =
-      m_HostoraServer->getMediaGroupInfoListAscendingByTitleForUser(*userId);
+      mHostoraServer->getMediaGroupInfoListAscendingByTitleForUser(*userId);
   if (!folders) return std::nullopt;
   return *folders;
 }

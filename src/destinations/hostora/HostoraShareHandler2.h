@@ -124,11 +124,11 @@ class HostoraShareHandler2 : public ShareHandlerBase, public ProgressObserver {
   HostoraOMatic &facade();
 
   std::unique_ptr<HostoraOMatic> mFacade;
-  std::unique_ptr<HostoraProxy> m_HostoraServer;
-  std::shared_ptr<HostoraProfile> m_HostoraProfile;
-  int timeoutGetInfo = 60;
-  int timeoutUpload = 60;
-  int timeoutDelete = 60;
+  std::unique_ptr<HostoraProxy> mHostoraServer;
+  std::shared_ptr<HostoraProfile> mHostoraProfile;
+  int timeoutGetInfoSeconds = 60;
+  int timeoutUploadSeconds = 60;
+  int timeoutDeleteSeconds = 60;
 
   std::mutex mPromptMutex;  // guards the two below
   SignInPrompt mSignInPrompt;
