@@ -313,7 +313,7 @@ void HostoraShareHandler2::storePlayerData(const CaptureInfo &capture, const QSt
       VeskHostoraRDTGenerator::rdtDataStringForVideoFileIsMP4(capture.isMP4()).toUtf8();
   if (const auto stored =
           mHostoraServer->setRdtData(data, mediaSetId, HostoraOMatic::kRdtControllerLocation,
-                                      RESTCallOptions::withTimeOut(timeoutUpload));
+                                      RESTCallOptions::withTimeOut(timeoutUploadSeconds));
       !stored) {
     HVLogWithPrefix(LogCategory::Sharing, "Hostora: player data not stored (code %d)",
                     stored.error().code);
@@ -384,7 +384,7 @@ std::expected<bool, ShareError> HostoraShareHandler2::deleteSignedIn(
   // Gone already counts as deleted; the folder look-up only narrows the question.
   const std::optional<QString> mediaGroupId = lookupMediaGroupId().value_or(std::nullopt);
   const HostoraResult<QVariantMap> info = mHostoraServer->getInfoForMediaSet(
-      mediaSetId, mediaGroupId.value_or(QString()), RESTCallOptions::withTimeOut(timeoutGetInfo));
+      mediaSetId, mediaGroupId.value_or(QString()), RESTCallOptions::withTimeOut(timeoutGetInfoSeconds));
   return !info && info.error().code == kMediaSetNotFound;
 }
 
