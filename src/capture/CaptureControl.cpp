@@ -111,6 +111,7 @@ void CaptureControl::regionSelected(const QRectF &rect) {
     userCancelledSelection();
     return;
   }
+  mReleasedRect = rect;
   chooseCaptureType(rect);
 }
 
@@ -151,7 +152,7 @@ std::expected<QByteArray, QString> CaptureControl::encodeSelection(const QRectF 
 
 CaptureResult CaptureControl::writeImage(const QRectF &rect) {
   CaptureResult result{.kind = CaptureResult::Kind::Image, .rect = rect};
-  const auto png = encodeSelection(rect);
+  const auto png = encodeSelection(mReleasedRect);
   if (!png) {
     result.error = QStringLiteral("no captured image to save");
     return result;
@@ -278,6 +279,7 @@ void CaptureControl::redoRecording() {
   mRegionSelectorShowing = true;
   mRegionSelector->captureScreenImages();
   mRegionSelector->captureWindowRects();
+  mReleasedRect = mCaptureRect;
   mRegionSelector->setRectCurrentSelection(mCaptureRect);
   mRegionSelector->startSelecting(RegionSelectionModel::Start::KeepSelection);
   fade(0.0, 1.0);
@@ -323,6 +325,7 @@ void CaptureControl::redoSelecting() {
   HVLogWithPrefix(LogCategory::UI, "CC redoSelecting");
   mWebcam->closeWebcamWindow();
   mCaptureSelectorController->close();
+  mReleasedRect = {};
   mRegionSelector->setRectCurrentSelection({});
   mRegionSelector->invalidateCursorRectsForAllViews();
   mRegionSelector->startSelecting();

@@ -116,7 +116,8 @@ class CaptureControl : public QObject,
   // The still of the selection as PNG data: the frozen displays cropped, or the webcam overlay as
   // composed while it is on.
   std::expected<QByteArray, QString> encodeSelection(const QRectF &rect);
-  // Writes the still to a file the namer gives.
+  // Writes the still of the released selection to a file the namer gives; the result reports
+  // `rect`.
   CaptureResult writeImage(const QRectF &rect);
   void userWantsToCaptureImage();
   void userWantsToCaptureVideo();
@@ -142,6 +143,7 @@ class CaptureControl : public QObject,
   std::unique_ptr<RecordingFrameController> mRecordingFrameController;
   QTimer mCountdownTimer;                  // active exactly while the countdown runs
   QRectF mCaptureRect;
+  QRectF mReleasedRect;                    // the selection as last released, cropped for an image
   QImage mSwfThumbnail;
   bool mStartedSomeVideoCapture = false;   // from "video" until the recording ends
   bool mFetchThumbnailAfterCountdown = false;

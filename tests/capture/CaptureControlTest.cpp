@@ -79,6 +79,7 @@ TEST_F(Control, EmptyRegionCancelsWithoutThePanel) {
 // Nothing is named or written while the panel is up; "Capture an Image" writes the region once.
 TEST_F(Control, TheImageIsWrittenOnceItIsChosen) {
   control.doCapture();
+  control.regionSelector().setRectCurrentSelection(QRectF(10, 10, 60, 40));
   control.regionSelected(QRectF(10, 10, 60, 40));
   EXPECT_TRUE(control.captureSelector().window()->isVisible());
   EXPECT_EQ(parent.names, 0);
