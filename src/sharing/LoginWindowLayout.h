@@ -8,10 +8,10 @@ namespace vesk {
 // through this window gives its layout in its profile class (ProfileClass::loginWindow). Texts are
 // looked up in the "Vesk" string table when the window is built.
 struct LoginWindowLayout {
-  QString name = {};                    // the window's title and object name, "ProxyLogin"
-  const char *mainText = "";            // the explanatory top text
+  QString name = {};          // the window's title and object name, "ProxyLogin"
+  const char *mainText = "";  // the explanatory top text
   const char *accountLabel = "User name:";
-  QString forgotPasswordRedirectTag = {};   // empty: no "Forgot your password?" link
+  QString forgotPasswordRedirectTag = {};  // empty: no "Forgot your password?" link
   bool createAccountButton = false;
   bool createFolderBox = false;
 

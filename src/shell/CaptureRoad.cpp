@@ -15,7 +15,8 @@
 
 namespace vesk {
 
-CaptureRoad::CaptureRoad(RoadServices &services, EditorHost &editors) : mServices(services), mEditors(editors) {}
+CaptureRoad::CaptureRoad(RoadServices &services, EditorHost &editors)
+    : mServices(services), mEditors(editors) {}
 
 CaptureRoad::~CaptureRoad() = default;
 
@@ -27,9 +28,13 @@ bool CaptureRoad::regionSelectorShowing() const {
   return mCaptureControl && mCaptureControl->regionSelectorShowing();
 }
 
-bool CaptureRoad::currentlyRecording() const { return mCaptureControl && mCaptureControl->isCapturingVideo(); }
+bool CaptureRoad::currentlyRecording() const {
+  return mCaptureControl && mCaptureControl->isCapturingVideo();
+}
 
-std::expected<QString, QString> CaptureRoad::imageFilePath() { return mServices.bin->tempImageFilepath(); }
+std::expected<QString, QString> CaptureRoad::imageFilePath() {
+  return mServices.bin->tempImageFilepath();
+}
 
 std::expected<QString, QString> CaptureRoad::videoFilePath(const QString &format) {
   auto path = mServices.bin->tempVideoFilepath(format);
@@ -61,14 +66,17 @@ void CaptureRoad::captureFinished(const CaptureResult &result) {
 
 void CaptureRoad::imageCaptured(const CaptureResult &result) {
   const QRectF &rect = result.rect;
-  HVLogWithPrefix(LogCategory::UI, "OrvaneController: captureImageWithRect (%2.1f,%2.1f  %2.1f,%2.1f)", rect.x(),
+  HVLogWithPrefix(LogCategory::UI,
+                  "OrvaneController: captureImageWithRect (%2.1f,%2.1f  %2.1f,%2.1f)", rect.x(),
                   rect.y(), rect.width(), rect.height());
   if (!result.kept) {
     // Nothing opens on a capture that was not written; the user learns why.
-    HVLogWithPrefix(LogCategory::Error, "OrvaneController: the capture was not saved: %s", qPrintable(result.error));
+    HVLogWithPrefix(LogCategory::Error, "OrvaneController: the capture was not saved: %s",
+                    qPrintable(result.error));
     release(result.file);
     mServices.presenter().showAlertMessage(
-        localizedString("Your capture could not be saved.", "Vesk") + QStringLiteral("\n\n") + result.error,
+        localizedString("Your capture could not be saved.", "Vesk") + QStringLiteral("\n\n") +
+            result.error,
         localizedString("Capture Not Saved", "Vesk"));
     return;
   }
@@ -78,9 +86,11 @@ void CaptureRoad::imageCaptured(const CaptureResult &result) {
 void CaptureRoad::videoCaptured(const CaptureResult &result) {
   const QRectF &rect = result.rect;
   const QString &path = result.file;
-  HVLogWithPrefix(LogCategory::UI, "OrvaneController: videoCaptureFinishedWithRect:\"%s\" (%s)  (%2.1f,%2.1f  %2.1f,%2.1f)",
-                  qPrintable(path), result.kept ? "goodRecording" : "not goodRecording", rect.x(), rect.y(),
-                  rect.width(), rect.height());
+  HVLogWithPrefix(
+      LogCategory::UI,
+      "OrvaneController: videoCaptureFinishedWithRect:\"%s\" (%s)  (%2.1f,%2.1f  %2.1f,%2.1f)",
+      qPrintable(path), result.kept ? "goodRecording" : "not goodRecording", rect.x(), rect.y(),
+      rect.width(), rect.height());
   if (!result.kept) {
     // A cancel, a redo or a recording that failed (the recording has already told the user why)
     // leaves nothing in New Captures and opens nothing.
@@ -89,10 +99,12 @@ void CaptureRoad::videoCaptured(const CaptureResult &result) {
   }
   if (const QFileInfo movie(path); !movie.isFile() || movie.size() == 0) {
     // A stop reported as good must still have left a movie; an editor on no file could only fail.
-    HVLogWithPrefix(LogCategory::Error, "OrvaneController: the recording left no movie at %s", qPrintable(path));
+    HVLogWithPrefix(LogCategory::Error, "OrvaneController: the recording left no movie at %s",
+                    qPrintable(path));
     release(path);
-    mServices.presenter().showAlertMessage(localizedString("Your recording could not be saved.", "Vesk"),
-                                           localizedString("Recording Not Saved", "Vesk"));
+    mServices.presenter().showAlertMessage(
+        localizedString("Your recording could not be saved.", "Vesk"),
+        localizedString("Recording Not Saved", "Vesk"));
     return;
   }
   mEditors.openVideoInEditor(path, result.truncated, rect.size(), rect.topLeft(), result.poster);

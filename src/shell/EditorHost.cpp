@@ -20,7 +20,8 @@
 
 namespace vesk {
 
-EditorHost::EditorHost(RoadServices &services, ShareRoad &share) : mServices(services), mShare(share) {}
+EditorHost::EditorHost(RoadServices &services, ShareRoad &share)
+    : mServices(services), mShare(share) {}
 
 EditorHost::~EditorHost() { closeAll(); }
 
@@ -40,7 +41,9 @@ void EditorHost::openVideoInEditor(const QString &path, bool truncated, QSizeF s
   capture->setSize(size);
   capture->setThumbNail(thumbnail);
   addEditor(VideoEditorController::initWithCapture(
-      capture, origin, truncated ? VideoEditorController::Truncated::Yes : VideoEditorController::Truncated::No, this));
+      capture, origin,
+      truncated ? VideoEditorController::Truncated::Yes : VideoEditorController::Truncated::No,
+      this));
 }
 
 void EditorHost::openBinImageInEditor(const CaptureInfo::Ptr &capture) {
@@ -68,14 +71,15 @@ void EditorHost::releaseEditor(ClippingEditorController *editor) {
   closing->deleteLater();
 }
 
-void EditorHost::shareCapture(const CaptureInfo::Ptr &capture, const QString &profileGUID, bool isDirty,
-                              ClippingEditorController *sender) {
+void EditorHost::shareCapture(const CaptureInfo::Ptr &capture, const QString &profileGUID,
+                              bool isDirty, ClippingEditorController *sender) {
   if (!capture) return;
   const QSizeF size = capture->size();
-  HVLogWithPrefix(LogCategory::UI, "OrvaneController: shareClippingTo:\"%s\" (%s) thumb:%x (%2.1f,%2.1f)",
+  HVLogWithPrefix(LogCategory::UI,
+                  "OrvaneController: shareClippingTo:\"%s\" (%s) thumb:%x (%2.1f,%2.1f)",
                   qPrintable(capture->filePath()), isDirty ? "dirty" : "unchanged",
                   unsigned(capture->thumbNail().cacheKey()), size.width(), size.height());
-  const CaptureInfo::Ptr record = capture;   // kept alive for this call
+  const CaptureInfo::Ptr record = capture;  // kept alive for this call
   record->setIsDirty(isDirty);
   // A new or changed capture is shared only once it is safely in the history: when it cannot be
   // added the user is told, and the editor stays open with its file.
@@ -87,7 +91,8 @@ void EditorHost::shareCapture(const CaptureInfo::Ptr &capture, const QString &pr
 }
 
 void EditorHost::editorDoneWithFilePath(const QString &filePath, ClippingEditorController *sender) {
-  HVLogWithPrefix(LogCategory::UI, "OrvaneController: editorDoneWithFilePath \"%s\"", qPrintable(filePath));
+  HVLogWithPrefix(LogCategory::UI, "OrvaneController: editorDoneWithFilePath \"%s\"",
+                  qPrintable(filePath));
   releaseEditor(sender);
   if (mServices.bin->historyIsAvailable()) mServices.bin->editFinished(filePath);
 }
@@ -103,7 +108,8 @@ bool EditorHost::needsUpdate() const { return mServices.needsUpdate(); }
 
 bool EditorHost::framixIsInstalled() const { return FramixApplication::isInstalled(); }
 
-bool EditorHost::openCaptureInFramix(const CaptureInfo::Ptr &capture, ClippingEditorController *sender) {
+bool EditorHost::openCaptureInFramix(const CaptureInfo::Ptr &capture,
+                                     ClippingEditorController *sender) {
   const QString entry = FramixApplication::desktopEntryPath();
   if (!capture || entry.isEmpty()) {
     // The Framix button shows only while Framix is installed.
@@ -117,7 +123,8 @@ bool EditorHost::openCaptureInFramix(const CaptureInfo::Ptr &capture, ClippingEd
     HVLogWithPrefix(LogCategory::Error, "OrvaneController: Framix did not take %s: %s",
                     qPrintable(capture->filePath()), qPrintable(opened.error()));
     mServices.presenter().showAlertMessage(
-        localizedString("Your capture could not be opened in Framix. It is still open in the editor.", "Vesk") +
+        localizedString(
+            "Your capture could not be opened in Framix. It is still open in the editor.", "Vesk") +
             QStringLiteral("\n\n") + opened.error(),
         localizedString("Framix", "Vesk"));
     return false;

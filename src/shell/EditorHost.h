@@ -28,12 +28,15 @@ class EditorHost : public ClippingEditorDelegate {
   // coordinates).
   void openImageInEditor(const QString &path, QSizeF size, QPointF origin);
   // A finished recording in the video preview editor.
-  void openVideoInEditor(const QString &path, bool truncated, QSizeF size, QPointF origin, const QImage &thumbnail);
+  void openVideoInEditor(const QString &path, bool truncated, QSizeF size, QPointF origin,
+                         const QImage &thumbnail);
   // History captures reopened.
   void openBinImageInEditor(const CaptureInfo::Ptr &capture);
   void openBinVideoInEditor(const CaptureInfo::Ptr &capture);
   // The open editors, in opening order.
-  const std::vector<std::unique_ptr<ClippingEditorController>> &clippingEditors() const { return mClippingEditors; }
+  const std::vector<std::unique_ptr<ClippingEditorController>> &clippingEditors() const {
+    return mClippingEditors;
+  }
   bool editorsAreOpen() const { return !mClippingEditors.empty(); }
   // Closes every editor (the application is quitting).
   void closeAll();
@@ -46,7 +49,8 @@ class EditorHost : public ClippingEditorDelegate {
   void displayToastWithTitle(const QString &title, const QString &description) override;
   bool needsUpdate() const override;
   bool framixIsInstalled() const override;
-  bool openCaptureInFramix(const CaptureInfo::Ptr &capture, ClippingEditorController *sender) override;
+  bool openCaptureInFramix(const CaptureInfo::Ptr &capture,
+                           ClippingEditorController *sender) override;
 
  private:
   void addEditor(std::unique_ptr<ClippingEditorController> editor);

@@ -15,12 +15,17 @@
 
 namespace vesk {
 
-HistoryRoad::HistoryRoad(RoadServices &services, EditorHost &editors, ShareRoad &share, LauncherLink &launcher)
+HistoryRoad::HistoryRoad(RoadServices &services, EditorHost &editors, ShareRoad &share,
+                         LauncherLink &launcher)
     : mServices(services), mEditors(editors), mShare(share), mLauncher(launcher) {}
 
-void HistoryRoad::openBinImageInEditor(const CaptureInfo::Ptr &capture) { mEditors.openBinImageInEditor(capture); }
+void HistoryRoad::openBinImageInEditor(const CaptureInfo::Ptr &capture) {
+  mEditors.openBinImageInEditor(capture);
+}
 
-void HistoryRoad::openBinVideoInEditor(const CaptureInfo::Ptr &capture) { mEditors.openBinVideoInEditor(capture); }
+void HistoryRoad::openBinVideoInEditor(const CaptureInfo::Ptr &capture) {
+  mEditors.openBinVideoInEditor(capture);
+}
 
 void HistoryRoad::shareFromBin(const CaptureInfo::Ptr &capture) {
   if (capture) mShare.share(capture);
@@ -41,14 +46,16 @@ void HistoryRoad::deleteSharedItems(const QList<BinItem::Ptr> &items) {
 
 QRectF HistoryRoad::animationDestFrameNearSun() { return mLauncher.animationDestFrameNearSun(); }
 
-void HistoryRoad::removeDeletedCapture(const CaptureInfo::Ptr &capture, DeletedAtDestination deleted) {
+void HistoryRoad::removeDeletedCapture(const CaptureInfo::Ptr &capture,
+                                       DeletedAtDestination deleted) {
   Bin &bin = *mServices.bin;
   if (!capture || !bin.historyIsAvailable()) {
     return;
   }
   if (mServices.needsUpdate()) {
     mServices.presenter().showAlertMessage(
-        localizedString("An update to Vesk is available.  Vesk needs this update in order to delete.", "Vesk"),
+        localizedString(
+            "An update to Vesk is available.  Vesk needs this update in order to delete.", "Vesk"),
         localizedString("Update Required", "Vesk"));
     const BinItem::Ptr item = bin.existingItemForMedia(capture->filePath());
     if (deleted == DeletedAtDestination::Yes && item) {
@@ -61,7 +68,8 @@ void HistoryRoad::removeDeletedCapture(const CaptureInfo::Ptr &capture, DeletedA
       record->setIsAlreadyShared(false);
       record->setIsSharedToInternet(false);
       if (!bin.updateBinInfoAfterShare(record->filePath())) {
-        HVLogWithPrefix(LogCategory::Error, "OrvaneController: could not record that %s is no longer shared",
+        HVLogWithPrefix(LogCategory::Error,
+                        "OrvaneController: could not record that %s is no longer shared",
                         qPrintable(capture->filePath()));
       }
     }

@@ -17,7 +17,8 @@ class HistoryRoad : public BinProtocol {
   // Whether a capture removed at its destination is also removed from the history.
   enum class DeletedAtDestination { No, Yes };
 
-  HistoryRoad(RoadServices &services, EditorHost &editors, ShareRoad &share, LauncherLink &launcher);
+  HistoryRoad(RoadServices &services, EditorHost &editors, ShareRoad &share,
+              LauncherLink &launcher);
 
   // BinProtocol.
   void openBinImageInEditor(const CaptureInfo::Ptr &capture) override;

@@ -38,8 +38,10 @@ void LauncherLink::createMoreBall() {
 }
 
 void LauncherLink::createLauncher() {
-  mDebugSettings->setSkipSplashScreenHandler([](bool skip) { SunLauncher::setSkipSplashScreen(skip); });
-  mSunLauncher = std::make_unique<SunLauncher>(*this, mEnv.defaults, SunLauncher::HideUpdateMenuItem::Yes);
+  mDebugSettings->setSkipSplashScreenHandler(
+      [](bool skip) { SunLauncher::setSkipSplashScreen(skip); });
+  mSunLauncher =
+      std::make_unique<SunLauncher>(*this, mEnv.defaults, SunLauncher::HideUpdateMenuItem::Yes);
 }
 
 bool LauncherLink::usingStatusMenu() const {
@@ -81,8 +83,10 @@ QRectF LauncherLink::animationDestFrameNearSun() {
   }
   int xOrientation = 0, yOrientation = 0;
   const QPointF sun = mSunLauncher->getLauncherScreenPos(xOrientation, yOrientation);
-  const QPointF centre(sun.x() + kNearSunDistance * xOrientation, sun.y() + kNearSunDistance * yOrientation);
-  return QRectF(centre.x() - kNearSunSize / 2, centre.y() - kNearSunSize / 2, kNearSunSize, kNearSunSize);
+  const QPointF centre(sun.x() + kNearSunDistance * xOrientation,
+                       sun.y() + kNearSunDistance * yOrientation);
+  return QRectF(centre.x() - kNearSunSize / 2, centre.y() - kNearSunSize / 2, kNearSunSize,
+                kNearSunSize);
 }
 
 void LauncherLink::menuBarSettingChanged() {

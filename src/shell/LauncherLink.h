@@ -86,8 +86,8 @@ class LauncherLink : public QObject, public LauncherProtocol, public MoreBallPro
   std::unique_ptr<DebugSettings> mDebugSettings;
   std::unique_ptr<MoreBall> mMoreBall;
   std::unique_ptr<SunLauncher> mSunLauncher;
-  std::optional<KeyCombo> mCaptureHotKey;   // the capture key while it is grabbed
-  bool mHotKeyHandlerInstalled = false;     // once installed, kept for the life of the link
+  std::optional<KeyCombo> mCaptureHotKey;  // the capture key while it is grabbed
+  bool mHotKeyHandlerInstalled = false;    // once installed, kept for the life of the link
 };
 
 }  // namespace vesk

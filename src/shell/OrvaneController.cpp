@@ -61,7 +61,8 @@ bool OrvaneController::applicationShouldHandleReopen() {
 void OrvaneController::showAlreadyRunningWindow() {
   const auto kind = mLauncher.usingStatusMenu() ? AlreadyRunningWindow::Kind::StatusMenu
                                                 : AlreadyRunningWindow::Kind::Sun;
-  if (!mAlreadyRunningWindow || static_cast<AlreadyRunningWindow *>(mAlreadyRunningWindow.data())->kind() != kind) {
+  if (!mAlreadyRunningWindow ||
+      static_cast<AlreadyRunningWindow *>(mAlreadyRunningWindow.data())->kind() != kind) {
     delete mAlreadyRunningWindow.data();
     mAlreadyRunningWindow = new AlreadyRunningWindow(kind);
   }

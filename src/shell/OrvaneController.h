@@ -112,7 +112,8 @@ class OrvaneController : public QObject, public UpdateResponseProtocol {
   bool currentlyRecording() const override { return mCapture.currentlyRecording(); }
 
   // Proxy logins for network code (any thread).
-  std::optional<ProxyCredentials> getCredentialsForProxy(const QString &proxyName, bool needsDomain);
+  std::optional<ProxyCredentials> getCredentialsForProxy(const QString &proxyName,
+                                                         bool needsDomain);
   void clearCredentialsForProxy(const QString &proxyName);
   std::optional<ProxyCredentials> proxyCredentials(const QString &proxyName) const;
 
@@ -127,7 +128,7 @@ class OrvaneController : public QObject, public UpdateResponseProtocol {
   ShareMonitorPresenter &presenter();
 
   Environment mEnv;
-  std::unique_ptr<ShareMonitorPresenter> mOwnPresenter;   // when the environment gives none
+  std::unique_ptr<ShareMonitorPresenter> mOwnPresenter;  // when the environment gives none
   // The destinations, registered before anything reads a profile or a button.
   std::unique_ptr<ProfileLoader> mProfileLoader;
   std::unique_ptr<ShareHandlerRegistry> mShareHandlers;
@@ -145,7 +146,8 @@ class OrvaneController : public QObject, public UpdateResponseProtocol {
   EditorHost mEditors;
   ProxyCredentialStore mProxyCredentials;
   // The first run's steps still to come, and the one running.
-  std::vector<std::function<std::unique_ptr<FirstRunStep>(std::function<void(bool)>)>> mFirstRunSteps;
+  std::vector<std::function<std::unique_ptr<FirstRunStep>(std::function<void(bool)>)>>
+      mFirstRunSteps;
   std::unique_ptr<FirstRunStep> mFirstRun;
   bool mIsSetUp = false;
   QPointer<QWidget> mAlreadyRunningWindow;

@@ -24,7 +24,8 @@ void OrvaneController::nextFirstRunStep() {
     if (!goOn) return;
     // The step is still on the stack: it goes once its call has returned.
     QMetaObject::invokeMethod(
-        this, [this, step = std::shared_ptr<FirstRunStep>(std::move(mFirstRun))] {}, Qt::QueuedConnection);
+        this, [this, step = std::shared_ptr<FirstRunStep>(std::move(mFirstRun))] {},
+        Qt::QueuedConnection);
     nextFirstRunStep();
   });
 }

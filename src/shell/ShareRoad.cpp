@@ -27,7 +27,10 @@ namespace vesk {
 
 ShareRoad::ShareRoad(RoadServices &services, HistoryRoad &history, LauncherLink &launcher,
                      UsageDataReporter sendUsageData)
-    : mServices(services), mHistory(history), mLauncher(launcher), mSendUsageData(std::move(sendUsageData)) {}
+    : mServices(services),
+      mHistory(history),
+      mLauncher(launcher),
+      mSendUsageData(std::move(sendUsageData)) {}
 
 ShareRoad::~ShareRoad() {
   // The share threads first, which may still hand completions to the monitor; the monitor last.
@@ -43,9 +46,11 @@ void ShareRoad::createShareMonitor(ShareMonitorUploadDisplay *uploadDisplay) {
 
 ShareManager2 &ShareRoad::shareManager() {
   if (!mShareManager) {
-    mShareManager = std::make_unique<ShareManager2>(
-        *mServices.profileManager, *mServices.shareHandlers,
-        [this](const QString &message, const QString &title) { mServices.presenter().showAlertMessage(message, title); });
+    mShareManager =
+        std::make_unique<ShareManager2>(*mServices.profileManager, *mServices.shareHandlers,
+                                        [this](const QString &message, const QString &title) {
+                                          mServices.presenter().showAlertMessage(message, title);
+                                        });
   }
   return *mShareManager;
 }
@@ -65,10 +70,11 @@ bool ShareRoad::addCaptureToHistory(const CaptureInfo::Ptr &capture, const QStri
   if (added) {
     return true;
   }
-  HVLogWithPrefix(LogCategory::Error, "OrvaneController: %s was not added to the history: %s", qPrintable(before),
-                  qPrintable(added.error()));
+  HVLogWithPrefix(LogCategory::Error, "OrvaneController: %s was not added to the history: %s",
+                  qPrintable(before), qPrintable(added.error()));
   mServices.presenter().showAlertMessage(
-      localizedString("Your capture could not be added to your History, so it was not shared. It is still open in "
+      localizedString("Your capture could not be added to your History, so it was not shared. It "
+                      "is still open in "
                       "the editor.",
                       "Vesk") +
           QStringLiteral("\n\n") + added.error(),
@@ -80,7 +86,8 @@ void ShareRoad::share(const CaptureInfo::Ptr &capture) {
   VeskToastManager::sharedManager().closeCurrentToast();
   if (mServices.needsUpdate()) {
     mServices.presenter().showAlertMessage(
-        localizedString("An update to Vesk is available.  Vesk needs this update in order to share.  Your capture "
+        localizedString("An update to Vesk is available.  Vesk needs this update in order to "
+                        "share.  Your capture "
                         "is in your history.",
                         "Vesk"),
         localizedString("Update Required", "Vesk"));
@@ -95,12 +102,13 @@ void ShareRoad::shareCompletedMainThread(const CaptureInfo::Ptr &capture) {
 
 void ShareRoad::shareCompleted(const CaptureInfo::Ptr &capture) {
   if (!capture) return;
-  HVLogWithPrefix(LogCategory::Verbose, "share completed : url = %s mediaSetId= %s", qPrintable(capture->url()),
-                  qPrintable(capture->filePath()));
+  HVLogWithPrefix(LogCategory::Verbose, "share completed : url = %s mediaSetId= %s",
+                  qPrintable(capture->url()), qPrintable(capture->filePath()));
   // The history item takes the link and the shared flags.
   Bin &bin = *mServices.bin;
   if (!bin.historyIsAvailable() || !bin.updateBinInfoAfterShare(capture->filePath())) {
-    HVLogWithPrefix(LogCategory::Error, "OrvaneController: the history did not record the share of %s",
+    HVLogWithPrefix(LogCategory::Error,
+                    "OrvaneController: the history did not record the share of %s",
                     qPrintable(capture->filePath()));
   }
   const Profile::Ptr profile = mServices.profileManager->profileForGUID(capture->profileGUID());
@@ -110,7 +118,8 @@ void ShareRoad::shareCompleted(const CaptureInfo::Ptr &capture) {
   if (profile) {
     const QSizeF size = capture->size();
     HVLogWithPrefix(LogCategory::Beta, "Shared to:%s kind:%s type:%s size:%2.3f,%2.3f",
-                    qPrintable(profile->profileName()), qPrintable(QFileInfo(capture->filePath()).suffix()),
+                    qPrintable(profile->profileName()),
+                    qPrintable(QFileInfo(capture->filePath()).suffix()),
                     profile->isEmbed() ? "Embed" : "URL", size.width(), size.height());
   }
   displaySuccessToast(capture, profile);
@@ -125,7 +134,9 @@ void ShareRoad::displaySuccessToast(const CaptureInfo::Ptr &capture, const Profi
       profile ? std::nullopt : mServices.profileLoader->profileClassNamed(name);
   const ShareSuccessToast toast = ShareSuccessToast::forShare({
       .destinationName = name,
-      .texts = profile ? profile->profileClass().successToast : named ? named->successToast : SuccessToastTexts{},
+      .texts = profile ? profile->profileClass().successToast
+               : named ? named->successToast
+                       : SuccessToastTexts{},
       .isEmbed = profile && profile->isEmbed(),
       .resultType = profile ? profile->resultType() : ResultTypeKind::None,
       .url = capture->url(),
@@ -135,8 +146,11 @@ void ShareRoad::displaySuccessToast(const CaptureInfo::Ptr &capture, const Profi
 }
 
 void ShareRoad::deleteItemWithCaptureInfoMainThread(const CaptureInfo::Ptr &capture) {
-  MainThread::run([this, capture] { mHistory.removeDeletedCapture(capture, HistoryRoad::DeletedAtDestination::Yes); },
-                  MainThread::Wait::Yes);
+  MainThread::run(
+      [this, capture] {
+        mHistory.removeDeletedCapture(capture, HistoryRoad::DeletedAtDestination::Yes);
+      },
+      MainThread::Wait::Yes);
 }
 
 void ShareRoad::deleteItemWithCapture(const CaptureInfo::Ptr &capture) {

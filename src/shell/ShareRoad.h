@@ -26,10 +26,12 @@ struct RoadServices;
 class ShareRoad : public ShareManagerObserver {
  public:
   // Reports a completed share for the usage statistics.
-  using UsageDataReporter = std::function<void(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile)>;
+  using UsageDataReporter =
+      std::function<void(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile)>;
 
   // `history` is only called when a delete ends, so it may be made after this road.
-  ShareRoad(RoadServices &services, HistoryRoad &history, LauncherLink &launcher, UsageDataReporter sendUsageData);
+  ShareRoad(RoadServices &services, HistoryRoad &history, LauncherLink &launcher,
+            UsageDataReporter sendUsageData);
   ~ShareRoad() override;
 
   // At the set-up: uploads show their progress on `uploadDisplay` (may be null).

@@ -12,8 +12,8 @@ ShareSuccessToast ShareSuccessToast::forShare(const Share &share) {
 
   const char *description =
       share.isEmbed && texts.embedDescription ? texts.embedDescription : texts.linkDescription;
-  toast.description = localizedString(description ? description : "Your capture has been successfully uploaded.",
-                                       "Vesk");
+  toast.description = localizedString(
+      description ? description : "Your capture has been successfully uploaded.", "Vesk");
 
   // An image put on the clipboard has nothing to link to, whatever link the record carries.
   if (!share.url.isEmpty() && share.resultType != ResultTypeKind::ClipboardImage) {

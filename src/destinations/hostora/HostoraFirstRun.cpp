@@ -9,7 +9,8 @@ namespace vesk {
 HostoraFirstRun::HostoraFirstRun(std::function<void(bool goOn)> done)
     : mHandler(std::make_shared<HostoraLoginHandler>()), mDone(std::move(done)) {
   HVLogWithPrefix(LogCategory::Normal, "First run: introduction and account window");
-  mHandler->showIntroTutorial([this](HostoraAccountWindowDriver &window) { introTutorialDone(window); });
+  mHandler->showIntroTutorial(
+      [this](HostoraAccountWindowDriver &window) { introTutorialDone(window); });
 }
 
 void HostoraFirstRun::introTutorialDone(HostoraAccountWindowDriver &window) {
