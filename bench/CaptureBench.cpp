@@ -103,10 +103,12 @@ struct Server {
   }
 };
 
-struct NullController : vesk::CaptureControlProtocol {
-  void captureRegionSelected(const QRectF &) override {}
-  void captureImageWithRect(const QRectF &) override {}
-  void userCanceledSelection() override {}
+struct NullController : vesk::CaptureControlProtocol, vesk::CaptureFileNamer {
+  void captureFinished(const vesk::CaptureResult &) override {}
+  std::expected<QString, QString> imageFilePath() override { return std::unexpected(QStringLiteral("no files")); }
+  std::expected<QString, QString> videoFilePath(const QString &) override {
+    return std::unexpected(QStringLiteral("no files"));
+  }
 };
 
 std::unique_ptr<DesktopPicture> gPicture;
@@ -163,7 +165,7 @@ constexpr int kLongIdleMs = 8000;
 
 void BM_HotKeyToFrozenSelector(benchmark::State &state) {
   NullController parent;
-  vesk::CaptureControl control(parent);
+  vesk::CaptureControl control(parent, parent);
   idle(kStartUpIdleMs);
   state.counters["first_ms"] = captureOnce(control);
   cancel(control);

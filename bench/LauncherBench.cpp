@@ -14,9 +14,9 @@
 
 #include "core/DefaultsKeys.h"
 #include "platform/UserDefaults.h"
-#include "shell/LauncherProtocol.h"
-#include "shell/SunLauncher.h"
-#include "shell/SunView.h"
+#include "launcher/LauncherProtocol.h"
+#include "launcher/SunLauncher.h"
+#include "launcher/SunView.h"
 
 namespace {
 

@@ -5,6 +5,9 @@
 #include "capture/controls/RecordControl.h"
 #include "capture/frame/RecordingFrameController.h"
 #include "capture/webcam/WebcamFrameCompositor.h"
+#include "log/HVLog.h"
+#include "core/ApplicationDefaults.h"
+#include "core/DefaultsKeys.h"
 #include "core/Localization.h"
 #include "log/HVLog.h"
 #include "platform/AtomicFile.h"
@@ -33,14 +36,16 @@ CaptureSources withWebcam(CaptureSources sources, std::shared_ptr<const WebcamCo
 
 }  // namespace
 
-CaptureControl::CaptureControl(CaptureControlProtocol &parent, QObject *owner)
-    : CaptureControl(parent, CaptureSources::system(), RecordingServices::system(), std::nullopt, std::nullopt, owner) {}
+CaptureControl::CaptureControl(CaptureControlProtocol &parent, CaptureFileNamer &files, QObject *owner)
+    : CaptureControl(parent, files, CaptureSources::system(), RecordingServices::system(), std::nullopt, std::nullopt,
+                     owner) {}
 
-CaptureControl::CaptureControl(CaptureControlProtocol &parent, CaptureSources sources, RecordingServices services,
-                               std::optional<WebcamServices> webcam, std::optional<AudioDeviceServices> audio,
-                               QObject *owner)
+CaptureControl::CaptureControl(CaptureControlProtocol &parent, CaptureFileNamer &files, CaptureSources sources,
+                               RecordingServices services, std::optional<WebcamServices> webcam,
+                               std::optional<AudioDeviceServices> audio, QObject *owner)
     : QObject(owner),
       mParent(parent),
+      mFiles(files),
       mRegionSelector(std::make_unique<OrvaneRegionSelector>()),
       mWebcam(std::make_unique<WebcamOverlay>(*this, UserDefaults::standard(),
                                               webcam.value_or(WebcamServices::system(UserDefaults::standard())))),
@@ -108,8 +113,8 @@ void CaptureControl::regionSelected(const QRectF &rect) {
     userCancelledSelection();
     return;
   }
+  mReleasedRect = rect;
   chooseCaptureType(rect);
-  mParent.captureRegionSelected(rect);
 }
 
 void CaptureControl::regionCanceled() { userCancelledSelection(); }
@@ -126,43 +131,55 @@ QRectF CaptureControl::selectionWillChange(const QRectF &proposed) {
   return proposed;
 }
 
-void CaptureControl::captureImageFromScreenImagesArray(const QRectF &rect) {
-  mCurrentPNGData.reset();
+std::expected<QByteArray, QString> CaptureControl::encodeSelection(const QRectF &rect) {
+  if (mWebcam->webcamOn()) {
+    // The image is the overlay as composed, without its instructions.
+    mWebcam->showInstructions(false);
+    auto png = PngWriter::encode(mWebcam->snapshotImage());
+    mRegionSelector->setViewsToShowSelectionRect(false);
+    mWebcam->closeWebcamWindow();
+    if (png) return png;
+  }
   auto image = FrozenScreens::crop(rect, mRegionSelector->arrayScreenImages());
   if (!image) {
     HVLogWithPrefix(LogCategory::Error, "CC could not crop the frozen displays: %s", qPrintable(image.error()));
-    return;
+    return std::unexpected(image.error());
   }
   auto png = PngWriter::encode(*image);
   if (!png) {
     HVLogWithPrefix(LogCategory::Error, "CC could not encode the capture: %s", qPrintable(png.error()));
-    return;
   }
-  mCurrentPNGData = *std::move(png);
+  return png;
 }
 
-std::expected<void, QString> CaptureControl::saveCurrentImageToFile(const QString &path) {
-  if (!mCurrentPNGData) return std::unexpected(QStringLiteral("no captured image to save"));
-  if (auto written = AtomicFile::write(path, *mCurrentPNGData, 0600); !written) {
-    HVLogWithPrefix(LogCategory::Error, "CC could not write the captured image to %s: %s", qPrintable(path),
-                    qPrintable(written.error()));
-    return written;
+CaptureResult CaptureControl::writeImage(const QRectF &rect) {
+  CaptureResult result{.kind = CaptureResult::Kind::Image, .rect = rect};
+  const auto png = encodeSelection(mReleasedRect);
+  if (!png) {
+    result.error = QStringLiteral("no captured image to save");
+    return result;
   }
-  HVLogWithPrefix(LogCategory::UI, "CC Captured image to temp file %s", qPrintable(path));
-  return {};
+  const auto path = mFiles.imageFilePath();
+  if (!path) {
+    result.error = path.error();
+    return result;
+  }
+  result.file = *path;
+  if (auto written = AtomicFile::write(*path, *png, 0600); !written) {
+    HVLogWithPrefix(LogCategory::Error, "CC could not write the captured image to %s: %s", qPrintable(*path),
+                    qPrintable(written.error()));
+    result.error = written.error();
+    return result;
+  }
+  HVLogWithPrefix(LogCategory::UI, "CC Captured image to temp file %s", qPrintable(*path));
+  result.kept = true;
+  return result;
 }
 
 void CaptureControl::captureSelectorImage() { userWantsToCaptureImage(); }
 
 void CaptureControl::userWantsToCaptureImage() {
-  if (mWebcam->webcamOn()) {
-    // The image is the overlay as composed, without its instructions.
-    mWebcam->showInstructions(false);
-    if (auto png = PngWriter::encode(mWebcam->snapshotImage())) mCurrentPNGData = *std::move(png);
-    mRegionSelector->setViewsToShowSelectionRect(false);
-    mWebcam->closeWebcamWindow();
-  }
-  mParent.captureImageWithRect(mRegionSelector->rectCurrentSelection());
+  mParent.captureFinished(writeImage(mRegionSelector->rectCurrentSelection()));
   fade(1.0, 0.0);
 }
 
@@ -176,7 +193,17 @@ void CaptureControl::userWantsToCaptureVideo() {
   endSelectionMode();
   mCaptureRect = rect;
   mStartedSomeVideoCapture = true;
-  mParent.captureVideoWithRect(rect);
+  HVLogWithPrefix(LogCategory::UI, "CC captureVideoWithRect (%2.1f,%2.1f  %2.1f,%2.1f)", rect.x(), rect.y(),
+                  rect.width(), rect.height());
+  // MPEG-4 is recorded as a QuickTime movie and converted when the recording stops.
+  UserDefaults &defaults = UserDefaults::standard();
+  const bool mpeg4 = videoFormatFromStored(defaults.integerForKey(OvlUDPrefFormat)) == VideoFormat::MPEG4;
+  if (!mpeg4) defaults.setInteger(storedVideoFormat(VideoFormat::SWF), OvlUDPrefFormat);
+  const QString format = mpeg4 ? QStringLiteral("mp4") : QStringLiteral("swf");
+  const auto path = mFiles.videoFilePath(format);
+  if (!path) HVLogWithPrefix(LogCategory::Error, "CC no file for the recording: %s", qPrintable(path.error()));
+  // Without a path the recording is reported as failed at once.
+  startCaptureVideoToFile(path.value_or(QString()), format, rect, true);
 }
 
 QImage CaptureControl::stillOfCaptureRect() const {
@@ -254,7 +281,7 @@ void CaptureControl::redoRecording() {
   mRegionSelectorShowing = true;
   mRegionSelector->captureScreenImages();
   mRegionSelector->captureWindowRects();
-  captureImageFromScreenImagesArray(mCaptureRect);
+  mReleasedRect = mCaptureRect;
   mRegionSelector->setRectCurrentSelection(mCaptureRect);
   mRegionSelector->startSelecting(RegionSelectionModel::Start::KeepSelection);
   fade(0.0, 1.0);
@@ -286,7 +313,12 @@ void CaptureControl::videoRecordingFinished(const QRectF &rect, const VideoRecor
   mFetchThumbnailAfterCountdown = false;
   HVLogWithPrefix(LogCategory::UI, "CC recording finished %s (%s%s)", qPrintable(result.path),
                   result.success ? "success" : "no movie", result.truncated ? ", truncated" : "");
-  mParent.videoCaptureFinishedWithRect(rect, result);
+  mParent.captureFinished({.kind = CaptureResult::Kind::Video,
+                           .rect = rect,
+                           .file = result.path,
+                           .kept = result.success,
+                           .truncated = result.truncated,
+                           .poster = mSwfThumbnail});
 }
 
 void CaptureControl::captureSelectorRedo() { redoSelecting(); }
@@ -295,7 +327,7 @@ void CaptureControl::redoSelecting() {
   HVLogWithPrefix(LogCategory::UI, "CC redoSelecting");
   mWebcam->closeWebcamWindow();
   mCaptureSelectorController->close();
-  mCurrentPNGData.reset();
+  mReleasedRect = {};
   mRegionSelector->setRectCurrentSelection({});
   mRegionSelector->invalidateCursorRectsForAllViews();
   mRegionSelector->startSelecting();
@@ -306,7 +338,7 @@ void CaptureControl::captureSelectorCancel() { userCancelledSelection(); }
 void CaptureControl::userCancelledSelection() {
   mWebcam->closeWebcamWindow();
   mStartedSomeVideoCapture = false;
-  mParent.userCanceledSelection();
+  mParent.captureFinished({.kind = CaptureResult::Kind::Cancelled});
   endSelectionMode();
 }
 
@@ -317,9 +349,8 @@ void CaptureControl::endSelectionMode() {
   mRegionSelector->endSelecting();
   mCaptureSelectorController->window()->setWindowOpacity(1.0);
   mCaptureSelectorController->close();
-  // The frozen displays and the kept image are of no use once the selection is over.
+  // The frozen displays are of no use once the selection is over.
   mRegionSelector->dumpCachedData();
-  mCurrentPNGData.reset();
 }
 
 bool CaptureControl::selectionSpansDisplays() {

@@ -24,10 +24,12 @@ class RecordingFrameController;
 
 // Runs a capture from the hot key to the chosen region and, for a video, from the countdown to the
 // finished movie: freezes the displays, runs the region selector, shows the capture-type panel
-// beside a released selection, keeps the region cropped from the frozen displays as PNG data,
-// lays the webcam overlay over the region when asked, and while recording shows the recording
-// frame with its "3", "2", "1" countdown and the record bar. Every outcome goes to the application
-// controller through CaptureControlProtocol. One for the life of the program. GUI thread only.
+// beside a released selection, lays the webcam overlay over the region when asked, and while
+// recording shows the recording frame with its "3", "2", "1" countdown and the record bar. Once
+// "Capture an Image" is chosen it crops the frozen displays (or takes the webcam composition),
+// encodes the PNG and writes it where the file-namer says; a recording goes to the namer's name
+// for its format. Every capture ends in one CaptureResult to CaptureControlProtocol. One for the
+// life of the program. GUI thread only.
 class CaptureControl : public QObject,
                        public OrvaneRegionSelectorProtocol,
                        public CaptureSelectorProtocol,
@@ -36,9 +38,10 @@ class CaptureControl : public QObject,
                        public WebcamOverlayHost {
   Q_OBJECT
  public:
-  explicit CaptureControl(CaptureControlProtocol &parent, QObject *owner = nullptr);
+  CaptureControl(CaptureControlProtocol &parent, CaptureFileNamer &files, QObject *owner = nullptr);
   // With the recordings' sources and services, the camera and the sound inputs put in (tests).
-  CaptureControl(CaptureControlProtocol &parent, CaptureSources sources, RecordingServices services,
+  CaptureControl(CaptureControlProtocol &parent, CaptureFileNamer &files, CaptureSources sources,
+                 RecordingServices services,
                  std::optional<WebcamServices> webcam = std::nullopt, std::optional<AudioDeviceServices> audio = std::nullopt,
                  QObject *owner = nullptr);
   ~CaptureControl() override;
@@ -46,16 +49,10 @@ class CaptureControl : public QObject,
   // Starts a capture; nothing while one is already running. While a recording runs (after its
   // countdown) it pauses or resumes it instead; during the countdown it does nothing.
   void doCapture();
-  // Crops the frozen displays to `rect` and keeps the PNG data.
-  void captureImageFromScreenImagesArray(const QRectF &rect);
-  // Writes the kept PNG data to `path` atomically; an error (and no file) when there is nothing to
-  // write or the write fails.
-  std::expected<void, QString> saveCurrentImageToFile(const QString &path);
-  bool hasCurrentImage() const { return mCurrentPNGData.has_value(); }
-
   // Sets up a recording of `rect` into `path` ("swf" or "mp4" `format`): the record bar and the
   // recording frame come up and the countdown runs; frames are recorded once it has ended. The
   // pointer is recorded by the recorder's own settings; `includeCursor` only shows in the log.
+  // "Capture a Video" calls it with the namer's name; tests call it with their own.
   void startCaptureVideoToFile(const QString &path, const QString &format, const QRectF &rect, bool includeCursor);
   // The still picture of the recorded rectangle that stands for the movie (its poster).
   QImage swfThumbnail() const { return mSwfThumbnail; }
@@ -116,6 +113,12 @@ class CaptureControl : public QObject,
 
  private:
   void chooseCaptureType(const QRectF &rect);
+  // The still of the selection as PNG data: the frozen displays cropped, or the webcam overlay as
+  // composed while it is on.
+  std::expected<QByteArray, QString> encodeSelection(const QRectF &rect);
+  // Writes the still of the released selection to a file the namer gives; the result reports
+  // `rect`.
+  CaptureResult writeImage(const QRectF &rect);
   void userWantsToCaptureImage();
   void userWantsToCaptureVideo();
   void redoSelecting();
@@ -128,18 +131,19 @@ class CaptureControl : public QObject,
   QImage stillOfCaptureRect() const;
 
   CaptureControlProtocol &mParent;
+  CaptureFileNamer &mFiles;
   std::unique_ptr<OrvaneRegionSelector> mRegionSelector;
   // Before the panel: the panel asks whether the webcam can be used while it is built.
   std::unique_ptr<WebcamOverlay> mWebcam;
   std::unique_ptr<CaptureSelectorController> mCaptureSelectorController;
   QVariantAnimation mFade;
-  std::optional<QByteArray> mCurrentPNGData;
   bool mRegionSelectorShowing = false;
   std::unique_ptr<VideoRecordingSession> mRecording;
   std::unique_ptr<RecordControl> mRecordControlController;
   std::unique_ptr<RecordingFrameController> mRecordingFrameController;
   QTimer mCountdownTimer;                  // active exactly while the countdown runs
   QRectF mCaptureRect;
+  QRectF mReleasedRect;                    // the selection as last released, cropped for an image
   QImage mSwfThumbnail;
   bool mStartedSomeVideoCapture = false;   // from "video" until the recording ends
   bool mFetchThumbnailAfterCountdown = false;

@@ -18,47 +18,25 @@
 
 namespace vesk {
 
-// What each named layout holds.
-struct LoginWindowLayout {
-  const char *nibName;
-  const char *mainText;
-  const char *accountLabel;
-  bool forgotPasswordLink;
-  bool createAccountButton;
-  bool createFolderBox;
-};
-
 namespace {
-
-using Layout = LoginWindowLayout;
-
-const Layout kLayouts[] = {
-    {"ProxyLogin", "The proxy server %1 requires a user name and password.", "User name:", false,
-     false, false},
-    {"HostoraLogin", "Sign in to your Hostora account.", "E-mail address:", true, true, true},
-    {"YouTubeLogin", "Enter the password of your account.", "User name:", false, false, false},
-};
 
 QString uiText(const char *text) { return localizedString(text, "Vesk"); }
 
 }  // namespace
 
-std::unique_ptr<LoginWindowController> LoginWindowController::initWithNibNamed(
-    const QString &nibName, QWidget *parent) {
-  for (const Layout &layout : kLayouts) {
-    if (nibName == QLatin1String(layout.nibName))
-      return std::unique_ptr<LoginWindowController>(
-          new LoginWindowController(nibName, layout, parent));
+std::unique_ptr<LoginWindowController> LoginWindowController::initWithLayout(const LoginWindowLayout &layout,
+                                                                             QWidget *parent) {
+  if (layout.name.isEmpty()) {
+    HVLogWithPrefix(LogCategory::Error, "Failed to load Nib");
+    return nullptr;
   }
-  HVLogWithPrefix(LogCategory::Error, "Failed to load Nib");
-  return nullptr;
+  return std::unique_ptr<LoginWindowController>(new LoginWindowController(layout, parent));
 }
 
-LoginWindowController::LoginWindowController(const QString &nibName, const LoginWindowLayout &layout,
-                                             QWidget *parent)
-    : mNibName(nibName), mWindow(new QDialog(parent)) {
-  mWindow->setObjectName(nibName);
-  mWindow->setWindowTitle(nibName);
+LoginWindowController::LoginWindowController(const LoginWindowLayout &layout, QWidget *parent)
+    : mNibName(layout.name), mWindow(new QDialog(parent)) {
+  mWindow->setObjectName(layout.name);
+  mWindow->setWindowTitle(layout.name);
   mWindow->setModal(true);
 
   auto *column = new QVBoxLayout(mWindow);
@@ -81,13 +59,13 @@ LoginWindowController::LoginWindowController(const QString &nibName, const Login
   mUseKeychainButton->setObjectName(QStringLiteral("useKeychainButton"));
   column->addWidget(mUseKeychainButton);
 
-  if (layout.forgotPasswordLink) {
+  if (!layout.forgotPasswordRedirectTag.isEmpty()) {
     mForgotYourPasswordLink = new HyperlinkTextField(uiText("Forgot your password?"));
     mForgotYourPasswordLink->setObjectName(QStringLiteral("forgotYourPasswordLink"));
     mForgotYourPasswordLink->setToolTip(
-        RedirectManager::URLForRedirectTag(kRedirectTagForgotHRPass).toString());
+        RedirectManager::URLForRedirectTag(layout.forgotPasswordRedirectTag).toString());
     connect(mForgotYourPasswordLink, &HyperlinkTextField::clicked, this,
-            [] { RedirectManager::launchRedirectTag(kRedirectTagForgotHRPass); });
+            [tag = layout.forgotPasswordRedirectTag] { RedirectManager::launchRedirectTag(tag); });
     column->addWidget(mForgotYourPasswordLink);
   }
 

@@ -6,6 +6,8 @@
 #include <QString>
 #include <memory>
 
+#include "sharing/LoginWindowLayout.h"
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -15,13 +17,10 @@ class QWidget;
 namespace vesk {
 
 class HyperlinkTextField;
-struct LoginWindowLayout;
-
-// The one sign-in window, built from a named layout: "ProxyLogin" (the HTTP proxy's user
-// name and password), "HostoraLogin" (hosting-service sign-in, with the forgotten-password link, the
-// create-account button and the create-folder box) or "YouTubeLogin". The caller fills the fields,
-// runs the window modally and reads the fields back when the result is ResultCode::OK. GUI thread
-// only.
+// The one sign-in window, built from a layout: the proxy's (LoginWindowLayout::proxyLogin()) or a
+// destination's own (its ProfileClass::loginWindow), which may add the forgotten-password link, the
+// create-account button and the create-folder box. The caller fills the fields, runs the window
+// modally and reads the fields back when the result is ResultCode::OK. GUI thread only.
 class LoginWindowController : public QObject {
   Q_OBJECT
  public:
@@ -31,9 +30,9 @@ class LoginWindowController : public QObject {
   // Where the create-folder text links to.
   static inline const QString kWebSiteURL = QStringLiteral("https://vesk.app/");
 
-  // nullptr (and "Failed to load Nib" logged) for a layout name we do not have.
-  static std::unique_ptr<LoginWindowController> initWithNibNamed(const QString &nibName,
-                                                                 QWidget *parent = nullptr);
+  // nullptr (and "Failed to load Nib" logged) for a layout without a name.
+  static std::unique_ptr<LoginWindowController> initWithLayout(const LoginWindowLayout &layout,
+                                                               QWidget *parent = nullptr);
   ~LoginWindowController() override;
 
   // The dialog; its window title and object name are the layout's name.
@@ -68,7 +67,7 @@ class LoginWindowController : public QObject {
   void createTrialAccount();
 
  private:
-  LoginWindowController(const QString &nibName, const LoginWindowLayout &layout, QWidget *parent);
+  LoginWindowController(const LoginWindowLayout &layout, QWidget *parent);
   void finish(ResultCode code);
 
   QString mNibName;

@@ -4,13 +4,17 @@
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "sharing/LoginWindowLayout.h"
 #include "sharing/ProfileSetting.h"
 
 namespace vesk {
 
 class Profile;
+class ProfileViewControllerProtocol;
+class UserDefaults;
 
 // Capture kinds a destination takes (bit mask of supportsFileTypes).
 namespace FileTypes {
@@ -24,6 +28,21 @@ inline constexpr unsigned All = Image | SWF | MPEG4;
 // handler base turns the kind into the result-type object (ClipboardStringResultType puts the
 // "clipboardContents" text on the clipboard, ClipboardImageResultType the image at that path).
 enum class ResultTypeKind { None, ClipboardString, ClipboardImage };
+
+// The texts of the toast that says a share to the destination succeeded, looked up in the "Vesk"
+// string table when shown. A text left null takes the common one.
+struct SuccessToastTexts {
+  const char *title = nullptr;             // null: "Uploaded to " and the destination's name
+  const char *linkDescription = nullptr;   // null: "Your capture has been successfully uploaded."
+  const char *embedDescription = nullptr;  // for an embed-code profile; null: the link description
+  const char *linkText = nullptr;          // the link's text; null: the link shows the address
+};
+
+// A destination's part of the program's first start, alive until it has called its `done`.
+class FirstRunStep {
+ public:
+  virtual ~FirstRunStep() = default;
+};
 
 // The class-level description of one destination's profile class: what the program knows about a
 // destination before any profile of it exists. Each destination defines its own next to its profile
@@ -44,6 +63,22 @@ struct ProfileClass {
   // A profile of this class from its dictionary, and one with the destination's default settings.
   std::function<std::shared_ptr<Profile>(const QVariantMap &dictionary)> make;
   std::function<std::shared_ptr<Profile>()> makeDefault;
+
+  // Optional hooks, each filled in the destination's own folder.
+  // The setup pane of the sharing set-up, made when it is first shown; empty: the destination has
+  // no settings to show.
+  std::function<std::unique_ptr<ProfileViewControllerProtocol>()> makeSetupPane = {};
+  // The success toast's texts.
+  SuccessToastTexts successToast = {};
+  // The sign-in window of a destination that asks for a name and password.
+  std::optional<LoginWindowLayout> loginWindow = {};
+  // Run once at start-up, after every destination is registered and before any profile is read:
+  // reads the destination's own user defaults.
+  std::function<void(const UserDefaults &defaults)> startUp = {};
+  // The first start (before the set-up, while there is no "LaunchCount"): what the destination asks
+  // the user first, such as an introduction and an account. The step calls `done(true)` to go on
+  // to the set-up, `done(false)` when the program is quitting.
+  std::function<std::unique_ptr<FirstRunStep>(std::function<void(bool goOn)> done)> firstRun = {};
 };
 
 }  // namespace vesk

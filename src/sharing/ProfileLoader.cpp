@@ -65,6 +65,38 @@ std::expected<ProfileClass, RegistryError> ProfileLoader::profileClass(
   return std::unexpected(RegistryError{RegistryError::Kind::Unknown, serializationKey});
 }
 
+std::optional<ProfileClass> ProfileLoader::profileClassNamed(const QString &profileName) const {
+  std::lock_guard lock(mMutex);
+  for (const auto &[key, profileClass] : mProfileClassDictionary) {
+    if (profileClass.profileName == profileName) return profileClass;
+  }
+  return std::nullopt;
+}
+
+void ProfileLoader::runStartUpHooks(const UserDefaults &defaults) const {
+  std::vector<std::function<void(const UserDefaults &)>> hooks;
+  {
+    std::lock_guard lock(mMutex);
+    for (const QString &key : mOrder) {
+      if (const ProfileClass *profileClass = findLocked(key); profileClass && profileClass->startUp)
+        hooks.push_back(profileClass->startUp);
+    }
+  }
+  // Outside the lock: a hook may read the registry.
+  for (const auto &hook : hooks) hook(defaults);
+}
+
+std::vector<std::function<std::unique_ptr<FirstRunStep>(std::function<void(bool)>)>> ProfileLoader::firstRunSteps()
+    const {
+  std::lock_guard lock(mMutex);
+  std::vector<std::function<std::unique_ptr<FirstRunStep>(std::function<void(bool)>)>> steps;
+  for (const QString &key : mOrder) {
+    if (const ProfileClass *profileClass = findLocked(key); profileClass && profileClass->firstRun)
+      steps.push_back(profileClass->firstRun);
+  }
+  return steps;
+}
+
 std::vector<DefaultButton> ProfileLoader::defaultButtons() const {
   std::lock_guard lock(mMutex);
   return mDefaultButtons;

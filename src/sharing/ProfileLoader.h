@@ -12,9 +12,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace vesk {
+
+class UserDefaults;
 
 // A share button that a first installation shows, in the order the buttons were added.
 struct DefaultButton {
@@ -48,7 +51,13 @@ class ProfileLoader {
   bool isRegistered(const QString &serializationKey) const;
   QStringList registeredKeys() const;   // in registration order
   std::expected<ProfileClass, RegistryError> profileClass(const QString &serializationKey) const;
+  // The registered class whose profile name (its display name, "Save") this is, if any.
+  std::optional<ProfileClass> profileClassNamed(const QString &profileName) const;
   std::vector<DefaultButton> defaultButtons() const;
+  // Runs every registered class's start-up hook, in registration order (GUI thread, once).
+  void runStartUpHooks(const UserDefaults &defaults) const;
+  // The registered classes' first-start steps, in registration order.
+  std::vector<std::function<std::unique_ptr<FirstRunStep>(std::function<void(bool)>)>> firstRunSteps() const;
 
   // A new profile of the key's class made from the dictionary, owned by the caller.
   std::expected<Profile::Ptr, RegistryError> newProfileWithInfo(

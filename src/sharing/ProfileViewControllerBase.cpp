@@ -29,9 +29,9 @@ ButtonModel ProfileViewControllerBase::resultButtonModel() {
   return button;
 }
 
-std::optional<QVariantMap> ProfileViewControllerBase::verify() {
+std::expected<void, QStringList> ProfileViewControllerBase::verify() {
   if (mButtonName.isEmpty()) mButtonName = profileClass().profileName;
-  return std::nullopt;
+  return {};
 }
 
 void ProfileViewControllerBase::resizeParentWindow(DetailVisibility visibility, QWidget *detail) {

@@ -40,7 +40,7 @@ class ProfileViewControllerBase : public ProfileViewControllerProtocol {
   // A new button with the field's name and the destination's button image.
   ButtonModel resultButtonModel() override;
   // Fills an empty name field with the destination's name; no errors.
-  std::optional<QVariantMap> verify() override;
+  std::expected<void, QStringList> verify() override;
   bool isValidProfileView() const override { return true; }
 
   // Hides or shows `detail`, a view inside the pane, and makes the pane and the window it is in

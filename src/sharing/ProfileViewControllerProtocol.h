@@ -3,8 +3,8 @@
 #include "sharing/ButtonModel.h"
 #include "sharing/Profile.h"
 
-#include <QVariantMap>
-#include <optional>
+#include <QStringList>
+#include <expected>
 
 class QWidget;
 
@@ -14,9 +14,6 @@ namespace vesk {
 // class and keeps it while it is open.
 class ProfileViewControllerProtocol {
  public:
-  // Key of verify()'s result: a QStringList of error texts.
-  static inline const QString kErrorStrings = QStringLiteral("errorStrings");
-
   virtual ~ProfileViewControllerProtocol() = default;
   // The profile class the pane edits.
   virtual const ProfileClass &profileClass() const = 0;
@@ -28,8 +25,8 @@ class ProfileViewControllerProtocol {
   virtual void updateViewWithProfile(const Profile::Ptr &profile, const ButtonModel &button) = 0;
   // Called when the user picks this pane's destination again: refresh the name from the button.
   virtual void reloadButtonModelInfo() = 0;
-  // nullopt when the settings can be saved, else {"errorStrings": list of texts}.
-  virtual std::optional<QVariantMap> verify() = 0;
+  // Nothing when the settings can be saved, else the texts that say what to fix.
+  virtual std::expected<void, QStringList> verify() = 0;
   // A new profile from the pane's settings.
   virtual Profile::Ptr resultProfile() = 0;
   // A new button from the pane's name field.

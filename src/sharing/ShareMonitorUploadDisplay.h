@@ -12,7 +12,7 @@ class ShareMonitorUploadDisplay {
  public:
   virtual ~ShareMonitorUploadDisplay() = default;
 
-  // A new upload appears, named by its destination ("Hostora", "FTP", ...).
+  // A new upload appears, named by its destination ("Save", "Copy", ...).
   virtual void registerUploadProgress(const CaptureInfo::Ptr &capture, const QString &destinationName) = 0;
   // How far one upload has come.
   virtual void showUploadProgress(qint64 bytesSent, qint64 totalBytes, const CaptureInfo::Ptr &capture) = 0;

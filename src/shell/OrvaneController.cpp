@@ -3,44 +3,44 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "capture/CaptureControl.h"
-#include "core/DefaultsKeys.h"
-#include "editors/frame/ClippingEditorController.h"
+#include "log/HVLog.h"
 #include "history/Bin.h"
 #include "log/HVLog.h"
 #include "platform/UserDefaults.h"
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
 #include "sharing/ShareHandlerRegistry.h"
-#include "sharing/ShareManager2.h"
-#include "sharing/ShareMonitor.h"
 #include "shell/AlreadyRunningWindow.h"
-#include "shell/MoreBall.h"
-#include "shell/SunLauncher.h"
-#include "shell/VeskToastManager.h"
-#include "shell/VeskToastSharePresenter.h"
+#include "toasts/VeskToastManager.h"
+#include "toasts/VeskToastSharePresenter.h"
 
 namespace vesk {
 
 OrvaneController::OrvaneController(Environment environment)
-    : mEnv(std::move(environment)), mProxyCredentials(mEnv.proxyPrompt) {}
+    : mEnv(std::move(environment)),
+      mServices{
+          .defaults = mEnv.defaults,
+          .needsUpdate = [this] { return mEnv.needsUpdate && mEnv.needsUpdate(); },
+          .presenter = [this]() -> ShareMonitorPresenter & { return presenter(); },
+          .toastAnchor = [this] { return mLauncher.toastAnchor(); },
+      },
+      mLauncher({mEnv.defaults, mEnv.hotKeys, mEnv.hasModalWindow, mEnv.terminate}),
+      mHistory(mServices, mEditors, mShare, mLauncher),
+      mCapture(mServices, mEditors),
+      mShare(mServices, mHistory, mLauncher, mEnv.sendUsageData),
+      mEditors(mServices, mShare),
+      mProxyCredentials(mEnv.proxyPrompt) {
+  connect(&mLauncher, &LauncherLink::captureRequested, this, &OrvaneController::captureRequested);
+  connect(&mLauncher, &LauncherLink::launcherShown, this, &OrvaneController::countLaunch);
+}
 
 OrvaneController::~OrvaneController() {
   HVLogWithPrefix(LogCategory::Beta, "AC dealloc -- app quitting");
-  // Editors first (they call back into the controller), then the share threads, which may still
-  // hand completions to the monitor and the history; the monitor and the history last.
-  mClippingEditors.clear();
-  mShareManager.reset();
-  mShareMonitor.reset();
-  mCaptureControl.reset();
-  mBin.reset();
+  // The roads go in the reverse order of their members: editors first (they call back into the
+  // roads), then the share threads, the monitor, the capture control, the history, the launcher.
   if (&VeskToastManager::sharedManager().defaults() == &mEnv.defaults) {
     VeskToastManager::sharedManager().setDefaults(nullptr);
   }
-  mEnv.hotKeys.setPressHandler(nullptr);
-  unregisterHotKey();
-  mSunLauncher.reset();
-  mMoreBall.reset();
   delete mAlreadyRunningWindow.data();
 }
 
@@ -49,7 +49,7 @@ ShareMonitorPresenter &OrvaneController::presenter() {
     return *mEnv.presenter;
   }
   if (!mOwnPresenter) {
-    mOwnPresenter = std::make_unique<VeskToastSharePresenter>(toastAnchor());
+    mOwnPresenter = std::make_unique<VeskToastSharePresenter>(mLauncher.toastAnchor());
   }
   return *mOwnPresenter;
 }
@@ -60,28 +60,16 @@ bool OrvaneController::applicationShouldHandleReopen() {
 }
 
 void OrvaneController::showAlreadyRunningWindow() {
-  const bool statusMenu = mSunLauncher ? mSunLauncher->usingStatusBarLauncher()
-                                        : mEnv.defaults.boolForKey(OvlUDUseStatusMenuLauncherKey);
-  const auto kind = statusMenu
-                        ? AlreadyRunningWindow::Kind::StatusMenu
-                        : AlreadyRunningWindow::Kind::Sun;
-  if (!mAlreadyRunningWindow || static_cast<AlreadyRunningWindow *>(mAlreadyRunningWindow.data())->kind() != kind) {
+  const auto kind = mLauncher.usingStatusMenu() ? AlreadyRunningWindow::Kind::StatusMenu
+                                                : AlreadyRunningWindow::Kind::Sun;
+  if (!mAlreadyRunningWindow ||
+      static_cast<AlreadyRunningWindow *>(mAlreadyRunningWindow.data())->kind() != kind) {
     delete mAlreadyRunningWindow.data();
     mAlreadyRunningWindow = new AlreadyRunningWindow(kind);
   }
   mAlreadyRunningWindow->show();
   mAlreadyRunningWindow->raise();
   mAlreadyRunningWindow->activateWindow();
-}
-
-void OrvaneController::selectionShouldShow() {
-  HVLogWithPrefix(LogCategory::UI, "OrvaneController: selectionShouldShow");
-  VeskToastManager::sharedManager().closeCurrentToast();
-  Q_EMIT captureRequested();
-}
-
-void OrvaneController::binShouldShow() {
-  HVLogWithPrefix(LogCategory::UI, "OrvaneController: binShouldShow");
 }
 
 std::optional<ProxyCredentials> OrvaneController::getCredentialsForProxy(const QString &proxyName,
@@ -95,12 +83,6 @@ void OrvaneController::clearCredentialsForProxy(const QString &proxyName) {
 
 std::optional<ProxyCredentials> OrvaneController::proxyCredentials(const QString &proxyName) const {
   return mProxyCredentials.proxyCredentials(proxyName);
-}
-
-QVariantMap OrvaneController::proxyCredentials() {
-  // Logins are kept per proxy and given only to the proxy they were entered for; a caller that
-  // does not name its proxy gets none.
-  return {};
 }
 
 }  // namespace vesk

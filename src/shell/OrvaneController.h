@@ -2,22 +2,20 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QRectF>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
-#include "capture/CaptureControlProtocol.h"
-#include "editors/frame/ClippingEditorDelegate.h"
-#include "history/BinProtocol.h"
-#include "sharing/Profile.h"
-#include "sharing/ShareManagerObserver.h"
-#include "shell/DebugSettings.h"
-#include "shell/HotKeyService.h"
-#include "shell/LauncherProtocol.h"
-#include "shell/MoreBallProtocol.h"
+#include "launcher/HotKeyService.h"
+#include "sharing/ProfileClass.h"
+#include "shell/CaptureRoad.h"
+#include "shell/EditorHost.h"
+#include "shell/HistoryRoad.h"
+#include "shell/LauncherLink.h"
 #include "shell/ProxyCredentials.h"
+#include "shell/RoadServices.h"
+#include "shell/ShareRoad.h"
 #include "shell/UpdateResponseProtocol.h"
 
 class QWidget;
@@ -25,42 +23,27 @@ class QWidget;
 namespace vesk {
 
 class Bin;
-class CaptureControl;
-class HostoraAccountWindowDriver;
-class HostoraLoginHandler;
-class MoreBall;
 class ProfileLoader;
 class ProfileManager;
 class ShareHandlerRegistry;
-class ShareManager2;
-class ShareMonitor;
 class ShareMonitorPresenter;
-class SunLauncher;
 class UserDefaults;
-class VeskToastAnchor;
 
-// The application delegate and the hub of the program. Start-up in its fixed order, the global
-// capture and debug hot keys, the reopen answer and proxy logins (OrvaneController.cpp,
-// OrvaneControllerStartup.cpp, OrvaneControllerHotKeys.cpp); the capture road from the hot key to
-// an editor (OrvaneControllerCaptureRoad.cpp); the share road from an editor through the history
-// to the share manager and the success toast (OrvaneControllerShareRoad.cpp); the history road:
-// reopening, sharing again and deleting history captures, and the update gate
-// (OrvaneControllerHistoryRoad.cpp).
+// The application delegate and the composition root of the program: start-up in its fixed order
+// (OrvaneControllerStartup.cpp, OrvaneControllerFirstRun.cpp), the reopen answer and proxy logins,
+// and the roads it wires together:
+// - LauncherLink: the sun or status-bar menu, the more ball, the capture and debug hot keys;
+// - CaptureRoad: the capture control and its files, up to a new capture's editor;
+// - EditorHost: the open editors and how each ends;
+// - ShareRoad: a capture into the history and on to the share manager, the success toast;
+// - HistoryRoad: history captures reopened, shared again and deleted.
+// A new road is a member made here and wired in the set-up, not methods on this class.
 //
-// GUI thread, except the two "MainThread" operations, which share and delete threads call and which
-// wait for the GUI thread.
-class OrvaneController : public QObject,
-                         public CaptureControlProtocol,
-                         public ClippingEditorDelegate,
-                         public BinProtocol,
-                         public ShareManagerObserver,
-                         public UpdateResponseProtocol ,
-                         public LauncherProtocol,
-                         public MoreBallProtocol {
+// GUI thread.
+class OrvaneController : public QObject, public UpdateResponseProtocol {
   Q_OBJECT
  public:
-  // Reports a completed share for the usage statistics.
-  using UsageDataReporter = std::function<void(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile)>;
+  using UsageDataReporter = ShareRoad::UsageDataReporter;
 
   struct Environment {
     UserDefaults &defaults;
@@ -96,108 +79,41 @@ class OrvaneController : public QObject,
 
   // Launch, in order; the set-up runs at once unless a first-run step takes it over.
   void applicationDidFinishLaunching();
-  // First run (no "LaunchCount"): the introduction and the account window come first; the set-up
-  // follows when the account window has given the default account (or the user skipped it).
+  // First run (no "LaunchCount"): the destinations' first-start steps come first (the hosting
+  // destination's introduction and account window); the set-up follows when the last has gone on.
   // Started from the event loop, so that quitting from the account window works.
   void beginFirstRun();
-  // The introduction ended: the account window, the default account, then the set-up.
-  void introTutorialDone(HostoraAccountWindowDriver &window);
   bool isSetUp() const { return mIsSetUp; }
   void finishSetup();
   void logStartupInfo();
-  void splashHasFinished() override;
 
   // Opening the program again while it runs: brings the already-running window to the front.
   // Always answers false (no further handling).
   bool applicationShouldHandleReopen();
 
-  // Launcher protocol.
-  void selectionShouldShow() override;
-  void binShouldShow() override;
-  void moreballShouldShow() override;
-
-  // More-ball protocol.
-  DebugSettings &debugSettings() override { return *mDebugSettings; }
-  void registerHotKey(KeyCombo combo) override;
-  void unregisterHotKey() override;
-  QRectF animationDestFrameNearSun() override;
-  void menuBarSettingChanged() override;
-  bool hasCaptureHotKey() const { return mCaptureHotKey.has_value(); }
-
-  // The launcher and the more ball, from the set-up on (null before).
-  SunLauncher *sunLauncher() const { return mSunLauncher.get(); }
-  MoreBall *moreBall() const { return mMoreBall.get(); }
+  // The roads.
+  LauncherLink &launcher() { return mLauncher; }
+  CaptureRoad &capture() { return mCapture; }
+  EditorHost &editors() { return mEditors; }
+  const EditorHost &editors() const { return mEditors; }
+  ShareRoad &share() { return mShare; }
+  HistoryRoad &history() { return mHistory; }
 
   // The capture history, from the set-up on (null before).
   Bin *bin() { return mBin.get(); }
-  ShareMonitor *shareMonitor() const { return mShareMonitor.get(); }
   // The share handler classes the share manager makes its handlers from.
   const ShareHandlerRegistry &shareHandlers() const { return *mShareHandlers; }
-
-  // The capture road (OrvaneControllerCaptureRoad.cpp).
-  void createCaptureControl();
-  CaptureControl *captureControl() const { return mCaptureControl.get(); }
-  void captureRegionSelected(const QRectF &rect) override;
-  void captureImageWithRect(const QRectF &rect) override;
-  void captureVideoWithRect(const QRectF &rect) override;
-  void videoCaptureFinishedWithRect(const QRectF &rect, const VideoRecordingResult &result) override;
-  void userCanceledSelection() override;
-  // A new image capture in a new image editor; `origin` is where it was on screen (y-up
-  // global coordinates).
-  void openImageInEditor(const QString &path, QSizeF size, QPointF origin);
-  // A finished recording in the video preview editor.
-  void openVideoInEditor(const QString &path, bool truncated, QSizeF size, QPointF origin, const QImage &thumbnail);
-  // The open editors, in opening order.
-  const std::vector<std::unique_ptr<ClippingEditorController>> &clippingEditors() const { return mClippingEditors; }
-
-  // Editors (ClippingEditorDelegate).
-  void shareCapture(const CaptureInfo::Ptr &capture, const QString &profileGUID, bool isDirty,
-                    ClippingEditorController *sender) override;
-  void editorDoneWithFilePath(const QString &filePath, ClippingEditorController *sender) override;
-  ProfileManager &profileManager() override { return *mProfileManager; }
-  void displayToastWithTitle(const QString &title, const QString &description) override;
-  bool needsUpdate() const override;
-  bool framixIsInstalled() const override;
-  bool openCaptureInFramix(const CaptureInfo::Ptr &capture, ClippingEditorController *sender) override;
-
-  // The share road (OrvaneControllerShareRoad.cpp).
-  // Shares the capture unless an overdue update holds sharing back.
-  void share(const CaptureInfo::Ptr &capture);
-  // Made on first use.
-  ShareManager2 &shareManager();
-  // An alert with the dictionary's "message" and "title".
-  void showMessageAndTitle(const QVariantMap &messageAndTitle);
-  void displaySuccessToast(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile);
-  void shareCompletedOfFilePath(const CaptureInfo::Ptr &capture);
-
-  // ShareManagerObserver.
-  void shareCompleted(const CaptureInfo::Ptr &capture) override;
-  void shareCompletedMainThread(const CaptureInfo::Ptr &capture) override;
-  void deleteItemWithCapture(const CaptureInfo::Ptr &capture) override;
-  void deleteItemWithCaptureInfoMainThread(const CaptureInfo::Ptr &capture) override;
-  bool hideMoreBallIfOut() override;
-  void reshowMoreBall() override;
-  QVariantMap proxyCredentials() override;
-
-  // The history road (OrvaneControllerHistoryRoad.cpp): BinProtocol.
-  void openBinImageInEditor(const CaptureInfo::Ptr &capture) override;
-  void openBinVideoInEditor(const CaptureInfo::Ptr &capture) override;
-  void shareFromBin(const CaptureInfo::Ptr &capture) override;
-  void deleteSharedItems(const QList<BinItem::Ptr> &items) override;
-  // animationDestFrameNearSun() is the more ball's, above.
+  // The share buttons' profiles, from the launch on.
+  ProfileManager &profileManager() { return *mProfileManager; }
 
   // UpdateResponseProtocol.
-  bool regionSelectorShowing() const override;
-  bool editorsAreOpen() const override { return !mClippingEditors.empty(); }
-  bool currentlyRecording() const override;
-
-  // Hot-key dispatch by the id each key was registered under (OrvaneControllerHotKeys.cpp): the
-  // capture key or one of the four debug keys.
-  void hotKeyPressed(std::uint32_t id);
-  void doDebugHotkey(std::uint32_t id);
+  bool regionSelectorShowing() const override { return mCapture.regionSelectorShowing(); }
+  bool editorsAreOpen() const override { return mEditors.editorsAreOpen(); }
+  bool currentlyRecording() const override { return mCapture.currentlyRecording(); }
 
   // Proxy logins for network code (any thread).
-  std::optional<ProxyCredentials> getCredentialsForProxy(const QString &proxyName, bool needsDomain);
+  std::optional<ProxyCredentials> getCredentialsForProxy(const QString &proxyName,
+                                                         bool needsDomain);
   void clearCredentialsForProxy(const QString &proxyName);
   std::optional<ProxyCredentials> proxyCredentials(const QString &proxyName) const;
 
@@ -206,45 +122,33 @@ class OrvaneController : public QObject,
   void captureRequested();
 
  private:
-  // Whether a capture removed at its destination is also removed from the history.
-  enum class DeletedAtDestination { No, Yes };
-
-  void registerDebugHotKeys();
   void countLaunch();
-  void createMoreBall();
-  void createLauncher();
+  void nextFirstRunStep();
   void showAlreadyRunningWindow();
-  void createShareMonitor();
   ShareMonitorPresenter &presenter();
-  // Where toasts go: beside the launcher, or the screen's corner while there is none.
-  const VeskToastAnchor *toastAnchor() const;
-  // Takes the editor out of the list and lets it go once its own call has returned.
-  void releaseEditor(ClippingEditorController *editor);
-  void addEditor(std::unique_ptr<ClippingEditorController> editor);
-  // Adds a new or changed capture to the history; false (the user told why) when it is not safely
-  // there.
-  bool addCaptureToHistory(const CaptureInfo::Ptr &capture);
-  void removeDeletedCapture(const CaptureInfo::Ptr &capture, DeletedAtDestination deleted);
 
   Environment mEnv;
-  std::unique_ptr<ShareMonitorPresenter> mOwnPresenter;   // when the environment gives none
-  std::unique_ptr<DebugSettings> mDebugSettings;
+  std::unique_ptr<ShareMonitorPresenter> mOwnPresenter;  // when the environment gives none
   // The destinations, registered before anything reads a profile or a button.
   std::unique_ptr<ProfileLoader> mProfileLoader;
   std::unique_ptr<ShareHandlerRegistry> mShareHandlers;
   std::unique_ptr<ProfileManager> mProfileManager;
-  std::unique_ptr<MoreBall> mMoreBall;
-  std::unique_ptr<SunLauncher> mSunLauncher;
+  RoadServices mServices;
+  // The roads, in the order they go at the end (last first): editors, then the share threads,
+  // which may still hand completions to the history; the capture control; the history; the
+  // launcher and the hot keys last. A road is only called on a user's action, so each may hold
+  // the roads made after it.
+  LauncherLink mLauncher;
+  HistoryRoad mHistory;
   std::unique_ptr<Bin> mBin;
-  std::unique_ptr<CaptureControl> mCaptureControl;
-  std::unique_ptr<ShareMonitor> mShareMonitor;
-  std::unique_ptr<ShareManager2> mShareManager;
-  std::vector<std::unique_ptr<ClippingEditorController>> mClippingEditors;
-  std::optional<KeyCombo> mCaptureHotKey;   // the capture key while it is grabbed
-  bool mHotKeyHandlerInstalled = false;   // once installed, kept for the life of the controller
+  CaptureRoad mCapture;
+  ShareRoad mShare;
+  EditorHost mEditors;
   ProxyCredentialStore mProxyCredentials;
-  // The first run's sign-in, from the introduction until the account window has closed.
-  std::shared_ptr<HostoraLoginHandler> mStartupAccountHandler;
+  // The first run's steps still to come, and the one running.
+  std::vector<std::function<std::unique_ptr<FirstRunStep>(std::function<void(bool)>)>>
+      mFirstRunSteps;
+  std::unique_ptr<FirstRunStep> mFirstRun;
   bool mIsSetUp = false;
   QPointer<QWidget> mAlreadyRunningWindow;
 };

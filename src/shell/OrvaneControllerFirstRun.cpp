@@ -1,34 +1,33 @@
-// The first run of the application controller: introduction, account window, default account.
-#include "destinations/hostora/HostoraAccountWindowDriver.h"
-#include "destinations/hostora/HostoraLoginHandler.h"
+// The first run of the application controller: the destinations' first-start steps (an
+// introduction, an account), one after another, then the set-up.
 #include "log/HVLog.h"
+#include "sharing/ProfileLoader.h"
 #include "shell/OrvaneController.h"
 
 namespace vesk {
 
 void OrvaneController::beginFirstRun() {
-  if (mIsSetUp || mStartupAccountHandler) return;
-  HVLogWithPrefix(LogCategory::Normal, "First run: introduction and account window");
-  mStartupAccountHandler = std::make_shared<HostoraLoginHandler>();
-  mStartupAccountHandler->showIntroTutorial(
-      [this](HostoraAccountWindowDriver &window) { introTutorialDone(window); });
+  if (mIsSetUp || mFirstRun) return;
+  mFirstRunSteps = mProfileLoader->firstRunSteps();
+  nextFirstRunStep();
 }
 
-void OrvaneController::introTutorialDone(HostoraAccountWindowDriver &window) {
-  // Kept alive for this call even if the controller lets go of it meanwhile.
-  const std::shared_ptr<HostoraLoginHandler> handler = mStartupAccountHandler;
-  if (!handler) return;
-  window.shrinkWindowAfterTutorial();
-  const std::optional<QVariantMap> account = handler->runAccountWindowForFirstLaunch();
-  if (!account && !handler->userChoseNoAccount()) {
-    // The window was ended from outside: the application is quitting.
-    HVLogWithPrefix(LogCategory::Normal, "First run ended without an account: quitting");
+void OrvaneController::nextFirstRunStep() {
+  if (mFirstRunSteps.empty()) {
+    finishSetup();
     return;
   }
-  HVLogWithPrefix(LogCategory::Normal, account ? "First run: default account set"
-                                               : "First run: the user went on without an account");
-  mStartupAccountHandler.reset();
-  finishSetup();
+  const auto make = std::move(mFirstRunSteps.front());
+  mFirstRunSteps.erase(mFirstRunSteps.begin());
+  mFirstRun = make([this](bool goOn) {
+    // The window was ended from outside: the application is quitting.
+    if (!goOn) return;
+    // The step is still on the stack: it goes once its call has returned.
+    QMetaObject::invokeMethod(
+        this, [this, step = std::shared_ptr<FirstRunStep>(std::move(mFirstRun))] {},
+        Qt::QueuedConnection);
+    nextFirstRunStep();
+  });
 }
 
 }  // namespace vesk

@@ -9,7 +9,10 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-#include "core/ApplicationDefaults.h"
+#include "capture/CaptureControl.h"
+#include "log/HVLog.h"
+#include "destinations/BuiltinDestinations.h"
+#include "log/LogSetup.h"
 #include "core/DefaultsKeys.h"
 #include "core/Localization.h"
 #include "destinations/BuiltinDestinations.h"
@@ -26,14 +29,14 @@ extern "C" {
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
 #include "sharing/ShareHandlerRegistry.h"
-#include "sharing/ShareMonitor.h"
+#include "launcher/SunLauncher.h"
 #include "shell/LegacyPreferencesManager.h"
 #include "shell/OrvaneController.h"
 #include "shell/PlatformGates.h"
 #include "shell/SunLauncher.h"
 #include "shell/VeskAppConfiguration.h"
-#include "shell/VeskToast.h"
-#include "shell/VeskToastManager.h"
+#include "toasts/VeskToast.h"
+#include "toasts/VeskToastManager.h"
 
 namespace vesk {
 
@@ -91,8 +94,7 @@ bool OrvaneController::initialize(UserDefaults &defaults, bool showGateAlerts) {
 }
 
 void OrvaneController::applicationDidFinishLaunching() {
-  mCaptureHotKey.reset();
-  mDebugSettings = std::make_unique<DebugSettings>(mEnv.defaults);
+  mLauncher.applicationDidFinishLaunching();
   logStartupInfo();
   mProfileLoader = std::make_unique<ProfileLoader>();
   mShareHandlers = std::make_unique<ShareHandlerRegistry>();
@@ -100,8 +102,11 @@ void OrvaneController::applicationDidFinishLaunching() {
     HVLogWithPrefix(LogCategory::Error, "Destinations: %s",
                     qPrintable(registered.error().describe()));
   }
-  installHostoraDestination(mEnv.defaults);
+  mProfileLoader->runStartUpHooks(mEnv.defaults);
   mProfileManager = std::make_unique<ProfileManager>(*mProfileLoader);
+  mServices.profileLoader = mProfileLoader.get();
+  mServices.shareHandlers = mShareHandlers.get();
+  mServices.profileManager = mProfileManager.get();
   VeskToastManager::sharedManager().setDefaults(&mEnv.defaults);
 
   if (!mEnv.defaults.persistentObjectForKey(OvlUDAutoHideToasts).isValid()) {
@@ -138,41 +143,34 @@ void OrvaneController::finishSetup() {
 
   // The more ball's shortcut recorder has the capture hot key registered from the stored
   // combination.
-  createMoreBall();
+  mLauncher.createMoreBall();
 
   LegacyPreferencesManager(*mProfileManager, mEnv.defaults, ButtonConfigManager::sharedButtonConfigManager())
       .upgradeVeskToLatestSettings();
   ButtonConfigManager::sharedButtonConfigManager().readPreferences(*mProfileManager);
 
   // The history starts reading its items on a thread of its own.
-  mBin = std::make_unique<Bin>(this);
+  mBin = std::make_unique<Bin>(&mHistory);
+  mServices.bin = mBin.get();
 
   if (videoFormatFromStored(mEnv.defaults.integerForKey(OvlUDPrefFormat)) == VideoFormat::Unset) {
     mEnv.defaults.setInteger(storedVideoFormat(VideoFormat::SWF), OvlUDPrefFormat);
     mEnv.defaults.synchronize();
   }
 
-  createCaptureControl();
-  createLauncher();
-  createShareMonitor();
+  mCapture.createCaptureControl();
+  connect(this, &OrvaneController::captureRequested, mCapture.captureControl(), &CaptureControl::doCapture);
+  mLauncher.createLauncher();
+  // Uploads show their progress around the launcher.
+  mShare.createShareMonitor(mLauncher.sunLauncher());
 
   const QVariant debugKeys = mEnv.defaults.objectForKey(OvlUDDebugKeys);
   const bool isNumber = debugKeys.typeId() == QMetaType::Bool || PropertyList::isNumber(debugKeys);
   if (isNumber && debugKeys.toBool()) {
-    registerDebugHotKeys();
+    mLauncher.registerDebugHotKeys();
   }
-  HVLogWithPrefix(LogCategory::Beta, "Set-up finished%s", mCaptureHotKey ? ", capture hot key ready" : "");
+  HVLogWithPrefix(LogCategory::Beta, "Set-up finished%s", mLauncher.hasCaptureHotKey() ? ", capture hot key ready" : "");
 }
-
-void OrvaneController::createShareMonitor() {
-  if (!mShareMonitor) {
-    // Uploads show their progress around the launcher.
-    mShareMonitor = std::make_unique<ShareMonitor>(*this, presenter(), mSunLauncher.get());
-  }
-}
-
-// The launch is counted when the launcher is first shown (the splash has ended).
-void OrvaneController::splashHasFinished() { countLaunch(); }
 
 void OrvaneController::countLaunch() {
   mEnv.defaults.setInteger(mEnv.defaults.integerForKey(OvlUDLaunchCount) + 1, OvlUDLaunchCount);

@@ -9,7 +9,7 @@ namespace vesk {
 
 std::optional<ProxyCredentials> ProxyLoginWindowPrompt::promptForProxyLogin(const QString &proxyName,
                                                                             bool) {
-  auto login = LoginWindowController::initWithNibNamed("ProxyLogin");
+  auto login = LoginWindowController::initWithLayout(LoginWindowLayout::proxyLogin());
   if (!login) {
     return std::nullopt;
   }

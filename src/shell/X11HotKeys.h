@@ -3,7 +3,7 @@
 #include <QHash>
 
 #include "platform/HotKeyManager.h"
-#include "shell/HotKeyService.h"
+#include "launcher/HotKeyService.h"
 
 namespace vesk {
 

@@ -1,11 +1,15 @@
 // The capture control's still-image road without an X server: a display whose grab fails keeps its
-// slot, empty regions cancel, a failed write is an error with no file, the frozen displays are
-// dropped when the selection ends, and a display change cancels the selection.
+// slot, empty regions cancel, the image is named and written only once it is chosen, a failed
+// write is an error with no file, the frozen displays are dropped when the selection ends, and a
+// display change cancels the selection.
 #include "capture/CaptureControl.h"
 
 #include "widgets/ToolPaletteWindow.h"
 
 #include <QDir>
+#include <QImage>
+#include <algorithm>
+#include <filesystem>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -15,26 +19,42 @@
 namespace vesk {
 namespace {
 
-struct RecordingController : CaptureControlProtocol {
-  std::vector<QRectF> selected;
-  std::vector<QRectF> images;
-  int cancels = 0;
-  CaptureControl *control = nullptr;
-  void captureRegionSelected(const QRectF &rect) override {
-    selected.push_back(rect);
-    control->captureImageFromScreenImagesArray(rect);
+// Takes the control's results and names its files in a folder of its own.
+struct RecordingController : CaptureControlProtocol, CaptureFileNamer {
+  std::vector<CaptureResult> results;
+  int names = 0;
+  QTemporaryDir dir;
+  std::expected<QString, QString> nextImage = dir.filePath("capture.png");
+
+  void captureFinished(const CaptureResult &result) override { results.push_back(result); }
+  std::expected<QString, QString> imageFilePath() override {
+    ++names;
+    return nextImage;
   }
-  void captureImageWithRect(const QRectF &rect) override { images.push_back(rect); }
-  void userCanceledSelection() override { ++cancels; }
+  std::expected<QString, QString> videoFilePath(const QString &format) override {
+    ++names;
+    return dir.filePath("capture." + format);
+  }
+  int cancels() const {
+    return int(std::count_if(results.begin(), results.end(),
+                             [](const CaptureResult &r) { return r.kind == CaptureResult::Kind::Cancelled; }));
+  }
 };
 
 class Control : public ::testing::Test {
  protected:
   RecordingController parent;
-  CaptureControl control{parent};
-  void SetUp() override { parent.control = &control; }
+  CaptureControl control{parent, parent};
   void TearDown() override {
     if (control.regionSelectorShowing()) control.captureSelectorCancel();
+  }
+  // Selects a region and chooses "Capture an Image"; the one result.
+  CaptureResult captureImage() {
+    control.doCapture();
+    control.regionSelected(QRectF(10, 10, 60, 40));
+    control.captureSelectorImage();
+    EXPECT_EQ(parent.results.size(), 1u);
+    return parent.results.empty() ? CaptureResult{} : parent.results.back();
   }
 };
 
@@ -50,48 +70,69 @@ TEST_F(Control, DisplayWhoseGrabFailedKeepsItsSlot) {
 TEST_F(Control, EmptyRegionCancelsWithoutThePanel) {
   control.doCapture();
   control.regionSelected(QRectF(100, 100, 0, 50));
-  EXPECT_EQ(parent.cancels, 1);
-  EXPECT_TRUE(parent.selected.empty());
+  EXPECT_EQ(parent.cancels(), 1);
+  EXPECT_EQ(parent.results.size(), 1u);
   EXPECT_FALSE(control.regionSelectorShowing());
   EXPECT_FALSE(control.captureSelector().window()->isVisible());
 }
 
-TEST_F(Control, RegionShowsThePanelAndKeepsThePngUntilTheSelectionEnds) {
+// Nothing is named or written while the panel is up; "Capture an Image" writes the region once.
+TEST_F(Control, TheImageIsWrittenOnceItIsChosen) {
   control.doCapture();
+  control.regionSelector().setRectCurrentSelection(QRectF(10, 10, 60, 40));
   control.regionSelected(QRectF(10, 10, 60, 40));
-  ASSERT_EQ(parent.selected.size(), 1u);
   EXPECT_TRUE(control.captureSelector().window()->isVisible());
-  EXPECT_TRUE(control.hasCurrentImage());
-
-  QTemporaryDir dir;
-  const QString path = dir.filePath("capture.png");
-  ASSERT_TRUE(control.saveCurrentImageToFile(path));
-  EXPECT_EQ(QImage(path).size(), QSize(60, 40));
+  EXPECT_EQ(parent.names, 0);
+  EXPECT_TRUE(parent.results.empty());
 
   control.captureSelectorImage();
-  ASSERT_EQ(parent.images.size(), 1u);
+  ASSERT_EQ(parent.results.size(), 1u);
+  const CaptureResult &result = parent.results.front();
+  EXPECT_EQ(result.kind, CaptureResult::Kind::Image);
+  EXPECT_EQ(result.rect, QRectF(10, 10, 60, 40));
+  EXPECT_TRUE(result.kept) << qPrintable(result.error);
+  EXPECT_EQ(result.file, parent.dir.filePath("capture.png"));
+  EXPECT_EQ(QImage(result.file).size(), QSize(60, 40));
+  using std::filesystem::perms;
+  EXPECT_EQ(std::filesystem::status(result.file.toStdString()).permissions() & perms::all,
+            perms::owner_read | perms::owner_write);
+  EXPECT_EQ(parent.names, 1);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !control.regionSelectorShowing(); }, 3000)) << "the fade ends the selection";
-  EXPECT_FALSE(control.hasCurrentImage());
   for (const FrozenScreen &slot : control.regionSelector().arrayScreenImages()) EXPECT_FALSE(slot.image);
   EXPECT_FALSE(control.captureSelector().window()->isVisible());
 }
 
-TEST_F(Control, FailedWriteIsAnErrorAndLeavesNoFile) {
-  control.doCapture();
-  control.regionSelected(QRectF(10, 10, 60, 40));
-  QTemporaryDir dir;
-  const QString path = dir.filePath("missing-folder/capture.png");
-  EXPECT_FALSE(control.saveCurrentImageToFile(path));
-  EXPECT_FALSE(QFile::exists(path));
-  control.captureSelectorCancel();
-  EXPECT_FALSE(control.saveCurrentImageToFile(dir.filePath("after.png"))) << "nothing kept after the selection";
-  EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+// An image that cannot be written, or has no name, is an error with no file; the name goes back
+// with the result.
+TEST_F(Control, AnImageNotWrittenSaysWhy) {
+  const struct {
+    const char *what;
+    std::expected<QString, QString> name;
+    bool named;
+  } cases[] = {{"unwritable", QString(), true}, {"no name", std::unexpected(QString("the folder is full")), false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    parent.results.clear();
+    const QString unwritable = parent.dir.filePath("missing-folder/capture.png");
+    parent.nextImage = c.named ? std::expected<QString, QString>(unwritable) : c.name;
+    const CaptureResult result = captureImage();
+    EXPECT_EQ(result.kind, CaptureResult::Kind::Image);
+    EXPECT_FALSE(result.kept);
+    EXPECT_FALSE(result.error.isEmpty());
+    EXPECT_EQ(result.file, c.named ? unwritable : QString());
+    if (!c.named) {
+      EXPECT_EQ(result.error, "the folder is full");
+    }
+    EXPECT_FALSE(QFile::exists(unwritable));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !control.regionSelectorShowing(); }, 3000));
+  }
+  EXPECT_TRUE(QDir(parent.dir.path()).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(Control, DisplayChangeCancelsTheSelection) {
   control.doCapture();
   Q_EMIT control.regionSelector().screensChanged();
-  EXPECT_EQ(parent.cancels, 1);
+  EXPECT_EQ(parent.cancels(), 1);
   EXPECT_FALSE(control.regionSelectorShowing());
 }
 
@@ -107,7 +148,7 @@ TEST_F(Control, DraggingPutsThePanelAsideAndASecondCaptureWaits) {
   control.captureSelectorRedo();
   EXPECT_TRUE(control.regionSelectorShowing());
   EXPECT_FALSE(control.captureSelector().window()->isVisible());
-  EXPECT_FALSE(control.hasCurrentImage());
+  EXPECT_EQ(parent.names, 0);
   // Selecting again starts from the window under the pointer, not from the old rectangle.
   EXPECT_TRUE(control.regionSelector().model().windowSelectionMode());
 }

@@ -1,12 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+
+#include "widgets/HyperlinkTextField.h"
 
 #include "destinations/BuiltinDestinations.h"
 #include "destinations/hostora/HostoraProfile.h"
 #include "hosting/MasterHostoraInfo.h"
 #include "platform/PropertyList.h"
+#include "platform/UserDefaults.h"
 #include "sharing/ButtonConfigManager.h"
+#include "sharing/LoginWindowController.h"
+#include "sharing/ProfileViewControllerProtocol.h"
+#include "sharing/ReachabilityChecker.h"
+#include "sharing/RedirectManager.h"
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
 #include "sharing/ShareHandlerRegistry.h"
@@ -79,6 +90,86 @@ TEST_F(BuiltinDestinationsTest, AFirstRunGetsTheHostingSaveAndCopyButtons) {
   EXPECT_TRUE(hostora->storePasswordInKeychain());
   EXPECT_EQ(hostora->destinationFolder(), "Vesk");
   EXPECT_EQ(hostora->authCode(), "secret-code");
+}
+
+// What each destination brings with its profile class besides its profiles: one row per built-in
+// destination, so a destination added without its row fails here.
+struct Hooks {
+  const char *key;
+  // The success toast's texts (null where the destination takes the common one).
+  const char *toastTitle, *linkDescription, *embedDescription, *linkText;
+  // The sign-in window's name, null for none; with a forgotten-password link, the redirect tag.
+  const char *loginWindow, *forgotPasswordTag;
+  bool hasSetupPane, hasStartUp;
+};
+
+const Hooks kHooks[] = {
+    {"hrProfile", nullptr, "Your capture has been sent and the link is ready to be pasted.",
+     "Your capture has been sent and the embed code is ready to be pasted.", "View on Hostora", "HostoraLogin",
+     "forgothrpass", false, true},
+    {"fpProfile", "Capture Saved", "Your capture has been saved and the file path is ready to be pasted.",
+     "Your capture has been saved and the custom code is ready to be pasted.", "Open the file", nullptr, nullptr,
+     false, false},
+    {"cpProfile", "Capture Copied", "Your capture is ready to be pasted.", nullptr, nullptr, nullptr, nullptr, false,
+     false},
+};
+
+bool sameText(const char *actual, const char *expected) {
+  return actual && expected ? QLatin1String(actual) == QLatin1String(expected) : actual == expected;
+}
+
+TEST_F(BuiltinDestinationsTest, EveryDestinationBringsItsOwnHooks) {
+  ASSERT_TRUE(registerBuiltinDestinations(loader, handlers));
+  const QStringList keys = loader.registeredKeys();
+  ASSERT_EQ(keys.size(), int(std::size(kHooks)));
+  for (const Hooks &expected : kHooks) {
+    SCOPED_TRACE(expected.key);
+    const auto profileClass = loader.profileClass(expected.key);
+    ASSERT_TRUE(profileClass);
+
+    const SuccessToastTexts &toast = profileClass->successToast;
+    EXPECT_TRUE(sameText(toast.title, expected.toastTitle));
+    EXPECT_TRUE(sameText(toast.linkDescription, expected.linkDescription));
+    EXPECT_TRUE(sameText(toast.embedDescription, expected.embedDescription));
+    EXPECT_TRUE(sameText(toast.linkText, expected.linkText));
+    // Found by its name too, for a share whose profile has gone.
+    const auto named = loader.profileClassNamed(profileClass->profileName);
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->serializationKey, expected.key);
+
+    ASSERT_EQ(profileClass->loginWindow.has_value(), expected.loginWindow != nullptr);
+    if (expected.loginWindow) {
+      auto login = LoginWindowController::initWithLayout(*profileClass->loginWindow);
+      ASSERT_TRUE(login);
+      EXPECT_EQ(login->window()->windowTitle(), expected.loginWindow);
+      auto *forgot = login->window()->findChild<HyperlinkTextField *>("forgotYourPasswordLink");
+      ASSERT_EQ(forgot != nullptr, expected.forgotPasswordTag != nullptr);
+      if (forgot) {
+        EXPECT_EQ(forgot->toolTip(), RedirectManager::URLForRedirectTag(expected.forgotPasswordTag).toString());
+      }
+    }
+
+    ASSERT_EQ(bool(profileClass->makeSetupPane), expected.hasSetupPane);
+    if (profileClass->makeSetupPane) {
+      // Made when first asked for, for its own class.
+      const auto pane = profileClass->makeSetupPane();
+      ASSERT_TRUE(pane);
+      EXPECT_EQ(pane->profileClass().serializationKey, expected.key);
+      EXPECT_TRUE(pane->view());
+    }
+    EXPECT_EQ(bool(profileClass->startUp), expected.hasStartUp);
+  }
+}
+
+// The hosting destination's start-up points the reachability check at the service the settings name.
+TEST_F(BuiltinDestinationsTest, StartUpHooksReadTheirSettings) {
+  ASSERT_TRUE(registerBuiltinDestinations(loader, handlers));
+  const QString savedHost = ReachabilityChecker::defaultHostName();
+  UserDefaults defaults(QDir(home.path()).filePath("defaults.plist"));
+  defaults.setString("https://hosting.example.test:8443/services/rest/", "HostoraAPI");
+  loader.runStartUpHooks(defaults);
+  EXPECT_EQ(ReachabilityChecker::defaultHostName(), "hosting.example.test");
+  ReachabilityChecker::setDefaultHostName(savedHost);
 }
 
 }  // namespace

@@ -16,34 +16,47 @@
 namespace vesk {
 namespace {
 
+// A destination's sign-in window with every optional part.
+const LoginWindowLayout kFullLayout{
+    .name = QStringLiteral("SampleLogin"),
+    .mainText = "Sign in to your sample account.",
+    .accountLabel = "E-mail address:",
+    .forgotPasswordRedirectTag = QStringLiteral("samplepass"),
+    .createAccountButton = true,
+    .createFolderBox = true,
+};
+const LoginWindowLayout kPlainLayout{.name = QStringLiteral("PlainLogin"),
+                                     .mainText = "Enter the password of your account."};
+
 // The windows read settings (the redirect endpoint of their links): every test has a home of its
 // own so nothing reaches the user's files.
 class LoginWindowControllerTest : public ::testing::Test {
  protected:
-  static std::unique_ptr<LoginWindowController> load(const char *nib) {
-    auto controller = LoginWindowController::initWithNibNamed(nib);
-    EXPECT_TRUE(controller) << nib;
+  static std::unique_ptr<LoginWindowController> load(const LoginWindowLayout &layout) {
+    auto controller = LoginWindowController::initWithLayout(layout);
+    EXPECT_TRUE(controller) << qPrintable(layout.name);
     return controller;
   }
 
   test::TempHome home;
 };
 
-TEST_F(LoginWindowControllerTest, UnknownInterfaceFileGivesNoWindow) {
-  EXPECT_EQ(LoginWindowController::initWithNibNamed("NoSuchLogin"), nullptr);
+TEST_F(LoginWindowControllerTest, LayoutWithoutANameGivesNoWindow) {
+  EXPECT_EQ(LoginWindowController::initWithLayout({}), nullptr);
 }
 
 // The windows are also saved as PNG (see support/Screenshots.h) for a person to look at.
 TEST_F(LoginWindowControllerTest, EveryVariantIsNamedAfterItsInterfaceFile) {
   const struct {
+    const LoginWindowLayout &layout;
     const char *nib;
     bool createAccount, forgotLink, createFolderBox;
-  } cases[] = {{"ProxyLogin", false, false, false},
-               {"HostoraLogin", true, true, true},
-               {"YouTubeLogin", false, false, false}};
+  } cases[] = {{LoginWindowLayout::proxyLogin(), "ProxyLogin", false, false, false},
+               {kFullLayout, "SampleLogin", true, true, true},
+               {kPlainLayout, "PlainLogin", false, false, false}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.nib);
-    auto controller = load(c.nib);
+    auto controller = load(c.layout);
     ASSERT_TRUE(controller);
     QDialog *window = controller->window();
     EXPECT_EQ(window->windowTitle(), c.nib);
@@ -63,7 +76,7 @@ TEST_F(LoginWindowControllerTest, EveryVariantIsNamedAfterItsInterfaceFile) {
 // What the caller sets is what the user sees in the fields, and what the user types is what the
 // caller reads.
 TEST_F(LoginWindowControllerTest, FieldsRoundTrip) {
-  auto controller = load("HostoraLogin");
+  auto controller = load(kFullLayout);
   QDialog *window = controller->window();
   auto *address = window->findChild<QLineEdit *>("emailAddress");
   auto *password = window->findChild<QLineEdit *>("password");
@@ -88,7 +101,7 @@ TEST_F(LoginWindowControllerTest, FieldsRoundTrip) {
 }
 
 TEST_F(LoginWindowControllerTest, ProxyTextShowsTheProxyNameAsPlainText) {
-  auto controller = load("ProxyLogin");
+  auto controller = load(LoginWindowLayout::proxyLogin());
   const QString format = controller->mainTextStringValue();
   ASSERT_TRUE(format.contains("%1"));
   controller->setMainTextStringValue(format.arg("<b>proxy.example.com</b>"));
@@ -102,7 +115,7 @@ TEST_F(LoginWindowControllerTest, ProxyTextShowsTheProxyNameAsPlainText) {
 }
 
 TEST_F(LoginWindowControllerTest, BlankPasswordIsRefusedUnlessAllowed) {
-  auto controller = load("HostoraLogin");
+  auto controller = load(kFullLayout);
   controller->window()->show();
   controller->authenticate();
   auto *alert = controller->window()->findChild<QMessageBox *>("AuthenticationError");
@@ -126,7 +139,7 @@ TEST_F(LoginWindowControllerTest, ModalRunEndsWithTheButtonsCode) {
   } cases[] = {{"authenticate", 1}, {"cancel", 0}, {"createTrialAccount", 2}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.button);
-    auto controller = load("HostoraLogin");
+    auto controller = load(kFullLayout);
     controller->setPasswordValue("secret");
     QPushButton *button = controller->window()->findChild<QPushButton *>(c.button);
     ASSERT_TRUE(button);
@@ -137,7 +150,7 @@ TEST_F(LoginWindowControllerTest, ModalRunEndsWithTheButtonsCode) {
 }
 
 TEST_F(LoginWindowControllerTest, HidingTheCreateFolderBoxTwiceShrinksOnce) {
-  auto controller = load("HostoraLogin");
+  auto controller = load(kFullLayout);
   controller->window()->show();
   const int fullHeight = controller->window()->height();
   const int bottom = controller->window()->geometry().bottom();
@@ -159,13 +172,13 @@ TEST_F(LoginWindowControllerTest, ForgotPasswordLinkOpensItsRedirectTag) {
     opened << url;
     return true;
   });
-  auto controller = load("HostoraLogin");
+  auto controller = load(kFullLayout);
   auto *link = controller->window()->findChild<HyperlinkTextField *>("forgotYourPasswordLink");
   ASSERT_TRUE(link);
   Q_EMIT link->clicked(link);
   RedirectManager::setUrlOpener({});
   ASSERT_EQ(opened.size(), 1);
-  EXPECT_EQ(opened[0], RedirectManager::URLForRedirectTag("forgothrpass"));
+  EXPECT_EQ(opened[0], RedirectManager::URLForRedirectTag("samplepass"));
 }
 
 }  // namespace

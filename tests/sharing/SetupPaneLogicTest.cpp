@@ -61,7 +61,7 @@ TEST(ProfileViewControllerBaseTest, NameFieldFollowsTheEditedButton) {
 TEST(ProfileViewControllerBaseTest, VerifyFillsAnEmptyNameAndResultUsesTheDestinationImage) {
   SamplePane pane;
   ASSERT_TRUE(pane.setButtonName(""));
-  EXPECT_EQ(pane.verify(), std::nullopt);
+  EXPECT_TRUE(pane.verify().has_value());
   EXPECT_EQ(pane.buttonName(), "Sample");
   ASSERT_TRUE(pane.setButtonName("Desk"));
   const ButtonModel result = pane.resultButtonModel();

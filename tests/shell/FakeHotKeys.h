@@ -2,7 +2,7 @@
 
 #include <QMap>
 
-#include "shell/HotKeyService.h"
+#include "launcher/HotKeyService.h"
 
 namespace vesk::test {
 

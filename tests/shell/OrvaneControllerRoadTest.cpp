@@ -30,7 +30,7 @@
 #include "destinations/copy/CopyProfile.h"
 #include "destinations/file/FileProfile.h"
 #include "shell/OrvaneController.h"
-#include "shell/VeskToastManager.h"
+#include "toasts/VeskToastManager.h"
 #include "support/TempHome.h"
 
 namespace vesk {
@@ -68,6 +68,11 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 15000) {
 
 void settle(int ms = 300) {
   waitUntil([] { return false; }, ms);
+}
+
+// How the capture control reports a recording that ended.
+CaptureResult recordingEnded(const QRectF &rect, const QString &path, bool truncated, bool kept) {
+  return {.kind = CaptureResult::Kind::Video, .rect = rect, .file = path, .kept = kept, .truncated = truncated};
 }
 
 class ControllerRoadTest : public ::testing::Test {
@@ -116,10 +121,10 @@ class ControllerRoadTest : public ::testing::Test {
     EXPECT_TRUE(path.has_value());
     EXPECT_TRUE(test::HistoryFiles::writePng(*path, size, qRgb(10, 120, 200)));
     capturePath = *path;
-    const std::size_t before = controller->clippingEditors().size();
-    controller->openImageInEditor(*path, QSizeF(size), {100, 100});
-    EXPECT_EQ(controller->clippingEditors().size(), before + 1);
-    return static_cast<ImageEditorController *>(controller->clippingEditors().back().get());
+    const std::size_t before = controller->editors().clippingEditors().size();
+    controller->editors().openImageInEditor(*path, QSizeF(size), {100, 100});
+    EXPECT_EQ(controller->editors().clippingEditors().size(), before + 1);
+    return static_cast<ImageEditorController *>(controller->editors().clippingEditors().back().get());
   }
 
   VeskToast *toast() const { return VeskToastManager::sharedManager().currentToast(); }
@@ -244,9 +249,9 @@ TEST_F(ControllerRoadTest, AnUnchangedHistoryCaptureSharedAgainAddsNoItem) {
   shareAndWait(newCaptureInEditor(), saveGuid, "Save");
   ASSERT_EQ(bin().binItems().size(), 1u);
   const CaptureInfo::Ptr record = bin().binItems().front()->captureInfo();
-  controller->openBinImageInEditor(record);
+  controller->history().openBinImageInEditor(record);
   ASSERT_TRUE(controller->editorsAreOpen());
-  shareAndWait(controller->clippingEditors().back().get(), saveGuid, "Save");
+  shareAndWait(controller->editors().clippingEditors().back().get(), saveGuid, "Save");
   EXPECT_EQ(bin().binItems().size(), 1u);
   EXPECT_FALSE(QFile::exists(item(2, "png")));
   // The copy made the first time is still there, so it is the result again.
@@ -257,7 +262,7 @@ TEST_F(ControllerRoadTest, AnUnchangedHistoryCaptureSharedAgainAddsNoItem) {
 
   // Shared again from the history window itself.
   VeskToastManager::sharedManager().closeCurrentToast();
-  controller->shareFromBin(record);
+  controller->history().shareFromBin(record);
   ASSERT_TRUE(waitUntil([&] { return toast() != nullptr; }));
   EXPECT_EQ(reportedCaptures.size(), 3);
   EXPECT_EQ(saved().size(), 1);
@@ -285,7 +290,7 @@ TEST_F(ControllerRoadTest, ARefusedRemovalNeverStrandsTheItemAsShared) {
 
   // The destination deletes its copy, then the overdue update refuses the removal.
   updateOverdue = true;
-  controller->deleteSharedItems({bin().binItems().front()});
+  controller->history().deleteSharedItems({bin().binItems().front()});
   ASSERT_TRUE(waitUntil([&] { return !presenter.alerts.isEmpty(); }));
   EXPECT_EQ(presenter.alerts.front(),
             "Update Required: An update to Vesk is available.  Vesk needs this update in order to delete.");
@@ -305,7 +310,7 @@ TEST_F(ControllerRoadTest, DeletingRemovesOnlyTheDeletedItemsOwnFolder) {
   ASSERT_EQ(bin().binItems().size(), 2u);
   ASSERT_EQ(saved().size(), 2);
   const BinItem::Ptr first = bin().binItems().front();
-  controller->deleteSharedItems({first});
+  controller->history().deleteSharedItems({first});
   ASSERT_TRUE(waitUntil([&] { return !QFile::exists(item(1, "png")); }));
   EXPECT_FALSE(QDir(QFileInfo(item(1, "png")).path()).exists());
   EXPECT_TRUE(QFile::exists(item(2, "info2")));
@@ -317,7 +322,7 @@ TEST_F(ControllerRoadTest, DeletingRemovesOnlyTheDeletedItemsOwnFolder) {
   for (const QString &path : {victim, bin().binRootPath() + "/00000002/../../../../../victim/00000002/00000002.png"}) {
     auto forged = CaptureInfo::create();
     forged->setFilePath(path);
-    controller->deleteItemWithCaptureInfoMainThread(forged);
+    controller->share().deleteItemWithCaptureInfoMainThread(forged);
   }
   EXPECT_TRUE(QFile::exists(victim));
   EXPECT_TRUE(QFile::exists(item(2, "png")));
@@ -336,9 +341,9 @@ QString recordedMovie(Bin &bin, QSize size = {160, 120}) {
 
 TEST_F(ControllerRoadTest, AGoodRecordingOpensThePreviewAndReachesTheHistoryByTheSameRoad) {
   const QString path = recordedMovie(bin());
-  controller->videoCaptureFinishedWithRect(QRectF(40, 60, 160, 120), VideoRecordingResult::recorded(path, false));
-  ASSERT_EQ(controller->clippingEditors().size(), 1u);
-  auto *preview = dynamic_cast<VideoEditorController *>(controller->clippingEditors().back().get());
+  controller->capture().captureFinished(recordingEnded(QRectF(40, 60, 160, 120), path, false, true));
+  ASSERT_EQ(controller->editors().clippingEditors().size(), 1u);
+  auto *preview = dynamic_cast<VideoEditorController *>(controller->editors().clippingEditors().back().get());
   ASSERT_NE(preview, nullptr) << "a movie opens in the video preview";
   EXPECT_EQ(preview->filepath(), path);
   EXPECT_EQ(preview->captureInfo()->size(), QSizeF(160, 120));
@@ -356,9 +361,9 @@ TEST_F(ControllerRoadTest, AGoodRecordingOpensThePreviewAndReachesTheHistoryByTh
   EXPECT_EQ(info(1).value("isOnline"), QVariant(true));
 
   // Reopened from the history, it is the preview again, on the item's own file.
-  controller->openBinVideoInEditor(bin().binItems().front()->captureInfo());
-  ASSERT_EQ(controller->clippingEditors().size(), 1u);
-  auto *again = dynamic_cast<VideoEditorController *>(controller->clippingEditors().back().get());
+  controller->history().openBinVideoInEditor(bin().binItems().front()->captureInfo());
+  ASSERT_EQ(controller->editors().clippingEditors().size(), 1u);
+  auto *again = dynamic_cast<VideoEditorController *>(controller->editors().clippingEditors().back().get());
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->filepath(), item(1, "mov"));
   again->cancelShareClicked();
@@ -367,19 +372,18 @@ TEST_F(ControllerRoadTest, AGoodRecordingOpensThePreviewAndReachesTheHistoryByTh
 }
 
 TEST_F(ControllerRoadTest, ATruncatedRecordingSaysSoInThePreview) {
-  controller->videoCaptureFinishedWithRect(QRectF(0, 0, 160, 120),
-                                           VideoRecordingResult::recorded(recordedMovie(bin()), true));
-  ASSERT_EQ(controller->clippingEditors().size(), 1u);
-  auto *preview = dynamic_cast<VideoEditorController *>(controller->clippingEditors().back().get());
+  controller->capture().captureFinished(recordingEnded(QRectF(0, 0, 160, 120), recordedMovie(bin()), true, true));
+  ASSERT_EQ(controller->editors().clippingEditors().size(), 1u);
+  auto *preview = dynamic_cast<VideoEditorController *>(controller->editors().clippingEditors().back().get());
   ASSERT_NE(preview, nullptr);
   EXPECT_NE(preview->recordingLimitSheet(), nullptr);
 }
 
 TEST_F(ControllerRoadTest, CancellingThePreviewOfARecordingDeletesTheMovie) {
   const QString path = recordedMovie(bin());
-  controller->videoCaptureFinishedWithRect(QRectF(0, 0, 160, 120), VideoRecordingResult::recorded(path, false));
-  ASSERT_EQ(controller->clippingEditors().size(), 1u);
-  controller->clippingEditors().back()->cancelShareClicked();
+  controller->capture().captureFinished(recordingEnded(QRectF(0, 0, 160, 120), path, false, true));
+  ASSERT_EQ(controller->editors().clippingEditors().size(), 1u);
+  controller->editors().clippingEditors().back()->cancelShareClicked();
   EXPECT_FALSE(controller->editorsAreOpen());
   EXPECT_FALSE(QFile::exists(path));
   EXPECT_TRUE(bin().binItems().empty());
@@ -401,7 +405,7 @@ TEST_F(ControllerRoadTest, ARecordingThatEndedWithoutAMovieOpensNothing) {
     presenter.alerts.clear();
     const QString path = recordedMovie(bin());
     if (!c.writeMovie) QFile::remove(path);
-    controller->videoCaptureFinishedWithRect(QRectF(0, 0, 160, 120), {path, false, c.success});
+    controller->capture().captureFinished(recordingEnded(QRectF(0, 0, 160, 120), path, false, c.success));
     EXPECT_FALSE(controller->editorsAreOpen());
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(presenter.alerts.size(), c.alerted ? 1 : 0) << presenter.alerts.join("; ").toStdString();
@@ -430,14 +434,14 @@ class FramixTest : public ControllerRoadTest {
 
 TEST_F(FramixTest, AHistoryCaptureHandedToFramixStaysInItsItem) {
   installFramix("/bin/cp");
-  ASSERT_TRUE(controller->framixIsInstalled());
+  ASSERT_TRUE(controller->editors().framixIsInstalled());
   ImageEditorController *first = newCaptureInEditor();
   first->titleField()->setText("For Framix");
   shareAndWait(first, saveGuid, "Save");
   const QByteArray infoBefore = test::HistoryFiles::readAll(item(1, "info2"));
   // Unchanged, so the history's own file is what Framix gets.
-  controller->openBinImageInEditor(bin().binItems().front()->captureInfo());
-  auto *editor = static_cast<ImageEditorController *>(controller->clippingEditors().back().get());
+  controller->history().openBinImageInEditor(bin().binItems().front()->captureInfo());
+  auto *editor = static_cast<ImageEditorController *>(controller->editors().clippingEditors().back().get());
   editor->framixButtonClicked();
 
   EXPECT_FALSE(controller->editorsAreOpen());
@@ -540,7 +544,7 @@ TEST_F(HostoraButtonRoadTest, ASharedCaptureIsOnTheServiceOnTheClipboardAndInThe
     // Deleted as the history window deletes: gone at the service and from the history.
     const auto deletes = t.bed.fake.requestsFor("Hostora.MediaSet.Delete").size();
     const std::vector<BinItem::Ptr> items = bin().binItems();
-    controller->deleteSharedItems(QList<BinItem::Ptr>(items.begin(), items.end()));
+    controller->history().deleteSharedItems(QList<BinItem::Ptr>(items.begin(), items.end()));
     ASSERT_TRUE(waitUntil([&] { return bin().binItems().empty() || !presenter.alerts.isEmpty(); }));
     EXPECT_TRUE(presenter.alerts.isEmpty()) << presenter.alerts.join("\n").toStdString();
     EXPECT_EQ(t.bed.fake.requestsFor("Hostora.MediaSet.Delete").size(), deletes + 1);

@@ -20,7 +20,7 @@
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "shell/OrvaneController.h"
-#include "shell/SunLauncher.h"
+#include "launcher/SunLauncher.h"
 #include "shell/VeskAppConfiguration.h"
 #include "support/TempHome.h"
 #include "widgets/BorderlessWindow.h"
@@ -69,7 +69,7 @@ TEST_F(ControllerTest, CaptureHotKeyIsCtrlShiftOneFromTheRegisteredDefaults) {
   EXPECT_EQ(hotKeys.registered[1].combo.code, 18);
   EXPECT_EQ(hotKeys.registered[1].combo.flags, 0x300u);   // Command and Shift
   EXPECT_EQ(hotKeys.registered[1].signature, "htk1");
-  EXPECT_TRUE(controller->hasCaptureHotKey());
+  EXPECT_TRUE(controller->launcher().hasCaptureHotKey());
 }
 
 TEST_F(ControllerTest, PressReachesTheCaptureRoadUnlessAModalWindowIsUp) {
@@ -84,9 +84,9 @@ TEST_F(ControllerTest, PressReachesTheCaptureRoadUnlessAModalWindowIsUp) {
 
 TEST_F(ControllerTest, KeyCodeMinusOneLeavesNoHotKey) {
   auto controller = launch();
-  controller->registerHotKey({0x300, -1});
+  controller->launcher().registerHotKey({0x300, -1});
   EXPECT_FALSE(hotKeys.registered.contains(1));
-  EXPECT_FALSE(controller->hasCaptureHotKey());
+  EXPECT_FALSE(controller->launcher().hasCaptureHotKey());
 }
 
 // Letting go of the held key to grab it again would leave a moment in which another program could
@@ -94,26 +94,26 @@ TEST_F(ControllerTest, KeyCodeMinusOneLeavesNoHotKey) {
 TEST_F(ControllerTest, TheHeldKeyIsKeptWhenRegisteredAgainAndAnotherReplacesIt) {
   auto controller = launch();
   const int before = hotKeys.unregistrations;
-  controller->registerHotKey({0x300, 18});
+  controller->launcher().registerHotKey({0x300, 18});
   EXPECT_EQ(hotKeys.unregistrations, before);
-  EXPECT_TRUE(controller->hasCaptureHotKey());
+  EXPECT_TRUE(controller->launcher().hasCaptureHotKey());
 
-  controller->registerHotKey({0x1800, 21});
+  controller->launcher().registerHotKey({0x1800, 21});
   EXPECT_EQ(hotKeys.unregistrations, before + 1);
   ASSERT_TRUE(hotKeys.registered.contains(1));
   EXPECT_EQ(hotKeys.registered[1].combo.code, 21);
 
   // Given up (the recorder takes the keys), the same key is grabbed again.
-  controller->unregisterHotKey();
-  controller->registerHotKey({0x1800, 21});
+  controller->launcher().unregisterHotKey();
+  controller->launcher().registerHotKey({0x1800, 21});
   EXPECT_TRUE(hotKeys.registered.contains(1));
-  EXPECT_TRUE(controller->hasCaptureHotKey());
+  EXPECT_TRUE(controller->launcher().hasCaptureHotKey());
 }
 
 TEST_F(ControllerTest, RefusedGrabIsReportedAsNoHotKey) {
   hotKeys.refuse = true;
   auto controller = launch();
-  EXPECT_FALSE(controller->hasCaptureHotKey());
+  EXPECT_FALSE(controller->launcher().hasCaptureHotKey());
 }
 
 TEST_F(ControllerTest, DebugKeysOnlyForABooleanNumber) {
@@ -150,14 +150,14 @@ TEST_F(ControllerTest, WithoutACaptureKeyTheDebugKeysHaveNoHandler) {
   defaults.setObject(true, "debugKeys");
   defaults.setInteger(-1, OvlUDHotkeyCaptureCodeKey);
   auto controller = launch();
-  EXPECT_FALSE(controller->hasCaptureHotKey());
+  EXPECT_FALSE(controller->launcher().hasCaptureHotKey());
   ASSERT_TRUE(hotKeys.registered.contains(12));
   hotKeys.press(12);
   EXPECT_EQ(terminations, 0);
 
   // A capture key installs the handler, which then stays even when the key is taken away.
-  controller->registerHotKey({0x300, 18});
-  controller->registerHotKey({0x300, -1});
+  controller->launcher().registerHotKey({0x300, 18});
+  controller->launcher().registerHotKey({0x300, -1});
   hotKeys.press(12);
   EXPECT_EQ(terminations, 1);
 }
@@ -231,12 +231,12 @@ TEST_F(ControllerTest, CategoryMaskFollowsTheLogSwitches) {
 TEST_F(ControllerTest, TheLaunchIsCountedWhenTheSplashEnds) {
   EXPECT_FALSE(defaults.objectForKey(OvlUDLaunchCount).isValid());
   auto controller = launch();
-  ASSERT_NE(controller->sunLauncher(), nullptr);
+  ASSERT_NE(controller->launcher().sunLauncher(), nullptr);
   // A start after the first run: counted from 0 once the splash is over.
   EXPECT_EQ(storedPreferences().value(OvlUDLaunchCount).toInt(), 0);   // the splash is still on
-  EXPECT_TRUE(QTest::qWaitFor([&] { return controller->sunLauncher()->splashHasFinished(); }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return controller->launcher().sunLauncher()->splashHasFinished(); }, 10000));
   EXPECT_EQ(storedPreferences().value(OvlUDLaunchCount).toInt(), 1);
-  EXPECT_TRUE(controller->sunLauncher()->sunWindow()->isVisible());
+  EXPECT_TRUE(controller->launcher().sunLauncher()->sunWindow()->isVisible());
   // Without the splash the sun is shown, and the launch counted, at once.
   defaults.setBool(true, OvlUDSkipSplashScreen);
   controller = launch();

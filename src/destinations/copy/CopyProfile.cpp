@@ -16,6 +16,7 @@ const ProfileClass &CopyProfile::staticProfileClass() {
       .settings = {},
       .make = [](const QVariantMap &dictionary) { return std::make_shared<CopyProfile>(dictionary); },
       .makeDefault = &CopyProfile::defaultProfile,
+      .successToast = {.title = "Capture Copied", .linkDescription = "Your capture is ready to be pasted."},
   };
   return profileClass;
 }

@@ -26,6 +26,13 @@ const ProfileClass &FileProfile::staticProfileClass() {
           },
       .make = [](const QVariantMap &dictionary) { return std::make_shared<FileProfile>(dictionary); },
       .makeDefault = &FileProfile::defaultProfile,
+      .successToast =
+          {
+              .title = "Capture Saved",
+              .linkDescription = "Your capture has been saved and the file path is ready to be pasted.",
+              .embedDescription = "Your capture has been saved and the custom code is ready to be pasted.",
+              .linkText = "Open the file",
+          },
   };
   return profileClass;
 }

@@ -1,12 +1,21 @@
 #pragma once
 
+#include "sharing/LoginWindowLayout.h"
+#include "sharing/ProfileClass.h"
+
 namespace vesk {
 
 class UserDefaults;
 
-// What the hosting destination needs at start-up: the reachability check asks for the host of the
-// service endpoint the settings name (another deployment of the service, or a test's), not the
-// public one.
+// The hosting destination's hooks on its profile class (HostoraProfile::staticProfileClass()).
+
+// Start-up: the reachability check asks for the host of the service endpoint the settings name
+// (another deployment of the service, or a test's), not the public one.
 void installHostoraDestination(const UserDefaults &defaults);
+// The sign-in window: e-mail address, the forgotten-password link, the create-account button and
+// the create-folder box.
+LoginWindowLayout hostoraLoginWindow();
+// The success toast: the link or embed code is ready; the link opens the capture's page.
+SuccessToastTexts hostoraSuccessToast();
 
 }  // namespace vesk

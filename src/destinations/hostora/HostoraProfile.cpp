@@ -1,5 +1,8 @@
 #include "destinations/hostora/HostoraProfile.h"
 
+#include "log/HVLog.h"
+#include "destinations/hostora/HostoraDestinationSetup.h"
+#include "destinations/hostora/HostoraFirstRun.h"
 #include "hosting/MasterHostoraInfo.h"
 #include "log/HVLog.h"
 
@@ -33,6 +36,12 @@ const ProfileClass &HostoraProfile::staticProfileClass() {
         return std::make_shared<HostoraProfile>(dictionary);
       },
       .makeDefault = &HostoraProfile::defaultProfile,
+      .successToast = hostoraSuccessToast(),
+      .loginWindow = hostoraLoginWindow(),
+      .startUp = &installHostoraDestination,
+      .firstRun = [](std::function<void(bool)> done) -> std::unique_ptr<FirstRunStep> {
+        return std::make_unique<HostoraFirstRun>(std::move(done));
+      },
   };
   return profileClass;
 }

@@ -32,17 +32,18 @@
 namespace vesk {
 namespace {
 
-struct ControlsRoad : public ::testing::Test, public CaptureControlProtocol {
-  void captureRegionSelected(const QRectF &rect) override { control->captureImageFromScreenImagesArray(rect); }
-  void captureImageWithRect(const QRectF &) override {}
-  void userCanceledSelection() override {}
-  void captureVideoWithRect(const QRectF &rect) override {
-    control->startCaptureVideoToFile(moviePath, movieFormat, rect, true);
-  }
-  void videoCaptureFinishedWithRect(const QRectF &, const VideoRecordingResult &result) override {
-    finishedPath = result.path;
-    finishedSuccess = result.success;
+struct ControlsRoad : public ::testing::Test, public CaptureControlProtocol, public CaptureFileNamer {
+  void captureFinished(const CaptureResult &result) override {
+    if (result.kind != CaptureResult::Kind::Video) return;
+    finishedPath = result.file;
+    finishedSuccess = result.kept;
     ++finishedCount;
+  }
+  std::expected<QString, QString> imageFilePath() override { return std::unexpected(QStringLiteral("unused")); }
+  // "Capture a Video" records in the format the settings name ("swf" here).
+  std::expected<QString, QString> videoFilePath(const QString &format) override {
+    EXPECT_EQ(format, movieFormat);
+    return moviePath;
   }
 
   static bool soundServer() { return QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("info")}) == 0; }
@@ -86,7 +87,7 @@ struct ControlsRoad : public ::testing::Test, public CaptureControlProtocol {
     UserDefaults::standard().setString(QString(), QLatin1String(OvlUDAudioDeviceID));
     UserDefaults::standard().setInteger(1, QLatin1String(OvlUDPrefFormat));
     UserDefaults::standard().setBool(false, QLatin1String(WebcamSource::kTestSourceKey));
-    control = std::make_unique<CaptureControl>(*this, CaptureSources::system(), RecordingServices::system());
+    control = std::make_unique<CaptureControl>(*this, *this, CaptureSources::system(), RecordingServices::system());
   }
   void TearDown() override { control.reset(); }
 };

@@ -48,15 +48,18 @@ class MovingContent {
   std::jthread mThread;
 };
 
-struct Road : public ::testing::Test, public CaptureControlProtocol {
-  void captureRegionSelected(const QRectF &) override {}
-  void captureImageWithRect(const QRectF &) override {}
-  void userCanceledSelection() override {}
-  void videoCaptureFinishedWithRect(const QRectF &, const VideoRecordingResult &result) override {
-    finishedPath = result.path;
+// The recordings here are started with their own paths; the namer is never asked.
+struct Road : public ::testing::Test, public CaptureControlProtocol, public CaptureFileNamer {
+  void captureFinished(const CaptureResult &result) override {
+    if (result.kind != CaptureResult::Kind::Video) return;
+    finishedPath = result.file;
     finishedTruncated = result.truncated;
-    finishedSuccess = result.success;
+    finishedSuccess = result.kept;
     ++finishedCount;
+  }
+  std::expected<QString, QString> imageFilePath() override { return std::unexpected(QStringLiteral("unused")); }
+  std::expected<QString, QString> videoFilePath(const QString &) override {
+    return std::unexpected(QStringLiteral("unused"));
   }
 
   static bool soundServer() { return QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("info")}) == 0; }
@@ -69,7 +72,7 @@ struct Road : public ::testing::Test, public CaptureControlProtocol {
 
   void recordWithPause(const QString &path, const QString &format) {
     MovingContent content(QRect(0, 0, 1280, 720));
-    CaptureControl control(*this, CaptureSources::system(), services());
+    CaptureControl control(*this, *this, CaptureSources::system(), services());
     control.startCaptureVideoToFile(path, format, region(), true);
     // The bar and the frame come up at once; frames are recorded after the "3", "2", "1".
     ASSERT_NE(control.recordControl(), nullptr);
@@ -147,7 +150,7 @@ TEST_F(Road, MPEG4RecordingWithPauseIsConverted) {
 
 TEST_F(Road, CancelLeavesNoFile) {
   if (!soundServer()) GTEST_SKIP() << "no PulseAudio (run inside scripts/test-session)";
-  CaptureControl control(*this, CaptureSources::system(), services());
+  CaptureControl control(*this, *this, CaptureSources::system(), services());
   control.startCaptureVideoToFile(dir.filePath("gone.swf"), QStringLiteral("swf"), region(), true);
   QTest::qWait(1500);
   ASSERT_TRUE(control.nowCountingDown()) << "cancelled during the countdown";

@@ -54,11 +54,15 @@ TEST(StillCaptureGrabber, SharedMemoryGoesWhenTheEventLoopEndsAndComesBackForThe
   EXPECT_EQ(attachedSegments(bytes), 1);
 }
 
-struct NullController : CaptureControlProtocol {
+struct NullController : CaptureControlProtocol, CaptureFileNamer {
   int cancels = 0;
-  void captureRegionSelected(const QRectF &) override {}
-  void captureImageWithRect(const QRectF &) override {}
-  void userCanceledSelection() override { ++cancels; }
+  void captureFinished(const CaptureResult &result) override {
+    if (result.kind == CaptureResult::Kind::Cancelled) ++cancels;
+  }
+  std::expected<QString, QString> imageFilePath() override { return std::unexpected(QStringLiteral("no files here")); }
+  std::expected<QString, QString> videoFilePath(const QString &) override {
+    return std::unexpected(QStringLiteral("no files here"));
+  }
 };
 
 bool xrandr(const QStringList &arguments) {
@@ -70,7 +74,7 @@ bool xrandr(const QStringList &arguments) {
 TEST(StillCaptureScreens, ADisplayChangeDuringASelectionCancelsItAndRebuildsOneWindowPerDisplay) {
   test::TempHome home;
   NullController parent;
-  CaptureControl control(parent);
+  CaptureControl control(parent, parent);
   control.doCapture();
   ASSERT_TRUE(control.regionSelectorShowing());
   ASSERT_EQ(control.regionSelector().windows().size(), 1u);

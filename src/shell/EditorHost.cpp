@@ -1,0 +1,140 @@
+// The open editors: opening them on new and history captures, and their endings (shared, closed
+// without sharing, handed to Framix).
+#include "shell/EditorHost.h"
+
+#include <algorithm>
+
+#include "log/HVLog.h"
+#include "core/Localization.h"
+#include "editors/canvas/ImageEditorView.h"
+#include "editors/controller/ImageEditorController.h"
+#include "editors/frame/FramixApplication.h"
+#include "editors/preview/VideoEditorController.h"
+#include "history/Bin.h"
+#include "sharing/ShareMonitorPresenter.h"
+#include "shell/FramixHandOver.h"
+#include "shell/RoadServices.h"
+#include "shell/ShareRoad.h"
+#include "toasts/VeskToast.h"
+#include "toasts/VeskToastManager.h"
+
+namespace vesk {
+
+EditorHost::EditorHost(RoadServices &services, ShareRoad &share)
+    : mServices(services), mShare(share) {}
+
+EditorHost::~EditorHost() { closeAll(); }
+
+void EditorHost::closeAll() { mClippingEditors.clear(); }
+
+void EditorHost::openImageInEditor(const QString &path, QSizeF size, QPointF origin) {
+  auto capture = CaptureInfo::create();
+  capture->setFilePath(path);
+  capture->setSize(size);
+  addEditor(ImageEditorController::initWithCapture(capture, origin, this));
+}
+
+void EditorHost::openVideoInEditor(const QString &path, bool truncated, QSizeF size, QPointF origin,
+                                   const QImage &thumbnail) {
+  auto capture = CaptureInfo::create();
+  capture->setFilePath(path);
+  capture->setSize(size);
+  capture->setThumbNail(thumbnail);
+  addEditor(VideoEditorController::initWithCapture(
+      capture, origin,
+      truncated ? VideoEditorController::Truncated::Yes : VideoEditorController::Truncated::No,
+      this));
+}
+
+void EditorHost::openBinImageInEditor(const CaptureInfo::Ptr &capture) {
+  VeskToastManager::sharedManager().closeCurrentToast();
+  if (capture) addEditor(ImageEditorController::initWithCaptureFromBin(capture, this));
+}
+
+void EditorHost::openBinVideoInEditor(const CaptureInfo::Ptr &capture) {
+  VeskToastManager::sharedManager().closeCurrentToast();
+  if (capture) addEditor(VideoEditorController::initWithCaptureFromBin(capture, this));
+}
+
+void EditorHost::addEditor(std::unique_ptr<ClippingEditorController> editor) {
+  if (editor) mClippingEditors.push_back(std::move(editor));
+}
+
+void EditorHost::releaseEditor(ClippingEditorController *editor) {
+  const auto it = std::find_if(mClippingEditors.begin(), mClippingEditors.end(),
+                               [editor](const auto &open) { return open.get() == editor; });
+  if (it == mClippingEditors.end()) return;
+  ClippingEditorController *closing = it->release();
+  mClippingEditors.erase(it);
+  closing->close();
+  // The editor's own click is still on the stack; it goes once that has returned.
+  closing->deleteLater();
+}
+
+void EditorHost::shareCapture(const CaptureInfo::Ptr &capture, const QString &profileGUID,
+                              bool isDirty, ClippingEditorController *sender) {
+  if (!capture) return;
+  const QSizeF size = capture->size();
+  HVLogWithPrefix(LogCategory::UI,
+                  "OrvaneController: shareClippingTo:\"%s\" (%s) thumb:%x (%2.1f,%2.1f)",
+                  qPrintable(capture->filePath()), isDirty ? "dirty" : "unchanged",
+                  unsigned(capture->thumbNail().cacheKey()), size.width(), size.height());
+  const CaptureInfo::Ptr record = capture;  // kept alive for this call
+  record->setIsDirty(isDirty);
+  // A new or changed capture is shared only once it is safely in the history: when it cannot be
+  // added the user is told, and the editor stays open with its file.
+  if (isDirty && !mShare.addCaptureToHistory(record, profileGUID)) {
+    return;
+  }
+  releaseEditor(sender);
+  mShare.share(record);
+}
+
+void EditorHost::editorDoneWithFilePath(const QString &filePath, ClippingEditorController *sender) {
+  HVLogWithPrefix(LogCategory::UI, "OrvaneController: editorDoneWithFilePath \"%s\"",
+                  qPrintable(filePath));
+  releaseEditor(sender);
+  if (mServices.bin->historyIsAvailable()) mServices.bin->editFinished(filePath);
+}
+
+ProfileManager &EditorHost::profileManager() { return *mServices.profileManager; }
+
+void EditorHost::displayToastWithTitle(const QString &title, const QString &description) {
+  VeskToast::displayToastWithTitle(title, description, {}, {}, VeskToast::AutoHideControl::Hidden,
+                                   mServices.toastAnchor());
+}
+
+bool EditorHost::needsUpdate() const { return mServices.needsUpdate(); }
+
+bool EditorHost::framixIsInstalled() const { return FramixApplication::isInstalled(); }
+
+bool EditorHost::openCaptureInFramix(const CaptureInfo::Ptr &capture,
+                                     ClippingEditorController *sender) {
+  const QString entry = FramixApplication::desktopEntryPath();
+  if (!capture || entry.isEmpty()) {
+    // The Framix button shows only while Framix is installed.
+    HVLogWithPrefix(LogCategory::UI, "OrvaneController: Framix is not installed");
+    return false;
+  }
+  // A copy goes to Framix: a history item keeps its file, and a failed open leaves the editor as
+  // it was.
+  const auto opened = FramixHandOver::openCapture(*capture, entry);
+  if (!opened) {
+    HVLogWithPrefix(LogCategory::Error, "OrvaneController: Framix did not take %s: %s",
+                    qPrintable(capture->filePath()), qPrintable(opened.error()));
+    mServices.presenter().showAlertMessage(
+        localizedString(
+            "Your capture could not be opened in Framix. It is still open in the editor.", "Vesk") +
+            QStringLiteral("\n\n") + opened.error(),
+        localizedString("Framix", "Vesk"));
+    return false;
+  }
+  HVLogWithPrefix(LogCategory::UI, "OrvaneController: opened %s in Framix", qPrintable(*opened));
+  const QString handedOver = capture->filePath();
+  releaseEditor(sender);
+  // A new capture's own file is no longer needed; a history item's stays with its item.
+  if (mServices.bin->historyIsAvailable()) mServices.bin->editFinished(handedOver);
+  return true;
+}
+
+}  // namespace vesk

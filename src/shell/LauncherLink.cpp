@@ -1,0 +1,100 @@
+// The application's link to its launcher: the sun or status-bar menu, the more ball and the
+// requests they send.
+#include "shell/LauncherLink.h"
+
+#include "log/HVLog.h"
+#include "core/DefaultsKeys.h"
+#include "launcher/DebugSettings.h"
+#include "launcher/MoreBall.h"
+#include "launcher/SunLauncher.h"
+#include "platform/UserDefaults.h"
+#include "toasts/VeskToastManager.h"
+
+namespace vesk {
+
+namespace {
+// The rectangle the more ball grows out of: this far into the screen from the sun's centre.
+constexpr double kNearSunDistance = 40;
+constexpr double kNearSunSize = 40;
+}  // namespace
+
+LauncherLink::LauncherLink(Environment environment) : mEnv(std::move(environment)) {}
+
+LauncherLink::~LauncherLink() {
+  mEnv.hotKeys.setPressHandler(nullptr);
+  unregisterHotKey();
+  mSunLauncher.reset();
+  mMoreBall.reset();
+}
+
+void LauncherLink::applicationDidFinishLaunching() {
+  mCaptureHotKey.reset();
+  mDebugSettings = std::make_unique<DebugSettings>(mEnv.defaults);
+}
+
+void LauncherLink::createMoreBall() {
+  // No updater yet: the update button stays hidden. Windows built later install their hooks.
+  mMoreBall = std::make_unique<MoreBall>(*this, mEnv.defaults, MoreBall::HideUpdateButton::Yes);
+}
+
+void LauncherLink::createLauncher() {
+  mDebugSettings->setSkipSplashScreenHandler(
+      [](bool skip) { SunLauncher::setSkipSplashScreen(skip); });
+  mSunLauncher =
+      std::make_unique<SunLauncher>(*this, mEnv.defaults, SunLauncher::HideUpdateMenuItem::Yes);
+}
+
+bool LauncherLink::usingStatusMenu() const {
+  return mSunLauncher ? mSunLauncher->usingStatusBarLauncher()
+                      : mEnv.defaults.boolForKey(OvlUDUseStatusMenuLauncherKey);
+}
+
+const VeskToastAnchor *LauncherLink::toastAnchor() const { return mSunLauncher.get(); }
+
+bool LauncherLink::hideMoreBallIfOut() { return mMoreBall && mMoreBall->hideIfShowing(); }
+
+void LauncherLink::reshowMoreBall() {
+  if (mMoreBall) mMoreBall->unhide();
+}
+
+void LauncherLink::selectionShouldShow() {
+  HVLogWithPrefix(LogCategory::UI, "OrvaneController: selectionShouldShow");
+  VeskToastManager::sharedManager().closeCurrentToast();
+  Q_EMIT captureRequested();
+}
+
+void LauncherLink::binShouldShow() {
+  HVLogWithPrefix(LogCategory::UI, "OrvaneController: binShouldShow");
+}
+
+void LauncherLink::moreballShouldShow() {
+  HVLogWithPrefix(LogCategory::UI, "OrvaneController: moreballShouldShow");
+  if (mMoreBall) {
+    mMoreBall->showWindow();
+  }
+}
+
+// The launch is counted when the launcher is first shown (the splash has ended).
+void LauncherLink::splashHasFinished() { Q_EMIT launcherShown(); }
+
+QRectF LauncherLink::animationDestFrameNearSun() {
+  if (!mSunLauncher || mSunLauncher->usingStatusBarLauncher()) {
+    return {};
+  }
+  int xOrientation = 0, yOrientation = 0;
+  const QPointF sun = mSunLauncher->getLauncherScreenPos(xOrientation, yOrientation);
+  const QPointF centre(sun.x() + kNearSunDistance * xOrientation,
+                       sun.y() + kNearSunDistance * yOrientation);
+  return QRectF(centre.x() - kNearSunSize / 2, centre.y() - kNearSunSize / 2, kNearSunSize,
+                kNearSunSize);
+}
+
+void LauncherLink::menuBarSettingChanged() {
+  if (!mSunLauncher) {
+    return;
+  }
+  // The status-bar form needs no animation timer; the sun starts on the slow beat.
+  mSunLauncher->disableLauncherTimer(mEnv.defaults.boolForKey(OvlUDUseStatusMenuLauncherKey));
+}
+
+}  // namespace vesk

@@ -1,0 +1,218 @@
+// The more ball: its preferences, the hot-key recorder's hand-over, the pointer timer, the quit
+// confirmation and the hooks of windows built elsewhere.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QTest>
+
+#include "LauncherTestSupport.h"
+#include "core/DefaultsKeys.h"
+#include "platform/KeyTranslation.h"
+#include "platform/PropertyList.h"
+#include "launcher/LoginItems.h"
+#include "launcher/MoreBall.h"
+#include "launcher/MoreBallView.h"
+#include "widgets/BorderlessWindow.h"
+#include "widgets/VeskButton.h"
+
+namespace vesk {
+namespace {
+
+class MoreBallTest : public ::testing::Test {
+ protected:
+  test::LauncherHome home;
+  UserDefaults &defaults = home.defaults;
+  test::RecordingController controller{defaults};
+  int sharingSetups = 0;
+
+  std::unique_ptr<MoreBall> make(MoreBall::Hooks hooks = {}) {
+    return std::make_unique<MoreBall>(controller, defaults, MoreBall::HideUpdateButton::Yes, std::move(hooks));
+  }
+  QVariantMap stored() {
+    auto plist = PropertyList::readFile(Paths::preferencesFile());
+    return plist ? plist->toMap() : QVariantMap();
+  }
+};
+
+TEST_F(MoreBallTest, CreationRegistersTheStoredHotKey) {
+  defaults.setInteger(0x120000, OvlUDHotkeyCaptureFlagsKey);   // Shift-Command
+  defaults.setInteger(18, OvlUDHotkeyCaptureCodeKey);
+  auto ball = make();
+  ASSERT_EQ(controller.calls, std::vector<std::string>{"registerHotKey"});
+  EXPECT_EQ(controller.registered.flags, 0x300u);
+  EXPECT_EQ(controller.registered.code, 18);
+  EXPECT_EQ(ball->shortcutRecorder()->keyComboString(), QString("Ctrl+Shift+1"));
+}
+
+TEST_F(MoreBallTest, RecordingAHotKeyUnregistersFirstThenRegistersAndStoresTheNewOne) {
+  auto ball = make();
+  controller.calls.clear();
+  ball->shortcutRecorder()->click();
+  EXPECT_EQ(controller.calls, std::vector<std::string>{"unregisterHotKey"});
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_4, Qt::ControlModifier | Qt::AltModifier, "4");
+  QApplication::sendEvent(ball->shortcutRecorder(), &press);
+  EXPECT_FALSE(ball->shortcutRecorder()->isRecording());
+  EXPECT_EQ(controller.calls.back(), "registerHotKey");
+  EXPECT_EQ(controller.registered.flags, CarbonModifier::Command | CarbonModifier::Option);
+  EXPECT_EQ(controller.registered.code, 21);
+  EXPECT_EQ(stored().value(OvlUDHotkeyCaptureFlagsKey).toLongLong(), CocoaModifier::Command | CocoaModifier::Option);
+  EXPECT_EQ(stored().value(OvlUDHotkeyCaptureCodeKey).toInt(), 21);
+  // Escape alone ends recording and puts the same combination back.
+  ball->shortcutRecorder()->click();
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(ball->shortcutRecorder(), &escape);
+  EXPECT_EQ(controller.registered.code, 21);
+}
+
+TEST_F(MoreBallTest, VideoFormatShowsSwfWithoutADefaultAndStoresMpeg4) {
+  auto ball = make();
+  ball->showWindow();
+  EXPECT_EQ(ball->videoFormatMenu()->currentIndex(), 0);
+  ball->videoFormatMenu()->setCurrentIndex(1);
+  Q_EMIT ball->videoFormatMenu()->activated(1);
+  EXPECT_EQ(stored().value(OvlUDPrefFormat).toInt(), 2);
+  Q_EMIT ball->videoFormatMenu()->activated(0);
+  EXPECT_EQ(stored().value(OvlUDPrefFormat).toInt(), 1);
+  ball->closeMoreBall();
+  defaults.setInteger(2, OvlUDPrefFormat);
+  ball->showWindow();
+  EXPECT_EQ(ball->videoFormatMenu()->currentIndex(), 1);
+}
+
+TEST_F(MoreBallTest, LauncherKindCheckBoxWritesTheDefaultAndTellsTheController) {
+  defaults.setBool(true, OvlUDUseStatusMenuLauncherKey);
+  auto ball = make();
+  EXPECT_TRUE(ball->useStatusMenuCheckBox()->isChecked());
+  ball->useStatusMenuCheckBox()->click();
+  EXPECT_FALSE(stored().value(OvlUDUseStatusMenuLauncherKey).toBool());
+  EXPECT_EQ(controller.calls.back(), "menuBarSettingChanged");
+}
+
+TEST_F(MoreBallTest, LaunchAtLoginCheckBoxFollowsTheAutostartEntry) {
+  auto ball = make();
+  ball->showWindow();
+  EXPECT_FALSE(ball->launchAtLoginCheckBox()->isChecked());
+  ball->launchAtLoginCheckBox()->click();
+  EXPECT_TRUE(LoginItems::bundlePathEnabledInLoginItems());
+  ball->closeMoreBall();
+  ball->showWindow();
+  EXPECT_TRUE(ball->launchAtLoginCheckBox()->isChecked());
+  ball->launchAtLoginCheckBox()->click();
+  EXPECT_FALSE(LoginItems::bundlePathEnabledInLoginItems());
+}
+
+TEST_F(MoreBallTest, ThePointerTimerStopsOnEveryHide) {
+  auto ball = make();
+  ball->showWindow();
+  EXPECT_TRUE(ball->isTimerRunning());
+  EXPECT_TRUE(ball->hideIfShowing());
+  EXPECT_FALSE(ball->isTimerRunning());
+  EXPECT_FALSE(ball->hideIfShowing());
+  ball->unhide();
+  EXPECT_TRUE(ball->isTimerRunning());
+  ball->window()->hide();   // however the window goes
+  EXPECT_FALSE(ball->isTimerRunning());
+  ball->showWindow();
+  ball->window()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(ball->window()));
+  QTest::keyClick(ball->window(), Qt::Key_W, Qt::ControlModifier);   // Command-W
+  EXPECT_FALSE(ball->window()->isVisible());
+  EXPECT_FALSE(ball->isTimerRunning());
+  ball->showWindow();
+  ball->closeMoreBall();
+  EXPECT_FALSE(ball->isTimerRunning());
+}
+
+TEST_F(MoreBallTest, ControlsOfWindowsNotThereAreHiddenAndHooksRunWhenThere) {
+  auto without = make();
+  const auto named = [](MoreBall &ball, const QString &name) {
+    for (auto *b : ball.window()->findChildren<QAbstractButton *>()) {
+      if (b->accessibleName() == name) return b;
+    }
+    return static_cast<QAbstractButton *>(nullptr);
+  };
+  without->showWindow();
+  without->view()->switchToTab("prefs");
+  EXPECT_FALSE(named(*without, "Set Up Sharing...")->isVisible());
+  EXPECT_FALSE(named(*without, "Hosting Account...")->isVisible());
+  EXPECT_FALSE(named(*without, "Check for Update")->isVisible());
+  without->closeMoreBall();
+  auto with = make({.sharingSetup = [this] { ++sharingSetups; }});
+  with->showWindow();
+  with->view()->switchToTab("prefs");
+  ASSERT_TRUE(named(*with, "Set Up Sharing...")->isVisible());
+  named(*with, "Set Up Sharing...")->click();
+  EXPECT_EQ(sharingSetups, 1);
+  EXPECT_FALSE(with->isTimerRunning());   // it closed first
+}
+
+TEST_F(MoreBallTest, QuitConfirmationDimsTheBallAndItsButtonsRest) {
+  auto ball = make();
+  ball->showWindow();
+  MoreBallView *view = ball->view();
+  const auto named = [&](const QString &name) {
+    for (auto *b : view->findChildren<QAbstractButton *>()) {
+      if (b->accessibleName() == name) return b;
+    }
+    return static_cast<QAbstractButton *>(nullptr);
+  };
+  named("Quit")->click();
+  EXPECT_EQ(view->currentTab(), "quit");
+  EXPECT_TRUE(view->isQuitConfirming());
+  for (int i = 0; i < 20; ++i) view->setBallPos({230, 130});
+  EXPECT_NEAR(view->dimFactor(), 0.68, 0.05);
+  for (const MoreBallButton &button : view->buttons()) {
+    EXPECT_FLOAT_EQ(button.zPos(), 1);   // resting, whatever the pointer does
+  }
+  EXPECT_FALSE(named("Preferences")->isEnabled());
+  named("No")->click();
+  EXPECT_EQ(view->currentTab(), "title");
+  for (int i = 0; i < 10; ++i) view->setBallPos({230, 130});
+  EXPECT_FLOAT_EQ(view->dimFactor(), 1.0f);
+}
+
+TEST_F(MoreBallTest, APressThatLeavesTheButtonRunsNoAction) {
+  auto ball = make();
+  ball->showWindow();
+  MoreBallView *view = ball->view();
+  // Press on Preferences (230, 130), release far from it.
+  for (int i = 0; i < 3; ++i) view->setBallPos({230, 130});
+  QMouseEvent down(QEvent::MouseButtonPress, QPointF(230, 460 - 130), QPointF(230, 460 - 130), Qt::LeftButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view, &down);
+  view->setBallPos({230, 130});
+  QMouseEvent up(QEvent::MouseButtonRelease, QPointF(400, 50), QPointF(400, 50), Qt::LeftButton, Qt::NoButton,
+                 Qt::NoModifier);
+  QApplication::sendEvent(view, &up);
+  view->setBallPos({400, 410});
+  EXPECT_EQ(view->currentTab(), "title");
+  // Pressed and released on it, it runs.
+  view->setBallPos({230, 130});
+  QApplication::sendEvent(view, &down);
+  view->setBallPos({230, 130});
+  QMouseEvent upOn(QEvent::MouseButtonRelease, QPointF(230, 330), QPointF(230, 330), Qt::LeftButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(view, &upOn);
+  view->setBallPos({230, 130});
+  EXPECT_EQ(view->currentTab(), "prefs");
+}
+
+TEST_F(MoreBallTest, RendersItsTabs) {
+  auto ball = make({.sharingSetup = [] {}, .changeDefaultHostingAccount = [] { return false; },
+                    .defaultEmailAddress = [] { return QStringLiteral("me@example.com"); },
+                    .selectAudioDevice = [] {}, .usageReporting = [] {}});
+  ball->showWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(ball->window()));
+  MoreBallView *view = ball->view();
+  for (const char *tab : {"title", "prefs", "help", "quit"}) {
+    view->switchToTab(tab);
+    view->setQuitConfirming(QLatin1String(tab) == QLatin1String("quit"));
+    for (int i = 0; i < 12; ++i) view->setBallPos({140, 150});
+    test::saveOnBackdrop(*ball->window(), QStringLiteral("MoreBall-%1").arg(tab));
+  }
+}
+
+}  // namespace
+}  // namespace vesk
