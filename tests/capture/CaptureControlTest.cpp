@@ -3,6 +3,7 @@
 // dropped when the selection ends, and a display change cancels the selection.
 #include "capture/CaptureControl.h"
 
+#include "support/Wait.h"
 #include "widgets/ToolPaletteWindow.h"
 
 #include <QDir>
@@ -70,7 +71,7 @@ TEST_F(Control, RegionShowsThePanelAndKeepsThePngUntilTheSelectionEnds) {
 
   control.captureSelectorImage();
   ASSERT_EQ(parent.images.size(), 1u);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !control.regionSelectorShowing(); }, 3000)) << "the fade ends the selection";
+  EXPECT_TRUE(vesk::test::waitUntil([&] { return !control.regionSelectorShowing(); }, 3000)) << "the fade ends the selection";
   EXPECT_FALSE(control.hasCurrentImage());
   for (const FrozenScreen &slot : control.regionSelector().arrayScreenImages()) EXPECT_FALSE(slot.image);
   EXPECT_FALSE(control.captureSelector().window()->isVisible());

@@ -5,9 +5,9 @@
 
 #include <QTemporaryDir>
 
-#include "HostoraTestBed.h"
 #include "LocalCertificateAuthority.h"
 #include "support/Wait.h"
+#include "support/hosting/HostoraTestBed.h"
 
 namespace vesk {
 namespace {

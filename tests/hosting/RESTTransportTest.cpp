@@ -11,13 +11,13 @@
 #include <mutex>
 
 #include "FakeHttpProxy.h"
-#include "HostoraTestBed.h"
 #include "LoopbackHttpServer.h"
 #include "capturekit/HVLog.h"
 #include "hosting/HVNRESTCall.h"
 #include "hosting/HVNRESTSignedServer.h"
 #include "sharing/HVNRESTCallProgressObserver.h"
 #include "support/TempHome.h"
+#include "support/hosting/HostoraTestBed.h"
 
 namespace vesk {
 namespace {

@@ -15,15 +15,16 @@
 #include "FakeHotKeys.h"
 #include "capturekit/HVLog.h"
 #include "core/DefaultsKeys.h"
+#include "history/Bin.h"
 #include "platform/Paths.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
-#include "history/Bin.h"
 #include "shell/OrvaneController.h"
 #include "shell/SunLauncher.h"
 #include "shell/VeskAppConfiguration.h"
-#include "widgets/BorderlessWindow.h"
 #include "support/TempHome.h"
+#include "support/Wait.h"
+#include "widgets/BorderlessWindow.h"
 
 namespace vesk {
 namespace {
@@ -234,7 +235,7 @@ TEST_F(ControllerTest, TheLaunchIsCountedWhenTheSplashEnds) {
   ASSERT_NE(controller->sunLauncher(), nullptr);
   // A start after the first run: counted from 0 once the splash is over.
   EXPECT_EQ(storedPreferences().value(OvlUDLaunchCount).toInt(), 0);   // the splash is still on
-  EXPECT_TRUE(QTest::qWaitFor([&] { return controller->sunLauncher()->splashHasFinished(); }, 10000));
+  EXPECT_TRUE(vesk::test::waitUntil([&] { return controller->sunLauncher()->splashHasFinished(); }, 10000));
   EXPECT_EQ(storedPreferences().value(OvlUDLaunchCount).toInt(), 1);
   EXPECT_TRUE(controller->sunLauncher()->sunWindow()->isVisible());
   // Without the splash the sun is shown, and the launch counted, at once.
