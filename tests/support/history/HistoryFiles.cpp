@@ -38,12 +38,11 @@ QString HistoryFiles::writeItem(const QString &root, int number, const QString &
 
 bool HistoryFiles::writeMovie(const QString &path, QSize size, const QString &codec) {
   QProcess ffmpeg;
-  ffmpeg.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                          QString("testsrc=size=%1x%2:rate=10:duration=1")
-                              .arg(size.width())
-                              .arg(size.height()),
-                          "-c:v", codec, "-pix_fmt", codec == "flashsv" ? "bgr24" : "yuv420p",
-                          path});
+  ffmpeg.start(
+      "ffmpeg",
+      {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+       QString("testsrc=size=%1x%2:rate=10:duration=1").arg(size.width()).arg(size.height()),
+       "-c:v", codec, "-pix_fmt", codec == "flashsv" ? "bgr24" : "yuv420p", path});
   return ffmpeg.waitForFinished(scaledMs(60000)) && ffmpeg.exitStatus() == QProcess::NormalExit &&
          ffmpeg.exitCode() == 0;
 }

@@ -40,7 +40,8 @@ QProcessEnvironment VeskDriver::environment() const {
   env.insert("DISPLAY", QString::fromLatin1(displayName));
   // The single-instance socket lives in the runtime folder: one of the test's own.
   QDir(home.path()).mkpath("run");
-  QFile::setPermissions(home.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QFile::setPermissions(home.filePath("run"),
+                        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
   if (!extraTsanOptions.isEmpty())
     env.insert("TSAN_OPTIONS", env.value("TSAN_OPTIONS") + ':' + extraTsanOptions);
@@ -61,8 +62,9 @@ void VeskDriver::startVesk() {
   ASSERT_FALSE(HasFatalFailure());
   launch(vesk);
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(waitFor(
-      [&] { return log().count("Set-up finished") > starts && QFile::exists(prefsFile()); }, 30000));
+  ASSERT_TRUE(
+      waitFor([&] { return log().count("Set-up finished") > starts && QFile::exists(prefsFile()); },
+              30000));
   QThread::msleep(500);
 }
 
@@ -204,7 +206,8 @@ void VeskDriver::keepScreenshot(QRect rect, const QString &name) {
 
 void VeskDriver::openSelector() {
   pressCaptureKey();
-  ASSERT_TRUE(waitFor([&] { return selectorShowing(); })) << "the hot key never showed the selector";
+  ASSERT_TRUE(waitFor([&] { return selectorShowing(); }))
+      << "the hot key never showed the selector";
   QThread::msleep(200);
 }
 
@@ -243,10 +246,9 @@ Window VeskDriver::stripedWindow(QRect frame, std::vector<unsigned long> colours
   XSetWindowAttributes attributes{};
   attributes.background_pixmap = pixmap;
   attributes.override_redirect = True;
-  const Window window =
-      XCreateWindow(display, root, frame.x(), frame.y(), unsigned(frame.width()),
-                    unsigned(frame.height()), 0, CopyFromParent, InputOutput, CopyFromParent,
-                    CWBackPixmap | CWOverrideRedirect, &attributes);
+  const Window window = XCreateWindow(
+      display, root, frame.x(), frame.y(), unsigned(frame.width()), unsigned(frame.height()), 0,
+      CopyFromParent, InputOutput, CopyFromParent, CWBackPixmap | CWOverrideRedirect, &attributes);
   XMapRaised(display, window);
   XSync(display, False);
   QThread::msleep(200);

@@ -36,7 +36,8 @@ class VeskDriver : public ::testing::Test {
   bool openDisplay();
 
   // Starts a copy of the program in `process` with the test's environment and returns at once.
-  void launch(QProcess &process, QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels);
+  void launch(QProcess &process,
+              QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels);
   // Starts the program after its first run (whose account window is FirstRunProgramTest's) and
   // waits until its start-up has finished (the hot key is grabbed).
   void startVesk();

@@ -78,8 +78,7 @@ ShareOutcome ShareHandlerHarness::shareCancelledAt(ShareHandlerBase &handler,
   return outcome;
 }
 
-ShareOutcome ShareHandlerHarness::remove(ShareHandlerBase &handler,
-                                         const CaptureInfo::Ptr &capture,
+ShareOutcome ShareHandlerHarness::remove(ShareHandlerBase &handler, const CaptureInfo::Ptr &capture,
                                          const Profile::Ptr &profile) {
   return run([&] { handler.runDelete(capture, profile); });
 }

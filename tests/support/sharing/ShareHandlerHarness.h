@@ -22,13 +22,13 @@ namespace vesk::test {
 
 // What one share or delete reported.
 struct ShareOutcome {
-  QString name;            // the outcome's notification name; empty when none came
-  bool succeeded = false;  // a share or delete completed successfully
-  QVariantMap error;       // the failure as the user is shown it
-  ShareError shareError;   // the failure itself
-  std::vector<float> progress;     // every progress report's percentage, in order
-  std::vector<qint64> bytesSent;   // and its byte count
-  int outcomes = 0;                // how many outcomes came (the contract says one)
+  QString name;                   // the outcome's notification name; empty when none came
+  bool succeeded = false;         // a share or delete completed successfully
+  QVariantMap error;              // the failure as the user is shown it
+  ShareError shareError;          // the failure itself
+  std::vector<float> progress;    // every progress report's percentage, in order
+  std::vector<qint64> bytesSent;  // and its byte count
+  int outcomes = 0;               // how many outcomes came (the contract says one)
 };
 
 class ShareHandlerHarness {
