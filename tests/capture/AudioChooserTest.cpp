@@ -9,6 +9,7 @@
 #include "core/DefaultsKeys.h"
 #include "platform/UserDefaults.h"
 #include "support/TempHome.h"
+#include "support/Wait.h"
 #include "widgets/MAAttachedWindow.h"
 #include "widgets/VeskButton.h"
 
@@ -82,7 +83,7 @@ class Chooser : public ::testing::Test {
     chooser->setDelegate(&answer);
     EXPECT_TRUE(chooser->parameters().animateProgress);
     EXPECT_FALSE(chooser->parameters().enabledButtons);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return chooser->parameters().enabledButtons; }, 2000));
+    EXPECT_TRUE(vesk::test::waitUntil([&] { return chooser->parameters().enabledButtons; }, 2000));
     return chooser;
   }
   static QListWidget *list(AudioDeviceListController &chooser) { return chooser.view()->findChild<QListWidget *>(); }
@@ -124,11 +125,11 @@ TEST_F(Chooser, MetersFollowTheDecibels) {
   server.sources = {kUsb, kBuiltIn};
   server.decibels[kUsb.uniqueID] = -18;
   auto chooser = open(std::nullopt);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return chooser->levelIndicatorFor(kUsb.uniqueID)->level() > 7; }, 2000));
+  EXPECT_TRUE(vesk::test::waitUntil([&] { return chooser->levelIndicatorFor(kUsb.uniqueID)->level() > 7; }, 2000));
   EXPECT_NEAR(chooser->levelIndicatorFor(kUsb.uniqueID)->level(), 7.5, 0.1);
   EXPECT_EQ(chooser->levelIndicatorFor(kBuiltIn.uniqueID)->level(), 0) << "nothing to measure shows nothing";
   server.decibels[kUsb.uniqueID] = 0;
-  EXPECT_TRUE(QTest::qWaitFor([&] { return chooser->levelIndicatorFor(kUsb.uniqueID)->level() == 15; }, 2000));
+  EXPECT_TRUE(vesk::test::waitUntil([&] { return chooser->levelIndicatorFor(kUsb.uniqueID)->level() == 15; }, 2000));
 }
 
 TEST_F(Chooser, UnpluggingTheSelectedInputSelectsTheDefaultAndKeepsOthers) {
@@ -235,7 +236,7 @@ TEST_F(VideoButton, MissingStoredInputOpensTheChooserWhoseChoiceIsStored) {
   EXPECT_TRUE(panel.audioDevicePopOverWindow()->isVisible());
   EXPECT_FALSE(panel.mVideoButton->isEnabled()) << "the panel waits for the chooser";
   AudioDeviceListController *chooser = panel.audioDeviceSelector();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return chooser->parameters().enabledButtons; }, 2000));
+  ASSERT_TRUE(vesk::test::waitUntil([&] { return chooser->parameters().enabledButtons; }, 2000));
   list(*chooser)->item(1)->setSelected(true);   // "USB Microphone"
   list(*chooser)->setCurrentRow(1);
   chooser->finishedSelectingDevice();

@@ -4,6 +4,7 @@
 // display change cancels the selection.
 #include "capture/CaptureControl.h"
 
+#include "support/Wait.h"
 #include "widgets/ToolPaletteWindow.h"
 
 #include <QDir>
@@ -97,7 +98,7 @@ TEST_F(Control, TheImageIsWrittenOnceItIsChosen) {
   EXPECT_EQ(std::filesystem::status(result.file.toStdString()).permissions() & perms::all,
             perms::owner_read | perms::owner_write);
   EXPECT_EQ(parent.names, 1);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !control.regionSelectorShowing(); }, 3000)) << "the fade ends the selection";
+  EXPECT_TRUE(vesk::test::waitUntil([&] { return !control.regionSelectorShowing(); }, 3000)) << "the fade ends the selection";
   for (const FrozenScreen &slot : control.regionSelector().arrayScreenImages()) EXPECT_FALSE(slot.image);
   EXPECT_FALSE(control.captureSelector().window()->isVisible());
 }

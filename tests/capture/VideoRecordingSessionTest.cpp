@@ -5,6 +5,7 @@
 #include "platform/UserDefaults.h"
 #include "support/MovieProbe.h"
 #include "support/TempHome.h"
+#include "support/Wait.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -65,7 +66,7 @@ class RecordingFixture : public ::testing::Test, public VideoRecordingSessionDel
   QString moviePath(const char *name) const { return dir.filePath(QString::fromUtf8(name)); }
   QStringList files() const { return QDir(dir.path()).entryList(QDir::Files); }
   void waitForFinish() {
-    QTest::qWaitFor([&] { return !finished.empty(); }, 30000);
+    vesk::test::waitUntil([&] { return !finished.empty(); }, 30000);
   }
 
   struct FailingMicrophone : AudioInput {

@@ -7,6 +7,7 @@
 #include "core/DefaultsKeys.h"
 #include "platform/UserDefaults.h"
 #include "support/TempHome.h"
+#include "support/Wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,7 +53,7 @@ TEST(WebcamCamera, TestPictureDeliversMovingFramesOnItsThreadAndStops) {
       std::lock_guard guard(mutex);
       frames.push_back(frame);
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return source.framesDelivered() >= 5; }, 5000)) << source.error().toStdString();
+    ASSERT_TRUE(vesk::test::waitUntil([&] { return source.framesDelivered() >= 5; }, 5000)) << source.error().toStdString();
     EXPECT_TRUE(source.error().isEmpty());
   }
   std::lock_guard guard(mutex);
@@ -67,7 +68,7 @@ TEST(WebcamCamera, TestPictureDeliversMovingFramesOnItsThreadAndStops) {
 
 TEST(WebcamCamera, CameraThatDoesNotOpenReportsWhy) {
   WebcamSource source({WebcamSourceConfig::Kind::Camera, QStringLiteral("/dev/no-such-camera")}, [](const QImage &) {});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !source.error().isEmpty(); }, 5000));
+  ASSERT_TRUE(vesk::test::waitUntil([&] { return !source.error().isEmpty(); }, 5000));
   EXPECT_EQ(source.framesDelivered(), 0);
 }
 
@@ -164,7 +165,7 @@ TEST_F(Overlay, SwitchedOffDuringARecordingShrinksAwayInTwoSeconds) {
   EXPECT_EQ(overlay.window()->frame(), host.selection);
   EXPECT_EQ(overlay.frameKeptBySelection(), host.selection) << "the selection stays under the overlay";
   EXPECT_TRUE(overlay.composition()->isShown());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay.composition()->snapshot().camera.isNull(); }, 5000));
+  ASSERT_TRUE(vesk::test::waitUntil([&] { return !overlay.composition()->snapshot().camera.isNull(); }, 5000));
 
   host.started = true;
   overlay.toggleWebcam();

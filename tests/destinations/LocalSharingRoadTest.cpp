@@ -6,17 +6,17 @@
 #include <QGuiApplication>
 #include <QImage>
 
-#include "support/ShareNotificationRecorder.h"
-#include "support/TempHome.h"
 #include "core/NotificationNames.h"
-#include "sharing/BatchDeleteFailureInfo.h"
 #include "destinations/BuiltinDestinations.h"
 #include "destinations/copy/CopyProfile.h"
 #include "destinations/file/FileProfile.h"
+#include "sharing/BatchDeleteFailureInfo.h"
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
 #include "sharing/ShareHandlerRegistry.h"
 #include "sharing/ShareManager2.h"
+#include "support/TempHome.h"
+#include "support/sharing/ShareNotificationRecorder.h"
 
 namespace vesk {
 namespace {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editors/animation/bloopAnimation.h"
+#include "support/Wait.h"
 
 #include <QTest>
 
@@ -44,7 +45,7 @@ TEST(BloopAnimationTest, ARowPopsInOneAfterAnotherAndEndsAtFullSize) {
   animations[1]->setCurrentTime(280);
   EXPECT_EQ(animations[2]->state(), QTimeLine::Running);
   // Each settles at its own full size.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return animations[2]->state() == QTimeLine::NotRunning; }, 5000));
+  EXPECT_TRUE(vesk::test::waitUntil([&] { return animations[2]->state() == QTimeLine::NotRunning; }, 5000));
   QTest::qWait(100);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(buttons[i]->geometry(), QRect(45 * i, 0, 40, 22));
 }

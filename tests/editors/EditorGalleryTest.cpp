@@ -1,11 +1,14 @@
 // Renders an image editor holding each tool's graphic, with its tool palette and share buttons, to
 // PNG files for a person to look at: into $VESK_GALLERY_DIR when set (the committed screenshots
-// come from there), else into a temporary folder.
+// come from there), else into a temporary folder. The flattened capture is checked where each
+// graphic must (and must not) have left its colour.
 #include "EditorFixture.h"
 
 #include "editors/graphics/HVNEditorGraphicText.h"
 #include "editors/render/CanvasRenderer.h"
 #include "editors/share/ShareControlController.h"
+#include "support/PixelSample.h"
+#include "support/Wait.h"
 #include "widgets/ToolPaletteWindow.h"
 
 #include <QDir>
@@ -72,12 +75,13 @@ TEST_F(EditorGalleryTest, AnEditorWithEachToolsGraphic) {
   editor = ImageEditorController::initWithCapture(capture, QPointF(120, 60), &delegate);
   editor->titleField()->setText("Quarterly report");
 
+  const QPoint arrowTail(380, 130), arrowHead(250, 95);
   editor->changeToTool(EditorTool::Highlight);
   drag({14, 100}, {330, 124});
   editor->changeToTool(EditorTool::Rectangle);
   drag({150, 44}, {240, 290});
   editor->changeToTool(EditorTool::Arrow);
-  drag({380, 130}, {250, 95});
+  drag(arrowTail, arrowHead);
   editor->changeToTool(EditorTool::Text);
   click({300, 170});
   QTest::keyClicks(editor->editedGraphic()->textEditor(), "Best region");
@@ -85,7 +89,7 @@ TEST_F(EditorGalleryTest, AnEditorWithEachToolsGraphic) {
   click({240, 200});  // the box, selected by its edge: its handles show
 
   // Let the palette finish sliding out.
-  QTest::qWait(600);
+  test::runEventsFor(600);
   const QString folder = outputFolder();
   const QImage editorShot = composeWindows(
       {editor->window(), editor->toolPaletteWindow(), editor->shareControl()->window()});
@@ -94,6 +98,21 @@ TEST_F(EditorGalleryTest, AnEditorWithEachToolsGraphic) {
   ASSERT_TRUE(flattened.save(folder + "/ImageEditor-flattened.png"));
   EXPECT_EQ(flattened.size(), QSize(460, 300));
   EXPECT_GT(editorShot.width(), 460);
+
+  // The arrow in the drawing colour (red) along its shaft, over the highlight too, and not beside
+  // it; the highlight's yellow over its band; the capture untouched where nothing was drawn.
+  const auto isRed = [](QColor c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; };
+  for (const double along : {0.3, 0.5, 0.7}) {
+    const QPoint onShaft = arrowTail + (arrowHead - arrowTail) * along;
+    EXPECT_TRUE(isRed(flattened.pixelColor(onShaft)))
+        << onShaft.x() << "," << onShaft.y() << " is " << qPrintable(flattened.pixelColor(onShaft).name());
+    const QPoint beside = onShaft + QPoint(0, 16);
+    EXPECT_FALSE(isRed(flattened.pixelColor(beside))) << beside.x() << "," << beside.y();
+  }
+  const QColor highlighted = flattened.pixelColor(120, 112);
+  EXPECT_TRUE(highlighted.red() > 200 && highlighted.green() > 200 && highlighted.blue() < 120)
+      << qPrintable(highlighted.name());
+  EXPECT_TRUE(test::pixelNear(flattened, 430, 60, QColor(236, 239, 244)));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "editors/preview/VideoPlayerView.h"
 #include "editors/share/ShareControlController.h"
 #include "sharing/RedirectManager.h"
+#include "support/Wait.h"
 #include "widgets/VeskButton.h"
 
 #include <QDir>
@@ -125,7 +126,7 @@ TEST_F(VideoPreview, PosterUntilPlayThenFramesAdvanceAndSoundReachesPulseAudio) 
     // the first pictures.
     bool heard = false;
     const auto listenFor = [&](const std::function<bool()> &until, int ms) {
-      return QTest::qWaitFor(
+      return vesk::test::waitUntil(
           [&] {
             if (!heard) {
               QProcess pactl;
@@ -155,7 +156,7 @@ TEST_F(VideoPreview, ClickOnThePlayingPictureStopsItAndClosingStopsTheWorkers) {
                                                  VideoEditorController::Truncated::No, &delegate);
   VideoPlayerView &view = *video->playerView();
   view.play();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view.player().framesShown() >= 2; }, 4000));
+  ASSERT_TRUE(vesk::test::waitUntil([&] { return view.player().framesShown() >= 2; }, 4000));
   QTest::mouseClick(&view, Qt::LeftButton);
   EXPECT_FALSE(view.player().isPlaying());
   const int shown = view.player().framesShown();
@@ -181,7 +182,7 @@ TEST_F(VideoPreview, OnlyButtonsForTheMoviesKindAndSaveHandsTheMovieOver) {
   EXPECT_FALSE(names.contains("Copy")) << "copying takes pictures only";
   ASSERT_NE(save, nullptr) << names.join(", ").toStdString();
   save->click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !delegate.shares.empty(); }, 3000));
+  ASSERT_TRUE(vesk::test::waitUntil([&] { return !delegate.shares.empty(); }, 3000));
   ASSERT_EQ(delegate.shares.size(), 1u);
   EXPECT_EQ(delegate.shares[0].profileGUID, saveGuid);
   EXPECT_EQ(delegate.shares[0].capture->filePath(), capture->filePath());

@@ -4,10 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "HistoryFiles.h"
 #include "history/BinFileHelper.h"
 #include "platform/PropertyList.h"
 #include "support/TempHome.h"
+#include "support/history/HistoryFiles.h"
 
 namespace vesk {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <QDateTime>
 
-#include "HistoryFiles.h"
 #include "history/BinFileHelper.h"
 #include "history/BinInfoDictionary.h"
 #include "platform/PropertyList.h"
 #include "support/TempHome.h"
+#include "support/history/HistoryFiles.h"
 
 namespace vesk {
 namespace {

@@ -6,11 +6,11 @@
 #include <QImageReader>
 #include <thread>
 
-#include "HistoryFiles.h"
 #include "history/BinFileHelper.h"
 #include "history/BinItem.h"
 #include "history/BinPaths.h"
 #include "support/TempHome.h"
+#include "support/history/HistoryFiles.h"
 
 namespace vesk {
 namespace {

@@ -10,13 +10,13 @@
 #include <cstdio>
 #include <random>
 
-#include "HistoryFiles.h"
 #include "history/Bin.h"
 #include "history/BinFileHelper.h"
 #include "history/BinPaths.h"
 #include "platform/AtomicFile.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
+#include "support/history/HistoryFiles.h"
 
 namespace vesk {
 namespace {

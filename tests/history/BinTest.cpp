@@ -5,11 +5,11 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 
-#include "HistoryFiles.h"
 #include "history/Bin.h"
 #include "history/BinFileHelper.h"
 #include "history/BinPaths.h"
 #include "support/TempHome.h"
+#include "support/history/HistoryFiles.h"
 
 namespace vesk {
 namespace {

@@ -6,10 +6,10 @@
 #include <QWidget>
 #include <qpa/qwindowsysteminterface.h>
 
-#include "HistoryFiles.h"
 #include "history/Bin.h"
 #include "history/BinPaths.h"
 #include "support/TempHome.h"
+#include "support/history/HistoryFiles.h"
 
 namespace vesk {
 namespace {

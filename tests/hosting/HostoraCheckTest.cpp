@@ -5,7 +5,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "HostoraTestBed.h"
+#include "support/hosting/HostoraTestBed.h"
 
 namespace vesk {
 namespace {

@@ -11,12 +11,12 @@
 #include <condition_variable>
 #include <thread>
 
-#include "HostoraTestBed.h"
 #include "hosting/HostoraOMatic.h"
 #include "hosting/MasterHostoraInfo.h"
 #include "hosting/VeskHostoraRDTGenerator.h"
 #include "platform/MainThread.h"
 #include "platform/UserDefaults.h"
+#include "support/hosting/HostoraTestBed.h"
 
 namespace vesk {
 namespace {

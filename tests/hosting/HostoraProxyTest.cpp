@@ -5,9 +5,9 @@
 
 #include <QRegularExpression>
 
-#include "HostoraTestBed.h"
 #include "hosting/HostoraProxy.h"
 #include "net/HVNRESTString.h"
+#include "support/hosting/HostoraTestBed.h"
 
 namespace vesk {
 namespace {

@@ -8,7 +8,7 @@
 #include <chrono>
 
 #include "FakeHttpProxy.h"
-#include "HostoraTestBed.h"
+#include "support/hosting/HostoraTestBed.h"
 #include "log/HVLog.h"
 #include "net/HVNRESTServer.h"
 #include "support/TempHome.h"

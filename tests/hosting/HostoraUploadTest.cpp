@@ -6,9 +6,9 @@
 #include <QCryptographicHash>
 
 #include "FakeHttpProxy.h"
-#include "HostoraTestBed.h"
 #include "hosting/HostoraChunkedUpload.h"
 #include "hosting/HostoraProxy.h"
+#include "support/hosting/HostoraTestBed.h"
 
 namespace vesk {
 namespace {

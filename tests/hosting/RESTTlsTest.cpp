@@ -5,8 +5,8 @@
 
 #include <QTemporaryDir>
 
-#include "HostoraTestBed.h"
 #include "support/Wait.h"
+#include "support/hosting/HostoraTestBed.h"
 #include "support/net/LocalCertificateAuthority.h"
 
 namespace vesk {

@@ -1,7 +1,7 @@
 #include "platform/MainThread.h"
+#include "support/Wait.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -14,14 +14,7 @@ using namespace vesk;
 
 namespace {
 
-// Runs the GUI event loop until `done` holds; the deadline only keeps a broken build from hanging.
-bool spinUntil(const std::function<bool()> &done) {
-  QDeadlineTimer deadline(60'000);
-  while (!done() && !deadline.hasExpired()) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return done();
-}
+using test::waitUntil;
 
 TEST(MainThread, OnTheGuiThreadTheCallRunsAtOnce) {
   ASSERT_TRUE(MainThread::isMainThread());
@@ -50,7 +43,7 @@ TEST(MainThread, AWorkerWaitsUntilTheGuiThreadHasRunTheCall) {
     doneBeforeReturn = done.load();
     workerFinished = true;
   });
-  ASSERT_TRUE(spinUntil([&] { return workerFinished.load(); }));
+  ASSERT_TRUE(waitUntil([&] { return workerFinished.load(); }));
   EXPECT_FALSE(workerSawMainThread.load());
   EXPECT_TRUE(ranOnGui.load());
   EXPECT_TRUE(doneBeforeReturn.load());
@@ -67,7 +60,7 @@ TEST(MainThread, AWorkerThatDoesNotWaitHandsTheCallOver) {
     });
   }).join();
   EXPECT_FALSE(ran.load());   // the GUI thread has not turned its event loop yet
-  ASSERT_TRUE(spinUntil([&] { return ran.load(); }));
+  ASSERT_TRUE(waitUntil([&] { return ran.load(); }));
   EXPECT_TRUE(ranOnGui.load());
 }
 

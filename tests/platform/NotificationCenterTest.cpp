@@ -1,9 +1,9 @@
 #include "platform/NotificationCenter.h"
 
 #include "platform/MainThread.h"
+#include "support/Wait.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 
 #include <QThread>
 
@@ -134,14 +134,7 @@ TEST(NotificationCenter, PostsFromManyThreadsAreDeliveredOnThePostingThread) {
   EXPECT_EQ(onWrongThread.load(), 0);
 }
 
-// Runs the GUI event loop until `done` holds; the deadline only keeps a broken build from hanging.
-bool spinUntil(const std::function<bool()> &done) {
-  QDeadlineTimer deadline(60'000);
-  while (!done() && !deadline.hasExpired()) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return done();
-}
+using test::waitUntil;
 
 TEST(NotificationCenter, MainThreadObserversRunOnTheGuiThreadInOrderWithoutHoldingThePoster) {
   NotificationCenter center;
@@ -168,7 +161,7 @@ TEST(NotificationCenter, MainThreadObserversRunOnTheGuiThreadInOrderWithoutHoldi
   EXPECT_EQ(postingThreadCalls, 50);
   EXPECT_TRUE(seen.isEmpty());
 
-  ASSERT_TRUE(spinUntil([&] { return seen.size() == 50; }));
+  ASSERT_TRUE(waitUntil([&] { return seen.size() == 50; }));
   QList<int> expected;
   for (int step = 1; step <= 50; ++step) expected << step;
   EXPECT_EQ(seen, expected);
@@ -203,7 +196,7 @@ TEST(NotificationCenter, AMainThreadObserverRemovedOnTheGuiThreadIsNeverCalledAg
   // Every call handed over before the removal is now drained from the event loop, and none runs.
   bool drained = false;
   std::jthread([&] { MainThread::run([&] { drained = true; }); }).join();
-  ASSERT_TRUE(spinUntil([&] { return drained; }));
+  ASSERT_TRUE(waitUntil([&] { return drained; }));
   EXPECT_EQ(counter->load(), 0);
 }
 

@@ -1,7 +1,7 @@
 #include "platform/TerminationSignals.h"
+#include "support/Wait.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -28,10 +28,7 @@ TEST(TerminationSignals, EachSignalArrivesOnTheEventLoopInsteadOfEndingTheProces
       ASSERT_TRUE(signals.install());
       QSignalSpy requested(&signals, &TerminationSignals::terminationRequested);
       ASSERT_EQ(::raise(signalNumber), 0);   // would end the test program without the handler
-      QDeadlineTimer deadline(10'000);
-      while (requested.isEmpty() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      }
+      test::waitUntil([&] { return !requested.isEmpty(); }, 10'000);
       ASSERT_EQ(requested.count(), 1);
       EXPECT_EQ(requested.first().at(0).toInt(), signalNumber);
       // Handled once: a second signal would take its default action and end a hung shut-down.

@@ -8,9 +8,9 @@
 #include <atomic>
 #include <thread>
 
-#include "support/ShareNotificationRecorder.h"
 #include "sharing/ClipboardImageResultType.h"
 #include "sharing/ClipboardStringResultType.h"
+#include "support/sharing/ShareNotificationRecorder.h"
 
 namespace vesk {
 namespace {

@@ -1,6 +1,7 @@
 #include "SampleProfile.h"
 #include "sharing/NSStringComparison.h"
 #include "sharing/ProfileViewControllerBase.h"
+#include "support/Wait.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -99,7 +100,7 @@ TEST(ProfileViewControllerBaseTest, ADetailViewShrinksAndGrowsTheWindowKeepingIt
   const QRect start = window.geometry();
   const int paneHeight = pane.view()->height();
   auto settlesAt = [&](int height) {
-    return QTest::qWaitFor([&] { return window.geometry().height() == height; }, 5000) &&
+    return vesk::test::waitUntil([&] { return window.geometry().height() == height; }, 5000) &&
            window.geometry().top() == start.top();
   };
 

@@ -11,11 +11,11 @@
 
 #include "SampleProfile.h"
 #include "ScriptedShareHandler.h"
-#include "support/ModalDialogs.h"
-#include "support/ShareNotificationRecorder.h"
 #include "core/NotificationNames.h"
 #include "sharing/DeleteFailureMessageFactory.h"
 #include "sharing/ShareFailureMessageFactory.h"
+#include "support/ModalDialogs.h"
+#include "support/sharing/ShareNotificationRecorder.h"
 
 namespace vesk {
 namespace {

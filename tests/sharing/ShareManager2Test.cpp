@@ -6,8 +6,6 @@
 
 #include "SampleProfile.h"
 #include "ScriptedShareHandler.h"
-#include "support/ShareNotificationRecorder.h"
-#include "support/TempHome.h"
 #include "core/NotificationNames.h"
 #include "platform/MainThread.h"
 #include "sharing/DeleteFailureMessageFactory.h"
@@ -16,6 +14,8 @@
 #include "sharing/ShareFailureMessageFactory.h"
 #include "sharing/ShareHandlerRegistry.h"
 #include "sharing/ShareManager2.h"
+#include "support/TempHome.h"
+#include "support/sharing/ShareNotificationRecorder.h"
 
 namespace vesk {
 namespace {

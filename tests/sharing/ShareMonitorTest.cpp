@@ -6,8 +6,6 @@
 
 #include "SampleProfile.h"
 #include "ScriptedShareHandler.h"
-#include "support/ShareNotificationRecorder.h"
-#include "support/Wait.h"
 #include "core/NotificationNames.h"
 #include "platform/MainThread.h"
 #include "sharing/DeleteFailureMessageFactory.h"
@@ -21,6 +19,8 @@
 #include "sharing/ShareMonitorBatchAlert.h"
 #include "sharing/ShareMonitorUploadDisplay.h"
 #include "support/TempHome.h"
+#include "support/Wait.h"
+#include "support/sharing/ShareNotificationRecorder.h"
 
 namespace vesk {
 namespace {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QThread>
 
 #include "shell/DesktopEntryLauncher.h"
 #include "support/TempHome.h"
+#include "support/Wait.h"
 
 namespace vesk {
 namespace {
@@ -60,8 +60,7 @@ TEST(DesktopEntryLauncherTest, OpenFileStartsTheProgramDirectly) {
     out.write(entryWithExec("/bin/cp %f \"" + home.file("opened.png") + "\"").toUtf8());
   }
   ASSERT_TRUE(DesktopEntryLauncher::openFile(entry, file).has_value());
-  for (int i = 0; i < 200 && !QFile::exists(home.file("opened.png")); ++i) QThread::msleep(20);
-  EXPECT_TRUE(QFile::exists(home.file("opened.png")));
+  EXPECT_TRUE(test::waitFor([&] { return QFile::exists(home.file("opened.png")); }, 4000));
   EXPECT_FALSE(QFile::exists(home.file("pwned.png")));   // never through a shell
 
   {

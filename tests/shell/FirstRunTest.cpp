@@ -6,17 +6,24 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDialog>
+#include <QApplication>
+#include <QAbstractButton>
 
 #include "FakeHotKeys.h"
 #include "core/DefaultsKeys.h"
-#include "destinations/hostora/AccountWindowDriving.h"
-#include "destinations/hostora/HostoraDestinationTestBed.h"
+#include "destinations/hostora/HostoraAccount.h"
+#include "destinations/hostora/HostoraLoginHandler.h"
+#include "destinations/hostora/HostoraProfile.h"
 #include "hosting/MasterHostoraInfo.h"
 #include "platform/PropertyList.h"
+#include "platform/UserDefaults.h"
 #include "sharing/ButtonConfigManager.h"
 #include "sharing/ProfileManager.h"
 #include "shell/OrvaneController.h"
 #include "support/Wait.h"
+#include "support/destinations/AccountWindowDriving.h"
+#include "support/destinations/HostoraDestinationTestBed.h"
 #include <qpa/qwindowsysteminterface.h>
 
 namespace vesk {

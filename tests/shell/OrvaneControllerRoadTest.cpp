@@ -7,31 +7,34 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QThread>
 
 #include "FakeHotKeys.h"
-#include "destinations/hostora/HostoraRoadSupport.h"
 #include "core/DefaultsKeys.h"
+#include "destinations/copy/CopyProfile.h"
+#include "destinations/file/FileProfile.h"
+#include "destinations/hostora/HostoraProfile.h"
 #include "editors/canvas/ImageEditorView.h"
 #include "editors/controller/ImageEditorController.h"
 #include "editors/preview/VideoEditorController.h"
 #include "history/Bin.h"
 #include "history/BinFileHelper.h"
-#include "history/HistoryFiles.h"
+#include "platform/MainThread.h"
 #include "platform/Paths.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "sharing/ProfileManager.h"
 #include "sharing/ShareMonitorPresenter.h"
-#include "destinations/copy/CopyProfile.h"
-#include "destinations/file/FileProfile.h"
 #include "shell/OrvaneController.h"
 #include "toasts/VeskToastManager.h"
 #include "support/TempHome.h"
+#include "support/Wait.h"
+#include "support/destinations/HostoraDestinationTestBed.h"
+#include "support/destinations/HostoraRoadSupport.h"
+#include "support/history/HistoryFiles.h"
 
 namespace vesk {
 namespace {
@@ -54,21 +57,8 @@ struct RecordingPresenter : ShareMonitorPresenter {
   }
 };
 
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 15000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QThread::msleep(5);
-  }
-  return true;
-}
-
-void settle(int ms = 300) {
-  waitUntil([] { return false; }, ms);
-}
+using test::runEventsFor;
+using test::waitUntil;
 
 // How the capture control reports a recording that ended.
 CaptureResult recordingEnded(const QRectF &rect, const QString &path, bool truncated, bool kept) {
@@ -136,7 +126,7 @@ class ControllerRoadTest : public ::testing::Test {
     const qsizetype failures = presenter.failureToasts.size();
     editor->shareClickedWithProfileGUID(guid, name);
     ASSERT_TRUE(waitUntil([&] { return toast() || presenter.failureToasts.size() > failures; }));
-    settle(200);   // the share thread ends after its completion has been handled
+    runEventsFor(200);   // the share thread ends after its completion has been handled
   }
 
   test::TempHome home;
@@ -221,7 +211,7 @@ TEST_F(ControllerRoadTest, NothingIsSharedUnlessTheCaptureIsSafelyInTheHistory) 
   ASSERT_TRUE(QDir().rename(root, root + ".moved"));
   QFile(root).open(QIODevice::WriteOnly);
   editor->shareClickedWithProfileGUID(saveGuid, "Save");
-  settle();
+  runEventsFor(300);
   ASSERT_EQ(presenter.alerts.size(), 1);
   EXPECT_TRUE(presenter.alerts.front().startsWith("Capture Not Shared: ")) << presenter.alerts.front().toStdString();
   EXPECT_TRUE(saved().isEmpty());
@@ -273,7 +263,7 @@ TEST_F(ControllerRoadTest, TheUpdateGateKeepsTheCaptureInTheHistoryUnshared) {
   updateOverdue = true;
   ImageEditorController *editor = newCaptureInEditor();
   editor->shareClickedWithProfileGUID(saveGuid, "Save");
-  settle();
+  runEventsFor(300);
   ASSERT_EQ(presenter.alerts.size(), 1);
   EXPECT_EQ(presenter.alerts.front(),
             "Update Required: An update to Vesk is available.  Vesk needs this update in order to share.  Your "
@@ -552,7 +542,7 @@ TEST_F(HostoraButtonRoadTest, ASharedCaptureIsOnTheServiceOnTheClipboardAndInThe
     EXPECT_FALSE(QFile::exists(media));
     EXPECT_FALSE(QDir(file.path()).exists());
     reported.clear();
-    settle(200);
+    runEventsFor(200);
   }
   t.bed.expectEveryRequestSignedAndClean();
 }

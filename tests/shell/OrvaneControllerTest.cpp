@@ -23,6 +23,7 @@
 #include "launcher/SunLauncher.h"
 #include "shell/VeskAppConfiguration.h"
 #include "support/TempHome.h"
+#include "support/Wait.h"
 #include "widgets/BorderlessWindow.h"
 
 namespace vesk {
@@ -234,7 +235,7 @@ TEST_F(ControllerTest, TheLaunchIsCountedWhenTheSplashEnds) {
   ASSERT_NE(controller->launcher().sunLauncher(), nullptr);
   // A start after the first run: counted from 0 once the splash is over.
   EXPECT_EQ(storedPreferences().value(OvlUDLaunchCount).toInt(), 0);   // the splash is still on
-  EXPECT_TRUE(QTest::qWaitFor([&] { return controller->launcher().sunLauncher()->splashHasFinished(); }, 10000));
+  EXPECT_TRUE(vesk::test::waitUntil([&] { return controller->launcher().sunLauncher()->splashHasFinished(); }, 10000));
   EXPECT_EQ(storedPreferences().value(OvlUDLaunchCount).toInt(), 1);
   EXPECT_TRUE(controller->launcher().sunLauncher()->sunWindow()->isVisible());
   // Without the splash the sun is shown, and the launch counted, at once.

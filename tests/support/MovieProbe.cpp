@@ -1,4 +1,5 @@
 #include "support/MovieProbe.h"
+#include "support/Wait.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -29,7 +30,7 @@ std::expected<ProbedMovie, QString> probeMovie(const QString &path) {
                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-of"), QStringLiteral("json"),
                  QStringLiteral("-show_format"), QStringLiteral("-show_streams"), QStringLiteral("-show_entries"),
                  QStringLiteral("packet=stream_index,pts_time,dts_time,duration_time:stream:format"), path});
-  if (!ffprobe.waitForFinished(120000) || ffprobe.exitCode() != 0)
+  if (!ffprobe.waitForFinished(scaledMs(120000)) || ffprobe.exitCode() != 0)
     return std::unexpected(QString::fromUtf8(ffprobe.readAllStandardError()));
   const QJsonObject root = QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object();
   ProbedMovie movie;
@@ -69,7 +70,7 @@ std::optional<double> meanVolumeDb(const QString &path) {
                                           path, QStringLiteral("-map"), QStringLiteral("0:a:0"), QStringLiteral("-af"),
                                           QStringLiteral("volumedetect"), QStringLiteral("-f"), QStringLiteral("null"),
                                           QStringLiteral("-")});
-  if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0) return std::nullopt;
+  if (!ffmpeg.waitForFinished(scaledMs(120000)) || ffmpeg.exitCode() != 0) return std::nullopt;
   const QString log = QString::fromUtf8(ffmpeg.readAllStandardError());
   const auto match = QRegularExpression(QStringLiteral("mean_volume: (-?[0-9.]+|-inf) dB")).match(log);
   if (!match.hasMatch()) return std::nullopt;
@@ -82,7 +83,7 @@ std::expected<QByteArray, QString> decodeFramesRGB(const QString &path) {
                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path, QStringLiteral("-map"),
                 QStringLiteral("0:v:0"), QStringLiteral("-vsync"), QStringLiteral("passthrough"), QStringLiteral("-f"),
                 QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"), QStringLiteral("-")});
-  if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0)
+  if (!ffmpeg.waitForFinished(scaledMs(120000)) || ffmpeg.exitCode() != 0)
     return std::unexpected(QString::fromUtf8(ffmpeg.readAllStandardError()));
   return ffmpeg.readAllStandardOutput();
 }

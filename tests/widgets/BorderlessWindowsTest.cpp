@@ -1,7 +1,8 @@
-#include "PixelSample.h"
 #include "platform/ScreenGeometry.h"
 #include "platform/UserDefaults.h"
+#include "support/PixelSample.h"
 #include "support/TempHome.h"
+#include "support/Wait.h"
 #include "widgets/BorderlessWindow.h"
 #include "widgets/ImageAnimator.h"
 #include "widgets/ImageAnimatorView.h"
@@ -343,7 +344,7 @@ TEST_F(ImageAnimatorTest, ARunStartedDuringAnotherHappens) {
   animator().setAnimation({QRectF(0, 0, 10, 10), QRectF(40, 40, 50, 50), {}});
   animator().setComingOut(ImageAnimator::ComingOut::Yes);
   animator().startAnimation();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return starts == 1; }, 5000));
+  ASSERT_TRUE(vesk::test::waitUntil([this] { return starts == 1; }, 5000));
   QTest::qWait(150);  // well into the opening
   ASSERT_EQ(finishes, 0);
 
@@ -355,7 +356,7 @@ TEST_F(ImageAnimatorTest, ARunStartedDuringAnotherHappens) {
   animator().setAnimation({QRectF(40, 40, 50, 50), QRectF(0, 0, 10, 10), {}});
   EXPECT_EQ(finishes, 0);  // the new duration ends nothing
   animator().startAnimation();
-  EXPECT_TRUE(QTest::qWaitFor([this] { return finishes == 1; }, 5000));
+  EXPECT_TRUE(vesk::test::waitUntil([this] { return finishes == 1; }, 5000));
   EXPECT_EQ(starts, 2);
   EXPECT_FALSE(real.isVisible());  // closed, not shown by the abandoned opening
   EXPECT_EQ(animator().overlayWindow(), nullptr);
@@ -369,7 +370,7 @@ TEST_F(ImageAnimatorTest, ZeroDurationRunsOneFinalStep) {
   animator().setDuration(30);
   animator().setAnimation({QRectF(0, 0, 10, 10), QRectF(40, 40, 50, 50), {}});
   animator().startAnimation();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return finishes == 1; }, 5000));
+  ASSERT_TRUE(vesk::test::waitUntil([this] { return finishes == 1; }, 5000));
 
   QImage picture(4, 4, QImage::Format_ARGB32_Premultiplied);
   picture.fill(Qt::blue);
@@ -424,7 +425,7 @@ TEST_F(ImageAnimatorTest, RunsOnTheEventLoop) {
   animator().setDuration(60);
   animator().setAnimation({QRectF(0, 0, 10, 10), QRectF(40, 40, 50, 50), {}});
   animator().startAnimation();
-  EXPECT_TRUE(QTest::qWaitFor([this] { return finishes == 1; }, 5000));
+  EXPECT_TRUE(vesk::test::waitUntil([this] { return finishes == 1; }, 5000));
   EXPECT_EQ(starts, 1);
   EXPECT_FALSE(animator().isAnimating());
 }

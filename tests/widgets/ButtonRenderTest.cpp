@@ -7,7 +7,7 @@
 #include "core/NotificationNames.h"
 #include "platform/NotificationCenter.h"
 
-#include "PixelSample.h"
+#include "support/PixelSample.h"
 
 #include <QCursor>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "widgets/CTGradient.h"
 #include "widgets/PathShapes.h"
 
-#include "PixelSample.h"
+#include "support/PixelSample.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

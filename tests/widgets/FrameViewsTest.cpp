@@ -1,4 +1,4 @@
-#include "PixelSample.h"
+#include "support/PixelSample.h"
 #include "widgets/BlackWindow.h"
 #include "widgets/NamedImage.h"
 #include "widgets/StretchedImageView.h"

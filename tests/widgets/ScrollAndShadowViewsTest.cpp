@@ -1,4 +1,4 @@
-#include "PixelSample.h"
+#include "support/PixelSample.h"
 #include "widgets/HVNScrollView.h"
 #include "widgets/HVNScroller.h"
 #include "widgets/HVNShadowView.h"

@@ -1,3 +1,4 @@
+#include "support/Wait.h"
 #include "widgets/BlackWindow.h"
 #include "widgets/MAAttachedWindow.h"
 #include "widgets/SeeThrough.h"
@@ -127,11 +128,11 @@ TEST_F(SeeThroughTest, ShapeFollowsTheContent) {
 
   view.setTitle(QStringLiteral("A much longer tooltip text"));
   view.refresh();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return window.mask().boundingRect().width() > 3 * shortWidth; }, 2000));
+  EXPECT_TRUE(vesk::test::waitUntil([&] { return window.mask().boundingRect().width() > 3 * shortWidth; }, 2000));
 
   view.setTitle(std::nullopt);  // nothing to draw
   view.update();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !window.mask().intersects(window.rect()); }, 2000));
+  EXPECT_TRUE(vesk::test::waitUntil([&] { return !window.mask().intersects(window.rect()); }, 2000));
   EXPECT_FALSE(window.mask().isEmpty());
 }
 

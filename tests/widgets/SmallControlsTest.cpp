@@ -1,4 +1,4 @@
-#include "PixelSample.h"
+#include "support/PixelSample.h"
 #include "widgets/ColorPanel.h"
 #include "widgets/HVNDropDownColorWell.h"
 #include "widgets/HVNSlider.h"

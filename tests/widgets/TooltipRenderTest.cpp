@@ -1,7 +1,7 @@
 #include "widgets/TooltipManager.h"
 #include "widgets/TooltipView.h"
 
-#include "PixelSample.h"
+#include "support/PixelSample.h"
 
 #include <QFontDatabase>
 #include <QPainter>

@@ -14,6 +14,7 @@
 #include "platform/UserDefaults.h"
 #include "support/MovieProbe.h"
 #include "support/TempHome.h"
+#include "support/Wait.h"
 #include "widgets/MAAttachedWindow.h"
 #include "widgets/OvlVideoTimeField.h"
 #include "widgets/ToolPaletteWindow.h"
@@ -99,12 +100,12 @@ TEST_F(ControlsRoad, ChooserCountdownRecordBarPauseAndStopGiveTheRecordedLength)
   AudioDeviceListController *chooser = panel.audioDeviceSelector();
   ASSERT_NE(chooser, nullptr) << "no stored input: the video button asks first";
   ASSERT_TRUE(panel.audioDevicePopOverWindow()->isVisible());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return chooser->parameters().enabledButtons; }, 3000));
+  ASSERT_TRUE(vesk::test::waitUntil([&] { return chooser->parameters().enabledButtons; }, 3000));
   ASSERT_EQ(chooser->selectedDeviceID(), QStringLiteral("vesk_null.monitor")) << "the default input is selected";
   AudioLevelIndicator *meter = chooser->levelIndicatorFor(QStringLiteral("vesk_null.monitor"));
   ASSERT_NE(meter, nullptr);
   // The sine moves the meter: it reads a level above silence within a moment.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return meter->level() > 3; }, 5000)) << "meter at " << meter->level();
+  ASSERT_TRUE(vesk::test::waitUntil([&] { return meter->level() > 3; }, 5000)) << "meter at " << meter->level();
   shoot("recording-chooser.png");
 
   // A sound input that comes while the chooser is open joins the list; the selection stays.
@@ -117,10 +118,10 @@ TEST_F(ControlsRoad, ChooserCountdownRecordBarPauseAndStopGiveTheRecordedLength)
       if (source.uniqueID == QLatin1String(id)) return true;
     return false;
   };
-  EXPECT_TRUE(QTest::qWaitFor([&] { return listed("vesk_hotplug.monitor"); }, 5000));
+  EXPECT_TRUE(vesk::test::waitUntil([&] { return listed("vesk_hotplug.monitor"); }, 5000));
   EXPECT_EQ(chooser->selectedDeviceID(), QStringLiteral("vesk_null.monitor"));
   QProcess::execute("pactl", {"unload-module", module});
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !listed("vesk_hotplug.monitor"); }, 5000));
+  EXPECT_TRUE(vesk::test::waitUntil([&] { return !listed("vesk_hotplug.monitor"); }, 5000));
   meter = chooser->levelIndicatorFor(QStringLiteral("vesk_null.monitor"));
   ASSERT_NE(meter, nullptr);
 
@@ -133,11 +134,11 @@ TEST_F(ControlsRoad, ChooserCountdownRecordBarPauseAndStopGiveTheRecordedLength)
   EXPECT_TRUE(control->nowCountingDown());
   EXPECT_FALSE(bar.ibStopButton->isEnabled()) << "nothing to stop during the countdown";
   EXPECT_TRUE(bar.ibCancelButton->isEnabled());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return control->recordingFrame()->countdownView()->number() == "2"; }, 3000));
+  ASSERT_TRUE(vesk::test::waitUntil([&] { return control->recordingFrame()->countdownView()->number() == "2"; }, 3000));
   EXPECT_EQ(control->recordingFrame()->countdownView()->additionalText(), "Mic on");
   shoot("recording-countdown.png");
 
-  ASSERT_TRUE(QTest::qWaitFor([&] { return control->isCapturingVideo(); }, 4000));
+  ASSERT_TRUE(vesk::test::waitUntil([&] { return control->isCapturingVideo(); }, 4000));
   EXPECT_TRUE(bar.ibStopButton->isEnabled());
   EXPECT_TRUE(bar.ibPauseButton->isEnabled());
   QTest::qWait(3000);
@@ -154,7 +155,7 @@ TEST_F(ControlsRoad, ChooserCountdownRecordBarPauseAndStopGiveTheRecordedLength)
   EXPECT_EQ(bar.ibPauseButton->accessibleName(), "Pause");
   QTest::qWait(3000);
   bar.ibStopButton->click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return finishedCount > 0; }, 30000));
+  ASSERT_TRUE(vesk::test::waitUntil([&] { return finishedCount > 0; }, 30000));
   EXPECT_TRUE(finishedSuccess);
   EXPECT_EQ(finishedPath, moviePath);
   EXPECT_EQ(control->recordControl(), nullptr);
@@ -175,7 +176,7 @@ TEST_F(ControlsRoad, CancelDuringTheCountdownLeavesNoFile) {
   control->captureSelector().mVideoButton->click();
   EXPECT_EQ(control->captureSelector().audioDeviceSelector(), nullptr) << "the stored input is there: no chooser";
   ASSERT_NE(control->recordControl(), nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return control->recordingFrame()->countdownView()->number() == "3"; }, 2000));
+  ASSERT_TRUE(vesk::test::waitUntil([&] { return control->recordingFrame()->countdownView()->number() == "3"; }, 2000));
   control->recordControl()->ibCancelButton->click();
   EXPECT_EQ(finishedCount, 1);
   EXPECT_FALSE(finishedSuccess);
@@ -198,15 +199,15 @@ TEST_F(ControlsRoad, WebcamTestPictureIsComposedIntoTheMPEG4Movie) {
   panel.mWebcamButton->click();
   ASSERT_TRUE(control->webcamOn());
   EXPECT_EQ(panel.mWebcamButton->accessibleName(), "Turn off Webcam");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !control->webcam().composition()->snapshot().camera.isNull(); }, 5000));
+  ASSERT_TRUE(vesk::test::waitUntil([&] { return !control->webcam().composition()->snapshot().camera.isNull(); }, 5000));
   shoot("recording-webcam.png");
   panel.mVideoButton->click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return control->isCapturingVideo(); }, 6000));
+  ASSERT_TRUE(vesk::test::waitUntil([&] { return control->isCapturingVideo(); }, 6000));
   ASSERT_NE(control->recordControl(), nullptr);
   EXPECT_EQ(control->recordControl()->ibWebcamButton->accessibleName(), "Turn webcam off");
   QTest::qWait(2500);
   control->recordControl()->ibStopButton->click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return finishedCount > 0; }, 60000));
+  ASSERT_TRUE(vesk::test::waitUntil([&] { return finishedCount > 0; }, 60000));
   ASSERT_TRUE(finishedSuccess);
   ASSERT_TRUE(finishedPath.endsWith(".mp4")) << finishedPath.toStdString();
 
@@ -229,28 +230,28 @@ bool pressOverAtspi(const QString &name) {
   QCoreApplication::setApplicationName(QStringLiteral("vesk-recording-road-%1").arg(QCoreApplication::applicationPid()));
   QProcess script;
   script.start("/usr/bin/python3", {VESK_ATSPI_SCRIPT, QCoreApplication::applicationName(), "press", name});
-  if (!QTest::qWaitFor([&] { return script.state() == QProcess::NotRunning; }, 30000)) return false;
+  if (!vesk::test::waitUntil([&] { return script.state() == QProcess::NotRunning; }, 30000)) return false;
   return script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
 }
 
 TEST_F(ControlsRoad, EveryStepPressedByItsAccessibleName) {
   openPanel();
   ASSERT_TRUE(pressOverAtspi("Capture a Video"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return control->captureSelector().audioDeviceSelector() != nullptr; }, 3000))
+  ASSERT_TRUE(vesk::test::waitUntil([&] { return control->captureSelector().audioDeviceSelector() != nullptr; }, 3000))
       << "bar " << (control->recordControl() != nullptr);
-  ASSERT_TRUE(QTest::qWaitFor(
+  ASSERT_TRUE(vesk::test::waitUntil(
       [&] { return control->captureSelector().audioDeviceSelector()->parameters().enabledButtons; }, 3000));
   ASSERT_TRUE(pressOverAtspi("Continue"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return control->recordControl() != nullptr; }, 3000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return control->isCapturingVideo(); }, 6000));
+  ASSERT_TRUE(vesk::test::waitUntil([&] { return control->recordControl() != nullptr; }, 3000));
+  ASSERT_TRUE(vesk::test::waitUntil([&] { return control->isCapturingVideo(); }, 6000));
   QTest::qWait(1500);
   ASSERT_TRUE(pressOverAtspi("Pause"));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !control->isCapturingVideo(); }, 3000));
+  EXPECT_TRUE(vesk::test::waitUntil([&] { return !control->isCapturingVideo(); }, 3000));
   ASSERT_TRUE(pressOverAtspi("Resume"));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return control->isCapturingVideo(); }, 3000));
+  EXPECT_TRUE(vesk::test::waitUntil([&] { return control->isCapturingVideo(); }, 3000));
   QTest::qWait(1500);
   ASSERT_TRUE(pressOverAtspi("Stop Recording"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return finishedCount > 0; }, 30000));
+  ASSERT_TRUE(vesk::test::waitUntil([&] { return finishedCount > 0; }, 30000));
   EXPECT_TRUE(finishedSuccess);
   EXPECT_TRUE(QFileInfo::exists(finishedPath));
 }

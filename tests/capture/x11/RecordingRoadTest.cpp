@@ -4,6 +4,7 @@
 #include "capture/CaptureControl.h"
 #include "support/MovieProbe.h"
 #include "support/TempHome.h"
+#include "support/Wait.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -79,7 +80,7 @@ struct Road : public ::testing::Test, public CaptureControlProtocol, public Capt
     ASSERT_NE(control.recordingFrame(), nullptr);
     EXPECT_FALSE(control.isCapturingVideo());
     EXPECT_TRUE(control.nowCountingDown());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return control.isCapturingVideo(); }, 6000));
+    ASSERT_TRUE(vesk::test::waitUntil([&] { return control.isCapturingVideo(); }, 6000));
     EXPECT_FALSE(control.nowCountingDown());
     QTest::qWait(5000);
     control.doCapture();   // the hot key during a recording pauses it
@@ -89,7 +90,7 @@ struct Road : public ::testing::Test, public CaptureControlProtocol, public Capt
     EXPECT_TRUE(control.isCapturingVideo());
     QTest::qWait(5000);
     control.stopRecording();
-    QTest::qWaitFor([&] { return finishedCount > 0; }, 60000);
+    vesk::test::waitUntil([&] { return finishedCount > 0; }, 60000);
     ASSERT_EQ(finishedCount, 1);
     EXPECT_TRUE(finishedSuccess);
     EXPECT_FALSE(finishedTruncated);

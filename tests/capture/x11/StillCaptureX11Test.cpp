@@ -4,6 +4,7 @@
 #include "capture/CaptureControl.h"
 #include "capture/StaticScreenCapture.h"
 #include "support/TempHome.h"
+#include "support/Wait.h"
 #include "widgets/BorderlessWindow.h"
 
 #include <QFile>
@@ -82,11 +83,11 @@ TEST(StillCaptureScreens, ADisplayChangeDuringASelectionCancelsItAndRebuildsOneW
   // The one 1280x800 root becomes two displays side by side.
   ASSERT_TRUE(xrandr({"--setmonitor", "Left", "640/150x800/200+0+0", "screen"}));
   ASSERT_TRUE(xrandr({"--setmonitor", "Right", "640/150x800/200+640+0", "none"}));
-  ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::screens().size() == 2; }, 10000))
+  ASSERT_TRUE(vesk::test::waitUntil([] { return QGuiApplication::screens().size() == 2; }, 10000))
       << "Qt did not see the new displays";
   EXPECT_EQ(parent.cancels, 1);
   EXPECT_FALSE(control.regionSelectorShowing());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return control.regionSelector().windows().size() == 2; }, 5000));
+  ASSERT_TRUE(vesk::test::waitUntil([&] { return control.regionSelector().windows().size() == 2; }, 5000));
 
   const std::vector<BorderlessWindow *> windows = control.regionSelector().windows();
   for (BorderlessWindow *window : windows) {

@@ -4,50 +4,23 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QImage>
-#include <QTemporaryDir>
 
-#include "support/ShareNotificationRecorder.h"
-#include "core/NotificationNames.h"
 #include "destinations/file/FileProfile.h"
 #include "destinations/file/FileShareHandler2.h"
-#include "platform/NotificationCenter.h"
-#include "sharing/ShareFailureMessageFactory.h"
+#include "support/sharing/ShareHandlerHarness.h"
 
 namespace vesk {
 namespace {
 
-using test::ShareNotificationRecorder;
-
-const QStringList kOutcomes = {SHShareCompletedSuccessfully, SHShareFailed,
-                               SHDeleteCompletedSuccessfully, SHDeleteFailed};
-
-QByteArray readAll(const QString &path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &data) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(data);
-}
+using test::ShareOutcome;
 
 class FileShareHandler2Test : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(QDir().mkpath(folder()));
-    QImage image(640, 480, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    ASSERT_TRUE(image.save(sourcePng()));
-    writeFile(sourceMp4(), QByteArray("\0\0\0\x18"
-                                      "ftypmp42",
-                                      12));
-  }
+  void SetUp() override { ASSERT_TRUE(QDir().mkpath(folder())); }
 
-  QString folder() const { return dir.filePath("Shared"); }
-  QString sourcePng() const { return dir.filePath("source.png"); }
-  QString sourceMp4() const { return dir.filePath("source.mp4"); }
+  QString folder() const { return harness.path("Shared"); }
+  QString sourcePng() const { return harness.sourcePng(); }
+  QString sourceMp4() const { return harness.sourceMp4(); }
   QStringList folderEntries() const {
     return QDir(folder()).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
@@ -59,32 +32,23 @@ class FileShareHandler2Test : public ::testing::Test {
     return profile;
   }
 
-  CaptureInfo::Ptr capture(const QString &title, const QString &source) {
-    auto record = CaptureInfo::create();
-    record->setTitle(title);
-    record->setFilePath(source);
-    record->setSize(QSizeF(640, 480));
-    return record;
+  static CaptureInfo::Ptr capture(const QString &title, const QString &source) {
+    return test::ShareHandlerHarness::capture(title, source);
   }
-
-  // Shares on this thread and returns the one outcome.
-  Notification share(ShareHandlerBase &handler, const CaptureInfo::Ptr &record,
+  ShareOutcome share(ShareHandlerBase &handler, const CaptureInfo::Ptr &record,
                      const Profile::Ptr &profile) {
-    ShareNotificationRecorder recorder(kOutcomes);
-    handler.beginShare(record, profile);
-    EXPECT_EQ(recorder.count(), 1u);
-    return recorder.count() ? recorder.notifications()[0] : Notification{};
+    return harness.share(handler, record, profile);
   }
-
-  Notification remove(ShareHandlerBase &handler, const CaptureInfo::Ptr &record,
+  ShareOutcome remove(ShareHandlerBase &handler, const CaptureInfo::Ptr &record,
                       const Profile::Ptr &profile) {
-    ShareNotificationRecorder recorder(kOutcomes);
-    handler.runDelete(record, profile);
-    EXPECT_EQ(recorder.count(), 1u);
-    return recorder.count() ? recorder.notifications()[0] : Notification{};
+    return harness.remove(handler, record, profile);
+  }
+  static QByteArray readAll(const QString &path) { return test::ShareHandlerHarness::readAll(path); }
+  static void writeFile(const QString &path, const QByteArray &data) {
+    ASSERT_TRUE(test::ShareHandlerHarness::writeFile(path, data)) << qPrintable(path);
   }
 
-  QTemporaryDir dir;
+  test::ShareHandlerHarness harness;
   FileShareHandler2 fileHandler;
 };
 
@@ -116,8 +80,8 @@ TEST_F(FileShareHandler2Test, SaveCopiesUnderUniqueNamesAndPutsThePathOnTheClipb
   QStringList paths;
   for (int i = 0; i < 3; ++i) {
     const auto record = capture("Meeting: notes", sourcePng());
-    const Notification outcome = share(fileHandler, record, profile);
-    ASSERT_EQ(outcome.name, QString(SHShareCompletedSuccessfully));
+    const ShareOutcome outcome = share(fileHandler, record, profile);
+    ASSERT_TRUE(outcome.succeeded);
     paths.append(record->url());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), record->url());
     EXPECT_EQ(record->profileSpecificInfo(), QVariantMap({{"sharedPath", record->url()}}));
@@ -134,11 +98,10 @@ TEST_F(FileShareHandler2Test, SaveCopiesUnderUniqueNamesAndPutsThePathOnTheClipb
 
 TEST_F(FileShareHandler2Test, AHostileTitleNeverLeavesTheFolder) {
   const auto record = capture("../../escaped", sourcePng());
-  ASSERT_EQ(share(fileHandler, record, saveProfile(folder())).name,
-            QString(SHShareCompletedSuccessfully));
+  ASSERT_TRUE(share(fileHandler, record, saveProfile(folder())).succeeded);
   EXPECT_EQ(record->url(), folder() + "/_._.._escaped.png");
-  EXPECT_FALSE(QFile::exists(dir.filePath("escaped.png")));
-  EXPECT_FALSE(QFile::exists(QFileInfo(dir.path()).absolutePath() + "/escaped.png"));
+  EXPECT_FALSE(QFile::exists(harness.path("escaped.png")));
+  EXPECT_FALSE(QFile::exists(QFileInfo(harness.folder()).absolutePath() + "/escaped.png"));
 }
 
 // A title that leaves no name, or one that starts with a dot, would give a hidden file that the
@@ -156,8 +119,7 @@ TEST_F(FileShareHandler2Test, EmptyAndDotTitlesGiveVisibleFiles) {
   for (const auto &c : cases) {
     SCOPED_TRACE(qPrintable(c.title));
     const auto record = capture(c.title, sourcePng());
-    ASSERT_EQ(share(fileHandler, record, saveProfile(folder())).name,
-              QString(SHShareCompletedSuccessfully));
+    ASSERT_TRUE(share(fileHandler, record, saveProfile(folder())).succeeded);
     EXPECT_EQ(QFileInfo(record->url()).fileName(), c.expectedName);
     EXPECT_TRUE(QFile::exists(record->url()));
     QFile::remove(record->url());
@@ -181,7 +143,7 @@ TEST_F(FileShareHandler2Test, PlaceholdersInsideTheTitleStayAsTheyAre) {
   profile->setIsEmbed(true);
   profile->setImageEmbedCode("<img src=\"[filename]\" width=\"[width]\">");
   const auto record = capture("a[width]b[height]", sourcePng());
-  ASSERT_EQ(share(fileHandler, record, profile).name, QString(SHShareCompletedSuccessfully));
+  ASSERT_TRUE(share(fileHandler, record, profile).succeeded);
   EXPECT_EQ(record->url(), "<img src=\"a[width]b[height].png\" width=\"640\">");
   EXPECT_TRUE(QFile::exists(folder() + "/a[width]b[height].png"));
 }
@@ -189,31 +151,27 @@ TEST_F(FileShareHandler2Test, PlaceholdersInsideTheTitleStayAsTheyAre) {
 // A cancel from the upload window while a large capture is copied stops the copy at the next
 // chunk, leaves nothing behind and reports the cancel, never a success.
 TEST_F(FileShareHandler2Test, ACancelDuringTheCopyStopsItAndRemovesThePartialFile) {
-  const QString large = dir.filePath("large.mov");
+  const QString large = harness.path("large.mov");
   writeFile(large, QByteArray(5 << 20, 'v'));
   const auto record = capture("large", large);
   QGuiApplication::clipboard()->setText("before");
-  ShareNotificationRecorder progress({SHShareUpdateProgress});
-  const auto token = NotificationCenter::defaultCenter().addObserver(
-      SHShareUpdateProgress, [&](const Notification &) { fileHandler.cancelShare(); });
-  const Notification outcome = share(fileHandler, record, saveProfile(folder()));
-  NotificationCenter::defaultCenter().removeObserver(token);
-  ASSERT_EQ(outcome.name, QString(SHShareFailed));
-  EXPECT_EQ(test::shareErrorOf(outcome).kind, ShareError::Kind::UploadCancelled);
-  EXPECT_EQ(progress.count(), 1u);   // the copy stopped after its first chunk
+  const ShareOutcome outcome =
+      harness.shareCancelledAt(fileHandler, record, saveProfile(folder()));
+  ASSERT_FALSE(outcome.succeeded);
+  EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::UploadCancelled);
+  EXPECT_EQ(outcome.progress.size(), 1u);  // the copy stopped after its first chunk
   EXPECT_TRUE(folderEntries().isEmpty()) << qPrintable(folderEntries().join(", "));
   EXPECT_FALSE(record->isAlreadyShared());
   EXPECT_TRUE(record->url().isEmpty());
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
 
   // Uncancelled, the same copy reports its progress chunk by chunk and completes.
-  const Notification done = share(fileHandler, record, saveProfile(folder()));
-  ASSERT_EQ(done.name, QString(SHShareCompletedSuccessfully));
+  const ShareOutcome done = share(fileHandler, record, saveProfile(folder()));
+  ASSERT_TRUE(done.succeeded);
   EXPECT_EQ(readAll(record->url()), readAll(large));
-  const auto reports = progress.notifications();
-  ASSERT_GE(reports.size(), 6u);
-  EXPECT_EQ(reports[5].userInfo.value("bytesSent").toLongLong(), 5 << 20);
-  EXPECT_FLOAT_EQ(reports[5].userInfo.value("progress").toFloat(), 100.0f);
+  ASSERT_GE(done.progress.size(), 5u);
+  EXPECT_EQ(done.bytesSent[4], 5 << 20);
+  EXPECT_FLOAT_EQ(done.progress[4], 100.0f);
 }
 
 TEST_F(FileShareHandler2Test, SharingAgainReusesTheCopyWhileItExists) {
@@ -226,29 +184,29 @@ TEST_F(FileShareHandler2Test, SharingAgainReusesTheCopyWhileItExists) {
   EXPECT_EQ(folderEntries(), QStringList({"again.png"}));
 
   ASSERT_TRUE(QFile::remove(first));  // the user deleted the copy
-  ASSERT_EQ(share(fileHandler, record, profile).name, QString(SHShareCompletedSuccessfully));
+  ASSERT_TRUE(share(fileHandler, record, profile).succeeded);
   EXPECT_EQ(record->url(), first);
   EXPECT_EQ(readAll(first), readAll(sourcePng()));
 }
 
 TEST_F(FileShareHandler2Test, FolderProblemsFailWithTheirMessages) {
-  writeFile(dir.filePath("plain-file"), "x");
+  writeFile(harness.path("plain-file"), "x");
   const struct {
     QString folder;
     QString message;
   } cases[] = {
-      {dir.filePath("missing"),
+      {harness.path("missing"),
        "The specified directory could not be found. The capture is in your History."},
-      {dir.filePath("plain-file"),
+      {harness.path("plain-file"),
        "The specified location is not a folder.  Your capture was not shared but is in your "
        "History."},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(qPrintable(c.folder));
     const auto record = capture("x", sourcePng());
-    const Notification outcome = share(fileHandler, record, saveProfile(c.folder));
-    ASSERT_EQ(outcome.name, QString(SHShareFailed));
-    const QVariantMap error = test::errorOf(outcome);
+    const ShareOutcome outcome = share(fileHandler, record, saveProfile(c.folder));
+    ASSERT_FALSE(outcome.succeeded);
+    const QVariantMap error = outcome.error;
     EXPECT_EQ(error.value("errorTitle").toString(), "Error");
     EXPECT_EQ(error.value("errorMessage").toString(), c.message);
     EXPECT_EQ(error.value("filePath").toString(), sourcePng());
@@ -258,12 +216,12 @@ TEST_F(FileShareHandler2Test, FolderProblemsFailWithTheirMessages) {
 }
 
 TEST_F(FileShareHandler2Test, AFailedCopyIsAFailureAndLeavesNoFileBehind) {
-  const auto record = capture("gone", dir.filePath("deleted-meanwhile.png"));
+  const auto record = capture("gone", harness.path("deleted-meanwhile.png"));
   QGuiApplication::clipboard()->setText("before");
-  const Notification outcome = share(fileHandler, record, saveProfile(folder()));
-  ASSERT_EQ(outcome.name, QString(SHShareFailed));
-  EXPECT_EQ(test::errorOf(outcome).value("errorTitle").toString(), "Error");
-  EXPECT_FALSE(test::errorOf(outcome).value("errorMessage").toString().isEmpty());
+  const ShareOutcome outcome = share(fileHandler, record, saveProfile(folder()));
+  ASSERT_FALSE(outcome.succeeded);
+  EXPECT_EQ(outcome.error.value("errorTitle").toString(), "Error");
+  EXPECT_FALSE(outcome.error.value("errorMessage").toString().isEmpty());
   EXPECT_TRUE(record->url().isEmpty());
   EXPECT_TRUE(record->profileSpecificInfo().isEmpty());
   EXPECT_FALSE(record->isAlreadyShared());
@@ -290,7 +248,7 @@ TEST_F(FileShareHandler2Test, EmbedCodeFillsTheTemplateOfTheCaptureKind) {
 }
 
 TEST_F(FileShareHandler2Test, ThePromptChoosesTheFolderAndNameAndMayReplace) {
-  const QString chosenFolder = dir.filePath("Chosen");
+  const QString chosenFolder = harness.path("Chosen");
   ASSERT_TRUE(QDir().mkpath(chosenFolder));
   writeFile(chosenFolder + "/picked.png", "old");
   FileShareHandler2::SaveLocationRequest asked;
@@ -301,7 +259,7 @@ TEST_F(FileShareHandler2Test, ThePromptChoosesTheFolderAndNameAndMayReplace) {
   auto profile = saveProfile(folder());
   profile->setPromptForSaveLocation(true);
   const auto record = capture("Title: one", sourcePng());
-  ASSERT_EQ(share(handler, record, profile).name, QString(SHShareCompletedSuccessfully));
+  ASSERT_TRUE(share(handler, record, profile).succeeded);
   EXPECT_EQ(asked.fileTitle, "Title_ one");
   EXPECT_EQ(asked.fileExtension, "png");
   EXPECT_EQ(asked.filePath, sourcePng());
@@ -312,10 +270,10 @@ TEST_F(FileShareHandler2Test, ThePromptChoosesTheFolderAndNameAndMayReplace) {
 TEST_F(FileShareHandler2Test, ThePromptNeverReplacesTheCaptureItself) {
   // The user picks the capture's own file (directly or through a link to its folder) and confirms
   // the replacement: the capture must survive.
-  const QString linkedFolder = dir.filePath("Linked");
-  ASSERT_TRUE(QFile::link(dir.path(), linkedFolder));
+  const QString linkedFolder = harness.path("Linked");
+  ASSERT_TRUE(QFile::link(harness.folder(), linkedFolder));
   const QByteArray original = readAll(sourcePng());
-  for (const QString &chosenFolder : {dir.path(), linkedFolder}) {
+  for (const QString &chosenFolder : {harness.folder(), linkedFolder}) {
     SCOPED_TRACE(qPrintable(chosenFolder));
     FileShareHandler2 handler([&](const FileShareHandler2::SaveLocationRequest &) {
       return std::optional(FileShareHandler2::SaveLocationChoice{chosenFolder, "source.png"});
@@ -323,9 +281,9 @@ TEST_F(FileShareHandler2Test, ThePromptNeverReplacesTheCaptureItself) {
     auto profile = saveProfile(folder());
     profile->setPromptForSaveLocation(true);
     const auto record = capture("source", sourcePng());
-    const Notification outcome = share(handler, record, profile);
-    ASSERT_EQ(outcome.name, QString(SHShareFailed));
-    EXPECT_EQ(test::errorOf(outcome).value("errorTitle").toString(), "Error");
+    const ShareOutcome outcome = share(handler, record, profile);
+    ASSERT_FALSE(outcome.succeeded);
+    EXPECT_EQ(outcome.error.value("errorTitle").toString(), "Error");
     EXPECT_FALSE(record->isAlreadyShared());
     EXPECT_EQ(readAll(sourcePng()), original);
   }
@@ -338,10 +296,10 @@ TEST_F(FileShareHandler2Test, CancellingThePromptCopiesNothing) {
   auto profile = saveProfile(folder());
   profile->setPromptForSaveLocation(true);
   const auto record = capture("x", sourcePng());
-  const Notification outcome = share(handler, record, profile);
-  ASSERT_EQ(outcome.name, QString(SHShareFailed));
-  EXPECT_EQ(test::errorOf(outcome).value("errorTitle").toString(), "Error");
-  EXPECT_EQ(test::errorOf(outcome).value("errorMessage").toString(),
+  const ShareOutcome outcome = share(handler, record, profile);
+  ASSERT_FALSE(outcome.succeeded);
+  EXPECT_EQ(outcome.error.value("errorTitle").toString(), "Error");
+  EXPECT_EQ(outcome.error.value("errorMessage").toString(),
             "Your capture was not shared but is in your History.");
   EXPECT_TRUE(folderEntries().isEmpty());
 }
@@ -352,8 +310,8 @@ TEST_F(FileShareHandler2Test, AnExistingFileIsNeverOverwritten) {
   record->setIsAlreadyShared(true);
   record->setProfileSpecificInfo({{"sharedPath", folder() + "/elsewhere.png"}});  // no such file
   writeFile(folder() + "/taken.png", "keep me");
-  const Notification outcome = share(fileHandler, record, saveProfile(folder()));
-  ASSERT_EQ(outcome.name, QString(SHShareCompletedSuccessfully));
+  const ShareOutcome outcome = share(fileHandler, record, saveProfile(folder()));
+  ASSERT_TRUE(outcome.succeeded);
   EXPECT_EQ(record->url(), folder() + "/taken-1.png");
   EXPECT_EQ(readAll(folder() + "/taken.png"), "keep me");
 }
@@ -363,25 +321,25 @@ TEST_F(FileShareHandler2Test, DeleteRemovesTheCopyOrSaysWhyNot) {
   const auto record = capture("to delete", sourcePng());
   share(fileHandler, record, profile);
   ASSERT_TRUE(QFile::exists(record->url()));
-  EXPECT_EQ(remove(fileHandler, record, profile).name, QString(SHDeleteCompletedSuccessfully));
+  EXPECT_TRUE(remove(fileHandler, record, profile).succeeded);
   EXPECT_FALSE(QFile::exists(record->url()));
   EXPECT_TRUE(QFile::exists(sourcePng()));
   // Already gone: nothing left to do.
-  EXPECT_EQ(remove(fileHandler, record, profile).name, QString(SHDeleteCompletedSuccessfully));
+  EXPECT_TRUE(remove(fileHandler, record, profile).succeeded);
 
   const auto blocked = capture("blocked", sourcePng());
   ASSERT_TRUE(QDir().mkpath(folder() + "/blocked/inside"));
   blocked->setProfileSpecificInfo({{"sharedPath", folder() + "/blocked"}});
-  const Notification failed = remove(fileHandler, blocked, profile);
-  ASSERT_EQ(failed.name, QString(SHDeleteFailed));
-  EXPECT_EQ(test::errorOf(failed).value("errorTitle").toString(), "Error");
-  EXPECT_EQ(test::errorOf(failed).value("errorMessage").toString(),
+  const ShareOutcome failed = remove(fileHandler, blocked, profile);
+  ASSERT_FALSE(failed.succeeded);
+  EXPECT_EQ(failed.error.value("errorTitle").toString(), "Error");
+  EXPECT_EQ(failed.error.value("errorMessage").toString(),
             "The capture could not be deleted");
 
   const auto unknown = capture("never shared", sourcePng());
-  const Notification noPath = remove(fileHandler, unknown, profile);
-  ASSERT_EQ(noPath.name, QString(SHDeleteFailed));
-  EXPECT_EQ(test::errorOf(noPath),
+  const ShareOutcome noPath = remove(fileHandler, unknown, profile);
+  ASSERT_FALSE(noPath.succeeded);
+  EXPECT_EQ(noPath.error,
             QVariantMap({{"errorTitle", "Error"}, {"filePath", sourcePng()}}));
 }
 

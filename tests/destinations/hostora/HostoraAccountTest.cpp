@@ -3,7 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
 #include <QDir>
 #include <QLabel>
 #include <QPainter>
@@ -12,15 +20,17 @@
 #include <qpa/qwindowsysteminterface.h>
 #include <thread>
 
-#include "AccountWindowDriving.h"
 #include "core/DefaultsKeys.h"
 #include "destinations/hostora/FieldTooltipManager.h"
+#include "destinations/hostora/HostoraAccount.h"
 #include "destinations/hostora/HostoraAccountValidation.h"
 #include "destinations/hostora/HostoraLoginKeys.h"
 #include "platform/MainThread.h"
 #include "platform/UserDefaults.h"
 #include "support/Screenshots.h"
 #include "support/TempHome.h"
+#include "support/Wait.h"
+#include "support/destinations/AccountWindowDriving.h"
 #include "widgets/BorderlessWindow.h"
 
 namespace vesk {
@@ -315,7 +325,7 @@ TEST_F(HostoraAccountWindowTest, TheUsersCloseButtonAsksAndTheApplicationsCloseE
       window.windowHandle());
   EXPECT_TRUE(window.isVisible());
   EXPECT_FALSE(window.tutorialIsShowing());
-  QTRY_VERIFY(tutorialDone);
+  ASSERT_TRUE(test::waitUntil([&] { return tutorialDone; }));
   window.shrinkWindowAfterTutorial();
 
   const auto result = runActing(window, std::nullopt, [](HostoraAccount &w) {

@@ -10,11 +10,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 
-#include "HostoraRoadSupport.h"
 #include "destinations/BuiltinDestinations.h"
+#include "destinations/hostora/HostoraProfile.h"
 #include "history/Bin.h"
 #include "platform/MainThread.h"
+#include "sharing/ButtonConfigManager.h"
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
 #include "sharing/ShareHandlerRegistry.h"
@@ -23,6 +25,8 @@
 #include "sharing/ShareMonitor.h"
 #include "sharing/ShareMonitorPresenter.h"
 #include "support/Wait.h"
+#include "support/destinations/HostoraDestinationTestBed.h"
+#include "support/destinations/HostoraRoadSupport.h"
 
 namespace vesk {
 namespace {

@@ -7,10 +7,14 @@
 #include <deque>
 #include <thread>
 
-#include "HostoraDestinationTestBed.h"
+#include "core/DefaultsKeys.h"
 #include "core/NotificationNames.h"
+#include "destinations/hostora/HostoraAccount.h"
+#include "destinations/hostora/HostoraLoginHandler.h"
 #include "hosting/MasterHostoraInfo.h"
 #include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "support/destinations/HostoraDestinationTestBed.h"
 
 namespace vesk {
 namespace {

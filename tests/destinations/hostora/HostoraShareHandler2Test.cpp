@@ -5,11 +5,17 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QFile>
 
-#include "HostoraDestinationTestBed.h"
+#include "core/DefaultsKeys.h"
 #include "core/NotificationNames.h"
+#include "destinations/hostora/HostoraProfile.h"
+#include "destinations/hostora/HostoraShareHandler2.h"
 #include "hosting/MasterHostoraInfo.h"
-#include "support/ShareNotificationRecorder.h"
+#include "platform/UserDefaults.h"
+#include "sharing/PasswordKeeper.h"
+#include "support/destinations/HostoraDestinationTestBed.h"
+#include "support/sharing/ShareHandlerHarness.h"
 
 namespace vesk {
 namespace {
@@ -20,12 +26,22 @@ using test::kPassword;
 using test::kUserName;
 using Kind = test::FakeFault::Kind;
 
-// One share's or delete's reports.
-struct Outcome {
-  bool succeeded = false;
-  QVariantMap error;  // the dictionary the user is shown
-  ShareError shareError;
-  std::vector<float> progress;
+using Outcome = test::ShareOutcome;
+
+// Answers the sign-in window's question from a script and counts the questions.
+struct ScriptedSignIn {
+  HostoraShareHandler2::SignInPrompt prompt() {
+    return [this](const QString &email, bool useKeychain) -> std::optional<QVariantMap> {
+      ++asked;
+      askedEmail = email;
+      askedKeychain = useKeychain;
+      return answer;
+    };
+  }
+  std::optional<QVariantMap> answer;
+  int asked = 0;
+  QString askedEmail;
+  bool askedKeychain = false;
 };
 
 class HostoraShareHandler2Test : public ::testing::Test {
@@ -35,32 +51,11 @@ class HostoraShareHandler2Test : public ::testing::Test {
     QGuiApplication::clipboard()->clear();
   }
 
-  Outcome run(const std::function<void()> &operation) {
-    test::ShareNotificationRecorder recorder({SHShareUpdateProgress, SHShareCompletedSuccessfully,
-                                              SHShareFailed, SHDeleteCompletedSuccessfully,
-                                              SHDeleteFailed});
-    operation();
-    Outcome outcome;
-    int outcomes = 0;
-    for (const Notification &note : recorder.notifications()) {
-      if (note.name == SHShareUpdateProgress) {
-        outcome.progress.push_back(note.userInfo.value(ShareHandlerBase::kProgress).toFloat());
-      } else {
-        ++outcomes;
-        outcome.succeeded = note.name == SHShareCompletedSuccessfully ||
-                            note.name == SHDeleteCompletedSuccessfully;
-        outcome.error = test::errorOf(note);
-        outcome.shareError = test::shareErrorOf(note);
-      }
-    }
-    EXPECT_EQ(outcomes, 1) << "every share or delete ends with exactly one outcome";
-    return outcome;
-  }
   Outcome share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
-    return run([&] { handler.beginShare(capture, profile); });
+    return harness.share(handler, capture, profile);
   }
   Outcome remove(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
-    return run([&] { handler.runDelete(capture, profile); });
+    return harness.remove(handler, capture, profile);
   }
 
   // Alice's profile, signed in with a code the service accepts.
@@ -81,8 +76,9 @@ class HostoraShareHandler2Test : public ::testing::Test {
   }
 
   test::HostoraDestinationTestBed t;
-  test::ScriptedSignIn signIn;
+  ScriptedSignIn signIn;
   HostoraShareHandler2 handler;
+  test::ShareHandlerHarness harness;
 };
 
 TEST_F(HostoraShareHandler2Test, AFirstShareMakesTheVeskFolderUploadsAndPutsTheLinkOnTheClipboard) {
@@ -442,17 +438,7 @@ TEST_F(HostoraShareHandler2Test, ACancelStopsTheUploadAndLeavesNothingBehind) {
   QFile::remove(capture->filePath());
   QFile::copy(test::writePatternFile(*t.dir, "big", 3'000'000), capture->filePath());
   bool cancelled = false;
-  NotificationCenter::defaultCenter().addObserver(
-      SHShareUpdateProgress,
-      [&](const Notification &note) {
-        if (!cancelled && note.userInfo.value(ShareHandlerBase::kProgress).toFloat() >= 9) {
-          cancelled = true;
-          handler.cancelShare();
-        }
-      },
-      nullptr, this);
-  const Outcome outcome = share(capture, signedInProfile());
-  NotificationCenter::defaultCenter().removeOwner(this);
+  const Outcome outcome = harness.shareCancelledAt(handler, capture, signedInProfile(), 9, &cancelled);
   EXPECT_TRUE(cancelled);
   EXPECT_FALSE(outcome.succeeded);
   EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::UploadCancelled);

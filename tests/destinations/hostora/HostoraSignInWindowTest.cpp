@@ -6,17 +6,23 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QTimer>
+#include <QLineEdit>
+#include <QApplication>
 
-#include "AccountWindowDriving.h"
-#include "HostoraDestinationTestBed.h"
 #include "core/NotificationNames.h"
 #include "destinations/BuiltinDestinations.h"
+#include "destinations/hostora/HostoraAccount.h"
+#include "destinations/hostora/HostoraLoginHandler.h"
+#include "destinations/hostora/HostoraProfile.h"
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
 #include "sharing/ShareHandlerRegistry.h"
 #include "sharing/ShareManager2.h"
-#include "support/ShareNotificationRecorder.h"
 #include "support/Wait.h"
+#include "support/destinations/AccountWindowDriving.h"
+#include "support/destinations/HostoraDestinationTestBed.h"
+#include "support/sharing/ShareNotificationRecorder.h"
 
 namespace vesk {
 namespace {

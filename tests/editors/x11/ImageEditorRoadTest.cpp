@@ -5,7 +5,6 @@
 
 #include <QClipboard>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
@@ -15,8 +14,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <functional>
-#include "support/Wait.h"
 #include "support/ProgramEnvironment.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -80,14 +79,7 @@ class ImageEditorRoadTest : public ::testing::Test {
     settle();
   }
 
-  void settle(int ms = 300) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      QThread::msleep(10);
-    }
-  }
+  static void settle(int ms = 300) { vesk::test::runEventsFor(ms); }
 
   void moveTo(QPoint canvasPoint) {
     const QPoint p = canvas.topLeft() + canvasPoint;

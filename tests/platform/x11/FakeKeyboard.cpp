@@ -1,7 +1,5 @@
 #include "FakeKeyboard.h"
 
-#include <QDeadlineTimer>
-#include <QTest>
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -40,17 +38,6 @@ std::uint16_t FakeKeyboard::lock(std::uint16_t modifiers, bool on) {
   XkbStateRec state{};
   XkbGetState(mDisplay.get(), XkbUseCoreKbd, &state);
   return state.locked_mods;
-}
-
-bool processEventsUntil(const std::function<bool()> &done, int timeoutMs) {
-  QDeadlineTimer deadline(timeoutMs);
-  while (!done()) {
-    if (deadline.hasExpired()) {
-      return false;
-    }
-    QTest::qWait(5);
-  }
-  return true;
 }
 
 }  // namespace vesk::test

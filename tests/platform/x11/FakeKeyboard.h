@@ -29,7 +29,4 @@ class FakeKeyboard {
   X11DisplayPtr mDisplay;
 };
 
-// Runs the event loop until `done` holds or `timeoutMs` passes; returns whether it holds.
-bool processEventsUntil(const std::function<bool()> &done, int timeoutMs = 5000);
-
 }  // namespace vesk::test

@@ -3,6 +3,7 @@
 #include "platform/HotKeyManager.h"
 #include "platform/KeyTranslation.h"
 #include "platform/X11ErrorTrap.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@
 namespace vesk {
 namespace {
 
-using test::processEventsUntil;
+using test::waitUntil;
 
 }  // namespace
 
@@ -63,7 +64,7 @@ class HotKeyManagerTest : public ::testing::Test {
       sentinelRegistered = true;
     }
     keyboard.chord({XK_Control_L, XK_Alt_L, XK_9});
-    EXPECT_TRUE(processEventsUntil([&] { return std::ranges::count(pressed, kSentinel) > 0; }));
+    EXPECT_TRUE(waitUntil([&] { return std::ranges::count(pressed, kSentinel) > 0; }));
     std::vector<HotKeyID> before;
     std::ranges::copy_if(pressed, std::back_inserter(before),
                          [](const HotKeyID &id) { return id != kSentinel; });
@@ -122,7 +123,7 @@ TEST_P(HotKeyLockTest, PressReachesTheHandlerWithItsId) {
   keyboard.chord({XK_Control_L, XK_Shift_L, XK_1});  // Command-Shift-1
   keyboard.chord({XK_Super_L, XK_Shift_L, XK_2});    // Control-Shift-2
 
-  ASSERT_TRUE(processEventsUntil([&] { return pressed.size() >= 2; }));
+  ASSERT_TRUE(waitUntil([&] { return pressed.size() >= 2; }));
   EXPECT_EQ(pressed, (std::vector<HotKeyID>{kCapture, kDebugTwo}));
 }
 
@@ -183,7 +184,7 @@ TEST_F(HotKeyManagerTest, HoldingTheKeysFiresOnce) {
   keyboard.press(XK_Shift_L);
   keyboard.press(XK_1);
   // Held until the server has repeated the key a few times.
-  EXPECT_TRUE(processEventsUntil([&] { return counter.presses >= 4; }));
+  EXPECT_TRUE(waitUntil([&] { return counter.presses >= 4; }));
   keyboard.release(XK_1);
   keyboard.press(XK_1, 20);  // let go and, a moment later, pressed again: a second press
   keyboard.release(XK_1);

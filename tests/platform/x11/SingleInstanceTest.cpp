@@ -1,6 +1,7 @@
 #include "FakeKeyboard.h"
 
 #include "platform/SingleInstance.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@
 namespace vesk {
 namespace {
 
-using test::processEventsUntil;
+using test::waitUntil;
 using Role = SingleInstance::Role;
 
 using Started = std::expected<Role, SingleInstance::StartError>;
@@ -45,7 +46,7 @@ class SingleInstanceTest : public ::testing::Test {
     });
     auto result = task.get_future();
     std::jthread thread(std::move(task));
-    EXPECT_TRUE(processEventsUntil([&] {
+    EXPECT_TRUE(waitUntil([&] {
       return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     }, 10000));
     return result.get();
@@ -62,9 +63,9 @@ TEST_F(SingleInstanceTest, SecondStartReachesTheFirstAndShouldExit) {
   EXPECT_TRUE(QFileInfo(name).exists());
 
   EXPECT_EQ(outcome(startAnother()), "Secondary");
-  EXPECT_TRUE(processEventsUntil([&] { return reopened.count() == 1; }));
+  EXPECT_TRUE(waitUntil([&] { return reopened.count() == 1; }));
   EXPECT_EQ(outcome(startAnother()), "Secondary");
-  EXPECT_TRUE(processEventsUntil([&] { return reopened.count() == 2; }));
+  EXPECT_TRUE(waitUntil([&] { return reopened.count() == 2; }));
 }
 
 TEST_F(SingleInstanceTest, SocketLeftByACrashIsTakenOver) {
@@ -84,7 +85,7 @@ TEST_F(SingleInstanceTest, SocketLeftByACrashIsTakenOver) {
   QSignalSpy reopened(&first, &SingleInstance::reopenRequested);
   ASSERT_EQ(outcome(first.start()), "Primary");
   EXPECT_EQ(outcome(startAnother()), "Secondary");
-  EXPECT_TRUE(processEventsUntil([&] { return reopened.count() == 1; }));
+  EXPECT_TRUE(waitUntil([&] { return reopened.count() == 1; }));
 }
 
 TEST_F(SingleInstanceTest, AStrangersMessageIsRefused) {
@@ -97,12 +98,12 @@ TEST_F(SingleInstanceTest, AStrangersMessageIsRefused) {
   ASSERT_TRUE(stranger.waitForConnected(3000));
   stranger.write("delete everything\n");
   stranger.flush();
-  EXPECT_TRUE(processEventsUntil(
+  EXPECT_TRUE(waitUntil(
       [&] { return stranger.state() == QLocalSocket::UnconnectedState; }));
   EXPECT_EQ(reopened.count(), 0);
 
   EXPECT_EQ(outcome(startAnother()), "Secondary");
-  EXPECT_TRUE(processEventsUntil([&] { return reopened.count() == 1; }));
+  EXPECT_TRUE(waitUntil([&] { return reopened.count() == 1; }));
 }
 
 TEST_F(SingleInstanceTest, APrimaryThatDoesNotAnswerIsAnError) {

@@ -4,10 +4,10 @@
 #include "platform/X11CursorImage.h"
 #include "platform/X11ScreenGrabber.h"
 #include "platform/X11WindowList.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QThread>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -40,14 +40,13 @@ class X11Sources : public ::testing::Test {
   }
 
   void waitViewable(Window window) {
-    QElapsedTimer timer;
-    timer.start();
-    XWindowAttributes attributes{};
-    while (timer.elapsed() < 3000) {
-      XGetWindowAttributes(dpy, window, &attributes);
-      if (attributes.map_state == IsViewable) return;
-      QThread::msleep(10);
-    }
+    test::waitFor(
+        [&] {
+          XWindowAttributes attributes{};
+          XGetWindowAttributes(dpy, window, &attributes);
+          return attributes.map_state == IsViewable;
+        },
+        3000);
   }
 
   void setWindows(const char *property, const std::vector<Window> &windows) {

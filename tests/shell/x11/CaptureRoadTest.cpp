@@ -1,13 +1,17 @@
 // The capture road of the built program, driven as a user would: the hot key (XTest), the pointer
 // and keys (xdotool), the capture-type panel's buttons by their accessible names (AT-SPI), and the
 // results read from the files and the log the program writes.
-#include "VeskDriver.h"
+#include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
+#include <QThread>
 #include <X11/Xlib.h>
 
-#include "platform/X11ScreenGrabber.h"
+#include "support/Wait.h"
+#include "support/program/VeskDriver.h"
 
 namespace {
 

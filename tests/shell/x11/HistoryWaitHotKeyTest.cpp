@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include "history/Bin.h"
 #include "history/BinPaths.h"
 #include "shell/X11HotKeys.h"
 #include "support/TempHome.h"
+#include "support/Wait.h"
 
 // Last: Xlib defines macros (None, Status, ...) that clash with our own names.
 #include <X11/Xlib.h>
@@ -49,11 +49,7 @@ TEST(HistoryWaitX11, TheCaptureHotKeyWaitsUntilTheHistoryIsReady) {
   ASSERT_TRUE(history.historyIsAvailable().has_value());
   EXPECT_EQ(presses, 0);
 
-  QElapsedTimer timer;
-  timer.start();
-  while (presses == 0 && timer.elapsed() < 10000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
+  test::waitUntil([&] { return presses != 0; }, 10000);
   EXPECT_EQ(presses, 1);
   EXPECT_TRUE(readyAtPress);
   XCloseDisplay(display);

@@ -4,93 +4,41 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QPoint>
 #include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QThread>
-#include <functional>
-
-#include "platform/PropertyList.h"
-
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+
 #include "support/Wait.h"
-#include "support/ProgramEnvironment.h"
+#include "support/program/VeskDriver.h"
 
 namespace {
 
 using vesk::test::waitFor;
 
-int grabErrors = 0;
-int countErrors(Display *, XErrorEvent *) {
-  ++grabErrors;
-  return 0;
-}
-
-class LauncherProgram : public ::testing::Test {
+class LauncherProgram : public vesk::test::VeskDriver {
  protected:
-  QTemporaryDir home;
-  Display *display = XOpenDisplay(nullptr);
-  QProcess vesk;
   QProcess tray;
 
   void TearDown() override {
-    for (QProcess *p : {&vesk, &tray}) {
-      if (p->state() != QProcess::NotRunning) {
-        p->terminate();
-        if (!p->waitForFinished(5000)) {
-          p->kill();
-          p->waitForFinished();
-        }
-      }
-    }
-    if (display) XCloseDisplay(display);
-  }
-
-  QProcessEnvironment environment() const {
-    return vesk::test::programEnvironment(home);
-  }
-
-  QString prefsFile() const { return home.filePath("config/vesk/com.holVane.vesk.plist"); }
-  QVariantMap prefs() const {
-    auto read = vesk::PropertyList::readFile(prefsFile());
-    return read ? read->toMap() : QVariantMap();
-  }
-  QByteArray log() const {
-    QFile file(home.filePath("state/vesk/logs/Vesk.log"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    stop(tray);
+    VeskDriver::TearDown();
   }
 
   // Starts Vesk with these defaults already written (the splash skipped).
   void startVesk(QVariantMap defaults = {}) {
-    ASSERT_NE(display, nullptr);
     defaults.insert("SkipSplashScreen", true);
     // A start after the first run (whose account window is FirstRunProgramTest's).
     if (!defaults.contains("LaunchCount")) defaults.insert("LaunchCount", 0);
-    QDir().mkpath(home.filePath("config/vesk"));
-    ASSERT_TRUE(vesk::PropertyList::writeFile(prefsFile(), defaults, vesk::PlistFormat::Xml));
-    vesk.setProcessEnvironment(environment());
-    vesk.setProcessChannelMode(QProcess::ForwardedChannels);
-    vesk.start(VESK_PROGRAM, {});
-    ASSERT_TRUE(vesk.waitForStarted());
+    writePrefs(defaults);
+    launch(vesk);
+    ASSERT_FALSE(HasFatalFailure());
     // The launch is counted once the sun shows.
     const int launches = defaults.value("LaunchCount").toInt();
     ASSERT_TRUE(waitFor([&] { return prefs().value("LaunchCount").toInt() > launches; }));
   }
 
-  int run(const QString &program, const QStringList &arguments, QByteArray *output = nullptr) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.setProcessEnvironment(environment());
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000)) return -1;
-    if (output != nullptr) *output = process.readAllStandardOutput();
-    return process.exitCode();
-  }
-  int xdotool(const QStringList &arguments) { return run("xdotool", arguments); }
   void mouse(QPoint at) {
     xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
     QThread::msleep(120);
@@ -100,54 +48,16 @@ class LauncherProgram : public ::testing::Test {
     xdotool({"click", "1"});
     QThread::msleep(150);
   }
-  // A helper script under tests/.
-  static QString script(const char *name) {
-    return QStringLiteral(VESK_TEST_SUPPORT_DIR "/../") + QString::fromLatin1(name);
-  }
-  int atspi(const QStringList &arguments) {
-    return run("/usr/bin/python3", QStringList{script("support/atspi-control"), QString::number(vesk.processId())} +
-                                       arguments);
-  }
-  // The centre of a control found by its accessible name.
-  QPoint where(const QString &name, const QString &role = {}) {
-    QByteArray out;
-    QStringList arguments{script("shell/x11/atspi-extents"), QString::number(vesk.processId()), name};
-    if (!role.isEmpty()) arguments << role;
-    if (run("/usr/bin/python3", arguments, &out) != 0) return {};
-    const QList<QByteArray> v = out.trimmed().split(' ');
-    if (v.size() != 4) return {};
-    return QPoint(v[0].toInt() + v[2].toInt() / 2, v[1].toInt() + v[3].toInt() / 2);
-  }
 
   // The visible window with this title: "x y width height", empty when there is none.
   QString window(const QString &title) {
-    QByteArray id;
-    run("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"}, &id);
-    if (id.trimmed().isEmpty()) return {};
-    QByteArray geometry;
-    run("xdotool", {"getwindowgeometry", "--shell", QString::fromLatin1(id.trimmed().split('\n').first())}, &geometry);
-    QStringList parts;
-    for (const QByteArray &line : geometry.split('\n')) {
-      for (const char *key : {"X=", "Y=", "WIDTH=", "HEIGHT="}) {
-        if (line.startsWith(key)) parts << QString::fromLatin1(line.mid(int(strlen(key))));
-      }
-    }
-    return parts.join(' ');
-  }
-
-  bool keyIsGrabbedElsewhere(KeySym sym, unsigned modifiers) {
-    const KeyCode key = XKeysymToKeycode(display, sym);
-    grabErrors = 0;
-    auto old = XSetErrorHandler(countErrors);
-    XGrabKey(display, key, modifiers, DefaultRootWindow(display), True, GrabModeAsync, GrabModeAsync);
-    XSync(display, False);
-    XSetErrorHandler(old);
-    if (grabErrors == 0) {
-      XUngrabKey(display, key, modifiers, DefaultRootWindow(display));
-      XSync(display, False);
-      return false;
-    }
-    return true;
+    const QRect frame = windowFrame(title);
+    return frame.isNull() ? QString()
+                          : QStringLiteral("%1 %2 %3 %4")
+                                .arg(frame.x())
+                                .arg(frame.y())
+                                .arg(frame.width())
+                                .arg(frame.height());
   }
 
   // The whole screen as the user sees it, to look at (build folder, tests/screenshots).
@@ -187,7 +97,7 @@ TEST_F(LauncherProgram, SunDocksWhereStoredIsDraggedToTheBottomEdgeAndItsCapture
   // A click on the sun opens it; a click on the capture ball starts a capture.
   click({615, 785});
   ASSERT_EQ(atspi({"wait", "Capture"}), 0);
-  const QPoint capture = where("Capture");
+  const QPoint capture = controlCentre("Capture");
   ASSERT_FALSE(capture.isNull());
   screenshot("Sun-Xvfb-BottomEdge");
   click(capture);
@@ -201,6 +111,7 @@ TEST_F(LauncherProgram, MoreBallPreferencesChangeTheHotKeyTheVideoFormatAndTheLa
   tray.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
                         "--SetDockType", "true", "--SetPartialStrut", "true", "--expand", "false"});
   ASSERT_TRUE(tray.waitForStarted());
+  ASSERT_TRUE(openDisplay());
   ASSERT_TRUE(waitFor([&] { return XGetSelectionOwner(display, XInternAtom(display, "_NET_SYSTEM_TRAY_S0", False)) != None; }));
   startVesk();
   ASSERT_FALSE(HasFatalFailure());
@@ -226,7 +137,7 @@ TEST_F(LauncherProgram, MoreBallPreferencesChangeTheHotKeyTheVideoFormatAndTheLa
   EXPECT_FALSE(keyIsGrabbedElsewhere(XK_1, ControlMask | ShiftMask));
 
   // The video format: MPEG-4 from the pop-up (a combo box is named by the choice it shows).
-  const QPoint format = where("Flash (SWF)", "combo box");
+  const QPoint format = controlCentre("Flash (SWF)", "combo box");
   ASSERT_FALSE(format.isNull());
   click(format);
   QThread::msleep(300);

@@ -3,32 +3,25 @@
 // clipboard, the toast and the history item on disk. Also a share that fails, kill -9 in the
 // middle of adding and sharing, and a recording ("Capture a Video") that opens in the preview and
 // is saved or cancelled there.
+#include <gtest/gtest.h>
+
 #include <QClipboard>
-#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QThread>
 
-#include "VeskDriver.h"
 #include "history/BinFileHelper.h"
 #include "platform/PropertyList.h"
+#include "support/Wait.h"
+#include "support/program/VeskDriver.h"
 
 namespace {
 
 using vesk::test::waitFor;
-
-// Waits while this process serves its own X events (the clipboard is read through them).
-bool waitServing(const std::function<bool()> &condition, int timeoutMs = 15000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QThread::msleep(20);
-  }
-  return true;
-}
 
 bool isRed(QRgb pixel) { return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60; }
 
@@ -149,7 +142,7 @@ TEST_F(ShareRoad, SaveButtonPutsTheAnnotatedCaptureInTheFolderTheHistoryAndTheCl
   ASSERT_EQ(png.size(), kSelection.size());
   EXPECT_TRUE(isRed(png.pixel(onTheArrow()))) << std::hex << png.pixel(onTheArrow());
   EXPECT_FALSE(isRed(png.pixel(kArrowFrom + QPoint(0, 60))));
-  EXPECT_TRUE(waitServing([&] { return QGuiApplication::clipboard()->text() == copy; }))
+  EXPECT_TRUE(waitFor([&] { return QGuiApplication::clipboard()->text() == copy; }, 15000))
       << QGuiApplication::clipboard()->text().toStdString();
 
   // History item 00000001: the same picture, its metadata and both thumbnails.
@@ -217,10 +210,12 @@ TEST_F(ShareRoad, CopyButtonPutsTheAnnotatedImageOnTheClipboard) {
   EXPECT_EQ(atspi({"wait", "Your capture is ready to be pasted."}), 0);
 
   QImage pasted;
-  ASSERT_TRUE(waitServing([&] {
-    pasted = QGuiApplication::clipboard()->image();
-    return pasted.size() == kSelection.size();
-  })) << pasted.width() << "x" << pasted.height();
+  ASSERT_TRUE(waitFor(
+      [&] {
+        pasted = QGuiApplication::clipboard()->image();
+        return pasted.size() == kSelection.size();
+      },
+      15000)) << pasted.width() << "x" << pasted.height();
   pasted = pasted.convertToFormat(QImage::Format_RGB32);
   EXPECT_TRUE(isRed(pasted.pixel(onTheArrow())));
   EXPECT_TRUE(QFile::exists(item(1, "png")));

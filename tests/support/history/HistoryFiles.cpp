@@ -1,0 +1,60 @@
+#include "HistoryFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+
+#include "history/BinFileHelper.h"
+#include "history/BinPaths.h"
+#include "support/Wait.h"
+
+namespace vesk::test {
+
+bool HistoryFiles::writePng(const QString &path, QSize size, QRgb colour) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(colour);
+  return image.save(path, "png");
+}
+
+QString HistoryFiles::writeItem(const QString &root, int number, const QString &extension,
+                                const QVariantMap &info, QSize size) {
+  const QString name = BinPaths::itemFolderName(number);
+  const QString folder = root + "/" + name;
+  QDir().mkpath(folder);
+  const QString media = folder + "/" + name + "." + extension;
+  if (extension == "png") {
+    writePng(media, size);
+  } else {
+    QFile file(media);
+    file.open(QIODevice::WriteOnly);
+    file.write("not a movie");
+  }
+  if (!info.isEmpty()) {
+    BinFileHelper::writeInfoDictionary(info, folder + "/" + name + ".info2");
+  }
+  return media;
+}
+
+bool HistoryFiles::writeMovie(const QString &path, QSize size, const QString &codec) {
+  QProcess ffmpeg;
+  ffmpeg.start(
+      "ffmpeg",
+      {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+       QString("testsrc=size=%1x%2:rate=10:duration=1").arg(size.width()).arg(size.height()),
+       "-c:v", codec, "-pix_fmt", codec == "flashsv" ? "bgr24" : "yuv420p", path});
+  return ffmpeg.waitForFinished(scaledMs(60000)) && ffmpeg.exitStatus() == QProcess::NormalExit &&
+         ffmpeg.exitCode() == 0;
+}
+
+QByteArray HistoryFiles::readAll(const QString &path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool HistoryFiles::truncate(const QString &path, qint64 keepBytes) {
+  QFile file(path);
+  return file.resize(keepBytes);
+}
+
+}  // namespace vesk::test

@@ -1,0 +1,264 @@
+#include "VeskDriver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QThread>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include "platform/PropertyList.h"
+#include "platform/X11ScreenGrabber.h"
+#include "support/ProgramEnvironment.h"
+#include "support/Wait.h"
+
+namespace vesk::test {
+namespace {
+
+int grabErrors = 0;
+int countGrabErrors(Display *, XErrorEvent *) {
+  ++grabErrors;
+  return 0;
+}
+
+}  // namespace
+
+void VeskDriver::TearDown() {
+  stopVesk();
+  if (display != nullptr) XCloseDisplay(display);
+  display = nullptr;
+}
+
+bool VeskDriver::openDisplay() {
+  if (display == nullptr) display = XOpenDisplay(displayName.constData());
+  return display != nullptr;
+}
+
+QProcessEnvironment VeskDriver::environment() const {
+  QProcessEnvironment env = programEnvironment(home);
+  env.insert("DISPLAY", QString::fromLatin1(displayName));
+  // The single-instance socket lives in the runtime folder: one of the test's own.
+  QDir(home.path()).mkpath("run");
+  QFile::setPermissions(home.filePath("run"),
+                        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
+  if (!extraTsanOptions.isEmpty())
+    env.insert("TSAN_OPTIONS", env.value("TSAN_OPTIONS") + ':' + extraTsanOptions);
+  return env;
+}
+
+void VeskDriver::launch(QProcess &process, QProcess::ProcessChannelMode channels) {
+  ASSERT_TRUE(openDisplay()) << "no X server at " << displayName.constData();
+  process.setProcessEnvironment(environment());
+  process.setProcessChannelMode(channels);
+  process.start(VESK_PROGRAM, {});
+  ASSERT_TRUE(process.waitForStarted());
+}
+
+void VeskDriver::startVesk() {
+  const qsizetype starts = log().count("Set-up finished");
+  if (!QFile::exists(prefsFile())) writePrefs({{"LaunchCount", 0}});
+  ASSERT_FALSE(HasFatalFailure());
+  launch(vesk);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(
+      waitFor([&] { return log().count("Set-up finished") > starts && QFile::exists(prefsFile()); },
+              30000));
+  QThread::msleep(500);
+}
+
+void VeskDriver::stop(QProcess &process) {
+  if (process.state() == QProcess::NotRunning) return;
+  process.terminate();
+  if (!process.waitForFinished(scaledMs(10000))) process.kill();
+  process.waitForFinished();
+}
+
+void VeskDriver::killVesk() {
+  vesk.kill();
+  vesk.waitForFinished();
+}
+
+QVariantMap VeskDriver::prefs() const {
+  auto read = PropertyList::readFile(prefsFile());
+  return read ? read->toMap() : QVariantMap();
+}
+
+void VeskDriver::writePrefs(const QVariantMap &preferences) {
+  QDir().mkpath(QFileInfo(prefsFile()).path());
+  ASSERT_TRUE(PropertyList::writeFile(prefsFile(), preferences, PlistFormat::Xml));
+}
+
+QByteArray VeskDriver::log() const {
+  QFile file(logFile());
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList VeskDriver::captures() const {
+  return QDir(newCaptures()).entryList({"*.png"}, QDir::Files);
+}
+
+QImage VeskDriver::writtenCapture() const {
+  QImage written;
+  waitFor([&] {
+    const QStringList names = captures();
+    if (names.size() == 1) written = QImage(QDir(newCaptures()).filePath(names.front()));
+    return !written.isNull();
+  });
+  return written;
+}
+
+int VeskDriver::run(const QString &program, const QStringList &arguments, QByteArray *output) {
+  QProcess process;
+  process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  process.setProcessEnvironment(environment());
+  process.start(program, arguments);
+  // Only a limit against a hung helper (an AT-SPI wait may take its own 45 seconds).
+  if (!process.waitForFinished(scaledMs(90000))) {
+    process.kill();
+    process.waitForFinished();
+    return -1;
+  }
+  if (output != nullptr) *output = process.readAllStandardOutput();
+  return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+int VeskDriver::atspi(const QStringList &arguments, QByteArray *output) {
+  return run("/usr/bin/python3",
+             QStringList{QStringLiteral(VESK_TEST_SUPPORT_DIR "/atspi-control"),
+                         QString::number(vesk.processId())} +
+                 arguments,
+             output);
+}
+
+bool VeskDriver::waitForControl(const QString &name) {
+  return atspi({"wait", name, QString::number(scaledMs(45000) / 1000)}) == 0;
+}
+
+QRect VeskDriver::controlFrame(const QString &name, const QString &role) {
+  QByteArray output;
+  QStringList arguments{"geometry", name};
+  if (!role.isEmpty()) arguments << role;
+  if (atspi(arguments, &output) != 0) return {};
+  const QList<QByteArray> parts = output.trimmed().split(' ');
+  return parts.size() == 4
+             ? QRect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt())
+             : QRect();
+}
+
+QPoint VeskDriver::controlCentre(const QString &name, const QString &role) {
+  const QRect frame = controlFrame(name, role);
+  return frame.isNull() ? QPoint()
+                        : QPoint(frame.x() + frame.width() / 2, frame.y() + frame.height() / 2);
+}
+
+void VeskDriver::pressCaptureKey() {
+  const KeyCode ctrl = XKeysymToKeycode(display, XK_Control_L);
+  const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+  const KeyCode one = XKeysymToKeycode(display, XK_1);
+  for (KeyCode k : {ctrl, shift, one}) XTestFakeKeyEvent(display, k, True, CurrentTime);
+  for (KeyCode k : {one, shift, ctrl}) XTestFakeKeyEvent(display, k, False, CurrentTime);
+  XSync(display, False);
+}
+
+bool VeskDriver::keyIsGrabbedElsewhere(KeySym sym, unsigned modifiers) {
+  const KeyCode key = XKeysymToKeycode(display, sym);
+  grabErrors = 0;
+  auto old = XSetErrorHandler(countGrabErrors);
+  XGrabKey(display, key, modifiers, DefaultRootWindow(display), True, GrabModeAsync, GrabModeAsync);
+  XSync(display, False);
+  XSetErrorHandler(old);
+  if (grabErrors == 0) {
+    XUngrabKey(display, key, modifiers, DefaultRootWindow(display));
+    XSync(display, False);
+    return false;
+  }
+  return true;
+}
+
+bool VeskDriver::windowShowing(const QString &title) {
+  QByteArray found;
+  run("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"}, &found);
+  return !found.trimmed().isEmpty();
+}
+
+QRect VeskDriver::windowFrame(const QString &title) {
+  QByteArray geometry;
+  run("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$", "getwindowgeometry"},
+      &geometry);
+  const QRegularExpressionMatch match =
+      QRegularExpression(R"(Position: (\d+),(\d+).*Geometry: (\d+)x(\d+))",
+                         QRegularExpression::DotMatchesEverythingOption)
+          .match(QString::fromLatin1(geometry));
+  return match.hasMatch() ? QRect(match.captured(1).toInt(), match.captured(2).toInt(),
+                                  match.captured(3).toInt(), match.captured(4).toInt())
+                          : QRect();
+}
+
+void VeskDriver::keepScreenshot(QRect rect, const QString &name) {
+  const QString folder = qEnvironmentVariableIsSet("VESK_GALLERY_DIR")
+                             ? qEnvironmentVariable("VESK_GALLERY_DIR")
+                             : "screenshots";
+  QDir().mkpath(folder);
+  EXPECT_TRUE(rootPixels(rect).save(QDir(folder).filePath(name))) << name.toStdString();
+}
+
+void VeskDriver::openSelector() {
+  pressCaptureKey();
+  ASSERT_TRUE(waitFor([&] { return selectorShowing(); }))
+      << "the hot key never showed the selector";
+  QThread::msleep(200);
+}
+
+void VeskDriver::drag(QPoint from, QPoint to) {
+  xdotool({"mousemove", QString::number(from.x()), QString::number(from.y())});
+  QThread::msleep(100);
+  xdotool({"mousedown", "1"});
+  QThread::msleep(50);
+  const QPoint middle = (from + to) / 2;
+  xdotool({"mousemove", QString::number(middle.x()), QString::number(middle.y())});
+  QThread::msleep(50);
+  xdotool({"mousemove", QString::number(to.x()), QString::number(to.y())});
+  QThread::msleep(100);
+  xdotool({"mouseup", "1"});
+}
+
+bool VeskDriver::logged(const QByteArray &line) {
+  return waitFor([&] { return log().contains(line); });
+}
+
+Window VeskDriver::stripedWindow(QRect frame, std::vector<unsigned long> colours) {
+  const Window root = DefaultRootWindow(display);
+  const Pixmap pixmap =
+      XCreatePixmap(display, root, unsigned(frame.width()), unsigned(frame.height()),
+                    unsigned(DefaultDepth(display, DefaultScreen(display))));
+  GC gc = XCreateGC(display, pixmap, 0, nullptr);
+  const int stripe = frame.width() / int(colours.size());
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    XSetForeground(display, gc, colours[i]);
+    XFillRectangle(display, pixmap, gc, int(i) * stripe, 0, unsigned(stripe + 1),
+                   unsigned(frame.height()));
+    XSetForeground(display, gc, colours[(i + 1) % colours.size()]);
+    XFillRectangle(display, pixmap, gc, int(i) * stripe, int(i) * 7, 9, 9);  // a mark per stripe
+  }
+  XFreeGC(display, gc);
+  XSetWindowAttributes attributes{};
+  attributes.background_pixmap = pixmap;
+  attributes.override_redirect = True;
+  const Window window = XCreateWindow(
+      display, root, frame.x(), frame.y(), unsigned(frame.width()), unsigned(frame.height()), 0,
+      CopyFromParent, InputOutput, CopyFromParent, CWBackPixmap | CWOverrideRedirect, &attributes);
+  XMapRaised(display, window);
+  XSync(display, False);
+  QThread::msleep(200);
+  return window;
+}
+
+QImage VeskDriver::rootPixels(QRect rect) {
+  X11ScreenGrabber grabber(display);
+  auto image = grabber.grab(rect);
+  return image ? *image : QImage();
+}
+
+}  // namespace vesk::test

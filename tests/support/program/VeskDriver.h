@@ -1,0 +1,105 @@
+#pragma once
+
+// Drives the built program on the test's X server as a user would: the hot key through XTest, the
+// pointer and keys through xdotool, controls by their accessible names over AT-SPI
+// (tests/support/atspi-control), results read from the files, the clipboard and the log it writes.
+// Every test that starts the real program is a fixture of this class.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariantMap>
+#include <X11/Xlib.h>
+
+#include <vector>
+
+namespace vesk::test {
+
+class VeskDriver : public ::testing::Test {
+ protected:
+  QTemporaryDir home;
+  // The X server the program and the driver use; a test may point it at a server of its own
+  // before the first start.
+  QByteArray displayName = qgetenv("DISPLAY");
+  Display *display = nullptr;
+  QProcess vesk;
+  // Added to the program's ThreadSanitizer options (only builds with it read them).
+  QString extraTsanOptions;
+
+  void TearDown() override;
+
+  // Opens the connection to `displayName` once; false when there is no server.
+  bool openDisplay();
+
+  // Starts a copy of the program in `process` with the test's environment and returns at once.
+  void launch(QProcess &process,
+              QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels);
+  // Starts the program after its first run (whose account window is FirstRunProgramTest's) and
+  // waits until its start-up has finished (the hot key is grabbed).
+  void startVesk();
+  // Ends a running copy through its normal shut-down (SIGTERM), killing it when it hangs.
+  static void stop(QProcess &process);
+  void stopVesk() { stop(vesk); }
+  // kill -9: no shut-down at all.
+  void killVesk();
+
+  // The program's home, XDG folders and private runtime folder all inside `home`, on `displayName`.
+  QProcessEnvironment environment() const;
+
+  QString prefsFile() const { return home.filePath("config/vesk/com.holVane.vesk.plist"); }
+  // The stored preferences; empty when there are none (yet).
+  QVariantMap prefs() const;
+  // Writes `preferences` as the stored ones, replacing what is there.
+  void writePrefs(const QVariantMap &preferences);
+  QString profilesDir() const { return home.filePath("data/Holvane/Vesk/Profiles"); }
+  QString historyDir() const { return home.filePath("data/Holvane/Vesk/Bin"); }
+  QString newCaptures() const { return home.filePath("cache/vesk/tmp/New Captures"); }
+  QString logFile() const { return home.filePath("state/vesk/logs/Vesk.log"); }
+  QByteArray log() const;
+  QStringList captures() const;
+  // The one new capture once it has been written (its name is reserved with an empty file first);
+  // a null image when there is none in time.
+  QImage writtenCapture() const;
+
+  // Runs a helper program in the test's environment; its exit code, -1 when it crashed or hung.
+  int run(const QString &program, const QStringList &arguments, QByteArray *output = nullptr);
+  int xdotool(const QStringList &arguments) { return run("xdotool", arguments); }
+  // One command of tests/support/atspi-control on the running program; 0 when it succeeded.
+  int atspi(const QStringList &arguments, QByteArray *output = nullptr);
+  // True once a control of this name shows (within a limit that grows with the build's slowdown).
+  bool waitForControl(const QString &name);
+  // The frame of a showing control on the screen (X11 pixels), of `role` (such as "combo box")
+  // when a label carries the same name; empty when it is not found.
+  QRect controlFrame(const QString &name, const QString &role = {});
+  // The middle of that frame; a null point when the control is not found.
+  QPoint controlCentre(const QString &name, const QString &role = {});
+
+  void pressCaptureKey();
+  // True when another client cannot grab the key because the program holds it. One look only:
+  // polling with grabs of our own could hold the key at the moment the program grabs it.
+  bool keyIsGrabbedElsewhere(KeySym sym, unsigned modifiers);
+
+  bool windowShowing(const QString &title);
+  bool selectorShowing() { return windowShowing("RegionSelector"); }
+  // The frame of the showing top-level window with this title (X11 pixels); empty when none shows.
+  QRect windowFrame(const QString &title);
+  // Keeps what the screen shows in `rect` for a person to look at: into $VESK_GALLERY_DIR when set
+  // (the committed screenshots come from there), else the build's screenshots folder.
+  void keepScreenshot(QRect rect, const QString &name);
+
+  void openSelector();
+  void drag(QPoint from, QPoint to);
+  // Waits until the log holds `line`.
+  bool logged(const QByteArray &line);
+
+  // A top-level window painted with vertical stripes of the given colours (a background pixmap,
+  // which the server repaints by itself whenever the window is uncovered).
+  Window stripedWindow(QRect frame, std::vector<unsigned long> colours);
+  QImage rootPixels(QRect rect);
+};
+
+}  // namespace vesk::test

@@ -1,0 +1,104 @@
+#include "ShareHandlerHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+
+#include "core/NotificationNames.h"
+#include "platform/NotificationCenter.h"
+#include "sharing/ShareHandlerBase.h"
+#include "support/Wait.h"
+#include "support/sharing/ShareNotificationRecorder.h"
+
+namespace vesk::test {
+
+ShareHandlerHarness::ShareHandlerHarness() {
+  QImage image(640, 480, QImage::Format_RGB32);
+  image.fill(Qt::darkCyan);
+  EXPECT_TRUE(image.save(sourcePng()));
+  EXPECT_TRUE(writeFile(sourceMp4(), QByteArray("\0\0\0\x18"
+                                                "ftypmp42",
+                                                12)));
+}
+
+ShareOutcome ShareHandlerHarness::run(const std::function<void()> &operation) {
+  const QStringList outcomes = {SHShareCompletedSuccessfully, SHShareFailed,
+                                SHDeleteCompletedSuccessfully, SHDeleteFailed};
+  ShareNotificationRecorder recorder(QStringList{SHShareUpdateProgress} + outcomes);
+  const auto outcomeCount = [&] {
+    int count = 0;
+    for (const Notification &note : recorder.notifications()) count += outcomes.contains(note.name);
+    return count;
+  };
+  operation();
+  // A destination may report from a thread of its own after the operation has returned.
+  waitUntil([&] { return outcomeCount() > 0; });
+  ShareOutcome outcome;
+  for (const Notification &note : recorder.notifications()) {
+    if (note.name == SHShareUpdateProgress) {
+      outcome.progress.push_back(note.userInfo.value(ShareHandlerBase::kProgress).toFloat());
+      outcome.bytesSent.push_back(note.userInfo.value(ShareHandlerBase::kBytesSent).toLongLong());
+      continue;
+    }
+    ++outcome.outcomes;
+    outcome.name = note.name;
+    outcome.succeeded =
+        note.name == SHShareCompletedSuccessfully || note.name == SHDeleteCompletedSuccessfully;
+    outcome.error = errorOf(note);
+    outcome.shareError = shareErrorOf(note);
+  }
+  EXPECT_EQ(outcome.outcomes, 1) << "every share or delete ends with exactly one outcome";
+  return outcome;
+}
+
+ShareOutcome ShareHandlerHarness::share(ShareHandlerBase &handler, const CaptureInfo::Ptr &capture,
+                                        const Profile::Ptr &profile) {
+  return run([&] { handler.beginShare(capture, profile); });
+}
+
+ShareOutcome ShareHandlerHarness::shareCancelledAt(ShareHandlerBase &handler,
+                                                   const CaptureInfo::Ptr &capture,
+                                                   const Profile::Ptr &profile, float atPercent,
+                                                   bool *cancelled) {
+  bool sent = false;
+  const int owner = 0;
+  NotificationCenter::defaultCenter().addObserver(
+      SHShareUpdateProgress,
+      [&](const Notification &note) {
+        if (!sent && note.userInfo.value(ShareHandlerBase::kProgress).toFloat() >= atPercent) {
+          sent = true;
+          handler.cancelShare();
+        }
+      },
+      nullptr, &owner);
+  ShareOutcome outcome = share(handler, capture, profile);
+  NotificationCenter::defaultCenter().removeOwner(&owner);
+  if (cancelled != nullptr) *cancelled = sent;
+  return outcome;
+}
+
+ShareOutcome ShareHandlerHarness::remove(ShareHandlerBase &handler, const CaptureInfo::Ptr &capture,
+                                         const Profile::Ptr &profile) {
+  return run([&] { handler.runDelete(capture, profile); });
+}
+
+CaptureInfo::Ptr ShareHandlerHarness::capture(const QString &title, const QString &source) {
+  auto record = CaptureInfo::create();
+  record->setTitle(title);
+  record->setFilePath(source);
+  record->setSize(QSizeF(640, 480));
+  return record;
+}
+
+QByteArray ShareHandlerHarness::readAll(const QString &path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool ShareHandlerHarness::writeFile(const QString &path, const QByteArray &data) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.flush();
+}
+
+}  // namespace vesk::test

@@ -1,0 +1,70 @@
+#pragma once
+
+// Drives one share destination's handler as the share manager does (share, cancel, delete) and
+// gives back what each operation reported, so a destination's tests are tables of captures,
+// profiles and expected outcomes rather than copies of the plumbing.
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariantMap>
+#include <functional>
+#include <vector>
+
+#include "core/CaptureInfo.h"
+#include "sharing/Profile.h"
+#include "sharing/ShareError.h"
+
+namespace vesk {
+class ShareHandlerBase;
+}
+
+namespace vesk::test {
+
+// What one share or delete reported.
+struct ShareOutcome {
+  QString name;                   // the outcome's notification name; empty when none came
+  bool succeeded = false;         // a share or delete completed successfully
+  QVariantMap error;              // the failure as the user is shown it
+  ShareError shareError;          // the failure itself
+  std::vector<float> progress;    // every progress report's percentage, in order
+  std::vector<qint64> bytesSent;  // and its byte count
+  int outcomes = 0;               // how many outcomes came (the contract says one)
+};
+
+class ShareHandlerHarness {
+ public:
+  // Writes the sample captures: a 640 x 480 PNG and the first bytes of an MPEG-4 movie.
+  ShareHandlerHarness();
+
+  // Shares `capture` with `profile` on the calling thread (the share thread of the share manager)
+  // and waits for its one outcome, serving the GUI thread meanwhile (clipboard work goes there).
+  ShareOutcome share(ShareHandlerBase &handler, const CaptureInfo::Ptr &capture,
+                     const Profile::Ptr &profile);
+  // The same share, cancelled from the upload window at its first progress report of at least
+  // `atPercent`; `cancelled` says whether such a report came.
+  ShareOutcome shareCancelledAt(ShareHandlerBase &handler, const CaptureInfo::Ptr &capture,
+                                const Profile::Ptr &profile, float atPercent = 0,
+                                bool *cancelled = nullptr);
+  // Deletes the shared copy of `capture` and waits for the one outcome.
+  ShareOutcome remove(ShareHandlerBase &handler, const CaptureInfo::Ptr &capture,
+                      const Profile::Ptr &profile);
+
+  // A capture record of `source` with this title, sized as the sample image.
+  static CaptureInfo::Ptr capture(const QString &title, const QString &source);
+  QString sourcePng() const { return path("source.png"); }
+  QString sourceMp4() const { return path("source.mp4"); }
+  // A path in the harness's temporary folder.
+  QString path(const QString &name) const { return mDir.filePath(name); }
+  QString folder() const { return mDir.path(); }
+
+  static QByteArray readAll(const QString &path);
+  // False when the file could not be written.
+  static bool writeFile(const QString &path, const QByteArray &data);
+
+ private:
+  ShareOutcome run(const std::function<void()> &operation);
+
+  QTemporaryDir mDir;
+};
+
+}  // namespace vesk::test
