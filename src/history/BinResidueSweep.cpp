@@ -67,8 +67,8 @@ bool isMediaName(const QByteArray &name, const QByteArray &folderName) {
   return false;
 }
 
-void sweepItemFolder(const QString &binRootPath, int rootFd, const QByteArray &folderName, const timespec &startedAt,
-                     BinResidueSweep::Result &result) {
+void sweepItemFolder(const QString &binRootPath, int rootFd, const QByteArray &folderName,
+                     const timespec &startedAt, BinResidueSweep::Result &result) {
   const FileDescriptor folder(
       ::openat(rootFd, folderName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!folder) {
@@ -77,7 +77,8 @@ void sweepItemFolder(const QString &binRootPath, int rootFd, const QByteArray &f
   const QString folderPath = binRootPath + u'/' + QFile::decodeName(folderName);
   // Taken first: removing a temporary below changes the folder's own times.
   struct stat folderInfo {};
-  const bool oldFolder = ::fstat(folder.get(), &folderInfo) == 0 && untouchedSince(folderInfo, startedAt);
+  const bool oldFolder =
+      ::fstat(folder.get(), &folderInfo) == 0 && untouchedSince(folderInfo, startedAt);
   bool hasMedia = false;
   bool onlyItemFiles = true;
   const QByteArray ownHidden = '.' + folderName + '.';
@@ -99,7 +100,8 @@ void sweepItemFolder(const QString &binRootPath, int rootFd, const QByteArray &f
     if (S_ISREG(info.st_mode) && isMediaName(name, folderName)) {
       hasMedia = true;
     } else if (!S_ISREG(info.st_mode) ||
-               (name != folderName + ".info2" && name != folderName + ".tmb" && name != folderName + ".stm")) {
+               (name != folderName + ".info2" && name != folderName + ".tmb" &&
+                name != folderName + ".stm")) {
       onlyItemFiles = false;
     }
   }
@@ -118,9 +120,10 @@ void sweepItemFolder(const QString &binRootPath, int rootFd, const QByteArray &f
   }
 }
 
-void sweepNewCaptures(const QString &capturesRootPath, const timespec &startedAt, BinResidueSweep::Result &result) {
-  const FileDescriptor folder(
-      ::open(QFile::encodeName(capturesRootPath).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+void sweepNewCaptures(const QString &capturesRootPath, const timespec &startedAt,
+                      BinResidueSweep::Result &result) {
+  const FileDescriptor folder(::open(QFile::encodeName(capturesRootPath).constData(),
+                                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!folder) {
     return;
   }
@@ -148,19 +151,20 @@ void sweepNewCaptures(const QString &capturesRootPath, const timespec &startedAt
 
 }  // namespace
 
-BinResidueSweep::Result BinResidueSweep::sweep(const QString &binRootPath, const QString &capturesRootPath,
+BinResidueSweep::Result BinResidueSweep::sweep(const QString &binRootPath,
+                                               const QString &capturesRootPath,
                                                const timespec &startedAt, std::stop_token stop) {
   Result result;
-  const FileDescriptor root(
-      ::open(QFile::encodeName(binRootPath).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  const FileDescriptor root(::open(QFile::encodeName(binRootPath).constData(),
+                                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (root) {
     for (const QByteArray &name : entryNames(root.get())) {
       if (stop.stop_requested()) {
         return result;
       }
       struct stat info {};
-      if (BinPaths::itemNumberFromFolderName(QFile::decodeName(name)) && entryStat(root.get(), name.constData(), info) &&
-          S_ISDIR(info.st_mode)) {
+      if (BinPaths::itemNumberFromFolderName(QFile::decodeName(name)) &&
+          entryStat(root.get(), name.constData(), info) && S_ISDIR(info.st_mode)) {
         sweepItemFolder(binRootPath, root.get(), name, startedAt, result);
       }
     }
@@ -170,10 +174,12 @@ BinResidueSweep::Result BinResidueSweep::sweep(const QString &binRootPath, const
     HVLogWithPrefix(LogCategory::Bin, "Removed what an interrupted add left: %s", qPrintable(path));
   }
   for (const QString &path : std::as_const(result.kept)) {
-    HVLogWithPrefix(LogCategory::Bin, "Left as it is: %s holds no capture but files of its own", qPrintable(path));
+    HVLogWithPrefix(LogCategory::Bin, "Left as it is: %s holds no capture but files of its own",
+                    qPrintable(path));
   }
   if (result.capturesKept > 0) {
-    HVLogWithPrefix(LogCategory::Bin, "%d captures wait in %s", result.capturesKept, qPrintable(capturesRootPath));
+    HVLogWithPrefix(LogCategory::Bin, "%d captures wait in %s", result.capturesKept,
+                    qPrintable(capturesRootPath));
   }
   return result;
 }

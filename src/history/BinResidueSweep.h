@@ -17,7 +17,8 @@ namespace vesk {
 //    for a capture never written, and unfinished recordings, which are kept as captures
 //    (PartialMovieFile::keepAbandoned).
 // Only what was there before `startedAt` (this run's start) is touched, so work of this run under
-// way is never taken for residue. Any thread; the history is not yet used by the program.
+// way (an add, a write, a recording) is never taken for residue. Any thread; the store runs it on
+// a thread of its own once the history is ready.
 class BinResidueSweep {
  public:
   struct Result {
@@ -25,8 +26,8 @@ class BinResidueSweep {
     QStringList kept;      // item folders without media left as they are (they hold other files)
     int capturesKept = 0;  // captures found in "New Captures"
   };
-  static Result sweep(const QString &binRootPath, const QString &capturesRootPath, const timespec &startedAt,
-                      std::stop_token stop = {});
+  static Result sweep(const QString &binRootPath, const QString &capturesRootPath,
+                      const timespec &startedAt, std::stop_token stop = {});
 };
 
 }  // namespace vesk

@@ -14,7 +14,8 @@ namespace vesk::GuardedFileRead {
 
 namespace {
 
-std::expected<QByteArray, Error> readOpened(const FileDescriptor &file, const QString &what, qint64 maxBytes) {
+std::expected<QByteArray, Error> readOpened(const FileDescriptor &file, const QString &what,
+                                            qint64 maxBytes) {
   const auto unreadable = [&what](int error) {
     return std::unexpected(Error{Error::Kind::Unreadable, FileUtilities::errnoText(what, error)});
   };
@@ -26,11 +27,12 @@ std::expected<QByteArray, Error> readOpened(const FileDescriptor &file, const QS
     return unreadable(errno);
   }
   if (!S_ISREG(info.st_mode)) {
-    return std::unexpected(Error{Error::Kind::Unreadable, QStringLiteral("%1: not a regular file").arg(what)});
+    return std::unexpected(
+        Error{Error::Kind::Unreadable, QStringLiteral("%1: not a regular file").arg(what)});
   }
   const auto tooLarge = [&what, maxBytes] {
-    return std::unexpected(
-        Error{Error::Kind::TooLarge, QStringLiteral("%1: larger than %2 bytes").arg(what).arg(maxBytes)});
+    return std::unexpected(Error{
+        Error::Kind::TooLarge, QStringLiteral("%1: larger than %2 bytes").arg(what).arg(maxBytes)});
   };
   if (info.st_size > maxBytes) {
     return tooLarge();
@@ -74,10 +76,11 @@ std::expected<QByteArray, Error> readAt(int folderFd, const QByteArray &name, qi
   if (!isRegularFileAt(folderFd, name)) {
     const int error = errno;
     struct stat info {};
-    return std::unexpected(Error{Error::Kind::Unreadable,
-                                 ::fstatat(folderFd, name.constData(), &info, 0) != 0
-                                     ? FileUtilities::errnoText(QFile::decodeName(name), error)
-                                     : QStringLiteral("%1: not a regular file").arg(QFile::decodeName(name))});
+    return std::unexpected(
+        Error{Error::Kind::Unreadable,
+              ::fstatat(folderFd, name.constData(), &info, 0) != 0
+                  ? FileUtilities::errnoText(QFile::decodeName(name), error)
+                  : QStringLiteral("%1: not a regular file").arg(QFile::decodeName(name))});
   }
   const FileDescriptor file(::openat(folderFd, name.constData(), kOpenFlags));
   return readOpened(file, QFile::decodeName(name), maxBytes);

@@ -10,12 +10,12 @@ namespace vesk::GuardedFileRead {
 // Why a file could not be read whole.
 struct Error {
   enum class Kind {
-    Unreadable,   // open or read failed, or it is not a regular file (a FIFO, a device, a
-                  // folder): the file may be fine, so it is to be left as it is
-    TooLarge,     // a regular file larger than the caller accepts
+    Unreadable,  // open or read failed, or it is not a regular file (a FIFO, a device, a
+                 // folder): the file may be fine, so it is to be left as it is
+    TooLarge,    // a regular file larger than the caller accepts
   };
   Kind kind = Kind::Unreadable;
-  QString text;   // names the file
+  QString text;  // names the file
 };
 
 // Reads a file the program did not write this run (settings, profiles, history items,

@@ -18,7 +18,8 @@ using namespace vesk;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   static QTemporaryDir folder;
-  static const int folderFd = ::open(QFile::encodeName(folder.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  static const int folderFd =
+      ::open(QFile::encodeName(folder.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   FUZZ_CHECK(folderFd >= 0);
   {
     QFile file(folder.filePath("00000001.info2"));
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   const auto written = PropertyList::toData(stored, PlistFormat::Binary);
   FUZZ_CHECK(written.has_value());
   if (!PropertyList::checkWritable(*written)) {
-    return 0;   // refused before it reaches the disk
+    return 0;  // refused before it reaches the disk
   }
   const auto again = PropertyList::fromFileData(*written);
   FUZZ_CHECK(again.has_value() && again->typeId() == QMetaType::QVariantMap);

@@ -61,7 +61,8 @@ class BinStartTest : public ::testing::Test {
   }
 
   static QStringList entries(const QString &folder) {
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                               QDir::NoDotAndDotDot);
     names.sort();
     return names;
   }
@@ -79,7 +80,7 @@ TEST_F(BinStartTest, AFifoInAnItemFolderNeverHangsTheScan) {
     QDir(root).removeRecursively();
     ASSERT_TRUE(QDir().mkpath(root));
     const QString media = HistoryFiles::writeItem(root, 1, "png", {{"name", "one"}}, {64, 48});
-    BinItem::binItemWithMedia(media, {{"name", "one"}});   // whole thumbnails
+    BinItem::binItemWithMedia(media, {{"name", "one"}});  // whole thumbnails
     const QString fifo = BinPaths::replacingExtension(media, extension);
     ASSERT_TRUE(QFile::remove(fifo));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
@@ -100,14 +101,14 @@ TEST_F(BinStartTest, AFifoInAnItemFolderNeverHangsTheScan) {
     watchdog.join();
     EXPECT_FALSE(freed) << "the scan waited on the FIFO";
     if (QString(extension) == "info2") {
-      EXPECT_TRUE(bin.binItems().empty());   // no metadata file: not an item, and left as it is
+      EXPECT_TRUE(bin.binItems().empty());  // no metadata file: not an item, and left as it is
       EXPECT_FALSE(QFileInfo(fifo).isFile());
       continue;
     }
     ASSERT_EQ(bin.binItems().size(), 1u);
     EXPECT_FALSE(bin.binItems().front()->smallThumbnail().isNull());
     ASSERT_TRUE(test::waitFor([&] { return !bin.isMakingMissingThumbnails(); }));
-    EXPECT_TRUE(BinFileHelper::isCompletePng(fifo));   // made again in its place
+    EXPECT_TRUE(BinFileHelper::isCompletePng(fifo));  // made again in its place
   }
 }
 
@@ -120,7 +121,9 @@ TEST_F(BinStartTest, ItemNumbersStayEightDigitsAndEveryItemIsFoundAfterARestart)
   const QString nine = root + "/100000000";
   ASSERT_TRUE(QDir().mkpath(nine));
   ASSERT_TRUE(HistoryFiles::writePng(nine + "/100000000.png", {8, 8}));
-  ASSERT_TRUE(BinFileHelper::writeInfoDictionary({{"name", "nine digits"}}, nine + "/100000000.info2").has_value());
+  ASSERT_TRUE(
+      BinFileHelper::writeInfoDictionary({{"name", "nine digits"}}, nine + "/100000000.info2")
+          .has_value());
   QStringList added;
   {
     Bin bin;
@@ -148,7 +151,8 @@ TEST_F(BinStartTest, ResidueOfInterruptedWorkIsSweptAndEveryCaptureKept) {
   writeBytes(root + "/00000001/.00000001.staged.png", "copy");
   // An add cut before its capture moved in: metadata and thumbnails only.
   QDir().mkpath(root + "/00000002");
-  for (const char *extension : {"info2", "tmb", "stm"}) writeBytes(base(root, 2) + "." + extension, "x");
+  for (const char *extension : {"info2", "tmb", "stm"})
+    writeBytes(base(root, 2) + "." + extension, "x");
   // A folder holding someone else's file, and an empty one.
   QDir().mkpath(root + "/00000003");
   ASSERT_TRUE(HistoryFiles::writePng(root + "/00000003/mine.png", {5, 5}));
@@ -171,7 +175,7 @@ TEST_F(BinStartTest, ResidueOfInterruptedWorkIsSweptAndEveryCaptureKept) {
   writeBytes(captures + "/temp_6.mov.partial", mov.left(moov - 8));
   writeBytes(captures + "/temp_7.mov", mov);
   writeBytes(captures + "/temp_7.mp4.partial", mov.left(100));
-  QThread::msleep(50);   // all of it older than the start, to the file system's clock
+  QThread::msleep(50);  // all of it older than the start, to the file system's clock
 
   Bin bin;
   QSignalSpy swept(&bin, &Bin::residueSwept);
@@ -183,7 +187,8 @@ TEST_F(BinStartTest, ResidueOfInterruptedWorkIsSweptAndEveryCaptureKept) {
   EXPECT_EQ(entries(root + "/00000001"),
             (QStringList{"00000001.info2", "00000001.png", "00000001.stm", "00000001.tmb"}));
   EXPECT_EQ(entries(root + "/00000003"), QStringList{"mine.png"});
-  EXPECT_EQ(entries(captures), (QStringList{"temp_3.png", "temp_5.swf", "temp_6.mov.partial.corrupt", "temp_7.mov"}));
+  EXPECT_EQ(entries(captures),
+            (QStringList{"temp_3.png", "temp_5.swf", "temp_6.mov.partial.corrupt", "temp_7.mov"}));
   EXPECT_TRUE(MovieFirstFrame::read(captures + "/temp_5.swf").has_value());
 }
 
@@ -191,7 +196,8 @@ TEST_F(BinStartTest, ResidueOfInterruptedWorkIsSweptAndEveryCaptureKept) {
 // makes no thumbnail, a thread makes them all afterwards.
 TEST_F(BinStartTest, MissingThumbnailsAreMadeAfterTheHistoryIsReady) {
   constexpr int kItems = 300;
-  for (int n = 1; n <= kItems; ++n) HistoryFiles::writeItem(root, n, "png", {{"name", QString::number(n)}}, {400, 300});
+  for (int n = 1; n <= kItems; ++n)
+    HistoryFiles::writeItem(root, n, "png", {{"name", QString::number(n)}}, {400, 300});
   const BinScanner::Result scanned = BinScanner::scan(root, {});
   ASSERT_EQ(scanned.newItems.size(), size_t(kItems));
   for (const BinItem::Ptr &item : scanned.newItems) EXPECT_TRUE(item->needsThumbnails());
@@ -200,7 +206,8 @@ TEST_F(BinStartTest, MissingThumbnailsAreMadeAfterTheHistoryIsReady) {
   Bin bin;
   ASSERT_TRUE(bin.historyIsAvailable().has_value());
   ASSERT_EQ(bin.binItems().size(), size_t(kItems));
-  ASSERT_TRUE(test::waitFor([&] { return !bin.isMakingMissingThumbnails(); }, test::scaledMs(120'000)));
+  ASSERT_TRUE(
+      test::waitFor([&] { return !bin.isMakingMissingThumbnails(); }, test::scaledMs(120'000)));
   for (int n = 1; n <= kItems; ++n) {
     EXPECT_TRUE(BinFileHelper::isCompletePng(base(root, n) + ".tmb")) << n;
     EXPECT_TRUE(BinFileHelper::isCompletePng(base(root, n) + ".stm")) << n;

@@ -25,19 +25,25 @@ TEST(GuardedFileRead, ReadsOnlyRegularFilesUpToTheLimit) {
     std::function<void(const QString &)> make;
     std::optional<Kind> error;
   } cases[] = {
-      {"a small file", [](const QString &p) {
+      {"a small file",
+       [](const QString &p) {
          QFile f(p);
          ASSERT_TRUE(f.open(QIODevice::WriteOnly));
          f.write("0123456789");
-       }, std::nullopt},
-      {"a file over the limit", [](const QString &p) {
+       },
+       std::nullopt},
+      {"a file over the limit",
+       [](const QString &p) {
          QFile f(p);
          ASSERT_TRUE(f.open(QIODevice::WriteOnly));
          f.write(QByteArray(1025, 'x'));
-       }, Kind::TooLarge},
-      {"a FIFO", [](const QString &p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); },
+       },
+       Kind::TooLarge},
+      {"a FIFO",
+       [](const QString &p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); },
        Kind::Unreadable},
-      {"a link to /dev/zero", [](const QString &p) { ASSERT_TRUE(QFile::link("/dev/zero", p)); }, Kind::Unreadable},
+      {"a link to /dev/zero", [](const QString &p) { ASSERT_TRUE(QFile::link("/dev/zero", p)); },
+       Kind::Unreadable},
       {"a folder", [](const QString &p) { ASSERT_TRUE(QDir().mkdir(p)); }, Kind::Unreadable},
       {"nothing", [](const QString &) {}, Kind::Unreadable},
   };
