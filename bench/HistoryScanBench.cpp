@@ -39,7 +39,7 @@ void writeFile(const QString &path, const QByteArray &bytes) {
 // per size; the files of the first item are copied for speed.
 class History {
  public:
-  explicit History(int count) {
+  History(int count, bool thumbnails) : mThumbnails(thumbnails) {
     qputenv("XDG_DATA_HOME", QFile::encodeName(mDir.filePath("data")));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(mDir.filePath("cache")));
     const QString root = BinPaths::binRootPath();
@@ -75,8 +75,10 @@ class History {
       const QString base = root + "/" + name + "/" + name;
       QDir().mkdir(root + "/" + name);
       writeFile(base + ".png", media);
-      writeFile(base + ".tmb", thumbnail);
-      writeFile(base + ".stm", small);
+      if (thumbnails) {
+        writeFile(base + ".tmb", thumbnail);
+        writeFile(base + ".stm", small);
+      }
       record->setTitle(QString("Capture %1").arg(n));
       writeFile(base + ".info2", *PropertyList::toData(BinInfoDictionary::fromCaptureInfo(*record), PlistFormat::Binary));
     }
@@ -84,6 +86,14 @@ class History {
   void activate() const {
     qputenv("XDG_DATA_HOME", QFile::encodeName(mDir.filePath("data")));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(mDir.filePath("cache")));
+    if (!mThumbnails) {
+      // Those the previous run made in the background are gone again.
+      const QString root = BinPaths::binRootPath();
+      for (const QString &name : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile::remove(root + "/" + name + "/" + name + ".tmb");
+        QFile::remove(root + "/" + name + "/" + name + ".stm");
+      }
+    }
   }
 
  private:
@@ -92,12 +102,13 @@ class History {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
   QTemporaryDir mDir;
+  bool mThumbnails = true;
 };
 
-const History &historyOf(int count) {
-  static std::map<int, std::unique_ptr<History>> histories;
-  auto &history = histories[count];
-  if (!history) history = std::make_unique<History>(count);
+const History &historyOf(int count, bool thumbnails = true) {
+  static std::map<std::pair<int, bool>, std::unique_ptr<History>> histories;
+  auto &history = histories[{count, thumbnails}];
+  if (!history) history = std::make_unique<History>(count, thumbnails);
   return *history;
 }
 
@@ -106,10 +117,14 @@ const History &historyOf(int count) {
 // loaded history holds per item.
 void BM_HistoryStartUpScan(benchmark::State &state) {
   const int count = int(state.range(0));
-  const History &history = historyOf(count);
+  const bool thumbnails = state.range(1) != 0;
+  const History &history = historyOf(count, thumbnails);
   history.activate();
   double bytesPerItem = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    history.activate();
+    state.ResumeTiming();
     const long before = heapBytesInUse();
     auto bin = std::make_unique<Bin>();
     while (!bin->isHistoryReady()) {
@@ -127,7 +142,16 @@ void BM_HistoryStartUpScan(benchmark::State &state) {
   state.counters["bytes_per_item"] = bytesPerItem;
   state.counters["items_per_s"] = benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_HistoryStartUpScan)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+// The second argument is 0 for a history whose thumbnails are all missing (made after the start).
+BENCHMARK(BM_HistoryStartUpScan)
+    ->Args({1000, 1})
+    ->Args({10000, 1})
+    ->Args({10000, 0})
+    ->Args({100000, 0})
+    ->ArgNames({"items", "thumbnails"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 }  // namespace
 

@@ -71,8 +71,9 @@ std::expected<void, QString> VideoScreenCapture::startRecordingWithRect(const QR
   const QRectF primaryGeometry = primary ? QRectF(primary->geometry()) : QRectF();
   mRecordingSettings.screenCaptureRect =
       captureRectFor(yUpRect, primaryGeometry, primary ? primary->devicePixelRatio() : 1.0);
-  // A recording killed earlier left its unfinished file behind; nobody holds it any more.
-  PartialMovieFile::removeAbandoned(QFileInfo(path).absolutePath());
+  // A recording cut earlier left its unfinished file behind; nobody holds it any more, and it is
+  // kept as a capture of its own.
+  PartialMovieFile::keepAbandoned(QFileInfo(path).absolutePath());
   std::expected<void, QString> started;
   // The capture kit's constructors report a device or file they cannot open by SetupException.
   try {

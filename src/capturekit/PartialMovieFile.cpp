@@ -1,15 +1,18 @@
 #include "capturekit/PartialMovieFile.h"
 
+#include "capturekit/FFmpegHandles.h"
 #include "log/HVLog.h"
 #include "platform/FileUtilities.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -60,20 +63,69 @@ std::expected<PartialMovieFile, QString> PartialMovieFile::create(const QString 
   return PartialMovieFile(fd, partial, finalPath);
 }
 
-void PartialMovieFile::removeAbandoned(const QString &folder) {
+bool PartialMovieFile::opensAsMovie(const QString &path) {
+  AVFormatContext *raw = nullptr;
+  if (avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr) < 0) return false;
+  const AVInputContextPtr input(raw);
+  if (avformat_find_stream_info(input.get(), nullptr) < 0) return false;
+  return av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0) >= 0;
+}
+
+QStringList PartialMovieFile::keepAbandoned(const QString &folder) {
+  QStringList kept;
   const QStringList names =
       QDir(folder).entryList({QStringLiteral("*") + QLatin1String(kSuffix)}, QDir::Files | QDir::Hidden);
   for (const QString &name : names) {
-    const QByteArray path = QFile::encodeName(QDir(folder).filePath(name));
-    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) continue;
-    // A lock we can take belongs to nobody: the recording that wrote the file is gone.
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    const QString partial = QDir(folder).filePath(name);
+    const QByteArray path = QFile::encodeName(partial);
+    const FileDescriptor fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    // A lock we can take belongs to nobody: the recording that wrote the file is gone. The lock is
+    // held until the file has its new name, so two callers never both take it.
+    if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+      continue;
+    const QString finalPath = partial.chopped(qsizetype(std::strlen(kSuffix)));
+    const QFileInfo finalInfo(finalPath);
+    const QString source = finalInfo.path() + QLatin1Char('/') + finalInfo.completeBaseName() + QStringLiteral(".mov");
+    if (finalInfo.suffix() == QLatin1String("mp4") && QFileInfo(source).isFile()) {
       ::unlink(path.constData());
-      HVLogWithPrefix(vesk::LogCategory::Normal, "Removed abandoned recording %s", path.constData());
+      HVLogWithPrefix(LogCategory::Normal, "Removed the unfinished conversion %s; the recording is %s",
+                      path.constData(), qPrintable(source));
+      continue;
     }
-    ::close(fd);
+    const bool plays = info.st_size > 0 && opensAsMovie(partial);
+    if (!plays && info.st_size == 0) {
+      ::unlink(path.constData());   // nothing was recorded
+      continue;
+    }
+    // A movie that plays takes its final name; anything else, or a movie whose name is taken, is
+    // kept aside beside it.
+    QString target = plays ? finalPath : partial + QStringLiteral(".corrupt");
+    std::errc failure{};
+    const auto place = [&] {
+      const auto renamed = FileUtilities::renameNoReplace(partial, target);
+      failure = renamed ? std::errc{} : renamed.error();
+      return renamed.has_value();
+    };
+    bool placed = place();
+    for (int n = 1; n < 1000 && !placed && failure == std::errc::file_exists; ++n) {
+      target = partial + QStringLiteral(".corrupt") + (plays && n == 1 ? QString() : QStringLiteral("-%1").arg(n));
+      placed = place();
+    }
+    if (!placed) {
+      HVLogWithPrefix(LogCategory::Error, "Could not keep the interrupted recording %s: %s", path.constData(),
+                      qPrintable(FileUtilities::errnoText(static_cast<int>(failure))));
+      continue;
+    }
+    if (plays && target == finalPath) {
+      kept << target;
+      HVLogWithPrefix(LogCategory::Normal, "Kept the interrupted recording as the capture %s", qPrintable(target));
+    } else {
+      HVLogWithPrefix(LogCategory::Normal | LogCategory::Error, "The interrupted recording %s %s; kept as %s",
+                      path.constData(), plays ? "cannot take its name" : "does not play", qPrintable(target));
+    }
   }
+  return kept;
 }
 
 void PartialMovieFile::close() {

@@ -7,9 +7,9 @@
 namespace vesk {
 
 // A movie being written: the bytes go to "<final>.partial", locked for the life of the recording,
-// and become the final name only on commit. A recording killed mid-way (even by SIGKILL) leaves a
-// ".partial" file whose lock died with the process, which the next recording removes; nothing
-// ever mistakes it for a finished capture.
+// and become the final name only on commit. A recording cut mid-way (SIGKILL, a lost X server)
+// leaves a ".partial" file whose lock died with the process; keepAbandoned() makes it a capture
+// under its final name when it plays as far as it goes, so nothing recorded is lost unseen.
 class PartialMovieFile {
  public:
   static constexpr const char *kSuffix = ".partial";
@@ -17,8 +17,13 @@ class PartialMovieFile {
   // Creates "<finalPath>.partial" (0600, never following a link, failing when it exists) and locks
   // it. Fails when `finalPath` itself exists, so a finished capture is never overwritten.
   static std::expected<PartialMovieFile, QString> create(const QString &finalPath);
-  // Removes the ".partial" files in `folder` that no running recording holds.
-  static void removeAbandoned(const QString &folder);
+  // The ".partial" files in `folder` that no running recording holds: one that opens as a movie
+  // with a picture takes its final name (or "<final>.corrupt" when that is taken), one that does
+  // not is kept as "<partial>.corrupt", and an MPEG-4 conversion's beside the movie it was made
+  // from (whole, it is the capture) is removed. Each is logged. Returns the captures kept.
+  static QStringList keepAbandoned(const QString &folder);
+  // True when the file opens as a movie with a video stream (FFmpeg).
+  static bool opensAsMovie(const QString &path);
 
   PartialMovieFile(PartialMovieFile &&other) noexcept;
   PartialMovieFile &operator=(PartialMovieFile &&other) noexcept;

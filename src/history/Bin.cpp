@@ -6,11 +6,15 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <dirent.h>
+#include <ctime>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "history/BinFileHelper.h"
 #include "history/BinPaths.h"
+#include "history/BinResidueSweep.h"
 #include "history/BinWaitingWindow.h"
 #include "log/HVLog.h"
 #include "platform/FileManagerCategory.h"
@@ -38,6 +42,8 @@ Bin::Bin(BinProtocol *parent, QObject *qtParent)
       mParent(parent),
       mBinRootPath(BinPaths::binRootPath()),
       mCapturesRootPath(BinPaths::capturesRootPath()) {
+  // The clock file times are taken from, so every file this run makes is not older.
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &mStartedAt);
   // Copied video records ask the history for their poster picture.
   CaptureInfo::setThumbnailProvider(&BinItem::thumbnailForMediaAtPath);
   if (auto made = setupBin(); !made) {
@@ -61,6 +67,11 @@ Bin::Bin(BinProtocol *parent, QObject *qtParent)
 Bin::~Bin() {
   mScanThread.request_stop();
   mPreloadThread.request_stop();
+  mSweepThread.request_stop();
+  stopMakingMissingThumbnails();
+  if (mSweepThread.joinable()) {
+    mSweepThread.join();
+  }
   if (mScanThread.joinable()) {
     mScanThread.join();
   }
@@ -94,8 +105,53 @@ void Bin::installScanResult(BinScanner::Result result) {
   mItems = std::move(result.newItems);
   mHighestItemNumber = std::max(mHighestItemNumber, result.highestItemNumber);
   mState = State::Ready;
+  // Once the history is ready, so nobody waits for it: only files older than this run are touched.
+  mSweepThread = std::jthread([this, guard = QPointer<Bin>(this)](std::stop_token stop) {
+    BinResidueSweep::sweep(mBinRootPath, mCapturesRootPath, mStartedAt, stop);
+    MainThread::run([guard] {
+      if (guard) {
+        Q_EMIT guard->residueSwept();
+      }
+    });
+  });
+  startMakingMissingThumbnails();
   Q_EMIT historyStateChanged();
   Q_EMIT binNeedsUpdating();
+}
+
+void Bin::startMakingMissingThumbnails() {
+  stopMakingMissingThumbnails();
+  std::vector<BinItem::Ptr> items;
+  for (auto it = mItems.rbegin(); it != mItems.rend(); ++it) {
+    if ((*it)->needsThumbnails()) {
+      items.push_back(*it);
+    }
+  }
+  if (items.empty()) {
+    return;
+  }
+  std::sort(items.begin(), items.end(),
+            [](const BinItem::Ptr &a, const BinItem::Ptr &b) { return a->mediaDate() > b->mediaDate(); });
+  HVLogWithPrefix(LogCategory::Bin, "Making the missing thumbnails of %zu items", items.size());
+  mThumbnailThread = std::jthread([items = std::move(items)](std::stop_token stop) {
+    for (const BinItem::Ptr &item : items) {
+      if (stop.stop_requested()) {
+        return;
+      }
+      item->makeMissingThumbnails();
+    }
+  });
+}
+
+void Bin::stopMakingMissingThumbnails() {
+  mThumbnailThread.request_stop();
+  if (mThumbnailThread.joinable()) {
+    mThumbnailThread.join();
+  }
+}
+
+bool Bin::isMakingMissingThumbnails() const {
+  return std::any_of(mItems.cbegin(), mItems.cend(), [](const BinItem::Ptr &item) { return item->needsThumbnails(); });
 }
 
 std::expected<void, QString> Bin::historyIsAvailable() {
@@ -193,19 +249,48 @@ void Bin::editFinished(const QString &mediaPath) {
 
 std::expected<std::pair<int, QString>, QString> Bin::makeItemFolder() {
   for (int attempt = 0; attempt < kMaxFolderAttempts; ++attempt) {
-    const int number = ++mHighestItemNumber;
+    // Numbers run up from the highest; past the last eight-digit number, the lowest free one is
+    // taken (the counter stays at the top, so every later item looks for a free one again).
+    const bool atTop = mHighestItemNumber >= BinPaths::kMaxItemNumber;
+    const int number = atTop ? lowestFreeItemNumber() : ++mHighestItemNumber;
+    if (number == 0) {
+      return std::unexpected(QStringLiteral("No free item number in %1").arg(mBinRootPath));
+    }
     const QString folder = mBinRootPath + u'/' + BinPaths::itemFolderName(number);
     const auto made = BinFileHelper::createFolderExclusively(folder);
     if (made) {
       return std::pair{number, folder};
     }
     if (made.error() != BinFileHelper::CreateFolderError::AlreadyExists) {
-      --mHighestItemNumber;
+      if (!atTop) {
+        --mHighestItemNumber;
+      }
       return std::unexpected(QStringLiteral("Could not create the item folder %1").arg(folder));
     }
     // A folder of that number is there already (left by a crash, or made by hand): never reused.
   }
   return std::unexpected(QStringLiteral("No free item folder in %1").arg(mBinRootPath));
+}
+
+int Bin::lowestFreeItemNumber() const {
+  std::vector<bool> taken(std::size_t(BinPaths::kMaxItemNumber) + 1, false);
+  const std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(QFile::encodeName(mBinRootPath).constData()), ::closedir);
+  if (!dir) {
+    return 0;
+  }
+  while (const dirent *entry = ::readdir(dir.get())) {
+    // Any kind of entry takes its name: the folder is made exclusively.
+    if (const auto number = BinPaths::itemNumberFromFolderName(QFile::decodeName(entry->d_name));
+        number && *number <= BinPaths::kMaxItemNumber) {
+      taken[std::size_t(*number)] = true;
+    }
+  }
+  for (int number = 1; number <= BinPaths::kMaxItemNumber; ++number) {
+    if (!taken[std::size_t(number)]) {
+      return number;
+    }
+  }
+  return 0;
 }
 
 std::expected<QString, QString> Bin::addItemWithCaptureInfo(const CaptureInfo::Ptr &capture) {
@@ -302,11 +387,21 @@ void Bin::deleteBinItem(const BinItem::Ptr &item) {
   if (!item || it == mItems.end()) {
     return;
   }
+  // The thumbnail maker may be writing into that folder: stopped first, resumed for the rest. The
+  // sweep after the start, which may be removing a temporary in it, is let finish.
+  const bool making = mThumbnailThread.joinable();
+  stopMakingMissingThumbnails();
+  if (mSweepThread.joinable()) {
+    mSweepThread.join();
+  }
   if (auto deleted = item->deleteFiles(mBinRootPath); !deleted) {
     HVLogWithPrefix(LogCategory::Bin | LogCategory::Error, "Could not delete history item: %s",
                     qPrintable(deleted.error()));
   }
   mItems.erase(it);
+  if (making) {
+    startMakingMissingThumbnails();
+  }
   Q_EMIT binNeedsUpdating();
 }
 
@@ -333,6 +428,9 @@ void Bin::findExistingBinItems() {
     mItems.push_back(std::move(item));
   }
   mHighestItemNumber = std::max(mHighestItemNumber, result.highestItemNumber);
+  if (added) {
+    startMakingMissingThumbnails();
+  }
   if (removed || added) {
     Q_EMIT binNeedsUpdating();
   }

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <atomic>
+#include <ctime>
 #include <expected>
 #include <thread>
 #include <vector>
@@ -24,7 +25,8 @@ class BinWaitingWindow;
 // Threads: a Bin lives on the GUI thread and every operation is called there. At creation it scans
 // the history on a thread of its own, which owns nothing but its result; the result is handed to
 // the GUI thread, which alone then holds the item list. Every user first waits in
-// historyIsAvailable(). The destructor stops and joins the scan and the thumbnail preloader.
+// historyIsAvailable(). Thumbnails the scanned items lack are made afterwards on a thread of their
+// own. The destructor stops and joins the scan, the thumbnail maker and the thumbnail preloader.
 class Bin : public QObject {
   Q_OBJECT
  public:
@@ -83,20 +85,31 @@ class Bin : public QObject {
   // window closed).
   void preloadSmallThumbnails();
   void unloadSmallThumbnails();
+  // True while items found by a scan still wait for thumbnails they lack.
+  bool isMakingMissingThumbnails() const;
 
  Q_SIGNALS:
   // The item list changed; the window refreshes its grid.
   void binNeedsUpdating();
   // The start-up scan ended (or the history turned out unavailable).
   void historyStateChanged();
+  // What interrupted adds, shares and recordings left has been cleared (once per start, after the
+  // scan; BinResidueSweep).
+  void residueSwept();
 
  private:
   std::expected<void, QString> setupBin();
   void installScanResult(BinScanner::Result result);
   // A new numbered folder made exclusively: its number and path.
   std::expected<std::pair<int, QString>, QString> makeItemFolder();
+  // The lowest item number no entry of the history folder carries; 0 when none is free.
+  int lowestFreeItemNumber() const;
   void showWaitingWindow();
   void hideWaitingWindow();
+  // Makes the thumbnails the scanned items lack on a thread of its own, the newest items first;
+  // stopMakingMissingThumbnails() stops and joins it (an item folder is deleted only then).
+  void startMakingMissingThumbnails();
+  void stopMakingMissingThumbnails();
 
   BinProtocol *mParent = nullptr;
   const QString mBinRootPath;
@@ -109,6 +122,9 @@ class Bin : public QObject {
   int mWaitDepth = 0;
   std::jthread mScanThread;
   std::jthread mPreloadThread;
+  std::jthread mThumbnailThread;
+  std::jthread mSweepThread;
+  timespec mStartedAt{};   // when this store was made: older files may be residue
 };
 
 }  // namespace vesk

@@ -15,6 +15,7 @@
 
 #include "history/BinPaths.h"
 #include "platform/FileUtilities.h"
+#include "platform/GuardedFileRead.h"
 #include "platform/PropertyList.h"
 
 namespace vesk {
@@ -92,29 +93,12 @@ bool BinFileHelper::isCompletePng(const QString &path) {
 }
 
 std::expected<QVariantMap, QString> BinFileHelper::infoDictionaryAt(int folderFd, const QByteArray &name) {
-  // Metadata files are small; a larger one is not ours.
-  constexpr off_t kMaxInfoBytes = 16 << 20;
-  const FileDescriptor fd(::openat(folderFd, name.constData(), O_RDONLY | O_CLOEXEC));
-  struct stat info {};
-  if (!fd || ::fstat(fd.get(), &info) != 0) {
-    return std::unexpected(errnoText(QFile::decodeName(name), errno));
+  // Never blocking on a FIFO in its place, never more than a list file may be.
+  const auto data = GuardedFileRead::readAt(folderFd, name, PropertyList::kMaxFileBytes);
+  if (!data) {
+    return std::unexpected(data.error().text);
   }
-  if (!S_ISREG(info.st_mode) || info.st_size > kMaxInfoBytes) {
-    return std::unexpected(QStringLiteral("%1: not a metadata file").arg(QFile::decodeName(name)));
-  }
-  QByteArray data(qsizetype(info.st_size), Qt::Uninitialized);
-  qsizetype got = 0;
-  while (got < data.size()) {
-    const ssize_t n = ::pread(fd.get(), data.data() + got, size_t(data.size() - got), got);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      return std::unexpected(errnoText(QFile::decodeName(name), n < 0 ? errno : EIO));
-    }
-    got += n;
-  }
-  auto value = PropertyList::fromData(data);
+  auto value = PropertyList::fromFileData(*data);
   if (!value) {
     return std::unexpected(QStringLiteral("%1: %2").arg(QFile::decodeName(name), value.error()));
   }
@@ -127,7 +111,11 @@ std::expected<QVariantMap, QString> BinFileHelper::infoDictionaryAt(int folderFd
 bool BinFileHelper::isCompletePngAt(int folderFd, const QByteArray &name) {
   static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   static constexpr unsigned char kEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xae, 0x42, 0x60, 0x82};
-  const FileDescriptor fd(::openat(folderFd, name.constData(), O_RDONLY | O_CLOEXEC));
+  // The type first, and a non-blocking open: a FIFO in a thumbnail's place must not hang the scan.
+  if (!GuardedFileRead::isRegularFileAt(folderFd, name)) {
+    return false;
+  }
+  const FileDescriptor fd(::openat(folderFd, name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   struct stat info {};
   if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
       info.st_size < off_t(sizeof kSignature + sizeof kEnd)) {

@@ -1,7 +1,6 @@
 #include "history/BinItem.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 
 #include <sys/stat.h>
 
@@ -12,18 +11,8 @@
 
 namespace vesk {
 
-namespace {
-
-QImage readImage(const QString &path) {
-  QImageReader reader(path);
-  reader.setAutoTransform(false);
-  return reader.read();
-}
-
-}  // namespace
-
 BinItem::Ptr BinItem::binItemWithMedia(const QString &mediaPath, const QVariantMap &info,
-                                       std::optional<ThumbnailFiles> checked) {
+                                       std::optional<ThumbnailFiles> checked, ThumbnailRepair repair) {
   auto capture = CaptureInfo::create();
   BinInfoDictionary::applyToCaptureInfo(info, *capture);
   capture->setFilePath(mediaPath);
@@ -49,8 +38,32 @@ BinItem::Ptr BinItem::binItemWithMedia(const QString &mediaPath, const QVariantM
                       qPrintable(mediaPath), "", qPrintable(saved.error()));
     }
   }
-  item->repairThumbnails(checked);
+  if (repair == ThumbnailRepair::Now) {
+    item->repairThumbnails(checked);
+    return item;
+  }
+  if (!checked) {
+    checked = item->thumbnailFiles();
+  }
+  if (!checked->thumbnailComplete || !checked->smallThumbnailComplete) {
+    item->mThumbnailsToMake = kMakeLater | (checked->thumbnailComplete ? kThumbnailWhole : 0) |
+                              (checked->smallThumbnailComplete ? kSmallWhole : 0);
+  }
   return item;
+}
+
+void BinItem::makeMissingThumbnails() {
+  int left = mThumbnailsToMake.load();
+  if (left != 0) {
+    repairThumbnails(ThumbnailFiles{(left & kThumbnailWhole) != 0, (left & kSmallWhole) != 0});
+    // Cleared once they are written, so needsThumbnails() is false only then.
+    mThumbnailsToMake.compare_exchange_strong(left, 0);
+  }
+}
+
+BinItem::ThumbnailFiles BinItem::thumbnailFiles() const {
+  return {BinFileHelper::isCompletePng(BinPaths::replacingExtension(mediaPath(), QStringLiteral("tmb"))),
+          BinFileHelper::isCompletePng(smallThumbnailPath())};
 }
 
 std::expected<BinItem::Ptr, QString> BinItem::binItemWithCaptureInfo(const CaptureInfo::Ptr &capture,
@@ -80,9 +93,7 @@ std::expected<BinItem::Ptr, QString> BinItem::binItemWithCaptureInfo(const Captu
 void BinItem::repairThumbnails(std::optional<ThumbnailFiles> checked) {
   const QString mediaPath = this->mediaPath();
   if (!checked) {
-    checked = ThumbnailFiles{
-        BinFileHelper::isCompletePng(BinPaths::replacingExtension(mediaPath, QStringLiteral("tmb"))),
-        BinFileHelper::isCompletePng(smallThumbnailPath())};
+    checked = thumbnailFiles();
   }
   QImage thumbnail;
   if (!checked->thumbnailComplete) {
@@ -96,7 +107,7 @@ void BinItem::repairThumbnails(std::optional<ThumbnailFiles> checked) {
 QImage BinItem::remakeSmallThumbnail(QImage source) {
   const QString mediaPath = this->mediaPath();
   if (source.isNull()) {
-    source = readImage(BinPaths::replacingExtension(mediaPath, QStringLiteral("tmb")));
+    source = readThumbnailFile(BinPaths::replacingExtension(mediaPath, QStringLiteral("tmb")));
   }
   if (source.isNull()) {
     source = makeThumbnail(mediaPath);
@@ -162,7 +173,7 @@ QImage BinItem::smallThumbnail() {
   }
   // Read outside the lock: the GUI thread may ask for the loaded one meanwhile. A file that is
   // missing or cannot be decoded is made again.
-  QImage image = readImage(smallThumbnailPath());
+  QImage image = readThumbnailFile(smallThumbnailPath());
   if (image.isNull()) {
     image = remakeSmallThumbnail({});
   }

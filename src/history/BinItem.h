@@ -37,11 +37,17 @@ class BinItem {
     bool smallThumbnailComplete = false;
   };
 
+  // When an item found on disk makes the thumbnails it lacks: at once, or when
+  // makeMissingThumbnails() is called (the history's start-up scan leaves them to a thread of their
+  // own once the history is ready, so a large history without thumbnails is ready as soon).
+  enum class ThumbnailRepair { Now, Later };
+
   // An item found on disk: the record from the stored dictionary, missing dates and title filled
   // from the media file, the info file written again when the dictionary asks for it, and any
-  // thumbnail that is missing or cut short made again.
+  // thumbnail that is missing or cut short made again (now or later).
   static Ptr binItemWithMedia(const QString &mediaPath, const QVariantMap &info,
-                              std::optional<ThumbnailFiles> checked = std::nullopt);
+                              std::optional<ThumbnailFiles> checked = std::nullopt,
+                              ThumbnailRepair repair = ThumbnailRepair::Now);
   // A new item for a record whose file path names its place in its item folder: the thumbnails
   // (from the record's thumbnail bitmap for a video, else from the media file) and the info file
   // are written at once. `mediaSource` is where the media file still lies when it is moved into
@@ -84,6 +90,11 @@ class BinItem {
   void unloadSmallThumbnail();
   QString smallThumbnailPath() const { return smallThumbnailPathForMediaPath(mediaPath()); }
 
+  // True while thumbnails left for later are still to be made.
+  bool needsThumbnails() const { return mThumbnailsToMake.load() != 0; }
+  // Makes the thumbnails left for later (any thread; once they are made, a call does nothing).
+  void makeMissingThumbnails();
+
   // Removes the item's folder with everything in it, but only when it is the item's own numbered
   // folder directly inside `binRootPath`.
   std::expected<void, QString> deleteFiles(const QString &binRootPath) const;
@@ -117,8 +128,17 @@ class BinItem {
   static std::expected<QString, QString> makeThumbnailFromBitmap(const QImage &bitmap, const QString &mediaPath);
   // The artwork shown for a capture without a thumbnail.
   static QImage noThumbnailImage();
+  // A thumbnail file's picture; null when it is not a regular file, larger than a thumbnail may
+  // be or not a picture. Never blocks on a FIFO in its place.
+  static QImage readThumbnailFile(const QString &path);
+  // The picture in a thumbnail file's bytes; null when there is none.
+  static QImage thumbnailFromData(const QByteArray &data);
+  // Thumbnail files larger than this are not ours.
+  static constexpr qint64 kMaxThumbnailFileBytes = 16 << 20;
 
  private:
+  // Which thumbnail files are whole now.
+  ThumbnailFiles thumbnailFiles() const;
   // Makes the thumbnails that are missing or cut short.
   void repairThumbnails(std::optional<ThumbnailFiles> checked = std::nullopt);
   // Writes the small thumbnail again from `source`, else from the thumbnail file, else from a new
@@ -127,6 +147,10 @@ class BinItem {
 
   CaptureInfo::Ptr mCaptureInfo;
   std::atomic<qint64> mMediaByteCount = -1;
+  // Thumbnails left for later: kMakeLater, with kThumbnailWhole and kSmallWhole for the files
+  // found whole; 0 when none are left.
+  static constexpr int kMakeLater = 1, kThumbnailWhole = 2, kSmallWhole = 4;
+  std::atomic<int> mThumbnailsToMake = 0;
   mutable std::mutex mThumbnailMutex;
   QImage mSmallThumbnail;   // guarded by mThumbnailMutex
 };

@@ -16,6 +16,7 @@
 #include "history/MovieFirstFrame.h"
 #include "log/HVLog.h"
 #include "platform/AtomicFile.h"
+#include "platform/GuardedFileRead.h"
 
 static void initHistoryArt() { Q_INIT_RESOURCE(history); }
 
@@ -76,12 +77,26 @@ QImage BinItem::noThumbnailImage() {
   return image;
 }
 
+QImage BinItem::thumbnailFromData(const QByteArray &data) {
+  QBuffer buffer;
+  buffer.setData(data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  reader.setAutoTransform(false);
+  return reader.read();
+}
+
+QImage BinItem::readThumbnailFile(const QString &path) {
+  const auto data = GuardedFileRead::read(path, kMaxThumbnailFileBytes);
+  return data ? thumbnailFromData(*data) : QImage();
+}
+
 QImage BinItem::thumbnailForMediaAtPath(const QString &mediaPath) {
   if (mediaPath.isEmpty()) {
     return {};
   }
-  QImageReader reader(BinPaths::replacingExtension(mediaPath, QStringLiteral("tmb")));
-  if (QImage thumbnail = reader.read(); !thumbnail.isNull()) {
+  if (QImage thumbnail = readThumbnailFile(BinPaths::replacingExtension(mediaPath, QStringLiteral("tmb")));
+      !thumbnail.isNull()) {
     return thumbnail;
   }
   if (auto frame = MovieFirstFrame::read(mediaPath)) {

@@ -15,7 +15,7 @@ QString capturesRootPath() { return Paths::temporaryDir() + QStringLiteral("/New
 QString itemFolderName(int itemNumber) { return QStringLiteral("%1").arg(itemNumber, 8, 10, QLatin1Char('0')); }
 
 std::optional<int> itemNumberFromFolderName(QStringView name) {
-  if (name.size() != 8) {
+  if (name.size() != 8 && (name.size() != 9 || name.front() == u'0')) {
     return std::nullopt;
   }
   int number = 0;

@@ -13,10 +13,14 @@ QString binRootPath();
 // New captures wait here until they are shared: "<private temporary folder>/New Captures".
 QString capturesRootPath();
 
+// New items are numbered 1 to this, so their folder names are always eight digits.
+inline constexpr int kMaxItemNumber = 99'999'999;
+
 // An item folder's name: the item number as eight decimal digits ("00000001").
 QString itemFolderName(int itemNumber);
 // The number of an item folder's name; nothing unless the name is exactly eight digits and the
-// number is positive.
+// number is positive, or nine digits not starting with 0 (folders an earlier version numbered past
+// the eight digits: their items are still found).
 std::optional<int> itemNumberFromFolderName(QStringView name);
 
 // The path with its extension replaced ("…/00000001.png" -> "…/00000001.tmb").

@@ -111,7 +111,8 @@ BinScanner::Result BinScanner::scan(const QString &binRootPath, const QSet<QStri
       const QVariantMap info = readInfo(entry.infoPath, BinFileHelper::infoDictionaryAt(folder.get(), folderName + ".info2"));
       const BinItem::ThumbnailFiles thumbnails{BinFileHelper::isCompletePngAt(folder.get(), folderName + ".tmb"),
                                                BinFileHelper::isCompletePngAt(folder.get(), folderName + ".stm")};
-      items[i] = BinItem::binItemWithMedia(entry.media, info, thumbnails);
+      // Missing thumbnails are made once the history is ready (Bin), never while users wait.
+      items[i] = BinItem::binItemWithMedia(entry.media, info, thumbnails, BinItem::ThumbnailRepair::Later);
       if (itemsRead) {
         itemsRead->fetch_add(1, std::memory_order_relaxed);
       }

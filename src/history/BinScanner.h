@@ -11,7 +11,8 @@
 namespace vesk {
 
 // One pass over the history folder: every numbered item folder with an ".info2" file and a media
-// file becomes an item, unless an item with that media file is already held. Runs on the start-up
+// file becomes an item, unless an item with that media file is already held. Thumbnails that are
+// missing or cut short are left for BinItem::makeMissingThumbnails(). Runs on the start-up
 // scan thread or on the GUI thread; touches nothing but the files and its own result. Large
 // histories are read by a few joined threads of its own.
 class BinScanner {

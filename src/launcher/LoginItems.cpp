@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "platform/AtomicFile.h"
+#include "platform/GuardedFileRead.h"
 #include "platform/PathUtilities.h"
 #include "platform/Paths.h"
 
@@ -14,6 +15,8 @@ namespace vesk::LoginItems {
 namespace {
 
 constexpr const char *kMarkerLine = "X-Vesk-Autostart=true";
+// Desktop entries are a few lines; a larger file is not ours.
+constexpr qint64 kMaxEntryBytes = 64 * 1024;
 
 // Our entries in the autostart folder: desktop files that carry our marker.
 QStringList ourEntries() {
@@ -23,11 +26,11 @@ QStringList ourEntries() {
     if (info.isSymLink()) {
       continue;   // never follow a link out of the folder
     }
-    QFile file(info.filePath());
-    if (info.size() > 64 * 1024 || !file.open(QIODevice::ReadOnly)) {
+    const auto data = GuardedFileRead::read(info.filePath(), kMaxEntryBytes);
+    if (!data) {
       continue;
     }
-    const QList<QByteArray> lines = file.readAll().split('\n');
+    const QList<QByteArray> lines = data->split('\n');
     for (const QByteArray &line : lines) {
       if (line.trimmed() == kMarkerLine) {
         entries.push_back(info.filePath());
@@ -39,11 +42,11 @@ QStringList ourEntries() {
 }
 
 bool isHidden(const QString &path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
+  const auto data = GuardedFileRead::read(path, kMaxEntryBytes);
+  if (!data) {
     return true;
   }
-  for (const QByteArray &line : file.readAll().split('\n')) {
+  for (const QByteArray &line : data->split('\n')) {
     const QByteArray trimmed = line.trimmed();
     if (trimmed == "Hidden=true" || trimmed == "X-GNOME-Autostart-enabled=false") {
       return true;

@@ -381,7 +381,17 @@ class XmlScanner {
         // Text elements read their text up to the matching closing tag here; strings and keys
         // keep leading white space.
         const bool keepsWhitespace = name == "string" || name == "key";
-        if (!empty && !skipText(name, token.size(), keepsWhitespace)) {
+        const char *const textStart = mPos;
+        const bool closed = !empty && skipText(name, token.size(), keepsWhitespace);
+        if (!empty) {
+          // Counted also for a text libplist gives up on: it decodes before it looks further.
+          const auto entities = quint64(std::count(textStart, mPos, '&'));
+          mEntityWork += entities * quint64(mPos - textStart);
+          if (mEntityWork > mLimits.maxEntityWork) {
+            return std::unexpected(QStringLiteral("property list has too many entities to decode"));
+          }
+        }
+        if (!empty && !closed) {
           return {};
         }
         if (!haveRoot) {
@@ -584,6 +594,7 @@ class XmlScanner {
   const char *mPos;
   const char *const mEnd;
   const Limits &mLimits;
+  quint64 mEntityWork = 0;
 };
 
 }  // namespace

@@ -13,6 +13,9 @@ struct Limits {
   int maxDepth = 512;                           // containers nested in containers
   quint64 maxNodes = 1'000'000;                 // values after shared objects are expanded
   quint64 maxExpandedBytes = 64ull << 20;       // their size in memory, estimated (see below)
+  // libplist decodes the entities of a text ("&amp;") by moving the rest of the text once per
+  // entity, so a text costs its entities times its length: summed over the list, at most this.
+  quint64 maxEntityWork = 1ull << 28;
 };
 
 // What one value costs in memory once expanded, beside its own bytes: libplist's node and the

@@ -1,25 +1,20 @@
 #include "platform/PropertyList.h"
 
 #include "platform/AtomicFile.h"
-#include "platform/FileUtilities.h"
+#include "platform/GuardedFileRead.h"
 #include "platform/PlistInputCheck.h"
 
 #include <QDateTime>
-#include <QFile>
 
 #include <plist/plist.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vesk::PropertyList {
 
@@ -276,9 +271,17 @@ FromResult fromNode(plist_t node, int depth) {
   }
 }
 
-}  // namespace
+// The check libplist needs before it sees the bytes.
+std::expected<void, QString> checkInput(const QByteArray &data, quint64 maxExpandedBytes) {
+  PlistInputCheck::Limits limits;
+  limits.maxDepth = kMaxDepth;
+  limits.maxNodes = kMaxNodes;
+  limits.maxExpandedBytes = maxExpandedBytes;
+  return data.startsWith("bplist00") ? PlistInputCheck::checkBinary(data, limits)
+                                     : PlistInputCheck::checkXml(data, limits);
+}
 
-std::expected<QVariant, QString> fromData(const QByteArray &data) {
+std::expected<QVariant, QString> parse(const QByteArray &data, quint64 maxExpandedBytes) {
   if (data.isEmpty()) {
     return std::unexpected(QStringLiteral("empty property list"));
   }
@@ -287,9 +290,7 @@ std::expected<QVariant, QString> fromData(const QByteArray &data) {
   }
   const auto length = static_cast<uint32_t>(data.size());
   const bool binary = data.startsWith("bplist00");
-  const PlistInputCheck::Limits limits{kMaxDepth, kMaxNodes};
-  if (auto safe = binary ? PlistInputCheck::checkBinary(data, limits) : PlistInputCheck::checkXml(data, limits);
-      !safe) {
+  if (auto safe = checkInput(data, maxExpandedBytes); !safe) {
     return std::unexpected(safe.error());
   }
   plist_t raw = nullptr;
@@ -304,6 +305,28 @@ std::expected<QVariant, QString> fromData(const QByteArray &data) {
                                   : QStringLiteral("unreadable XML property list"));
   }
   return fromNode(root.get(), 0);
+}
+
+}  // namespace
+
+std::expected<QVariant, QString> fromData(const QByteArray &data) {
+  return parse(data, PlistInputCheck::Limits{}.maxExpandedBytes);
+}
+
+std::expected<QVariant, QString> fromFileData(const QByteArray &data, qint64 maxBytes) {
+  return parse(data, quint64(std::max<qint64>(maxBytes, 0)));
+}
+
+std::expected<void, QString> checkWritable(const QByteArray &data) {
+  if (data.size() > kMaxFileBytes) {
+    return std::unexpected(QStringLiteral("%1 bytes, more than a property list file may have (%2); not written")
+                               .arg(data.size())
+                               .arg(kMaxFileBytes));
+  }
+  if (auto readable = checkInput(data, quint64(kMaxFileBytes)); !readable) {
+    return std::unexpected(QStringLiteral("%1; not written").arg(readable.error()));
+  }
+  return {};
 }
 
 std::expected<QByteArray, QString> toData(const QVariant &value, PlistFormat format) {
@@ -327,53 +350,14 @@ std::expected<QByteArray, QString> toData(const QVariant &value, PlistFormat for
 }
 
 std::expected<QVariant, ReadError> read(const QString &path, qint64 maxBytes) {
-  const auto unreadable = [&path](int error) {
-    return std::unexpected(ReadError{ReadError::Kind::Unreadable, FileUtilities::errnoText(path, error)});
-  };
-  // Non-blocking, so a FIFO put in the file's place cannot hang the start-up.
-  const FileDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!file) {
-    return unreadable(errno);
+  auto data = GuardedFileRead::read(path, maxBytes);
+  if (!data) {
+    return std::unexpected(ReadError{data.error().kind == GuardedFileRead::Error::Kind::TooLarge
+                                         ? ReadError::Kind::Malformed
+                                         : ReadError::Kind::Unreadable,
+                                     data.error().text});
   }
-  struct stat info {};
-  if (::fstat(file.get(), &info) != 0) {
-    return unreadable(errno);
-  }
-  if (!S_ISREG(info.st_mode)) {
-    return std::unexpected(ReadError{ReadError::Kind::Unreadable, QStringLiteral("%1: not a regular file").arg(path)});
-  }
-  if (info.st_size > maxBytes) {
-    return std::unexpected(ReadError{ReadError::Kind::Malformed,
-                                     QStringLiteral("%1: %2 bytes, more than a property list may have (%3)")
-                                         .arg(path)
-                                         .arg(qint64(info.st_size))
-                                         .arg(maxBytes)});
-  }
-  // Read up to one byte past the limit, so a file that grows meanwhile is still caught.
-  QByteArray data(qsizetype(info.st_size) + 1, Qt::Uninitialized);
-  qsizetype filled = 0;
-  for (;;) {
-    if (filled == data.size()) {
-      if (filled > maxBytes) {
-        return std::unexpected(ReadError{ReadError::Kind::Malformed,
-                                         QStringLiteral("%1: larger than a property list may be").arg(path)});
-      }
-      data.resize(std::min<qsizetype>(data.size() * 2, maxBytes + 1));
-    }
-    const ssize_t got = ::read(file.get(), data.data() + filled, size_t(data.size() - filled));
-    if (got < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return unreadable(errno);
-    }
-    if (got == 0) {
-      break;
-    }
-    filled += got;
-  }
-  data.truncate(filled);
-  auto value = fromData(data);
+  auto value = fromFileData(*data, maxBytes);
   if (!value) {
     return std::unexpected(ReadError{ReadError::Kind::Malformed, QStringLiteral("%1: %2").arg(path, value.error())});
   }
@@ -392,6 +376,9 @@ std::expected<void, QString> writeFile(const QString &path, const QVariant &valu
   auto data = toData(value, format);
   if (!data) {
     return std::unexpected(QStringLiteral("%1: %2").arg(path, data.error()));
+  }
+  if (auto readable = checkWritable(*data); !readable) {
+    return std::unexpected(QStringLiteral("%1: %2").arg(path, readable.error()));
   }
   return AtomicFile::write(path, *data, 0600);
 }

@@ -25,8 +25,16 @@ std::expected<QVariant, QString> fromData(const QByteArray &data);   // XML or b
 std::expected<QByteArray, QString> toData(const QVariant &value, PlistFormat format);
 
 // Files larger than this are refused before they are parsed: no settings, profile or button file
-// comes near it, and a larger one could only make the parser use memory for nothing.
+// comes near it, and a larger one could only make the parser use memory for nothing. The same
+// bound holds for writing (checkWritable), so what is written is always read back.
 inline constexpr qint64 kMaxFileBytes = 8 << 20;
+
+// fromData() for the bytes of a file: a binary list whose shared values would expand past
+// `maxBytes` is refused as well, since written back it could not be read.
+std::expected<QVariant, QString> fromFileData(const QByteArray &data, qint64 maxBytes = kMaxFileBytes);
+// Whether bytes about to be written to a file would be read back: at most kMaxFileBytes and
+// accepted by the input check. writeFile() checks; other writers of list files call it first.
+std::expected<void, QString> checkWritable(const QByteArray &data);
 
 // Why a property-list file could not be read.
 struct ReadError {

@@ -19,8 +19,15 @@ constexpr std::array kSignals = {SIGTERM, SIGINT, SIGHUP};
 // The pipe's write end for the handler; -1 when no instance is installed.
 std::atomic<int> gWriteFd = -1;
 std::array<struct sigaction, kSignals.size()> gPrevious{};
+std::atomic<bool> gEndsAtOnce = false;
 
 void onSignal(int signalNumber) {
+  if (gEndsAtOnce.load()) {
+    // The handler was installed for one delivery, so the action is the default again: raised now,
+    // the signal is delivered as the handler returns and ends the process.
+    ::raise(signalNumber);
+    return;
+  }
   const int saved = errno;
   const int fd = gWriteFd.load();
   if (fd >= 0) {
@@ -41,6 +48,7 @@ TerminationSignals::~TerminationSignals() {
       ::sigaction(kSignals[i], &gPrevious[i], nullptr);
     }
     gWriteFd = -1;
+    gEndsAtOnce = false;
   }
   mNotifier.reset();
 }
@@ -78,6 +86,8 @@ std::expected<void, QString> TerminationSignals::install() {
   connect(mNotifier.get(), &QSocketNotifier::activated, this, &TerminationSignals::readPipe);
   return {};
 }
+
+void TerminationSignals::setEndsAtOnce(bool endsAtOnce) { gEndsAtOnce = endsAtOnce; }
 
 void TerminationSignals::readPipe() {
   unsigned char numbers[16];

@@ -4,13 +4,18 @@
 #include "core/NotificationNames.h"
 #include "log/HVLog.h"
 #include "platform/AtomicFile.h"
+#include "platform/GuardedFileRead.h"
 #include "platform/KeyedArchive.h"
 #include "platform/NotificationCenter.h"
+#include "platform/PropertyList.h"
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace vesk {
 
@@ -56,20 +61,22 @@ void ButtonConfigManager::setupNotificationReceivers() {
 
 void ButtonConfigManager::readPreferences(ProfileManager &profileManager) {
   const QString path = pathToButtonConfigPersistenceFile();
-  QFile file(path);
-  if (!file.exists()) {
+  // lstat: a dangling link is something in the file's place, not a missing file.
+  if (struct stat info {}; ::lstat(QFile::encodeName(path).constData(), &info) != 0 && errno == ENOENT) {
     persistPreferences();
     return;
   }
-  if (!file.open(QIODevice::ReadOnly)) {
-    // Not damaged, only unreadable now (permissions, a failing disk): it is neither kept aside nor
-    // written over, and this run makes do with the default buttons.
-    refuseWrites(QStringLiteral("it could not be read (%1)").arg(file.errorString()));
+  // Never blocking (a FIFO in its place) and never more than a list file may be (a link to
+  // /dev/zero).
+  const auto data = GuardedFileRead::read(path, PropertyList::kMaxFileBytes);
+  if (!data && data.error().kind == GuardedFileRead::Error::Kind::Unreadable) {
+    // Not damaged, only unreadable now (permissions, a failing disk, not a file): it is neither
+    // kept aside nor written over, and this run makes do with the default buttons.
+    refuseWrites(QStringLiteral("it could not be read (%1)").arg(data.error().text));
     mButtons = defaultButtons(profileManager);
     return;
   }
-  const auto archived = buttonsFromArchive(file.readAll());
-  file.close();
+  const auto archived = data ? buttonsFromArchive(*data) : std::unexpected(data.error().text);
   if (!archived) {
     const auto kept = AtomicFile::keepAside(path);
     if (!kept) {
@@ -168,6 +175,10 @@ std::expected<void, QString> ButtonConfigManager::persistPreferences() {
   QVariantList archived;
   for (const ButtonModel &button : std::as_const(mButtons)) archived << button.encode();
   auto data = KeyedArchive::toData(archived, PlistFormat::Xml, kButtonConfiguration);
+  if (data) {
+    // Never written larger than it can be read back.
+    if (auto readable = PropertyList::checkWritable(*data); !readable) data = std::unexpected(readable.error());
+  }
   std::expected<void, QString> written =
       data ? AtomicFile::write(pathToButtonConfigPersistenceFile(), *data, 0600)
            : std::unexpected(data.error());

@@ -9,6 +9,7 @@
 #include <libxml/valid.h>
 
 #include "log/HVLog.h"
+#include "platform/GuardedFileRead.h"
 #include "platform/Paths.h"
 
 namespace vesk {
@@ -98,12 +99,10 @@ QString VeskAppConfiguration::configurationFilePath() {
 
 void VeskAppConfiguration::loadParameters() {
   std::optional<QByteArray> data;
-  QFile file(configurationFilePath());
-  if (file.exists()) {
-    data = QByteArray();
-    if (file.open(QIODevice::ReadOnly) && file.size() <= kMaxFileBytes) {
-      data = file.read(kMaxFileBytes);
-    }
+  const QString path = configurationFilePath();
+  if (QFile::exists(path)) {
+    // Never blocking (a FIFO in its place) nor reading past the limit (a link to a device).
+    data = GuardedFileRead::read(path, kMaxFileBytes).value_or(QByteArray());
   }
   const Parameters parameters = parametersFromData(data);
   if (!parameters.valid) {

@@ -26,11 +26,14 @@ constexpr int kSingleInstanceWaitMs = 5000;
 int runVesk(int argc, char **argv) {
   VeskApplication app(argc, argv);
 
-  // Installed first, so a logout during start-up still ends through the normal shut-down.
+  // Installed first, so a logout during start-up ends the start at once (nothing reads the signal
+  // pipe before the event loop runs, and a start may wait on a slow disk); once the loop runs, a
+  // signal ends Vesk through its normal shut-down.
   TerminationSignals termination;
   if (auto installed = termination.install(); !installed) {
     std::fprintf(stderr, "vesk: %s\n", qPrintable(installed.error()));
   }
+  termination.setEndsAtOnce(true);
   QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, [](int signalNumber) {
     HVLogWithPrefix(LogCategory::Normal, "Terminate by signal %d", signalNumber);
     QApplication::quit();
@@ -69,6 +72,8 @@ int runVesk(int argc, char **argv) {
     QObject::connect(&instance, &SingleInstance::reopenRequested, &controller,
                      [&controller] { controller.applicationShouldHandleReopen(); });
     controller.applicationDidFinishLaunching();
+    // A signal from here on waits in the pipe for the loop below.
+    termination.setEndsAtOnce(false);
     status = app.exec();
   }
   defaults.synchronize();

@@ -37,8 +37,9 @@ TEST(PartialMovieFile, DroppedWithoutCommitLeavesNothing) {
 }
 
 // A recording killed with SIGKILL leaves only a ".partial" file, which the next recording's
-// clean-up removes; the file of a recording still running is left alone.
-TEST(PartialMovieFile, KillNineLeavesNoFinishedCaptureAndTheLeftoverIsRemoved) {
+// clean-up keeps aside (these three bytes play as nothing); the file of a recording still running
+// is left alone.
+TEST(PartialMovieFile, KillNineLeavesNoFinishedCaptureAndTheLeftoverIsKeptAside) {
   QTemporaryDir dir;
   const QByteArray killedPath = QFile::encodeName(dir.filePath("killed.swf"));
   int ready[2];
@@ -62,8 +63,8 @@ TEST(PartialMovieFile, KillNineLeavesNoFinishedCaptureAndTheLeftoverIsRemoved) {
 
   auto running = PartialMovieFile::create(dir.filePath("running.swf"));
   ASSERT_TRUE(running.has_value());
-  PartialMovieFile::removeAbandoned(dir.path());
-  EXPECT_EQ(filesIn(dir), QStringList{"running.swf.partial"});
+  EXPECT_TRUE(PartialMovieFile::keepAbandoned(dir.path()).isEmpty());
+  EXPECT_EQ(filesIn(dir), (QStringList{"killed.swf.partial.corrupt", "running.swf.partial"}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "SyntheticFrames.h"
 #include "capturekit/MPEG4Converter.h"
+#include "capturekit/PartialMovieFile.h"
 #include "capturekit/RealTimeQTCapture.h"
 #include "capturekit/RealTimeSWFCapture.h"
 #include "capturekit/SetupException.h"
@@ -11,6 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
+#include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace vesk {
@@ -107,6 +112,54 @@ TEST_F(Writers, UnfinishedMovieIsOnlyAPartialFileAndDiscardLeavesNothing) {
   EXPECT_EQ(files(), QStringList{"c.swf.partial"});
   ASSERT_TRUE(writer.finish(FinishMode::Discard).has_value());
   EXPECT_TRUE(files().isEmpty());
+}
+
+// A recording cut by a kill (or a lost X server, which ends the program as abruptly) leaves its
+// ".partial" file; it is kept as a capture that plays as far as it went, never removed unseen. A
+// QuickTime movie without its index does not play: it is kept aside.
+TEST_F(Writers, ARecordingCutByAKillIsKeptAsACapture) {
+  for (const bool swf : {true, false}) {
+    SCOPED_TRACE(swf ? "SWF" : "QuickTime");
+    const QString final = path(swf ? "cut.swf" : "cut.mov");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::unique_ptr<CaptureHandler> writer;
+      if (swf) {
+        writer = std::make_unique<RealTimeSWFCapture>(final.toStdString(), kWidth, kHeight, 0, HVNPixelFormat::BGRA);
+      } else {
+        writer = std::make_unique<RealTimeQTCapture>(final.toStdString(), kWidth, kHeight, QTCodec::H264, 768, 10,
+                                                     HVNPixelFormat::BGRA);
+      }
+      writer->prepare({{kWidth, kHeight, HVNPixelFormat::BGRA, 4}, 10.0}, std::nullopt);
+      for (int slot = 0; slot < 40; ++slot) {
+        auto frame = movingScene(kWidth, kHeight, slot);
+        frame->setFrameSlot(slot, 1);
+        writer->videoEvent(nullptr, *frame);
+      }
+      (void)::write(ready[1], "x", 1);
+      ::pause();
+      ::_exit(0);
+    }
+    char byte;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ASSERT_TRUE(QFile::exists(final + ".partial"));
+    const QStringList kept = PartialMovieFile::keepAbandoned(dir.path());
+    if (swf) {
+      EXPECT_EQ(kept, QStringList{final});
+      EXPECT_TRUE(PartialMovieFile::opensAsMovie(final));
+    } else {
+      EXPECT_TRUE(kept.isEmpty());
+      EXPECT_TRUE(QFile::exists(final + ".partial.corrupt"));
+    }
+    EXPECT_FALSE(QFile::exists(final + ".partial"));
+  }
 }
 
 TEST_F(Writers, RefusesSoundRatesSWFCannotCarryAndExistingFiles) {

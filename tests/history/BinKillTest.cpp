@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QThread>
 #include <csignal>
 #include <cstdio>
@@ -116,9 +117,26 @@ TEST(BinKill, KilledWhileAddingLeavesAHistoryTheNextStartReads) {
   EXPECT_GT(complete, 0) << folders << " folders";
 
   // The next start reads every item and adds on after the highest folder.
+  QThread::msleep(20);   // every leftover older than the start, to the file system's clock
   Bin bin;
+  QSignalSpy swept(&bin, &Bin::residueSwept);
   ASSERT_TRUE(bin.historyIsAvailable().has_value());
   EXPECT_EQ(int(bin.binItems().size()), complete);
+
+  // What the kills left is cleared: no folder without its capture, no temporary, no empty file
+  // reserving a name; the captures never added stay in "New Captures".
+  ASSERT_TRUE(swept.count() > 0 || swept.wait(test::scaledMs(60000)));
+  for (const QString &name : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    const QString folder = root + "/" + name;
+    EXPECT_TRUE(QFile::exists(folder + "/" + name + ".png")) << name.toStdString() << ": a folder without its capture";
+    EXPECT_TRUE(QDir(folder).entryList({".*"}, QDir::Files | QDir::Hidden).isEmpty()) << name.toStdString();
+  }
+  const QDir newCaptures(bin.capturesRootPath());
+  EXPECT_TRUE(newCaptures.entryList({".*"}, QDir::Files | QDir::Hidden).isEmpty());
+  for (const QFileInfo &capture : newCaptures.entryInfoList(QDir::Files)) {
+    EXPECT_GT(capture.size(), 0) << capture.fileName().toStdString();
+    EXPECT_TRUE(BinFileHelper::isCompletePng(capture.filePath())) << capture.fileName().toStdString();
+  }
   for (const BinItem::Ptr &item : bin.binItems()) {
     const auto info = BinFileHelper::infoDictionaryFromInfoFilePath(item->infoFilePath());
     ASSERT_TRUE(info.has_value());

@@ -461,3 +461,69 @@ TEST(PropertyList, FilesAreWrittenPrivatelyAndReadBack) {
 }
 
 }  // namespace
+
+namespace vesk {
+namespace {
+
+QByteArray xmlWithStrings(const QList<QByteArray> &texts) {
+  QByteArray xml = "<?xml version=\"1.0\"?><plist version=\"1.0\"><array>";
+  for (const QByteArray &text : texts) xml += "<string>" + text + "</string>";
+  return xml + "</array></plist>";
+}
+
+// libplist decodes entities in time that grows with the square of a text's length: a 7 MB file of
+// "&amp;" took two minutes at every start. Such a file is refused (and so kept aside) at once;
+// entities spread over many short texts, as real settings have them, still read.
+TEST(PropertyList, TextsTooCostlyToDecodeAreRefused) {
+  QByteArray many;
+  for (int i = 0; i < 200'000; ++i) many += "&amp;";
+  auto refused = PropertyList::fromData(xmlWithStrings({many}));
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_TRUE(refused.error().contains("entities")) << qPrintable(refused.error());
+
+  QList<QByteArray> spread(50'000, "a=1&amp;b=2&lt;3&gt;");
+  auto read = PropertyList::fromData(xmlWithStrings(spread));
+  ASSERT_TRUE(read.has_value()) << qPrintable(read.error());
+  EXPECT_EQ(read->toList().size(), 50'000);
+  EXPECT_EQ(read->toList().first().toString(), "a=1&b=2<3>");
+}
+
+// One limit for reading and writing: a binary file whose shared values would be written back larger
+// than a list file may be is refused when read, and nothing larger is ever written.
+TEST(PropertyList, WhatCannotBeReadBackIsNeitherAcceptedNorWritten) {
+  QTemporaryDir dir;
+  // 60 keys sharing one 1 MB string: libplist writes the string once, about 1 MB in all.
+  const QString megabyte(1 << 20, u'x');
+  QVariantMap shared;
+  for (int i = 0; i < 60; ++i) shared.insert(QString("key%1").arg(i), megabyte);
+  const auto binary = PropertyList::toData(shared, PlistFormat::Binary);
+  ASSERT_TRUE(binary.has_value());
+  ASSERT_LT(binary->size(), PropertyList::kMaxFileBytes);
+  const QString path = dir.filePath("shared.plist");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(*binary);
+  file.close();
+  auto read = PropertyList::read(path);
+  ASSERT_FALSE(read.has_value());
+  EXPECT_EQ(read.error().kind, PropertyList::ReadError::Kind::Malformed);
+
+  const QString written = dir.filePath("written.plist");
+  ASSERT_TRUE(PropertyList::writeFile(written, QVariantMap{{"a", 1}}, PlistFormat::Xml));
+  const QByteArray before = [&] {
+    QFile f(written);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  for (const auto format : {PlistFormat::Xml, PlistFormat::Binary}) {
+    auto refused = PropertyList::writeFile(written, shared, format);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_TRUE(refused.error().contains("not written")) << qPrintable(refused.error());
+  }
+  QFile f(written);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), before);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"shared.plist", "written.plist"}));
+}
+
+}  // namespace
+}  // namespace vesk

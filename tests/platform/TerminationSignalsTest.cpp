@@ -2,11 +2,18 @@
 #include "support/Wait.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace vesk;
 
@@ -36,6 +43,36 @@ TEST(TerminationSignals, EachSignalArrivesOnTheEventLoopInsteadOfEndingTheProces
     }
     EXPECT_EQ(handlerOf(signalNumber), before);   // put back when the watcher goes
   }
+}
+
+// While the program starts nothing reads the signal pipe, and the start may be waiting on a read
+// that never ends (a FIFO in a settings file's place): a signal then ends the process at once.
+TEST(TerminationSignals, DuringTheStartASignalEndsTheProcessEvenInABlockedRead) {
+  QTemporaryDir dir;
+  const QByteArray fifo = QFile::encodeName(dir.filePath("fifo"));
+  ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    TerminationSignals signals;
+    if (!signals.install()) ::_exit(3);
+    signals.setEndsAtOnce(true);
+    const int fd = ::open(fifo.constData(), O_RDONLY);   // blocks: nobody writes
+    ::_exit(fd < 0 ? 4 : 5);
+  }
+  ::usleep(200'000);   // into the open; a signal before it ends the child all the same
+  ASSERT_EQ(::kill(child, SIGTERM), 0);
+  int status = 0;
+  QDeadlineTimer deadline(20'000);
+  pid_t waited = 0;
+  while ((waited = ::waitpid(child, &status, WNOHANG)) == 0 && !deadline.hasExpired()) ::usleep(10'000);
+  if (waited == 0) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    FAIL() << "the signal waited behind the blocked read";
+  }
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
 }
 
 TEST(TerminationSignals, OnlyOneWatcherAtATime) {

@@ -10,7 +10,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
 
 namespace vesk {
 namespace {
@@ -257,6 +261,51 @@ TEST_F(ButtonConfigManagerTest, AFileThatCannotBeKeptAsideIsNeverOverwritten) {
 }
 
 // "$null" is what the archive calls its own nil; a button that the user named so is still a name.
+// Something that is not a file in the button file's place (a FIFO would hang the start for ever, a
+// link to /dev/zero would be read without end) is not read: the defaults serve this run and the
+// thing is left as it is.
+TEST_F(ButtonConfigManagerTest, AFifoOrALinkToADeviceInItsPlaceIsNeitherReadNorReplaced) {
+  const struct {
+    const char *name;
+    std::function<void(const QString &)> make;
+  } cases[] = {
+      {"a FIFO", [](const QString &path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }},
+      {"a link to /dev/zero", [](const QString &path) { ASSERT_TRUE(QFile::link("/dev/zero", path)); }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir().mkpath(ProfileManager::pathToProfileFolder());
+    QFile::remove(configPath());
+    c.make(configPath());
+    ButtonConfigManager manager;
+    manager.readPreferences(profiles);
+    EXPECT_EQ(manager.buttons().size(), 2);   // the defaults, for this run
+    EXPECT_FALSE(manager.persistPreferences());
+    EXPECT_FALSE(QFileInfo(configPath()).isFile() && !QFileInfo(configPath()).isSymLink());
+    EXPECT_FALSE(QFile::exists(configPath() + ".corrupt"));
+    QFile::remove(configPath());
+  }
+}
+
+// A list that would be written larger than a list file may be read is never written: the file on
+// disk stays as it was.
+TEST_F(ButtonConfigManagerTest, ButtonsThatWouldNotReadBackAreNotWritten) {
+  ButtonConfigManager manager;
+  manager.readPreferences(profiles);
+  ASSERT_TRUE(manager.persistPreferences());
+  const QByteArray before = [&] {
+    QFile file(configPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }();
+  NotificationCenter::defaultCenter().post(
+      PrefsAddButton, nullptr,
+      {{"button", QVariant::fromValue(button(QByteArray(PropertyList::kMaxFileBytes, 'x').constData(), "GN"))}});
+  EXPECT_FALSE(manager.persistPreferences());
+  QFile file(configPath());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), before);
+}
+
 TEST_F(ButtonConfigManagerTest, AButtonNamedLikeTheArchivesNilKeepsItsName) {
   ButtonConfigManager manager;
   manager.setButtons({button("$null", "G1"), button("Plain", "G2", "$null")});

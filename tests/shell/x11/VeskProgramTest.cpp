@@ -3,10 +3,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <csignal>
+#include <functional>
+#include <signal.h>
+#include <sys/stat.h>
 
 #include "support/Wait.h"
 #include "support/program/VeskDriver.h"
@@ -135,6 +139,36 @@ TEST_F(VeskProgram, TerminationSignalsEndVeskThroughItsNormalShutDown) {
     EXPECT_TRUE(log().contains("AC dealloc -- app quitting"));
     EXPECT_TRUE(socketFile().isEmpty()) << "the single-instance socket is left behind";
     EXPECT_FALSE(captureKeyIsGrabbedElsewhere());
+  }
+}
+
+// A FIFO in the button file's place once hung the start for ever (and SIGTERM with it), a link to
+// /dev/zero had it read gigabytes: the start reads neither, leaves both as they are and ends
+// normally on a signal.
+TEST_F(VeskProgram, AFifoOrADeviceInPlaceOfTheButtonFileNeverHoldsUpTheStart) {
+  ASSERT_NE(display, nullptr);
+  const QString buttons = home.filePath("data/Holvane/Vesk/Profiles/ButtonConfig.plist");
+  // Settings of this version: no upgrade installs default buttons before the file is read.
+  QDir(home.path()).mkpath("config/vesk");
+  ASSERT_TRUE(vesk::PropertyList::writeFile(
+      prefsFile(), QVariantMap{{"LaunchCount", 1}, {"ProfileConfigVersion", 2}, {"ButtonConfigVersion", 1}},
+      vesk::PlistFormat::Xml));
+  for (const bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "a FIFO" : "a link to /dev/zero");
+    QDir().mkpath(QFileInfo(buttons).path());
+    QFile::remove(buttons);
+    if (fifo) {
+      ASSERT_EQ(::mkfifo(QFile::encodeName(buttons).constData(), 0600), 0);
+    } else {
+      ASSERT_TRUE(QFile::link("/dev/zero", buttons));
+    }
+    start(first);
+    ASSERT_TRUE(setUpWithCaptureKey());
+    stop(first);
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+    const QFileInfo left(buttons);
+    EXPECT_TRUE(fifo ? !left.isFile() && left.exists() : left.isSymLink());
   }
 }
 

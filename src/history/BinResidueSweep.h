@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <ctime>
+#include <stop_token>
+
+namespace vesk {
+
+// Clears what an add, a share or a recording interrupted by a crash or a kill left behind, and
+// nothing else: every capture that is not safely in the history stays.
+//  - In the history: hidden temporaries of atomic writes and staged copies ("."<item>"."...);
+//    item folders without a media file that hold nothing but the item's own metadata and
+//    thumbnails (an add cut before its capture moved in, which stays where it was).
+//  - In "New Captures": hidden temporaries of atomic writes, the empty files that reserve a name
+//    for a capture never written, and unfinished recordings, which are kept as captures
+//    (PartialMovieFile::keepAbandoned).
+// Only what was there before `startedAt` (this run's start) is touched, so work of this run under
+// way (an add, a write, a recording) is never taken for residue. Any thread; the store runs it on
+// a thread of its own once the history is ready.
+class BinResidueSweep {
+ public:
+  struct Result {
+    QStringList removed;   // files and folders removed
+    QStringList kept;      // item folders without media left as they are (they hold other files)
+    int capturesKept = 0;  // captures found in "New Captures"
+  };
+  static Result sweep(const QString &binRootPath, const QString &capturesRootPath,
+                      const timespec &startedAt, std::stop_token stop = {});
+};
+
+}  // namespace vesk

@@ -1,0 +1,94 @@
+#include "platform/GuardedFileRead.h"
+
+#include "platform/FileUtilities.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vesk::GuardedFileRead {
+
+namespace {
+
+std::expected<QByteArray, Error> readOpened(const FileDescriptor &file, const QString &what,
+                                            qint64 maxBytes) {
+  const auto unreadable = [&what](int error) {
+    return std::unexpected(Error{Error::Kind::Unreadable, FileUtilities::errnoText(what, error)});
+  };
+  if (!file) {
+    return unreadable(errno);
+  }
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) {
+    return unreadable(errno);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    return std::unexpected(
+        Error{Error::Kind::Unreadable, QStringLiteral("%1: not a regular file").arg(what)});
+  }
+  const auto tooLarge = [&what, maxBytes] {
+    return std::unexpected(Error{
+        Error::Kind::TooLarge, QStringLiteral("%1: larger than %2 bytes").arg(what).arg(maxBytes)});
+  };
+  if (info.st_size > maxBytes) {
+    return tooLarge();
+  }
+  // Read up to one byte past the limit, so a file that grows meanwhile is still caught.
+  QByteArray data(qsizetype(info.st_size) + 1, Qt::Uninitialized);
+  qsizetype filled = 0;
+  for (;;) {
+    if (filled == data.size()) {
+      if (filled > maxBytes) {
+        return tooLarge();
+      }
+      data.resize(std::min<qsizetype>(data.size() * 2, maxBytes + 1));
+    }
+    const ssize_t got = ::read(file.get(), data.data() + filled, size_t(data.size() - filled));
+    if (got < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return unreadable(errno);
+    }
+    if (got == 0) {
+      break;
+    }
+    filled += got;
+  }
+  data.truncate(filled);
+  return data;
+}
+
+constexpr int kOpenFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
+}  // namespace
+
+std::expected<QByteArray, Error> read(const QString &path, qint64 maxBytes) {
+  return readAt(AT_FDCWD, QFile::encodeName(path), maxBytes);
+}
+
+std::expected<QByteArray, Error> readAt(int folderFd, const QByteArray &name, qint64 maxBytes) {
+  // Checked before the open as well: opening some devices has effects of its own.
+  if (!isRegularFileAt(folderFd, name)) {
+    const int error = errno;
+    struct stat info {};
+    return std::unexpected(
+        Error{Error::Kind::Unreadable,
+              ::fstatat(folderFd, name.constData(), &info, 0) != 0
+                  ? FileUtilities::errnoText(QFile::decodeName(name), error)
+                  : QStringLiteral("%1: not a regular file").arg(QFile::decodeName(name))});
+  }
+  const FileDescriptor file(::openat(folderFd, name.constData(), kOpenFlags));
+  return readOpened(file, QFile::decodeName(name), maxBytes);
+}
+
+bool isRegularFileAt(int folderFd, const QByteArray &name) {
+  struct stat info {};
+  return ::fstatat(folderFd, name.constData(), &info, 0) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace vesk::GuardedFileRead
