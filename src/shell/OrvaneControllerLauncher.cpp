@@ -3,6 +3,8 @@
 #include "capturekit/HVLog.h"
 #include "core/DefaultsKeys.h"
 #include "platform/UserDefaults.h"
+#include "shell/AudioInputSelection.h"
+#include "widgets/BorderlessWindow.h"
 #include "shell/MoreBall.h"
 #include "shell/OrvaneController.h"
 #include "shell/SunLauncher.h"
@@ -17,7 +19,9 @@ constexpr double kNearSunSize = 40;
 
 void OrvaneController::createMoreBall() {
   // No updater yet: the update button stays hidden. Windows built later install their hooks.
-  mMoreBall = std::make_unique<MoreBall>(*this, mEnv.defaults, MoreBall::HideUpdateButton::Yes);
+  MoreBall::Hooks hooks;
+  hooks.selectAudioDevice = [this] { AudioInputSelection::run(mEnv.defaults, mMoreBall ? mMoreBall->window() : nullptr); };
+  mMoreBall = std::make_unique<MoreBall>(*this, mEnv.defaults, MoreBall::HideUpdateButton::Yes, std::move(hooks));
 }
 
 void OrvaneController::createLauncher() {
