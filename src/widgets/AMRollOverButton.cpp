@@ -18,9 +18,15 @@ AMRollOverButton::AMRollOverButton(const QString &title, QWidget *parent)
   setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_Hover);
   mHoldTimer.setSingleShot(true);
+  mHoldTimer.setTimerType(Qt::PreciseTimer);
   connect(&mHoldTimer, &QTimer::timeout, this, [this] {
-    if (isDown() && mCell.menuIsDue()) {
+    if (!isDown()) {
+      return;
+    }
+    if (mCell.menuIsDue()) {
       showMenu();
+    } else {
+      mHoldTimer.start(5);  // a timer may fire a little early
     }
   });
 }
