@@ -1,6 +1,7 @@
 #include "platform/GZData.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -15,7 +16,24 @@ struct GzClose {
 };
 using GzFile = std::unique_ptr<gzFile_s, GzClose>;
 
-constexpr unsigned kBlockSize = 128 * 1024;
+constexpr unsigned kBlockSize = 1024 * 1024;
+constexpr qint64 kLargestHint = qint64(1) << 30;
+
+// The size the last member says it holds (its trailer keeps it modulo 2^32): room reserved up
+// front saves copying a large result as it grows. Only a hint; a wrong one costs nothing else.
+qint64 sizeHint(const QString &path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly) || file.size() < 18 || !file.seek(file.size() - 4)) {
+    return 0;
+  }
+  const QByteArray tail = file.read(4);
+  if (tail.size() != 4) {
+    return 0;
+  }
+  const auto *b = reinterpret_cast<const unsigned char *>(tail.constData());
+  const qint64 size = qint64(b[0]) | qint64(b[1]) << 8 | qint64(b[2]) << 16 | qint64(b[3]) << 24;
+  return std::min(size, kLargestHint);
+}
 
 std::unexpected<GzipError> failure(GzipError::Kind kind, const QString &path, const QString &why) {
   return std::unexpected(GzipError{kind, QStringLiteral("%1: %2").arg(path, why)});
@@ -30,8 +48,9 @@ std::expected<QByteArray, GzipError> dataWithContentsOfGzipFile(const QString &p
     return failure(GzipError::Kind::Unreadable, path,
                    QString::fromLocal8Bit(std::strerror(errno ? errno : ENOMEM)));
   }
-  gzbuffer(file.get(), kBlockSize);
+  gzbuffer(file.get(), 256 * 1024);
   QByteArray data;
+  data.reserve(sizeHint(path) + kBlockSize);
   for (;;) {
     const qsizetype used = data.size();
     data.resize(used + kBlockSize);
