@@ -59,12 +59,13 @@ std::expected<HotKeyRef, QString> HotKeyManager::registerHotKey(int keyCode,
     return std::unexpected(root.error());
   }
   const std::optional<std::uint32_t> keySym = KeyTranslation::keySymForKeyCode(keyCode);
-  if (!keySym) {
+  if (!keySym && keyCode < KeyTranslation::kX11KeyCodeBase) {
     return std::unexpected(QStringLiteral("Unknown key code %1").arg(keyCode));
   }
   carbonModifiers &= CarbonModifier::All;
-  const QString combination = describeCombination(carbonModifiers, *keySym);
-  const KeyCode x11KeyCode = XKeysymToKeycode(*display, *keySym);
+  const QString combination = describeCombination(carbonModifiers, keySym.value_or(NoSymbol));
+  // A key the US table lacks is kept by its X key code and grabbed on that key directly.
+  const KeyCode x11KeyCode = KeyTranslation::x11KeyCodeForKeyCode(keyCode).value_or(0);
   if (x11KeyCode == 0) {
     return std::unexpected(
         QStringLiteral("The key of the hot key %1 is not on this keyboard").arg(combination));

@@ -12,11 +12,10 @@ namespace vesk {
 HotKeyAvailability probeHotKey(int keyCode, std::uint32_t carbonModifiers) {
   const auto display = X11Access::display();
   const auto root = X11Access::rootWindow();
-  const std::optional<std::uint32_t> keySym = KeyTranslation::keySymForKeyCode(keyCode);
-  if (!display || !root || !keySym) {
+  if (!display || !root) {
     return HotKeyAvailability::Unknown;
   }
-  const KeyCode x11KeyCode = XKeysymToKeycode(*display, *keySym);
+  const KeyCode x11KeyCode = KeyTranslation::x11KeyCodeForKeyCode(keyCode).value_or(0);
   if (x11KeyCode == 0) {
     return HotKeyAvailability::Unknown;
   }

@@ -8,6 +8,7 @@
 #include "launcher/MoreBall.h"
 #include "launcher/SunLauncher.h"
 #include "platform/UserDefaults.h"
+#include "shell/AudioInputSelection.h"
 #include "toasts/VeskToastManager.h"
 
 namespace vesk {
@@ -34,7 +35,11 @@ void LauncherLink::applicationDidFinishLaunching() {
 
 void LauncherLink::createMoreBall() {
   // No updater yet: the update button stays hidden. Windows built later install their hooks.
-  mMoreBall = std::make_unique<MoreBall>(*this, mEnv.defaults, MoreBall::HideUpdateButton::Yes);
+  MoreBall::Hooks hooks;
+  hooks.selectAudioDevice = [this] {
+    AudioInputSelection::run(mEnv.defaults, mMoreBall ? mMoreBall->window() : nullptr);
+  };
+  mMoreBall = std::make_unique<MoreBall>(*this, mEnv.defaults, MoreBall::HideUpdateButton::Yes, std::move(hooks));
 }
 
 void LauncherLink::createLauncher() {

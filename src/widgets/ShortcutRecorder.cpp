@@ -5,9 +5,11 @@
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
 
 #include "platform/HotKeyProbe.h"
 #include "platform/KeyTranslation.h"
@@ -47,7 +49,8 @@ ShortcutRecorderCell::Environment defaultEnvironment(QWidget *owner) {
 // Latin-1 key Qt reports.
 std::optional<int> keyCodeOf(const QKeyEvent &event) {
   if (event.nativeScanCode() != 0) {
-    if (auto code = KeyTranslation::keyCodeForX11KeyCode(event.nativeScanCode())) {
+    if (auto code =
+            KeyTranslation::keyCodeForX11KeyCode(event.nativeScanCode(), event.nativeModifiers())) {
       return code;
     }
   }
@@ -58,9 +61,25 @@ std::optional<int> keyCodeOf(const QKeyEvent &event) {
 }
 
 bool isModifierKey(int key) {
-  return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
-         key == Qt::Key_Super_L || key == Qt::Key_Super_R || key == Qt::Key_AltGr || key == Qt::Key_CapsLock;
+  return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
+         key == Qt::Key_Meta || key == Qt::Key_Super_L || key == Qt::Key_Super_R ||
+         key == Qt::Key_AltGr || key == Qt::Key_CapsLock;
 }
+
+// A painted button of the field as a control of its own, for assistive tools only: the field
+// paints it and takes the pointer.
+class AccessibleOnlyButton : public QAbstractButton {
+ public:
+  AccessibleOnlyButton(const QString &name, QWidget *parent) : QAbstractButton(parent) {
+    setAccessibleName(name);
+    setToolTip(name);
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent *) override {}
+};
 
 QPainterPath capsule(const QRectF &rect) {
   QPainterPath path;
@@ -72,8 +91,9 @@ QPainterPath capsule(const QRectF &rect) {
 }  // namespace
 
 ShortcutRecorder::ShortcutRecorder(QWidget *parent, ShortcutRecorderCell::Environment environment)
-    : QAbstractButton(parent), mCell(environment.alert || environment.systemShortcut ? std::move(environment)
-                                                                                        : defaultEnvironment(this)) {
+    : QAbstractButton(parent),
+      mCell(environment.alert || environment.systemShortcut ? std::move(environment)
+                                                            : defaultEnvironment(this)) {
   static const bool artReady = (initRecorderArt(), true);
   Q_UNUSED(artReady);
   setFocusPolicy(Qt::StrongFocus);
@@ -83,7 +103,8 @@ ShortcutRecorder::ShortcutRecorder(QWidget *parent, ShortcutRecorderCell::Enviro
   mCell.setDelegate({
       .isKeyCodeAndFlagsTaken =
           [this](std::int16_t code, std::uint32_t flags, QString &reason) {
-            return mDelegate.isKeyCodeAndFlagsTaken && mDelegate.isKeyCodeAndFlagsTaken(code, flags, reason);
+            return mDelegate.isKeyCodeAndFlagsTaken &&
+                   mDelegate.isKeyCodeAndFlagsTaken(code, flags, reason);
           },
       .keyComboDidChange =
           [this](KeyCombo combo) {
@@ -111,7 +132,20 @@ ShortcutRecorder::ShortcutRecorder(QWidget *parent, ShortcutRecorderCell::Enviro
       mCell.clickedLabel(isEnabled());
     }
   });
+  mClearButton = new AccessibleOnlyButton(tr("Clear Shortcut"), this);
+  mSnapbackButton = new AccessibleOnlyButton(tr("Use Old Shortcut"), this);
+  for (QAbstractButton *button : {mClearButton, mSnapbackButton}) {
+    connect(button, &QAbstractButton::clicked, this, [this] {
+      mCell.clickedButton();
+      update();
+    });
+  }
   refreshAccessibleText();
+}
+
+void ShortcutRecorder::setAutosaveName(const QString &name) {
+  mCell.setAutosaveName(name);
+  mCell.loadKeyCombo();
 }
 
 ShortcutRecorder::~ShortcutRecorder() {
@@ -128,29 +162,67 @@ void ShortcutRecorder::setIsRecording(bool recording) {
   }
 }
 
-std::vector<ShortcutRecorderCell::MenuShortcut> ShortcutRecorder::applicationMenuShortcuts() {
-  std::vector<ShortcutRecorderCell::MenuShortcut> shortcuts;
-  for (QWidget *widget : QApplication::allWidgets()) {
-    auto *menu = qobject_cast<QMenu *>(widget);
-    if (menu == nullptr) {
+namespace {
+
+// The name the recorder gives the key of a menu shortcut: from the key table where the key is on a
+// US keyboard, else the character itself (a shortcut on Ö).
+std::optional<QString> menuKeyName(int key) {
+  if (key >= 0x20 && key <= 0xff) {
+    if (const auto code = KeyTranslation::keyCodeForKeySym(std::uint32_t(key))) {
+      return ShortcutRecorderCell::stringForKeyCode(*code);
+    }
+  }
+  if (const auto typed =
+          KeyTranslation::characterForKeySym(key <= 0xff ? std::uint32_t(key) : 0x1000000u + key)) {
+    return QString::fromUcs4(&*typed, 1).toUpper();
+  }
+  return std::nullopt;
+}
+
+// Depth first, each item's submenu before the item itself.
+void collectShortcuts(const QList<QAction *> &actions,
+                      std::vector<ShortcutRecorderCell::MenuShortcut> &shortcuts,
+                      QSet<const QMenu *> &walked) {
+  for (QAction *action : actions) {
+    if (QMenu *submenu = action->menu(); submenu != nullptr && !walked.contains(submenu)) {
+      walked.insert(submenu);
+      collectShortcuts(submenu->actions(), shortcuts, walked);
+    }
+    const QKeySequence sequence = action->shortcut();
+    if (sequence.isEmpty()) {
       continue;
     }
-    for (QAction *action : menu->actions()) {
-      const QKeySequence sequence = action->shortcut();
-      if (sequence.isEmpty()) {
-        continue;
+    const QKeyCombination combination = sequence[0];
+    if (const auto name = menuKeyName(int(combination.key()))) {
+      shortcuts.push_back(
+          {*name, KeyTranslation::cocoaFlagsForQtModifiers(combination.keyboardModifiers()),
+           action->text().remove(u'&')});
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<ShortcutRecorderCell::MenuShortcut> ShortcutRecorder::applicationMenuShortcuts() {
+  // The menu bars and the menus that are no other menu's submenu are the roots of the walk.
+  const QWidgetList widgets = QApplication::allWidgets();
+  QSet<const QMenu *> submenus;
+  for (QWidget *widget : widgets) {
+    if (qobject_cast<QMenu *>(widget) != nullptr || qobject_cast<QMenuBar *>(widget) != nullptr) {
+      for (QAction *action : widget->actions()) {
+        if (action->menu() != nullptr) submenus.insert(action->menu());
       }
-      const QKeyCombination combination = sequence[0];
-      const int key = int(combination.key());
-      if (key < 0x20 || key > 0xff) {
-        continue;
-      }
-      const auto code = KeyTranslation::keyCodeForKeySym(std::uint32_t(key));
-      const auto name = code ? ShortcutRecorderCell::stringForKeyCode(*code) : std::nullopt;
-      if (name) {
-        shortcuts.push_back({*name, KeyTranslation::cocoaFlagsForQtModifiers(combination.keyboardModifiers()),
-                             action->text().remove(u'&')});
-      }
+    }
+  }
+  std::vector<ShortcutRecorderCell::MenuShortcut> shortcuts;
+  QSet<const QMenu *> walked;
+  for (QWidget *widget : widgets) {
+    auto *menu = qobject_cast<QMenu *>(widget);
+    const bool root = qobject_cast<QMenuBar *>(widget) != nullptr ||
+                      (menu != nullptr && !submenus.contains(menu));
+    if (root && (menu == nullptr || !walked.contains(menu))) {
+      if (menu != nullptr) walked.insert(menu);
+      collectShortcuts(widget->actions(), shortcuts, walked);
     }
   }
   return shortcuts;
@@ -163,10 +235,13 @@ QRectF ShortcutRecorder::buttonRect() const {
   if (!recording && (mCell.isEmpty() || !isEnabled())) {
     return {};
   }
-  const QImage image = NamedImage::load(recording ? QStringLiteral("Snapback") : QStringLiteral("RemoveShortcut"));
-  const QSizeF size = image.isNull() ? QSizeF(14, 14) : QSizeF(image.size()) / image.devicePixelRatio();
+  const QImage image =
+      NamedImage::load(recording ? QStringLiteral("Snapback") : QStringLiteral("RemoveShortcut"));
+  const QSizeF size =
+      image.isNull() ? QSizeF(14, 14) : QSizeF(image.size()) / image.devicePixelRatio();
   const double inset = recording ? 2 : 4;
-  return QRectF(width() - size.width() - inset, (height() - size.height()) / 2, size.width(), size.height());
+  return QRectF(width() - size.width() - inset, (height() - size.height()) / 2, size.width(),
+                size.height());
 }
 
 bool ShortcutRecorder::hitButton(const QPoint &pos) const { return rect().contains(pos); }
@@ -200,12 +275,13 @@ void ShortcutRecorder::paintEvent(QPaintEvent *) {
   if (!button.isEmpty()) {
     QString name = recording ? QStringLiteral("Snapback") : QStringLiteral("RemoveShortcut");
     if (!recording) {
-      name += mMouseInsideButton && mMouseDown ? QStringLiteral("Pressed")
+      name += mMouseInsideButton && mMouseDown     ? QStringLiteral("Pressed")
               : (mMouseInsideButton || mMouseDown) ? QStringLiteral("Rollover")
                                                    : QString();
     }
     const QImage image = NamedImage::load(name, devicePixelRatioF());
-    painter.drawImage(button, image.isNull() ? NamedImage::load(QStringLiteral("RemoveShortcut"), devicePixelRatioF())
+    painter.drawImage(button, image.isNull() ? NamedImage::load(QStringLiteral("RemoveShortcut"),
+                                                                devicePixelRatioF())
                                              : image);
   }
   const bool grey = recording || mCell.isEmpty();
@@ -215,8 +291,9 @@ void ShortcutRecorder::paintEvent(QPaintEvent *) {
   painter.setPen(grey ? palette().color(QPalette::Disabled, QPalette::Text) : QColor(Qt::black));
   const double rightInset = button.isEmpty() ? 0 : button.width();
   const QRectF label(6, 0, width() - 12 - rightInset, height());
-  const QString text = painter.fontMetrics().elidedText(mCell.labelText(isEnabled(), recording && mMouseInsideButton),
-                                                        Qt::ElideRight, int(label.width()));
+  const QString text = painter.fontMetrics().elidedText(
+      mCell.labelText(isEnabled(), recording && mMouseInsideButton), Qt::ElideRight,
+      int(label.width()));
   painter.drawText(label, Qt::AlignCenter, text);
 }
 
@@ -261,7 +338,8 @@ void ShortcutRecorder::keyPressEvent(QKeyEvent *event) {
     return;
   }
   if (isModifierKey(event->key())) {
-    mCell.flagsChanged(KeyTranslation::cocoaFlagsForQtModifiers(QGuiApplication::queryKeyboardModifiers()));
+    mCell.flagsChanged(
+        KeyTranslation::cocoaFlagsForQtModifiers(QGuiApplication::queryKeyboardModifiers()));
     update();
     return;
   }
@@ -273,7 +351,8 @@ void ShortcutRecorder::keyPressEvent(QKeyEvent *event) {
 
 void ShortcutRecorder::keyReleaseEvent(QKeyEvent *event) {
   if (mCell.isRecording() && isModifierKey(event->key())) {
-    mCell.flagsChanged(KeyTranslation::cocoaFlagsForQtModifiers(QGuiApplication::queryKeyboardModifiers()));
+    mCell.flagsChanged(
+        KeyTranslation::cocoaFlagsForQtModifiers(QGuiApplication::queryKeyboardModifiers()));
     update();
     return;
   }
@@ -282,12 +361,33 @@ void ShortcutRecorder::keyReleaseEvent(QKeyEvent *event) {
 
 void ShortcutRecorder::resizeEvent(QResizeEvent *event) {
   QAbstractButton::resizeEvent(event);
+  placeButtons();
   update();
+}
+
+void ShortcutRecorder::changeEvent(QEvent *event) {
+  QAbstractButton::changeEvent(event);
+  if (event->type() == QEvent::EnabledChange) {
+    refreshAccessibleText();
+  }
 }
 
 void ShortcutRecorder::refreshAccessibleText() {
   setAccessibleDescription(mCell.labelText(isEnabled(), false));
   setText(mCell.labelText(isEnabled(), false));
+  placeButtons();
+}
+
+void ShortcutRecorder::placeButtons() {
+  if (mClearButton == nullptr) {
+    return;  // still being built
+  }
+  const QRect button = buttonRect().toAlignedRect();
+  const bool recording = mCell.isRecording();
+  mClearButton->setGeometry(button);
+  mSnapbackButton->setGeometry(button);
+  mClearButton->setVisible(!recording && !button.isEmpty());
+  mSnapbackButton->setVisible(recording);
 }
 
 }  // namespace vesk

@@ -22,7 +22,8 @@ class ShortcutRecorder : public QAbstractButton {
   static constexpr int kMinimumWidth = 50;
 
   // Without an environment: the X11 hot-key probe, the program's menus, a warning box and a beep.
-  explicit ShortcutRecorder(QWidget *parent = nullptr, ShortcutRecorderCell::Environment environment = {});
+  explicit ShortcutRecorder(QWidget *parent = nullptr,
+                            ShortcutRecorderCell::Environment environment = {});
   ~ShortcutRecorder() override;
 
   void setDelegate(Delegate delegate) { mDelegate = std::move(delegate); }
@@ -33,6 +34,14 @@ class ShortcutRecorder : public QAbstractButton {
   bool isRecording() const { return mCell.isRecording(); }
   void setIsRecording(bool recording);
   QString keyComboString() const { return mCell.keyComboString(); }
+  // Names the combination's place in the user defaults and takes back what was saved there.
+  void setAutosaveName(const QString &name);
+  QString autosaveName() const { return mCell.autosaveName(); }
+
+  // The painted buttons at the right end, as controls assistive tools can press: "Clear Shortcut"
+  // (not recording) and "Use Old Shortcut" (recording).
+  QAbstractButton *clearButton() const { return mClearButton; }
+  QAbstractButton *snapbackButton() const { return mSnapbackButton; }
 
   // The default environment's menu lookup: every shortcut of the program's menus.
   static std::vector<ShortcutRecorderCell::MenuShortcut> applicationMenuShortcuts();
@@ -47,16 +56,20 @@ class ShortcutRecorder : public QAbstractButton {
   void keyPressEvent(QKeyEvent *event) override;
   void keyReleaseEvent(QKeyEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
+  void changeEvent(QEvent *event) override;
   bool hitButton(const QPoint &pos) const override;
 
  private:
   QRectF buttonRect() const;
   void refreshAccessibleText();
+  void placeButtons();
 
   ShortcutRecorderCell mCell;
   Delegate mDelegate;
   bool mMouseDown = false;
   bool mMouseInsideButton = false;
+  QAbstractButton *mClearButton = nullptr;     // owned by this widget
+  QAbstractButton *mSnapbackButton = nullptr;  // owned by this widget
 };
 
 }  // namespace vesk

@@ -4,6 +4,7 @@
 
 #include "core/Localization.h"
 #include "platform/KeyTranslation.h"
+#include "platform/UserDefaults.h"
 
 namespace vesk {
 
@@ -18,22 +19,27 @@ struct FixedName {
 
 // Keys whose name is not the character they type.
 constexpr std::array<FixedName, 32> kFixedNames{{
-    {122, u"F1"},  {120, u"F2"},  {99, u"F3"},   {118, u"F4"},  {96, u"F5"},   {97, u"F6"},
-    {98, u"F7"},   {100, u"F8"},  {101, u"F9"},  {109, u"F10"}, {103, u"F11"}, {111, u"F12"},
-    {105, u"F13"}, {107, u"F14"}, {113, u"F15"}, {106, u"F16"}, {114, u"?"},   {48, u"\u21E5"},
-    {76, u"\u2305"}, {36, u"\u21A9"}, {116, u"\u21DE"}, {121, u"\u21DF"}, {53, u"\u238B"},
-    {115, u"\u2196"}, {119, u"\u2198"}, {125, u"\u2193"}, {126, u"\u2191"}, {124, u"\u2192"},
-    {123, u"\u2190"}, {71, u"\u2327"}, {117, u"\u2326"}, {51, u"\u232B"},
+    {122, u"F1"},     {120, u"F2"},     {99, u"F3"},      {118, u"F4"},     {96, u"F5"},
+    {97, u"F6"},      {98, u"F7"},      {100, u"F8"},     {101, u"F9"},     {109, u"F10"},
+    {103, u"F11"},    {111, u"F12"},    {105, u"F13"},    {107, u"F14"},    {113, u"F15"},
+    {106, u"F16"},    {114, u"?"},      {48, u"\u21E5"},  {76, u"\u2305"},  {36, u"\u21A9"},
+    {116, u"\u21DE"}, {121, u"\u21DF"}, {53, u"\u238B"},  {115, u"\u2196"}, {119, u"\u2198"},
+    {125, u"\u2193"}, {126, u"\u2191"}, {124, u"\u2192"}, {123, u"\u2190"}, {71, u"\u2327"},
+    {117, u"\u2326"}, {51, u"\u232B"},
 }};
 constexpr int kSpaceKey = 49;
-constexpr std::array<int, 16> kPadKeys{65, 67, 69, 75, 78, 81, 82, 83, 84, 85, 86, 87, 88, 89, 91, 92};
-constexpr std::array<int, 3> kCancelKeys{117, 51, 53};   // forward delete, delete, escape
+constexpr std::array<int, 16> kPadKeys{65, 67, 69, 75, 78, 81, 82, 83,
+                                       84, 85, 86, 87, 88, 89, 91, 92};
+constexpr std::array<int, 3> kCancelKeys{117, 51, 53};  // forward delete, delete, escape
 
-bool contains(const auto &list, int value) { return std::find(list.begin(), list.end(), value) != list.end(); }
+bool contains(const auto &list, int value) {
+  return std::find(list.begin(), list.end(), value) != list.end();
+}
 
 }  // namespace
 
-ShortcutRecorderCell::ShortcutRecorderCell(Environment environment) : mEnv(std::move(environment)) {}
+ShortcutRecorderCell::ShortcutRecorderCell(Environment environment)
+    : mEnv(std::move(environment)) {}
 
 std::uint32_t ShortcutRecorderCell::filteredCocoaFlags(std::uint32_t cocoaFlags) const {
   std::uint32_t result = 0;
@@ -47,7 +53,8 @@ std::uint32_t ShortcutRecorderCell::filteredCocoaFlags(std::uint32_t cocoaFlags)
 }
 
 bool ShortcutRecorderCell::validModifierFlags(std::uint32_t cocoaFlags) {
-  return (cocoaFlags & (CocoaModifier::Command | CocoaModifier::Option | CocoaModifier::Control)) != 0;
+  return (cocoaFlags & (CocoaModifier::Command | CocoaModifier::Option | CocoaModifier::Control)) !=
+         0;
 }
 
 std::optional<QString> ShortcutRecorderCell::stringForKeyCode(int keyCode) {
@@ -67,10 +74,10 @@ std::optional<QString> ShortcutRecorderCell::stringForKeyCode(int keyCode) {
     return std::nullopt;
   }
   QString character;
-  if (*keySym >= 0x20 && *keySym <= 0xff) {
-    character = QChar(char16_t(*keySym)).toUpper();
+  if (const std::optional<char32_t> typed = KeyTranslation::characterForKeySym(*keySym)) {
+    character = QString::fromUcs4(&*typed, 1).toUpper();
   } else if (*keySym >= 0xffaa && *keySym <= 0xffbd) {
-    character = QChar(char16_t(*keySym - 0xff80));   // keypad digits and operators
+    character = QChar(char16_t(*keySym - 0xff80));  // keypad digits and operators
   } else {
     return std::nullopt;
   }
@@ -91,7 +98,8 @@ QString ShortcutRecorderCell::glyphsForFlags(std::uint32_t cocoaFlags) {
   return glyphs;
 }
 
-QString ShortcutRecorderCell::readableStringForCombo(std::uint32_t cocoaFlags, const QString &keyName) {
+QString ShortcutRecorderCell::readableStringForCombo(std::uint32_t cocoaFlags,
+                                                     const QString &keyName) {
   QString readable;
   if (cocoaFlags & CocoaModifier::Command) readable += text("Ctrl + ");
   if (cocoaFlags & CocoaModifier::Option) readable += text("Alt + ");
@@ -126,6 +134,46 @@ QString ShortcutRecorderCell::labelText(bool enabled, bool overSnapback) const {
 
 void ShortcutRecorderCell::setKeyCombo(KeyCombo combo) {
   mKeyCombo = {filteredCocoaFlags(combo.flags), combo.code};
+  keyComboChanged();
+}
+
+void ShortcutRecorderCell::keyComboChanged() {
+  if (mDelegate.keyComboDidChange) {
+    mDelegate.keyComboDidChange(mKeyCombo);
+  }
+  saveKeyCombo();
+}
+
+QString ShortcutRecorderCell::autosaveKey(const QString &name) {
+  return QStringLiteral("ShortcutRecorder %1").arg(name);
+}
+
+UserDefaults &ShortcutRecorderCell::defaults() const {
+  return mDefaults ? *mDefaults : UserDefaults::standard();
+}
+
+void ShortcutRecorderCell::saveKeyCombo() {
+  if (mAutosaveName.isEmpty()) {
+    return;
+  }
+  defaults().setObject(QVariantMap{{QStringLiteral("keyCode"), int(mKeyCombo.code)},
+                                   {QStringLiteral("modifierFlags"), qint64(mKeyCombo.flags)}},
+                       autosaveKey(mAutosaveName));
+}
+
+void ShortcutRecorderCell::loadKeyCombo() {
+  if (mAutosaveName.isEmpty()) {
+    return;
+  }
+  const QVariantMap saved = defaults().dictionaryForKey(autosaveKey(mAutosaveName));
+  bool codeOk = false, flagsOk = false;
+  const int code = saved.value(QStringLiteral("keyCode")).toInt(&codeOk);
+  const qint64 flags = saved.value(QStringLiteral("modifierFlags")).toLongLong(&flagsOk);
+  // A hand-edited value that is no key code (outside a short) is left alone, not wrapped.
+  if (!codeOk || !flagsOk || code < -1 || code > 32767) {
+    return;
+  }
+  mKeyCombo = {filteredCocoaFlags(std::uint32_t(flags)), std::int16_t(code)};
   if (mDelegate.keyComboDidChange) {
     mDelegate.keyComboDidChange(mKeyCombo);
   }
@@ -148,10 +196,8 @@ void ShortcutRecorderCell::setAllowedFlags(std::uint32_t flags) {
   if (filtered != mKeyCombo.flags) {
     mKeyCombo.flags = filtered;
     if (mKeyCombo.code >= 0) {
-      if (mDelegate.keyComboDidChange) {
-        mDelegate.keyComboDidChange(mKeyCombo);
-      }
-        }
+      keyComboChanged();
+    }
   }
 }
 
@@ -175,7 +221,7 @@ void ShortcutRecorderCell::clickedLabel(bool enabled) {
 
 void ShortcutRecorderCell::clickedButton() {
   if (mIsRecording) {
-    endRecording();   // snap back: the old combination stays
+    endRecording();  // snap back: the old combination stays
   } else {
     setKeyCombo({0, -1});
   }
@@ -186,7 +232,8 @@ void ShortcutRecorderCell::endRecording() {
   setIsRecording(false);
 }
 
-ShortcutRecorderCell::KeyResult ShortcutRecorderCell::performKeyEquivalent(std::uint32_t cocoaFlags, int keyCode,
+ShortcutRecorderCell::KeyResult ShortcutRecorderCell::performKeyEquivalent(std::uint32_t cocoaFlags,
+                                                                           int keyCode,
                                                                            bool charactersEmpty) {
   const std::uint32_t flags = filteredCocoaFlags(cocoaFlags);
   const bool cancel = contains(kCancelKeys, keyCode);
@@ -205,12 +252,10 @@ ShortcutRecorderCell::KeyResult ShortcutRecorderCell::performKeyEquivalent(std::
   }
   if (isKeyCodeAndFlagsTaken(keyCode, flags)) {
     mRecordingFlags = flags;
-    return KeyResult::Handled;   // still recording
+    return KeyResult::Handled;  // still recording
   }
   mKeyCombo = {flags, std::int16_t(keyCode)};
-  if (mDelegate.keyComboDidChange) {
-    mDelegate.keyComboDidChange(mKeyCombo);
-  }
+  keyComboChanged();
   endRecording();
   return KeyResult::Handled;
 }
@@ -238,21 +283,25 @@ bool ShortcutRecorderCell::isKeyCodeAndFlagsTaken(int keyCode, std::uint32_t coc
       if (reason.isEmpty()) {
         reason = text("it's already used");
       }
-      return refuse(text("The key combination \"%1\" couldn't be used, because %2.").arg(readable, reason));
+      return refuse(
+          text("The key combination \"%1\" couldn't be used, because %2.").arg(readable, reason));
     }
   }
   if (mEnv.systemShortcut &&
       mEnv.systemShortcut(std::int16_t(keyCode), KeyTranslation::cocoaToCarbonFlags(cocoaFlags)) ==
           SystemAvailability::Taken) {
-    return refuse(text("The key combination \"%1\" couldn't be used, because it's already used by a system-wide "
-                       "keyboard shortcut. (If you really want to use this key combination, change that shortcut in "
+    return refuse(text("The key combination \"%1\" couldn't be used, because it's already used by "
+                       "a system-wide "
+                       "keyboard shortcut. (If you really want to use this key combination, change "
+                       "that shortcut in "
                        "your desktop's keyboard settings, or quit the program that holds it.)")
                       .arg(readable));
   }
   if (mEnv.menuShortcuts) {
     for (const MenuShortcut &item : mEnv.menuShortcuts()) {
       if (item.keyName.toUpper() == *keyName && item.cocoaFlags == cocoaFlags) {
-        return refuse(text("The key combination \"%1\" couldn't be used, because it's already used by the menu "
+        return refuse(text("The key combination \"%1\" couldn't be used, because it's already used "
+                           "by the menu "
                            "item \"%2\".")
                           .arg(readableStringForCombo(item.cocoaFlags, *keyName), item.title));
       }

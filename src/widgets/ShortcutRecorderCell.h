@@ -8,6 +8,8 @@
 
 namespace vesk {
 
+class UserDefaults;
+
 // What the shortcut recorder records and decides, without drawing: the combination in the stored
 // form (Cocoa modifier flags and the positional key code), the recording state, the
 // allowed and required modifiers, the names of keys and the "already taken" checks. The recorder
@@ -15,15 +17,16 @@ namespace vesk {
 class ShortcutRecorderCell {
  public:
   struct KeyCombo {
-    std::uint32_t flags = 0;   // Cocoa modifier mask
-    std::int16_t code = -1;    // -1: no combination
+    std::uint32_t flags = 0;  // Cocoa modifier mask
+    std::int16_t code = -1;   // -1: no combination
     friend bool operator==(const KeyCombo &, const KeyCombo &) = default;
   };
 
   // The delegate's three questions and notices; each may be left empty.
   struct Delegate {
     // True to refuse the combination; `reason` goes into the alert.
-    std::function<bool(std::int16_t code, std::uint32_t cocoaFlags, QString &reason)> isKeyCodeAndFlagsTaken;
+    std::function<bool(std::int16_t code, std::uint32_t cocoaFlags, QString &reason)>
+        isKeyCodeAndFlagsTaken;
     std::function<void(KeyCombo)> keyComboDidChange;
     std::function<void(bool recording)> recordingStateDidChange;
   };
@@ -32,7 +35,7 @@ class ShortcutRecorderCell {
   enum class SystemAvailability { Free, Taken, Unknown };
   // A keyboard shortcut of one of the program's menus.
   struct MenuShortcut {
-    QString keyName;        // the key's name as the recorder names keys
+    QString keyName;  // the key's name as the recorder names keys
     std::uint32_t cocoaFlags = 0;
     QString title;
   };
@@ -53,6 +56,16 @@ class ShortcutRecorderCell {
   explicit ShortcutRecorderCell(Environment environment = {});
 
   void setDelegate(Delegate delegate) { mDelegate = std::move(delegate); }
+
+  // With a name, each change of the combination is saved in the user defaults under
+  // "ShortcutRecorder <name>" as {"keyCode", "modifierFlags"}. Setting the name neither loads nor
+  // saves; loadKeyCombo() takes a saved combination back.
+  QString autosaveName() const { return mAutosaveName; }
+  void setAutosaveName(const QString &name) { mAutosaveName = name; }
+  // The defaults the autosave uses (the standard ones when none is set).
+  void setUserDefaults(UserDefaults *defaults) { mDefaults = defaults; }
+  void loadKeyCombo();
+  static QString autosaveKey(const QString &name);
 
   KeyCombo keyCombo() const { return mKeyCombo; }
   // Stores the combination with its flags filtered and tells the delegate.
@@ -94,6 +107,9 @@ class ShortcutRecorderCell {
   // Refuses a taken combination with its alert; answers whether it is taken.
   bool isKeyCodeAndFlagsTaken(int keyCode, std::uint32_t cocoaFlags);
   void endRecording();
+  void saveKeyCombo();
+  void keyComboChanged();
+  UserDefaults &defaults() const;
 
   Environment mEnv;
   Delegate mDelegate;
@@ -102,6 +118,8 @@ class ShortcutRecorderCell {
   std::uint32_t mAllowedFlags = kAllModifiers;
   std::uint32_t mRequiredFlags = 0;
   std::uint32_t mRecordingFlags = 0;
+  QString mAutosaveName;
+  UserDefaults *mDefaults = nullptr;
 };
 
 }  // namespace vesk

@@ -11,5 +11,6 @@ void gradientsAndShapes(GalleryWriter &writer);  // CTGradient, AMShading, path 
 void windows(GalleryWriter &writer);             // borderless, black and attached windows, animator
 void frameViews(GalleryWriter &writer);          // nine-slice, tiles, shadow view, scrollers, snapshot
 void smallControls(GalleryWriter &writer);       // time field, slider, colour well, text view
+void spareWidgets(GalleryWriter &writer);        // roll-over button, menu tab
 
 }  // namespace vesk::gallery

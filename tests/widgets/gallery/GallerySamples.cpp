@@ -46,6 +46,12 @@ const QColor kPanel = QColor::fromRgbF(0.1f, 0.1f, 0.1f);  // the attached windo
 
 std::vector<Sample> samples() {
   return {
+      // Roll-over buttons (22 high at (10, 6) on a light panel): the plate's left cap per state.
+      {"rollover-rest", "at rest only the title shows", [](QSize) { return at(13, 17); }, QColor(232, 232, 232), 3},
+      {"rollover-hovered", "hovered: grey 0.6 plate", [](QSize) { return at(13, 17); }, QColor(153, 153, 153), 6},
+      {"rollover-pressed", "pressed: grey 0.5 plate", [](QSize) { return at(13, 18); }, QColor(128, 128, 128), 6},
+      {"rollover-on", "on: grey 0.5 plate", [](QSize) { return at(13, 17); }, QColor(128, 128, 128), 6},
+
       {"borderlesswindow-opaque", "opaque window: black", [](QSize) { return at(kPad + 80, kPad + 45); },
        Qt::black, 2},
       {"borderlesswindow-opaque", "backdrop around it", [](QSize) { return at(4, 4); }, kDesktop, 2},

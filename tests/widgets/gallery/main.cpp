@@ -38,6 +38,7 @@ int main(int argc, char **argv) {
   vesk::gallery::windows(writer);
   vesk::gallery::frameViews(writer);
   vesk::gallery::smallControls(writer);
+  vesk::gallery::spareWidgets(writer);
   writer.writeContactSheet();
   if (list) {
     for (const QString &name : writer.names()) std::printf("%s\n", qPrintable(name));
