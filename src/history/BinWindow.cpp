@@ -147,7 +147,7 @@ void BinWindow::display() {
 }
 
 void BinWindow::closeBin() {
-  if (mSheet) mSheet->reject();
+  if (mSheet && mSheet->isVisible()) mSheet->reject();
   mBinView->deselectAll();
   animateBinToLauncher();
   mBinView->resetFilter(mHeader->filterBar());
@@ -210,7 +210,7 @@ void BinWindow::shareItem(const BinItem::Ptr &item) {
 }
 
 void BinWindow::openSheet(QMessageBox *sheet) {
-  if (mSheet) mSheet->reject();
+  if (mSheet && mSheet->isVisible()) mSheet->reject();
   mSheet = sheet;
   sheet->setAttribute(Qt::WA_DeleteOnClose);
   sheet->setWindowModality(Qt::WindowModal);
@@ -238,9 +238,12 @@ void BinWindow::attemptToDeleteItems(const std::vector<BinItem::Ptr> &items) {
         sheet->addButton(localizedString("Delete from History", "Common"), QMessageBox::AcceptRole);
     sheet->addButton(localizedString("Cancel", "Common"), QMessageBox::RejectRole);
     sheet->setDefaultButton(remove);
-    connect(sheet, &QMessageBox::finished, this, [this, sheet, remove, items] {
-      if (sheet->clickedButton() == remove) deleteLocally(items);
-    });
+    connect(
+        sheet, &QMessageBox::finished, this,
+        [this, sheet, remove, items] {
+          if (sheet->clickedButton() == remove) deleteLocally(items);
+        },
+        Qt::SingleShotConnection);
     openSheet(sheet);
     return;
   }
@@ -254,9 +257,13 @@ void BinWindow::attemptToDeleteItems(const std::vector<BinItem::Ptr> &items) {
   QPushButton *remove = sheet->addButton(text("Delete"), QMessageBox::AcceptRole);
   sheet->addButton(text("Cancel"), QMessageBox::RejectRole);
   sheet->setDefaultButton(remove);
-  connect(sheet, &QMessageBox::finished, this, [this, sheet, remove, items] {
-    if (sheet->clickedButton() == remove) deleteConfirmed(items);
-  });
+  // One answer per sheet: a sheet closed again later (a new one replacing it) deletes nothing.
+  connect(
+      sheet, &QMessageBox::finished, this,
+      [this, sheet, remove, items] {
+        if (sheet->clickedButton() == remove) deleteConfirmed(items);
+      },
+      Qt::SingleShotConnection);
   openSheet(sheet);
 }
 
