@@ -14,8 +14,8 @@ namespace {
 
 QLabel *valueLabel(QWidget *parent, const QString &name) {
   auto *label = new QLabel(parent);
-  label->setTextFormat(Qt::PlainText);  // titles are shown as they stand, markup and all
-  label->setAccessibleName(name);
+  label->setTextFormat(Qt::PlainText);    // titles are shown as they stand, markup and all
+  label->setAccessibleDescription(name);  // its name is what it shows
   label->setStyleSheet(QStringLiteral("color: white;"));
   label->setMaximumWidth(200);
   return label;

@@ -8,6 +8,7 @@
 #include "core/DefaultsKeys.h"
 #include "editors/frame/ClippingEditorController.h"
 #include "history/Bin.h"
+#include "history/BinWindow.h"
 #include "platform/UserDefaults.h"
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
@@ -33,6 +34,7 @@ OrvaneController::~OrvaneController() {
   mShareManager.reset();
   mShareMonitor.reset();
   mCaptureControl.reset();
+  mBinWindow.reset();
   mBin.reset();
   if (&VeskToastManager::sharedManager().defaults() == &mEnv.defaults) {
     VeskToastManager::sharedManager().setDefaults(nullptr);
@@ -82,6 +84,10 @@ void OrvaneController::selectionShouldShow() {
 
 void OrvaneController::binShouldShow() {
   HVLogWithPrefix(LogCategory::UI, "OrvaneController: binShouldShow");
+  // Waits for the start-up scan; a history that cannot be made has nothing to show.
+  if (!mBin || !mBin->historyIsAvailable()) return;
+  if (!mBinWindow) mBinWindow = std::make_unique<BinWindow>(*mBin, this);
+  mBinWindow->display();
 }
 
 std::optional<ProxyCredentials> OrvaneController::getCredentialsForProxy(const QString &proxyName,

@@ -25,6 +25,7 @@ class QWidget;
 namespace vesk {
 
 class Bin;
+class BinWindow;
 class CaptureControl;
 class HostoraAccountWindowDriver;
 class HostoraLoginHandler;
@@ -236,6 +237,7 @@ class OrvaneController : public QObject,
   std::unique_ptr<MoreBall> mMoreBall;
   std::unique_ptr<SunLauncher> mSunLauncher;
   std::unique_ptr<Bin> mBin;
+  std::unique_ptr<BinWindow> mBinWindow;   // made when the history is first shown; goes before mBin
   std::unique_ptr<CaptureControl> mCaptureControl;
   std::unique_ptr<ShareMonitor> mShareMonitor;
   std::unique_ptr<ShareManager2> mShareManager;
