@@ -10,6 +10,7 @@
 
 #include "core/Localization.h"
 #include "history/BinDetailView.h"
+#include "history/BinThumbnailCache.h"
 #include "history/BinTooltipView.h"
 #include "history/BinViewAccessible.h"
 #include "widgets/NamedImage.h"
@@ -78,6 +79,32 @@ void BinView::setThumbnailSource(ThumbnailSource source) {
   mThumbnails = std::move(source);
   mGrid.refreshImageSizes();
   update();
+}
+
+void BinView::setThumbnailCache(BinThumbnailCache *cache) {
+  mCache = cache;
+  setThumbnailSource([cache](const BinItem &item) { return cache->lookup(item); });
+  connect(cache, &BinThumbnailCache::thumbnailsLoaded, this, [this] { update(visibleRegion()); });
+}
+
+void BinView::requestThumbnailsAround(const QRect &visible) {
+  // The rows on screen first, then two rows either side.
+  const int columns = mGrid.columns();
+  const auto &cells = mGrid.cells();
+  const int firstRow = std::max(0, int(visible.top() / BinItemRep::kCellHeight));
+  const int lastRow = int(visible.bottom() / BinItemRep::kCellHeight);
+  std::vector<BinItem::Ptr> wanted;
+  const auto addRow = [&](int row) {
+    for (int i = row * columns; i < (row + 1) * columns && i < int(cells.size()); ++i) {
+      if (i >= 0) wanted.push_back(cells[std::size_t(i)]->binItem());
+    }
+  };
+  for (int row = firstRow; row <= lastRow; ++row) addRow(row);
+  for (int step = 1; step <= 2; ++step) {
+    addRow(lastRow + step);
+    if (firstRow - step >= 0) addRow(firstRow - step);
+  }
+  mCache->request(wanted);
 }
 
 QImage BinView::thumbnailFor(const BinItem &item) const {
@@ -179,6 +206,10 @@ void BinView::paintEvent(QPaintEvent *event) {
     look.thumbnail = image;
     look.selected = mGrid.isSelected(&item);
     cell->draw(painter, look);
+  }
+  if (mCache && mThumbnailsPending) {
+    mThumbnailsPending = false;
+    requestThumbnailsAround(visibleRegion().boundingRect());
   }
 }
 

@@ -17,6 +17,7 @@ class QPushButton;
 namespace vesk {
 
 class BinDetailView;
+class BinThumbnailCache;
 class BinTooltipView;
 
 // The history grid: draws the cells that are exposed, selects on clicks, opens, shares or deletes
@@ -37,6 +38,8 @@ class BinView : public QWidget, public AMButtonBarDelegate {
   // The panel and tool tip windows the hover shows (owned by the window).
   void setPopups(BinDetailView *detail, BinTooltipView *tooltip);
   void setThumbnailSource(ThumbnailSource source);
+  // Thumbnails from the cache: the rows on screen and a margin are asked for as they are drawn.
+  void setThumbnailCache(BinThumbnailCache *cache);
   // A steady clock in seconds for the hover (tests pass their own).
   void setClock(std::function<double()> clock) { mClock = std::move(clock); }
 
@@ -80,6 +83,7 @@ class BinView : public QWidget, public AMButtonBarDelegate {
   void applyClick(const BinGrid::Click &click);
   void placeRowButtons();
   void renewAccessibleCells();
+  void requestThumbnailsAround(const QRect &visible);
   double now() const { return mClock(); }
   QImage thumbnailFor(const BinItem &item) const;
   QSizeF imageSizeFor(const BinItem &item) const;
@@ -90,6 +94,7 @@ class BinView : public QWidget, public AMButtonBarDelegate {
   QTimer mHoverTimer;
   QElapsedTimer mElapsed;
   std::function<double()> mClock;
+  QPointer<BinThumbnailCache> mCache;
   QPointer<BinDetailView> mDetail;
   QPointer<BinTooltipView> mTooltip;
   bool mBadgeShared = false;

@@ -14,6 +14,7 @@
 #include "history/BinDetailView.h"
 #include "history/BinHeader.h"
 #include "history/BinProtocol.h"
+#include "history/BinThumbnailCache.h"
 #include "history/BinTooltipView.h"
 #include "history/BinView.h"
 #include "platform/ScreenGeometry.h"
@@ -70,6 +71,8 @@ BinWindow::BinWindow(Bin &bin, BinProtocol *parent)
   mDetail = new BinDetailView(this);
   mTooltip = new BinTooltipView(this);
   mBinView->setPopups(mDetail, mTooltip);
+  mThumbnailCache = new BinThumbnailCache(BinThumbnailCache::kDefaultCapacity, this);
+  mBinView->setThumbnailCache(mThumbnailCache);
   mBinView->setBadgeSharedItems(
       UserDefaults::standard().integerForKey(QStringLiteral("BadgeSharedItems")) != 0);
 
@@ -139,7 +142,7 @@ void BinWindow::display() {
     activateWindow();
     return;
   }
-  mBin.preloadSmallThumbnails();
+  // Thumbnails are decoded for the rows drawn, on the cache's worker, not for the whole history.
   mBinView->activateView(true);
   mBin.findExistingBinItems();
   refreshItems();
@@ -152,7 +155,7 @@ void BinWindow::closeBin() {
   animateBinToLauncher();
   mBinView->resetFilter(mHeader->filterBar());
   mBinView->activateView(false);
-  mBin.unloadSmallThumbnails();
+  mThumbnailCache->clear();
 }
 
 void BinWindow::animateBinOut() {

@@ -18,6 +18,7 @@ class Bin;
 class BinDetailView;
 class BinHeader;
 class BinProtocol;
+class BinThumbnailCache;
 class BinTooltipView;
 class BinView;
 class HVNScrollView;
@@ -56,6 +57,7 @@ class BinWindow : public ResizeableBorderlessWindow {
   BinTooltipView &tooltipView() const { return *mTooltip; }
   QLabel &noItemsText() const { return *mNoItems; }
   QMenu &menu() const { return *mMenu; }
+  BinThumbnailCache &thumbnailCache() const { return *mThumbnailCache; }
 
  protected:
   void keyPressEvent(QKeyEvent *event) override;
@@ -81,7 +83,8 @@ class BinWindow : public ResizeableBorderlessWindow {
   BinView *mBinView;
   QLabel *mNoItems;
   QMenu *mMenu;
-  BinDetailView *mDetail;  // child windows, owned
+  BinThumbnailCache *mThumbnailCache;  // owned (a child)
+  BinDetailView *mDetail;              // child windows, owned
   BinTooltipView *mTooltip;
   QPointer<QMessageBox> mSheet;
   QRectF mInitialFrame;
