@@ -94,17 +94,18 @@ TEST_F(HistoryWindowProgram, OpensSortsFiltersSelectsAndDeletes) {
   const QString png = seed(1, "png", "picture", 3, 0, {64, 48});
   const QString swf = seed(2, "swf", "flash", 2, 1'234, {320, 240});
   const QString mp4 = seed(3, "mp4", "movie", 1, 50'000, {84, 63});
+  seed(4, "png", "extra", 0, 0, {8, 6});
   startVesk();
   ASSERT_FALSE(HasFatalFailure());
   openHistory();
   ASSERT_FALSE(HasFatalFailure());
   const QRect frame = windowFrame("Bin");
   keepScreenshot(frame, "BinWindow-Xvfb.png");
-  EXPECT_EQ(cells(), (QStringList{"picture", "flash", "movie"}));  // newest first
+  EXPECT_EQ(cells(), (QStringList{"picture", "flash", "movie", "extra"}));  // newest first
 
   ASSERT_EQ(atspi({"press", "Size"}), 0);
   EXPECT_TRUE(waitFor([&] {
-    return cells() == QStringList{"movie", "flash", "picture"};
+    return cells() == QStringList{"movie", "flash", "picture", "extra"};
   })) << cells().join(", ").toStdString();
   ASSERT_EQ(atspi({"press", "Date"}), 0);
   ASSERT_EQ(atspi({"press", "Videos"}), 0);
@@ -112,7 +113,7 @@ TEST_F(HistoryWindowProgram, OpensSortsFiltersSelectsAndDeletes) {
     return cells() == QStringList{"flash", "movie"};
   })) << cells().join(", ").toStdString();
   ASSERT_EQ(atspi({"press", "Both"}), 0);
-  EXPECT_TRUE(waitFor([&] { return cells().size() == 3; }));
+  EXPECT_TRUE(waitFor([&] { return cells().size() == 4; }));
 
   // A click on a cell shows its three buttons; Shift and a second cell leave only Delete.
   const QRect flash = controlFrame("flash");
@@ -153,8 +154,14 @@ TEST_F(HistoryWindowProgram, OpensSortsFiltersSelectsAndDeletes) {
   EXPECT_TRUE(QFile::exists(swf));
   EXPECT_TRUE(QFile::exists(mp4));
   EXPECT_TRUE(waitFor([&] {
-    return cells() == QStringList{"flash", "movie"};
+    return cells() == QStringList{"flash", "movie", "extra"};
   })) << cells().join(", ").toStdString();
+
+  // A double click opens the capture in its editor.
+  const QRect extra = controlFrame("extra");
+  xdotool({"mousemove", QString::number(extra.center().x()), QString::number(extra.center().y())});
+  xdotool({"click", "--repeat", "2", "--delay", "80", "1"});
+  EXPECT_EQ(atspi({"wait", "Arrow", "20"}), 0) << "no editor";
 }
 
 }  // namespace
