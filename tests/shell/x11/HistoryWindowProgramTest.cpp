@@ -2,12 +2,15 @@
 // opens "Bin" with the history's captures newest first; the sort and filter bars reorder and
 // filter the grid; clicks select cells and show their row buttons; resting on a cell shows the
 // detail panel; Ctrl+W closes; Delete asks and removes the capture's folder.
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include "VeskDriver.h"
 #include "history/BinFileHelper.h"
 #include "history/BinPaths.h"
+#include "platform/PropertyList.h"
 
 namespace {
 
@@ -80,6 +83,24 @@ class HistoryWindowProgram : public vesk::test::VeskDriver {
     xdotool({"click", "1"});
     for (const QString &key : modifiers) xdotool({"keyup", key});
     QThread::msleep(200);
+  }
+
+  // A first start installs the share buttons; the Save button is then pointed at `folder` without
+  // asking. Its profile's GUID and settings.
+  std::pair<QString, QVariantMap> setUpSaveButton(const QString &folder) {
+    startVesk();
+    stopVesk();
+    for (const QFileInfo &file : QDir(profilesDir()).entryInfoList({"*.plist"}, QDir::Files)) {
+      auto profile = vesk::PropertyList::readFile(file.filePath());
+      if (!profile || profile->toMap().value("serializationKey") != "fpProfile") continue;
+      QVariantMap settings = profile->toMap();
+      settings.insert("filePath", folder);
+      settings.insert("promptForSaveLocation", false);
+      EXPECT_TRUE(vesk::PropertyList::writeFile(file.filePath(), settings, vesk::PlistFormat::Xml));
+      return {file.completeBaseName(), settings};
+    }
+    ADD_FAILURE() << "no Save profile in " << profilesDir().toStdString();
+    return {};
   }
 
   void openHistory() {
@@ -162,6 +183,57 @@ TEST_F(HistoryWindowProgram, OpensSortsFiltersSelectsAndDeletes) {
   xdotool({"mousemove", QString::number(extra.center().x()), QString::number(extra.center().y())});
   xdotool({"click", "--repeat", "2", "--delay", "80", "1"});
   EXPECT_EQ(atspi({"wait", "Arrow", "20"}), 0) << "no editor";
+}
+
+TEST_F(HistoryWindowProgram, ShareAgainWritesANewCopyAndATweetedItemOpensItsEditor) {
+  const QString out = home.filePath("Saved Captures");
+  QDir().mkpath(out);
+  const auto [guid, profile] = setUpSaveButton(out);
+  ASSERT_FALSE(guid.isEmpty());
+  const QString media = seed(1, "png", "saved", 1, 0, {120, 90});
+  const QString tweeted = seed(2, "png", "tweeted", 2, 0, {120, 90});
+  // The first was shared to the Save folder; the second holds a tweet.
+  const auto share = [&](const QString &path, const QVariantMap &extra) {
+    const QString infoPath =
+        QFileInfo(path).path() + "/" + QFileInfo(path).completeBaseName() + ".info2";
+    auto info = vesk::BinFileHelper::infoDictionaryFromInfoFilePath(infoPath);
+    ASSERT_TRUE(info.has_value());
+    QVariantMap updated = *info;
+    for (auto it = extra.begin(); it != extra.end(); ++it) updated.insert(it.key(), it.value());
+    ASSERT_TRUE(vesk::BinFileHelper::writeInfoDictionary(updated, infoPath));
+  };
+  share(
+      media,
+      {{"profileGUID", guid}, {"profile", profile}, {"shareLocation", "Save"}, {"isOnline", true}});
+  share(
+      tweeted,
+      {{"profileGUID", guid}, {"profile", profile}, {"profileInfo", QVariantMap{{"tweet", "hi"}}}});
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  openHistory();
+  ASSERT_FALSE(HasFatalFailure());
+
+  click(controlFrame("saved").center());
+  ASSERT_EQ(atspi({"press", "Share"}), 0);
+  EXPECT_TRUE(
+      waitFor([&] { return QDir(out).entryList({"*.png"}, QDir::Files).size() == 1; }, 20000));
+  const QStringList copies = QDir(out).entryList({"*.png"}, QDir::Files);
+  ASSERT_EQ(copies.size(), 1);
+  const QString copy = QDir(out).filePath(copies.front());
+  EXPECT_TRUE(QFile::exists(media));  // the history keeps its own
+  QElapsedTimer timer;
+  timer.start();
+  while (QGuiApplication::clipboard()->text() != copy && timer.elapsed() < 15000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThread::msleep(20);
+  }
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), copy);
+
+  // Share on an item that went out as a tweet opens it in its editor instead.
+  click(controlFrame("tweeted").center());
+  ASSERT_EQ(atspi({"press", "Share"}), 0);
+  EXPECT_EQ(atspi({"wait", "Arrow", "20"}), 0) << "no editor";
+  EXPECT_EQ(QDir(out).entryList({"*.png"}, QDir::Files).size(), 1);
 }
 
 }  // namespace
