@@ -12,6 +12,7 @@
 #include <memory>
 #include <malloc.h>
 
+#include "HistoryBenchData.h"
 #include "history/Bin.h"
 #include "history/BinFileHelper.h"
 #include "history/BinInfoDictionary.h"

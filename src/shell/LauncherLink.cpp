@@ -68,9 +68,7 @@ void LauncherLink::selectionShouldShow() {
   Q_EMIT captureRequested();
 }
 
-void LauncherLink::binShouldShow() {
-  HVLogWithPrefix(LogCategory::UI, "OrvaneController: binShouldShow");
-}
+void LauncherLink::binShouldShow() { Q_EMIT historyRequested(); }
 
 void LauncherLink::moreballShouldShow() {
   HVLogWithPrefix(LogCategory::UI, "OrvaneController: moreballShouldShow");

@@ -80,6 +80,8 @@ class LauncherLink : public QObject, public LauncherProtocol, public MoreBallPro
   void captureRequested();
   // Once, when the launcher is first shown.
   void launcherShown();
+  // The History ball, the "History" menu item or its debug key.
+  void historyRequested();
 
  private:
   Environment mEnv;

@@ -5,7 +5,7 @@
 
 #include "log/HVLog.h"
 #include "history/Bin.h"
-#include "log/HVLog.h"
+#include "history/BinWindow.h"
 #include "platform/UserDefaults.h"
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
@@ -32,6 +32,7 @@ OrvaneController::OrvaneController(Environment environment)
       mProxyCredentials(mEnv.proxyPrompt) {
   connect(&mLauncher, &LauncherLink::captureRequested, this, &OrvaneController::captureRequested);
   connect(&mLauncher, &LauncherLink::launcherShown, this, &OrvaneController::countLaunch);
+  connect(&mLauncher, &LauncherLink::historyRequested, this, &OrvaneController::binShouldShow);
 }
 
 OrvaneController::~OrvaneController() {
@@ -70,6 +71,14 @@ void OrvaneController::showAlreadyRunningWindow() {
   mAlreadyRunningWindow->show();
   mAlreadyRunningWindow->raise();
   mAlreadyRunningWindow->activateWindow();
+}
+
+void OrvaneController::binShouldShow() {
+  HVLogWithPrefix(LogCategory::UI, "OrvaneController: binShouldShow");
+  // Waits for the start-up scan; a history that cannot be made has nothing to show.
+  if (!mBin || !mBin->historyIsAvailable()) return;
+  if (!mBinWindow) mBinWindow = std::make_unique<BinWindow>(*mBin, &mHistory);
+  mBinWindow->display();
 }
 
 std::optional<ProxyCredentials> OrvaneController::getCredentialsForProxy(const QString &proxyName,

@@ -23,6 +23,7 @@ class QWidget;
 namespace vesk {
 
 class Bin;
+class BinWindow;
 class ProfileLoader;
 class ProfileManager;
 class ShareHandlerRegistry;
@@ -101,6 +102,8 @@ class OrvaneController : public QObject, public UpdateResponseProtocol {
 
   // The capture history, from the set-up on (null before).
   Bin *bin() { return mBin.get(); }
+  // The history window, once the start-up scan is ready: made on first use, then shown.
+  void binShouldShow();
   // The share handler classes the share manager makes its handlers from.
   const ShareHandlerRegistry &shareHandlers() const { return *mShareHandlers; }
   // The share buttons' profiles, from the launch on.
@@ -141,6 +144,7 @@ class OrvaneController : public QObject, public UpdateResponseProtocol {
   LauncherLink mLauncher;
   HistoryRoad mHistory;
   std::unique_ptr<Bin> mBin;
+  std::unique_ptr<BinWindow> mBinWindow;   // made when the history is first shown; goes before mBin
   CaptureRoad mCapture;
   ShareRoad mShare;
   EditorHost mEditors;

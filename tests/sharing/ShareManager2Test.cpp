@@ -333,5 +333,36 @@ TEST_F(ShareManager2Test, DestroyingTheManagerStopsAShareThatNeedsTheGuiThread) 
             ShareError::Kind::UploadCancelled);
 }
 
+TEST_F(ShareManager2Test, ADeleteWhoseButtonIsGoneUsesTheCapturesOwnProfile) {
+  Profile::Ptr used;
+  deleteStep = [&](ScriptedShareHandler &h, const CaptureInfo::Ptr &c, const Profile::Ptr &p) {
+    used = p;
+    h.deleteCompletedSuccessfully(c, p);
+  };
+  ShareNotificationRecorder recorder(kAll);
+  // Shared with a profile whose GUID the store no longer knows: still online, so still deleted.
+  auto orphan = captureFor(registerProfile("/tmp/gone"), "orphan");
+  orphan->setProfileGUID("GUID-NO-LONGER-THERE");
+  // Never shared with any profile: nothing to delete anywhere.
+  auto unknown = captureFor("GUID-NEVER-KNOWN", "unknown");
+  // A snapshot no profile class reads: reported failed, never counted deleted.
+  auto unreadable = captureFor("GUID-NEVER-KNOWN", "unreadable");
+  unreadable->setProfileDictionary({{"serializationKey", "noSuchProfile"}});
+  manager->deleteCaptures({orphan, unknown, unreadable});
+  ASSERT_TRUE(test::waitUntil([&] { return recorder.names().contains(SMBatchDeleteEnded); }));
+  ASSERT_NE(used, nullptr);
+  EXPECT_EQ(std::static_pointer_cast<test::SampleProfile>(used)->folder(), "/tmp/gone");
+  QStringList outcomes;
+  for (const Notification &note : recorder.notifications()) {
+    if (note.name == SHDeleteCompletedSuccessfully || note.name == SHDeleteFailed)
+      outcomes.append(test::captureOf(note)->title() + ":" + note.name);
+  }
+  EXPECT_EQ(outcomes, QStringList({"orphan:" + QString(SHDeleteCompletedSuccessfully),
+                                   "unknown:" + QString(SHDeleteCompletedSuccessfully),
+                                   "unreadable:" + QString(SHDeleteFailed)}));
+  ASSERT_EQ(handlerCount(), 1u);
+  EXPECT_EQ(handlers[0]->deleteCalls, 1);
+}
+
 }  // namespace
 }  // namespace vesk

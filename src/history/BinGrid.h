@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "history/BinItem.h"
+#include "history/BinItemRep.h"
+
+namespace vesk {
+
+// The history grid without its view: the cells of the items that pass the filter, in the chosen
+// order, laid out for the view's width; the selection; and what a click asks for. The selection is
+// held by item, not by cell, so when the cells are rebuilt (a delete or a share landed) it follows
+// its items and drops the ones that left. GUI thread.
+class BinGrid {
+ public:
+  enum Filter { Images = 1, Videos = 6, Both = 7 };
+  enum class Sort { Date = 0, Size = 1 };
+
+  // What a press on the grid asks for.
+  struct Click {
+    enum class Kind { None, SelectionChanged, Edit, Share, Delete };
+    Kind kind = Kind::None;
+    BinItem::Ptr item;                // Edit, Share
+    std::vector<BinItem::Ptr> items;  // Delete
+    std::vector<QRectF> dirty;        // what to repaint
+  };
+
+  // The size of the small thumbnail an item is laid out with; empty when none is loaded.
+  using ImageSizeSource = std::function<QSizeF(const BinItem &)>;
+  explicit BinGrid(ImageSizeSource imageSize = {});
+
+  // The item list of the store, in the order it keeps them (oldest first).
+  void setItems(std::vector<BinItem::Ptr> items);
+  // The view's width; true when the layout changed (columns).
+  bool setViewWidth(double width);
+  int filter() const { return mFilter; }
+  // Empties the selection and rebuilds the cells.
+  void setFilter(int filter);
+  Sort sort() const { return mSort; }
+  void setSort(Sort sort);
+
+  // In index order: index 0, the newest or largest, first.
+  const std::vector<std::unique_ptr<BinItemRep>> &cells() const { return mCells; }
+  BinItemRep *cellForItem(const BinItem *item) const;
+  int columns() const { return mColumns; }
+  int rows() const { return mRows; }
+  // Rows x 127 + 20.
+  double viewHeight() const { return mRows * BinItemRep::kCellHeight + 20; }
+
+  bool isSelected(const BinItem *item) const;
+  bool multipleSelected() const { return mSelection.size() > 1; }
+  std::vector<BinItem::Ptr> selectedItems() const;
+  void deselectAll();
+  // A press at `point` with `clickCount` clicks, Shift held or not.
+  Click mouseDown(QPointF point, int clickCount, bool shift);
+  // The tool-tip text of the button under the point ("View", "Share", "Delete") and its cell, or
+  // the cell under the point without text, or neither.
+  struct Hover {
+    BinItemRep *cell = nullptr;
+    QString text;
+  };
+  Hover hoverAt(QPointF point) const;
+
+  // Lays every cell out again with the image sizes of now (a thumbnail loaded).
+  void refreshImageSizes();
+
+ private:
+  void rebuildCells();
+  void sortCells();
+  void pruneSelection();
+
+  ImageSizeSource mImageSize;
+  std::vector<BinItem::Ptr> mItems;
+  std::vector<std::unique_ptr<BinItemRep>> mCells;
+  std::vector<std::weak_ptr<BinItem>> mSelection;  // in the order selected
+  double mViewWidth = 0;
+  int mColumns = 1;
+  int mRows = 0;
+  int mFilter = Both;
+  Sort mSort = Sort::Date;
+};
+
+}  // namespace vesk

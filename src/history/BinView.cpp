@@ -1,0 +1,340 @@
+#include "history/BinView.h"
+
+#include <QAccessible>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+
+#include "core/Localization.h"
+#include "history/BinDetailView.h"
+#include "history/BinThumbnailCache.h"
+#include "history/BinTooltipView.h"
+#include "history/BinViewAccessible.h"
+#include "widgets/NamedImage.h"
+
+static void initHistoryWindowArt() { Q_INIT_RESOURCE(history); }
+
+namespace vesk {
+namespace {
+
+QPushButton *rowButton(QWidget *parent, const QString &name) {
+  auto *button = new QPushButton(parent);
+  button->setFlat(true);
+  button->setAccessibleName(name);
+  button->setAttribute(Qt::WA_TransparentForMouseEvents);  // the grid takes the pointer itself
+  button->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+  button->setFocusPolicy(Qt::NoFocus);
+  button->hide();
+  return button;
+}
+
+}  // namespace
+
+BinView::BinView(QWidget *parent)
+    : QWidget(parent), mGrid([this](const BinItem &item) { return imageSizeFor(item); }) {
+  static const bool artLoaded = (initHistoryWindowArt(), true);
+  Q_UNUSED(artLoaded);
+  installBinViewAccessibility();
+  setMouseTracking(true);
+  setFocusPolicy(Qt::ClickFocus);
+  setAccessibleName(localizedString("History items", "Vesk"));
+  mElapsed.start();
+  mClock = [this] { return mElapsed.nsecsElapsed() / 1e9; };
+  mThumbnails = [](const BinItem &item) { return item.smallThumbnailIfLoaded(); };
+  mHoverTimer.setInterval(kHoverIntervalMs);
+  connect(&mHoverTimer, &QTimer::timeout, this, &BinView::hoverTimer);
+
+  const qreal ratio = devicePixelRatioF();
+  mVideoBadge = NamedImage::load(QStringLiteral("BinVideoBadge"), ratio);
+  mSharedBadge = NamedImage::load(QStringLiteral("HRBadge"), ratio);
+  mViewImage = NamedImage::load(QStringLiteral("BinViewButton"), ratio);
+  mShareImage = NamedImage::load(QStringLiteral("BinShareButton"), ratio);
+  mDeleteImage = NamedImage::load(QStringLiteral("BinDeleteButton"), ratio);
+  mNoThumb = BinItem::noThumbnailImage();
+  mInfoFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  mInfoFont.setPixelSize(9);  // the mini control size
+
+  mViewButton = rowButton(this, localizedString("View", "Vesk"));
+  mShareButton = rowButton(this, localizedString("Share", "Vesk"));
+  mDeleteButton = rowButton(this, localizedString("Delete", "Vesk"));
+  // An assistive tool's press acts as a click on the square the button stands over.
+  for (QPushButton *button : {mViewButton, mShareButton, mDeleteButton}) {
+    connect(button, &QPushButton::clicked, this, [this, button] {
+      applyClick(mGrid.mouseDown(QRectF(button->geometry()).center(), 1, false));
+    });
+  }
+}
+
+BinView::~BinView() { mHoverTimer.stop(); }
+
+void BinView::setPopups(BinDetailView *detail, BinTooltipView *tooltip) {
+  mDetail = detail;
+  mTooltip = tooltip;
+}
+
+void BinView::setThumbnailSource(ThumbnailSource source) {
+  mThumbnails = std::move(source);
+  mGrid.refreshImageSizes();
+  update();
+}
+
+void BinView::setThumbnailCache(BinThumbnailCache *cache) {
+  mCache = cache;
+  setThumbnailSource([cache](const BinItem &item) { return cache->lookup(item); });
+  connect(cache, &BinThumbnailCache::thumbnailsLoaded, this, [this] { update(visibleRegion()); });
+}
+
+void BinView::requestThumbnailsAround(const QRect &visible) {
+  // The rows on screen first, then two rows either side.
+  const int columns = mGrid.columns();
+  const auto &cells = mGrid.cells();
+  const int firstRow = std::max(0, int(visible.top() / BinItemRep::kCellHeight));
+  const int lastRow = int(visible.bottom() / BinItemRep::kCellHeight);
+  std::vector<BinItem::Ptr> wanted;
+  const auto addRow = [&](int row) {
+    for (int i = row * columns; i < (row + 1) * columns && i < int(cells.size()); ++i) {
+      if (i >= 0) wanted.push_back(cells[std::size_t(i)]->binItem());
+    }
+  };
+  for (int row = firstRow; row <= lastRow; ++row) addRow(row);
+  for (int step = 1; step <= 2; ++step) {
+    addRow(lastRow + step);
+    if (firstRow - step >= 0) addRow(firstRow - step);
+  }
+  mCache->request(wanted);
+}
+
+QImage BinView::thumbnailFor(const BinItem &item) const {
+  return mThumbnails ? mThumbnails(item) : QImage();
+}
+
+QSizeF BinView::imageSizeFor(const BinItem &item) const {
+  const QImage image = thumbnailFor(item);
+  return image.isNull() ? QSizeF() : QSizeF(image.size()) / image.devicePixelRatio();
+}
+
+void BinView::setItems(std::vector<BinItem::Ptr> items) {
+  mGrid.setItems(std::move(items));
+  relayout();
+}
+
+void BinView::setFilter(int filter) {
+  mGrid.setFilter(filter);
+  relayout();
+}
+
+void BinView::resetFilter(AMButtonBar &filterBar) {
+  setFilter(BinGrid::Both);
+  filterBar.selectItemWithIdentifier(QStringLiteral("Both"));
+}
+
+void BinView::setSort(BinGrid::Sort sort) {
+  mGrid.setSort(sort);
+  relayout();
+}
+
+void BinView::deselectAll() {
+  mGrid.deselectAll();
+  placeRowButtons();
+  update();
+}
+
+void BinView::buttonBarSelectionDidChange(AMButtonBar &, const QStringList &selectedItems) {
+  const QString first = selectedItems.value(0);
+  if (first == QLatin1String("Date")) {
+    setSort(BinGrid::Sort::Date);
+  } else if (first == QLatin1String("Size")) {
+    setSort(BinGrid::Sort::Size);
+  } else if (first == QLatin1String("Images")) {
+    setFilter(BinGrid::Images);
+  } else if (first == QLatin1String("Videos")) {
+    setFilter(BinGrid::Videos);
+  } else if (first == QLatin1String("Both")) {
+    setFilter(BinGrid::Both);
+  }
+}
+
+void BinView::relayout() {
+  mGrid.setViewWidth(width());
+  const int height = int(std::ceil(mGrid.viewHeight()));
+  if (minimumHeight() != height) setMinimumHeight(height);
+  placeRowButtons();
+  renewAccessibleCells();
+  update();
+}
+
+void BinView::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  if (mGrid.setViewWidth(width())) relayout();
+}
+
+void BinView::renewAccessibleCells() {
+  if (QAccessible::isActive()) {
+    BinViewAccessible::cellsRenewed(*this);
+  }
+}
+
+void BinView::paintEvent(QPaintEvent *event) {
+  QPainter painter(this);
+  const QRect exposed = event->rect();
+  const bool several = mGrid.multipleSelected();
+  BinItemRep::Look look;
+  look.multipleSelected = several;
+  look.badgeShared = mBadgeShared;
+  look.videoBadge = mVideoBadge;
+  look.sharedBadge = mSharedBadge;
+  look.viewButton = mViewImage;
+  look.shareButton = mShareImage;
+  look.deleteButton = mDeleteImage;
+  look.infoFont = mInfoFont;
+  for (const auto &cell : mGrid.cells()) {
+    if (!cell->dirtyRect().intersects(exposed)) continue;
+    const BinItem &item = *cell->binItem();
+    QImage image = thumbnailFor(item);
+    if (image.isNull()) {
+      mThumbnailsPending = true;
+      image = mNoThumb;
+    }
+    const QSizeF size = QSizeF(image.size()) / image.devicePixelRatio();
+    const QSizeF laidOut =
+        cell->imageSize().isEmpty() ? BinItemRep::noThumbSize() : cell->imageSize();
+    if (size != laidOut && image.cacheKey() != mNoThumb.cacheKey())
+      cell->setImageSize(size, mGrid.columns());
+    look.thumbnail = image;
+    look.selected = mGrid.isSelected(&item);
+    cell->draw(painter, look);
+  }
+  if (mCache && mThumbnailsPending) {
+    mThumbnailsPending = false;
+    requestThumbnailsAround(visibleRegion().boundingRect());
+  }
+}
+
+void BinView::mousePressEvent(QMouseEvent *event) {
+  if (event->button() != Qt::LeftButton) return;
+  applyClick(mGrid.mouseDown(event->position(), 1, event->modifiers() & Qt::ShiftModifier));
+}
+
+void BinView::mouseDoubleClickEvent(QMouseEvent *event) {
+  // Qt delivers the second press of a double click as its own event.
+  if (event->button() != Qt::LeftButton) return;
+  applyClick(mGrid.mouseDown(event->position(), 2, event->modifiers() & Qt::ShiftModifier));
+}
+
+void BinView::applyClick(const BinGrid::Click &click) {
+  using Kind = BinGrid::Click::Kind;
+  switch (click.kind) {
+    case Kind::None:
+      return;
+    case Kind::SelectionChanged:
+      for (const QRectF &rect : click.dirty) update(rect.toAlignedRect().adjusted(-6, -6, 6, 6));
+      placeRowButtons();
+      return;
+    case Kind::Edit:
+      Q_EMIT editRequested(click.item);
+      return;
+    case Kind::Share:
+      Q_EMIT shareRequested(click.item);
+      return;
+    case Kind::Delete:
+      Q_EMIT deleteRequested(click.items);
+      return;
+  }
+}
+
+void BinView::placeRowButtons() {
+  const auto selected = mGrid.selectedItems();
+  BinItemRep *first = nullptr;
+  for (const auto &item : selected) {
+    BinItemRep *cell = mGrid.cellForItem(item.get());
+    if (cell && (!first || cell->index() < first->index())) first = cell;
+  }
+  const bool one = first && selected.size() == 1;
+  const auto place = [](QPushButton *button, BinItemRep *cell, int square, bool shown) {
+    if (shown) button->setGeometry(cell->buttonRect(square).toAlignedRect());
+    button->setVisible(shown);
+  };
+  place(mViewButton, first, 0, one);
+  place(mShareButton, first, 1, one);
+  // With several selected, each shows Delete at its first square; the tool's button takes the
+  // first.
+  place(mDeleteButton, first, one ? 2 : 0, first != nullptr);
+}
+
+void BinView::mouseMoveEvent(QMouseEvent *event) {
+  const BinGrid::Hover hover = mGrid.hoverAt(event->position());
+  mHover.moved(hover.cell ? hover.cell->binItem() : nullptr, hover.text, now());
+}
+
+void BinView::enterEvent(QEnterEvent *event) {
+  QWidget::enterEvent(event);
+  mHover.entered(now());
+  setFocus(Qt::MouseFocusReason);
+}
+
+void BinView::leaveEvent(QEvent *event) {
+  QWidget::leaveEvent(event);
+  mHover.left(now());
+}
+
+void BinView::hideEvent(QHideEvent *event) {
+  QWidget::hideEvent(event);
+  activateView(false);
+}
+
+void BinView::activateView(bool active) {
+  if (active) {
+    mHoverTimer.start();
+    return;
+  }
+  mHoverTimer.stop();
+  mHover.reset();
+  if (mDetail && mDetail->isVisible()) mDetail->hide();
+  if (mTooltip) mTooltip->hideTooltip();
+}
+
+void BinView::hoverTimer() {
+  if (mThumbnailsPending) {
+    // Thumbnails still loading on the worker: draw the exposed cells again to pick them up.
+    mThumbnailsPending = false;
+    update(visibleRegion());
+  }
+  const auto actions = mHover.step(
+      now(), [this](const BinItem *item) { return mGrid.cellForItem(item) != nullptr; });
+  if (actions.hideTooltip && mTooltip) mTooltip->hideTooltip();
+  if (!actions.showTooltip.isEmpty() && mTooltip) {
+    if (BinItemRep *cell = mGrid.cellForItem(actions.tooltipItem.get())) {
+      const QPointF centre = mapToGlobal(cell->thumbnailCenter());
+      mTooltip->showTooltip(actions.showTooltip,
+                            BinHoverTracker::tooltipOrigin(centre, mGrid.multipleSelected()));
+    }
+  }
+  if (actions.hideDetail && mDetail) mDetail->hide();
+  if (actions.showDetail && mDetail) {
+    if (BinItemRep *cell = mGrid.cellForItem(actions.showDetail.get())) {
+      const bool altHeld = QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier;
+      mDetail->setItem(*actions.showDetail, altHeld, thumbnailFor(*actions.showDetail));
+      const QPointF centre = mapToGlobal(cell->thumbnailCenter());
+      const QScreen *screen = QGuiApplication::screenAt(centre.toPoint());
+      if (!screen) screen = this->screen();
+      const QRectF visible = screen ? QRectF(screen->availableGeometry()) : QRectF(0, 0, 1e6, 1e6);
+      mDetail->move(BinHoverTracker::detailOrigin(centre, visible, mDetail->size()).toPoint());
+      mDetail->show();
+      mDetail->raise();
+    }
+  }
+}
+
+QString BinView::accessibleDescription(BinItem &item) {
+  QString date = localizedString("no date", "Vesk");
+  if (const QDateTime when = item.lastModDate(); when.isValid()) {
+    date = when.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  }
+  return BinDetailView::kindStringFor(item.itemType()) + QStringLiteral(", ") +
+         BinDetailView::sizeStringFor(item.mediaByteCount()) + QStringLiteral(", ") + date;
+}
+
+}  // namespace vesk

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "history/BinGrid.h"
+#include "history/BinHoverTracker.h"
+#include "widgets/AMButtonBar.h"
+
+class QPushButton;
+
+namespace vesk {
+
+class BinDetailView;
+class BinThumbnailCache;
+class BinTooltipView;
+
+// The history grid: draws the cells that are exposed, selects on clicks, opens, shares or deletes
+// through its signals, and runs the hover that shows the detail panel and the button tool tips.
+// For assistive tools the grid is one list whose children are the cells in index order, each with
+// its frame on screen (a click there selects it), and the row buttons of the selection are
+// buttons named "View", "Share" and "Delete" over the squares drawn for them. GUI thread.
+class BinView : public QWidget, public AMButtonBarDelegate {
+  Q_OBJECT
+ public:
+  static constexpr int kHoverIntervalMs = 50;
+  // The small thumbnail of an item as far as it is loaded; null when it is not (yet).
+  using ThumbnailSource = std::function<QImage(const BinItem &)>;
+
+  explicit BinView(QWidget *parent = nullptr);
+  ~BinView() override;
+
+  // The panel and tool tip windows the hover shows (owned by the window).
+  void setPopups(BinDetailView *detail, BinTooltipView *tooltip);
+  void setThumbnailSource(ThumbnailSource source);
+  // Thumbnails from the cache: the rows on screen and a margin are asked for as they are drawn.
+  void setThumbnailCache(BinThumbnailCache *cache);
+  // A steady clock in seconds for the hover (tests pass their own).
+  void setClock(std::function<double()> clock) { mClock = std::move(clock); }
+
+  // The store's items changed: cells rebuilt, selection, hover and detail following their items.
+  void setItems(std::vector<BinItem::Ptr> items);
+  const BinGrid &grid() const { return mGrid; }
+  void setFilter(int filter);
+  void resetFilter(AMButtonBar &filterBar);
+  void setSort(BinGrid::Sort sort);
+  void deselectAll();
+  // Starts (true) or stops the hover timer; stopping hides the panel and the tool tip.
+  void activateView(bool active);
+  bool isActive() const { return mHoverTimer.isActive(); }
+  // The user switched the detail panel on or off.
+  void setUserAllowsDetail(bool allows) { mHover.setUserAllowsDetail(allows); }
+  void setBadgeSharedItems(bool badge) { mBadgeShared = badge; }
+  // One hover step now (the timer runs it every 0.05 s).
+  void hoverTimer();
+  // Cells as an assistive tool names and describes them.
+  static QString accessibleDescription(BinItem &item);
+
+  void buttonBarSelectionDidChange(AMButtonBar &bar, const QStringList &selectedItems) override;
+
+ Q_SIGNALS:
+  void editRequested(const BinItem::Ptr &item);
+  void shareRequested(const BinItem::Ptr &item);
+  void deleteRequested(const std::vector<BinItem::Ptr> &items);
+
+ protected:
+  void paintEvent(QPaintEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void mouseDoubleClickEvent(QMouseEvent *event) override;
+  void mouseMoveEvent(QMouseEvent *event) override;
+  void enterEvent(QEnterEvent *event) override;
+  void leaveEvent(QEvent *event) override;
+  void hideEvent(QHideEvent *event) override;
+
+ private:
+  void relayout();
+  void applyClick(const BinGrid::Click &click);
+  void placeRowButtons();
+  void renewAccessibleCells();
+  void requestThumbnailsAround(const QRect &visible);
+  double now() const { return mClock(); }
+  QImage thumbnailFor(const BinItem &item) const;
+  QSizeF imageSizeFor(const BinItem &item) const;
+
+  BinGrid mGrid;
+  BinHoverTracker mHover;
+  ThumbnailSource mThumbnails;
+  QTimer mHoverTimer;
+  QElapsedTimer mElapsed;
+  std::function<double()> mClock;
+  QPointer<BinThumbnailCache> mCache;
+  QPointer<BinDetailView> mDetail;
+  QPointer<BinTooltipView> mTooltip;
+  bool mBadgeShared = false;
+  bool mThumbnailsPending = false;
+  QPushButton *mViewButton;
+  QPushButton *mShareButton;
+  QPushButton *mDeleteButton;
+  QImage mVideoBadge, mSharedBadge, mViewImage, mShareImage, mDeleteImage, mNoThumb;
+  QFont mInfoFont;
+};
+
+}  // namespace vesk
