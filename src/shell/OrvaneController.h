@@ -38,6 +38,7 @@ class ShareMonitorPresenter;
 class SunLauncher;
 class UserDefaults;
 class VeskToastAnchor;
+class VeskUpdater;
 
 // The application delegate and the hub of the program. Start-up in its fixed order, the global
 // capture and debug hot keys, the reopen answer and proxy logins (OrvaneController.cpp,
@@ -79,6 +80,9 @@ class OrvaneController : public QObject,
     // How failures, alerts and the delete-batch alert are shown: the program's toasts and alerts
     // unless set (tests record them).
     ShareMonitorPresenter *presenter = nullptr;
+    // The updater: set up in finishSetup, started when the splash ends, asked by the update button
+    // and menu item. Without one those stay hidden.
+    VeskUpdater *updater = nullptr;
   };
 
   // Class initialisation, before any controller exists: platform gates, preferences backup,
@@ -122,6 +126,7 @@ class OrvaneController : public QObject,
   void unregisterHotKey() override;
   QRectF animationDestFrameNearSun() override;
   void menuBarSettingChanged() override;
+  void userCheckForUpdate() override;
   bool hasCaptureHotKey() const { return mCaptureHotKey.has_value(); }
 
   // The launcher and the more ball, from the set-up on (null before).
@@ -213,6 +218,9 @@ class OrvaneController : public QObject,
   void countLaunch();
   void createMoreBall();
   void createLauncher();
+  // The update button and menu item: with an updater, in a build that updates, when the site
+  // configuration allows.
+  bool updatesShown() const;
   void showAlreadyRunningWindow();
   void createShareMonitor();
   ShareMonitorPresenter &presenter();

@@ -6,6 +6,8 @@
 #include "shell/MoreBall.h"
 #include "shell/OrvaneController.h"
 #include "shell/SunLauncher.h"
+#include "shell/VeskAppConfiguration.h"
+#include "shell/VeskUpdater.h"
 
 namespace vesk {
 
@@ -16,13 +18,25 @@ constexpr double kNearSunSize = 40;
 }  // namespace
 
 void OrvaneController::createMoreBall() {
-  // No updater yet: the update button stays hidden. Windows built later install their hooks.
-  mMoreBall = std::make_unique<MoreBall>(*this, mEnv.defaults, MoreBall::HideUpdateButton::Yes);
+  mMoreBall = std::make_unique<MoreBall>(*this, mEnv.defaults,
+                                         updatesShown() ? MoreBall::HideUpdateButton::No : MoreBall::HideUpdateButton::Yes);
 }
 
 void OrvaneController::createLauncher() {
   mDebugSettings->setSkipSplashScreenHandler([](bool skip) { SunLauncher::setSkipSplashScreen(skip); });
-  mSunLauncher = std::make_unique<SunLauncher>(*this, mEnv.defaults, SunLauncher::HideUpdateMenuItem::Yes);
+  mSunLauncher = std::make_unique<SunLauncher>(
+      *this, mEnv.defaults, updatesShown() ? SunLauncher::HideUpdateMenuItem::No : SunLauncher::HideUpdateMenuItem::Yes);
+}
+
+bool OrvaneController::updatesShown() const {
+  return mEnv.updater && VeskUpdater::buildHasFeed() && VeskAppConfiguration::appUpdatesEnabled();
+}
+
+void OrvaneController::userCheckForUpdate() {
+  HVLogWithPrefix(LogCategory::Normal, "OrvaneController: userCheckForUpdate");
+  if (mEnv.updater) {
+    mEnv.updater->userCheckForUpdate();
+  }
 }
 
 const VeskToastAnchor *OrvaneController::toastAnchor() const { return mSunLauncher.get(); }

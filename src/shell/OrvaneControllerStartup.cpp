@@ -35,6 +35,7 @@ extern "C" {
 #include "shell/VeskAppConfiguration.h"
 #include "shell/VeskToast.h"
 #include "shell/VeskToastManager.h"
+#include "shell/VeskUpdater.h"
 
 namespace vesk {
 
@@ -155,6 +156,11 @@ void OrvaneController::finishSetup() {
   // combination.
   createMoreBall();
 
+  if (mEnv.updater) {
+    mEnv.updater->disableUpdate(!VeskAppConfiguration::appUpdatesEnabled());
+    mEnv.updater->setDelegate(this);
+  }
+
   LegacyPreferencesManager(*mProfileManager, mEnv.defaults, ButtonConfigManager::sharedButtonConfigManager())
       .upgradeVeskToLatestSettings();
   ButtonConfigManager::sharedButtonConfigManager().readPreferences(*mProfileManager);
@@ -187,7 +193,12 @@ void OrvaneController::createShareMonitor() {
 }
 
 // The launch is counted when the launcher is first shown (the splash has ended).
-void OrvaneController::splashHasFinished() { countLaunch(); }
+void OrvaneController::splashHasFinished() {
+  countLaunch();
+  if (mEnv.updater) {
+    mEnv.updater->startupProcessHasFinished();
+  }
+}
 
 void OrvaneController::countLaunch() {
   mEnv.defaults.setInteger(mEnv.defaults.integerForKey(OvlUDLaunchCount) + 1, OvlUDLaunchCount);
