@@ -15,6 +15,7 @@
 #include "shell/VeskToastManager.h"
 #include "shell/VeskToastPlacement.h"
 #include "shell/VeskToastWindow.h"
+#include "shell/marketing/VeskToastMarketing.h"
 
 namespace vesk {
 
@@ -52,6 +53,9 @@ QPointer<VeskToast> VeskToast::displayToastWithTitle(const QString &title, const
   auto *toast = new VeskToast(title, description, linkText, linkTarget);
   toast->setShowAutoHideControl(autoHideControl);
   VeskToastWindow &window = toast->toastWindow();
+  if (autoHideControl == AutoHideControl::Shown) {
+    VeskToastMarketing::applyNextMarketingMessageToToastWindow(window);
+  }
   const std::optional<LauncherScreenPosition> position =
       launcher ? launcher->getLauncherScreenPos() : std::nullopt;
   const std::vector<ScreenFrame> screens = ScreenHelper::currentScreenFrames();
