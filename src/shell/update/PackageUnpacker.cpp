@@ -146,9 +146,6 @@ std::expected<void, QString> writeFile(gzFile file, const QString &path, qint64 
     }
     left -= chunk;
   }
-  if (::fsync(out.get()) != 0) {
-    return std::unexpected(QStringLiteral("cannot write %1: %2").arg(path, qt_error_string(errno)));
-  }
   if (!skip(file, padded(size) - size))
     return std::unexpected(QStringLiteral("the package is cut off"));
   return {};
@@ -265,6 +262,13 @@ std::expected<void, QString> unpack(const QString &packagePath, const QString &t
   gzerror(file.get(), &error);
   if (error != Z_OK && error != Z_STREAM_END)
     return std::unexpected(QStringLiteral("the package is damaged"));
+  // One flush of the file system for the whole tree rather than one per file.
+  const OutputFile folder(
+      ::open(QFile::encodeName(destination).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() < 0 || ::syncfs(folder.get()) != 0) {
+    return std::unexpected(
+        QStringLiteral("cannot flush %1: %2").arg(destination, qt_error_string(errno)));
+  }
   return {};
 }
 
