@@ -7,7 +7,8 @@
 
 namespace vesk::test {
 
-UpdateTestBed::UpdateTestBed() {
+UpdateTestBed::UpdateTestBed(Home own) {
+  if (own == Home::Own) home.emplace();
   const auto tls = authority.issueServerCertificate("updates", {"localhost"}, {"127.0.0.1"});
   server = std::make_unique<LoopbackHttpServer>(
       [this](const HttpRequest &request) {
@@ -25,8 +26,8 @@ UpdateTestBed::UpdateTestBed() {
       tls);
   defaults.setString(authority.certificateFile(), VeskUpdater::kCACertificatesKey);
   defaults.setString(signer.publicKeyBase64(), VeskUpdater::kPublicKeyKey);
-  QDir().mkpath(home.file("etc"));
-  QFile feedFile(home.file("etc/VeskUpdate.txt"));
+  QDir().mkpath(scratch.filePath("etc"));
+  QFile feedFile(scratch.filePath("etc/VeskUpdate.txt"));
   if (feedFile.open(QIODevice::WriteOnly)) feedFile.write(url("/appcast.xml").toUtf8());
 }
 
@@ -66,8 +67,8 @@ std::unique_ptr<VeskUpdater> UpdateTestBed::makeUpdater(const QString &runningVe
   VeskUpdater::Environment environment{defaults, [this] { ++quits; }, &relaunch};
   environment.now = [this] { return now; };
   environment.runningVersion = runningVersion;
-  environment.systemPreferencesDir = home.file("etc");
-  environment.userPreferencesDir = home.file("user");
+  environment.systemPreferencesDir = scratch.filePath("etc");
+  environment.userPreferencesDir = scratch.filePath("user");
   environment.postponeInterval = std::chrono::milliseconds(100);
   auto updater = std::make_unique<VeskUpdater>(environment);
   updater->setDelegate(this);

@@ -6,6 +6,7 @@
 #include <QTimeZone>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "LocalCertificateAuthority.h"
 #include "LoopbackHttpServer.h"
@@ -23,7 +24,10 @@ namespace vesk::test {
 // test sets, and the controller's answers to "is the user busy".
 class UpdateTestBed : public UpdateResponseProtocol {
  public:
-  UpdateTestBed();
+  // Own: a temporary home of its own. Shared: the caller's home (installs land there); the bed's
+  // files go to a folder of its own.
+  enum class Home { Own, Shared };
+  explicit UpdateTestBed(Home home = Home::Own);
 
   // Serves `body` at `path`.
   void serve(const QByteArray &path, const QByteArray &body);
@@ -35,7 +39,7 @@ class UpdateTestBed : public UpdateResponseProtocol {
                std::vector<TarEntry> extra = {});
   QStringList requestedPaths() const;
   // The file the stand-in writes when started.
-  QString markerFile() const { return home.file("started"); }
+  QString markerFile() const { return scratch.filePath("started"); }
 
   std::unique_ptr<VeskUpdater> makeUpdater(const QString &runningVersion = "1.0.0");
 
@@ -43,8 +47,9 @@ class UpdateTestBed : public UpdateResponseProtocol {
   bool editorsAreOpen() const override { return editorOpen; }
   bool currentlyRecording() const override { return false; }
 
-  TempHome home;
-  UserDefaults defaults{home.file("prefs.plist")};
+  std::optional<TempHome> home;
+  QTemporaryDir scratch;
+  UserDefaults defaults{scratch.filePath("prefs.plist")};
   QTemporaryDir certificates;
   LocalCertificateAuthority authority{certificates.path()};
   Ed25519Signer signer;
