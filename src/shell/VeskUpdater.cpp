@@ -247,7 +247,6 @@ VeskUpdater::Choice VeskUpdater::runNewVersionAlert(const QString &graceMessage)
   if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
     grid->addWidget(link, grid->rowCount(), 1, Qt::AlignLeft);
   }
-  QApplication::setActiveWindow(&box);
   box.exec();
   return box.clickedButton() == install ? Choice::InstallNow : Choice::Later;
 }

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <QFile>
+
+#include "platform/FileUtilities.h"
 #include <memory>
 
 namespace vesk::HttpsFetch {
@@ -36,15 +38,9 @@ size_t onData(char *data, size_t size, size_t count, void *user) {
   if (sink->memory) {
     sink->memory->append(data, bytes);
   } else {
-    qint64 done = 0;
-    while (done < bytes) {
-      const ssize_t n = ::write(sink->fd, data + done, static_cast<size_t>(bytes - done));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        sink->writeFailed = true;
-        return 0;
-      }
-      done += n;
+    if (!FileUtilities::writeAll(sink->fd, QByteArrayView(data, bytes))) {
+      sink->writeFailed = true;
+      return 0;
     }
   }
   sink->written += bytes;
@@ -153,21 +149,21 @@ std::expected<Reply, Error> get(const Request &request) {
 
 std::expected<Reply, Error> download(const Request &request, const QString &path) {
   const QByteArray name = QFile::encodeName(path);
-  const int fd =
-      ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) {
+  FileDescriptor fd(
+      ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (!fd) {
     return std::unexpected(
         Error{Error::Kind::File,
               QStringLiteral("could not create %1: %2").arg(path, qt_error_string(errno))});
   }
-  Sink sink{request, nullptr, fd};
+  Sink sink{request, nullptr, fd.get()};
   auto reply = perform(request, sink);
-  if (reply && ::fsync(fd) != 0) {
+  if (reply && (::fsync(fd.get()) != 0 || fd.close() != 0)) {
     reply = std::unexpected(
         Error{Error::Kind::File,
               QStringLiteral("could not write %1: %2").arg(path, qt_error_string(errno))});
   }
-  ::close(fd);
+  fd.reset();
   if (!reply) {
     ::unlink(name.constData());
   }

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <memory>
 
+#include "platform/FileUtilities.h"
+
 namespace vesk::PackageSignature {
 
 namespace {
@@ -21,20 +23,6 @@ struct PKeyFree {
 };
 struct MdCtxFree {
   void operator()(EVP_MD_CTX *context) const { EVP_MD_CTX_free(context); }
-};
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : mFd(fd) {}
-  ~FileDescriptor() {
-    if (mFd >= 0) ::close(mFd);
-  }
-  FileDescriptor(const FileDescriptor &) = delete;
-  FileDescriptor &operator=(const FileDescriptor &) = delete;
-  int get() const { return mFd; }
-
- private:
-  int mFd;
 };
 
 class Mapping {

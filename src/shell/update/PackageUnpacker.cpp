@@ -5,6 +5,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "platform/FileUtilities.h"
+
 #include <QDir>
 #include <QFile>
 #include <array>
@@ -22,20 +24,6 @@ struct GzClose {
   void operator()(gzFile_s *file) const { gzclose(file); }
 };
 using GzFile = std::unique_ptr<gzFile_s, GzClose>;
-
-class OutputFile {
- public:
-  explicit OutputFile(int fd) : mFd(fd) {}
-  ~OutputFile() {
-    if (mFd >= 0) ::close(mFd);
-  }
-  OutputFile(const OutputFile &) = delete;
-  OutputFile &operator=(const OutputFile &) = delete;
-  int get() const { return mFd; }
-
- private:
-  int mFd;
-};
 
 using Block = std::array<char, kBlock>;
 
@@ -123,8 +111,9 @@ std::expected<void, QString> makeParents(const QString &root, const QString &rel
 
 std::expected<void, QString> writeFile(gzFile file, const QString &path, qint64 size, qint64 mode) {
   const int permissions = (mode & 0111) ? 0755 : 0644;
-  const OutputFile out(::open(QFile::encodeName(path).constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, permissions));
+  const FileDescriptor out(::open(QFile::encodeName(path).constData(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                  permissions));
   if (out.get() < 0) {
     return std::unexpected(
         QStringLiteral("cannot create %1: %2").arg(path, qt_error_string(errno)));
@@ -135,14 +124,9 @@ std::expected<void, QString> writeFile(gzFile file, const QString &path, qint64 
     const qint64 chunk = std::min<qint64>(left, static_cast<qint64>(buffer.size()));
     if (!readExactly(file, buffer.data(), chunk))
       return std::unexpected(QStringLiteral("the package is cut off"));
-    qint64 done = 0;
-    while (done < chunk) {
-      const ssize_t n = ::write(out.get(), buffer.data() + done, static_cast<size_t>(chunk - done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0)
-        return std::unexpected(
-            QStringLiteral("cannot write %1: %2").arg(path, qt_error_string(errno)));
-      done += n;
+    if (!FileUtilities::writeAll(out.get(), QByteArrayView(buffer.data(), chunk))) {
+      return std::unexpected(
+          QStringLiteral("cannot write %1: %2").arg(path, qt_error_string(errno)));
     }
     left -= chunk;
   }
@@ -179,16 +163,18 @@ std::expected<QString, QString> relativeEntryName(const QString &entryName,
 
 std::expected<void, QString> unpack(const QString &packagePath, const QString &topFolder,
                                     const QString &destination, const Limits &limits) {
-  const int fd =
-      ::open(QFile::encodeName(packagePath).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0)
+  FileDescriptor fd(
+      ::open(QFile::encodeName(packagePath).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (!fd) {
     return std::unexpected(
         QStringLiteral("cannot open the package: %1").arg(qt_error_string(errno)));
-  const GzFile file(gzdopen(fd, "rb"));
+  }
+  // gzclose closes the descriptor from here on.
+  const GzFile file(gzdopen(fd.get(), "rb"));
   if (!file) {
-    ::close(fd);
     return std::unexpected(QStringLiteral("cannot read the package"));
   }
+  fd.release();
   gzbuffer(file.get(), 1 << 17);
 
   qint64 total = 0;
@@ -263,7 +249,7 @@ std::expected<void, QString> unpack(const QString &packagePath, const QString &t
   if (error != Z_OK && error != Z_STREAM_END)
     return std::unexpected(QStringLiteral("the package is damaged"));
   // One flush of the file system for the whole tree rather than one per file.
-  const OutputFile folder(
+  const FileDescriptor folder(
       ::open(QFile::encodeName(destination).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() < 0 || ::syncfs(folder.get()) != 0) {
     return std::unexpected(
