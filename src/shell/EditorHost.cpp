@@ -13,6 +13,8 @@
 #include "history/Bin.h"
 #include "sharing/ShareMonitorPresenter.h"
 #include "shell/FramixHandOver.h"
+#include "shell/upsell/FramixUpsellController.h"
+#include "shell/upsell/UpsellContent.h"
 #include "shell/RoadServices.h"
 #include "shell/ShareRoad.h"
 #include "toasts/VeskToast.h"
@@ -111,9 +113,13 @@ bool EditorHost::framixIsInstalled() const { return FramixApplication::isInstall
 bool EditorHost::openCaptureInFramix(const CaptureInfo::Ptr &capture,
                                      ClippingEditorController *sender) {
   const QString entry = FramixApplication::desktopEntryPath();
-  if (!capture || entry.isEmpty()) {
-    // The Framix button shows only while Framix is installed.
-    HVLogWithPrefix(LogCategory::UI, "OrvaneController: Framix is not installed");
+  if (!capture) return false;
+  if (entry.isEmpty()) {
+    // Without Framix the button offers it.
+    HVLogWithPrefix(LogCategory::UI, "OrvaneController: Framix is not installed; showing the upsell");
+    if (const auto content = UpsellContent::contentFromURL(UpsellContent::defaultContentURL())) {
+      FramixUpsellController::runModalWindowWithUpsellContent(*content);
+    }
     return false;
   }
   // A copy goes to Framix: a history item keeps its file, and a failed open leaves the editor as

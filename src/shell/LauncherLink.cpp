@@ -9,6 +9,8 @@
 #include "launcher/SunLauncher.h"
 #include "platform/UserDefaults.h"
 #include "shell/AudioInputSelection.h"
+#include "shell/VeskAppConfiguration.h"
+#include "shell/VeskUpdater.h"
 #include "toasts/VeskToastManager.h"
 
 namespace vesk {
@@ -39,14 +41,16 @@ void LauncherLink::createMoreBall() {
   hooks.selectAudioDevice = [this] {
     AudioInputSelection::run(mEnv.defaults, mMoreBall ? mMoreBall->window() : nullptr);
   };
-  mMoreBall = std::make_unique<MoreBall>(*this, mEnv.defaults, MoreBall::HideUpdateButton::Yes, std::move(hooks));
+  mMoreBall = std::make_unique<MoreBall>(*this, mEnv.defaults, updatesShown() ? MoreBall::HideUpdateButton::No : MoreBall::HideUpdateButton::Yes,
+                                         std::move(hooks));
 }
 
 void LauncherLink::createLauncher() {
   mDebugSettings->setSkipSplashScreenHandler(
       [](bool skip) { SunLauncher::setSkipSplashScreen(skip); });
   mSunLauncher =
-      std::make_unique<SunLauncher>(*this, mEnv.defaults, SunLauncher::HideUpdateMenuItem::Yes);
+      std::make_unique<SunLauncher>(*this, mEnv.defaults, updatesShown() ? SunLauncher::HideUpdateMenuItem::No
+                                                                 : SunLauncher::HideUpdateMenuItem::Yes);
 }
 
 bool LauncherLink::usingStatusMenu() const {
@@ -57,6 +61,15 @@ bool LauncherLink::usingStatusMenu() const {
 const VeskToastAnchor *LauncherLink::toastAnchor() const { return mSunLauncher.get(); }
 
 bool LauncherLink::hideMoreBallIfOut() { return mMoreBall && mMoreBall->hideIfShowing(); }
+
+bool LauncherLink::updatesShown() const {
+  return mEnv.updater && VeskUpdater::buildHasFeed() && VeskAppConfiguration::appUpdatesEnabled();
+}
+
+void LauncherLink::userCheckForUpdate() {
+  HVLogWithPrefix(LogCategory::Normal, "OrvaneController: userCheckForUpdate");
+  if (mEnv.updater) mEnv.updater->userCheckForUpdate();
+}
 
 void LauncherLink::reshowMoreBall() {
   if (mMoreBall) mMoreBall->unhide();

@@ -18,6 +18,7 @@ class MoreBall;
 class SunLauncher;
 class UserDefaults;
 class VeskToastAnchor;
+class VeskUpdater;
 
 // The application's link to its launcher: the docked sun (or its status-bar menu), the more ball
 // and the global hot keys, the capture key and the four debug keys. Requests from them leave as
@@ -32,6 +33,9 @@ class LauncherLink : public QObject, public LauncherProtocol, public MoreBallPro
     std::function<bool()> hasModalWindow;
     // Ends the application (the debug key "2").
     std::function<void()> terminate;
+    // Asked by the more ball's "Check for Update" and the menu's "Check for Updates...", which show
+    // only with one, in a build that updates, when the site configuration allows.
+    VeskUpdater *updater = nullptr;
   };
 
   explicit LauncherLink(Environment environment);
@@ -69,6 +73,7 @@ class LauncherLink : public QObject, public LauncherProtocol, public MoreBallPro
   void unregisterHotKey() override;
   QRectF animationDestFrameNearSun() override;
   void menuBarSettingChanged() override;
+  void userCheckForUpdate() override;
 
   // Hot-key dispatch by the id each key was registered under (LauncherLinkHotKeys.cpp): the
   // capture key or one of the four debug keys.
@@ -84,6 +89,8 @@ class LauncherLink : public QObject, public LauncherProtocol, public MoreBallPro
   void historyRequested();
 
  private:
+  bool updatesShown() const;
+
   Environment mEnv;
   std::unique_ptr<DebugSettings> mDebugSettings;
   std::unique_ptr<MoreBall> mMoreBall;

@@ -22,6 +22,12 @@ LegacyPreferencesManager::LegacyPreferencesManager(ProfileManager &profileManage
 void LegacyPreferencesManager::upgradeVeskToLatestSettings() {
   const qint64 version = mDefaults.integerForKey(OvlUDProfileConfigVersion);
   mProfileManager.readPreferences();
+  if (version > 2) {
+    // Settings of a newer Vesk: its buttons and versions are its own business.
+    HVLogWithPrefix(LogCategory::Pref, "Settings version %lld is newer than this Vesk; left as found",
+                    static_cast<long long>(version));
+    return;
+  }
   if (version != 2) {
     const bool hasButtonVersion = mDefaults.objectForKey(OvlUDButtonConfigVersion).isValid();
     const bool hasProfileVersion = mDefaults.objectForKey(OvlUDProfileConfigVersion).isValid();
@@ -89,26 +95,30 @@ std::optional<QVariantMap> LegacyPreferencesManager::upgrade20HistoryItem(
 }
 
 void LegacyPreferencesManager::upgrade20Buttons(const ProfileMap &profileMap) {
-  QList<ButtonModel> buttons;
   // Older versions archived the list under the archiver's default root key.
   const QByteArray data = mDefaults.dataForKey(OvlUDButtonConfig);
   auto archived = KeyedArchive::fromData(data, ButtonConfigManager::kButtonConfiguration);
   if (!archived || !archived->isValid()) {
     archived = KeyedArchive::fromData(data, "root");
   }
-  if (archived && archived->typeId() == QMetaType::QVariantList) {
-    for (const QVariant &entry : archived->toList()) {
-      std::optional<ButtonModel> button = ButtonModel::decode(entry);
-      if (!button) {
-        continue;
-      }
-      if (const auto id = button->legacyProfileId()) {
-        if (const QString guid = profileMap.value(QString::number(*id)); !guid.isEmpty()) {
-          button->setProfileGuid(guid);
-        }
-      }
-      buttons.append(*button);
+  if (!archived || archived->typeId() != QMetaType::QVariantList) {
+    // A missing or unreadable old list would leave no share buttons at all.
+    HVLogWithPrefix(LogCategory::Pref, "Old share buttons missing or unreadable; using the defaults");
+    mButtons.setButtons(ButtonConfigManager::defaultButtons(mProfileManager));
+    return;
+  }
+  QList<ButtonModel> buttons;
+  for (const QVariant &entry : archived->toList()) {
+    std::optional<ButtonModel> button = ButtonModel::decode(entry);
+    if (!button) {
+      continue;
     }
+    if (const auto id = button->legacyProfileId()) {
+      if (const QString guid = profileMap.value(QString::number(*id)); !guid.isEmpty()) {
+        button->setProfileGuid(guid);
+      }
+    }
+    buttons.append(*button);
   }
   mButtons.setButtons(buttons);
 }

@@ -6,6 +6,7 @@
 #include "log/HVLog.h"
 #include "history/Bin.h"
 #include "history/BinWindow.h"
+#include "shell/VeskUpdater.h"
 #include "platform/UserDefaults.h"
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
@@ -24,14 +25,19 @@ OrvaneController::OrvaneController(Environment environment)
           .presenter = [this]() -> ShareMonitorPresenter & { return presenter(); },
           .toastAnchor = [this] { return mLauncher.toastAnchor(); },
       },
-      mLauncher({mEnv.defaults, mEnv.hotKeys, mEnv.hasModalWindow, mEnv.terminate}),
+      mLauncher({mEnv.defaults, mEnv.hotKeys, mEnv.hasModalWindow, mEnv.terminate, mEnv.updater}),
       mHistory(mServices, mEditors, mShare, mLauncher),
       mCapture(mServices, mEditors),
       mShare(mServices, mHistory, mLauncher, mEnv.sendUsageData),
       mEditors(mServices, mShare),
       mProxyCredentials(mEnv.proxyPrompt) {
   connect(&mLauncher, &LauncherLink::captureRequested, this, &OrvaneController::captureRequested);
-  connect(&mLauncher, &LauncherLink::launcherShown, this, &OrvaneController::countLaunch);
+  // The launch is counted, and the updater starts, when the launcher is first shown (the splash
+  // has ended).
+  connect(&mLauncher, &LauncherLink::launcherShown, this, [this] {
+    countLaunch();
+    if (mEnv.updater) mEnv.updater->startupProcessHasFinished();
+  });
   connect(&mLauncher, &LauncherLink::historyRequested, this, &OrvaneController::binShouldShow);
 }
 

@@ -29,6 +29,7 @@ class ProfileManager;
 class ShareHandlerRegistry;
 class ShareMonitorPresenter;
 class UserDefaults;
+class VeskUpdater;
 
 // The application delegate and the composition root of the program: start-up in its fixed order
 // (OrvaneControllerStartup.cpp, OrvaneControllerFirstRun.cpp), the reopen answer and proxy logins,
@@ -63,6 +64,9 @@ class OrvaneController : public QObject, public UpdateResponseProtocol {
     // How failures, alerts and the delete-batch alert are shown: the program's toasts and alerts
     // unless set (tests record them).
     ShareMonitorPresenter *presenter = nullptr;
+    // The updater: set up in finishSetup, started when the splash ends, asked by the update button
+    // and menu item. Without one those stay hidden.
+    VeskUpdater *updater = nullptr;
   };
 
   // Class initialisation, before any controller exists: platform gates, preferences backup,

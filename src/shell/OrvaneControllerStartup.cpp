@@ -33,6 +33,7 @@ extern "C" {
 #include "shell/VeskAppConfiguration.h"
 #include "toasts/VeskToast.h"
 #include "toasts/VeskToastManager.h"
+#include "shell/VeskUpdater.h"
 
 namespace vesk {
 
@@ -140,6 +141,11 @@ void OrvaneController::finishSetup() {
   // The more ball's shortcut recorder has the capture hot key registered from the stored
   // combination.
   mLauncher.createMoreBall();
+
+  if (mEnv.updater) {
+    mEnv.updater->disableUpdate(!VeskAppConfiguration::appUpdatesEnabled());
+    mEnv.updater->setDelegate(this);
+  }
 
   LegacyPreferencesManager(*mProfileManager, mEnv.defaults, ButtonConfigManager::sharedButtonConfigManager())
       .upgradeVeskToLatestSettings();

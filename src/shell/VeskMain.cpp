@@ -10,7 +10,10 @@
 #include "shell/PreferencesProblemAlert.h"
 #include "shell/ProxyLoginWindowPrompt.h"
 #include "shell/VeskApplication.h"
+#include "shell/VeskUpdater.h"
 #include "shell/X11HotKeys.h"
+#include "shell/marketing/VeskToastMarketing.h"
+#include "shell/update/UpdateRelaunch.h"
 
 namespace vesk {
 
@@ -39,6 +42,8 @@ int runVesk(int argc, char **argv) {
     QApplication::quit();
   });
 
+  // Before the single-instance guard: a freshly installed version starts once that guard is gone.
+  UpdateRelaunch relaunch;
   SingleInstance instance;
   const auto role = instance.start(kSingleInstanceWaitMs);
   if (!role) {
@@ -62,13 +67,16 @@ int runVesk(int argc, char **argv) {
     return 1;
   }
 
+  VeskUpdater updater({defaults, [] { QApplication::quit(); }, &relaunch});
+  VeskToastMarketing::startDownload(defaults);
   X11HotKeys hotKeys;
   ProxyLoginWindowPrompt proxyPrompt;
   int status = 0;
   {
     OrvaneController controller({defaults, hotKeys, proxyPrompt,
                                  [] { return QApplication::activeModalWidget() != nullptr; },
-                                 [] { QApplication::quit(); }});
+                                 [] { QApplication::quit(); },
+                                 [&updater] { return updater.needsUpdate(); }, {}, nullptr, &updater});
     QObject::connect(&instance, &SingleInstance::reopenRequested, &controller,
                      [&controller] { controller.applicationShouldHandleReopen(); });
     controller.applicationDidFinishLaunching();
@@ -76,6 +84,8 @@ int runVesk(int argc, char **argv) {
     termination.setEndsAtOnce(false);
     status = app.exec();
   }
+  VeskToastMarketing::stopDownload();
+  updater.installUpdateOnQuit();
   defaults.synchronize();
   return status;
 }

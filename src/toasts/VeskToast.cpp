@@ -28,6 +28,11 @@ VeskToast::UrlOpener &urlOpener() {
   return opener;
 }
 
+VeskToast::WindowDecorator &autoHideToastDecorator() {
+  static VeskToast::WindowDecorator decorator;
+  return decorator;
+}
+
 void open(const VeskToastLink::Decision &decision) {
   if (const auto *web = std::get_if<VeskToastLink::OpenUrl>(&decision)) {
     urlOpener()(web->url);
@@ -52,6 +57,9 @@ QPointer<VeskToast> VeskToast::displayToastWithTitle(const QString &title, const
   auto *toast = new VeskToast(title, description, linkText, linkTarget);
   toast->setShowAutoHideControl(autoHideControl);
   VeskToastWindow &window = toast->toastWindow();
+  if (autoHideControl == AutoHideControl::Shown && autoHideToastDecorator()) {
+    autoHideToastDecorator()(window);
+  }
   const std::optional<LauncherScreenPosition> position =
       launcher ? launcher->getLauncherScreenPos() : std::nullopt;
   const std::vector<ScreenFrame> screens = ScreenHelper::currentScreenFrames();
@@ -59,6 +67,10 @@ QPointer<VeskToast> VeskToast::displayToastWithTitle(const QString &title, const
   const QPointer<VeskToast> result(toast);
   VeskToastManager::sharedManager().setCurrentToast(toast);
   return result;
+}
+
+void VeskToast::setAutoHideToastDecorator(WindowDecorator decorator) {
+  autoHideToastDecorator() = std::move(decorator);
 }
 
 bool VeskToast::showAlertMessage(const QString &message, const QString &title) {

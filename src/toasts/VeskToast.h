@@ -39,6 +39,10 @@ class VeskToast : public QObject {
   static bool showAlertMessage(const QString &message, const QString &title);
 
   static void setUrlOpener(UrlOpener opener);
+  // Dresses the window of every toast that shows the auto-hide box (the marketing strip); set at
+  // start-up by the part of the program that owns the marketing messages, empty for none.
+  using WindowDecorator = std::function<void(VeskToastWindow &)>;
+  static void setAutoHideToastDecorator(WindowDecorator decorator);
 
   // Made with `new`: the toast is owned by the window it makes.
   VeskToast(const QString &title, const QString &description, const QString &linkText,

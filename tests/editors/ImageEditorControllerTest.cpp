@@ -117,8 +117,8 @@ TEST_F(ImageEditorControllerTest, WidthControlsShowForArrowsAndBoxesAndTheFontBu
     EXPECT_EQ(palette().widthField()->isVisibleTo(&palette()), c.width);
     EXPECT_EQ(palette().fontButton()->isVisibleTo(&palette()), c.font);
   }
-  // Framix is not installed here: its button stays hidden.
-  EXPECT_FALSE(palette().framixButton()->isVisibleTo(&palette()));
+  // Framix is not installed here: its button still shows, to offer it.
+  EXPECT_TRUE(palette().framixButton()->isVisibleTo(&palette()));
 }
 
 TEST_F(ImageEditorControllerTest, TheCommandKeysReachTheModelThroughTheWindow) {

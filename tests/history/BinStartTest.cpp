@@ -15,7 +15,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "HistoryFiles.h"
+#include "support/history/HistoryFiles.h"
 #include "history/Bin.h"
 #include "history/BinFileHelper.h"
 #include "history/BinPaths.h"

@@ -3,7 +3,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "HistoryFiles.h"
+#include "support/history/HistoryFiles.h"
 #include "history/Bin.h"
 #include "history/BinThumbnailCache.h"
 #include "support/TempHome.h"

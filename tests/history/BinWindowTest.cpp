@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "HistoryFiles.h"
+#include "support/history/HistoryFiles.h"
 #include "history/Bin.h"
 #include "history/BinDetailView.h"
 #include "history/BinHeader.h"

@@ -122,6 +122,45 @@ TEST_F(LegacyPreferencesTest, VersionOneWithButtonsMovesProfilesButtonsAndHistor
   EXPECT_TRUE(QFile::exists(oldInfo));   // the old file stays
 }
 
+TEST_F(LegacyPreferencesTest, VersionOneButtonListMissingUnreadableOrEmpty) {
+  // A missing or unreadable old list gets the default buttons; an empty one stays empty.
+  const auto empty = KeyedArchive::toData(QVariantList{}, PlistFormat::Binary, "root");
+  ASSERT_TRUE(empty.has_value());
+  const struct {
+    const char *name;
+    std::optional<QByteArray> stored;
+    qsizetype expected;
+  } cases[] = {{"missing", std::nullopt, 3}, {"unreadable", QByteArray("not an archive"), 3},
+               {"empty", *empty, 0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    defaults.setInteger(1, OvlUDProfileConfigVersion);
+    defaults.setInteger(1, OvlUDButtonConfigVersion);
+    defaults.removeObjectForKey(OvlUDButtonConfig);
+    if (c.stored) defaults.setObject(*c.stored, OvlUDButtonConfig);
+    buttons.setButtons({});
+    upgrade();
+    EXPECT_EQ(buttons.buttons().size(), c.expected);
+    EXPECT_EQ(defaults.integerForKey(OvlUDProfileConfigVersion), 2);
+    EXPECT_EQ(defaults.integerForKey(OvlUDButtonConfigVersion), 1);
+  }
+}
+
+TEST_F(LegacyPreferencesTest, NewerSettingsVersionIsLeftAsFound) {
+  // A newer Vesk ran here: its buttons and version keys stay.
+  buttons.installDefaultButtons(profiles);
+  buttons.setButtons({buttons.buttons().first()});
+  defaults.setInteger(3, OvlUDProfileConfigVersion);
+  defaults.setInteger(2, OvlUDButtonConfigVersion);
+  ButtonConfigManager fresh;
+  LegacyPreferencesManager(profiles, defaults, fresh).upgradeVeskToLatestSettings();
+  EXPECT_TRUE(fresh.buttons().isEmpty());   // nothing replaced them
+  fresh.readPreferences(profiles);
+  EXPECT_EQ(fresh.buttons().size(), 1);
+  EXPECT_EQ(defaults.integerForKey(OvlUDProfileConfigVersion), 3);
+  EXPECT_EQ(defaults.integerForKey(OvlUDButtonConfigVersion), 2);
+}
+
 TEST_F(LegacyPreferencesTest, HistoryItemUpgradeTable) {
   LegacyPreferencesManager manager(profiles, defaults, buttons);
   const QVariantMap shared{{"version", 1},          {"profileID", 3},       {"isOnline", true},

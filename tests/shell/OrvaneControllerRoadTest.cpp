@@ -4,7 +4,10 @@
 // default Hostora button against the loopback fake of the service.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
+#include <QSignalSpy>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -30,6 +33,9 @@
 #include "sharing/ShareMonitorPresenter.h"
 #include "shell/OrvaneController.h"
 #include "toasts/VeskToastManager.h"
+#include "shell/VeskUpdater.h"
+#include "support/ModalDialogs.h"
+#include "update/UpdateTestBed.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
 #include "support/destinations/HostoraDestinationTestBed.h"
@@ -73,7 +79,7 @@ class ControllerRoadTest : public ::testing::Test {
     defaults.setInteger(0, OvlUDLaunchCount);
     ASSERT_TRUE(OrvaneController::initialize(defaults, false));
     controller = std::make_unique<OrvaneController>(OrvaneController::Environment{
-        defaults, hotKeys, prompt, [] { return false; }, [] {}, [this] { return updateOverdue; },
+        defaults, hotKeys, prompt, [] { return false; }, [] {}, [this] { return updateOverdue || (updater && updater->needsUpdate()); },
         [this](const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
           reported.append(profile ? profile->profileName() : QString());
           reportedCaptures.append(capture);
@@ -135,6 +141,7 @@ class ControllerRoadTest : public ::testing::Test {
   NoPrompt prompt;
   RecordingPresenter presenter;
   bool updateOverdue = false;
+  VeskUpdater *updater = nullptr;
   QStringList reported;
   QList<CaptureInfo::Ptr> reportedCaptures;
   std::unique_ptr<OrvaneController> controller;
@@ -271,6 +278,29 @@ TEST_F(ControllerRoadTest, TheUpdateGateKeepsTheCaptureInTheHistoryUnshared) {
   EXPECT_TRUE(QFile::exists(item(1, "png")));
   EXPECT_TRUE(saved().isEmpty());
   EXPECT_FALSE(controller->editorsAreOpen());
+}
+
+TEST_F(ControllerRoadTest, AnUpdateWithoutGraceRefusesSharingOnceAnnounced) {
+  test::UpdateTestBed bed(test::UpdateTestBed::Home::Shared);
+  bed.publish("9.0", QString("0"));
+  auto realUpdater = bed.makeUpdater();
+  updater = realUpdater.get();
+  test::answerNextModal([](QWidget *window) {
+    for (QAbstractButton *button : qobject_cast<QMessageBox *>(window)->buttons())
+      if (button->text() == "Disable Sharing") button->click();
+  });
+  QSignalSpy finished(updater, &VeskUpdater::checkFinished);
+  updater->startupProcessHasFinished();
+  ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }));
+  ASSERT_TRUE(updater->needsUpdate());
+
+  ImageEditorController *editor = newCaptureInEditor();
+  editor->shareClickedWithProfileGUID(saveGuid, "Save");
+  settle();
+  ASSERT_EQ(presenter.alerts.size(), 1);
+  EXPECT_TRUE(presenter.alerts.front().startsWith("Update Required: ")) << presenter.alerts.front().toStdString();
+  EXPECT_TRUE(saved().isEmpty());
+  updater = nullptr;
 }
 
 TEST_F(ControllerRoadTest, ARefusedRemovalNeverStrandsTheItemAsShared) {

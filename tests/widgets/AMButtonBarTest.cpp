@@ -8,7 +8,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-#include "PixelSample.h"
+#include "support/PixelSample.h"
 #include "platform/NotificationCenter.h"
 #include "support/Screenshots.h"
 

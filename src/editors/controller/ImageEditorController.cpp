@@ -107,7 +107,8 @@ ImageEditorController::ImageEditorController(const CaptureInfo::Ptr &capture, Ca
   // Unlike the other panels, it takes typing: the line width field.
   mToolPalette->setWindowFlag(Qt::WindowDoesNotAcceptFocus, false);
   mPalette = new ToolPalette(mToolPalette);
-  mPalette->setFramixButtonVisible(delegate && delegate->framixIsInstalled());
+  // Without Framix the button offers it (the controller shows what Framix does).
+  mPalette->setFramixButtonVisible(delegate != nullptr);
   mToolPalette->setContainerView(mPalette);
   mToolPalette->sizeToFrameView();
 

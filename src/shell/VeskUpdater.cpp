@@ -1,0 +1,315 @@
+#include "shell/VeskUpdater.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "log/HVLog.h"
+#include "core/Localization.h"
+#include "platform/MainThread.h"
+#include "platform/Paths.h"
+#include "platform/UserDefaults.h"
+#include "sharing/RedirectManager.h"
+#include "shell/UpdateResponseProtocol.h"
+#include "shell/update/PackageSignature.h"
+#include "shell/update/UpdateFeedLocation.h"
+#include "shell/update/UpdateGrace.h"
+#include "shell/update/UpdateInstaller.h"
+#include "shell/update/UpdateRelaunch.h"
+#include "widgets/LinkButton.h"
+
+namespace vesk {
+
+namespace {
+
+constexpr int kDefaultIntervalSeconds = 24 * 60 * 60;
+
+QString text(const char *source) { return localizedString(source, "Vesk"); }
+
+}  // namespace
+
+VeskUpdater::VeskUpdater(Environment environment)
+    : mEnv(std::move(environment)), mGracePeriodHours(UpdateGrace::kDefaultGracePeriodHours) {
+  if (mEnv.systemPreferencesDir.isEmpty())
+    mEnv.systemPreferencesDir = Paths::systemPreferencesDir();
+  if (mEnv.userPreferencesDir.isEmpty()) mEnv.userPreferencesDir = Paths::preferencesDir();
+  mEnv.defaults.removeObjectForKey(kLastCheckTimeKey);
+  mPostponeTimer.setSingleShot(true);
+  mPostponeTimer.setInterval(mEnv.postponeInterval);
+  connect(&mPostponeTimer, &QTimer::timeout, this, &VeskUpdater::postponeUpdateUI);
+  connect(&mIntervalTimer, &QTimer::timeout, this, [this] { startCheck(false); });
+  applyInterval();
+}
+
+VeskUpdater::~VeskUpdater() = default;  // the jthreads stop and join; their results are dropped
+
+bool VeskUpdater::buildHasFeed() {
+#ifdef VESK_PACKAGED
+  return false;
+#else
+  return true;
+#endif
+}
+
+void VeskUpdater::setUpdateMinutes(float minutes) {
+  mUpdateMinutes = minutes;
+  applyInterval();
+}
+
+void VeskUpdater::applyInterval() {
+  const qint64 seconds =
+      mUpdateMinutes > 0 ? static_cast<qint64>(mUpdateMinutes * 60) : kDefaultIntervalSeconds;
+  mIntervalTimer.setInterval(std::chrono::seconds(std::max<qint64>(seconds, 1)));
+}
+
+void VeskUpdater::startupProcessHasFinished() {
+  mStartupFinished = true;
+  if (!mCanCheckForUpdate || !buildHasFeed()) {
+    HVLogWithPrefix(LogCategory::Normal, "Updater: automatic checks are off");
+    return;
+  }
+  mIntervalTimer.start();
+  startCheck(false);
+}
+
+void VeskUpdater::userCheckForUpdate() {
+  HVLogWithPrefix(LogCategory::Normal, "Updater: user check for update");
+  if (mAlertShowing || mInstalling) {
+    return;
+  }
+  if (mDownloaded) {
+    showNewUpdateWindow();  // already downloaded and verified: no need to fetch it again
+    return;
+  }
+  mUserWaiting = true;
+  startCheck(true);
+}
+
+std::optional<UpdateCheckSettings> VeskUpdater::checkSettings() const {
+  if (!buildHasFeed()) {
+    return std::nullopt;
+  }
+  const auto feed = UpdateFeedLocation::feedURL(mEnv.defaults, mEnv.systemPreferencesDir,
+                                                mEnv.userPreferencesDir);
+  if (!feed) {
+    return std::nullopt;
+  }
+  const QString keyText = mEnv.defaults.stringForKey(kPublicKeyKey);
+  const auto key =
+      PackageSignature::publicKeyFromBase64(keyText.isEmpty() ? kBuiltInPublicKey : keyText);
+  if (!key) {
+    HVLogWithPrefix(LogCategory::Error, "Updater: %s", qPrintable(key.error()));
+    return std::nullopt;
+  }
+  return UpdateCheckSettings{*feed, mEnv.defaults.stringForKey(kCACertificatesKey), *key,
+                             mEnv.runningVersion};
+}
+
+void VeskUpdater::startCheck(bool userInitiated) {
+  if (checkIsRunning() || mInstalling || mAlertShowing) {
+    return;  // a running check reports to a waiting user too
+  }
+  const auto settings = checkSettings();
+  if (!settings) {
+    UpdateCheckResult result;
+    result.failure = QStringLiteral("no usable feed");
+    checkEnded(std::move(result), userInitiated);
+    return;
+  }
+  mCheckDone = false;
+  QPointer<VeskUpdater> self(this);
+  mCheck = std::jthread([this, self, settings = *settings, userInitiated](std::stop_token stop) {
+    UpdateCheckResult result = UpdateCheck::run(settings, stop);
+    mCheckDone = true;
+    if (stop.stop_requested()) {
+      return;
+    }
+    MainThread::run([self, result = std::move(result), userInitiated]() mutable {
+      if (self) self->checkEnded(std::move(result), userInitiated);
+    });
+  });
+}
+
+void VeskUpdater::checkEnded(UpdateCheckResult result, bool userInitiated) {
+  using Outcome = UpdateCheckResult::Outcome;
+  const bool userAsked = userInitiated || std::exchange(mUserWaiting, false);
+  switch (result.outcome) {
+    case Outcome::NoUpdate:
+      HVLogWithPrefix(LogCategory::Error, "updater did not find update: %s",
+                      qPrintable(mEnv.defaults.stringForKey(UpdateFeedLocation::kFeedURLKey)));
+      mEnv.defaults.removeObjectForKey(kNoticeDateKey);
+      mEnv.defaults.synchronize();
+      if (userAsked) {
+        showAlert(
+            text("You're up to date!"),
+            text("Vesk %1 is currently the newest version available.").arg(mEnv.runningVersion));
+      }
+      break;
+    case Outcome::Failed:
+      HVLogWithPrefix(LogCategory::Error, "appcast failed to load: %s", qPrintable(result.failure));
+      if (userAsked) {
+        showAlert(text("Vesk could not check for updates."), text("Please try again later."));
+      }
+      break;
+    case Outcome::BadPackage:
+      HVLogWithPrefix(LogCategory::Error, "Updater: package refused: %s",
+                      qPrintable(result.failure));
+      if (userAsked) {
+        showAlert(text("The update could not be installed."),
+                  text("Its signature could not be verified. Vesk was not changed."));
+      }
+      break;
+    case Outcome::Found: {
+      const UpdateFeedItem &item = result.update->item;
+      HVLogWithPrefix(LogCategory::Normal, "updater did find valid update: %s %s",
+                      qPrintable(item.version), qPrintable(item.url.toString()));
+      if (item.gracePeriodHours) {
+        mGracePeriodHours = *item.gracePeriodHours;
+      }
+      mDownloaded = std::move(result.update);
+      showNewUpdateWindow();
+      break;
+    }
+  }
+  Q_EMIT checkFinished(result.outcome);
+}
+
+bool VeskUpdater::shouldPostponeUpdateUI() const {
+  return mDelegate && (mDelegate->regionSelectorShowing() || mDelegate->editorsAreOpen() ||
+                       mDelegate->currentlyRecording());
+}
+
+void VeskUpdater::postponeUpdateUI() {
+  if (shouldPostponeUpdateUI()) {
+    // One timer, whoever asks: a second prompt while waiting adds nothing.
+    if (!mPostponeTimer.isActive()) {
+      mPostponeTimer.start();
+    }
+    return;
+  }
+  mPostponeTimer.stop();
+  showNewUpdateWindow();
+}
+
+QString VeskUpdater::composeGracePeriodMessage() {
+  QDateTime start = mEnv.defaults.objectForKey(kNoticeDateKey).toDateTime();
+  if (!start.isValid()) {
+    start = mEnv.now();
+    mEnv.defaults.setObject(start, kNoticeDateKey);
+    mEnv.defaults.synchronize();
+  }
+  const auto message = UpdateGrace::messageForHoursRemaining(
+      UpdateGrace::hoursRemaining(start, mEnv.now(), mGracePeriodHours));
+  if (message.needsUpdate) {
+    mNeedsUpdate = true;  // until a restart with the update installed
+  }
+  return message.text;
+}
+
+void VeskUpdater::showNewUpdateWindow() {
+  if (!mDownloaded || mAlertShowing || mInstalling) {
+    return;
+  }
+  if (shouldPostponeUpdateUI()) {
+    postponeUpdateUI();
+    return;
+  }
+  const QString grace = composeGracePeriodMessage();
+  mAlertShowing = true;
+  const Choice choice = runNewVersionAlert(grace);
+  mAlertShowing = false;
+  if (choice == Choice::InstallNow) {
+    installNow();
+  } else {
+    HVLogWithPrefix(LogCategory::Normal, "Updater: installation of %s put off",
+                    qPrintable(mDownloaded->item.version));
+  }
+}
+
+VeskUpdater::Choice VeskUpdater::runNewVersionAlert(const QString &graceMessage) {
+  QMessageBox box;
+  box.setObjectName(QStringLiteral("VeskUpdateAlert"));
+  box.setWindowTitle(text("Software Update"));
+  box.setIcon(QMessageBox::Information);
+  box.setText(text("A new version of Vesk is ready to install."));
+  box.setInformativeText(graceMessage);
+  QPushButton *install = box.addButton(text("Install Now"), QMessageBox::AcceptRole);
+  box.addButton(mNeedsUpdate ? text("Disable Sharing") : text("Install Later"),
+                QMessageBox::RejectRole);
+  box.setDefaultButton(install);
+  auto *link = new LinkButton(text("See what's new!"));
+  link->setAccessibleName(link->text());
+  link->setFixedSize(std::max(90, link->sizeHint().width()),
+                     std::max(16, link->sizeHint().height()));
+  connect(link, &QAbstractButton::clicked,
+          [] { RedirectManager::launchRedirectTag(QStringLiteral("seewhatsnew")); });
+  if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+    grid->addWidget(link, grid->rowCount(), 1, Qt::AlignLeft);
+  }
+  box.exec();
+  return box.clickedButton() == install ? Choice::InstallNow : Choice::Later;
+}
+
+void VeskUpdater::installNow() {
+  HVLogWithPrefix(LogCategory::Normal, "updater will install update: %s",
+                  qPrintable(mDownloaded->item.version));
+  mInstalling = true;
+  QPointer<VeskUpdater> self(this);
+  mInstall = std::jthread([self, update = *mDownloaded] {
+    auto installed = UpdateInstaller::install(update.packagePath, update.item.version);
+    MainThread::run([self, installed = std::move(installed)]() mutable {
+      if (self) self->installEnded(std::move(installed));
+    });
+  });
+}
+
+void VeskUpdater::installEnded(std::expected<QString, QString> installed) {
+  mInstalling = false;
+  if (!installed) {
+    HVLogWithPrefix(LogCategory::Error, "Updater: installation failed: %s",
+                    qPrintable(installed.error()));
+    mDownloaded.reset();  // a package that does not install is not offered again
+    showAlert(text("The update could not be installed."), text("Vesk was not changed."));
+    Q_EMIT installFinished(false);
+    return;
+  }
+  mDownloaded.reset();
+  if (mEnv.relaunch) {
+    mEnv.relaunch->arm(*installed);
+  }
+  Q_EMIT installFinished(true);
+  if (mEnv.quit) {
+    mEnv.quit();
+  }
+}
+
+void VeskUpdater::installUpdateOnQuit() {
+  if (!mDownloaded || mInstalling) {
+    return;
+  }
+  HVLogWithPrefix(LogCategory::Normal, "updating application during quit");
+  if (auto installed =
+          UpdateInstaller::install(mDownloaded->packagePath, mDownloaded->item.version);
+      !installed) {
+    HVLogWithPrefix(LogCategory::Error, "Updater: installation during quit failed: %s",
+                    qPrintable(installed.error()));
+  } else {
+    HVLogWithPrefix(LogCategory::Normal, "update on quit is finished");
+  }
+  mDownloaded.reset();
+}
+
+void VeskUpdater::showAlert(const QString &message, const QString &informative) {
+  QMessageBox box;
+  box.setObjectName(QStringLiteral("VeskUpdateAlert"));
+  box.setWindowTitle(text("Software Update"));
+  box.setText(message);
+  box.setInformativeText(informative);
+  box.addButton(text("OK"), QMessageBox::AcceptRole);
+  mAlertShowing = true;
+  box.exec();
+  mAlertShowing = false;
+}
+
+}  // namespace vesk

@@ -1,0 +1,247 @@
+// The updater against an update service on loopback over TLS, with a clock the test sets: the
+// alert and its grace texts, postponement, installation and relaunch, and refused packages.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSignalSpy>
+
+#include "UpdateTestBed.h"
+#include "shell/update/UpdateInstaller.h"
+#include "support/ModalDialogs.h"
+#include "support/Screenshots.h"
+#include "support/Wait.h"
+
+namespace vesk {
+namespace {
+
+using Outcome = UpdateCheckResult::Outcome;
+
+struct SeenAlert {
+  QString text;
+  QString informative;
+  QStringList buttons;
+};
+
+// Answers the next updater alert with the button titled `press`, recording what it showed.
+void answerAlert(SeenAlert &seen, const QString &press) {
+  test::answerNextModal(
+      [&seen, press](QWidget *window) {
+        auto *box = qobject_cast<QMessageBox *>(window);
+        ASSERT_NE(box, nullptr);
+        seen.text = box->text();
+        if (press == "Install Now") test::saveScreenshot(*window, "update-alert");
+        seen.informative = box->informativeText();
+        for (QAbstractButton *button : box->buttons()) {
+          seen.buttons << button->text();
+          if (button->text() == press) button->click();
+        }
+      },
+      QStringLiteral("VeskUpdateAlert"));
+}
+
+class VeskUpdaterTest : public ::testing::Test {
+ protected:
+  // Runs an automatic check (the splash has ended) and waits for it.
+  Outcome automaticCheck(VeskUpdater &updater) {
+    QSignalSpy finished(&updater, &VeskUpdater::checkFinished);
+    updater.startupProcessHasFinished();
+    EXPECT_TRUE(test::waitUntil([&] { return finished.count() > 0; }));
+    return finished.isEmpty() ? Outcome::Failed : finished.first().first().value<Outcome>();
+  }
+  Outcome userCheck(VeskUpdater &updater) {
+    QSignalSpy finished(&updater, &VeskUpdater::checkFinished);
+    updater.userCheckForUpdate();
+    EXPECT_TRUE(test::waitUntil([&] { return finished.count() > 0; }));
+    return finished.isEmpty() ? Outcome::Failed : finished.first().first().value<Outcome>();
+  }
+  bool nothingInstalled() const {
+    return !QFileInfo::exists(UpdateInstaller::versionsDir() + "/current");
+  }
+
+  test::UpdateTestBed bed;
+};
+
+TEST_F(VeskUpdaterTest, GraceTextsAndButtons) {
+  const struct {
+    const char *name;
+    std::optional<QString> gracePeriod;
+    qint64 startedSecondsAgo;  // -1: not started
+    const char *informative;
+    const char *otherButton;
+    bool refusesSharing;
+  } cases[] = {
+      {"no grace period", std::nullopt, -1, "Vesk must be updated within the next 14 days.",
+       "Install Later", false},
+      {"24.5 hours into 48", QString("48"), 24 * 3600 + 1800, "Vesk must be updated by tomorrow.",
+       "Install Later", false},
+      {"none", QString("0"), -1, "Vesk must be updated before you can share.", "Disable Sharing",
+       true},
+      // A grace period that is not a whole number is ignored, not read as 0.
+      {"not a number", QString("abc"), -1, "Vesk must be updated within the next 14 days.",
+       "Install Later", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    bed.defaults.setObject(
+        c.startedSecondsAgo < 0 ? QVariant() : QVariant(bed.now.addSecs(-c.startedSecondsAgo)),
+        VeskUpdater::kNoticeDateKey);
+    bed.publish("1.2", c.gracePeriod);
+    auto updater = bed.makeUpdater();
+    SeenAlert seen;
+    answerAlert(seen, c.otherButton);
+    EXPECT_EQ(automaticCheck(*updater), Outcome::Found);
+    EXPECT_EQ(seen.text, "A new version of Vesk is ready to install.");
+    EXPECT_EQ(seen.informative, c.informative);
+    EXPECT_EQ(seen.buttons, QStringList({"Install Now", c.otherButton}));
+    EXPECT_EQ(updater->needsUpdate(), c.refusesSharing);
+    EXPECT_TRUE(nothingInstalled());  // put off: nothing installed
+    EXPECT_EQ(bed.quits, 0);
+  }
+}
+
+TEST_F(VeskUpdaterTest, NoUpdateFoundEndsTheGracePeriod) {
+  bed.defaults.setObject(bed.now.addSecs(-3600), VeskUpdater::kNoticeDateKey);
+  bed.publish("0.9");
+  auto updater = bed.makeUpdater();
+  EXPECT_EQ(automaticCheck(*updater), Outcome::NoUpdate);  // automatic: no alert
+  EXPECT_FALSE(bed.defaults.objectForKey(VeskUpdater::kNoticeDateKey).isValid());
+}
+
+TEST_F(VeskUpdaterTest, UserCheckWithNothingNewerSaysUpToDate) {
+  bed.publish("1.0.0");
+  auto updater = bed.makeUpdater("1.0.0");
+  SeenAlert seen;
+  answerAlert(seen, "OK");
+  EXPECT_EQ(userCheck(*updater), Outcome::NoUpdate);
+  EXPECT_EQ(seen.text, "You're up to date!");
+  EXPECT_EQ(seen.informative, "Vesk 1.0.0 is currently the newest version available.");
+  EXPECT_EQ(seen.buttons, QStringList({"OK"}));
+}
+
+TEST_F(VeskUpdaterTest, AnOpenEditorDelaysTheAlertWithOneTimer) {
+  bed.publish("1.2");
+  auto updater = bed.makeUpdater();
+  bed.editorOpen = true;
+  EXPECT_EQ(automaticCheck(*updater), Outcome::Found);
+  // A user check while waiting asks again; it must not add a second alert.
+  updater->userCheckForUpdate();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_TRUE(updater->hasDownloadedUpdate());
+
+  int alerts = 0;
+  SeenAlert seen;
+  test::answerNextModal([&](QWidget *window) {
+    ++alerts;
+    for (QAbstractButton *button : qobject_cast<QMessageBox *>(window)->buttons())
+      if (button->text() == "Install Later") button->click();
+  });
+  bed.editorOpen = false;  // the last editor closed
+  EXPECT_TRUE(test::waitUntil([&] { return alerts == 1; }));
+  // No second alert follows.
+  EXPECT_FALSE(test::waitFor([] { return QApplication::activeModalWidget() != nullptr; }, 600));
+  EXPECT_EQ(alerts, 1);
+}
+
+TEST_F(VeskUpdaterTest, InstallNowInstallsSwitchesCurrentAndRelaunches) {
+  bed.publish("1.2");
+  auto updater = bed.makeUpdater();
+  QSignalSpy installed(updater.get(), &VeskUpdater::installFinished);
+  SeenAlert seen;
+  answerAlert(seen, "Install Now");
+  EXPECT_EQ(automaticCheck(*updater), Outcome::Found);
+  ASSERT_TRUE(test::waitUntil([&] { return installed.count() > 0; }));
+  EXPECT_TRUE(installed.first().first().toBool());
+
+  const QString versions = UpdateInstaller::versionsDir();
+  EXPECT_TRUE(QFileInfo(versions + "/1.2/bin/vesk").isExecutable());
+  EXPECT_EQ(QFileInfo(versions + "/current").symLinkTarget(),
+            QFileInfo(versions + "/1.2").absoluteFilePath());
+  QFile entry(UpdateInstaller::desktopEntryPath());
+  ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(
+      entry.readAll().contains("Exec=\"" + (versions + "/current/bin/vesk").toUtf8() + "\""));
+  EXPECT_EQ(bed.quits, 1);  // quit through the normal path...
+  ASSERT_TRUE(bed.relaunch.isArmed());
+  ASSERT_TRUE(bed.relaunch.launch());  // ...which starts the new version once this one is gone
+  ASSERT_TRUE(test::waitFor([&] { return QFileInfo::exists(bed.markerFile()); }));
+  QFile marker(bed.markerFile());
+  ASSERT_TRUE(marker.open(QIODevice::ReadOnly));
+  EXPECT_EQ(marker.readAll().trimmed(), (versions + "/current/bin/vesk").toUtf8());
+  // The private download folder is gone with the update.
+  EXPECT_FALSE(updater->hasDownloadedUpdate());
+}
+
+TEST_F(VeskUpdaterTest, AnUpdatePutOffIsInstalledAtQuit) {
+  bed.publish("1.2");
+  auto updater = bed.makeUpdater();
+  SeenAlert seen;
+  answerAlert(seen, "Install Later");
+  EXPECT_EQ(automaticCheck(*updater), Outcome::Found);
+  EXPECT_TRUE(nothingInstalled());
+  updater->installUpdateOnQuit();
+  EXPECT_TRUE(QFileInfo(UpdateInstaller::versionsDir() + "/current/bin/vesk").isExecutable());
+  EXPECT_FALSE(bed.relaunch.isArmed());
+}
+
+TEST_F(VeskUpdaterTest, PackagesFailingTheirChecksInstallNothing) {
+  test::Ed25519Signer stranger;
+  const struct {
+    const char *name;
+    const test::Ed25519Signer *signer;
+    std::function<void(QByteArray &)> tamper;
+  } cases[] = {
+      {"another key", &stranger, {}},
+      {"a flipped byte", nullptr,
+       [](QByteArray &bytes) { bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 1); }},
+      {"a byte more than announced", nullptr, [](QByteArray &bytes) { bytes.append('x'); }},
+      {"cut short", nullptr, [](QByteArray &bytes) { bytes.chop(1); }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    bed.publish("1.2", std::nullopt, c.signer, c.tamper);
+    auto updater = bed.makeUpdater();
+    // Automatic checks only log.
+    EXPECT_EQ(automaticCheck(*updater), Outcome::BadPackage);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // A user check says so.
+    SeenAlert seen;
+    answerAlert(seen, "OK");
+    EXPECT_EQ(userCheck(*updater), Outcome::BadPackage);
+    EXPECT_EQ(seen.text, "The update could not be installed.");
+    EXPECT_EQ(seen.informative, "Its signature could not be verified. Vesk was not changed.");
+    EXPECT_FALSE(updater->hasDownloadedUpdate());
+    EXPECT_TRUE(nothingInstalled());
+    EXPECT_FALSE(QFileInfo::exists(bed.markerFile()));
+  }
+}
+
+TEST_F(VeskUpdaterTest, AnEntryEscapingItsFolderInstallsNothing) {
+  bed.publish("1.2", std::nullopt, nullptr, {}, {{"vesk-1.2/../../../escaped", "x"}});
+  auto updater = bed.makeUpdater();
+  QSignalSpy installed(updater.get(), &VeskUpdater::installFinished);
+  SeenAlert failure;
+  // The failure alert comes once the installation on its worker has failed.
+  test::answerNextModal([&](QWidget *window) {
+    answerAlert(failure, "OK");
+    for (QAbstractButton *button : qobject_cast<QMessageBox *>(window)->buttons())
+      if (button->text() == "Install Now") button->click();
+  });
+  EXPECT_EQ(automaticCheck(*updater), Outcome::Found);
+  ASSERT_TRUE(test::waitUntil([&] { return installed.count() > 0; }));
+  EXPECT_FALSE(installed.first().first().toBool());
+  EXPECT_EQ(failure.text, "The update could not be installed.");
+  EXPECT_TRUE(nothingInstalled());
+  EXPECT_FALSE(QFileInfo::exists(UpdateInstaller::versionsDir() + "/1.2"));
+  EXPECT_FALSE(QFileInfo::exists(QDir::cleanPath(UpdateInstaller::versionsDir() + "/../escaped")));
+  EXPECT_EQ(bed.quits, 0);  // the same process runs on
+  EXPECT_FALSE(bed.relaunch.isArmed());
+}
+
+}  // namespace
+}  // namespace vesk
