@@ -81,7 +81,7 @@ BinWindow::BinWindow(Bin &bin, BinProtocol *parent)
     QMessageBox::about(this, text("About Vesk"), text("Vesk %1").arg(QStringLiteral(VESK_VERSION)));
   });
   mMenu->addAction(text("Hostora Home Page"), this, [] {
-    RedirectManager::launchRedirectTag(QString::fromLatin1(kRedirectTagWhatIsHostora));
+    RedirectManager::launchRedirectTag(QStringLiteral("whatishostora"));
   });
   mMenu->addAction(text("Holvane Home Page"), this,
                    [] { RedirectManager::launchRedirectTag(QStringLiteral("holvanehome")); });

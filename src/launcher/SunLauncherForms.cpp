@@ -13,6 +13,7 @@
 #include "launcher/SplashView.h"
 #include "launcher/SunLauncher.h"
 #include "launcher/UploadStatusView.h"
+#include "log/HVLog.h"
 #include "widgets/BorderlessWindow.h"
 #include "widgets/NamedImage.h"
 

@@ -12,6 +12,9 @@
 
 #include "FakeHotKeys.h"
 #include "core/DefaultsKeys.h"
+#include "destinations/hostora/HostoraProfile.h"
+#include "support/Wait.h"
+#include "support/destinations/HostoraDestinationTestBed.h"
 #include "support/destinations/HostoraRoadSupport.h"
 #include "editors/canvas/ImageEditorView.h"
 #include "editors/controller/ImageEditorController.h"

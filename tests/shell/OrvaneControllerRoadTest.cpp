@@ -296,7 +296,7 @@ TEST_F(ControllerRoadTest, AnUpdateWithoutGraceRefusesSharingOnceAnnounced) {
 
   ImageEditorController *editor = newCaptureInEditor();
   editor->shareClickedWithProfileGUID(saveGuid, "Save");
-  settle();
+  runEventsFor(300);
   ASSERT_EQ(presenter.alerts.size(), 1);
   EXPECT_TRUE(presenter.alerts.front().startsWith("Update Required: ")) << presenter.alerts.front().toStdString();
   EXPECT_TRUE(saved().isEmpty());

@@ -11,8 +11,8 @@
 #include <QTest>
 #include <mutex>
 
-#include "LocalCertificateAuthority.h"
-#include "LoopbackHttpServer.h"
+#include "support/net/LocalCertificateAuthority.h"
+#include "support/net/LoopbackHttpServer.h"
 #include "platform/UserDefaults.h"
 #include "toasts/VeskToast.h"
 #include "toasts/VeskToastManager.h"

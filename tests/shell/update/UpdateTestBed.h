@@ -8,8 +8,8 @@
 #include <mutex>
 #include <optional>
 
-#include "LocalCertificateAuthority.h"
-#include "LoopbackHttpServer.h"
+#include "support/net/LocalCertificateAuthority.h"
+#include "support/net/LoopbackHttpServer.h"
 #include "UpdatePackageMaker.h"
 #include "platform/UserDefaults.h"
 #include "shell/UpdateResponseProtocol.h"

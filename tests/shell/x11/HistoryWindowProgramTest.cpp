@@ -8,6 +8,15 @@
 #include <QJsonObject>
 
 #include "support/program/VeskDriver.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include "platform/PropertyList.h"
+#include "support/Wait.h"
 #include "history/BinFileHelper.h"
 #include "history/BinPaths.h"
 #include "platform/PropertyList.h"

@@ -3,6 +3,15 @@
 // over AT-SPI and the pointer, with a private PulseAudio.
 #include "support/program/VeskDriver.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include "platform/PropertyList.h"
+#include "support/Wait.h"
+
 namespace {
 
 using vesk::test::waitFor;

@@ -12,6 +12,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include "platform/PropertyList.h"
 #include "support/Wait.h"
 #include "support/program/VeskDriver.h"
 
