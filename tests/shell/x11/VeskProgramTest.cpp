@@ -147,7 +147,7 @@ TEST_F(VeskProgram, TerminationSignalsEndVeskThroughItsNormalShutDown) {
 // /dev/zero had it read gigabytes: the start reads neither, leaves both as they are and ends
 // normally on a signal.
 TEST_F(VeskProgram, AFifoOrADeviceInPlaceOfTheButtonFileNeverHoldsUpTheStart) {
-  ASSERT_NE(display, nullptr);
+  ASSERT_TRUE(openDisplay());
   const QString buttons = home.filePath("data/Holvane/Vesk/Profiles/ButtonConfig.plist");
   // Settings of this version: no upgrade installs default buttons before the file is read.
   QDir(home.path()).mkpath("config/vesk");
