@@ -33,7 +33,7 @@ inline void writeFile(const QString &path, const QByteArray &bytes) {
 // per size; the files of the first item are copied for speed.
 class History {
  public:
-  explicit History(int count) {
+  explicit History(int count, bool thumbnails = true) : mThumbnails(thumbnails) {
     qputenv("XDG_DATA_HOME", QFile::encodeName(mDir.filePath("data")));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(mDir.filePath("cache")));
     const QString root = BinPaths::binRootPath();
@@ -69,16 +69,25 @@ class History {
       const QString base = root + "/" + name + "/" + name;
       QDir().mkdir(root + "/" + name);
       writeFile(base + ".png", media);
-      writeFile(base + ".tmb", thumbnail);
-      writeFile(base + ".stm", small);
+      if (thumbnails) {
+        writeFile(base + ".tmb", thumbnail);
+        writeFile(base + ".stm", small);
+      }
       record->setTitle(QString("Capture %1").arg(n));
-      writeFile(base + ".info2", *PropertyList::toData(BinInfoDictionary::fromCaptureInfo(*record),
-                                                       PlistFormat::Binary));
+      writeFile(base + ".info2", *PropertyList::toData(BinInfoDictionary::fromCaptureInfo(*record), PlistFormat::Binary));
     }
   }
   void activate() const {
     qputenv("XDG_DATA_HOME", QFile::encodeName(mDir.filePath("data")));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(mDir.filePath("cache")));
+    if (!mThumbnails) {
+      // Those the previous run made in the background are gone again.
+      const QString root = BinPaths::binRootPath();
+      for (const QString &name : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile::remove(root + "/" + name + "/" + name + ".tmb");
+        QFile::remove(root + "/" + name + "/" + name + ".stm");
+      }
+    }
   }
 
  private:
@@ -87,13 +96,7 @@ class History {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
   QTemporaryDir mDir;
+  bool mThumbnails = true;
 };
-
-inline const History &historyOf(int count) {
-  static std::map<int, std::unique_ptr<History>> histories;
-  auto &history = histories[count];
-  if (!history) history = std::make_unique<History>(count);
-  return *history;
-}
 
 }  // namespace vesk::bench
