@@ -99,4 +99,12 @@ class History {
   bool mThumbnails = true;
 };
 
+// Made once per size and kind, kept for every benchmark of the run.
+inline const History &historyOf(int count, bool thumbnails = true) {
+  static std::map<std::pair<int, bool>, std::unique_ptr<History>> histories;
+  auto &history = histories[{count, thumbnails}];
+  if (!history) history = std::make_unique<History>(count, thumbnails);
+  return *history;
+}
+
 }  // namespace vesk::bench

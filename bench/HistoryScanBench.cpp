@@ -26,13 +26,8 @@ using namespace vesk;
 
 using bench::History;
 using bench::heapBytesInUse;
+using bench::historyOf;
 
-const History &historyOf(int count, bool thumbnails = true) {
-  static std::map<std::pair<int, bool>, std::unique_ptr<History>> histories;
-  auto &history = histories[{count, thumbnails}];
-  if (!history) history = std::make_unique<History>(count, thumbnails);
-  return *history;
-}
 
 // From creating the store to the moment its items are in hand (what a user waits for when the
 // first capture is shared straight after start). Reported: time per scan, and the memory the
