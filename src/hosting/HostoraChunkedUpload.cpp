@@ -68,12 +68,15 @@ HostoraUploadResult HostoraChunkedUpload::run(const Request &request) {
   qint64 offset = 0;
   int successes = 0;
   int failures = 0;
-  bool lastAppendSucceeded = true;
+  std::optional<RESTError> lastAppendError;  // set while the most recent append failed
   bool complete = false;
   std::optional<RESTError> error;
   for (bool goOn = true; goOn;) {
     if (offset >= total) {
-      complete = lastAppendSucceeded;
+      // Every byte is in, but a last append the service answered with an error is that error:
+      // nobody stopped this upload.
+      complete = !lastAppendError;
+      error = lastAppendError;
       break;
     }
     const qint64 length = std::min(chunk, total - offset);
@@ -86,7 +89,7 @@ HostoraUploadResult HostoraChunkedUpload::run(const Request &request) {
     }
     const HostoraResult<void> appended = mProxy.appendData(*bytes, *media, offset, options);
     if (appended) {
-      lastAppendSucceeded = true;
+      lastAppendError.reset();
       offset += length;
       goOn = report(request, chunkPercent(request, offset), offset);
       failures = 0;
@@ -96,7 +99,7 @@ HostoraUploadResult HostoraChunkedUpload::run(const Request &request) {
       }
       continue;
     }
-    lastAppendSucceeded = false;
+    lastAppendError = appended.error();
     goOn = report(request, chunkPercent(request, offset), offset);
     const int code = appended.error().code;
     if (!goOn || isStopCode(code)) {
@@ -115,10 +118,15 @@ HostoraUploadResult HostoraChunkedUpload::run(const Request &request) {
   }
 
   if (complete) {
-    mProxy.setDefaultMediaOfMediaSet(*mediaSet, *media, request.dimensions);
-  } else {
-    deleteEvenWhenStopping(mProxy, *mediaSet);
+    // A set without its default medium shows nothing: that is a failed upload, not a link.
+    const HostoraResult<bool> madeDefault =
+        mProxy.setDefaultMediaOfMediaSet(*mediaSet, *media, request.dimensions);
+    if (!madeDefault || !*madeDefault) {
+      complete = false;
+      error = madeDefault ? RESTError{} : madeDefault.error();
+    }
   }
+  if (!complete) deleteEvenWhenStopping(mProxy, *mediaSet);
   report(request, location + request.range.length, total);
   if (!complete) return std::unexpected(error);
   return *mediaSet;

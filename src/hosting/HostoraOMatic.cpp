@@ -1,5 +1,6 @@
 #include "hosting/HostoraOMatic.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 #include <mutex>
 
@@ -48,7 +49,27 @@ QString HostoraOMatic::hostoraProxyUrl() {
   return gServiceHost;
 }
 
-QString HostoraOMatic::contentHost() { return QStringLiteral("content.") + hostoraProxyUrl(); }
+QUrl HostoraOMatic::endpointUrl() const {
+  // The setting may leave out the scheme ("127.0.0.1:8080/api/"): plain HTTP then.
+  QString endpoint = mSettings.endpoint;
+  if (!endpoint.contains(QStringLiteral("://"))) endpoint.prepend(QStringLiteral("http://"));
+  return QUrl(endpoint);
+}
+
+QString HostoraOMatic::serviceHost() const {
+  const QUrl url = endpointUrl();
+  if (url.host().isEmpty()) return hostoraProxyUrl();
+  const QString host =
+      url.host().contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(url.host()) : url.host();
+  return url.port() < 0 ? host : QStringLiteral("%1:%2").arg(host).arg(url.port());
+}
+
+QString HostoraOMatic::contentHost() const {
+  // An IPv4 address is digits and dots; an IPv6 one is the only host with colons.
+  static const QRegularExpression kAddress(QStringLiteral("^[0-9.]+$|:"));
+  const bool isAddress = kAddress.match(endpointUrl().host()).hasMatch();
+  return isAddress ? serviceHost() : QStringLiteral("content.") + serviceHost();
+}
 
 HostoraResult<QString> HostoraOMatic::createFolder(const QString &title, HostoraProxy &proxy) {
   const HostoraResult<QString> group = proxy.createMediaGroupWithTitle(
@@ -196,10 +217,11 @@ QString HostoraOMatic::validateAndCorrectFilename(const QString &title) {
   return clean;
 }
 
-QString HostoraOMatic::removeWWWFromLink(const QString &link) {
-  const QString host = hostoraProxyUrl();
+QString HostoraOMatic::removeWWWFromLink(const QString &link) const {
   QString clean = link;
-  clean.replace(QStringLiteral("www.") + host, host, Qt::CaseSensitive);
+  for (const QString &host : {serviceHost(), hostoraProxyUrl()}) {
+    if (!host.isEmpty()) clean.replace(QStringLiteral("www.") + host, host, Qt::CaseSensitive);
+  }
   return clean;
 }
 

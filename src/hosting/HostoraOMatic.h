@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
@@ -70,8 +71,12 @@ class HostoraOMatic {
   // for it. Set before uploads begin.
   static void setHostoraProxyUrl(const QString &host);
   static QString hostoraProxyUrl();
-  // The host of the service's media files (thumbnails).
-  static QString contentHost();
+  // The host (and port, when it names one) of the service this facade calls, from its endpoint:
+  // the built-in service's host name unless "HostoraAPI" names another service.
+  QString serviceHost() const;
+  // The host of that service's media files (thumbnails): "content." before a host name; a service
+  // at an address serves them itself.
+  QString contentHost() const;
   static RESTCallOptions restOptionsDictionaryWithTimeOut(int seconds) {
     return RESTCallOptions::withTimeOut(seconds);
   }
@@ -126,8 +131,9 @@ class HostoraOMatic {
 
   // Every character but letters (of any script with case), digits and "()-.,$!'_" becomes "_".
   static QString validateAndCorrectFilename(const QString &title);
-  // Every "www.<host>" in `link` becomes "<host>".
-  static QString removeWWWFromLink(const QString &link);
+  // Every "www.<host>" in `link` becomes "<host>", for the service's host and the public host
+  // name.
+  QString removeWWWFromLink(const QString &link) const;
 
  private:
   struct UploadRequest {
@@ -138,6 +144,7 @@ class HostoraOMatic {
     ProgressObserver *observer = nullptr;
     QVariant contextInfo;
   };
+  QUrl endpointUrl() const;
   // The stop token of the upload running on this thread: every proxy made there obeys it.
   static std::stop_token &threadStopToken();
   // HostoraOMaticUpload.cpp: the thread's work.

@@ -197,6 +197,8 @@ void HostoraOMatic::uploadData(const UploadRequest &request, std::stop_token sto
   if (!hasDelegate()) return;
   const auto link = proxy->getURLStringForMediaSet(*mediaSet, groupId);
   if (!link || !*link) {
+    // A set nobody gets the link of would stay online unseen.
+    proxy->deleteMediaSet(*mediaSet, serviceOptions());
     failWithHostoraErrorDictionary(link ? std::nullopt : std::optional<RESTError>(link.error()));
     return;
   }

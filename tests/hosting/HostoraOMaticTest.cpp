@@ -266,6 +266,8 @@ TEST_F(HostoraOMaticTest, UploadFailuresReachTheDelegateAsTableErrors) {
                              : HostoraOMaticError::errorForErrorCode(c.code).localizedDescription)
           << c.name;
     }
+    // A failed upload leaves nothing online.
+    EXPECT_TRUE(fresh.fake.mediaSets().empty()) << c.name;
   }
 }
 
@@ -414,14 +416,44 @@ TEST(HostoraOMaticTextTest, ErrorTableAndLinks) {
   EXPECT_EQ(HostoraOMaticError::tableErrorFor(std::nullopt).code, 0);
   EXPECT_EQ(HostoraOMaticError::errorFromHostoraErrorDictionary({7, {}}).localizedDescription,
             QStringLiteral(""));
+}
 
-  const QString saved = HostoraOMatic::hostoraProxyUrl();
+TEST_F(HostoraOMaticTest, TheBuiltInServicesLinksLoseTheirWww) {
   HostoraOMatic::setHostoraProxyUrl(QStringLiteral("hostora.com"));
-  EXPECT_EQ(HostoraOMatic::removeWWWFromLink(QStringLiteral("http://www.hostora.com/a/www.hostora.com")),
+  const HostoraOMatic builtIn(
+      HostoraServiceSettings::fromUserDefaults(defaults, QStringLiteral("hostora.com")), master);
+  EXPECT_EQ(builtIn.serviceHost(), QStringLiteral("hostora.com"));
+  EXPECT_EQ(builtIn.removeWWWFromLink(QStringLiteral("http://www.hostora.com/a/www.hostora.com")),
             QStringLiteral("http://hostora.com/a/hostora.com"));
-  EXPECT_EQ(HostoraOMatic::removeWWWFromLink(QStringLiteral("http://WWW.hostora.com/x")),
+  EXPECT_EQ(builtIn.removeWWWFromLink(QStringLiteral("http://WWW.hostora.com/x")),
             QStringLiteral("http://WWW.hostora.com/x"));
-  HostoraOMatic::setHostoraProxyUrl(saved);
+  EXPECT_EQ(builtIn.contentHost(), QStringLiteral("content.hostora.com"));
+}
+
+TEST_F(HostoraOMaticTest, LinkAndThumbnailHostsFollowTheConfiguredService) {
+  // The fake answers with links and a thumbnail on its own address, as a service set by
+  // "HostoraAPI" does.
+  const QString host = bed.fake.endpoint().section(QLatin1Char('/'), 0, 0);
+  EXPECT_EQ(facade.serviceHost(), host);
+  bed.fake.injectFault({QStringLiteral("Hostora.MediaSet.GetUrl"), Kind::Replace, 1, 1, 0,
+                        QStringLiteral("<url>http://www.%1/m/abc</url>").arg(host)});
+  bed.fake.injectFault(
+      {QStringLiteral("Hostora.MediaSet.GetInfo"), Kind::Replace, 1, 1, 0,
+       QStringLiteral("<mediaSetInfo><thumbnailID>th1</thumbnailID></mediaSetInfo>")});
+  RecordingDelegate delegate;
+  delegate.wantsThumbnail = true;
+  facade.setDelegate(&delegate);
+  facade.uploadMedia(capture(), bed.fake.authCodeFor(test::kUserName), QStringLiteral("Vesk"),
+                     std::nullopt, nullptr, {});
+  ASSERT_TRUE(delegate.waitForOutcome());
+  ASSERT_TRUE(delegate.succeeded) << (delegate.failed ? qPrintable(delegate.failed->localizedDescription) : "");
+  EXPECT_EQ(delegate.succeeded->value(HostoraOMatic::kUploadInfoURL).toString(),
+            QStringLiteral("http://%1/m/abc").arg(host));
+  EXPECT_TRUE(delegate.succeeded->value(HostoraOMatic::kUploadInfoThumbnailURL)
+                  .toString()
+                  .startsWith(QStringLiteral("http://%1/media/th1_").arg(host)))
+      << qPrintable(delegate.succeeded->value(HostoraOMatic::kUploadInfoThumbnailURL).toString());
+  facade.setDelegate(nullptr);
 }
 
 TEST(HostoraServiceSettingsTest, UserDefaultsOverrideTheBuiltInValues) {

@@ -162,9 +162,28 @@ TEST_F(HostoraUploadTest, ALastChunkThatFailedAfterStoringIsNotComplete) {
   auto proxy = bed.signedInProxy();
   const HostoraUploadResult set = upload(*proxy, path);
   ASSERT_FALSE(set);
-  EXPECT_FALSE(set.error());  // the loop ended at the end of the data, not on an error
+  // Every byte is in, but nobody stopped the upload: it ends with the service's error.
+  ASSERT_TRUE(set.error());
+  EXPECT_EQ(set.error()->code, 99);
   EXPECT_TRUE(bed.fake.mediaSets().empty());
   EXPECT_EQ(bed.fake.unfinishedUploads(), 0);
+}
+
+TEST_F(HostoraUploadTest, ARefusedDefaultMediumFailsTheUploadAndDeletesTheSet) {
+  const QString path = test::writePatternFile(dir, "d.bin", 150000);
+  for (const Kind kind : {Kind::ErrorCode, Kind::FailWithoutErr}) {
+    bed.fake.injectFault({"Hostora.MediaSet.SetDefaultMedia", kind, 1, 1, 55});
+    auto proxy = bed.signedInProxy();
+    const HostoraUploadResult set = upload(*proxy, path);
+    ASSERT_FALSE(set);
+    ASSERT_TRUE(set.error());
+    if (kind == Kind::ErrorCode) {
+      EXPECT_EQ(set.error()->code, 55);
+    }
+    EXPECT_TRUE(bed.fake.mediaSets().empty());
+    EXPECT_EQ(bed.fake.unfinishedUploads(), 0);
+    bed.fake.clearFaults();
+  }
 }
 
 struct StopCase {
@@ -266,7 +285,7 @@ TEST_F(HostoraUploadTest, AByteCountOutsideTheFileIsClampedToIt) {
   EXPECT_EQ(bed.fake.storedBytes(onlyMedium().id), test::fileBytes(path));
 
   // A count past the end is the end: nothing is read beyond the file, and as the last append
-  // failed the upload is not complete.
+  // failed the upload is not complete: it ends with that append's error.
   test::HostoraTestBed fresh;
   fresh.fake.injectFault({"Hostora.Upload.AppendData", Kind::ErrorCode, 2});
   fresh.fake.injectFault({"Hostora.Upload.GetInfo", Kind::Replace, 1, 1, 0,
@@ -274,7 +293,8 @@ TEST_F(HostoraUploadTest, AByteCountOutsideTheFileIsClampedToIt) {
   auto other = fresh.signedInProxy();
   const HostoraUploadResult set = upload(*other, path);
   ASSERT_FALSE(set);
-  EXPECT_FALSE(set.error());
+  ASSERT_TRUE(set.error());
+  EXPECT_EQ(set.error()->code, 99);
   EXPECT_EQ(test::appendSizes(fresh.fake).size(), 2u);
   EXPECT_TRUE(fresh.fake.mediaSets().empty());
 }

@@ -295,13 +295,22 @@ HostoraShareHandler2::uploadCapture(const CaptureInfo::Ptr &capture, const Profi
     return serviceFailure(*mediaSet.error());
   }
   const auto link = mHostoraServer->getURLStringForMediaSet(*mediaSet, mediaGroupId);
+  if (link && *link && !(*link)->isEmpty()) return UploadResult{**link, *mediaSet};
+  // A set whose link the share cannot hand out would stay online unseen, and a retry would upload
+  // a second copy: take it down before the share fails.
+  if (const HostoraResult<void> deleted = mHostoraServer->deleteMediaSet(
+          *mediaSet, RESTCallOptions::withTimeOut(timeoutDeleteSeconds));
+      !deleted) {
+    HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing,
+                    "Hostora: media set without a link not deleted (code %d)",
+                    deleted.error().code);
+  }
   if (!link) return serviceFailure(link.error());
-  if (!*link || (*link)->isEmpty()) return std::nullopt;
-  return UploadResult{**link, *mediaSet};
+  return std::nullopt;
 }
 
 QString HostoraShareHandler2::resultText(const UploadResult &upload, const QString &mediaGroupId) {
-  if (!mHostoraProfile->isEmbed()) return HostoraOMatic::removeWWWFromLink(upload.url);
+  if (!mHostoraProfile->isEmbed()) return facade().removeWWWFromLink(upload.url);
   const auto embed = mHostoraServer->getEmbedCodeStringForMediaSet(
       upload.mediaSetId, mediaGroupId, RESTCallOptions::withTimeOut(timeoutGetInfoSeconds));
   if (embed && *embed && !(*embed)->isEmpty()) return **embed;

@@ -115,7 +115,8 @@ class HostoraShareHandler2 : public ShareHandlerBase, public ProgressObserver {
   std::expected<std::optional<QString>, ShareError> lookupMediaGroupId();
   std::expected<QString, ShareError> createMediaGroup(const CaptureInfo::Ptr &capture,
                                                       const Profile::Ptr &profile);
-  // Nothing when the service gave no link to the new media set.
+  // Nothing when the service gave no link to the new media set; a set without a link is deleted
+  // before the share fails.
   std::expected<std::optional<UploadResult>, ShareError> uploadCapture(
       const CaptureInfo::Ptr &capture, const Profile::Ptr &profile, const QString &mediaGroupId);
   QString resultText(const UploadResult &upload, const QString &mediaGroupId);

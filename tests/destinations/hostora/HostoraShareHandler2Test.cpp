@@ -418,6 +418,52 @@ TEST_F(HostoraShareHandler2Test, EveryErrorRowEndsInItsText) {
   }
 }
 
+TEST_F(HostoraShareHandler2Test, AFailureAfterTheBytesAreInFailsTheShareAndTakesTheSetDown) {
+  // Each fault comes once the whole capture (one chunk) reached the service.
+  const struct {
+    const char *name;
+    FakeFault fault;
+  } rows[] = {
+      {"last chunk stored, answered with an error",
+       {"Hostora.Upload.AppendData", Kind::StoreThenFail, 1, 1, 77}},
+      {"default medium refused", {"Hostora.MediaSet.SetDefaultMedia", Kind::ErrorCode, 1, 1, 77}},
+      {"no link for the new set", {"Hostora.MediaSet.GetUrl", Kind::ErrorCode, 1, 1, 77}},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    QGuiApplication::clipboard()->clear();
+    auto capture = t.pngCapture(QStringLiteral("small.png"), QSize(16, 16));
+    t.bed.fake.injectFault(row.fault);
+    const Outcome outcome = share(capture, signedInProfile());
+    t.bed.fake.clearFaults();
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_EQ(outcome.outcomes, 1);
+    // Nobody cancelled: the service's error is what the user reads.
+    EXPECT_NE(outcome.shareError.kind, ShareError::Kind::UploadCancelled);
+    EXPECT_EQ(outcome.error.value("errorMessage").toString(),
+              "An error occurred while sharing.  Your capture was not shared but is in your "
+              "History.");
+    EXPECT_TRUE(capture->url().isEmpty());
+    EXPECT_TRUE(capture->profileSpecificInfo().isEmpty());
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+    // Nothing stays online that a retry would upload a second time.
+    EXPECT_TRUE(t.bed.fake.mediaSets().empty());
+    EXPECT_EQ(t.bed.fake.unfinishedUploads(), 0);
+  }
+}
+
+TEST_F(HostoraShareHandler2Test, TheLinkLosesTheWwwOfTheConfiguredService) {
+  // The service at 127.0.0.1:port hands out links on its own address.
+  const QString host = t.bed.fake.endpoint().section(QLatin1Char('/'), 0, 0);
+  t.bed.fake.injectFault({"Hostora.MediaSet.GetUrl", Kind::Replace, 1, 1, 0,
+                          QStringLiteral("<url>http://www.%1/m/abc</url>").arg(host)});
+  auto capture = t.pngCapture();
+  const Outcome outcome = share(capture, signedInProfile());
+  ASSERT_TRUE(outcome.succeeded) << qPrintable(outcome.error.value("errorMessage").toString());
+  EXPECT_EQ(capture->url(), QStringLiteral("http://%1/m/abc").arg(host));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), capture->url());
+}
+
 TEST_F(HostoraShareHandler2Test, AnUnreachableServiceAndAFailingKeyringHaveTheirOwnMessages) {
   auto profile = test::HostoraDestinationTestBed::profile(test::HostoraDestinationTestBed::uniqueEmail("alive"));
   t.savePassword(profile->userEmailAddress(), kPassword);
