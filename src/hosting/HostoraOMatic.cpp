@@ -1,6 +1,8 @@
 #include "hosting/HostoraOMatic.h"
 
 #include <QRegularExpression>
+#include <utility>
+
 #include <QUrl>
 #include <mutex>
 
@@ -107,6 +109,11 @@ std::stop_token &HostoraOMatic::threadStopToken() {
   thread_local std::stop_token token;
   return token;
 }
+
+HostoraOMatic::ThreadStopScope::ThreadStopScope(std::stop_token stop)
+    : mPrevious(std::exchange(threadStopToken(), std::move(stop))) {}
+
+HostoraOMatic::ThreadStopScope::~ThreadStopScope() { threadStopToken() = std::move(mPrevious); }
 
 void HostoraOMatic::setDelegate(HostoraOMaticDelegate *delegate) { mGate->setDelegate(delegate); }
 

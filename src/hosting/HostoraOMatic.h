@@ -129,6 +129,19 @@ class HostoraOMatic {
   // Stops every running upload and waits for them; no delegate or observer call of theirs follows.
   void cancelUploads();
 
+  // While it lives, every proxy made on the constructing thread (by any facade) obeys `stop`, as
+  // the facade's own upload threads do: for a caller's worker whose cancel must end a running call.
+  class ThreadStopScope {
+   public:
+    explicit ThreadStopScope(std::stop_token stop);
+    ~ThreadStopScope();
+    ThreadStopScope(const ThreadStopScope &) = delete;
+    ThreadStopScope &operator=(const ThreadStopScope &) = delete;
+
+   private:
+    std::stop_token mPrevious;
+  };
+
   // Every character but letters (of any script with case), digits and "()-.,$!'_" becomes "_".
   static QString validateAndCorrectFilename(const QString &title);
   // Every "www.<host>" in `link` becomes "<host>", for the service's host and the public host

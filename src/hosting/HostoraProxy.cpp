@@ -237,7 +237,7 @@ HostoraResult<QVariantList> HostoraProxy::getCountryList(const RESTCallOptions &
 }
 
 bool HostoraProxy::isAlive() {
-  const Reply reply = call(QStringLiteral("Hostora.Info.Alive"), {}, RESTCallOptions{2, 1});
+  const Reply reply = call(QStringLiteral("Hostora.Info.Alive"), {}, RESTCallOptions{2, 1, std::nullopt});
   return reply && (*reply)->stringForTag(QStringLiteral("aliveResponse")) == QLatin1String("alive");
 }
 

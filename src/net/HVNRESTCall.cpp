@@ -41,6 +41,7 @@ HVNRESTCall::HVNRESTCall(const QString &method, HVNRESTServer &server,
   for (const auto &[name, value] : server.commonParameters()) mParameters.set(name, value);
   mMaxNumberOfAttempts = options.maxNumberOfAttempts.value_or(server.maxNumberOfAttempts());
   mTimeOutSeconds = options.timeOutSeconds.value_or(server.timeOut());
+  mTimeLimitSeconds = options.timeLimitSeconds.value_or(server.timeLimit());
 }
 
 bool HVNRESTCall::addParameter(const QString &name, const QVariant &value) {
@@ -125,6 +126,8 @@ std::unique_ptr<HVNRESTResponse> HVNRESTCall::performAndReturnResponse() {
   request.caCertificatesFile = mServer.caCertificatesFile();
   request.httpProxy = mServer.httpProxy();
   request.stop = mServer.stopToken();
+  request.deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(std::max(1, mTimeLimitSeconds));
 
   HVNRESTTransport::Result result;
   bool failed = false;
@@ -176,14 +179,22 @@ std::unique_ptr<HVNRESTResponse> HVNRESTCall::performAndReturnResponse() {
                       qPrintable(mMethod));
       break;
     }
-    if (attempt >= mMaxNumberOfAttempts || request.stop.stop_requested()) break;
+    // A reply too large for a document would be as large again.
+    if (result.outcome == Outcome::TooLarge) break;
+    if (attempt >= mMaxNumberOfAttempts || request.stop.stop_requested() ||
+        std::chrono::steady_clock::now() >= *request.deadline) {
+      break;
+    }
     HVLogWithPrefix(LogCategory::Verbose, "HVNRESTCall: Attempting call again.");
     std::this_thread::sleep_for(std::chrono::milliseconds(100 * attempt));
   }
 
   std::unique_ptr<HVNRESTResponse> response = mResponseFactory();
   response->setHTTPInfo(result.httpStatus, result.contentType);
-  if (failed && sslFailed) {
+  if (failed && result.outcome == Outcome::TooLarge) {
+    const RESTError error = RESTError::replyTooLarge();
+    response->initWithErrorMessage(error.msg, error.code);
+  } else if (failed && sslFailed) {
     const RESTError error = RESTError::sslFailed();
     response->initWithErrorMessage(error.msg, error.code);
   } else if (failed) {

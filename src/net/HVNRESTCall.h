@@ -16,8 +16,8 @@ namespace vesk {
 class HVNRESTCallProgressObserver;
 
 // One request to a REST server, performed once on the calling thread with the server's retries,
-// read time-out, proxy and TLS settings. The parameters start with `method` and the server's
-// common parameters; a signed server adds its signature just before the request is built.
+// read time-out, time limit, proxy and TLS settings. The parameters start with `method` and the
+// server's common parameters; a signed server adds its signature just before the request is built.
 class HVNRESTCall {
  public:
   HVNRESTCall(const QString &method, HVNRESTServer &server, const RESTCallOptions &options = {});
@@ -44,6 +44,7 @@ class HVNRESTCall {
   const RESTParameters &dataParameters() const { return mDataParameters; }
   int maxNumberOfAttempts() const { return mMaxNumberOfAttempts; }
   int timeOut() const { return mTimeOutSeconds; }
+  int timeLimit() const { return mTimeLimitSeconds; }
   bool usesSSL() const { return mUsingSSL || mServer.requiresTLS(); }
 
   // "http[s]://" + the server's host and path + generateURLParameters().
@@ -71,6 +72,7 @@ class HVNRESTCall {
   QVariant mProgressId;
   int mMaxNumberOfAttempts = HVNRESTServer::kDefaultMaxNumberOfAttempts;
   int mTimeOutSeconds = HVNRESTServer::kDefaultTimeOutSeconds;
+  int mTimeLimitSeconds = HVNRESTServer::kDefaultTimeLimitSeconds;
   HVNRESTResponseFactory mResponseFactory = &makeResponse<HVNRESTResponse>;
   bool mUsingSSL = false;
 };

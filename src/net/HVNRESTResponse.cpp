@@ -10,36 +10,19 @@ namespace {
 
 const QString kErrTag = QStringLiteral("err");
 
-// Some service front ends declare a five-character encoding they do not use
-// (`<?xml version="1.0" encoding="UTF-6" ...`) while sending UTF-8. The repair turns the name's last
-// character into '8'; it touches only a reply that starts with exactly such a declaration, whose
-// name is followed by the closing quote and a blank, so any other reply is parsed as it came.
-void repairDeclaredEncoding(QByteArray &reply) {
-  static const QByteArray kDeclaration = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"");
-  constexpr qsizetype kNameEnd = 34;  // offsets counted from 0
-  if (reply.size() <= 36 || !reply.startsWith(kDeclaration)) return;
-  for (qsizetype i = kDeclaration.size(); i <= kNameEnd; ++i) {
-    const char c = reply.at(i);
-    const bool nameCharacter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                               (c >= '0' && c <= '9') || c == '-' || c == '_';
-    if (!nameCharacter) return;
-  }
-  const char after = reply.at(36);
-  if (reply.at(35) != '"' || !(after == ' ' || after == '\t' || after == '\r' || after == '\n')) {
-    return;
-  }
-  reply[kNameEnd] = '8';
-}
-
 }  // namespace
 
 void HVNRESTResponse::initWithData(const QByteArray &data) {
   HVLogWithPrefix(LogCategory::RESTCall, "REST RESPONSE: %s",
                   qPrintable(RESTLogText::replyForLog(data)));
-  QByteArray reply = data;
-  repairDeclaredEncoding(reply);
-  const std::optional<HVNRESTXML::Document> document = HVNRESTXML::parse(reply);
-  if (document && document->rootName == QLatin1String("rsp") && !document->rootAttributes.isEmpty()) {
+  if (data.size() > HVNRESTXML::kMaxDocumentBytes) {
+    const RESTError error = RESTError::replyTooLarge();
+    initWithErrorMessage(error.msg, error.code);
+    return;
+  }
+  const std::optional<HVNRESTXML::Document> document = HVNRESTXML::parse(data);
+  if (document && document->rootName == QLatin1String("rsp") &&
+      !document->rootAttributes.isEmpty()) {
     initWithDictionary(document->children);
     // A reply that says it failed but names no error is still a failure.
     if (mErrorCode == 0) {

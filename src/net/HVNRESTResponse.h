@@ -22,7 +22,8 @@ class HVNRESTResponse {
   virtual ~HVNRESTResponse() = default;
 
   // Parses the reply bytes: a document whose root is `rsp` with at least one attribute gives its
-  // children as results (and the error of its `err` child); anything else is a server error.
+  // children as results (and the error of its `err` child); anything else is a server error,
+  // replyTooLarge() for bytes past HVNRESTXML::kMaxDocumentBytes.
   virtual void initWithData(const QByteArray &data);
   // Keeps the dictionary as results and takes the error from its "err" entry.
   void initWithDictionary(const QVariantMap &dictionary);

@@ -45,6 +45,8 @@ class HVNRESTServer {
  public:
   static constexpr int kDefaultMaxNumberOfAttempts = 4;
   static constexpr int kDefaultTimeOutSeconds = 10;
+  // A reply chunk or document takes seconds; ten minutes leave room for a very slow link.
+  static constexpr int kDefaultTimeLimitSeconds = 600;
 
   // `url`: host (and port) followed by the path, without query. A leading "https://" makes every
   // call of the server use TLS; a leading "http://" or none lets each call choose.
@@ -67,6 +69,9 @@ class HVNRESTServer {
   // Read time-out of each attempt: seconds without any progress of the transfer.
   int timeOut() const { return mTimeOutSeconds; }
   void setTimeOut(int seconds) { mTimeOutSeconds = seconds; }
+  // Seconds a whole call may take however steadily its reply comes; it then fails as timed out.
+  int timeLimit() const { return mTimeLimitSeconds; }
+  void setTimeLimit(int seconds) { mTimeLimitSeconds = seconds; }
 
   // Certificates are always verified, with the host name. A PEM file of the authorities to trust
   // instead of the system's (a private deployment of a service); empty: the system's.
@@ -142,6 +147,7 @@ class HVNRESTServer {
   QString mErrorString;
   int mMaxNumberOfAttempts = kDefaultMaxNumberOfAttempts;
   int mTimeOutSeconds = kDefaultTimeOutSeconds;
+  int mTimeLimitSeconds = kDefaultTimeLimitSeconds;
   QString mCACertificatesFile;
   std::optional<QString> mHTTPProxy;
   HVNRESTProxyCredentialDelegate *mDelegate = nullptr;

@@ -30,16 +30,26 @@ constexpr long kUploadBufferBytes = 512 * 1024;
 struct EasyCleanup {
   void operator()(CURL *handle) const { curl_easy_cleanup(handle); }
 };
+struct MultiCleanup {
+  void operator()(CURLM *multi) const { curl_multi_cleanup(multi); }
+};
 struct SlistFree {
   void operator()(curl_slist *list) const { curl_slist_free_all(list); }
 };
 
-// One handle per thread: libcurl keeps the thread's open connections in it between calls.
-CURL *threadHandle() {
+// One transfer handle per thread, driven through a multi handle of the same thread: libcurl keeps
+// the thread's open connections there between calls, and a stop request from another thread can
+// wake its wait at once.
+struct ThreadHandles {
+  std::unique_ptr<CURLM, MultiCleanup> multi{curl_multi_init()};
+  std::unique_ptr<CURL, EasyCleanup> easy{curl_easy_init()};  // destroyed before the multi
+};
+
+ThreadHandles &threadHandles() {
   static std::once_flag initialised;
   std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  thread_local std::unique_ptr<CURL, EasyCleanup> handle(curl_easy_init());
-  return handle.get();
+  thread_local ThreadHandles handles;
+  return handles;
 }
 
 struct Transfer {
@@ -124,9 +134,10 @@ bool connectionMoved(Transfer &transfer) {
   return moved;
 }
 
-// The read time-out is a time without progress in either direction, never a cap on the whole
-// exchange: a large body that keeps moving is never cut off, even while the last of it waits in
-// the socket's send buffer for the peer to take it.
+// The read time-out is a time without progress in either direction: a large body that keeps moving
+// is not cut off by it, even while the last of it waits in the socket's send buffer for the peer to
+// take it. The whole exchange is bounded by the request's deadline instead, so a peer that trickles
+// a byte now and then cannot hold the thread for ever.
 int onProgress(void *user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
   auto *transfer = static_cast<Transfer *>(user);
   if (transfer->request.stop.stop_requested()) {
@@ -134,6 +145,10 @@ int onProgress(void *user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_o
     return 1;
   }
   const Clock::time_point now = Clock::now();
+  if (transfer->request.deadline && now >= *transfer->request.deadline) {
+    transfer->timedOut = true;
+    return 1;
+  }
   const bool counted = downloaded != transfer->lastDown || uploaded != transfer->lastUp;
   const bool moved = connectionMoved(*transfer) || counted;
   if (moved) {
@@ -224,16 +239,50 @@ void configure(CURL *handle, const Request &request, Transfer &transfer,
   curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
 }
 
+// Runs the transfer to its end. The wait for the socket is woken by a stop request, and the
+// progress callback (which answers it) runs at least every kWaitSlice, so a cancel ends even a
+// stalled exchange at once.
+CURLcode run(CURLM *multi, CURL *handle, const std::stop_token &stop) {
+  constexpr int kWaitSliceMs = 100;
+  if (curl_multi_add_handle(multi, handle) != CURLM_OK) return CURLE_FAILED_INIT;
+  const std::stop_callback wake(stop, [multi] { curl_multi_wakeup(multi); });
+  CURLcode code = CURLE_OK;
+  int running = 1;
+  while (running > 0) {
+    if (curl_multi_perform(multi, &running) != CURLM_OK) {
+      code = CURLE_FAILED_INIT;
+      break;
+    }
+    if (running > 0 && curl_multi_poll(multi, nullptr, 0, kWaitSliceMs, nullptr) != CURLM_OK) {
+      code = CURLE_FAILED_INIT;
+      break;
+    }
+  }
+  int queued = 0;
+  while (const CURLMsg *message = curl_multi_info_read(multi, &queued)) {
+    if (message->msg == CURLMSG_DONE && message->easy_handle == handle) {
+      code = message->data.result;
+    }
+  }
+  curl_multi_remove_handle(multi, handle);
+  return code;
+}
+
 }  // namespace
 
 Result perform(const Request &request) {
   Result result;
-  CURL *handle = threadHandle();
+  ThreadHandles &handles = threadHandles();
+  CURL *handle = handles.easy.get();
   if (request.stop.stop_requested()) {
     result.outcome = Outcome::Cancelled;
     return result;
   }
-  if (handle == nullptr || (request.post && request.body == nullptr)) {
+  if (request.deadline && Clock::now() >= *request.deadline) {
+    result.outcome = Outcome::TimedOut;
+    return result;
+  }
+  if (handle == nullptr || handles.multi == nullptr || (request.post && request.body == nullptr)) {
     result.failure = QStringLiteral("no HTTP handle");
     return result;
   }
@@ -244,7 +293,7 @@ Result perform(const Request &request) {
   char errorText[CURL_ERROR_SIZE] = {};
   curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
 
-  const CURLcode code = curl_easy_perform(handle);
+  const CURLcode code = run(handles.multi.get(), handle, request.stop);
 
   long status = 0;
   long connectStatus = 0;

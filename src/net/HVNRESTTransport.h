@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
+#include <chrono>
 #include <optional>
 #include <stop_token>
 
@@ -22,6 +23,8 @@ struct Request {
   bool post = false;
   const MultipartBody *body = nullptr;  // POST only
   int timeOutSeconds = HVNRESTServer::kDefaultTimeOutSeconds;
+  // The exchange ends as TimedOut at this moment, however steadily the reply is still coming.
+  std::optional<std::chrono::steady_clock::time_point> deadline;
   HVNRESTCallProgressObserver *observer = nullptr;  // polled while a body is sent
   QVariant progressId;
   QString caCertificatesFile;
@@ -31,12 +34,12 @@ struct Request {
 };
 
 enum class Outcome {
-  Completed,   // a whole reply arrived (any HTTP status)
-  Failed,      // no connection, a broken one, or a malformed reply
-  SSLFailed,   // the peer's certificate or host name did not verify
-  TimedOut,    // no progress for the time-out
-  Cancelled,   // the observer or the stop token asked to stop
-  TooLarge,    // the reply passed the size a REST reply may have
+  Completed,  // a whole reply arrived (any HTTP status)
+  Failed,     // no connection, a broken one, or a malformed reply
+  SSLFailed,  // the peer's certificate or host name did not verify
+  TimedOut,   // no progress for the time-out, or the deadline passed
+  Cancelled,  // the observer or the stop token asked to stop
+  TooLarge,   // the reply passed the size a REST reply may have
 };
 
 struct Result {

@@ -3,8 +3,8 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <QHash>
 #include <QVariantList>
-#include <climits>
 #include <memory>
 #include <mutex>
 
@@ -41,21 +41,10 @@ QVariant valueOf(const xmlNode *element) {
   return dictionaryOf(element);
 }
 
-void store(QVariantMap &dictionary, const QString &name, const QVariant &value) {
-  auto existing = dictionary.find(name);
-  if (existing == dictionary.end()) {
-    dictionary.insert(name, value);
-  } else if (existing->typeId() == QMetaType::QVariantList) {
-    QVariantList list = existing->toList();
-    list.append(value);
-    *existing = list;
-  } else {
-    *existing = QVariantList{*existing, value};
-  }
-}
-
 QVariantMap dictionaryOf(const xmlNode *element) {
-  QVariantMap dictionary;
+  // Values are gathered per name first, so a repeated name grows one list in place: storing into
+  // the map at each repeat would copy the whole list every time.
+  QHash<QString, QVariantList> values;
   for (const xmlNode *child = element->children; child; child = child->next) {
     if (child->type != XML_ELEMENT_NODE) continue;
     const QString name = text(child->name);
@@ -69,7 +58,12 @@ QVariantMap dictionaryOf(const xmlNode *element) {
       }
       value = withAttributes;
     }
-    store(dictionary, name, value);
+    values[name].append(std::move(value));
+  }
+  QVariantMap dictionary;
+  for (auto entry = values.cbegin(); entry != values.cend(); ++entry) {
+    dictionary.insert(entry.key(),
+                      entry->size() == 1 ? entry->first() : QVariant::fromValue(*entry));
   }
   return dictionary;
 }
@@ -77,12 +71,15 @@ QVariantMap dictionaryOf(const xmlNode *element) {
 std::unique_ptr<xmlDoc, DocumentFree> readDocument(const QByteArray &bytes) {
   static std::once_flag initialised;
   std::call_once(initialised, [] { xmlInitParser(); });
-  if (bytes.isEmpty() || bytes.size() > INT_MAX) return nullptr;
-  // Repair what can be repaired; no network, no DTD loading, no entity substitution.
+  if (bytes.isEmpty() || bytes.size() > kMaxDocumentBytes) return nullptr;
+  // Repair what can be repaired; no network, no DTD loading, no entity substitution. Services
+  // send UTF-8 even where the declaration names another encoding (some front ends write
+  // "utf-16" or a made-up name), and decoding by such a name garbles the text and drops its
+  // '&', '<' and '>', so the declaration is ignored.
   constexpr int options = XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR |
-                          XML_PARSE_NOWARNING | XML_PARSE_NOCDATA;
+                          XML_PARSE_NOWARNING | XML_PARSE_NOCDATA | XML_PARSE_IGNORE_ENC;
   return std::unique_ptr<xmlDoc, DocumentFree>(
-      xmlReadMemory(bytes.constData(), static_cast<int>(bytes.size()), nullptr, nullptr, options));
+      xmlReadMemory(bytes.constData(), static_cast<int>(bytes.size()), nullptr, "UTF-8", options));
 }
 
 }  // namespace

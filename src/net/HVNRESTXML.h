@@ -21,8 +21,13 @@ struct Document {
   QVariantMap children;
 };
 
-// Parses a reply leniently (broken markup is repaired as far as it can be). Never reaches the
-// network and never expands entities. Nothing when no root element can be made out.
+// A reply document is a few kilobytes; past this size it is not parsed at all.
+constexpr qsizetype kMaxDocumentBytes = 16 * 1024 * 1024;
+
+// Parses a reply leniently (broken markup is repaired as far as it can be) as UTF-8, whatever
+// encoding it declares, in time linear in its size. Never reaches the network and never expands
+// entities. Nothing when no root element can be made out or the reply is larger than
+// kMaxDocumentBytes.
 std::optional<Document> parse(const QByteArray &bytes);
 
 // The dictionary of the children of `xmlElementText`'s root element: for every child element in

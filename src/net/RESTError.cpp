@@ -23,6 +23,10 @@ RESTError RESTError::sslFailed() {
   return {kSSLFailed, QStringLiteral("HTTP Request failed SSL error")};
 }
 
+RESTError RESTError::replyTooLarge() {
+  return {kServerError, QStringLiteral("REST Server reply too large")};
+}
+
 QVariantMap RESTError::dictionary() const {
   QVariantMap dictionary{{kCodeKey, code}};
   if (!msg.isNull()) dictionary.insert(kMessageKey, msg);

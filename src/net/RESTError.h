@@ -30,6 +30,8 @@ struct RESTError {
   static RESTError serverNotResponding();
   static RESTError proxyAuthenticationRequired();
   static RESTError sslFailed();
+  // A reply larger than a reply document may be (kServerError).
+  static RESTError replyTooLarge();
 
   // {"code": code, "msg": msg}; "msg" left out when null.
   QVariantMap dictionary() const;

@@ -56,8 +56,10 @@ class RESTParameters {
 struct RESTCallOptions {
   std::optional<int> timeOutSeconds;
   std::optional<int> maxNumberOfAttempts;
+  // Seconds the whole call (every attempt and the pauses between them) may take.
+  std::optional<int> timeLimitSeconds;
 
-  static RESTCallOptions withTimeOut(int seconds) { return {seconds, std::nullopt}; }
+  static RESTCallOptions withTimeOut(int seconds) { return {seconds, std::nullopt, std::nullopt}; }
 };
 
 }  // namespace vesk

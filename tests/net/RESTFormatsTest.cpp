@@ -207,25 +207,56 @@ INSTANTIATE_TEST_SUITE_P(
                   QStringLiteral("odd")}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST(HVNRESTResponseTest, RepairsOnlyTheDeclarationItIsMeantFor) {
-  // A five-character encoding name followed by the quote and a blank: its last character becomes
-  // '8' and the UTF-8 text reads right.
-  HVNRESTResponse declared;
-  declared.initWithData("<?xml version=\"1.0\" encoding=\"UTF-6\" ?><rsp stat=\"ok\"><t>\xC3\xA9</t></rsp>");
-  EXPECT_EQ(declared.errorCode(), 0);
-  EXPECT_EQ(declared.stringForTag("t"), QStringLiteral("é"));
+TEST(HVNRESTResponseTest, ReadsEveryReplyAsUtf8WhateverItDeclares) {
+  // Front ends declare "utf-16" or a made-up name over UTF-8 bytes; decoding by the declared name
+  // used to drop every '&', '<' and '>' from the texts.
+  const QByteArray body =
+      "<rsp stat=\"ok\"><url>http://h.test/m/1?s=1&amp;t=2</url>"
+      "<country>Bosnia &amp; Herzegovina</country><embed>&lt;a href=\"x\"&gt;\xC3\xA9&lt;/a&gt;</embed>"
+      "<mediaSetId>1234567890123456789</mediaSetId></rsp>";
+  for (const QByteArray declaration :
+       {QByteArray("<?xml version=\"1.0\" encoding=\"utf-16\" ?>"),
+        QByteArray("<?xml version=\"1.0\" encoding=\"UTF-16\"?>"),
+        QByteArray("<?xml version=\"1.0\" encoding=\"UTF-6\" ?>"),
+        QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>"),
+        QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"), QByteArray()}) {
+    HVNRESTResponse response;
+    response.initWithData(declaration + body);
+    EXPECT_EQ(response.errorCode(), 0) << declaration.constData();
+    EXPECT_EQ(response.stringForTag("url"), QStringLiteral("http://h.test/m/1?s=1&t=2"))
+        << declaration.constData();
+    EXPECT_EQ(response.stringForTag("country"), QStringLiteral("Bosnia & Herzegovina"))
+        << declaration.constData();
+    EXPECT_EQ(response.stringForTag("embed"), QStringLiteral("<a href=\"x\">\u00e9</a>"))
+        << declaration.constData();
+    EXPECT_EQ(response.stringForTag("mediaSetId"), QStringLiteral("1234567890123456789"));
+  }
+}
 
-  // No declaration: bytes 34 to 36 are data and stay untouched.
-  const QByteArray plain = "<rsp stat=\"ok\"><mediaSetId>1234567890123456789</mediaSetId></rsp>";
-  ASSERT_GT(plain.size(), 36);
-  HVNRESTResponse undeclared;
-  undeclared.initWithData(plain);
-  EXPECT_EQ(undeclared.stringForTag("mediaSetId"), QStringLiteral("1234567890123456789"));
+TEST(HVNRESTResponseTest, ManyRepeatedElementsAreReadAndAnOversizedReplyIsRefused) {
+  // 80,000 repeats (about 1.3 MB): once a copy of the list per repeat, minutes of work.
+  constexpr int kRepeats = 80'000;
+  QByteArray reply = "<rsp stat=\"ok\"><list>";
+  for (int i = 0; i < kRepeats; ++i) reply += "<item>" + QByteArray::number(i) + "</item>";
+  reply += "</list></rsp>";
+  HVNRESTResponse response;
+  response.initWithData(reply);
+  ASSERT_EQ(response.errorCode(), 0);
+  const std::optional<QVariantList> items = response.listForTag("list");
+  ASSERT_TRUE(items);
+  ASSERT_EQ(items->size(), kRepeats);
+  EXPECT_EQ(items->first().toString(), QStringLiteral("0"));
+  EXPECT_EQ(items->at(4711).toString(), QStringLiteral("4711"));
+  EXPECT_EQ(items->last().toString(), QString::number(kRepeats - 1));
 
-  // A declaration closed right after the name keeps its '?>'.
-  HVNRESTResponse tight;
-  tight.initWithData("<?xml version=\"1.0\" encoding=\"UTF-8\"?><rsp stat=\"ok\"><t>x</t></rsp>");
-  EXPECT_EQ(tight.stringForTag("t"), QStringLiteral("x"));
+  QByteArray huge = "<rsp stat=\"ok\"><v>";
+  huge += QByteArray(HVNRESTXML::kMaxDocumentBytes, 'x');
+  huge += "</v></rsp>";
+  HVNRESTResponse tooLarge;
+  tooLarge.initWithData(huge);
+  EXPECT_EQ(tooLarge.restError(), RESTError::replyTooLarge());
+  EXPECT_EQ(tooLarge.errorString(), QStringLiteral("REST Server reply too large"));
+  EXPECT_FALSE(HVNRESTXML::parse(huge));
 }
 
 TEST(HVNRESTResponseTest, ReadsTagsListsAndNulls) {

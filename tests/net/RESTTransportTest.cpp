@@ -6,6 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <stop_token>
+#include <thread>
 
 #include "net/HVNRESTCall.h"
 #include "net/HVNRESTCallProgressObserver.h"
@@ -172,6 +174,55 @@ TEST(RESTTimeOutTest, ALargeBodyThatKeepsMovingOutlastsTheTimeOut) {
   EXPECT_GT(std::chrono::steady_clock::now() - start, 1500ms);
   ASSERT_EQ(response->errorCode(), 0) << qPrintable(response->errorString());
   EXPECT_GT(response->stringForTag("size").toLongLong(), data.size());
+}
+
+TEST(RESTTimeOutTest, AReplyTricklingWithinTheReadTimeOutEndsAtTheTimeLimit) {
+  // Two bytes a second: never silent long enough for the read time-out, never finished.
+  ScriptedPeer peer([](const HttpRequest &, int) {
+    HttpResponse response = reply(okDocument("<v>" + QByteArray(400, 'v') + "</v>"));
+    response.trickleBytes = 2;
+    response.trickleIntervalMs = 1000;
+    return response;
+  });
+  HVNRESTServer server(peer.url());
+  server.setTimeOut(5);
+  server.setTimeLimit(2);
+  const auto response = server.performGetCall(QStringLiteral("M"), {});
+  EXPECT_EQ(response->errorCode(), 30001);
+  // The limit covers the whole call: no second attempt starts after it.
+  EXPECT_EQ(peer.requests, 1);
+
+  // A call's own limit replaces the server's.
+  server.setTimeLimit(HVNRESTServer::kDefaultTimeLimitSeconds);
+  RESTCallOptions options;
+  options.timeLimitSeconds = 1;
+  options.maxNumberOfAttempts = 1;
+  EXPECT_EQ(server.performGetCall(QStringLiteral("M"), {}, options)->errorCode(), 30001);
+}
+
+TEST(RESTCancelTest, AStopRequestEndsAStalledReplyAtOnce) {
+  ScriptedPeer peer([](const HttpRequest &, int) {
+    HttpResponse response = reply(okDocument());
+    response.delayMs = 60'000;
+    return response;
+  });
+  std::stop_source stop;
+  HVNRESTServer server(peer.url());
+  server.setTimeOut(120);
+  server.setStopToken(stop.get_token());
+  std::atomic<std::chrono::steady_clock::time_point> stoppedAt{};
+  std::jthread canceller([&] {
+    while (peer.requests == 0) std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(300ms);  // the request is waiting on the silent peer
+    stoppedAt = std::chrono::steady_clock::now();
+    stop.request_stop();
+  });
+  const auto response = server.performGetCall(QStringLiteral("M"), {});
+  const auto ended = std::chrono::steady_clock::now();
+  canceller.join();
+  EXPECT_EQ(response->errorCode(), 30001);
+  EXPECT_LT(ended - stoppedAt.load(), 1s);
+  EXPECT_EQ(peer.requests, 1);  // and no further attempt
 }
 
 class CountingObserver : public HVNRESTCallProgressObserver {

@@ -49,12 +49,23 @@ void HostoraShareHandler2::setSignInPrompt(SignInPrompt prompt) {
 
 void HostoraShareHandler2::cancelShare() {
   ShareHandlerBase::cancelShare();
+  {
+    std::lock_guard lock(mCancelMutex);
+    mCancel.request_stop();
+  }
   std::shared_ptr<HostoraLoginHandler> login;
   {
     std::lock_guard lock(mPromptMutex);
     login = mActiveLogin;
   }
   if (login) login->abort();
+}
+
+std::stop_token HostoraShareHandler2::beginCancellableShare() {
+  std::lock_guard lock(mCancelMutex);
+  mCancel = std::stop_source();
+  if (shareShouldCancel()) mCancel.request_stop();
+  return mCancel.get_token();
 }
 
 HostoraOMatic &HostoraShareHandler2::facade() {
@@ -194,8 +205,19 @@ void HostoraShareHandler2::share(const CaptureInfo::Ptr &capture, const Profile:
     return;
   }
   mFacade.reset();
-  if (const std::expected<void, ShareError> shared = shareSignedIn(capture, profile); !shared)
-    shareFailed(capture, profile, shared.error());
+  // Every proxy of this share obeys its cancel, so a cancel also ends a call stuck on a stalled
+  // service; later operations (deletes on their own thread) get proxies of their own.
+  const std::stop_token stop = beginCancellableShare();
+  const HostoraOMatic::ThreadStopScope stopScope(stop);
+  if (mHostoraServer) mHostoraServer->setStopToken(stop);
+  const std::expected<void, ShareError> shared = shareSignedIn(capture, profile);
+  if (mHostoraServer) mHostoraServer->setStopToken({});
+  if (!shared) {
+    // A call the cancel cut short fails as a transport error: the user sees their own cancel.
+    shareFailed(
+        capture, profile,
+        shareShouldCancel() ? ShareFailureMessageFactory::uploadCanceledMessage() : shared.error());
+  }
 }
 
 std::expected<void, ShareError> HostoraShareHandler2::shareSignedIn(const CaptureInfo::Ptr &capture,

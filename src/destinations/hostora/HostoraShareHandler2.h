@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 
 #include "destinations/hostora/HostoraProfile.h"
 #include "sharing/ProgressObserver.h"
@@ -57,7 +58,7 @@ class HostoraShareHandler2 : public ShareHandlerBase, public ProgressObserver {
   // Replaces the account window as the way the user signs in (tests script it).
   void setSignInPrompt(SignInPrompt prompt);
 
-  // Also ends an account window the share is waiting for.
+  // Also ends an account window the share is waiting for and the service call in progress.
   void cancelShare() override;
 
   // Upload progress, on the share thread: forwarded as the share's progress; false once the share
@@ -123,6 +124,9 @@ class HostoraShareHandler2 : public ShareHandlerBase, public ProgressObserver {
   void storePlayerData(const CaptureInfo &capture, const QString &mediaSetId);
   void storeCommentSettings(const QString &mediaSetId);
   HostoraOMatic &facade();
+  // A fresh stop token for the share starting on this thread, already stopped when the share was
+  // cancelled before it began.
+  std::stop_token beginCancellableShare();
 
   std::unique_ptr<HostoraOMatic> mFacade;
   std::unique_ptr<HostoraProxy> mHostoraServer;
@@ -130,6 +134,9 @@ class HostoraShareHandler2 : public ShareHandlerBase, public ProgressObserver {
   int timeoutGetInfoSeconds = 60;
   int timeoutUploadSeconds = 60;
   int timeoutDeleteSeconds = 60;
+
+  std::mutex mCancelMutex;   // guards the one below
+  std::stop_source mCancel;  // the running share's: cancelShare() requests it
 
   std::mutex mPromptMutex;  // guards the two below
   SignInPrompt mSignInPrompt;

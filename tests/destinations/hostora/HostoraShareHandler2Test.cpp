@@ -6,6 +6,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QFile>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "core/DefaultsKeys.h"
 #include "core/NotificationNames.h"
@@ -490,6 +493,35 @@ TEST_F(HostoraShareHandler2Test, ACancelStopsTheUploadAndLeavesNothingBehind) {
   EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::UploadCancelled);
   EXPECT_EQ(t.bed.fake.unfinishedUploads(), 0);
   EXPECT_TRUE(t.bed.fake.media().empty());
+}
+
+TEST_F(HostoraShareHandler2Test, ACancelEndsACallTheServiceLeftHanging) {
+  // The folder look-up gets no answer for a minute; the cancel from the upload window must end the
+  // call itself, not wait for the service.
+  FakeFault stall;
+  stall.method = QStringLiteral("Hostora.MediaGroup.FindByUserAndTitle");
+  stall.kind = Kind::Stall;
+  stall.stallMs = 60'000;
+  t.bed.fake.injectFault(stall);
+  std::atomic<std::chrono::steady_clock::time_point> cancelledAt{};
+  std::jthread canceller([&] {
+    while (requestsOf("Hostora.MediaGroup.FindByUserAndTitle") == 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    cancelledAt = std::chrono::steady_clock::now();
+    handler.cancelShare();
+  });
+  const Outcome outcome = share(t.pngCapture(), signedInProfile());
+  const auto ended = std::chrono::steady_clock::now();
+  canceller.join();
+  EXPECT_FALSE(outcome.succeeded);
+  EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::UploadCancelled);
+  EXPECT_LT(ended - cancelledAt.load(), std::chrono::seconds(1));
+  EXPECT_TRUE(t.bed.fake.mediaSets().empty());
+
+  // The next share is not cancelled by the last one's request.
+  t.bed.fake.clearFaults();
+  EXPECT_TRUE(share(t.pngCapture(), signedInProfile()).succeeded);
 }
 
 TEST_F(HostoraShareHandler2Test, DeletesRemoveTheSetAndTellEachFailure) {
