@@ -89,7 +89,7 @@ TEST(HVNRESTCallTest, GetCarriesMethodCommonParametersAndSignatureInTheQuery) {
   HVNRESTGetCall onlyTimeOut(QStringLiteral("M"), server, RESTCallOptions::withTimeOut(60));
   EXPECT_EQ(onlyTimeOut.timeOut(), 60);
   EXPECT_EQ(onlyTimeOut.maxNumberOfAttempts(), 3);
-  HVNRESTGetCall onlyAttempts(QStringLiteral("M"), server, RESTCallOptions{std::nullopt, 1});
+  HVNRESTGetCall onlyAttempts(QStringLiteral("M"), server, RESTCallOptions{std::nullopt, 1, std::nullopt});
   EXPECT_EQ(onlyAttempts.timeOut(), 7);
   EXPECT_EQ(onlyAttempts.maxNumberOfAttempts(), 1);
 }
@@ -214,7 +214,7 @@ TEST(HVNRESTResponseTest, ReadsEveryReplyAsUtf8WhateverItDeclares) {
       "<rsp stat=\"ok\"><url>http://h.test/m/1?s=1&amp;t=2</url>"
       "<country>Bosnia &amp; Herzegovina</country><embed>&lt;a href=\"x\"&gt;\xC3\xA9&lt;/a&gt;</embed>"
       "<mediaSetId>1234567890123456789</mediaSetId></rsp>";
-  for (const QByteArray declaration :
+  for (const QByteArray &declaration :
        {QByteArray("<?xml version=\"1.0\" encoding=\"utf-16\" ?>"),
         QByteArray("<?xml version=\"1.0\" encoding=\"UTF-16\"?>"),
         QByteArray("<?xml version=\"1.0\" encoding=\"UTF-6\" ?>"),

@@ -27,7 +27,8 @@ ShareError generalShareError() {
 ShareError generateErrorDictionary(int code) {
   switch (code) {
     case RESTError::kRequestFailed: {
-      ShareError error{ShareError::Kind::NoNetwork};
+      ShareError error;
+      error.kind = ShareError::Kind::NoNetwork;
       error.title = QStringLiteral("Network is unavailable");
       error.message = QStringLiteral("Unable to connect to Hostora.  The capture is in your History.");
       return error;
@@ -62,7 +63,8 @@ ShareError generateErrorDictionary(int code) {
 }
 
 ShareError hostoraUnavailableMessage() {
-  ShareError error{ShareError::Kind::NoNetwork};
+  ShareError error;
+  error.kind = ShareError::Kind::NoNetwork;
   error.reason = QStringLiteral("hostoraUnavailable");
   error.title = QStringLiteral("Network is Unavailable");
   error.message = QStringLiteral(
