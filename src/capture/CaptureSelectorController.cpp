@@ -15,6 +15,7 @@
 #include "widgets/TooltipBarView.h"
 #include "widgets/VeskButton.h"
 #include "widgets/ViewAdditions.h"
+#include "widgets/WindowTitles.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -160,7 +161,7 @@ void CaptureSelectorController::showAudioDevicePopOverWithAudioDevice(const std:
   _audioDeviceSelector->setDelegate(this);
   _audioDevicePopOverWindow =
       std::make_unique<MAAttachedWindow>(*_audioDeviceSelector->view(), QPointF(0, 0), window(), AttachedSide::Above, 10);
-  _audioDevicePopOverWindow->setWindowTitle(QStringLiteral("AudioDevicePopOver"));
+  WindowTitles::name(*_audioDevicePopOverWindow, QStringLiteral("AudioDevicePopOver"));
   _audioDevicePopOverWindow->setBorderColor(QColor::fromRgbF(0.25f, 0.25f, 0.25f, 1.0f));
   _audioDevicePopOverWindow->setBorderWidth(1);
   _audioDevicePopOverWindow->setBackgroundColor(QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.9f));

@@ -79,7 +79,9 @@ std::expected<void, QString> VideoScreenCapture::startRecordingWithRect(const QR
   try {
     started = startRecordingWithSettings(mRecordingSettings);
   } catch (const HVNException &e) {
-    started = std::unexpected(QString::fromUtf8(e.what()));
+    // The code in what() is for the log; the user reads the message alone.
+    HVLogWithPrefix(LogCategory::Error, "Recording set-up failed: %s", e.what());
+    started = std::unexpected(QString::fromStdString(e.message()));
   }
   if (!started) {
     HVLogWithPrefix(LogCategory::Error, "Recording not set up: %s", qUtf8Printable(started.error()));

@@ -145,9 +145,9 @@ AVFrame *HVNImage::createPixelBufferWithPixelFormat(std::uint32_t pixelFormat) {
   mPixelBufferFormat = 0;
   const auto format = avPixelFormat(pixelFormat);
   if (!format || !mData || mBytesPerPixel != 4)
-    throw SetupException("error creating new pixel buffer", 0);
+    throw SetupException("error creating new cv pixel buffer", 0);
   std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
-  if (!frame) throw SetupException("error creating new pixel buffer", 0);
+  if (!frame) throw SetupException("error creating new cv pixel buffer", 0);
   frame->format = *format;
   frame->width = int(mWidth);
   frame->height = int(mHeight);

@@ -1,6 +1,7 @@
 #include "capturekit/Recorder.h"
 
 #include "capturekit/HVNException.h"
+#include "log/HVLog.h"
 
 #include <cmath>
 
@@ -32,7 +33,9 @@ std::expected<void, QString> Recorder::prepareRecording() {
     }
     mHandler->prepare(mVideo->streamFormat(), sound);
   } catch (const HVNException &e) {
-    return std::unexpected(QString::fromUtf8(e.what()));
+    // The code in what() is for the log; the user reads the message alone.
+    HVLogWithPrefix(LogCategory::Error, "Recording set-up failed: %s", e.what());
+    return std::unexpected(QString::fromStdString(e.message()));
   }
   mState = State::Prepared;
   return {};

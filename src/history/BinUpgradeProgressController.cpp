@@ -7,13 +7,13 @@
 #include <QVBoxLayout>
 
 #include "core/Localization.h"
+#include "widgets/WindowTitles.h"
 
 namespace vesk {
 
 BinUpgradeProgressController::BinUpgradeProgressController(QWidget *parent)
     : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint) {
-  setObjectName(QStringLiteral("BinUpgradeProgressView"));
-  setWindowTitle(QStringLiteral("BinUpgradeProgressView"));
+  WindowTitles::name(*this, QStringLiteral("BinUpgradeProgressView"));
   auto *layout = new QVBoxLayout(this);
   auto *label = new QLabel(localizedString("Upgrading your History...", "Vesk"), this);
   label->setAlignment(Qt::AlignCenter);

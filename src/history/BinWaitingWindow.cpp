@@ -7,12 +7,12 @@
 #include <QVBoxLayout>
 
 #include "core/Localization.h"
+#include "widgets/WindowTitles.h"
 
 namespace vesk {
 
 BinWaitingWindow::BinWaitingWindow(QWidget *parent) : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint) {
-  setObjectName(QStringLiteral("BinWaitingWindow"));
-  setWindowTitle(QStringLiteral("BinWaitingWindow"));
+  WindowTitles::name(*this, QStringLiteral("BinWaitingWindow"));
   setAttribute(Qt::WA_ShowWithoutActivating, false);
   auto *layout = new QVBoxLayout(this);
   auto *title = new QLabel(localizedString("Loading your History...", "Vesk"), this);

@@ -87,7 +87,6 @@ void UploadStatusView::syncWindow() {
 }
 
 void UploadStatusView::refreshTexts() {
-  mWindow->setWindowTitle(QStringLiteral("UploadStatus"));
   setAccessibleDescription(mModel.titleLine() + u'\n' + mModel.statusLine(false));
 }
 

@@ -5,6 +5,7 @@
 #include "sharing/RedirectManager.h"
 #include "widgets/Hyperlink.h"
 #include "widgets/HyperlinkTextField.h"
+#include "widgets/WindowTitles.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -35,8 +36,7 @@ std::unique_ptr<LoginWindowController> LoginWindowController::initWithLayout(con
 
 LoginWindowController::LoginWindowController(const LoginWindowLayout &layout, QWidget *parent)
     : mNibName(layout.name), mWindow(new QDialog(parent)) {
-  mWindow->setObjectName(layout.name);
-  mWindow->setWindowTitle(layout.name);
+  WindowTitles::name(*mWindow, layout.name);
   mWindow->setModal(true);
 
   auto *column = new QVBoxLayout(mWindow);

@@ -12,6 +12,7 @@
 #include "sharing/DeleteFailureMessageFactory.h"
 #include "sharing/PasswordKeeper.h"
 #include "sharing/ShareFailureMessageFactory.h"
+#include "widgets/WindowTitles.h"
 
 namespace vesk {
 
@@ -242,8 +243,7 @@ void ShareHandlerBase::displayAlertMessage(const QVariantMap &messages) {
   MainThread::run(
       [messageText, informativeText] {
         QMessageBox alert(QMessageBox::Warning, QString(), messageText, QMessageBox::Ok);
-        alert.setObjectName(QStringLiteral("ShareHandlerAlert"));
-        alert.setWindowTitle(QStringLiteral("ShareHandlerAlert"));
+        WindowTitles::name(alert, QStringLiteral("ShareHandlerAlert"));
         alert.setInformativeText(informativeText);
         alert.show();
         alert.raise();

@@ -1,18 +1,19 @@
 #include "shell/AlreadyRunningWindow.h"
 
+#include "core/Localization.h"
+#include "widgets/WindowTitles.h"
+
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
-
-#include "core/Localization.h"
 
 namespace vesk {
 
 AlreadyRunningWindow::AlreadyRunningWindow(Kind kind, QWidget *parent)
     : QWidget(parent, Qt::Dialog), mKind(kind) {
   const bool sun = kind == Kind::Sun;
-  setObjectName(sun ? "AlreadyRunningSun" : "AlreadyRunningStatMenu");
-  setWindowTitle(objectName());
+  WindowTitles::name(*this, sun ? QStringLiteral("AlreadyRunningSun") : QStringLiteral("AlreadyRunningStatMenu"));
   setAttribute(Qt::WA_DeleteOnClose, false);
 
   auto *title = new QLabel(localizedString("Vesk is already running", "Vesk"));
@@ -31,6 +32,8 @@ AlreadyRunningWindow::AlreadyRunningWindow(Kind kind, QWidget *parent)
   auto *ok = new QPushButton(localizedString("OK", "Vesk"));
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QWidget::hide);
+  // Its one answer is OK; Escape gives it as on any dialog.
+  connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, this, &QWidget::hide);
 
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(20, 18, 20, 14);

@@ -4,6 +4,7 @@
 #include "platform/ScreenGeometry.h"
 #include "widgets/SaneGeometry.h"
 #include "widgets/ScreenHelper.h"
+#include "widgets/WindowTitles.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -15,8 +16,7 @@ namespace vesk {
 BorderlessWindow::BorderlessWindow(const QRectF &contentRect, const QString &windowName,
                                    QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
-  setWindowTitle(windowName);
-  setObjectName(windowName);
+  WindowTitles::name(*this, windowName);
   if (!contentRect.isEmpty()) setFrame(contentRect);
 }
 
@@ -97,7 +97,7 @@ void BorderlessWindow::setFrame(const QRectF &frame) {
   const std::optional<QRectF> sane = SaneGeometry::windowRect(frame);
   if (!sane) {
     HVLogWithPrefix(LogCategory::UI, "%s: refused a frame that is not finite",
-                    qPrintable(windowTitle()));
+                    qPrintable(objectName()));
     return;
   }
   setGeometry(ScreenGeometry::yUpToQt(*sane).toRect());

@@ -11,8 +11,8 @@ namespace vesk {
 // The one frameless top-level window of the program: toasts, the launcher's windows, the region
 // selector, palettes, tooltip windows, pop-overs and animation overlays all derive from it or use
 // it. Its frame is given in y-up global coordinates (points, y up); it converts through
-// ScreenGeometry. Every instance carries a window title naming it, although nobody sees it, so
-// scripts and tests can find it (`xdotool search --name`).
+// ScreenGeometry. `windowName` is its object name, which scripts and tests find it by; its title is
+// the readable one WindowTitles gives for that name (window lists and screen readers show it).
 class BorderlessWindow : public QWidget {
   Q_OBJECT
  public:

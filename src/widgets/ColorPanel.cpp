@@ -1,6 +1,7 @@
 #include "widgets/ColorPanel.h"
 
 #include "widgets/SelectiveColorWellTextView.h"
+#include "widgets/WindowTitles.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -16,7 +17,7 @@ QColorDialog &ColorPanel::dialog() {
   if (!mDialog) {
     // Never deleted: it lives as long as the application, as one shared panel does.
     mDialog = new QColorDialog();
-    mDialog->setWindowTitle(QStringLiteral("ColorPanel"));
+    WindowTitles::name(*mDialog, QStringLiteral("ColorPanel"));
     mDialog->setOption(QColorDialog::ShowAlphaChannel);
     mDialog->setOption(QColorDialog::NoButtons);
     mDialog->setModal(false);

@@ -1,5 +1,7 @@
 #include "widgets/HVNMenuTabButton.h"
 
+#include "widgets/WindowTitles.h"
+
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -84,7 +86,7 @@ void HVNMenuTabButtonSubButton::mouseReleaseEvent(QMouseEvent *event) {
 HVNMenuTabWindow::HVNMenuTabWindow(HVNMenuTabButton &owner, HVNMenuTabView &view)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       mOwner(owner) {
-  setWindowTitle(QStringLiteral("HVNMenuTabWindow"));
+  WindowTitles::name(*this, QStringLiteral("HVNMenuTabWindow"));
   setAttribute(Qt::WA_ShowWithoutActivating, false);
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

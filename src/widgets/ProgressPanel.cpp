@@ -1,5 +1,7 @@
 #include "widgets/ProgressPanel.h"
 
+#include "widgets/WindowTitles.h"
+
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -9,8 +11,7 @@
 namespace vesk {
 
 ProgressPanelObject::ProgressPanelObject(ProgressPanel &parent) : mParent(parent) {
-  setObjectName(QStringLiteral("ProgressPanelObject"));
-  setWindowTitle(QStringLiteral("ProgressPanelObject"));
+  WindowTitles::name(*this, QStringLiteral("ProgressPanelObject"));
   setModal(true);
   auto *layout = new QVBoxLayout(this);
   mText = new QLabel(this);

@@ -48,7 +48,7 @@ class Panel : public ::testing::Test {
 };
 
 TEST_F(Panel, EveryButtonHasItsAccessibleName) {
-  EXPECT_EQ(panel.window()->windowTitle(), "CaptureSelector");
+  EXPECT_EQ(panel.window()->objectName(), "CaptureSelector");
   EXPECT_EQ(panel.mImageButton->accessibleName(), "Capture an Image");
   EXPECT_EQ(panel.mVideoButton->accessibleName(), "Capture a Video");
   EXPECT_EQ(panel.mWebcamButton->accessibleName(), "Turn on Webcam");

@@ -76,7 +76,7 @@ TEST(MonitorSelectorView, OneDisplayHidesTheButtonsAndReportsTheChoiceWithABadge
   EXPECT_EQ(selector.indexOfSelectedScreen(), 0u);
   EXPECT_GE(recorder.changes, 1);
   ASSERT_NE(selector.notificationWindow(), nullptr);
-  EXPECT_EQ(selector.notificationWindow()->windowTitle(), "HVNMonitorSelectorIndicator");
+  EXPECT_EQ(selector.notificationWindow()->objectName(), "HVNMonitorSelectorIndicator");
   EXPECT_EQ(selector.previousButton()->accessibleName(), "Previous display");
   QPointer<BorderlessWindow> first = selector.notificationWindow();
   selector.setSelectedMonitor(0);

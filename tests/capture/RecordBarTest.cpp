@@ -179,7 +179,7 @@ class RecordBar : public ::testing::Test {
 TEST_F(RecordBar, ButtonsCarryTheirAccessibleNamesAndForwardEveryClick) {
   recorder.webcamUsable = true;
   make();
-  EXPECT_EQ(bar->window()->windowTitle(), "VideoControl");
+  EXPECT_EQ(bar->window()->objectName(), "VideoControl");
   EXPECT_EQ(bar->ibStopButton->accessibleName(), "Stop Recording");
   EXPECT_EQ(bar->ibPauseButton->accessibleName(), "Pause");
   EXPECT_EQ(bar->ibWebcamButton->accessibleName(), "Turn webcam on");

@@ -4,9 +4,12 @@
 #include "capture/frame/RecordingFrameController.h"
 #include "capture/frame/RecordingFrameGeometry.h"
 #include "capture/frame/VideoCountdownView.h"
+#include "core/DefaultsKeys.h"
+#include "platform/UserDefaults.h"
 #include "widgets/BorderlessWindow.h"
 #include "widgets/TiledImageView.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -115,6 +118,30 @@ TEST(RecordingFrame, CountdownWindowClosesWhenTheClockRunsOut) {
   EXPECT_TRUE(frame.window(RecordingFrameGeometry::LeftStrip)->isVisible()) << "the frame stays while recording";
   frame.closeWindows();
   for (int i = 0; i < RecordingFrameGeometry::kWindowCount; ++i) EXPECT_FALSE(frame.window(RecordingFrameGeometry::Window(i))->isVisible());
+}
+
+// The program's own countdown asks the sound server: with none running, an unmuted setting must
+// not promise "Mic on".
+TEST(RecordingFrame, CountdownSaysNoMicWithoutASoundServer) {
+  EXPECT_EQ(RecordingCountdown::shownMuteAudio(0, true), 0);
+  EXPECT_EQ(RecordingCountdown::shownMuteAudio(1, false), 1) << "muted stays muted";
+  const QByteArray oldServer = qgetenv("PULSE_SERVER");
+  const QTemporaryDir dir;
+  qputenv("PULSE_SERVER", ("unix:" + dir.filePath("no-server")).toUtf8());
+  const long long oldMute = UserDefaults::standard().integerForKey(QLatin1String(OvlUDMuteAudio));
+  UserDefaults::standard().setInteger(0, QLatin1String(OvlUDMuteAudio));
+  {
+    RecordingFrameController frame(QRectF(100, 100, 320, 200));
+    frame.showWindows();
+    frame.animateCountdown();
+    QTest::qWait(2 * 50);
+    frame.animateCountdown();
+    EXPECT_EQ(frame.countdownView()->additionalText(), "No Mic detected");
+    frame.closeWindows();
+  }
+  UserDefaults::standard().setInteger(oldMute, QLatin1String(OvlUDMuteAudio));
+  if (oldServer.isNull()) qunsetenv("PULSE_SERVER");
+  else qputenv("PULSE_SERVER", oldServer);
 }
 
 TEST(RecordingFrame, OneFilmTimerAtATimeAndPauseKeepsTheOffset) {

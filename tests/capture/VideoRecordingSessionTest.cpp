@@ -169,7 +169,7 @@ TEST_F(RecordingFixture, SetUpFailureEndsTheRoadWithoutAMovie) {
   auto session = makeSession();
   EXPECT_FALSE(session->setUp(moviePath("fail.swf"), "swf", rect));
   ASSERT_EQ(alerts.size(), 1);
-  EXPECT_EQ(alerts[0].second, "The screen cannot be read, errCode = 3");
+  EXPECT_EQ(alerts[0].second, "The screen cannot be read");  // the code goes to the log only
   ASSERT_EQ(finished.size(), 1u);
   EXPECT_FALSE(finished[0].success);
   EXPECT_EQ(session->state(), VideoRecordingSession::State::Idle);

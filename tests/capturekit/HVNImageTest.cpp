@@ -75,6 +75,7 @@ TEST(Exceptions, SetupExceptionAppendsTheCode) {
   EXPECT_EQ(e.code(), 7);
   const HVNException &base = e;
   EXPECT_STREQ(base.what(), "M, errCode = 7");
+  EXPECT_EQ(base.message(), "M");  // what the user is shown
   EXPECT_STREQ(HVNException("Illegal threads selection.").what(), "Illegal threads selection.");
 }
 
@@ -116,7 +117,13 @@ TEST(HVNImage, PixelBufferViewIsReusedPerFormatAndWrapsTheMemory) {
   EXPECT_EQ(first->linesize[0], 16);
   AVFrame *other = image.getPixelBufferWithPixelFormat(HVNPixelFormat::RGBA);
   EXPECT_EQ(other->format, AV_PIX_FMT_RGBA);
-  EXPECT_THROW(image.createPixelBufferWithPixelFormat(0x79757679 /* 'yuvy' */), SetupException);
+  try {
+    image.createPixelBufferWithPixelFormat(0x79757679 /* 'yuvy' */);
+    ADD_FAILURE() << "an unknown pixel format made a pixel buffer";
+  } catch (const SetupException &e) {
+    EXPECT_STREQ(e.what(), "error creating new cv pixel buffer, errCode = 0");
+    EXPECT_EQ(e.message(), "error creating new cv pixel buffer");
+  }
 }
 
 // Views must go with the memory they look at: destroy() and re-create() drop every one of them

@@ -94,5 +94,17 @@ TEST(Recorder, CannotBePreparedTwiceAndStopsSafelyWhenUnprepared) {
   EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
+// A set-up failure reaches the user as its message alone; the error code stays in the log.
+TEST(Recorder, SetUpFailureTellsTheUserNoErrorCode) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("tiny.mov");
+  auto recorder = makeObject<Recorder>(
+      makeObject<RealTimeQTCapture>(path.toStdString(), 1, 1, QTCodec::H264, 768, 10, HVNPixelFormat::BGRA));
+  recorder->addVideoInput(makeObject<ScreenCaptureThread>(makeObject<test::SyntheticScreen>(1, 1), nullptr, 10.0));
+  const auto prepared = recorder->prepareRecording();
+  ASSERT_FALSE(prepared);
+  EXPECT_EQ(prepared.error(), "The recorded area is too small");
+}
+
 }  // namespace
 }  // namespace vesk

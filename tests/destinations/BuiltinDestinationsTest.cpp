@@ -141,7 +141,7 @@ TEST_F(BuiltinDestinationsTest, EveryDestinationBringsItsOwnHooks) {
     if (expected.loginWindow) {
       auto login = LoginWindowController::initWithLayout(*profileClass->loginWindow);
       ASSERT_TRUE(login);
-      EXPECT_EQ(login->window()->windowTitle(), expected.loginWindow);
+      EXPECT_EQ(login->window()->objectName(), expected.loginWindow);
       auto *forgot = login->window()->findChild<HyperlinkTextField *>("forgotYourPasswordLink");
       ASSERT_EQ(forgot != nullptr, expected.forgotPasswordTag != nullptr);
       if (forgot) {

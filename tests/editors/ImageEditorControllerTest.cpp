@@ -28,8 +28,8 @@ TEST_F(ImageEditorControllerTest, EveryControlHasTheNameUsersAndAssistiveToolsKn
         << editor->titleField()->accessibleName() << canvas().accessibleName();
   EXPECT_EQ(names, (QStringList{"Arrow", "Rectangle", "Highlight", "Text", "Color", "Undo", "Redo",
                                 "Line Width", "Title", "Capture"}));
-  EXPECT_EQ(editor->window()->windowTitle(), "ImageEditor");
-  EXPECT_EQ(editor->toolPaletteWindow()->windowTitle(), "ToolPaletteWindow");
+  EXPECT_EQ(editor->window()->objectName(), "ImageEditor");
+  EXPECT_EQ(editor->toolPaletteWindow()->objectName(), "ToolPaletteWindow");
 }
 
 TEST_F(ImageEditorControllerTest, EachKindOfToolRemembersItsColourAcrossEditors) {

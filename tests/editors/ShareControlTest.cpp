@@ -132,7 +132,7 @@ TEST_F(ShareControlTest, AnImageEditorShowsThreeDefaultButtonsAndAVideoEditorTwo
   EXPECT_EQ(row(videoRow), (QStringList{"Share via Hostora", "Save"}));
   EXPECT_EQ(imageRow.visibleButtonCount(), 4);  // and the cancel entry
   EXPECT_EQ(imageRow.buttonDictionaryArray().last().name, "Cancel");
-  EXPECT_EQ(imageRow.window()->windowTitle(), "ShareControl");
+  EXPECT_EQ(imageRow.window()->objectName(), "ShareControl");
   for (const auto &entry : imageRow.buttonDictionaryArray()) {
     if (entry.button) {
       EXPECT_EQ(entry.button->accessibleName(), entry.name);

@@ -109,7 +109,7 @@ TEST_F(VideoPreview, PosterUntilPlayThenFramesAdvanceAndSoundReachesPulseAudio) 
     video = VideoEditorController::initWithCapture(movieCapture(format), QPointF(60, 60),
                                                    VideoEditorController::Truncated::No, &delegate);
     VideoPlayerView &view = *video->playerView();
-    EXPECT_EQ(video->window()->windowTitle(), "VideoEditor");
+    EXPECT_EQ(video->window()->objectName(), "VideoEditor");
     EXPECT_EQ(video->editorView(), &view);
     EXPECT_TRUE(view.showsPoster());
     EXPECT_EQ(view.currentPicture().pixelColor(5, 5), QColor(Qt::magenta));

@@ -77,7 +77,7 @@ TEST_F(SunLauncherTest, DocksWhereLauncherLocationSays) {
   EXPECT_EQ(y, 0);
   EXPECT_EQ(controller.calls, std::vector<std::string>{"splashHasFinished"});
   EXPECT_TRUE(launcher->sunWindow()->isVisible());
-  EXPECT_EQ(launcher->sunWindow()->windowTitle(), "SunLauncher");
+  EXPECT_EQ(launcher->sunWindow()->objectName(), "SunLauncher");
 }
 
 TEST_F(SunLauncherTest, AStoredScreenThatIsGoneFallsBackToTheTopRightCornerWithoutStoring) {

@@ -59,7 +59,7 @@ TEST_F(LoginWindowControllerTest, EveryVariantIsNamedAfterItsInterfaceFile) {
     auto controller = load(c.layout);
     ASSERT_TRUE(controller);
     QDialog *window = controller->window();
-    EXPECT_EQ(window->windowTitle(), c.nib);
+    EXPECT_EQ(window->objectName(), c.nib);
     EXPECT_EQ(window->objectName(), c.nib);
     EXPECT_EQ(window->findChild<QPushButton *>("createTrialAccount") != nullptr, c.createAccount);
     EXPECT_EQ(window->findChild<HyperlinkTextField *>("forgotYourPasswordLink") != nullptr,

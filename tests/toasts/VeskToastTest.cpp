@@ -149,7 +149,7 @@ TEST_F(VeskToastTest, ShowsFadesInAndReplacesTheCurrentOne) {
   EXPECT_EQ(VeskToastManager::sharedManager().currentToast(), first.data());
   VeskToastWindow &window = first->toastWindow();
   EXPECT_TRUE(window.isVisible());
-  EXPECT_EQ(window.windowTitle(), "VeskToastWindow");
+  EXPECT_EQ(window.objectName(), "VeskToastWindow");
   EXPECT_TRUE(window.showingAction());
   EXPECT_TRUE(window.showAutoHideControl());
   EXPECT_EQ(first->animationState(), VeskToastAutoHide::AnimationState::FadingIn);

@@ -27,12 +27,12 @@ int qtTop(const QRectF &yUp) {
 
 TEST(BorderlessWindow, FrameIsInYUpCoordinatesAndTheTitleNamesIt) {
   BorderlessWindow window(QRectF(100, 200, 300, 150), QStringLiteral("ToastWindow"));
-  EXPECT_EQ(window.windowTitle(), QStringLiteral("ToastWindow"));
+  EXPECT_EQ(window.objectName(), QStringLiteral("ToastWindow"));
   EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
   EXPECT_EQ(window.geometry(), QRect(100, qtTop(QRectF(100, 200, 300, 150)), 300, 150));
   EXPECT_EQ(window.frame(), QRectF(100, 200, 300, 150));
   ResizeableBorderlessWindow resizeable;
-  EXPECT_EQ(resizeable.windowTitle(), QStringLiteral("ResizeableBorderlessWindow"));
+  EXPECT_EQ(resizeable.objectName(), QStringLiteral("ResizeableBorderlessWindow"));
 }
 
 struct FrameCase {
@@ -149,7 +149,7 @@ TEST(MAAttachedWindow, PlacesItselfBelowThePointAndHoldsTheView) {
   auto *view = new QWidget;
   view->resize(100, 50);
   MAAttachedWindow window(*view, QPointF(300, 400), nullptr, AttachedSide::Below, 0);
-  EXPECT_EQ(window.windowTitle(), QStringLiteral("MAAttachedWindow"));
+  EXPECT_EQ(window.objectName(), QStringLiteral("MAAttachedWindow"));
   EXPECT_EQ(window.frame(), QRectF(248, 330, 104, 70));
   EXPECT_EQ(window.viewFrame(), QRectF(2, 2, 100, 50));
   EXPECT_EQ(view->parentWidget(), &window);

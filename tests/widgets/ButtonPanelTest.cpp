@@ -85,7 +85,7 @@ TEST(ButtonPanelController, NamesItsWindowTranslatesOnlyPlainButtonsAndNeverTake
   PanelUnderTest panel;
   QCoreApplication::removeTranslator(&table);
 
-  EXPECT_EQ(panel.window()->windowTitle(), "CaptureSelector");
+  EXPECT_EQ(panel.window()->objectName(), "CaptureSelector");
   EXPECT_EQ(panel.plain->text(), "Annuler");
   EXPECT_EQ(panel.custom->text(), "Cancel");
   EXPECT_TRUE(panel.window()->windowFlags() & Qt::WindowDoesNotAcceptFocus);

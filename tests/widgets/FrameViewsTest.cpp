@@ -156,7 +156,7 @@ TEST(StretchedImageViewRender, NoImageDrawsNothing) {
 TEST(BlackWindowRender, BlackbackFramesTheWindow) {
   ASSERT_FALSE(NamedImage::load(QStringLiteral("blackback")).isNull());
   BlackWindow window(QRectF(100, 100, 200, 120));
-  EXPECT_EQ(window.windowTitle(), QStringLiteral("BlackWindow"));
+  EXPECT_EQ(window.objectName(), QStringLiteral("BlackWindow"));
   const QImage shot = render(window);
   ASSERT_EQ(shot.size(), QSize(200, 120));
   // Translucent black inside, clear beyond the rounded corner, a faint light rim.

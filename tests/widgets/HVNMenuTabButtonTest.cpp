@@ -59,7 +59,7 @@ TEST(HVNMenuTabButton, AChoiceClosesTheListAndRunsItsActionWithTheButton) {
   button->subButton().click();  // as an assistive tool presses it
   ASSERT_TRUE(button->isMenuShown());
   EXPECT_TRUE(button->isChecked());
-  EXPECT_EQ(button->menuWindow()->windowTitle(), "HVNMenuTabWindow");
+  EXPECT_EQ(button->menuWindow()->objectName(), "HVNMenuTabWindow");
   HVNMenuTabView &view = button->view();
   const QPoint onFirst(
       10, view.height() - 4 - view.itemHeight() - view.itemHeight() / 2);  // row 1: "First"

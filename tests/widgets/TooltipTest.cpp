@@ -246,7 +246,7 @@ TEST_F(ManagerTest, DelayedManagerWaitsOnTheInjectedClock) {
 
 TEST_F(ManagerTest, TooltipWindowIsANamedStatusLevelChild) {
   ASSERT_NE(manager->tooltipWindow(), nullptr);
-  EXPECT_EQ(manager->tooltipWindow()->windowTitle(), QStringLiteral("TooltipView"));
+  EXPECT_EQ(manager->tooltipWindow()->objectName(), QStringLiteral("TooltipView"));
   EXPECT_EQ(manager->tooltipWindow()->level(), BorderlessWindow::Level::Status);
   EXPECT_EQ(manager->tooltipWindow()->parentWidget(), &watched);
 }

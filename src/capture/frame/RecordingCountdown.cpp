@@ -25,6 +25,10 @@ QString RecordingCountdown::microphoneText(long long muteAudio) {
   }
 }
 
+long long RecordingCountdown::shownMuteAudio(long long muteAudio, bool haveSoundInput) {
+  return muteAudio == 0 && !haveSoundInput ? 2 : muteAudio;
+}
+
 std::optional<RecordingCountdown::Step> RecordingCountdown::tick() {
   if (mFinished) return std::nullopt;
   const double now = mClock();

@@ -33,6 +33,9 @@ class RecordingCountdown {
   static QString numberFor(double elapsedSeconds);
   // The text under the number for a MuteAudio value (0 on, 1 muted, 2 no microphone).
   static QString microphoneText(long long muteAudio);
+  // The MuteAudio value to show: an unmuted setting with no sound input at all (no sound server,
+  // or one without inputs) is "No Mic detected", never "Mic on".
+  static long long shownMuteAudio(long long muteAudio, bool haveSoundInput);
 
  private:
   Clock mClock;

@@ -1,6 +1,7 @@
 #include "capture/frame/RecordingFrameController.h"
 
 #include "capture/StaticScreenCapture.h"
+#include "capture/audio/PulseAudioSourceDirectory.h"
 #include "capture/frame/VideoCountdownView.h"
 #include "core/DebugSwitches.h"
 #include "core/DefaultsKeys.h"
@@ -36,7 +37,12 @@ const char *kWindowNames[] = {"RecordingFrameLeft", "RecordingFrameRight", "Reco
 RecordingFrameController::RecordingFrameController(const QRectF &recordingRect, QObject *parent)
     : RecordingFrameController(
           recordingRect, steadyClock(),
-          [] { return UserDefaults::standard().integerForKey(QLatin1String(OvlUDMuteAudio)); }, parent) {}
+          // Asked once, before the countdown shows: without a sound server the list is empty.
+          [haveSoundInput = !PulseAudioSourceDirectory().sources().empty()] {
+            return RecordingCountdown::shownMuteAudio(
+                UserDefaults::standard().integerForKey(QLatin1String(OvlUDMuteAudio)), haveSoundInput);
+          },
+          parent) {}
 
 RecordingFrameController::RecordingFrameController(const QRectF &recordingRect, RecordingCountdown::Clock clock,
                                                    RecordingCountdown::MuteAudioReader muteAudio, QObject *parent)

@@ -20,6 +20,7 @@
 #include "platform/MainThread.h"
 #include "platform/PathUtilities.h"
 #include "sharing/ShareFailureMessageFactory.h"
+#include "widgets/WindowTitles.h"
 
 namespace vesk {
 
@@ -97,8 +98,7 @@ FileShareHandler2::displayPromptForFileLocation(const SaveLocationRequest &reque
   MainThread::run(
       [&] {
         QFileDialog dialog(nullptr, QString(), request.directory);
-        dialog.setObjectName(QStringLiteral("FileShareSavePanel"));
-        dialog.setWindowTitle(QStringLiteral("FileShareSavePanel"));
+        WindowTitles::name(dialog, QStringLiteral("FileShareSavePanel"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         if (!request.fileExtension.isEmpty()) {

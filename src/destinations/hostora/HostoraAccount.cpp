@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QDialog>
 #include <QEventLoop>
@@ -27,6 +28,7 @@
 #include "sharing/RedirectManager.h"
 #include "widgets/HyperlinkTextField.h"
 #include "widgets/TextLimitFormatter.h"
+#include "widgets/WindowTitles.h"
 
 namespace vesk {
 
@@ -59,8 +61,7 @@ QPushButton *button(const char *objectName, const char *title) {
 
 HostoraAccount::HostoraAccount(HostoraAccountUse use, QWidget *parent)
     : QWidget(parent, Qt::Window), mUse(use) {
-  setObjectName(kWindowName);
-  setWindowTitle(kWindowName);
+  WindowTitles::name(*this, kWindowName);
   setAccessibleName(uiText("Hostora Account"));
   setWindowModality(Qt::ApplicationModal);
   setAttribute(Qt::WA_DeleteOnClose, false);
@@ -434,6 +435,19 @@ void HostoraAccount::closeEvent(QCloseEvent *event) {
   event->accept();
   abortRun();
   hideTooltips();
+}
+
+void HostoraAccount::keyPressEvent(QKeyEvent *event) {
+  if (event->matches(QKeySequence::Cancel)) {
+    event->accept();
+    if (mTutorialIsShowing) {
+      skipVideo();
+    } else if (mCancelButton->isVisibleTo(this) && mCancelButton->isEnabled()) {
+      mCancelButton->click();
+    }
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 // --- Actions -------------------------------------------------------------------------------------

@@ -104,6 +104,8 @@ class HostoraAccount : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent *event) override;
+  // Escape is Cancel where the window offers it; during the introduction it skips it.
+  void keyPressEvent(QKeyEvent *event) override;
 
  private:
   enum class RunEnd { None, Stopped, Aborted };

@@ -20,6 +20,7 @@
 #include "destinations/hostora/HostoraRedirectTags.h"
 #include "sharing/RedirectManager.h"
 #include "widgets/NamedImage.h"
+#include "widgets/WindowTitles.h"
 
 // The art lives in a static library; referencing its initialiser keeps the linker from dropping it.
 static void initHostoraArt() { Q_INIT_RESOURCE(hostora); }
@@ -36,8 +37,7 @@ constexpr int kShrinkAnimationMs = 300;
 // A sheet: a window-modal dialog over the account window, named for scripts and tests.
 QDialog *makeSheet(QWidget *window, const char *name, const QString &text) {
   auto *sheet = new QDialog(window);
-  sheet->setObjectName(QString::fromLatin1(name));
-  sheet->setWindowTitle(QString::fromLatin1(name));
+  WindowTitles::name(*sheet, QString::fromLatin1(name));
   sheet->setWindowModality(Qt::WindowModal);
   sheet->setAttribute(Qt::WA_DeleteOnClose);
   auto *column = new QVBoxLayout(sheet);
@@ -101,7 +101,7 @@ bool HostoraAccount::runSheet(QDialog *sheet) {
 void HostoraAccount::runAlert(const QString &message, const QString &informativeText) {
   if (mAborted || HostoraLoginHandler::applicationIsQuitting()) return;
   if (!isVisible()) show();
-  auto *alert = new QMessageBox(QMessageBox::Warning, kWindowName, message, QMessageBox::Ok, this);
+  auto *alert = new QMessageBox(QMessageBox::Warning, windowTitle(), message, QMessageBox::Ok, this);
   alert->setObjectName(QStringLiteral("HostoraAccountAlert"));
   alert->setInformativeText(informativeText);
   alert->setWindowModality(Qt::WindowModal);
@@ -111,7 +111,7 @@ void HostoraAccount::runAlert(const QString &message, const QString &informative
 }
 
 void HostoraAccount::showCloseSheet() {
-  auto *sheet = new QMessageBox(QMessageBox::Warning, kWindowName,
+  auto *sheet = new QMessageBox(QMessageBox::Warning, windowTitle(),
                                 uiText("You need to sign up to continue."), QMessageBox::NoButton,
                                 this);
   sheet->setObjectName(QStringLiteral("SignUpOrQuit"));
@@ -123,6 +123,7 @@ void HostoraAccount::showCloseSheet() {
   QPushButton *quit = sheet->addButton(uiText("Quit"), QMessageBox::DestructiveRole);
   quit->setAccessibleName(uiText("Quit"));
   sheet->setDefaultButton(signUp);
+  sheet->setEscapeButton(signUp);  // Escape keeps the window, as Sign Up does
   connect(quit, &QPushButton::clicked, this, [this] {
     // The run ends first, so nothing waits for the window while the application quits.
     HostoraLoginHandler::noteApplicationQuitting();

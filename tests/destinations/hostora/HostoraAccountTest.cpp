@@ -193,7 +193,7 @@ TEST_F(HostoraAccountWindowTest, EveryControlHasAnAccessibleNameInEveryMode) {
   window.prepareWindowBeforeDisplayWithInfo(QVariantMap{{"emailAddress", "ann@example.com"}});
   window.setCountryCodeNames({"Canada", "France"});
   window.show();
-  EXPECT_EQ(window.windowTitle(), "HostoraAccount");
+  EXPECT_EQ(window.objectName(), "HostoraAccount");
   const struct {
     int mode;
     QStringList fields;
@@ -280,6 +280,31 @@ TEST_F(HostoraAccountWindowTest, ARunEndsWithTheFormsResultOnlyWhenItIsValid) {
   EXPECT_EQ(result->value("storePasswordInKeychain"), false);
 
   const auto cancelled = runActing(window, QVariantMap{}, [](HostoraAccount &w) { press(&w, "Cancel"); });
+  ASSERT_TRUE(cancelled);
+  EXPECT_EQ(cancelled->value("accountMode"), 2);
+}
+
+// Escape is Cancel: in a sheet it closes the sheet and keeps the window; in the window (typed in a
+// field, as a user would) it ends the run as Cancel does.
+TEST_F(HostoraAccountWindowTest, EscapeClosesTheSheetThenCancelsTheWindow) {
+  HostoraAccount window(HostoraAccountUse::SignIn);
+  window.prepareInCreateMode(false);
+  EXPECT_EQ(window.objectName(), "HostoraAccount");
+  EXPECT_EQ(window.windowTitle(), "Hostora Account");
+  bool sheetClosedByEscape = false;
+  const auto cancelled = runActing(window, QVariantMap{}, [&](HostoraAccount &w) {
+    press(&w, "Why Hostora?");
+    QDialog *sheet = test::sheetNamed(&w, "whyHostoraPanel");
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->windowTitle(), "Why Hostora?");
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    sheetClosedByEscape = test::waitUntil([&] { return !test::sheetNamed(&w, "whyHostoraPanel"); });
+    EXPECT_TRUE(w.isVisible());
+    QLineEdit *email = control<QLineEdit>(&w, "Email");
+    ASSERT_TRUE(email);
+    QTest::keyClick(email, Qt::Key_Escape);
+  });
+  EXPECT_TRUE(sheetClosedByEscape);
   ASSERT_TRUE(cancelled);
   EXPECT_EQ(cancelled->value("accountMode"), 2);
 }

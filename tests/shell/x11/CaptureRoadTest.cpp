@@ -100,7 +100,7 @@ TEST_F(CaptureRoad, DragThenImageWritesTheFrozenPixelsOfTheRectangle) {
   }
   // Below the rectangle, left edges aligned.
   QByteArray geometry;
-  run("xdotool", {"search", "--onlyvisible", "--name", "^CaptureSelector$", "getwindowgeometry"}, &geometry);
+  run("xdotool", {"search", "--onlyvisible", "--name", "^Capture Controls$", "getwindowgeometry"}, &geometry);
   EXPECT_TRUE(geometry.contains("Position: 200,600")) << geometry.constData();
 
   ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
@@ -126,7 +126,7 @@ TEST_F(CaptureRoad, EscapeAndTheCancelButtonCloseEverythingAndLeaveNoFile) {
   EXPECT_TRUE(waitFor([&] { return log().count("OrvaneController: userCanceledSelection") == 2; }));
   EXPECT_TRUE(waitFor([&] { return !selectorShowing(); }));
   QByteArray panel;
-  run("xdotool", {"search", "--onlyvisible", "--name", "^CaptureSelector$"}, &panel);
+  run("xdotool", {"search", "--onlyvisible", "--name", "^Capture Controls$"}, &panel);
   EXPECT_TRUE(panel.trimmed().isEmpty());
   EXPECT_TRUE(captures().isEmpty());
 }

@@ -115,7 +115,7 @@ class HistoryWindowProgram : public vesk::test::VeskDriver {
   void openHistory() {
     ASSERT_EQ(atspi({"press", "Vesk Launcher"}), 0);
     ASSERT_EQ(atspi({"press", "History"}), 0);
-    ASSERT_TRUE(waitFor([&] { return windowShowing("Bin"); }, 15000)) << "no history window";
+    ASSERT_TRUE(waitFor([&] { return windowShowing("Vesk History"); }, 15000)) << "no history window";
     QThread::msleep(800);  // zoomed out
   }
 };
@@ -129,7 +129,7 @@ TEST_F(HistoryWindowProgram, OpensSortsFiltersSelectsAndDeletes) {
   ASSERT_FALSE(HasFatalFailure());
   openHistory();
   ASSERT_FALSE(HasFatalFailure());
-  const QRect frame = windowFrame("Bin");
+  const QRect frame = windowFrame("Vesk History");
   keepScreenshot(frame, "BinWindow-Xvfb.png");
   EXPECT_EQ(cells(), (QStringList{"picture", "flash", "movie", "extra"}));  // newest first
 
@@ -164,7 +164,7 @@ TEST_F(HistoryWindowProgram, OpensSortsFiltersSelectsAndDeletes) {
 
   // Ctrl+W closes; reopened, the filter is back on both.
   xdotool({"key", "ctrl+w"});
-  EXPECT_TRUE(waitFor([&] { return !windowShowing("Bin"); }));
+  EXPECT_TRUE(waitFor([&] { return !windowShowing("Vesk History"); }));
   openHistory();
   ASSERT_FALSE(HasFatalFailure());
 

@@ -78,7 +78,7 @@ TEST_F(LauncherProgram, SunDocksWhereStoredIsDraggedToTheBottomEdgeAndItsCapture
   startVesk({{"LauncherLocation", location(0, 0.5, 1, 0)}});
   ASSERT_FALSE(HasFatalFailure());
   // The middle of the left edge of the 1280 x 800 screen: the window's centre-left is the sun.
-  EXPECT_EQ(window("SunLauncher"), "0 300 200 200");
+  EXPECT_EQ(window("Vesk"), "0 300 200 200");
 
   // Dragged by its centre to the bottom edge: it docks there and the place is stored.
   mouse({3, 400});
@@ -87,7 +87,7 @@ TEST_F(LauncherProgram, SunDocksWhereStoredIsDraggedToTheBottomEdgeAndItsCapture
   for (const QPoint step : {QPoint(200, 500), QPoint(450, 700), QPoint(640, 790)}) mouse(step);
   QThread::msleep(200);
   xdotool({"mouseup", "1"});
-  ASSERT_TRUE(waitFor([&] { return window("SunLauncher") == "540 600 200 200"; })) << qPrintable(window("SunLauncher"));
+  ASSERT_TRUE(waitFor([&] { return window("Vesk") == "540 600 200 200"; })) << qPrintable(window("Vesk"));
   ASSERT_TRUE(waitFor([&] { return prefs().value("LauncherLocation").toMap().value("sunScreenVertOrientation") == 1; }));
   const QVariantMap stored = prefs().value("LauncherLocation").toMap();
   EXPECT_EQ(stored.value("sunScreenNumber").toInt(), 0);
@@ -117,11 +117,11 @@ TEST_F(LauncherProgram, MoreBallPreferencesChangeTheHotKeyTheVideoFormatAndTheLa
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_TRUE(keyIsGrabbedElsewhere(XK_1, ControlMask | ShiftMask));
   // The panel's strut keeps the sun under it: the top-right corner, 24 pixels down.
-  EXPECT_EQ(window("SunLauncher"), "1080 24 200 200");
+  EXPECT_EQ(window("Vesk"), "1080 24 200 200");
 
   ASSERT_EQ(atspi({"press", "Vesk Launcher"}), 0);
   ASSERT_EQ(atspi({"press", "More"}), 0);
-  ASSERT_TRUE(waitFor([&] { return !window("MoreBall").isEmpty(); }));
+  ASSERT_TRUE(waitFor([&] { return !window("Vesk Menu").isEmpty(); }));
   ASSERT_EQ(atspi({"press", "Preferences"}), 0);
 
   // The hot key: record Ctrl+Alt+4.
@@ -148,9 +148,9 @@ TEST_F(LauncherProgram, MoreBallPreferencesChangeTheHotKeyTheVideoFormatAndTheLa
   // The launcher kind: the status menu in the tray instead of the sun.
   ASSERT_EQ(atspi({"press", "Use the status menu instead of the sun"}), 0);
   EXPECT_TRUE(waitFor([&] { return prefs().value("UseStatusMenuLauncher").toBool(); }));
-  EXPECT_TRUE(waitFor([&] { return window("SunLauncher").isEmpty(); }));
+  EXPECT_TRUE(waitFor([&] { return window("Vesk").isEmpty(); }));
   ASSERT_EQ(atspi({"press", "Done"}), 0);
-  ASSERT_TRUE(waitFor([&] { return window("MoreBall").isEmpty(); }));
+  ASSERT_TRUE(waitFor([&] { return window("Vesk Menu").isEmpty(); }));
 
   // The tray icon's menu. (A popup menu is not among the application's accessible children, so
   // its items are reached with the keys, as a keyboard user does.)

@@ -25,7 +25,7 @@ class MoreBallPreferencesRoad : public vesk::test::VeskDriver {
   void openPreferences() {
     ASSERT_EQ(atspi({"press", "Vesk Launcher"}), 0);
     ASSERT_EQ(atspi({"press", "More"}), 0);
-    ASSERT_TRUE(waitFor([&] { return windowShowing("MoreBall"); }));
+    ASSERT_TRUE(waitFor([&] { return windowShowing("Vesk Menu"); }));
     ASSERT_EQ(atspi({"press", "Preferences"}), 0);
   }
   // Whether another client holds a grab of this key (a grab of our own then fails).
@@ -83,7 +83,7 @@ TEST_F(MoreBallPreferencesRoad, CaptureShortcutTakesAGermanKeyAndItOpensTheSelec
   EXPECT_TRUE(recorderLine.contains(R"("description": "Ctrl+Alt+\u00d6")")) << controls.constData();
 
   ASSERT_EQ(atspi({"press", "Done"}), 0);
-  ASSERT_TRUE(waitFor([&] { return !windowShowing("MoreBall"); }));
+  ASSERT_TRUE(waitFor([&] { return !windowShowing("Vesk Menu"); }));
   chord({ctrl, alt, oe});
   ASSERT_TRUE(waitFor([&] { return selectorShowing(); }));
   xdotool({"key", "Escape"});

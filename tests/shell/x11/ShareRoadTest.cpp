@@ -83,7 +83,7 @@ class ShareRoad : public vesk::test::VeskDriver {
   // The toast that is up, with the screen around it (the launcher it sits beside included).
   void keepToastScreenshot(const QString &name) {
     QThread::msleep(600);   // faded in
-    const QRect toast = windowFrame("VeskToastWindow");
+    const QRect toast = windowFrame("Vesk Notification");
     ASSERT_FALSE(toast.isEmpty()) << "no toast window";
     const QRect screen(0, 0, DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display)));
     keepScreenshot(toast.adjusted(-160, -120, 160, 120).intersected(screen), name);
@@ -320,7 +320,7 @@ TEST_F(ShareRoad, ARecordingOpensInThePreviewAndSaveSharesTheMovie) {
   const QRect picture = controlFrame("Movie");
   EXPECT_EQ(picture.size(), kSelection.size());
   EXPECT_TRUE(picture.contains(controlFrame("Play")));
-  const QRect window = windowFrame("VideoEditor");
+  const QRect window = windowFrame("Video Editor");
   ASSERT_FALSE(window.isEmpty()) << "no preview window";
   EXPECT_TRUE(window.contains(picture));
   QThread::msleep(300);   // painted
@@ -333,7 +333,7 @@ TEST_F(ShareRoad, ARecordingOpensInThePreviewAndSaveSharesTheMovie) {
   ASSERT_EQ(atspi({"press", "Save"}), 0);
   ASSERT_EQ(atspi({"wait", "Capture Saved"}), 0) << log().constData();
   EXPECT_TRUE(log().contains("(dirty)"));
-  EXPECT_TRUE(waitFor([&] { return !windowShowing("VideoEditor"); }));
+  EXPECT_TRUE(waitFor([&] { return !windowShowing("Video Editor"); }));
 
   // The same movie in the Save folder and in history item 00000001, its metadata readable.
   const QString extension = QFileInfo(movie).suffix();
@@ -367,7 +367,7 @@ TEST_F(ShareRoad, CancellingThePreviewOfARecordingDeletesTheMovie) {
   ASSERT_EQ(atspi({"press", "Cancel"}), 0);
   ASSERT_TRUE(logged("OrvaneController: editorDoneWithFilePath"));
   EXPECT_TRUE(waitFor([&] { return !QFile::exists(movie); })) << movie.toStdString();
-  EXPECT_TRUE(waitFor([&] { return !windowShowing("VideoEditor"); }));
+  EXPECT_TRUE(waitFor([&] { return !windowShowing("Video Editor"); }));
   EXPECT_FALSE(QDir(historyDir()).exists("00000001")) << "a cancelled recording joins no history";
 }
 

@@ -103,7 +103,7 @@ TEST_F(VeskProgram, SecondStartReachesTheRunningProgramAndExits) {
   // The running program answers with its already-running window.
   EXPECT_TRUE(waitFor([&] {
     QProcess search;
-    search.start("xdotool", {"search", "--name", "^AlreadyRunningSun$"});
+    search.start("xdotool", {"search", "--name", "^Vesk Is Already Running$"});
     search.waitForFinished();
     return !search.readAllStandardOutput().trimmed().isEmpty();
   }));

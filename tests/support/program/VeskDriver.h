@@ -84,7 +84,7 @@ class VeskDriver : public ::testing::Test {
   bool keyIsGrabbedElsewhere(KeySym sym, unsigned modifiers);
 
   bool windowShowing(const QString &title);
-  bool selectorShowing() { return windowShowing("RegionSelector"); }
+  bool selectorShowing() { return windowShowing("Select Capture Area"); }
   // The frame of the showing top-level window with this title (X11 pixels); empty when none shows.
   QRect windowFrame(const QString &title);
   // Keeps what the screen shows in `rect` for a person to look at: into $VESK_GALLERY_DIR when set

@@ -1,0 +1,112 @@
+#include "widgets/WindowTitles.h"
+
+#include "core/Localization.h"
+
+#include <QHash>
+#include <QStringList>
+#include <QWidget>
+
+namespace vesk::WindowTitles {
+namespace {
+
+// Object name -> title. Frameless windows (toasts, bars, overlays) are never shown a title bar but
+// are still listed by window managers and read out by screen readers.
+const QHash<QString, const char *> &table() {
+  static const QHash<QString, const char *> titles = {
+      // launcher
+      {QStringLiteral("SunLauncher"), "Vesk"},
+      {QStringLiteral("SplashWindow"), "Vesk Is Starting"},
+      {QStringLiteral("MoreBall"), "Vesk Menu"},
+      {QStringLiteral("Credits"), "Credits"},
+      {QStringLiteral("UploadStatus"), "Upload Status"},
+      {QStringLiteral("AlreadyRunningSun"), "Vesk Is Already Running"},
+      {QStringLiteral("AlreadyRunningStatMenu"), "Vesk Is Already Running"},
+      // capture
+      {QStringLiteral("RegionSelector"), "Select Capture Area"},
+      {QStringLiteral("CaptureSelector"), "Capture Controls"},
+      {QStringLiteral("VideoControl"), "Recording Controls"},
+      {QStringLiteral("RecordingFrameLeft"), "Recording Frame"},
+      {QStringLiteral("RecordingFrameRight"), "Recording Frame"},
+      {QStringLiteral("RecordingFrameBottom"), "Recording Frame"},
+      {QStringLiteral("RecordingFrameTop"), "Recording Frame"},
+      {QStringLiteral("VideoCountdown"), "Recording Countdown"},
+      {QStringLiteral("WebcamWindow"), "Webcam"},
+      {QStringLiteral("HVNMonitorSelectorIndicator"), "Screen Selection"},
+      {QStringLiteral("AudioDevicePopOver"), "Audio Input"},
+      // editors
+      {QStringLiteral("ImageEditor"), "Image Editor"},
+      {QStringLiteral("VideoEditor"), "Video Editor"},
+      {QStringLiteral("ToolPaletteWindow"), "Tools"},
+      {QStringLiteral("ShareControl"), "Share"},
+      {QStringLiteral("FontSelector"), "Fonts"},
+      // history
+      {QStringLiteral("Bin"), "Vesk History"},
+      {QStringLiteral("BinWaitingWindow"), "Opening History"},
+      {QStringLiteral("BinUpgradeProgressView"), "Upgrading History"},
+      // sharing and destinations
+      {QStringLiteral("FileShareSavePanel"), "Save Capture"},
+      {QStringLiteral("ShareHandlerAlert"), "Share Failure"},
+      {QStringLiteral("HostoraAccount"), "Hostora Account"},
+      {QStringLiteral("HostoraLogin"), "Hostora Login"},
+      {QStringLiteral("ProxyLogin"), "Proxy Login"},
+      {QStringLiteral("whyHostoraPanel"), "Why Hostora?"},
+      {QStringLiteral("usageDataMoreInfoPanel"), "About Usage Data"},
+      {QStringLiteral("internetUnreachablePanel"), "No Internet Connection"},
+      // toasts and shared windows
+      {QStringLiteral("VeskToastWindow"), "Vesk Notification"},
+      {QStringLiteral("ToastWindow"), "Vesk Notification"},
+      {QStringLiteral("TooltipView"), "Tooltip"},
+      {QStringLiteral("MAAttachedWindow"), "Pop-Up"},
+      {QStringLiteral("ImageAnimator"), "Animation"},
+      {QStringLiteral("HVNMenuTabWindow"), "Menu"},
+      {QStringLiteral("ColorPanel"), "Colors"},
+      {QStringLiteral("ProgressPanelObject"), "Progress"},
+      {QStringLiteral("BorderlessWindow"), "Vesk Window"},
+      {QStringLiteral("ResizeableBorderlessWindow"), "Vesk Window"},
+      {QStringLiteral("BlackWindow"), "Vesk Window"},
+  };
+  return titles;
+}
+
+// "FooBarWindow" -> "Foo bar window"; a run of capitals ("HVNMenu") is one word ("Hvn menu").
+QString words(const QString &name) {
+  QStringList parts;
+  QString word;
+  for (qsizetype i = 0; i < name.size(); ++i) {
+    const QChar c = name[i];
+    if (!c.isLetterOrNumber()) {
+      if (!word.isEmpty()) parts << word;
+      word.clear();
+      continue;
+    }
+    const bool wordStart =
+        i > 0 && c.isUpper() &&
+        (name[i - 1].isLower() || (i + 1 < name.size() && name[i + 1].isLower()));
+    if (wordStart && !word.isEmpty()) {
+      parts << word;
+      word.clear();
+    }
+    word += c;
+  }
+  if (!word.isEmpty()) parts << word;
+  QString out = parts.join(u' ').toLower();
+  if (!out.isEmpty()) out[0] = out[0].toUpper();
+  return out;
+}
+
+}  // namespace
+
+QString readableTitle(const QString &objectName) {
+  if (objectName.startsWith(QStringLiteral("FieldTooltip-")))
+    return localizedString("Tooltip", "Vesk");
+  const auto found = table().constFind(objectName);
+  if (found != table().constEnd()) return localizedString(found.value(), "Vesk");
+  return words(objectName);
+}
+
+void name(QWidget &window, const QString &objectName) {
+  window.setObjectName(objectName);
+  window.setWindowTitle(readableTitle(objectName));
+}
+
+}  // namespace vesk::WindowTitles

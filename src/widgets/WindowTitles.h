@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace vesk {
+
+// Every top-level window has two names: its object name, the internal one that scripts and tests
+// look it up by (QObject::findChild, AT-SPI object ids), and a title a person reads, which the
+// window manager, task switchers and screen readers show. Any thread (pure functions).
+namespace WindowTitles {
+
+// The title a person reads for the window whose object name is `objectName` ("HostoraAccount" ->
+// "Hostora Account"). A name the table does not hold becomes its words ("FooBarWindow" -> "Foo
+// bar window"), never the bare internal name.
+QString readableTitle(const QString &objectName);
+
+// Sets `window`'s object name to `objectName` and its title to readableTitle(objectName). GUI
+// thread.
+void name(QWidget &window, const QString &objectName);
+
+}  // namespace WindowTitles
+}  // namespace vesk
