@@ -82,7 +82,9 @@ TEST(WindowTitles, EveryWindowOfTheProgramHasAReadableTitle) {
     SCOPED_TRACE(c.windowClass);
     const QString title = WindowTitles::readableTitle(QString::fromLatin1(c.objectName));
     EXPECT_TRUE(isReadablePhrase(title));
-    if (c.title) EXPECT_EQ(title, c.title);
+    if (c.title) {
+      EXPECT_EQ(title, c.title);
+    }
   }
 }
 

@@ -69,7 +69,7 @@ TEST(VeskToastX11, WithoutALauncherItSitsInThePrimaryScreensBottomRightCorner) {
   // Scripts and assistive tools find it by its title.
   char *name = nullptr;
   ASSERT_TRUE(XFetchName(display, Window(window.winId()), &name));
-  EXPECT_STREQ(name, "VeskToastWindow");
+  EXPECT_STREQ(name, "Vesk Notification");
   XFree(name);
 
   VeskToastManager::sharedManager().closeCurrentToast();
