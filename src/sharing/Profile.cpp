@@ -67,7 +67,7 @@ QVariantMap Profile::serializeToDictionary() const {
   forEachSetting([&](const ProfileSetting &each) {
     if (each.storage != SettingStorage::Stored) return;
     const QVariant stored = mValues.value(each.key);
-    if (!each.isFlag() && stored.toString().isNull()) return;
+    if (each.isAbsent(stored)) return;
     dictionary.insert(each.key, stored);
   });
   return dictionary;
@@ -106,13 +106,13 @@ bool Profile::setValue(const QString &key, const QVariant &value,
     Q_ASSERT(changed);
     return false;
   }
-  const QVariant typed = changed->isFlag() ? QVariant(value.toBool()) : QVariant(value.toString());
+  const QVariant typed = changed->typed(value);
   {
     std::lock_guard lock(mMutex);
     QVariant &current = mValues[key];
     if (keepCurrent && keepCurrent(current)) return false;
-    const bool same = changed->sameValue(current, typed) && current.toString().isNull() ==
-                                                                typed.toString().isNull();
+    const bool same = changed->sameValue(current, typed) &&
+                      changed->isAbsent(current) == changed->isAbsent(typed);
     current = typed;
     if (same) return false;
   }

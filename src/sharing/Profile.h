@@ -31,7 +31,7 @@ class ProfileUpdateHandlerProtocol {
 // destination derives its own class, describes it with a ProfileClass and lists its settings there
 // once (ProfileSetting); reading a dictionary, serialising, equality and copying follow that list,
 // so a new setting cannot be forgotten in one of them. A subclass adds typed getters and setters
-// over text(), flag() and setValue().
+// over text(), flag(), dictionary(), data() and setValue().
 //
 // Profiles are shared (std::shared_ptr) between the profile store, share buttons and share threads,
 // and a share thread may change settings (a sign-in stores the account name) while the GUI thread
@@ -98,6 +98,8 @@ class Profile {
  protected:
   QString text(const QString &key) const { return value(key).toString(); }
   bool flag(const QString &key) const { return value(key).toBool(); }
+  QVariantMap dictionary(const QString &key) const { return value(key).toMap(); }
+  QByteArray data(const QString &key) const { return value(key).toByteArray(); }
   QVariant value(const QString &key) const;
   // Stores the value of one of the class's settings, unless `keepCurrent` (given the current
   // value) says to keep it. Tells the update handler when the setting is announced and the value

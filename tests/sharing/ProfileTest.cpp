@@ -35,15 +35,39 @@ TEST(ProfileTest, WronglyTypedValuesTakeTheDefaults) {
   EXPECT_FALSE(profile.isEmbed());
   EXPECT_TRUE(profile.folder().isNull());
   EXPECT_TRUE(profile.flag());
-  EXPECT_FALSE(SampleProfile({{"flag", 0}}).flag());   // numbers count as flags
+  EXPECT_FALSE(SampleProfile({{"flag", 0}}).flag());  // numbers count as flags
+}
+
+// Dictionaries and data round-trip through the stored form; empty ones are absent, and a value of
+// another type (a crafted file) is the default.
+TEST(ProfileTest, DictionaryAndDataSettingsRoundTrip) {
+  const QVariantMap user{{"name", "alice"}, {"id", qint64(7)}};
+  SampleProfile profile;
+  profile.setUser(user);
+  profile.setIcon(QByteArray("\x89PNG\0", 5));
+  const QVariantMap stored = profile.serializeToDictionary();
+  EXPECT_EQ(stored.value("user"), QVariant(user));
+  EXPECT_EQ(stored.value("icon").toByteArray(), QByteArray("\x89PNG\0", 5));
+  EXPECT_EQ(SampleProfile(stored).user(), user);
+  EXPECT_TRUE(SampleProfile(stored).isEqual(profile));
+
+  profile.setUser({});
+  profile.setIcon({});
+  EXPECT_FALSE(profile.serializeToDictionary().contains("user"));
+  EXPECT_FALSE(profile.serializeToDictionary().contains("icon"));
+  const SampleProfile crafted({{"user", "alice"}, {"icon", QVariantMap{{"a", 1}}}});
+  EXPECT_TRUE(crafted.user().isEmpty());
+  EXPECT_TRUE(crafted.icon().isEmpty());
 }
 
 TEST(ProfileTest, EqualityAndCopiesFollowTheStoredSettings) {
   SampleProfile full({{"isEmbed", true}, {"folder", "/a"}, {"flag", false}});
+  full.setUser({{"name", "alice"}});
+  full.setIcon("icon bytes");
   full.setSecret("only here");
   test::expectEveryStoredSettingCounts(full);
   EXPECT_TRUE(std::static_pointer_cast<SampleProfile>(full.copy())->secret().isNull());
-  SampleProfile otherSecret({{"isEmbed", true}, {"folder", "/a"}, {"flag", false}});
+  SampleProfile otherSecret(full.serializeToDictionary());
   otherSecret.setSecret("another");
   EXPECT_TRUE(full.isEqual(otherSecret));
   // Absent and empty texts are equal; another class never is.

@@ -5,13 +5,16 @@
 namespace vesk::test {
 
 // Destinations that exist only in the tests of the sharing core, which includes no real one: a
-// local one with a folder (announced), a flag (silent) and a secret kept in memory, and one that
+// local one with a folder (announced), a flag (silent), a dictionary, data and a secret kept in
+// memory, and one that
 // needs the Internet. Both leave the capture's url on the clipboard.
 class SampleProfile : public Profile {
  public:
   static inline const QString kFolder = QStringLiteral("folder");
   static inline const QString kFlag = QStringLiteral("flag");
   static inline const QString kSecret = QStringLiteral("secret");
+  static inline const QString kUser = QStringLiteral("user");
+  static inline const QString kIcon = QStringLiteral("icon");
 
   explicit SampleProfile(const QVariantMap &dictionary = {})
       : Profile(staticProfileClass(), dictionary) {}
@@ -34,6 +37,8 @@ class SampleProfile : public Profile {
                 {kFolder, QString(), Announced, Stored},
                 {kFlag, true, Silent, Stored},
                 {kSecret, QString(), Silent, MemoryOnly},
+                {kUser, QVariantMap(), Announced, Stored},
+                {kIcon, QByteArray(), Announced, Stored},
             },
         .make = [](const QVariantMap &d) { return std::make_shared<SampleProfile>(d); },
         .makeDefault = &SampleProfile::defaultProfile,
@@ -50,6 +55,10 @@ class SampleProfile : public Profile {
   void setFlag(bool on) { setValue(kFlag, on); }
   QString secret() const { return text(kSecret); }
   void setSecret(const QString &secret) { setValue(kSecret, secret); }
+  QVariantMap user() const { return dictionary(kUser); }
+  void setUser(const QVariantMap &user) { setValue(kUser, user); }
+  QByteArray icon() const { return data(kIcon); }
+  void setIcon(const QByteArray &icon) { setValue(kIcon, icon); }
 };
 
 class OnlineSampleProfile : public Profile {
