@@ -21,7 +21,7 @@ SharingSetup &SharingSetup::sharedSetup() {
   return setup;
 }
 
-SharingSetup::~SharingSetup() { delete mButtonBarSetup.data(); }
+SharingSetup::~SharingSetup() = default;
 
 ButtonBarSetupController *SharingSetup::buttonBarSetup() const { return mButtonBarSetup; }
 
@@ -88,6 +88,11 @@ QString SharingSetup::registerProfile(const Profile::Ptr &profile) {
 
 void SharingSetup::preferencesAreClosing() {
   if (mButtonBarSetup) mButtonBarSetup->deleteLater();
+  mButtonBarSetup = nullptr;
+}
+
+void SharingSetup::closeSharingSetup() {
+  delete mButtonBarSetup.data();
   mButtonBarSetup = nullptr;
 }
 

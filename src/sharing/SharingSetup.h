@@ -52,8 +52,11 @@ class SharingSetup : public VeskCommunicatorProtocol {
   Profile::Ptr profileForGuid(const QString &guid) const override;
   QString guidForProfile(const Profile &profile) const override;
   QString registerProfile(const Profile::Ptr &profile) override;
-  // The window goes; the next showSharingSetup() builds a new one.
+  // The window goes (once the event that closed it has been handled); the next
+  // showSharingSetup() builds a new one.
   void preferencesAreClosing() override;
+  // The window goes at once: the application is quitting, or the profile store is going.
+  void closeSharingSetup();
 
  private:
   ProfileManager *mProfileManager = nullptr;

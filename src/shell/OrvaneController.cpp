@@ -52,7 +52,7 @@ OrvaneController::~OrvaneController() {
   }
   delete mAlreadyRunningWindow.data();
   // The sharing setup window goes with the profile store it edits.
-  SharingSetup::sharedSetup().preferencesAreClosing();
+  SharingSetup::sharedSetup().closeSharingSetup();
   SharingSetup::sharedSetup().setProfileManager(nullptr);
   ShareControlController::setShowSharingSetup({});
 }

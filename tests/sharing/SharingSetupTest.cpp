@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -181,10 +182,7 @@ class SharingSetupTest : public ::testing::Test {
     setup.setButtonConfigManager(&store);
     setup.setUserDefaults(&defaults);
   }
-  ~SharingSetupTest() override {
-    setup.preferencesAreClosing();
-    runEventsFor(0);
-  }
+  ~SharingSetupTest() override { setup.closeSharingSetup(); }
 
   ButtonBarSetupController &open(const QStringList &buttonNames) {
     QList<ButtonModel> buttons;
@@ -245,6 +243,30 @@ TEST_F(SharingSetupTest, MovePostsOneNotificationWithItsIndexesAndTheStoreFollow
   EXPECT_EQ(recorder.notes[0].userInfo.value(ButtonConfigManager::kDestinationIndex).toInt(), 1);
   EXPECT_EQ(names(store.buttons()), QStringList({"A", "D", "B", "C"}));
   EXPECT_EQ(window.savedFlag()->text(), "Saved");
+}
+
+TEST_F(SharingSetupTest, CtrlWClosesAndTheNextOpeningShowsTheListAsItIsThen) {
+  ButtonBarSetupController &window = open({"A", "B"});
+  window.show();
+  QPointer<ButtonBarSetupController> first = &window;
+  QTest::keyClick(&window, Qt::Key_W, Qt::ControlModifier);
+  EXPECT_FALSE(setup.buttonBarSetup());
+  EXPECT_TRUE(waitUntil([&] { return first.isNull(); }));
+  store.setButtons({button("C")});
+  setup.showSharingSetup();
+  ASSERT_TRUE(setup.buttonBarSetup());
+  EXPECT_EQ(setup.buttonBarSetup()->buttonView()->buttonCount(), 1);
+}
+
+TEST_F(SharingSetupTest, AnotherPostersUpdateShowsOnTheBar) {
+  ButtonBarSetupController &window = open({"A", "B", "B"});
+  NotificationCenter::defaultCenter().post(
+      QString::fromLatin1(PrefsUpdateButton), &store,
+      {{ButtonConfigManager::kOldButton, QVariant::fromValue(button("B"))},
+       {ButtonConfigManager::kNewButton, QVariant::fromValue(button("Bee"))},
+       {ButtonConfigManager::kButtonIndex, 2}});
+  EXPECT_EQ(window.buttonView()->buttonArray().at(1)->accessibleName(), "Edit 'B'");
+  EXPECT_EQ(window.buttonView()->buttonArray().at(2)->accessibleName(), "Edit 'Bee'");
 }
 
 TEST_F(SharingSetupTest, DeleteOfTheSecondOfTwoEqualButtonsRemovesThatOne) {
