@@ -158,15 +158,15 @@ void DraggableStretchedView::mouseDragged(QPoint position) {
   button->tearButton(mHotSpot);
 }
 
-void DraggableStretchedView::mouseUp() {
+void DraggableStretchedView::mouseUp(QPoint position) {
   if (!mPointStartedWithinButton) return;
   mPointStartedWithinButton = false;
   DraggableVeskButton *button = mButtonBeingDragged;
   mButtonBeingDragged = nullptr;
-  if (button) {
-    button->setDown(false);
-    button->click();
-  }
+  if (!button) return;
+  button->setDown(false);
+  // Released away from the button (moved off it before a drag began): no click.
+  if (button->geometry().contains(position)) button->click();
 }
 
 void DraggableStretchedView::buttonClicked(DraggableVeskButton *button) {

@@ -51,7 +51,7 @@ class DraggableStretchedView : public StretchedImageView {
   // From the buttons (bar coordinates).
   void mouseDown(DraggableVeskButton *button, QPoint position);
   void mouseDragged(QPoint position);
-  void mouseUp();
+  void mouseUp(QPoint position);
   void buttonClicked(DraggableVeskButton *button);
 
  protected:

@@ -88,7 +88,7 @@ void DraggableVeskButton::mouseMoveEvent(QMouseEvent *event) {
 
 void DraggableVeskButton::mouseReleaseEvent(QMouseEvent *event) {
   if (event->button() != Qt::LeftButton) return;
-  mBar.mouseUp();
+  mBar.mouseUp(mapTo(&mBar, event->position().toPoint()));
 }
 
 }  // namespace vesk

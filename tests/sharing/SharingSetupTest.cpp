@@ -219,7 +219,6 @@ TEST_F(SharingSetupTest, BarLaysOutTheStoredButtonsAndNew) {
   EXPECT_EQ(window.buttonView()->width(), 230);
   EXPECT_TRUE(window.newButton()->isActive());
   window.show();
-  test::saveScreenshot(window, "SharingSetup-window");
 }
 
 TEST_F(SharingSetupTest, FewButtonsKeepNewInTheFourthSlot) {
@@ -243,6 +242,26 @@ TEST_F(SharingSetupTest, MovePostsOneNotificationWithItsIndexesAndTheStoreFollow
   EXPECT_EQ(recorder.notes[0].userInfo.value(ButtonConfigManager::kDestinationIndex).toInt(), 1);
   EXPECT_EQ(names(store.buttons()), QStringList({"A", "D", "B", "C"}));
   EXPECT_EQ(window.savedFlag()->text(), "Saved");
+}
+
+TEST_F(SharingSetupTest, APressThatStaysInTheDeadZoneIsAClickAndOneReleasedElsewhereIsNot) {
+  ButtonBarSetupController &window = open({"A", "B"});
+  window.show();
+  DraggableStretchedView &bar = *window.buttonView();
+  DraggableVeskButton *b = bar.buttonArray().at(1);
+  const QPoint press = b->geometry().center();
+  // Moved off the button (beyond the dead zone, over no button) and released there: nothing.
+  bar.mouseDown(b, press);
+  bar.mouseDragged(press + QPoint(0, 40));
+  bar.mouseUp(press + QPoint(0, 40));
+  EXPECT_FALSE(window.buttonEditorController());
+  // Three points on both axes: still a click, which opens the editor on B.
+  bar.mouseDown(b, press);
+  bar.mouseDragged(press + QPoint(3, -3));
+  bar.mouseUp(press + QPoint(3, -3));
+  ASSERT_TRUE(window.buttonEditorController());
+  EXPECT_EQ(window.buttonEditorController()->cachedOriginalButtonModel().name(), "B");
+  EXPECT_TRUE(recorder.notes.isEmpty());
 }
 
 TEST_F(SharingSetupTest, CtrlWClosesAndTheNextOpeningShowsTheListAsItIsThen) {
@@ -305,7 +324,6 @@ TEST_F(SharingSetupTest, DeleteAsksAndTheBoxCountsOnlyWithDelete) {
     EXPECT_EQ(alert->informativeText(), "Are you sure you want to permanently delete this button?");
     ASSERT_TRUE(alert->checkBox());
     EXPECT_EQ(alert->checkBox()->text(), "Don't show this again");
-    if (QString(c.choice) == "Delete") test::saveScreenshot(window, "SharingSetup-delete");
     alert->checkBox()->setChecked(true);
     for (QAbstractButton *b : alert->buttons()) {
       if (b->text() == c.choice) b->click();
@@ -343,7 +361,6 @@ TEST_F(SharingSetupTest, SavedFlagSlidesInStaysAndSlidesOut) {
   EXPECT_EQ(flag.geometry(), flag.animatedInRect());
   EXPECT_EQ(flag.geometry().right(), window.width() - 1);
   EXPECT_EQ(flag.geometry().bottom(), window.height() - 1);
-  test::saveScreenshot(window, "SharingSetup-saved-flag");
   // Again while it is up: stays up.
   flag.beginShowHideSequenceWithText("Saved");
   EXPECT_EQ(flag.flagState(), SavedFlag::FlagState::Shown);

@@ -80,6 +80,10 @@ class SharingSetupProgram : public vesk::test::VeskDriver {
     QThread::msleep(150);
     xdotool({"mousedown", "1"});
     QThread::msleep(100);
+    // A few points first, as a hand starts a drag: out of the dead zone while still on the button.
+    const QPoint start = from + QPoint(to.x() > from.x() ? 6 : -6, 0);
+    xdotool({"mousemove", QString::number(start.x()), QString::number(start.y())});
+    QThread::msleep(100);
     for (int step = 1; step <= 8; ++step) {
       const QPoint at = from + (to - from) * step / 8;
       xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
@@ -166,6 +170,12 @@ TEST_F(SharingSetupProgram, ATrashDropAsksAndCancelWithTheBoxTickedKeepsAsking) 
   openFromMoreBall();
   ASSERT_FALSE(HasFatalFailure());
   QThread::msleep(300);
+  // Dropped outside the window: nothing changes and B is back in its slot.
+  dragSlowly(controlFrame("Edit 'B'").center(), controlFrame("Trash").center() + QPoint(150, 200));
+  QThread::msleep(500);
+  EXPECT_EQ(barX({"A", "B", "C"}), QList<int>({5, 50, 95}));
+  EXPECT_FALSE(log().contains("SharingSetup: Prefs"));
+
   const QRect b = controlFrame("Edit 'B'");
   const QRect trash = controlFrame("Trash");
   ASSERT_FALSE(trash.isEmpty());
