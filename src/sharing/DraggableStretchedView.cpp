@@ -84,6 +84,8 @@ void DraggableStretchedView::updateButtonLocations(double x) {
 }
 
 void DraggableStretchedView::deleteButton(DraggableVeskButton *button) {
+  // The bar as it was (no gap) while the user decides.
+  refreshButtonBar();
   UserDefaults &defaults = mParent.defaults();
   if (defaults.boolForKey(SharingSetup::kDontShowDeleteKey)) {
     performDelete(button);

@@ -63,7 +63,9 @@ void LauncherLink::createMoreBall() {
   };
   hooks.sharingSetup = [] { SharingSetup::sharedSetup().showSharingSetup(); };
   hooks.changeDefaultHostingAccount = [] { return changeDefaultHostingAccount(); };
-  hooks.defaultEmailAddress = [] { return MasterHostoraInfo::sharedMasterInfo().defaultEmailAddress(); };
+  hooks.defaultEmailAddress = [] {
+    return MasterHostoraInfo::sharedMasterInfo().defaultEmailAddress();
+  };
   mMoreBall = std::make_unique<MoreBall>(*this, mEnv.defaults, updatesShown() ? MoreBall::HideUpdateButton::No : MoreBall::HideUpdateButton::Yes,
                                          std::move(hooks));
 }

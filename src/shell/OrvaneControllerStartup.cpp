@@ -109,7 +109,8 @@ void OrvaneController::applicationDidFinishLaunching() {
   // The sharing setup window, opened from the more ball and the editors' customise button.
   SharingSetup::sharedSetup().setUserDefaults(&mEnv.defaults);
   SharingSetup::sharedSetup().setProfileManager(mProfileManager.get());
-  ShareControlController::setShowSharingSetup([] { SharingSetup::sharedSetup().showSharingSetup(); });
+  ShareControlController::setShowSharingSetup(
+      [] { SharingSetup::sharedSetup().showSharingSetup(); });
   VeskToastManager::sharedManager().setDefaults(&mEnv.defaults);
 
   if (!mEnv.defaults.persistentObjectForKey(OvlUDAutoHideToasts).isValid()) {
