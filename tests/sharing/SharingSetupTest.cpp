@@ -81,6 +81,7 @@ class NamePane : public ProfileViewControllerBase {
 class RowProfile : public Profile {
  public:
   using Profile::Profile;
+  void setFolder(const QString &folder) { setValue(test::SampleProfile::kFolder, folder); }
 };
 
 // Test destinations under the row's names (kept for the whole run: profiles refer to their class).
@@ -442,6 +443,22 @@ TEST_F(SharingSetupTest, NewButtonSavedFromAPaneIsRegisteredAndAdded) {
   EXPECT_EQ(recorder.notes[0].name, "PrefsUpdateButton");
   EXPECT_EQ(recorder.notes[0].userInfo.value(ButtonConfigManager::kButtonIndex).toInt(), 1);
   EXPECT_EQ(profiles.guids(), guidsBefore);
+
+  // A changed setting: the button points to a newly registered profile.
+  recorder.notes.clear();
+  window.buttonView()->buttonArray().at(1)->click();
+  editor = window.buttonEditorController();
+  ASSERT_TRUE(editor && waitUntil([&] { return editor->isVisible(); }));
+  pane = dynamic_cast<NamePane *>(editor->activeProfileController());
+  ASSERT_TRUE(pane);
+  std::static_pointer_cast<RowProfile>(pane->mProfile)->setFolder("~/Elsewhere");
+  editor->saveButton()->click();
+  ASSERT_EQ(recorder.notes.size(), 1);
+  const ButtonModel changed =
+      recorder.notes[0].userInfo.value(ButtonConfigManager::kNewButton).value<ButtonModel>();
+  EXPECT_NE(changed.profileGuid(), added.profileGuid());
+  EXPECT_EQ(profiles.guids().size(), guidsBefore.size() + 1);
+  EXPECT_EQ(store.buttons().at(1).profileGuid(), changed.profileGuid());
 }
 
 TEST_F(SharingSetupTest, AnEmptyNameBecomesTheDestinationsName) {
