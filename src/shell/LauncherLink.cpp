@@ -9,9 +9,15 @@
 #include "launcher/SunLauncher.h"
 #include "platform/UserDefaults.h"
 #include "shell/AudioInputSelection.h"
+#include "destinations/hostora/HostoraLoginHandler.h"
+#include "hosting/MasterHostoraInfo.h"
+#include "sharing/SharingSetup.h"
 #include "shell/VeskAppConfiguration.h"
 #include "shell/VeskUpdater.h"
 #include "toasts/VeskToastManager.h"
+
+#include <QEventLoop>
+#include <thread>
 
 namespace vesk {
 
@@ -19,6 +25,20 @@ namespace {
 // The rectangle the more ball grows out of: this far into the screen from the sun's centre.
 constexpr double kNearSunDistance = 40;
 constexpr double kNearSunSize = 40;
+
+// "Hosting Account...": the account window and its service calls run on a worker while the GUI
+// thread keeps its events going (the window itself is shown on the GUI thread); true when the user
+// chose an account.
+bool changeDefaultHostingAccount() {
+  std::optional<QString> chosen;
+  QEventLoop loop;
+  std::jthread worker([&] {
+    chosen = HostoraLoginHandler::changeDefaultHostoraAccount();
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  loop.exec();
+  return chosen.has_value();
+}
 }  // namespace
 
 LauncherLink::LauncherLink(Environment environment) : mEnv(std::move(environment)) {}
@@ -40,6 +60,11 @@ void LauncherLink::createMoreBall() {
   MoreBall::Hooks hooks;
   hooks.selectAudioDevice = [this] {
     AudioInputSelection::run(mEnv.defaults, mMoreBall ? mMoreBall->window() : nullptr);
+  };
+  hooks.sharingSetup = [] { SharingSetup::sharedSetup().showSharingSetup(); };
+  hooks.changeDefaultHostingAccount = [] { return changeDefaultHostingAccount(); };
+  hooks.defaultEmailAddress = [] {
+    return MasterHostoraInfo::sharedMasterInfo().defaultEmailAddress();
   };
   mMoreBall = std::make_unique<MoreBall>(*this, mEnv.defaults, updatesShown() ? MoreBall::HideUpdateButton::No : MoreBall::HideUpdateButton::Yes,
                                          std::move(hooks));

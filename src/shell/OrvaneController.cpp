@@ -10,6 +10,8 @@
 #include "platform/UserDefaults.h"
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
+#include "sharing/SharingSetup.h"
+#include "editors/share/ShareControlController.h"
 #include "sharing/ShareHandlerRegistry.h"
 #include "shell/AlreadyRunningWindow.h"
 #include "toasts/VeskToastManager.h"
@@ -49,6 +51,10 @@ OrvaneController::~OrvaneController() {
     VeskToastManager::sharedManager().setDefaults(nullptr);
   }
   delete mAlreadyRunningWindow.data();
+  // The sharing setup window goes with the profile store it edits.
+  SharingSetup::sharedSetup().closeSharingSetup();
+  SharingSetup::sharedSetup().setProfileManager(nullptr);
+  ShareControlController::setShowSharingSetup({});
 }
 
 ShareMonitorPresenter &OrvaneController::presenter() {

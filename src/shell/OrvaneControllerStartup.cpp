@@ -27,6 +27,8 @@ extern "C" {
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
 #include "sharing/ShareHandlerRegistry.h"
+#include "sharing/SharingSetup.h"
+#include "editors/share/ShareControlController.h"
 #include "shell/LegacyPreferencesManager.h"
 #include "shell/OrvaneController.h"
 #include "shell/PlatformGates.h"
@@ -104,6 +106,11 @@ void OrvaneController::applicationDidFinishLaunching() {
   mServices.profileLoader = mProfileLoader.get();
   mServices.shareHandlers = mShareHandlers.get();
   mServices.profileManager = mProfileManager.get();
+  // The sharing setup window, opened from the more ball and the editors' customise button.
+  SharingSetup::sharedSetup().setUserDefaults(&mEnv.defaults);
+  SharingSetup::sharedSetup().setProfileManager(mProfileManager.get());
+  ShareControlController::setShowSharingSetup(
+      [] { SharingSetup::sharedSetup().showSharingSetup(); });
   VeskToastManager::sharedManager().setDefaults(&mEnv.defaults);
 
   if (!mEnv.defaults.persistentObjectForKey(OvlUDAutoHideToasts).isValid()) {

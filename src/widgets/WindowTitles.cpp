@@ -44,6 +44,8 @@ const QHash<QString, const char *> &table() {
       {QStringLiteral("BinWaitingWindow"), "Opening History"},
       {QStringLiteral("BinUpgradeProgressView"), "Upgrading History"},
       // sharing and destinations
+      {QStringLiteral("ButtonBarSetup"), "Sharing Setup"},
+      {QStringLiteral("ButtonEditor"), "Share Button Editor"},
       {QStringLiteral("FileShareSavePanel"), "Save Capture"},
       {QStringLiteral("ShareHandlerAlert"), "Share Failure"},
       {QStringLiteral("HostoraAccount"), "Hostora Account"},

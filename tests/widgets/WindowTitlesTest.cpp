@@ -58,6 +58,8 @@ const WindowCase kWindows[] = {
     {"BinUpgradeProgressController", "BinUpgradeProgressView"},
     {"FileShareHandler2 (save panel)", "FileShareSavePanel"},
     {"ShareHandlerBase (alert)", "ShareHandlerAlert"},
+    {"ButtonBarSetupController", "ButtonBarSetup", "Sharing Setup"},
+    {"ButtonEditorController", "ButtonEditor", "Share Button Editor"},
     {"HostoraAccount", "HostoraAccount"},
     {"HostoraAccount (why Hostora sheet)", "whyHostoraPanel"},
     {"HostoraAccount (usage data sheet)", "usageDataMoreInfoPanel"},
