@@ -83,6 +83,8 @@ QRegion CGRegionSelectorView::dirtyRegion(const RegionSelectionModel::ViewState 
 }
 
 void CGRegionSelectorView::setState(const RegionSelectionModel::ViewState &state) {
+  // The selector polls the pointer 60 times a second: a still pointer repaints nothing.
+  if (state == mState) return;
   const QRegion dirty = dirtyRegion(mState) + dirtyRegion(state);
   const bool wholeView = state.showSelectionRect != mState.showSelectionRect ||
                          state.aspectRatioLabel != mState.aspectRatioLabel || state.snapped != mState.snapped;

@@ -26,6 +26,7 @@ struct SelectorViewFrame {
 struct SnapGrid {
   QRectF rect;
   QSizeF pixelSize;
+  bool operator==(const SnapGrid &) const = default;
 };
 
 // The geometry of selecting a region, as pure functions in y-up global coordinates (points,

@@ -37,6 +37,7 @@ class RegionSelectionModel {
     std::vector<SnapGrid> grids;
     int gridCorner = -1;
     std::array<QRectF, 9> handles{};
+    bool operator==(const ViewState &) const = default;
   };
 
   // May replace every selection computed while the mouse is down (the capture control pins the

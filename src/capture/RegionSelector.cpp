@@ -27,9 +27,10 @@ constexpr int kPollIntervalMs = 16;   // 60 Hz
 // first capture is readied: once the program's own start-up work is done.
 constexpr int kWarmUpDelayMs = 1000;
 // At most this much memory is kept between captures for the frozen pictures and their grey copies
-// (two screen-sized images per display): enough for a few ordinary displays. Beyond it, a
-// capture takes new memory as it goes.
-constexpr qsizetype kKeptPictureMemoryBytes = qsizetype(64) << 20;
+// (two screen-sized images per display, 66 MB for a 4K one): enough for three 4K displays, so the
+// hot key on a large desktop does not zero and grey fresh memory each time. Beyond it, a capture
+// takes new memory as it goes.
+constexpr qsizetype kKeptPictureMemoryBytes = qsizetype(256) << 20;
 
 QPointF toYUp(QPointF qtGlobal) { return ScreenGeometry::qtToYUp(qtGlobal); }
 // The whole pixel under a Qt global position, as the pointer's location.

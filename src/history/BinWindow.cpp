@@ -43,6 +43,7 @@ BinWindow::BinWindow(Bin &bin, BinProtocol *parent)
     : ResizeableBorderlessWindow({}, QStringLiteral("Bin")), mBin(bin), mParent(parent) {
   setAccessibleName(QStringLiteral("Bin"));
   makeTransparent(Transparency::Transparent);
+  setShapeSource(ShapeSource::Frame);  // the frame image is the outline
   setResizable(BorderlessDragTracker::Resizable::Yes);
   setMovableByWindowBackground(BorderlessDragTracker::Movable::Yes);
   setMinimumSize(300, 200);

@@ -36,7 +36,14 @@ void BorderlessWindow::makeTransparent(Transparency transparency) {
   update();
 }
 
+void BorderlessWindow::setShapeSource(ShapeSource source) {
+  mShapeSource = source;
+  mShapeStale = true;
+  update();
+}
+
 void BorderlessWindow::updateSeeThroughShape() {
+  mShapeStale = false;
   if (!mSeeThrough || mSeeThroughMode == SeeThroughMode::Translucent) {
     if (!mask().isEmpty()) clearMask();
     return;
@@ -53,11 +60,22 @@ void BorderlessWindow::updateSeeThroughShape() {
 }
 
 bool BorderlessWindow::event(QEvent *event) {
-  // A pending repaint: the content may have changed its shape. The mask goes to the X server
-  // before the new pixels do.
-  if (event->type() == QEvent::UpdateRequest && mSeeThrough &&
-      mSeeThroughMode == SeeThroughMode::ShapeClipped)
-    updateSeeThroughShape();
+  switch (event->type()) {
+    case QEvent::Resize:
+    case QEvent::LayoutRequest:
+    case QEvent::ChildAdded:
+    case QEvent::ChildRemoved:
+      mShapeStale = true;
+      break;
+    case QEvent::UpdateRequest:
+      // A pending repaint: the mask goes to the X server before the new pixels do.
+      if (mSeeThrough && mSeeThroughMode == SeeThroughMode::ShapeClipped &&
+          (mShapeSource == ShapeSource::Content || mShapeStale))
+        updateSeeThroughShape();
+      break;
+    default:
+      break;
+  }
   return QWidget::event(event);
 }
 
@@ -80,8 +98,8 @@ void BorderlessWindow::setLevel(Level level) {
       break;
     case Level::Status:
       // Tooltips: above everything, never managed or focused by the window manager.
-      flags |= Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint |
-               Qt::WindowDoesNotAcceptFocus;
+      flags |=
+          Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus;
       break;
   }
   const bool wasVisible = isVisible();
@@ -89,9 +107,7 @@ void BorderlessWindow::setLevel(Level level) {
   if (wasVisible) show();
 }
 
-QRectF BorderlessWindow::frame() const {
-  return ScreenGeometry::qtToYUp(QRectF(geometry()));
-}
+QRectF BorderlessWindow::frame() const { return ScreenGeometry::qtToYUp(QRectF(geometry())); }
 
 void BorderlessWindow::setFrame(const QRectF &frame) {
   const std::optional<QRectF> sane = SaneGeometry::windowRect(frame);
@@ -103,9 +119,7 @@ void BorderlessWindow::setFrame(const QRectF &frame) {
   setGeometry(ScreenGeometry::yUpToQt(*sane).toRect());
 }
 
-void BorderlessWindow::setFrameOrigin(QPointF origin) {
-  setFrame(QRectF(origin, frame().size()));
-}
+void BorderlessWindow::setFrameOrigin(QPointF origin) { setFrame(QRectF(origin, frame().size())); }
 
 QRectF BorderlessWindow::screenVisibleFrame() const {
   const std::vector<QScreen *> screens = ScreenHelper::orderedScreens();

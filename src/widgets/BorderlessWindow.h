@@ -35,6 +35,14 @@ class BorderlessWindow : public QWidget {
   SeeThroughMode seeThroughMode() const { return mSeeThroughMode; }
   // Brings the mask in step with the content now, rather than at the next repaint.
   void updateSeeThroughShape();
+  // What a ShapeClipped window's outline follows. Content: whatever it paints, so the shape is
+  // found anew (by rendering the whole window) before every repaint; for windows whose outline
+  // moves, such as the sun and its balls. Frame: its size and children, so the shape is found when
+  // it is shown or resized or its children change, and on updateSeeThroughShape(); for large
+  // windows with a fixed outline (the editor, the history window), whose repaints would otherwise
+  // cost a render of the whole window each.
+  enum class ShapeSource { Content, Frame };
+  void setShapeSource(ShapeSource source);
   void setLevel(Level level);
   Level level() const { return mLevel; }
 
@@ -58,6 +66,8 @@ class BorderlessWindow : public QWidget {
  private:
   Level mLevel = Level::Normal;
   bool mSeeThrough = false;
+  ShapeSource mShapeSource = ShapeSource::Content;
+  bool mShapeStale = true;  // Frame: the outline may have changed since the shape was found
   SeeThroughMode mSeeThroughMode = SeeThroughMode::Translucent;
 };
 

@@ -13,6 +13,7 @@ ToolPaletteWindow::ToolPaletteWindow(const QString &windowName, QWidget *parent)
   setWindowFlag(Qt::WindowDoesNotAcceptFocus);
   setFocusPolicy(Qt::NoFocus);
   makeTransparent(Transparency::Transparent);
+  setShapeSource(ShapeSource::Frame);  // the frame image is the outline
   mFrameView->setSliceTop(20, 10, 10, 10);
   mFrameView->setTheImage(NamedImage::load(QStringLiteral("ToolsSideBar"), devicePixelRatioF()));
   mFrameView->setObjectName(QStringLiteral("frameView"));

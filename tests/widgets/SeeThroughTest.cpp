@@ -136,5 +136,39 @@ TEST_F(SeeThroughTest, ShapeFollowsTheContent) {
   EXPECT_FALSE(window.mask().isEmpty());
 }
 
+// A window whose outline is its frame: a content repaint costs one paint, not a render of the
+// whole window to find the shape; a resize or a new child finds the shape again.
+TEST_F(SeeThroughTest, AFrameShapedWindowFindsItsShapeOnlyWhenItsOutlineMayChange) {
+  SeeThrough::forceMode(SeeThroughMode::ShapeClipped);
+  class Plate : public BorderlessWindow {
+   public:
+    using BorderlessWindow::BorderlessWindow;
+    int paints = 0;
+    int inset = 5;
+
+   protected:
+    void paintEvent(QPaintEvent *) override {
+      ++paints;
+      QPainter(this).fillRect(rect().adjusted(inset, inset, -inset, -inset), Qt::white);
+    }
+  } window(QRectF(10, 10, 100, 80));
+  window.makeTransparent(BorderlessWindow::Transparency::Transparent);
+  window.setShapeSource(BorderlessWindow::ShapeSource::Frame);
+  window.show();
+  ASSERT_TRUE(vesk::test::waitUntil([&] { return window.mask().contains(QPoint(50, 40)); }, 2000));
+  EXPECT_FALSE(window.mask().contains(QPoint(2, 2)));
+
+  window.inset = 0;  // a content change that the frame does not announce
+  const int before = window.paints;
+  window.update();
+  ASSERT_TRUE(vesk::test::waitUntil([&] { return window.paints > before; }, 2000));
+  vesk::test::runEventsFor(50);
+  EXPECT_EQ(window.paints, before + 1);
+  EXPECT_FALSE(window.mask().contains(QPoint(2, 2)));
+
+  window.resize(120, 90);
+  EXPECT_TRUE(vesk::test::waitUntil([&] { return window.mask().contains(QPoint(2, 2)); }, 2000));
+}
+
 }  // namespace
 }  // namespace vesk

@@ -9,10 +9,14 @@
 #include <QScopeGuard>
 
 extern "C" {
-#include <libavdevice/avdevice.h>
+#include <libavdevice/version.h>
+#include <libavformat/avformat.h>
 }
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <expected>
 
 namespace vesk {
 namespace {
@@ -27,14 +31,35 @@ QByteArray readTrimmed(const QString &path) {
   return file.open(QIODevice::ReadOnly) ? file.read(64).trimmed() : QByteArray();
 }
 
+// The device library (camera input, test picture) drags in the filter library, SDL, JACK and more:
+// linking it would make every start map them. It is loaded the first time a camera opens, and
+// stays loaded: the formats it registers live in it.
+std::expected<void, QString> registerCaptureDevices() {
+  static const std::expected<void, QString> registered = []() -> std::expected<void, QString> {
+    const QByteArray name = "libavdevice.so." + QByteArray::number(LIBAVDEVICE_VERSION_MAJOR);
+    void *library = dlopen(name.constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+      return std::unexpected(
+          QStringLiteral("cannot load %1: %2")
+              .arg(QString::fromLatin1(name), QString::fromLocal8Bit(dlerror())));
+    auto registerAll = reinterpret_cast<void (*)()>(dlsym(library, "avdevice_register_all"));
+    if (!registerAll)
+      return std::unexpected(
+          QStringLiteral("%1 has no avdevice_register_all").arg(QString::fromLatin1(name)));
+    registerAll();
+    return {};
+  }();
+  return registered;
+}
+
 }  // namespace
 
 std::optional<QString> WebcamSourceConfig::firstCameraDevice(const QString &sysfsClassDir) {
   QDir dir(sysfsClassDir);
-  QStringList nodes = dir.entryList({QStringLiteral("video*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::System);
-  std::sort(nodes.begin(), nodes.end(), [](const QString &a, const QString &b) {
-    return a.mid(5).toInt() < b.mid(5).toInt();
-  });
+  QStringList nodes =
+      dir.entryList({QStringLiteral("video*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::System);
+  std::sort(nodes.begin(), nodes.end(),
+            [](const QString &a, const QString &b) { return a.mid(5).toInt() < b.mid(5).toInt(); });
   for (const QString &node : nodes) {
     // A device's first node (index 0) is its picture; further nodes carry metadata.
     const QByteArray index = readTrimmed(dir.filePath(node + QStringLiteral("/index")));
@@ -47,7 +72,8 @@ std::optional<QString> WebcamSourceConfig::firstCameraDevice(const QString &sysf
 
 std::optional<WebcamSourceConfig> WebcamSourceConfig::system(const UserDefaults &defaults) {
   if (auto device = firstCameraDevice()) return WebcamSourceConfig{Kind::Camera, *device};
-  if (defaults.boolForKey(QLatin1String(WebcamSource::kTestSourceKey))) return WebcamSourceConfig{Kind::TestPicture, {}};
+  if (defaults.boolForKey(QLatin1String(WebcamSource::kTestSourceKey)))
+    return WebcamSourceConfig{Kind::TestPicture, {}};
   return std::nullopt;
 }
 
@@ -78,12 +104,15 @@ void WebcamSource::fail(const QString &error) {
 }
 
 void WebcamSource::run(std::stop_token stop) {
-  static std::once_flag registered;
-  std::call_once(registered, [] { avdevice_register_all(); });
+  if (const auto registered = registerCaptureDevices(); !registered) {
+    fail(registered.error());
+    return;
+  }
   const bool test = mConfig.kind == WebcamSourceConfig::Kind::TestPicture;
   const AVInputFormat *format = av_find_input_format(test ? "lavfi" : "video4linux2");
   if (!format) {
-    fail(QStringLiteral("FFmpeg has no %1 input").arg(test ? QStringLiteral("lavfi") : QStringLiteral("video4linux2")));
+    fail(QStringLiteral("FFmpeg has no %1 input")
+             .arg(test ? QStringLiteral("lavfi") : QStringLiteral("video4linux2")));
     return;
   }
   AVFormatContext *opened = avformat_alloc_context();
@@ -135,7 +164,8 @@ void WebcamSource::run(std::stop_token stop) {
       continue;
     }
     if (status < 0) {
-      if (!stop.stop_requested()) fail(QStringLiteral("the camera stopped: %1").arg(avErrorText(status)));
+      if (!stop.stop_requested())
+        fail(QStringLiteral("the camera stopped: %1").arg(avErrorText(status)));
       return;
     }
     const bool ours = packet->stream_index == streamIndex;
@@ -144,11 +174,13 @@ void WebcamSource::run(std::stop_token stop) {
     if (!ours || status < 0) continue;
     while (avcodec_receive_frame(decoder.get(), frame.get()) == 0) {
       if (frame->width <= 0 || frame->height <= 0) continue;
-      const double shrink = std::min({1.0, double(kMaxWidth) / frame->width, double(kMaxHeight) / frame->height});
+      const double shrink =
+          std::min({1.0, double(kMaxWidth) / frame->width, double(kMaxHeight) / frame->height});
       const int width = std::max(1, int(frame->width * shrink));
       const int height = std::max(1, int(frame->height * shrink));
-      scaler = sws_getCachedContext(scaler, frame->width, frame->height, AVPixelFormat(frame->format), width, height,
-                                    AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
+      scaler = sws_getCachedContext(scaler, frame->width, frame->height,
+                                    AVPixelFormat(frame->format), width, height, AV_PIX_FMT_RGB32,
+                                    SWS_BILINEAR, nullptr, nullptr, nullptr);
       QImage picture(width, height, QImage::Format_RGB32);
       if (!scaler || picture.isNull()) continue;
       uint8_t *planes[4] = {picture.bits(), nullptr, nullptr, nullptr};

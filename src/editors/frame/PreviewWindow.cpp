@@ -10,6 +10,7 @@ namespace vesk {
 PreviewWindow::PreviewWindow(const QString &windowName)
     : ResizeableBorderlessWindow(QRectF(), windowName) {
   makeTransparent(Transparency::Transparent);
+  setShapeSource(ShapeSource::Frame);  // the frame image is the outline
   mFrameView = new StretchedImageView(this);
   mFrameView->setObjectName(QStringLiteral("PreviewWindowFrame"));
   mFrameView->setSliceTop(26, 308, 86, 20);
