@@ -41,6 +41,7 @@ void LauncherLink::createMoreBall() {
   hooks.selectAudioDevice = [this] {
     AudioInputSelection::run(mEnv.defaults, mMoreBall ? mMoreBall->window() : nullptr);
   };
+  hooks.usageReporting = mEnv.usageReporting;
   mMoreBall = std::make_unique<MoreBall>(*this, mEnv.defaults, updatesShown() ? MoreBall::HideUpdateButton::No : MoreBall::HideUpdateButton::Yes,
                                          std::move(hooks));
 }

@@ -11,6 +11,7 @@
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
 #include "sharing/ShareHandlerRegistry.h"
+#include "sharing/UsageDataPermission.h"
 #include "shell/AlreadyRunningWindow.h"
 #include "toasts/VeskToastManager.h"
 #include "toasts/VeskToastSharePresenter.h"
@@ -25,10 +26,19 @@ OrvaneController::OrvaneController(Environment environment)
           .presenter = [this]() -> ShareMonitorPresenter & { return presenter(); },
           .toastAnchor = [this] { return mLauncher.toastAnchor(); },
       },
-      mLauncher({mEnv.defaults, mEnv.hotKeys, mEnv.hasModalWindow, mEnv.terminate, mEnv.updater}),
+      mLauncher({mEnv.defaults, mEnv.hotKeys, mEnv.hasModalWindow, mEnv.terminate, mEnv.updater,
+                 mEnv.usageData ? std::function<void()>([usage = mEnv.usageData] {
+                   usage->showUsageDataWindow();
+                 })
+                                : std::function<void()>()}),
       mHistory(mServices, mEditors, mShare, mLauncher),
       mCapture(mServices, mEditors),
-      mShare(mServices, mHistory, mLauncher, mEnv.sendUsageData),
+      mShare(mServices, mHistory, mLauncher,
+             mEnv.sendUsageData || !mEnv.usageData
+                 ? mEnv.sendUsageData
+                 : UsageDataReporter([usage = mEnv.usageData](const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
+                     if (capture && profile) usage->sendUsageDataForCaptureInfo(*capture, *profile);
+                   })),
       mEditors(mServices, mShare),
       mProxyCredentials(mEnv.proxyPrompt) {
   connect(&mLauncher, &LauncherLink::captureRequested, this, &OrvaneController::captureRequested);
@@ -49,6 +59,7 @@ OrvaneController::~OrvaneController() {
     VeskToastManager::sharedManager().setDefaults(nullptr);
   }
   delete mAlreadyRunningWindow.data();
+  if (mEnv.usageData) mEnv.usageData->setUsageDataSenderParent(nullptr);
 }
 
 ShareMonitorPresenter &OrvaneController::presenter() {
@@ -94,6 +105,17 @@ std::optional<ProxyCredentials> OrvaneController::getCredentialsForProxy(const Q
 
 void OrvaneController::clearCredentialsForProxy(const QString &proxyName) {
   mProxyCredentials.clearCredentialsForProxy(proxyName);
+}
+
+std::optional<RESTProxyCredentials> OrvaneController::RestProxyLogins::getCredentialsForProxy(
+    const QString &proxyHost, bool needsDomain) {
+  const auto login = owner.getCredentialsForProxy(proxyHost, needsDomain);
+  if (!login) return std::nullopt;
+  return RESTProxyCredentials{login->username, login->password, {}};
+}
+
+void OrvaneController::RestProxyLogins::clearCredentialsForProxy(const QString &proxyHost) {
+  owner.clearCredentialsForProxy(proxyHost);
 }
 
 std::optional<ProxyCredentials> OrvaneController::proxyCredentials(const QString &proxyName) const {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "launcher/HotKeyService.h"
+#include "net/HVNRESTServer.h"
 #include "sharing/ProfileClass.h"
 #include "shell/CaptureRoad.h"
 #include "shell/EditorHost.h"
@@ -28,6 +29,7 @@ class ProfileLoader;
 class ProfileManager;
 class ShareHandlerRegistry;
 class ShareMonitorPresenter;
+class UsageDataPermission;
 class UserDefaults;
 class VeskUpdater;
 
@@ -67,6 +69,10 @@ class OrvaneController : public QObject, public UpdateResponseProtocol {
     // The updater: set up in finishSetup, started when the splash ends, asked by the update button
     // and menu item. Without one those stay hidden.
     VeskUpdater *updater = nullptr;
+    // The usage-statistics consent and reports: asked at the set-up while unanswered, shown from
+    // the more ball, and given every completed share unless sendUsageData is set. Without it
+    // nothing is asked or reported.
+    UsageDataPermission *usageData = nullptr;
   };
 
   // Class initialisation, before any controller exists: platform gates, preferences backup,
@@ -123,12 +129,16 @@ class OrvaneController : public QObject, public UpdateResponseProtocol {
                                                          bool needsDomain);
   void clearCredentialsForProxy(const QString &proxyName);
   std::optional<ProxyCredentials> proxyCredentials(const QString &proxyName) const;
+  // The same logins for the REST layer's callers (the usage-data sender): given to proxies only.
+  HVNRESTProxyCredentialDelegate &restProxyLogins() { return mRestProxyLogins; }
 
  Q_SIGNALS:
   // The capture road starts here; the capture control listens once it exists.
   void captureRequested();
 
  private:
+  // Set-up step: the consent asked while unanswered, the sender's configuration made otherwise.
+  void setUpUsageData();
   void countLaunch();
   void nextFirstRunStep();
   void showAlreadyRunningWindow();
@@ -153,6 +163,13 @@ class OrvaneController : public QObject, public UpdateResponseProtocol {
   ShareRoad mShare;
   EditorHost mEditors;
   ProxyCredentialStore mProxyCredentials;
+  struct RestProxyLogins : HVNRESTProxyCredentialDelegate {
+    explicit RestProxyLogins(OrvaneController &owner) : owner(owner) {}
+    std::optional<RESTProxyCredentials> getCredentialsForProxy(const QString &proxyHost,
+                                                               bool needsDomain) override;
+    void clearCredentialsForProxy(const QString &proxyHost) override;
+    OrvaneController &owner;
+  } mRestProxyLogins{*this};
   // The first run's steps still to come, and the one running.
   std::vector<std::function<std::unique_ptr<FirstRunStep>(std::function<void(bool)>)>>
       mFirstRunSteps;

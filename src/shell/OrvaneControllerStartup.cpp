@@ -27,6 +27,7 @@ extern "C" {
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
 #include "sharing/ShareHandlerRegistry.h"
+#include "sharing/UsageDataPermission.h"
 #include "shell/LegacyPreferencesManager.h"
 #include "shell/OrvaneController.h"
 #include "shell/PlatformGates.h"
@@ -154,6 +155,7 @@ void OrvaneController::finishSetup() {
   // The history starts reading its items on a thread of its own.
   mBin = std::make_unique<Bin>(&mHistory);
   mServices.bin = mBin.get();
+  setUpUsageData();
 
   if (videoFormatFromStored(mEnv.defaults.integerForKey(OvlUDPrefFormat)) == VideoFormat::Unset) {
     mEnv.defaults.setInteger(storedVideoFormat(VideoFormat::SWF), OvlUDPrefFormat);
@@ -172,6 +174,16 @@ void OrvaneController::finishSetup() {
     mLauncher.registerDebugHotKeys();
   }
   HVLogWithPrefix(LogCategory::Beta, "Set-up finished%s", mLauncher.hasCaptureHotKey() ? ", capture hot key ready" : "");
+}
+
+void OrvaneController::setUpUsageData() {
+  if (!mEnv.usageData) return;
+  mEnv.usageData->setUsageDataSenderParent(&mRestProxyLogins);
+  if (!mEnv.usageData->hasAnswered()) {
+    mEnv.usageData->showUsageDataWindow();
+  } else if (mEnv.usageData->userAllowsSendingStats() == 0) {
+    mEnv.usageData->writeStatSenderConfig();
+  }
 }
 
 void OrvaneController::countLaunch() {
