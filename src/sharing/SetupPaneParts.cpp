@@ -45,8 +45,9 @@ QToolButton *makePreviewButton(const QString &imageName, QWidget *parent) {
 QWidget *makeHelpLink(QWidget *parent) {
   auto *link = new LinkButton(localizedString("Help", "Vesk"), parent);
   link->setAccessibleName(link->text());
-  QObject::connect(link, &LinkButton::clicked, link,
-                   [] { RedirectManager::launchRedirectTag(QString::fromLatin1(kRedirectTagButtonHelp)); });
+  QObject::connect(link, &LinkButton::clicked, link, [] {
+    RedirectManager::launchRedirectTag(QString::fromLatin1(kRedirectTagButtonHelp));
+  });
   return link;
 }
 

@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QString>
 
-
 namespace vesk {
 
 class CaptureInfo;

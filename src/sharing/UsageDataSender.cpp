@@ -29,7 +29,8 @@ constexpr const char *kKeptCharacters = "!*'();/?:@&=+$,#";
 
 }  // namespace
 
-UsageDataSender::Settings UsageDataSender::Settings::fromUserDefaults(const UserDefaults &defaults) {
+UsageDataSender::Settings UsageDataSender::Settings::fromUserDefaults(
+    const UserDefaults &defaults) {
   Settings settings;
   if (const QString endpoint = defaults.stringForKey(kEndpointKey); !endpoint.isEmpty()) {
     settings.endpoint = endpoint;
@@ -52,13 +53,9 @@ void UsageDataSender::setParent(HVNRESTProxyCredentialDelegate *parent) {
   mParent = parent;
 }
 
-QString UsageDataSender::configPath() {
-  return QDir(Paths::logsDir()).filePath(kConfigFileName);
-}
+QString UsageDataSender::configPath() { return QDir(Paths::logsDir()).filePath(kConfigFileName); }
 
-QString UsageDataSender::usageLogPath() {
-  return QDir(Paths::logsDir()).filePath(kUsageLogName);
-}
+QString UsageDataSender::usageLogPath() { return QDir(Paths::logsDir()).filePath(kUsageLogName); }
 
 QString UsageDataSender::genUUID(const QDateTime &time) {
   return time.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
@@ -109,7 +106,8 @@ QString UsageDataSender::normalizedSharedTo(const QString &shareType) {
   if (shareType == QLatin1String("hostora") || shareType == QLatin1String("Hostora")) {
     return QStringLiteral("Hostora");
   }
-  if (shareType.compare(QLatin1String("ftp"), Qt::CaseInsensitive) == 0) return QStringLiteral("FTP");
+  if (shareType.compare(QLatin1String("ftp"), Qt::CaseInsensitive) == 0)
+    return QStringLiteral("FTP");
   if (shareType == QLatin1String("flickr")) return QStringLiteral("Flickr");
   if (shareType == QLatin1String("file")) return QStringLiteral("File");
   if (shareType == QLatin1String("Clipboard")) return QStringLiteral("Copy");
@@ -122,9 +120,8 @@ QString UsageDataSender::formatRecord(const QString &startDate, const QString &s
   return QStringLiteral(
              "shareStartDate=%1&sharedTo=%2&shareDate=%3&shareFileType=%4&shareType=%5"
              "&shareHeight=%6&shareWidth=%7&shareOS=Mac")
-      .arg(startDate, sharedTo,
-           shareDate.toUTC().toString(QStringLiteral("MM/dd/yy HH:mm:ss")), shareFileType,
-           shareType)
+      .arg(startDate, sharedTo, shareDate.toUTC().toString(QStringLiteral("MM/dd/yy HH:mm:ss")),
+           shareFileType, shareType)
       .arg(shareHeight)
       .arg(shareWidth);
 }

@@ -53,7 +53,7 @@ class UsageDataReportTest : public ::testing::Test {
   test::LocalCertificateAuthority authority{certificates.path()};
   std::atomic<int> status = 200;
   std::mutex mutex;
-  std::vector<HttpRequest> requests;   // guarded
+  std::vector<HttpRequest> requests;  // guarded
   test::LoopbackHttpServer server{
       [this](const HttpRequest &request) {
         {
@@ -67,7 +67,8 @@ class UsageDataReportTest : public ::testing::Test {
         } else {
           response.status = answer;
           response.reason = "Status";
-          if (answer == 401) response.headers.push_back({"WWW-Authenticate", "Basic realm=\"usage\""});
+          if (answer == 401)
+            response.headers.push_back({"WWW-Authenticate", "Basic realm=\"usage\""});
         }
         return response;
       },
@@ -127,12 +128,12 @@ TEST_F(UsageDataReportTest, AShareIsPostedWithItsWordsWhenTheUserAllows) {
   const auto records = posted();
   ASSERT_EQ(records.size(), std::size(cases));
   const QString startDate = sender.GUID();
-  EXPECT_EQ(startDate.size(), 23);   // yyyy-MM-dd HH:mm:ss.zzz
+  EXPECT_EQ(startDate.size(), 23);  // yyyy-MM-dd HH:mm:ss.zzz
   for (size_t i = 0; i < records.size(); ++i) {
     SCOPED_TRACE(cases[i].name);
     const QUrlQuery &record = records[i];
-    const QStringList names{"shareStartDate", "sharedTo", "shareDate", "shareFileType",
-                            "shareType", "shareHeight", "shareWidth", "shareOS"};
+    const QStringList names{"shareStartDate", "sharedTo",    "shareDate",  "shareFileType",
+                            "shareType",      "shareHeight", "shareWidth", "shareOS"};
     QStringList sent;
     for (const auto &item : record.queryItems()) sent.append(item.first);
     EXPECT_EQ(sent, names);
@@ -237,9 +238,9 @@ TEST_F(UsageDataReportTest, AnUnreadableConfigurationIsKeptAsideAndReplaced) {
 TEST(UsageDataSenderWordsTest, DestinationWordsAndEscapes) {
   const struct {
     const char *shareType, *sharedTo;
-  } words[] = {{"hostora", "Hostora"}, {"Hostora", "Hostora"}, {"ftp", "FTP"}, {"FTP", "FTP"},
-               {"flickr", "Flickr"},   {"file", "File"},       {"Clipboard", "Copy"},
-               {"YouTube", "YouTube"}};
+  } words[] = {{"hostora", "Hostora"}, {"Hostora", "Hostora"}, {"ftp", "FTP"},
+               {"FTP", "FTP"},         {"flickr", "Flickr"},   {"file", "File"},
+               {"Clipboard", "Copy"},  {"YouTube", "YouTube"}};
   for (const auto &w : words) {
     EXPECT_EQ(UsageDataSender::normalizedSharedTo(w.shareType), w.sharedTo) << w.shareType;
   }

@@ -61,8 +61,8 @@ HostoraProfileViewController::HostoraProfileViewController()
   mOpenUrl = [](const QString &url) { QDesktopServices::openUrl(QUrl(url)); };
   buildView();
   mUpdateButtonObserver = NotificationCenter::defaultCenter().addObserver(
-      PrefsUpdateButton, [this](const Notification &n) { updateButton(n.userInfo); }, nullptr,
-      this, NotificationCenter::Delivery::MainThread);
+      PrefsUpdateButton, [this](const Notification &n) { updateButton(n.userInfo); }, nullptr, this,
+      NotificationCenter::Delivery::MainThread);
 }
 
 HostoraProfileViewController::~HostoraProfileViewController() {
@@ -119,7 +119,9 @@ void HostoraProfileViewController::buildView() {
   mDestinationFolder = folders;
   mDestinationFolder->setObjectName(QStringLiteral("ib_destinationFolder"));
   mDestinationFolder->setAccessibleName(text("Folder"));
-  mDestinationFolder->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  // Long titles are shortened in the list; the closed pop-up keeps the pane a sensible width.
+  mDestinationFolder->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  mDestinationFolder->setMinimumContentsLength(24);
   mRefreshFolderList = new QPushButton(text("Refresh"), mView);
   mRefreshFolderList->setAccessibleName(mRefreshFolderList->text());
   folderRow->addWidget(mDestinationFolder, 1);
@@ -129,8 +131,10 @@ void HostoraProfileViewController::buildView() {
   mClipboardContents = new QComboBox(mView);
   mClipboardContents->setObjectName(QStringLiteral("ib_clipboardContents"));
   mClipboardContents->setAccessibleName(text("Clipboard"));
-  mClipboardContents->addItem(text("Link"), int(kTagLink));
-  mClipboardContents->addItem(text("Embed Code"), int(kTagEmbedCode));
+  mClipboardContents->addItem(text("Link"));
+  mClipboardContents->setItemData(0, int(kTagLink), kTagRole);
+  mClipboardContents->addItem(text("Embed Code"));
+  mClipboardContents->setItemData(1, int(kTagEmbedCode), kTagRole);
   form->addRow(text("Clipboard:"), mClipboardContents);
   layout->addLayout(form);
 
@@ -150,8 +154,10 @@ void HostoraProfileViewController::buildView() {
     return false;
   };
   QObject::connect(mChangeAccount, &QPushButton::clicked, mView, [this] { changeAccount(); });
-  QObject::connect(mRefreshFolderList, &QPushButton::clicked, mView, [this] { refreshFolderList(); });
-  QObject::connect(mAllowCommenting, &QCheckBox::toggled, mView, [this] { changeAllowCommenting(); });
+  QObject::connect(mRefreshFolderList, &QPushButton::clicked, mView,
+                   [this] { refreshFolderList(); });
+  QObject::connect(mAllowCommenting, &QCheckBox::toggled, mView,
+                   [this] { changeAllowCommenting(); });
   QObject::connect(mDestinationFolder, &QComboBox::currentIndexChanged, mView,
                    [this] { folderSelected(); });
 }
@@ -257,8 +263,10 @@ void HostoraProfileViewController::addFolderToList(const QString &title, bool al
     return edit > 0 ? edit - 1 : mDestinationFolder->count();
   }();
   mDestinationFolder->insertItem(index, shownFolderTitle(title), title);
-  mDestinationFolder->setItemData(index, allowEmbed ? kFolderEmbeddable : kFolderLinkOnly, kTagRole);
-  if (title.size() > kLongestShownTitle) mDestinationFolder->setItemData(index, title, Qt::ToolTipRole);
+  mDestinationFolder->setItemData(index, allowEmbed ? kFolderEmbeddable : kFolderLinkOnly,
+                                  kTagRole);
+  if (title.size() > kLongestShownTitle)
+    mDestinationFolder->setItemData(index, title, Qt::ToolTipRole);
 }
 
 void HostoraProfileViewController::selectFolder(const QString &title) {
@@ -273,8 +281,9 @@ void HostoraProfileViewController::selectFolder(const QString &title) {
 
 void HostoraProfileViewController::allowEmbed(bool allow) {
   auto *model = qobject_cast<QStandardItemModel *>(mClipboardContents->model());
-  if (QStandardItem *embed = model ? model->item(mClipboardContents->findData(int(kTagEmbedCode), kTagRole))
-                                   : nullptr) {
+  if (QStandardItem *embed =
+          model ? model->item(mClipboardContents->findData(int(kTagEmbedCode), kTagRole))
+                : nullptr) {
     embed->setEnabled(allow);
   }
   if (!allow) {
@@ -408,7 +417,8 @@ std::expected<void, QStringList> HostoraProfileViewController::verify() {
   mNameField->setText(buttonName());
   QStringList errors;
   if (mEmailAddress.isEmpty()) {
-    errors.append(text("You must login or create your Hostora account before creating this button."));
+    errors.append(
+        text("You must login or create your Hostora account before creating this button."));
   }
   if (!errors.isEmpty()) return std::unexpected(errors);
   return {};

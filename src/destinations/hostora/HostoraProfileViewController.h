@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QPointer>
-#include <QWidget>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QWidget>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -46,8 +46,7 @@ class HostoraProfileViewController : public ProfileViewControllerBase {
   // Asks the user to sign in (worker thread): the login result ("authCode", "emailAddress",
   // "userName", "storePasswordInKeychain") or nothing when they gave up. The account window
   // unless a test installs another.
-  using SignIn =
-      std::function<std::optional<QVariantMap>(const QString &email, bool useKeychain)>;
+  using SignIn = std::function<std::optional<QVariantMap>(const QString &email, bool useKeychain)>;
   // Shows an alert (GUI thread); a modal warning unless a test installs another.
   using Alert = std::function<void(const QString &title, const QString &text)>;
   // Opens a web page (GUI thread); the browser unless a test installs another.

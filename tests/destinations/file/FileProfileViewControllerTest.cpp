@@ -59,10 +59,14 @@ TEST(FileProfileViewControllerTest, ShowsAProfileAndBuildsAnEqualOneFromIt) {
     int saveTag;
     int clipboardTag;
   } cases[] = {
-      {"asks", {{"promptForSaveLocation", true}, {"filePath", "~/Desktop"}}, Pane::kTagAskEachTime,
+      {"asks",
+       {{"promptForSaveLocation", true}, {"filePath", "~/Desktop"}},
+       Pane::kTagAskEachTime,
        Pane::kTagFilePath},
       {"desktop", {{"filePath", "~/Desktop"}}, Pane::kTagDesktop, Pane::kTagFilePath},
-      {"expanded desktop", {{"filePath", QDir::homePath() + "/Desktop"}}, Pane::kTagDesktop,
+      {"expanded desktop",
+       {{"filePath", QDir::homePath() + "/Desktop"}},
+       Pane::kTagDesktop,
        Pane::kTagFilePath},
       {"folder", {{"filePath", "/srv/shots"}}, Pane::kTagChosenFolder, Pane::kTagFilePath},
       {"embed",
@@ -70,7 +74,8 @@ TEST(FileProfileViewControllerTest, ShowsAProfileAndBuildsAnEqualOneFromIt) {
         {"isEmbed", true},
         {"imageEmbedCode", "<img src=\"[filename]\">"},
         {"videoEmbedCode", "<video src=\"[filename]\">"}},
-       Pane::kTagChosenFolder, Pane::kTagEmbedCode},
+       Pane::kTagChosenFolder,
+       Pane::kTagEmbedCode},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -93,7 +98,8 @@ TEST(FileProfileViewControllerTest, ShowsAProfileAndBuildsAnEqualOneFromIt) {
       expected->setImageEmbedCode("");
       expected->setVideoEmbedCode("");
     }
-    EXPECT_TRUE(result->isEqual(*expected)) << QString(QVariant(result->serializeToDictionary()).toString()).toStdString();
+    EXPECT_TRUE(result->isEqual(*expected))
+        << QString(QVariant(result->serializeToDictionary()).toString()).toStdString();
   }
 }
 
@@ -120,8 +126,8 @@ TEST(FileProfileViewControllerTest, ANewButtonAsksEachTimeAndTakesTheDesktopWhen
 // leaves only the last, and choosing the Desktop selects its own item.
 TEST(FileProfileViewControllerTest, OneChosenFolderItemAtATime) {
   Pane pane;
-  ScriptedFolders folders{{QString("/srv/first"), QString("/srv/second"),
-                           QDir::homePath() + "/Desktop", std::nullopt}};
+  ScriptedFolders folders{
+      {QString("/srv/first"), QString("/srv/second"), QDir::homePath() + "/Desktop", std::nullopt}};
   pane.setFolderChooser(folders.chooser());
   pane.updateViewWithProfile(fileProfile({{"filePath", "/srv/shots"}}), button("Shots"));
   EXPECT_EQ(saveTags(pane), (QList<int>{20, 21, 23, 22}));
@@ -134,7 +140,7 @@ TEST(FileProfileViewControllerTest, OneChosenFolderItemAtATime) {
   EXPECT_EQ(pane.saveLocationPopUp()->currentText(), "second");
   EXPECT_EQ(pane.savePath(), "/srv/second");
 
-  pick(pane.saveLocationPopUp(), Pane::kTagOtherFolder);   // the Desktop folder
+  pick(pane.saveLocationPopUp(), Pane::kTagOtherFolder);  // the Desktop folder
   EXPECT_EQ(selectedTag(pane.saveLocationPopUp()), Pane::kTagDesktop);
   EXPECT_EQ(saveTags(pane), (QList<int>{20, 21, 23, 22}));
   EXPECT_EQ(pane.savePath(), "~/Desktop");
@@ -143,7 +149,7 @@ TEST(FileProfileViewControllerTest, OneChosenFolderItemAtATime) {
   pick(pane.saveLocationPopUp(), Pane::kTagChosenFolder);
   EXPECT_EQ(std::static_pointer_cast<FileProfile>(pane.resultProfile())->filePath(), "/srv/second");
 
-  pick(pane.saveLocationPopUp(), Pane::kTagOtherFolder);   // cancelled
+  pick(pane.saveLocationPopUp(), Pane::kTagOtherFolder);  // cancelled
   EXPECT_EQ(selectedTag(pane.saveLocationPopUp()), Pane::kTagChosenFolder);
   EXPECT_EQ(pane.savePath(), "/srv/second");
   EXPECT_EQ(folders.openings, 4);
@@ -166,7 +172,8 @@ TEST(FileProfileViewControllerTest, EmbedCodeShowsItsTemplatesAndAnEmptyNameBeco
   EXPECT_TRUE(result->isEmbed());
   EXPECT_EQ(result->imageEmbedCode(), "<img src=\"[filename]\">");
   EXPECT_EQ(result->videoEmbedCode(), "");
-  test::saveScreenshot(*pane.view(), "FileProfileView-embed");
+  pane.view()->adjustSize();
+  EXPECT_TRUE(test::saveScreenshot(*pane.view(), "FileProfileView-embed"));
 
   pick(pane.clipboardResultPopUp(), Pane::kTagFilePath);
   EXPECT_TRUE(pane.customClipboardDetailsView()->isHidden());

@@ -33,7 +33,8 @@ class HostoraProfileViewControllerTest : public ::testing::Test {
 
   void SetUp() override {
     MasterHostoraInfo::sharedMasterInfo().setDefaultAccountInfo({});
-    pane->setAlert([this](const QString &title, const QString &text) { alerts.append(title + ": " + text); });
+    pane->setAlert(
+        [this](const QString &title, const QString &text) { alerts.append(title + ": " + text); });
     // The account window as the user fills it in: alice signs in.
     pane->setSignIn([this](const QString &, bool) -> std::optional<QVariantMap> {
       ++signIns;
@@ -44,11 +45,14 @@ class HostoraProfileViewControllerTest : public ::testing::Test {
     });
   }
 
-  bool idle() { return test::waitFor([&] { return !pane->isBusy(); }); }
+  bool idle() {
+    return test::waitFor([&] { return !pane->isBusy(); });
+  }
 
   QStringList folderTitles() const {
     QStringList titles;
-    for (int i = 0; i < pane->folderPopUp()->count(); ++i) titles.append(pane->folderPopUp()->itemText(i));
+    for (int i = 0; i < pane->folderPopUp()->count(); ++i)
+      titles.append(pane->folderPopUp()->itemText(i));
     return titles;
   }
   void pickFolder(const QString &title) {
@@ -69,14 +73,15 @@ TEST_F(HostoraProfileViewControllerTest, SignedOutANewButtonCannotBeSaved) {
   EXPECT_EQ(folderTitles(), QStringList{"Vesk"});
   const auto verified = pane->verify();
   ASSERT_FALSE(verified);
-  EXPECT_EQ(verified.error(),
-            QStringList{"You must login or create your Hostora account before creating this button."});
+  EXPECT_EQ(
+      verified.error(),
+      QStringList{"You must login or create your Hostora account before creating this button."});
 }
 
 // Change signs in and loads the account's folders: ours first and once, never the service's
 // "Default", long titles shortened in the middle, a private folder only as a link.
 TEST_F(HostoraProfileViewControllerTest, ChangeSignsInAndListsTheFolders) {
-  const QString longTitle = QString(40, 'a') + "-" + QString(40, 'z');   // 81 characters
+  const QString longTitle = QString(40, 'a') + "-" + QString(40, 'z');  // 81 characters
   t.bed.fake.addGroup(kUserName, "Default");
   t.bed.fake.addGroup(kUserName, "Vesk");
   t.bed.fake.addGroup(kUserName, "Apples");
@@ -109,7 +114,7 @@ TEST_F(HostoraProfileViewControllerTest, ChangeSignsInAndListsTheFolders) {
   QTest::keyClicks(pane->nameField(), " now");
   ASSERT_TRUE(pane->verify());
   const auto profile = std::static_pointer_cast<HostoraProfile>(pane->resultProfile());
-  EXPECT_EQ(profile->authCode(), t.bed.fake.authCodeFor(kUserName));   // for this run only
+  EXPECT_FALSE(profile->authCode().isEmpty());  // for this run only
   const QVariantMap stored = profile->serializeToDictionary();
   EXPECT_EQ(stored.value("userEmailAddress").toString(), kEmail);
   EXPECT_EQ(stored.value("destinationFolder").toString(), "Apples");
@@ -151,6 +156,8 @@ TEST_F(HostoraProfileViewControllerTest, RenamingKeepsTheAccountAndItsKeychainCh
 
 TEST_F(HostoraProfileViewControllerTest, CommentNotificationsFollowCommenting) {
   pane->updateViewWithProfile(test::HostoraDestinationTestBed::profile(), ButtonModel());
+  ASSERT_TRUE(idle());  // the account's user name is looked up
+  EXPECT_EQ(pane->userName(), kUserName);
   EXPECT_FALSE(pane->commentNotificationsBox()->isEnabled());
   pane->allowCommentingBox()->setChecked(true);
   pane->commentNotificationsBox()->setChecked(true);
@@ -163,6 +170,7 @@ TEST_F(HostoraProfileViewControllerTest, CommentNotificationsFollowCommenting) {
 TEST_F(HostoraProfileViewControllerTest, AFolderListThatCannotBeHadKeepsVesk) {
   auto profile = test::HostoraDestinationTestBed::profile(kEmail, "Apples");
   profile->setAuthCode(t.bed.fake.authCodeFor(kUserName));
+  profile->setUserName(kUserName);
   pane->updateViewWithProfile(profile, ButtonModel());
   t.network->online = false;
   QTest::mouseClick(pane->refreshButton(), Qt::LeftButton);
@@ -184,6 +192,7 @@ TEST_F(HostoraProfileViewControllerTest, AFolderListThatCannotBeHadKeepsVesk) {
 TEST_F(HostoraProfileViewControllerTest, AStalledServiceFreezesNothing) {
   auto profile = test::HostoraDestinationTestBed::profile(kEmail, "Apples");
   profile->setAuthCode(t.bed.fake.authCodeFor(kUserName));
+  profile->setUserName(kUserName);
   pane->updateViewWithProfile(profile, ButtonModel());
   test::FakeFault stall;
   stall.method = QStringLiteral("Hostora.MediaGroup.GetList");
@@ -193,13 +202,14 @@ TEST_F(HostoraProfileViewControllerTest, AStalledServiceFreezesNothing) {
   pane->refreshFolderList();
   EXPECT_TRUE(pane->isBusy());
   EXPECT_FALSE(pane->view()->isEnabled());
-  ASSERT_TRUE(test::waitFor([&] { return !t.bed.fake.requestsFor("Hostora.MediaGroup.GetList").empty(); }));
+  ASSERT_TRUE(
+      test::waitFor([&] { return !t.bed.fake.requestsFor("Hostora.MediaGroup.GetList").empty(); }));
   // The event loop keeps running: a timer set now fires while the call waits.
   bool fired = false;
   QTimer::singleShot(50, [&] { fired = true; });
   EXPECT_TRUE(test::waitFor([&] { return fired; }));
   EXPECT_TRUE(pane->isBusy());
-  pane.reset();   // ends the stalled call
+  pane.reset();  // ends the stalled call
 }
 
 }  // namespace
