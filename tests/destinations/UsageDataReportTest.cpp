@@ -223,6 +223,67 @@ TEST_F(UsageDataReportTest, TheEndpointsLoginRequestGetsNoCredentials) {
   sender.setParent(nullptr);
 }
 
+// Sets an environment variable for the life of the object.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char *name, const QByteArray &value)
+      : mName(name), mHad(qEnvironmentVariableIsSet(name)), mOld(qgetenv(name)) {
+    if (value.isNull()) {
+      qunsetenv(name);
+    } else {
+      qputenv(name, value);
+    }
+  }
+  ~ScopedEnvironment() {
+    if (mHad) {
+      qputenv(mName, mOld);
+    } else {
+      qunsetenv(mName);
+    }
+  }
+
+ private:
+  const char *mName;
+  bool mHad;
+  QByteArray mOld;
+};
+
+// Behind a proxy that wants a login, the parent is asked for the proxy's login and the record
+// goes out with it.
+TEST_F(UsageDataReportTest, AProxysLoginRequestIsAnsweredThroughTheParent) {
+  defaults.setInteger(1, OvlUDUserAllowsSendingStats);
+  const QByteArray expected = "Basic " + QByteArray("proxy-user:proxy-secret").toBase64();
+  std::atomic<int> challenges = 0;
+  QByteArray forwardedBody;
+  test::LoopbackHttpServer proxy([&](const HttpRequest &request) {
+    HttpResponse response;
+    if (request.header("proxy-authorization") != expected) {
+      ++challenges;
+      response.status = 407;
+      response.reason = "Proxy Authentication Required";
+      response.headers.push_back({"Proxy-Authenticate", "Basic realm=\"office\""});
+      return response;
+    }
+    EXPECT_EQ(request.target, "http://usage.example.test/vesk/shareData.asp");
+    std::lock_guard lock(mutex);
+    forwardedBody = request.body;
+    return response;
+  });
+  const ScopedEnvironment httpProxy("http_proxy", "http://" + proxy.hostAndPort().toLatin1());
+  const ScopedEnvironment noProxy("no_proxy", QByteArray());
+  const ScopedEnvironment noProxyUpper("NO_PROXY", QByteArray());
+  CountingProxyLogins logins;
+  UsageDataSender sender({QStringLiteral("http://usage.example.test/vesk/shareData.asp"), {}});
+  sender.setParent(&logins);
+  share(sender, capture("/c/a.png", {5, 4}), *CopyProfile::defaultProfile());
+  sender.setParent(nullptr);
+  EXPECT_EQ(logins.asked, 1);
+  EXPECT_GE(challenges, 1);  // libcurl asks the proxy for its schemes before it answers
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(QUrlQuery(QString::fromUtf8(forwardedBody)).queryItemValue("sharedTo"), "Copy");
+  EXPECT_FALSE(logExists());
+}
+
 TEST_F(UsageDataReportTest, AnUnreadableConfigurationIsKeptAsideAndReplaced) {
   QDir().mkpath(QFileInfo(UsageDataSender::configPath()).path());
   QFile bad(UsageDataSender::configPath());
