@@ -7,6 +7,7 @@
 #include "history/Bin.h"
 #include "history/BinWindow.h"
 #include "shell/VeskUpdater.h"
+#include "net/HVNRESTServer.h"
 #include "platform/UserDefaults.h"
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
@@ -18,6 +19,28 @@
 
 namespace vesk {
 
+namespace {
+
+// The controller's proxy logins in the REST layer's terms.
+class RestProxyLogins : public HVNRESTProxyCredentialDelegate {
+ public:
+  explicit RestProxyLogins(OrvaneController &owner) : mOwner(owner) {}
+  std::optional<RESTProxyCredentials> getCredentialsForProxy(const QString &proxyHost,
+                                                             bool needsDomain) override {
+    const auto login = mOwner.getCredentialsForProxy(proxyHost, needsDomain);
+    if (!login) return std::nullopt;
+    return RESTProxyCredentials{login->username, login->password, {}};
+  }
+  void clearCredentialsForProxy(const QString &proxyHost) override {
+    mOwner.clearCredentialsForProxy(proxyHost);
+  }
+
+ private:
+  OrvaneController &mOwner;
+};
+
+}  // namespace
+
 OrvaneController::OrvaneController(Environment environment)
     : mEnv(std::move(environment)),
       mServices{
@@ -27,20 +50,21 @@ OrvaneController::OrvaneController(Environment environment)
           .toastAnchor = [this] { return mLauncher.toastAnchor(); },
       },
       mLauncher({mEnv.defaults, mEnv.hotKeys, mEnv.hasModalWindow, mEnv.terminate, mEnv.updater,
-                 mEnv.usageData ? std::function<void()>([usage = mEnv.usageData] {
-                   usage->showUsageDataWindow();
-                 })
+                 mEnv.usageData ? std::function<void()>(
+                                      [usage = mEnv.usageData] { usage->showUsageDataWindow(); })
                                 : std::function<void()>()}),
       mHistory(mServices, mEditors, mShare, mLauncher),
       mCapture(mServices, mEditors),
       mShare(mServices, mHistory, mLauncher,
              mEnv.sendUsageData || !mEnv.usageData
                  ? mEnv.sendUsageData
-                 : UsageDataReporter([usage = mEnv.usageData](const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
+                 : UsageDataReporter([usage = mEnv.usageData](const CaptureInfo::Ptr &capture,
+                                                              const Profile::Ptr &profile) {
                      if (capture && profile) usage->sendUsageDataForCaptureInfo(*capture, *profile);
                    })),
       mEditors(mServices, mShare),
-      mProxyCredentials(mEnv.proxyPrompt) {
+      mProxyCredentials(mEnv.proxyPrompt),
+      mRestProxyLogins(std::make_unique<RestProxyLogins>(*this)) {
   connect(&mLauncher, &LauncherLink::captureRequested, this, &OrvaneController::captureRequested);
   // The launch is counted, and the updater starts, when the launcher is first shown (the splash
   // has ended).
@@ -105,17 +129,6 @@ std::optional<ProxyCredentials> OrvaneController::getCredentialsForProxy(const Q
 
 void OrvaneController::clearCredentialsForProxy(const QString &proxyName) {
   mProxyCredentials.clearCredentialsForProxy(proxyName);
-}
-
-std::optional<RESTProxyCredentials> OrvaneController::RestProxyLogins::getCredentialsForProxy(
-    const QString &proxyHost, bool needsDomain) {
-  const auto login = owner.getCredentialsForProxy(proxyHost, needsDomain);
-  if (!login) return std::nullopt;
-  return RESTProxyCredentials{login->username, login->password, {}};
-}
-
-void OrvaneController::RestProxyLogins::clearCredentialsForProxy(const QString &proxyHost) {
-  owner.clearCredentialsForProxy(proxyHost);
 }
 
 std::optional<ProxyCredentials> OrvaneController::proxyCredentials(const QString &proxyName) const {

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "launcher/HotKeyService.h"
-#include "net/HVNRESTServer.h"
 #include "sharing/ProfileClass.h"
 #include "shell/CaptureRoad.h"
 #include "shell/EditorHost.h"
@@ -24,6 +23,7 @@ class QWidget;
 namespace vesk {
 
 class Bin;
+class HVNRESTProxyCredentialDelegate;
 class BinWindow;
 class ProfileLoader;
 class ProfileManager;
@@ -130,7 +130,7 @@ class OrvaneController : public QObject, public UpdateResponseProtocol {
   void clearCredentialsForProxy(const QString &proxyName);
   std::optional<ProxyCredentials> proxyCredentials(const QString &proxyName) const;
   // The same logins for the REST layer's callers (the usage-data sender): given to proxies only.
-  HVNRESTProxyCredentialDelegate &restProxyLogins() { return mRestProxyLogins; }
+  HVNRESTProxyCredentialDelegate &restProxyLogins() { return *mRestProxyLogins; }
 
  Q_SIGNALS:
   // The capture road starts here; the capture control listens once it exists.
@@ -163,13 +163,7 @@ class OrvaneController : public QObject, public UpdateResponseProtocol {
   ShareRoad mShare;
   EditorHost mEditors;
   ProxyCredentialStore mProxyCredentials;
-  struct RestProxyLogins : HVNRESTProxyCredentialDelegate {
-    explicit RestProxyLogins(OrvaneController &owner) : owner(owner) {}
-    std::optional<RESTProxyCredentials> getCredentialsForProxy(const QString &proxyHost,
-                                                               bool needsDomain) override;
-    void clearCredentialsForProxy(const QString &proxyHost) override;
-    OrvaneController &owner;
-  } mRestProxyLogins{*this};
+  std::unique_ptr<HVNRESTProxyCredentialDelegate> mRestProxyLogins;
   // The first run's steps still to come, and the one running.
   std::vector<std::function<std::unique_ptr<FirstRunStep>(std::function<void(bool)>)>>
       mFirstRunSteps;

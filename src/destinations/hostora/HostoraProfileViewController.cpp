@@ -23,6 +23,7 @@
 #include "destinations/hostora/HostoraShareHandler2.h"
 #include "hosting/HostoraOMatic.h"
 #include "platform/MainThread.h"
+#include "platform/NotificationCenter.h"
 #include "sharing/ButtonConfigManager.h"
 #include "sharing/SetupPaneParts.h"
 

@@ -5,13 +5,13 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <QWidget>
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
 
-#include "platform/NotificationCenter.h"
 #include "sharing/ProfileViewControllerBase.h"
 #include "sharing/ShareError.h"
 
@@ -138,7 +138,7 @@ class HostoraProfileViewController : public ProfileViewControllerBase {
       std::make_shared<HostoraProfileViewController *>(this);
   // The service calls' handler, shared with the worker; its cancel ends a call in progress.
   std::shared_ptr<HostoraShareHandler2> mHandler;
-  NotificationCenter::Token mUpdateButtonObserver = 0;
+  std::uint64_t mUpdateButtonObserver = 0;  // the PrefsUpdateButton observer's token
   std::jthread mWorker;  // last: joined first
 };
 
