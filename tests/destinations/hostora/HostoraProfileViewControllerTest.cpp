@@ -9,9 +9,11 @@
 #include <QTimer>
 #include <atomic>
 
+#include "core/NotificationNames.h"
 #include "destinations/hostora/HostoraProfile.h"
 #include "destinations/hostora/HostoraProfileViewController.h"
 #include "hosting/MasterHostoraInfo.h"
+#include "platform/NotificationCenter.h"
 #include "support/Screenshots.h"
 #include "support/Wait.h"
 #include "support/destinations/HostoraDestinationTestBed.h"
@@ -185,6 +187,40 @@ TEST_F(HostoraProfileViewControllerTest, AFolderListThatCannotBeHadKeepsVesk) {
   QTest::mouseClick(pane->refreshButton(), Qt::LeftButton);
   ASSERT_TRUE(idle());
   EXPECT_EQ(pane->folderPopUp()->currentText(), "Apples");
+}
+
+// "Edit folders..." opens the account's folder page signed in, and the chosen folder stays chosen.
+TEST_F(HostoraProfileViewControllerTest, EditFoldersOpensTheFolderPageAndKeepsTheChoice) {
+  QStringList opened;
+  pane->setOpenUrl([&](const QString &url) { opened.append(url); });
+  t.bed.fake.addGroup(kUserName, "Apples");
+  auto profile = test::HostoraDestinationTestBed::profile(kEmail, "Apples");
+  profile->setAuthCode(t.bed.fake.authCodeFor(kUserName));
+  profile->setUserName(kUserName);
+  pane->updateViewWithProfile(profile, ButtonModel());
+  pane->refreshFolderList();
+  ASSERT_TRUE(idle());
+  pickFolder("Edit folders...");
+  EXPECT_EQ(pane->folderPopUp()->currentText(), "Apples");
+  ASSERT_TRUE(idle());
+  ASSERT_EQ(opened.size(), 1);
+  EXPECT_TRUE(opened.front().startsWith("http")) << opened.front().toStdString();
+  EXPECT_TRUE(alerts.isEmpty());
+  EXPECT_EQ(pane->lastSelectedFolder(), "Apples");
+}
+
+// The button being edited follows a change the sharing set-up announces for it.
+TEST_F(HostoraProfileViewControllerTest, TheEditedButtonFollowsAnAnnouncedUpdate) {
+  ButtonModel edited("OLD");
+  edited.setName("Mine");
+  edited.setIconPath("bShare");
+  pane->updateViewWithProfile(nullptr, edited);
+  ButtonModel updated = edited;
+  updated.setProfileGuid("NEW");
+  NotificationCenter::defaultCenter().post(
+      PrefsUpdateButton, nullptr,
+      {{"oldButton", QVariant::fromValue(edited)}, {"newButton", QVariant::fromValue(updated)}});
+  EXPECT_EQ(pane->buttonBeingEdited().profileGuid(), "NEW");
 }
 
 // A service that stops answering leaves the GUI thread free: the pane is disabled while it waits,
