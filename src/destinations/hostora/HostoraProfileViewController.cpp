@@ -166,7 +166,7 @@ void HostoraProfileViewController::buildView() {
 void HostoraProfileViewController::runOnWorker(std::function<std::function<void()>()> work) {
   if (mBusy) return;
   mBusy = true;
-  mView->setEnabled(false);
+  if (mView) mView->setEnabled(false);
   std::weak_ptr<HostoraProfileViewController *> self = mSelf;
   mWorker = std::jthread([work = std::move(work), self](std::stop_token stop) {
     // Every service call made here ends when the pane goes.
@@ -177,7 +177,7 @@ void HostoraProfileViewController::runOnWorker(std::function<std::function<void(
       if (!alive) return;
       HostoraProfileViewController &pane = **alive;
       pane.mBusy = false;
-      pane.mView->setEnabled(true);
+      if (pane.mView) pane.mView->setEnabled(true);
       done();
     });
   });
@@ -336,7 +336,7 @@ void HostoraProfileViewController::showFolderList(
   if (!folders && folders.error().kind == ShareError::Kind::NoNetwork) {
     mAlert(text("Connection Problem"),
            text("Vesk couldn't connect to Hostora. Unable to retrieve folder list."));
-  } else if (openWhenLoaded && mView->isVisible()) {
+  } else if (openWhenLoaded && mView && mView->isVisible()) {
     mDestinationFolder->showPopup();
   }
 }
