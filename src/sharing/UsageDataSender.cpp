@@ -68,6 +68,7 @@ QVariantMap UsageDataSender::getConfig() {
     const auto read = PropertyList::read(path);
     if (read && read->typeId() == QMetaType::QVariantMap &&
         !read->toMap().value(kStartDateKey).toString().isEmpty()) {
+      mStartDate = read->toMap().value(kStartDateKey).toString();
       return read->toMap();
     }
     // Kept for the user to look at, never overwritten silently.
@@ -79,6 +80,7 @@ QVariantMap UsageDataSender::getConfig() {
     }
   }
   const QVariantMap config{{kVersionKey, 1}, {kStartDateKey, genUUID()}};
+  mStartDate = config.value(kStartDateKey).toString();
   if (const auto ensured = Paths::ensurePrivateDir(Paths::logsDir()); !ensured) {
     HVLogWithPrefix(LogCategory::Error, "%s", qPrintable(ensured.error()));
   } else if (const auto written = PropertyList::writeFile(path, config, PlistFormat::Xml);
@@ -92,15 +94,24 @@ QVariantMap UsageDataSender::getConfig() {
 bool UsageDataSender::saveConfig(const QVariantMap &config) {
   std::lock_guard lock(mConfigMutex);
   if (!Paths::ensurePrivateDir(Paths::logsDir())) return false;
-  return PropertyList::writeFile(configPath(), config, PlistFormat::Xml).has_value();
+  if (!PropertyList::writeFile(configPath(), config, PlistFormat::Xml)) return false;
+  mStartDate = config.value(kStartDateKey).toString();
+  return true;
 }
 
 void UsageDataSender::removeConfig() {
   std::lock_guard lock(mConfigMutex);
   QFile::remove(configPath());
+  mStartDate.clear();
 }
 
-QString UsageDataSender::GUID() { return getConfig().value(kStartDateKey).toString(); }
+QString UsageDataSender::GUID() {
+  {
+    std::lock_guard lock(mConfigMutex);
+    if (!mStartDate.isEmpty()) return mStartDate;
+  }
+  return getConfig().value(kStartDateKey).toString();
+}
 
 QString UsageDataSender::normalizedSharedTo(const QString &shareType) {
   if (shareType == QLatin1String("hostora") || shareType == QLatin1String("Hostora")) {

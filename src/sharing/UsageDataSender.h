@@ -92,7 +92,8 @@ class UsageDataSender {
   bool post(const QByteArray &body, const std::stop_token &stop);
 
   const Settings mSettings;
-  std::mutex mConfigMutex;  // the configuration file
+  std::mutex mConfigMutex;  // the configuration file and what follows
+  QString mStartDate;       // read once: every record carries it
 
   std::mutex mMutex;  // guards what follows
   std::condition_variable_any mWake;
