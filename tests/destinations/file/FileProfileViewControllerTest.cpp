@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "destinations/copy/CopyProfile.h"
 #include "destinations/copy/CopyProfileViewController.h"
@@ -153,6 +157,37 @@ TEST(FileProfileViewControllerTest, OneChosenFolderItemAtATime) {
   EXPECT_EQ(selectedTag(pane.saveLocationPopUp()), Pane::kTagChosenFolder);
   EXPECT_EQ(pane.savePath(), "/srv/second");
   EXPECT_EQ(folders.openings, 4);
+}
+
+// "Other..." opens Qt's own folder dialog, titled "Select", which takes a typed path.
+TEST(FileProfileViewControllerTest, OtherOpensTheSelectDialogWhichTakesATypedPath) {
+  QTemporaryDir folder;
+  Pane pane;
+  pane.updateViewWithProfile(nullptr, button("Shots"));
+  QString title;
+  bool typed = false;
+  std::function<void()> answer = [&] {
+    auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+    if (!dialog) {
+      QTimer::singleShot(20, answer);
+      return;
+    }
+    title = dialog->windowTitle();
+    auto *field = dialog->findChild<QLineEdit *>("fileNameEdit");
+    if (!field) {
+      dialog->reject();
+      return;
+    }
+    field->setText(folder.path());
+    QTest::keyClick(field, Qt::Key_Return);
+    typed = true;
+  };
+  QTimer::singleShot(20, answer);
+  pick(pane.saveLocationPopUp(), Pane::kTagOtherFolder);
+  EXPECT_EQ(title, "Select");
+  EXPECT_TRUE(typed);
+  EXPECT_EQ(selectedTag(pane.saveLocationPopUp()), Pane::kTagChosenFolder);
+  EXPECT_EQ(pane.savePath(), QDir::cleanPath(folder.path()));
 }
 
 TEST(FileProfileViewControllerTest, EmbedCodeShowsItsTemplatesAndAnEmptyNameBecomesSave) {
