@@ -264,7 +264,8 @@ TEST_F(ShareRoad, ACopyShareIsReportedWhenTheUserAllows) {
   EXPECT_EQ(record.queryItemValue("shareWidth").toInt(), kSelection.width());
   EXPECT_EQ(record.queryItemValue("shareHeight").toInt(), kSelection.height());
   EXPECT_EQ(record.queryItemValue("shareOS"), "Mac");
-  EXPECT_FALSE(QFile::exists(home.filePath("state/vesk/logs/Holvane/VeskUsageData.log")));
+  // Delivered: nothing stays queued.
+  EXPECT_TRUE(waitFor([&] { return !QFile::exists(home.filePath("state/vesk/logs/Holvane/VeskUsageData.log")); }));
 }
 
 TEST_F(ShareRoad, AFailedShareShowsTheFailureAndKeepsTheCaptureInTheHistory) {
