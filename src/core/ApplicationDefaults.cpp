@@ -43,7 +43,7 @@ std::vector<ApplicationDefault> buildTable() {
       {OvlUDAutoHideToasts, Bool, {}},
       {OvlUDNotFirstShare, Bool, {}},
       {OvlUDLaunchCount, Integer, {}, integerBetween<0, kLargestCount>},
-      {OvlUDUserAllowsSendingStats, Bool, {}},
+      {OvlUDUserAllowsSendingStats, Integer, {}, integerBetween<0, 1>},
       {OvlUDPrefFormat, Integer, {},
        integerBetween<storedVideoFormat(VideoFormat::Unset), storedVideoFormat(VideoFormat::MPEG4)>},
       {OvlUDMasterHRAccount, String, {}},

@@ -222,7 +222,13 @@ void configure(CURL *handle, const Request &request, Transfer &transfer,
   }
   // A 100-continue round trip per call would only slow every chunk down.
   headers.reset(curl_slist_append(headers.release(), "Expect:"));
-  if (request.post) {
+  if (request.post && request.plainBody) {
+    const QByteArray contentType = "Content-Type: " + request.plainBody->contentType;
+    headers.reset(curl_slist_append(headers.release(), contentType.constData()));
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(request.plainBody->bytes.size()));
+    curl_easy_setopt(handle, CURLOPT_COPYPOSTFIELDS, request.plainBody->bytes.constData());
+  } else if (request.post) {
     const QByteArray contentType = "Content-Type: " + MultipartBody::contentType();
     headers.reset(curl_slist_append(headers.release(), contentType.constData()));
     curl_easy_setopt(handle, CURLOPT_POST, 1L);
@@ -282,7 +288,7 @@ Result perform(const Request &request) {
     result.outcome = Outcome::TimedOut;
     return result;
   }
-  if (handle == nullptr || handles.multi == nullptr || (request.post && request.body == nullptr)) {
+  if (handle == nullptr || handles.multi == nullptr || (request.post && request.body == nullptr && !request.plainBody)) {
     result.failure = QStringLiteral("no HTTP handle");
     return result;
   }

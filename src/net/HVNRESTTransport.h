@@ -22,6 +22,13 @@ struct Request {
   QByteArray url;
   bool post = false;
   const MultipartBody *body = nullptr;  // POST only
+  // A POST body sent as it stands with its own content type, instead of `body`; libcurl keeps a
+  // copy, so it can be sent again for a proxy's login.
+  struct PlainBody {
+    QByteArray bytes;
+    QByteArray contentType;
+  };
+  std::optional<PlainBody> plainBody;
   int timeOutSeconds = HVNRESTServer::kDefaultTimeOutSeconds;
   // The exchange ends as TimedOut at this moment, however steadily the reply is still coming.
   std::optional<std::chrono::steady_clock::time_point> deadline;

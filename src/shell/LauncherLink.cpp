@@ -66,6 +66,7 @@ void LauncherLink::createMoreBall() {
   hooks.defaultEmailAddress = [] {
     return MasterHostoraInfo::sharedMasterInfo().defaultEmailAddress();
   };
+  hooks.usageReporting = mEnv.usageReporting;
   mMoreBall = std::make_unique<MoreBall>(*this, mEnv.defaults, updatesShown() ? MoreBall::HideUpdateButton::No : MoreBall::HideUpdateButton::Yes,
                                          std::move(hooks));
 }

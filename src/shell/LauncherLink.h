@@ -36,6 +36,8 @@ class LauncherLink : public QObject, public LauncherProtocol, public MoreBallPro
     // Asked by the more ball's "Check for Update" and the menu's "Check for Updates...", which show
     // only with one, in a build that updates, when the site configuration allows.
     VeskUpdater *updater = nullptr;
+    // The more ball's "Usage Reporting...": shows the consent window. Without it the button hides.
+    std::function<void()> usageReporting = {};
   };
 
   explicit LauncherLink(Environment environment);

@@ -4,6 +4,7 @@
 
 #include "log/HVLog.h"
 #include "platform/KeyTranslation.h"
+#include "sharing/SharingSetup.h"
 #include "shell/LauncherLink.h"
 
 namespace vesk {
@@ -15,7 +16,7 @@ enum HotKeyId : std::uint32_t {
   // The debug keys, Control-Shift-1 to Control-Shift-4 in this order.
   kDebugShowHistoryHotKeyId = 11,
   kDebugTerminateHotKeyId = 12,
-  kDebugLogThreeHotKeyId = 13,   // only notes the press in the system log
+  kDebugSharingSetupHotKeyId = 13,
   kDebugLogFourHotKeyId = 14,    // only notes the press in the system log
 };
 constexpr std::uint32_t kDebugHotKeyModifiers = CarbonModifier::Control | CarbonModifier::Shift;
@@ -83,8 +84,9 @@ void LauncherLink::doDebugHotkey(std::uint32_t id) {
       syslog(LOG_NOTICE, "debug key 2");
       mEnv.terminate();
       break;
-    case kDebugLogThreeHotKeyId:
+    case kDebugSharingSetupHotKeyId:
       syslog(LOG_NOTICE, "debug key 3");
+      SharingSetup::sharedSetup().showSharingSetup();
       break;
     case kDebugLogFourHotKeyId:
       syslog(LOG_NOTICE, "debug key 4");

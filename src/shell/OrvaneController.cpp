@@ -7,17 +7,41 @@
 #include "history/Bin.h"
 #include "history/BinWindow.h"
 #include "shell/VeskUpdater.h"
+#include "net/HVNRESTServer.h"
 #include "platform/UserDefaults.h"
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
 #include "sharing/SharingSetup.h"
 #include "editors/share/ShareControlController.h"
 #include "sharing/ShareHandlerRegistry.h"
+#include "sharing/UsageDataPermission.h"
 #include "shell/AlreadyRunningWindow.h"
 #include "toasts/VeskToastManager.h"
 #include "toasts/VeskToastSharePresenter.h"
 
 namespace vesk {
+
+namespace {
+
+// The controller's proxy logins in the REST layer's terms.
+class RestProxyLogins : public HVNRESTProxyCredentialDelegate {
+ public:
+  explicit RestProxyLogins(OrvaneController &owner) : mOwner(owner) {}
+  std::optional<RESTProxyCredentials> getCredentialsForProxy(const QString &proxyHost,
+                                                             bool needsDomain) override {
+    const auto login = mOwner.getCredentialsForProxy(proxyHost, needsDomain);
+    if (!login) return std::nullopt;
+    return RESTProxyCredentials{login->username, login->password, {}};
+  }
+  void clearCredentialsForProxy(const QString &proxyHost) override {
+    mOwner.clearCredentialsForProxy(proxyHost);
+  }
+
+ private:
+  OrvaneController &mOwner;
+};
+
+}  // namespace
 
 OrvaneController::OrvaneController(Environment environment)
     : mEnv(std::move(environment)),
@@ -27,12 +51,22 @@ OrvaneController::OrvaneController(Environment environment)
           .presenter = [this]() -> ShareMonitorPresenter & { return presenter(); },
           .toastAnchor = [this] { return mLauncher.toastAnchor(); },
       },
-      mLauncher({mEnv.defaults, mEnv.hotKeys, mEnv.hasModalWindow, mEnv.terminate, mEnv.updater}),
+      mLauncher({mEnv.defaults, mEnv.hotKeys, mEnv.hasModalWindow, mEnv.terminate, mEnv.updater,
+                 mEnv.usageData ? std::function<void()>(
+                                      [usage = mEnv.usageData] { usage->showUsageDataWindow(); })
+                                : std::function<void()>()}),
       mHistory(mServices, mEditors, mShare, mLauncher),
       mCapture(mServices, mEditors),
-      mShare(mServices, mHistory, mLauncher, mEnv.sendUsageData),
+      mShare(mServices, mHistory, mLauncher,
+             mEnv.sendUsageData || !mEnv.usageData
+                 ? mEnv.sendUsageData
+                 : UsageDataReporter([usage = mEnv.usageData](const CaptureInfo::Ptr &capture,
+                                                              const Profile::Ptr &profile) {
+                     if (capture && profile) usage->sendUsageDataForCaptureInfo(*capture, *profile);
+                   })),
       mEditors(mServices, mShare),
-      mProxyCredentials(mEnv.proxyPrompt) {
+      mProxyCredentials(mEnv.proxyPrompt),
+      mRestProxyLogins(std::make_unique<RestProxyLogins>(*this)) {
   connect(&mLauncher, &LauncherLink::captureRequested, this, &OrvaneController::captureRequested);
   // The launch is counted, and the updater starts, when the launcher is first shown (the splash
   // has ended).
@@ -55,6 +89,7 @@ OrvaneController::~OrvaneController() {
   SharingSetup::sharedSetup().closeSharingSetup();
   SharingSetup::sharedSetup().setProfileManager(nullptr);
   ShareControlController::setShowSharingSetup({});
+  if (mEnv.usageData) mEnv.usageData->setUsageDataSenderParent(nullptr);
 }
 
 ShareMonitorPresenter &OrvaneController::presenter() {

@@ -23,11 +23,13 @@ class QWidget;
 namespace vesk {
 
 class Bin;
+class HVNRESTProxyCredentialDelegate;
 class BinWindow;
 class ProfileLoader;
 class ProfileManager;
 class ShareHandlerRegistry;
 class ShareMonitorPresenter;
+class UsageDataPermission;
 class UserDefaults;
 class VeskUpdater;
 
@@ -67,6 +69,10 @@ class OrvaneController : public QObject, public UpdateResponseProtocol {
     // The updater: set up in finishSetup, started when the splash ends, asked by the update button
     // and menu item. Without one those stay hidden.
     VeskUpdater *updater = nullptr;
+    // The usage-statistics consent and reports: asked at the set-up while unanswered, shown from
+    // the more ball, and given every completed share unless sendUsageData is set. Without it
+    // nothing is asked or reported.
+    UsageDataPermission *usageData = nullptr;
   };
 
   // Class initialisation, before any controller exists: platform gates, preferences backup,
@@ -123,12 +129,16 @@ class OrvaneController : public QObject, public UpdateResponseProtocol {
                                                          bool needsDomain);
   void clearCredentialsForProxy(const QString &proxyName);
   std::optional<ProxyCredentials> proxyCredentials(const QString &proxyName) const;
+  // The same logins for the REST layer's callers (the usage-data sender): given to proxies only.
+  HVNRESTProxyCredentialDelegate &restProxyLogins() { return *mRestProxyLogins; }
 
  Q_SIGNALS:
   // The capture road starts here; the capture control listens once it exists.
   void captureRequested();
 
  private:
+  // Set-up step: the consent asked while unanswered, the sender's configuration made otherwise.
+  void setUpUsageData();
   void countLaunch();
   void nextFirstRunStep();
   void showAlreadyRunningWindow();
@@ -153,6 +163,7 @@ class OrvaneController : public QObject, public UpdateResponseProtocol {
   ShareRoad mShare;
   EditorHost mEditors;
   ProxyCredentialStore mProxyCredentials;
+  std::unique_ptr<HVNRESTProxyCredentialDelegate> mRestProxyLogins;
   // The first run's steps still to come, and the one running.
   std::vector<std::function<std::unique_ptr<FirstRunStep>(std::function<void(bool)>)>>
       mFirstRunSteps;

@@ -14,6 +14,7 @@ extern "C" {
 #include "core/DefaultsKeys.h"
 #include "core/Localization.h"
 #include "destinations/BuiltinDestinations.h"
+#include "editors/share/ShareControlController.h"
 #include "history/Bin.h"
 #include "launcher/SunLauncher.h"
 #include "log/HVLog.h"
@@ -28,7 +29,7 @@ extern "C" {
 #include "sharing/ProfileManager.h"
 #include "sharing/ShareHandlerRegistry.h"
 #include "sharing/SharingSetup.h"
-#include "editors/share/ShareControlController.h"
+#include "sharing/UsageDataPermission.h"
 #include "shell/LegacyPreferencesManager.h"
 #include "shell/OrvaneController.h"
 #include "shell/PlatformGates.h"
@@ -161,6 +162,7 @@ void OrvaneController::finishSetup() {
   // The history starts reading its items on a thread of its own.
   mBin = std::make_unique<Bin>(&mHistory);
   mServices.bin = mBin.get();
+  setUpUsageData();
 
   if (videoFormatFromStored(mEnv.defaults.integerForKey(OvlUDPrefFormat)) == VideoFormat::Unset) {
     mEnv.defaults.setInteger(storedVideoFormat(VideoFormat::SWF), OvlUDPrefFormat);
@@ -179,6 +181,16 @@ void OrvaneController::finishSetup() {
     mLauncher.registerDebugHotKeys();
   }
   HVLogWithPrefix(LogCategory::Beta, "Set-up finished%s", mLauncher.hasCaptureHotKey() ? ", capture hot key ready" : "");
+}
+
+void OrvaneController::setUpUsageData() {
+  if (!mEnv.usageData) return;
+  mEnv.usageData->setUsageDataSenderParent(mRestProxyLogins.get());
+  if (!mEnv.usageData->hasAnswered()) {
+    mEnv.usageData->showUsageDataWindow();
+  } else if (mEnv.usageData->userAllowsSendingStats() == 0) {
+    mEnv.usageData->writeStatSenderConfig();
+  }
 }
 
 void OrvaneController::countLaunch() {

@@ -6,6 +6,8 @@
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "platform/UserDefaults.h"
+#include "sharing/UsageDataPermission.h"
+#include "sharing/UsageDataSender.h"
 #include "shell/OrvaneController.h"
 #include "shell/PreferencesProblemAlert.h"
 #include "shell/ProxyLoginWindowPrompt.h"
@@ -71,12 +73,16 @@ int runVesk(int argc, char **argv) {
   VeskToastMarketing::startDownload(defaults);
   X11HotKeys hotKeys;
   ProxyLoginWindowPrompt proxyPrompt;
+  // Usage records go out on the sender's own thread, which ends with this scope.
+  UsageDataSender usageSender(UsageDataSender::Settings::fromUserDefaults(defaults));
+  UsageDataPermission usageData(defaults, usageSender);
   int status = 0;
   {
     OrvaneController controller({defaults, hotKeys, proxyPrompt,
                                  [] { return QApplication::activeModalWidget() != nullptr; },
                                  [] { QApplication::quit(); },
-                                 [&updater] { return updater.needsUpdate(); }, {}, nullptr, &updater});
+                                 [&updater] { return updater.needsUpdate(); }, {}, nullptr, &updater,
+                                 &usageData});
     QObject::connect(&instance, &SingleInstance::reopenRequested, &controller,
                      [&controller] { controller.applicationShouldHandleReopen(); });
     controller.applicationDidFinishLaunching();

@@ -106,11 +106,11 @@ struct Hooks {
 const Hooks kHooks[] = {
     {"hrProfile", nullptr, "Your capture has been sent and the link is ready to be pasted.",
      "Your capture has been sent and the embed code is ready to be pasted.", "View on Hostora", "HostoraLogin",
-     "forgothrpass", false, true},
+     "forgothrpass", true, true},
     {"fpProfile", "Capture Saved", "Your capture has been saved and the file path is ready to be pasted.",
      "Your capture has been saved and the custom code is ready to be pasted.", "Open the file", nullptr, nullptr,
-     false, false},
-    {"cpProfile", "Capture Copied", "Your capture is ready to be pasted.", nullptr, nullptr, nullptr, nullptr, false,
+     true, false},
+    {"cpProfile", "Capture Copied", "Your capture is ready to be pasted.", nullptr, nullptr, nullptr, nullptr, true,
      false},
 };
 

@@ -1,5 +1,7 @@
 #include "destinations/copy/CopyProfile.h"
 
+#include "destinations/copy/CopyProfileViewController.h"
+
 namespace vesk {
 
 const ProfileClass &CopyProfile::staticProfileClass() {
@@ -16,6 +18,7 @@ const ProfileClass &CopyProfile::staticProfileClass() {
       .settings = {},
       .make = [](const QVariantMap &dictionary) { return std::make_shared<CopyProfile>(dictionary); },
       .makeDefault = &CopyProfile::defaultProfile,
+      .makeSetupPane = [] { return std::make_unique<CopyProfileViewController>(); },
       .successToast = {.title = "Capture Copied", .linkDescription = "Your capture is ready to be pasted."},
   };
   return profileClass;

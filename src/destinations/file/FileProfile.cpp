@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include "destinations/file/FileProfileViewController.h"
+
 namespace vesk {
 
 const ProfileClass &FileProfile::staticProfileClass() {
@@ -26,6 +28,7 @@ const ProfileClass &FileProfile::staticProfileClass() {
           },
       .make = [](const QVariantMap &dictionary) { return std::make_shared<FileProfile>(dictionary); },
       .makeDefault = &FileProfile::defaultProfile,
+      .makeSetupPane = [] { return std::make_unique<FileProfileViewController>(); },
       .successToast =
           {
               .title = "Capture Saved",

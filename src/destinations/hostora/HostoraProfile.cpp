@@ -3,6 +3,7 @@
 #include "log/HVLog.h"
 #include "destinations/hostora/HostoraDestinationSetup.h"
 #include "destinations/hostora/HostoraFirstRun.h"
+#include "destinations/hostora/HostoraProfileViewController.h"
 #include "hosting/MasterHostoraInfo.h"
 #include "log/HVLog.h"
 
@@ -36,6 +37,7 @@ const ProfileClass &HostoraProfile::staticProfileClass() {
         return std::make_shared<HostoraProfile>(dictionary);
       },
       .makeDefault = &HostoraProfile::defaultProfile,
+      .makeSetupPane = [] { return std::make_unique<HostoraProfileViewController>(); },
       .successToast = hostoraSuccessToast(),
       .loginWindow = hostoraLoginWindow(),
       .startUp = &installHostoraDestination,

@@ -12,11 +12,16 @@
 #include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QThread>
+#include <QUrlQuery>
+#include <mutex>
 
 #include "history/BinFileHelper.h"
 #include "platform/PropertyList.h"
 #include "support/Wait.h"
+#include "support/net/LocalCertificateAuthority.h"
+#include "support/net/LoopbackHttpServer.h"
 #include "support/program/VeskDriver.h"
 
 namespace {
@@ -220,6 +225,47 @@ TEST_F(ShareRoad, CopyButtonPutsTheAnnotatedImageOnTheClipboard) {
   EXPECT_TRUE(isRed(pasted.pixel(onTheArrow())));
   EXPECT_TRUE(QFile::exists(item(1, "png")));
   EXPECT_TRUE(QFile::exists(item(1, "info2")));
+}
+
+// With the user's consent, a share is reported to the usage-data endpoint (a TLS loopback one).
+TEST_F(ShareRoad, ACopyShareIsReportedWhenTheUserAllows) {
+  QTemporaryDir certificates;
+  vesk::test::LocalCertificateAuthority authority(certificates.path());
+  ASSERT_TRUE(authority.isValid());
+  std::mutex mutex;
+  QList<QByteArray> bodies;
+  vesk::test::LoopbackHttpServer endpoint(
+      [&](const vesk::test::HttpRequest &request) {
+        std::lock_guard lock(mutex);
+        if (request.target == "/vesk/shareData.asp") bodies.append(request.body);
+        return vesk::test::HttpResponse{};
+      },
+      authority.issueServerCertificate("usage", {"localhost"}, {"127.0.0.1"}));
+  writePrefs({{"LaunchCount", 0},
+              {"UserAllowsSendingStats", qint64(1)},
+              {"UsageDataAPI", QStringLiteral("https://%1/vesk/shareData.asp").arg(endpoint.hostAndPort())},
+              {"UsageDataCACertificates", authority.certificateFile()}});
+  ASSERT_FALSE(HasFatalFailure());
+  startVesk();
+  captureIntoEditor();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(atspi({"press", "Copy"}), 0);
+  ASSERT_EQ(atspi({"wait", "Capture Copied"}), 0) << log().constData();
+  ASSERT_TRUE(waitFor([&] {
+    std::lock_guard lock(mutex);
+    return !bodies.isEmpty();
+  }));
+  std::lock_guard lock(mutex);
+  ASSERT_EQ(bodies.size(), 1);
+  const QUrlQuery record(QString::fromUtf8(bodies.front()));
+  EXPECT_EQ(record.queryItemValue("sharedTo"), "Copy");
+  EXPECT_EQ(record.queryItemValue("shareType"), "Image");
+  EXPECT_EQ(record.queryItemValue("shareFileType"), "Image");
+  EXPECT_EQ(record.queryItemValue("shareWidth").toInt(), kSelection.width());
+  EXPECT_EQ(record.queryItemValue("shareHeight").toInt(), kSelection.height());
+  EXPECT_EQ(record.queryItemValue("shareOS"), "Mac");
+  // Delivered: nothing stays queued.
+  EXPECT_TRUE(waitFor([&] { return !QFile::exists(home.filePath("state/vesk/logs/Holvane/VeskUsageData.log")); }));
 }
 
 TEST_F(ShareRoad, AFailedShareShowsTheFailureAndKeepsTheCaptureInTheHistory) {

@@ -150,10 +150,8 @@ TEST_F(VeskProgram, AFifoOrADeviceInPlaceOfTheButtonFileNeverHoldsUpTheStart) {
   ASSERT_TRUE(openDisplay());
   const QString buttons = home.filePath("data/Holvane/Vesk/Profiles/ButtonConfig.plist");
   // Settings of this version: no upgrade installs default buttons before the file is read.
-  QDir(home.path()).mkpath("config/vesk");
-  ASSERT_TRUE(vesk::PropertyList::writeFile(
-      prefsFile(), QVariantMap{{"LaunchCount", 1}, {"ProfileConfigVersion", 2}, {"ButtonConfigVersion", 1}},
-      vesk::PlistFormat::Xml));
+  writePrefs({{"LaunchCount", 1}, {"ProfileConfigVersion", 2}, {"ButtonConfigVersion", 1}});
+  ASSERT_FALSE(HasFatalFailure());
   for (const bool fifo : {true, false}) {
     SCOPED_TRACE(fifo ? "a FIFO" : "a link to /dev/zero");
     QDir().mkpath(QFileInfo(buttons).path());

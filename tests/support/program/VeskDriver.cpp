@@ -87,7 +87,11 @@ QVariantMap VeskDriver::prefs() const {
 
 void VeskDriver::writePrefs(const QVariantMap &preferences) {
   QDir().mkpath(QFileInfo(prefsFile()).path());
-  ASSERT_TRUE(PropertyList::writeFile(prefsFile(), preferences, PlistFormat::Xml));
+  QVariantMap written = preferences;
+  if (seedUsageConsent && !written.contains("UserAllowsSendingStats")) {
+    written.insert("UserAllowsSendingStats", qint64(0));
+  }
+  ASSERT_TRUE(PropertyList::writeFile(prefsFile(), written, PlistFormat::Xml));
 }
 
 QByteArray VeskDriver::log() const {

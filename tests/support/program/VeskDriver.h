@@ -53,8 +53,10 @@ class VeskDriver : public ::testing::Test {
   QString prefsFile() const { return home.filePath("config/vesk/com.holVane.vesk.plist"); }
   // The stored preferences; empty when there are none (yet).
   QVariantMap prefs() const;
-  // Writes `preferences` as the stored ones, replacing what is there.
+  // Writes `preferences` as the stored ones, replacing what is there; "UserAllowsSendingStats" is
+  // the integer 0 unless they give it or `seedUsageConsent` is off, so no consent window comes up.
   void writePrefs(const QVariantMap &preferences);
+  bool seedUsageConsent = true;
   QString profilesDir() const { return home.filePath("data/Holvane/Vesk/Profiles"); }
   QString historyDir() const { return home.filePath("data/Holvane/Vesk/Bin"); }
   QString newCaptures() const { return home.filePath("cache/vesk/tmp/New Captures"); }
