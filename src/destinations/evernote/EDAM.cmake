@@ -15,8 +15,7 @@ set(edam_headers
 add_custom_command(
   OUTPUT ${edam_sources} ${edam_headers}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${edam_dir}
-  # No ostream printers: nothing can print a request (a password, a token) by accident.
-  COMMAND ${THRIFT_COMPILER} --gen cpp:no_skeleton,no_ostream_operators,pure_enums,moveable_types
+  COMMAND ${THRIFT_COMPILER} --gen cpp:no_skeleton,pure_enums,moveable_types
           -out ${edam_dir} ${edam_idl}
   DEPENDS ${edam_idl}
   COMMENT "Generating the EDAM client from EDAM.thrift"

@@ -35,7 +35,12 @@ auto callService(EvernoteHttpRequest request, const EvernoteHttpPost &post, Call
     -> std::expected<decltype(call(std::declval<Client &>())), EvernoteFailure> {
   using Kind = EvernoteFailure::Kind;
   auto transport = std::make_shared<EvernoteHttpTransport>(std::move(request), post);
-  Client client(std::make_shared<TBinaryProtocol>(transport));
+  // A bad length fails before anything is allocated for it: no text is longer than a whole reply,
+  // and no list longer than the service's own limits (250 notebooks, 1000 resources a note) allow.
+  constexpr auto kMaxTextLength = static_cast<int32_t>(kEvernoteMaxReplyBytes);
+  constexpr int32_t kMaxListLength = 100000;
+  Client client(std::make_shared<TBinaryProtocol>(transport, kMaxTextLength, kMaxListLength, false,
+                                                  true));
   try {
     return call(client);
   } catch (const edam::EDAMUserException &e) {

@@ -9,9 +9,6 @@ namespace vesk {
 
 namespace {
 
-// A reply is one EDAM structure; a note comes back without its resources' bodies.
-constexpr qsizetype kMaxReplyBytes = 32 * 1024 * 1024;
-
 struct EasyCleanup {
   void operator()(CURL *handle) const { curl_easy_cleanup(handle); }
 };
@@ -34,7 +31,7 @@ struct Exchange {
 size_t writeReply(char *data, size_t size, size_t count, void *user) {
   auto *exchange = static_cast<Exchange *>(user);
   const auto bytes = static_cast<qsizetype>(size * count);
-  if (exchange->reply.size() + bytes > kMaxReplyBytes) {
+  if (exchange->reply.size() + bytes > kEvernoteMaxReplyBytes) {
     exchange->tooLarge = true;
     return 0;
   }

@@ -31,6 +31,9 @@ struct EvernoteHttpFailure {
   QString description;  // libcurl's words or the status, for the log
 };
 
+// The largest reply taken: one EDAM structure (a note comes back without its resources' bodies).
+inline constexpr qsizetype kEvernoteMaxReplyBytes = 32 * 1024 * 1024;
+
 using EvernoteHttpPost =
     std::function<std::expected<QByteArray, EvernoteHttpFailure>(const EvernoteHttpRequest &)>;
 
