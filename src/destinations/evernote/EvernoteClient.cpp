@@ -39,8 +39,8 @@ auto callService(EvernoteHttpRequest request, const EvernoteHttpPost &post, Call
   // and no list longer than the service's own limits (250 notebooks, 1000 resources a note) allow.
   constexpr auto kMaxTextLength = static_cast<int32_t>(kEvernoteMaxReplyBytes);
   constexpr int32_t kMaxListLength = 100000;
-  Client client(std::make_shared<TBinaryProtocol>(transport, kMaxTextLength, kMaxListLength, false,
-                                                  true));
+  Client client(
+      std::make_shared<TBinaryProtocol>(transport, kMaxTextLength, kMaxListLength, false, true));
   try {
     return call(client);
   } catch (const edam::EDAMUserException &e) {

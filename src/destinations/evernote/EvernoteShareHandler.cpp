@@ -96,7 +96,8 @@ QString EvernoteShareHandler::noteContent(const QString &hexHash) {
 std::stop_token EvernoteShareHandler::beginCancellableOperation() {
   std::lock_guard lock(mMutex);
   mCancel = std::stop_source();
-  if (shareShouldCancel()) mCancel.request_stop();
+  // A cancel that came before the share's first call still counts; a delete has none to count.
+  if (currentlySharing() && shareShouldCancel()) mCancel.request_stop();
   return mCancel.get_token();
 }
 
@@ -206,9 +207,10 @@ std::expected<QString, ShareError> EvernoteShareHandler::createNote(const Captur
 
   EvernoteClient client(*settings, beginCancellableOperation());
   const auto session = signIn(client, profile, ShareFailureMessageFactory::unknownErrorMessage());
-  if (!session) return std::unexpected(session.error());
+  // A sign-in window closed by the cancel is the cancel.
   if (shareShouldCancel())
     return std::unexpected(ShareFailureMessageFactory::uploadCanceledMessage());
+  if (!session) return std::unexpected(session.error());
 
   const auto notebooks = client.listNotebooks(session->token, session->shardId);
   if (!notebooks) {

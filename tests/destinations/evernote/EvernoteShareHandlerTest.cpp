@@ -214,7 +214,7 @@ TEST_F(EvernoteShareHandlerTest, AStoredPasswordSharesTheNoteIntoTheExactNoteboo
 
 TEST_F(EvernoteShareHandlerTest, ANotebookMatchingOnlyInCaseOrNotAtAllSendsNone) {
   storePassword(QString::fromStdString(account.password));
-  for (const QString &notebook : {QStringLiteral("WORK"), QStringLiteral("Personal")}) {
+  for (const QString &notebook : {QStringLiteral("WORK"), QStringLiteral("Personal"), QString()}) {
     SCOPED_TRACE(qPrintable(notebook));
     ASSERT_TRUE(share(capture(), profile(notebook)).succeeded());
     EXPECT_FALSE(fake.createdNotes().back().__isset.notebookGuid);
@@ -361,6 +361,21 @@ TEST_F(EvernoteShareHandlerTest, ACancelEndsAStalledCallAsCancelled) {
   EXPECT_EQ(note.userInfo.value(ShareHandlerBase::kShareError).value<ShareError>(),
             ShareFailureMessageFactory::uploadCanceledMessage());
   EXPECT_TRUE(fake.createdNotes().empty());
+}
+
+TEST_F(EvernoteShareHandlerTest, ACancelWhileTheWindowAsksClosesItAndCancelsTheShare) {
+  logins.add([this](QDialog *) { handler.cancelShare(); });
+  const Outcome outcome = share(capture(), profile("Work", false));
+  EXPECT_EQ(outcome.error, ShareFailureMessageFactory::uploadCanceledMessage());
+  EXPECT_EQ(logins.shown(), 1);
+  EXPECT_TRUE(fake.calls().empty());
+  // The cancel was the share's: a delete afterwards still runs.
+  storePassword(QString::fromStdString(account.password));
+  const auto record = capture();
+  ASSERT_TRUE(share(record, profile()).succeeded());
+  handler.cancelShare();
+  EXPECT_TRUE(remove(record, profile()).succeeded());
+  EXPECT_EQ(fake.trashedNotes().size(), 1u);
 }
 
 TEST_F(EvernoteShareHandlerTest, DeleteMovesTheNoteToTheTrash) {
