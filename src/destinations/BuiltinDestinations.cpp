@@ -4,6 +4,8 @@
 
 #include "destinations/copy/CopyProfile.h"
 #include "destinations/copy/CopyShareHandler2.h"
+#include "destinations/evernote/EvernoteProfile.h"
+#include "destinations/evernote/EvernoteShareHandler.h"
 #include "destinations/file/FileProfile.h"
 #include "destinations/file/FileShareHandler2.h"
 #include "destinations/hostora/HostoraProfile.h"
@@ -23,6 +25,7 @@ std::expected<void, RegistryError> registerBuiltinDestinations(ProfileLoader &pr
            registerDestination<HostoraProfile, HostoraShareHandler2>(profiles, handlers),
            registerDestination<FileProfile, FileShareHandler2>(profiles, handlers),
            registerDestination<CopyProfile, CopyShareHandler2>(profiles, handlers),
+           registerDestination<EvernoteProfile, EvernoteShareHandler>(profiles, handlers),
 
            // The buttons of a first installation, in this order.
            profiles.addDefaultButton(HostoraProfile::staticProfileClass().serializationKey,

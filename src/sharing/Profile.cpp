@@ -134,4 +134,12 @@ void Profile::profileUpdated() {
   if (handler) handler->handleUpdatedProfile(*this);
 }
 
+void Profile::setTextIgnoringCase(const QString &key, const QString &value) {
+  if (value.isNull()) return;
+  setValue(key, value, [&](const QVariant &current) {
+    const QString text = current.toString();
+    return !text.isNull() && text.compare(value, Qt::CaseInsensitive) == 0;
+  });
+}
+
 }  // namespace vesk

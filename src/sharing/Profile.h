@@ -106,6 +106,9 @@ class Profile {
   // changed. True when the value changed.
   bool setValue(const QString &key, const QVariant &value,
                 const std::function<bool(const QVariant &current)> &keepCurrent = {});
+  // Stores a text setting unless the value is null or equals the current one regardless of case
+  // (an account name typed in another case is the same account and keeps its stored form).
+  void setTextIgnoringCase(const QString &key, const QString &value);
 
  private:
   // Every setting of this profile: the base's, then the class's.

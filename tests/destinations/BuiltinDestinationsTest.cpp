@@ -112,6 +112,7 @@ const Hooks kHooks[] = {
      true, false},
     {"cpProfile", "Capture Copied", "Your capture is ready to be pasted.", nullptr, nullptr, nullptr, nullptr, true,
      false},
+    {"everNoteProfile", nullptr, nullptr, nullptr, nullptr, "YouTubeLogin", nullptr, true, false},
 };
 
 bool sameText(const char *actual, const char *expected) {

@@ -72,14 +72,6 @@ Profile::Ptr HostoraProfile::defaultButtonProfile() {
   return profile;
 }
 
-void HostoraProfile::setTextIgnoringCase(const QString &key, const QString &value) {
-  if (value.isNull()) return;
-  setValue(key, value, [&](const QVariant &current) {
-    const QString text = current.toString();
-    return !text.isNull() && text.compare(value, Qt::CaseInsensitive) == 0;
-  });
-}
-
 void HostoraProfile::setUserEmailAddress(const QString &address) {
   setTextIgnoringCase(kUserEmailAddress, address);
 }

@@ -55,8 +55,6 @@ class HostoraProfile : public Profile {
   bool folderAbleToEmbed() const { return flag(kFolderAbleToEmbed); }
   void setFolderAbleToEmbed(bool able) { setValue(kFolderAbleToEmbed, able); }
 
- private:
-  void setTextIgnoringCase(const QString &key, const QString &value);
 };
 
 }  // namespace vesk

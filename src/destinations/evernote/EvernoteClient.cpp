@@ -1,0 +1,142 @@
+#include "destinations/evernote/EvernoteClient.h"
+
+#include <memory>
+
+#include <thrift/TApplicationException.h>
+#include <thrift/protocol/TBinaryProtocol.h>
+#include <thrift/protocol/TProtocolException.h>
+#include <thrift/transport/TTransportException.h>
+
+#include "destinations/evernote/EvernoteHttpTransport.h"
+#include "edam/NoteStore.h"
+#include "edam/UserStore.h"
+
+namespace vesk {
+
+namespace {
+
+using apache::thrift::TException;
+using apache::thrift::protocol::TBinaryProtocol;
+
+QString fromStd(const std::string &text) {
+  return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+std::unexpected<EvernoteFailure> failure(EvernoteFailure::Kind kind, QString description,
+                                         edam::EDAMErrorCode code = edam::EDAMErrorCode::UNKNOWN) {
+  return std::unexpected(EvernoteFailure{kind, std::move(description), code});
+}
+
+// Runs one call of a generated client over a fresh transport and turns whatever it throws into a
+// failure. The exceptions' texts are the service's (error codes, parameter names) or the
+// runtime's, never the request.
+template <typename Client, typename Call>
+auto callService(EvernoteHttpRequest request, const EvernoteHttpPost &post, Call &&call)
+    -> std::expected<decltype(call(std::declval<Client &>())), EvernoteFailure> {
+  using Kind = EvernoteFailure::Kind;
+  auto transport = std::make_shared<EvernoteHttpTransport>(std::move(request), post);
+  // A bad length fails before anything is allocated for it: no text is longer than a whole reply,
+  // and no list longer than the service's own limits (250 notebooks, 1000 resources a note) allow.
+  constexpr auto kMaxTextLength = static_cast<int32_t>(kEvernoteMaxReplyBytes);
+  constexpr int32_t kMaxListLength = 100000;
+  Client client(
+      std::make_shared<TBinaryProtocol>(transport, kMaxTextLength, kMaxListLength, false, true));
+  try {
+    return call(client);
+  } catch (const edam::EDAMUserException &e) {
+    return failure(
+        Kind::Refused,
+        QStringLiteral("EDAMUserException %1 %2").arg(int(e.errorCode)).arg(fromStd(e.parameter)),
+        e.errorCode);
+  } catch (const edam::EDAMSystemException &e) {
+    return failure(
+        Kind::Service,
+        QStringLiteral("EDAMSystemException %1 %2").arg(int(e.errorCode)).arg(fromStd(e.message)),
+        e.errorCode);
+  } catch (const edam::EDAMNotFoundException &e) {
+    return failure(Kind::NotFound,
+                   QStringLiteral("EDAMNotFoundException %1").arg(fromStd(e.identifier)));
+  } catch (const TException &e) {
+    if (const auto &http = transport->lastFailure()) {
+      switch (http->kind) {
+        case EvernoteHttpFailure::Kind::Cancelled:
+          return failure(Kind::Cancelled, QStringLiteral("cancelled"));
+        case EvernoteHttpFailure::Kind::BadReply:
+          return failure(Kind::BadReply, http->description);
+        case EvernoteHttpFailure::Kind::NoConnection:
+        case EvernoteHttpFailure::Kind::TimedOut:
+          return failure(Kind::Network, http->description);
+      }
+    }
+    return failure(Kind::BadReply, QString::fromUtf8(e.what()));
+  } catch (const std::exception &e) {
+    return failure(Kind::BadReply, QString::fromUtf8(e.what()));
+  }
+}
+
+}  // namespace
+
+EvernoteClient::EvernoteClient(EvernoteServiceSettings settings, std::stop_token stop,
+                               EvernoteHttpPost post)
+    : mSettings(std::move(settings)), mStop(std::move(stop)), mPost(std::move(post)) {}
+
+EvernoteHttpRequest EvernoteClient::requestFor(const QString &url) const {
+  EvernoteHttpRequest request;
+  request.url = url.toUtf8();
+  request.caCertificatesFile = mSettings.caCertificatesFile;
+  request.stop = mStop;
+  return request;
+}
+
+std::expected<edam::AuthenticationResult, EvernoteFailure> EvernoteClient::authenticate(
+    const QString &userName, const QString &password) {
+  auto result = callService<edam::UserStoreClient>(
+      requestFor(mSettings.userStoreURL()), mPost, [&](edam::UserStoreClient &client) {
+        edam::AuthenticationResult reply;
+        client.authenticate(reply, userName.toStdString(), password.toStdString(),
+                            mSettings.consumerKey.toStdString(),
+                            mSettings.consumerSecret.toStdString());
+        return reply;
+      });
+  if (result && !result->authenticationToken.empty() &&
+      !EvernoteServiceSettings::isValidShardId(fromStd(result->user.shardId))) {
+    return failure(EvernoteFailure::Kind::BadReply, QStringLiteral("no valid shard id"));
+  }
+  return result;
+}
+
+std::expected<std::vector<edam::Notebook>, EvernoteFailure> EvernoteClient::listNotebooks(
+    const std::string &token, const QString &shardId) {
+  return callService<edam::NoteStoreClient>(requestFor(mSettings.noteStoreURL(shardId)), mPost,
+                                            [&](edam::NoteStoreClient &client) {
+                                              std::vector<edam::Notebook> notebooks;
+                                              client.listNotebooks(notebooks, token);
+                                              return notebooks;
+                                            });
+}
+
+std::expected<edam::Note, EvernoteFailure> EvernoteClient::createNote(const std::string &token,
+                                                                      const QString &shardId,
+                                                                      const edam::Note &note) {
+  auto stored = callService<edam::NoteStoreClient>(requestFor(mSettings.noteStoreURL(shardId)),
+                                                   mPost, [&](edam::NoteStoreClient &client) {
+                                                     edam::Note reply;
+                                                     client.createNote(reply, token, note);
+                                                     return reply;
+                                                   });
+  if (stored && stored->guid.empty())
+    return failure(EvernoteFailure::Kind::BadReply, QStringLiteral("the stored note has no GUID"));
+  return stored;
+}
+
+std::expected<void, EvernoteFailure> EvernoteClient::deleteNote(const std::string &token,
+                                                                const QString &shardId,
+                                                                const QString &guid) {
+  auto deleted = callService<edam::NoteStoreClient>(
+      requestFor(mSettings.noteStoreURL(shardId)), mPost,
+      [&](edam::NoteStoreClient &client) { return client.deleteNote(token, guid.toStdString()); });
+  if (!deleted) return std::unexpected(deleted.error());
+  return {};
+}
+
+}  // namespace vesk

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+#include <expected>
+#include <stop_token>
+#include <vector>
+
+#include "destinations/evernote/EvernoteHttpPost.h"
+#include "destinations/evernote/EvernoteServiceSettings.h"
+#include "edam/EDAM_types.h"
+
+namespace vesk {
+
+// Why an EDAM call failed. `description` is for the log and never holds a password or a token.
+struct EvernoteFailure {
+  enum class Kind {
+    Refused,   // EDAMUserException: the service refused the request (a wrong password, ...)
+    Service,   // EDAMSystemException: the service could not do it now
+    NotFound,  // EDAMNotFoundException
+    Network,   // no answer, a time-out, a certificate that did not verify
+    Cancelled,
+    BadReply,  // not an answer the EDAM interface allows
+  };
+  Kind kind = Kind::BadReply;
+  QString description;
+  edam::EDAMErrorCode errorCode = edam::EDAMErrorCode::UNKNOWN;  // Refused and Service
+};
+
+// The four EDAM calls Vesk makes, each one HTTPS POST of a Thrift binary-protocol message to the
+// service the settings name: UserStore at "/edam/user", NoteStore at "/edam/note/<shard>". Runs on
+// the share thread or the delete worker; every call blocks until its reply, a time-out or the stop
+// token.
+class EvernoteClient {
+ public:
+  EvernoteClient(EvernoteServiceSettings settings, std::stop_token stop,
+                 EvernoteHttpPost post = &postThriftMessage);
+
+  // A result whose token is empty is returned as it came; a user without a valid shard id is a
+  // BadReply.
+  std::expected<edam::AuthenticationResult, EvernoteFailure> authenticate(const QString &userName,
+                                                                          const QString &password);
+  std::expected<std::vector<edam::Notebook>, EvernoteFailure> listNotebooks(
+      const std::string &token, const QString &shardId);
+  // The stored note; one without a GUID is a BadReply.
+  std::expected<edam::Note, EvernoteFailure> createNote(const std::string &token,
+                                                        const QString &shardId,
+                                                        const edam::Note &note);
+  // Moves the note to the trash.
+  std::expected<void, EvernoteFailure> deleteNote(const std::string &token, const QString &shardId,
+                                                  const QString &guid);
+
+ private:
+  EvernoteHttpRequest requestFor(const QString &url) const;
+
+  EvernoteServiceSettings mSettings;
+  std::stop_token mStop;
+  EvernoteHttpPost mPost;
+};
+
+}  // namespace vesk

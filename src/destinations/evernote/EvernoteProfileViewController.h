@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <memory>
+
+#include "sharing/ProfileViewControllerBase.h"
+
+class QLineEdit;
+class QToolButton;
+class QWidget;
+
+namespace vesk {
+
+// The Evernote button's setup pane ("EvernoteProfileView"): the button's name, the account's user
+// name and the notebook new notes go to (required). The password is asked for at share time.
+// GUI thread only.
+class EvernoteProfileViewController : public ProfileViewControllerBase {
+ public:
+  EvernoteProfileViewController();
+  ~EvernoteProfileViewController() override;
+
+  const ProfileClass &profileClass() const override;
+  QWidget *view() override;
+  void updateViewWithProfile(const Profile::Ptr &profile, const ButtonModel &button) override;
+  void reloadButtonModelInfo() override;
+  // An empty name becomes "Evernote"; an empty notebook is "Notebook name is required".
+  std::expected<void, QStringList> verify() override;
+  // The default profile with the fields' user name and notebook.
+  Profile::Ptr resultProfile() override;
+
+ private:
+  // The button being edited follows the name field as the user types.
+  void controlTextDidChange(const QString &text);
+
+  std::unique_ptr<QWidget> mView;
+  QLineEdit *mButtonNameField = nullptr;
+  QToolButton *mPreviewButton = nullptr;
+  QLineEdit *mNotebookName = nullptr;
+  QLineEdit *mUserNameTxt = nullptr;
+};
+
+}  // namespace vesk

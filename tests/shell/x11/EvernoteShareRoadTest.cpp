@@ -1,0 +1,129 @@
+// The Evernote button of the built program, set up beforehand as the sharing set-up writes it (a
+// profile file and a button), pressed in the image editor: the note reaches the loopback fake of
+// the service, the clipboard says "Evernote!", the history keeps the note's GUID, and no password
+// or token is written anywhere.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QUuid>
+
+#include "destinations/BuiltinDestinations.h"
+#include "destinations/evernote/EvernoteProfile.h"
+#include "sharing/ButtonConfigManager.h"
+#include "sharing/PasswordKeeper.h"
+#include "sharing/ProfileLoader.h"
+#include "sharing/ProfileManager.h"
+#include "sharing/ShareHandlerRegistry.h"
+#include "support/FolderContents.h"
+#include "support/Wait.h"
+#include "support/destinations/FakeEvernoteService.h"
+#include "support/program/VeskDriver.h"
+
+namespace {
+
+using vesk::test::waitFor;
+
+class EvernoteShareRoad : public vesk::test::VeskDriver {
+ protected:
+  void SetUp() override {
+    account.userName = "road-" + QUuid::createUuid().toString(QUuid::Id128).left(8).toStdString();
+    fake.setAccount(account);
+    fake.setNotebooks({{"work", "nb1"}, {"Work", "nb2"}, {"Work", "nb3"}});
+  }
+  void TearDown() override {
+    VeskDriver::TearDown();
+    (void)vesk::PasswordKeeper::deleteKeychainItemFor(
+        vesk::PasswordKeeper::generateKeychainIdentifier(
+            {}, QString::fromStdString(account.userName), "Evernote"));
+  }
+
+  // As the sharing set-up leaves it: the Evernote profile and its button after the others, written
+  // by the program's own stores into the program's home.
+  void setUpEvernoteButton() {
+    const QProcessEnvironment env = environment();
+    QList<QPair<QByteArray, QByteArray>> saved;
+    for (const char *name :
+         {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
+      saved.append({name, qgetenv(name)});
+      qputenv(name, env.value(name).toUtf8());
+    }
+    {
+      vesk::ProfileLoader loader;
+      vesk::ShareHandlerRegistry handlers;
+      ASSERT_TRUE(vesk::registerBuiltinDestinations(loader, handlers));
+      vesk::ProfileManager profiles(loader);
+      profiles.readPreferences();
+      auto evernote = std::make_shared<vesk::EvernoteProfile>(
+          QVariantMap{{"userName", QString::fromStdString(account.userName)},
+                      {"notebook", "Work"},
+                      {"shouldStorePasswordInKeychain", true}});
+      const QString guid = profiles.registerShareProfile(evernote);
+      ASSERT_FALSE(guid.isEmpty());
+      vesk::ButtonConfigManager buttons;
+      buttons.readPreferences(profiles);
+      vesk::ButtonModel button(guid);
+      button.setName("Evernote");
+      button.setIconPath("bEvernote");
+      buttons.setButtons(buttons.buttons() << button);
+      ASSERT_TRUE(buttons.persistPreferences());
+    }
+    for (const auto &[name, value] : saved) qputenv(name, value);
+
+    QVariantMap preferences = prefs();
+    preferences.insert("EvernoteAPIHost", fake.host());
+    preferences.insert("EvernoteConsumerKey", QString::fromStdString(fake.kConsumerKey));
+    preferences.insert("EvernoteConsumerSecret", QString::fromStdString(fake.kConsumerSecret));
+    preferences.insert("EvernoteCACertificates", fake.caCertificatesFile());
+    writePrefs(preferences);
+    ASSERT_TRUE(vesk::PasswordKeeper::savePasswordToKeychain(
+        QString::fromStdString(account.password), {}, QString::fromStdString(account.userName),
+        "Evernote"));
+  }
+
+  void captureIntoEditor() {
+    stripedWindow({100, 100, 900, 560}, {0x3050d0, 0x30a040, 0xe0c020, 0x808080});
+    openSelector();
+    ASSERT_FALSE(HasFatalFailure());
+    drag({200, 150}, {840, 550});
+    ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
+    ASSERT_EQ(atspi({"wait", "Evernote"}), 0) << "no Evernote button in the editor";
+  }
+
+  vesk::test::FakeEvernoteService fake;
+  vesk::test::FakeEvernoteService::Account account;
+};
+
+TEST_F(EvernoteShareRoad, TheEvernoteButtonStoresTheCaptureAsANote) {
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  stopVesk();
+  setUpEvernoteButton();
+  ASSERT_FALSE(HasFatalFailure());
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  captureIntoEditor();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(atspi({"press", "Evernote"}), 0);
+  ASSERT_EQ(atspi({"wait", "Uploaded to Evernote"}), 0) << log().constData();
+  EXPECT_TRUE(waitFor([] { return QGuiApplication::clipboard()->text() == "Evernote!"; }, 15000));
+
+  EXPECT_EQ(fake.methods(),
+            (std::vector<std::string>{"authenticate", "listNotebooks", "createNote"}));
+  const auto notes = fake.createdNotes();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].notebookGuid, "nb2");
+  EXPECT_EQ(notes[0].resources.size(), 1u);
+  EXPECT_EQ(fake.problems(), std::vector<std::string>{});
+
+  // The history keeps the note's GUID; nothing anywhere keeps the password or the token.
+  EXPECT_TRUE(waitFor([&] { return vesk::test::everyFileIn(historyDir()).contains("note-1"); }));
+  stopVesk();
+  const QByteArray written = vesk::test::everyFileIn(home.path());
+  EXPECT_TRUE(written.contains("noteBookGUID"));
+  EXPECT_FALSE(written.contains(QByteArray::fromStdString(account.password)));
+  EXPECT_FALSE(written.contains(QByteArray::fromStdString(account.token)));
+}
+
+}  // namespace
