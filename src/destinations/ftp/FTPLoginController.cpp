@@ -29,11 +29,10 @@ FTPLoginController::FTPLoginController(const FTPLoginInformation &information, Q
   intro->setWordWrap(true);
   column->addWidget(intro);
 
-  // Shown when the window opens: it only opens after a refused or missing password.
   mErrorMessage = new QLabel(text("The server did not accept the user name and password."));
   mErrorMessage->setObjectName(QStringLiteral("errorMessage"));
   mErrorMessage->setStyleSheet(QStringLiteral("color: #b00020;"));
-  mErrorMessage->setVisible(!information.password.isEmpty());
+  mErrorMessage->setVisible(information.refused);
   column->addWidget(mErrorMessage);
 
   auto *form = new QFormLayout;
@@ -69,6 +68,7 @@ FTPLoginController::FTPLoginController(const FTPLoginInformation &information, Q
     mPassword->setFocus();
     mPassword->selectAll();
   }
+  setMinimumWidth(340);
   adjustSize();
 }
 

@@ -82,8 +82,9 @@ std::optional<QString> FTPShareHandler::testConnection(const CurlConnectionSetti
 }
 
 std::optional<FTPLoginInformation> FTPShareHandler::promptUserToLogIntoProfile(
-    const FTPProfile &profile) {
+    const FTPProfile &profile, bool refused) {
   FTPLoginInformation prefill = mLoginInformation.value_or(FTPLoginInformation{});
+  prefill.refused = refused;
   prefill.userName = profile.userName();
   prefill.shouldStorePasswordInKeychain = profile.storePasswordInKeychain();
   std::optional<FTPLoginInformation> answer;
@@ -105,19 +106,22 @@ std::expected<std::unique_ptr<CurlConnection>, ShareError> FTPShareHandler::newC
         *FTPShareMessages::errorForResult(Result::Failed, profile.host(), profile.userName()));
 
   Result result = Result::LoginDenied;
+  bool tried = false;
   std::unique_ptr<CurlConnection> connection;
   if (profile.storePasswordInKeychain()) {
     const auto stored =
         passwordForHost(profile.keychainHost(), profile.userName(), FTPProfile::kKeychainShareType);
     if (!stored) return std::unexpected(ShareFailureMessageFactory::keychainFailureMessage());
     if (*stored) {
+      tried = true;
       connection = CurlConnection::open(connectionSettings(profile, **stored, mHostKeyPrompt),
                                         &result, stop);
     }
   }
   // Asked again for as long as the server refuses what the user types; any other failure ends it.
   while (!connection && result == Result::LoginDenied) {
-    const auto answer = promptUserToLogIntoProfile(profile);
+    const auto answer = promptUserToLogIntoProfile(profile, tried);
+    tried = true;
     if (!answer) return std::unexpected(loginCancelled());
     profile.setUserName(answer->userName);
     profile.setStorePasswordInKeychain(answer->shouldStorePasswordInKeychain);

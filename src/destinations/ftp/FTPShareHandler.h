@@ -19,6 +19,8 @@ struct FTPLoginInformation {
   QString userName;
   QString password;
   bool shouldStorePasswordInKeychain = false;
+  // The server refused the last password tried: the window says so.
+  bool refused = false;
 };
 
 // "FTP": uploads the capture to the profile's FTP or SFTP folder under a free name made from its
@@ -62,7 +64,8 @@ class FTPShareHandler : public ShareHandlerBase, private CurlConnectionDelegate 
   // Opens a connection with the keyring's password or the user's, asking while the server refuses.
   std::expected<std::unique_ptr<CurlConnection>, ShareError> newConnectionForProfile(
       FTPProfile &profile, Purpose purpose);
-  std::optional<FTPLoginInformation> promptUserToLogIntoProfile(const FTPProfile &profile);
+  std::optional<FTPLoginInformation> promptUserToLogIntoProfile(const FTPProfile &profile,
+                                                                bool refused);
   // A free name in the folder for `name`: it, else "<base>-<n>.<extension>".
   std::expected<QString, CurlConnectionResult> uniqueName(CurlConnection &connection,
                                                           const QString &name);

@@ -8,12 +8,17 @@
 #include <QImage>
 #include <QTcpServer>
 
+#include "destinations/ftp/FTPLoginController.h"
 #include "destinations/ftp/FTPProfile.h"
 #include "destinations/ftp/FTPShareHandler.h"
 #include "destinations/ftp/FtpPeers.h"
 #include "sharing/PasswordKeeper.h"
+#include "support/ChildProcess.h"
+#include "support/ModalDialogs.h"
+#include "support/Screenshots.h"
 #include "support/TempHome.h"
 #include "support/sharing/ShareHandlerHarness.h"
+#include <QProcess>
 
 namespace vesk {
 namespace {
@@ -233,6 +238,7 @@ TEST_F(FTPShareHandlerTest, ARefusedPasswordAsksUntilCancelledOrRightAndStoresIt
   EXPECT_EQ(cancelled.error.value("errorTitle"), "Login Cancelled");
   ASSERT_EQ(logins.size(), 1u);
   EXPECT_EQ(logins[0].userName, FtpPeers::kUser);
+  EXPECT_TRUE(logins[0].refused);
   EXPECT_EQ(peers.files(), QStringList());
 
   logins.clear();
@@ -284,6 +290,70 @@ TEST_F(FTPShareHandlerTest, AnUntrustedOrChangedHostKeyNeverAsksForThePassword) 
   EXPECT_TRUE(logins.empty());
   for (const QString &event : other.events())
     EXPECT_FALSE(event.startsWith("sftp-password")) << qPrintable(event);
+}
+
+// A password an earlier version stored under the plain "FTP:<server>:<port>:<user>" is found.
+TEST_F(FTPShareHandlerTest, APasswordUnderTheEarlierAccountNameIsFound) {
+  auto p = profile(Type::FTP, "up");
+  QProcess tool;
+  tool.start("secret-tool",
+             {"store", "--label=legacy", "service", "Vesk", "account",
+              PasswordKeeper::legacyKeychainIdentifier(p->keychainHost(), p->userName(), "FTP")});
+  ASSERT_TRUE(tool.waitForStarted());
+  tool.write(FtpPeers::kPassword.toUtf8());
+  tool.closeWriteChannel();
+  ASSERT_TRUE(tool.waitForFinished(20000));
+  auto ftp = handler();
+  EXPECT_TRUE(harness.share(*ftp, png("legacy"), p).succeeded);
+  EXPECT_TRUE(logins.empty());
+}
+
+// The real login window, as the handler shows it when no profile password works.
+TEST_F(FTPShareHandlerTest, TheLoginWindowAsksAndItsCancelEndsTheShare) {
+  auto p = profile(Type::FTP, "up");
+  storePassword(*p, "wrong");
+  FTPShareHandler ftp;
+  QString shownUser;
+  test::answerNextModal(
+      [&](QWidget *window) {
+        auto *login = qobject_cast<FTPLoginController *>(window);
+        ASSERT_TRUE(login);
+        shownUser = login->userName();
+        EXPECT_TRUE(login->password().isEmpty()) << "the refused keyring password is not shown";
+        EXPECT_TRUE(login->showErrorMessage());
+        test::saveScreenshot(*window, "ftp-login");
+        login->cancelClicked();
+      },
+      "FTPLogin");
+  const ShareOutcome outcome = harness.share(ftp, png("a"), p);
+  EXPECT_EQ(shownUser, FtpPeers::kUser);
+  EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::LoginCancelled);
+}
+
+// Without a keyring nothing is "not stored": the share says the keyring failed and asks nothing.
+TEST(FTPShareHandlerKeyringTest, AKeyringFailureIsReportedWithoutAsking) {
+  if (!test::isChildRun()) {
+    QProcessEnvironment broken;
+    broken.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vesk-test-bus");
+    EXPECT_EQ(test::runCurrentTestInChild({}, broken), 0);
+    return;
+  }
+  test::TempHome home;
+  test::ShareHandlerHarness harness;
+  auto p = std::make_shared<FTPProfile>();
+  p->setHost("127.0.0.1");
+  p->setPort("21");
+  p->setUserName("ann");
+  p->setStorePasswordInKeychain(true);
+  int asked = 0;
+  FTPShareHandler ftp([&](const FTPLoginInformation &) -> std::optional<FTPLoginInformation> {
+    ++asked;
+    return std::nullopt;
+  });
+  const ShareOutcome outcome =
+      harness.share(ftp, test::ShareHandlerHarness::capture("a", harness.sourcePng()), p);
+  EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::Keychain);
+  EXPECT_EQ(asked, 0);
 }
 
 }  // namespace

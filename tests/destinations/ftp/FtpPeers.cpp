@@ -3,7 +3,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
-#include <QRegularExpression>
+#include <QRandomGenerator>
+#include <QTcpServer>
 
 #include "support/Wait.h"
 
@@ -64,6 +65,16 @@ QStringList FtpPeers::files() const {
   while (it.hasNext()) found << QDir(root()).relativeFilePath(it.next());
   found.sort();
   return found;
+}
+
+quint16 FtpPeers::unusedPort() {
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    QTcpServer probe;
+    if (probe.listen(QHostAddress::LocalHost,
+                     quint16(QRandomGenerator::global()->bounded(20000, 49152))))
+      return probe.serverPort();
+  }
+  return 0;
 }
 
 QString FtpPeers::hostKeyFingerprint() const {

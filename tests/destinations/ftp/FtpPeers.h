@@ -40,6 +40,8 @@ class FtpPeers {
   QString hostKeyPath() const { return mHostKeyPath; }
   // The login events so far ("ftp-login <user>", "sftp-password-ok <user>", ...).
   QStringList events();
+  // A loopback port below 49152 that nothing listens on.
+  static quint16 unusedPort();
   // The host key's fingerprint as `ssh-keygen -l` prints it.
   QString hostKeyFingerprint() const;
 
