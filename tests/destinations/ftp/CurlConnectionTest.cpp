@@ -7,7 +7,7 @@
 #include <QTcpServer>
 
 #include "destinations/ftp/CurlConnection.h"
-#include "destinations/ftp/FtpPeers.h"
+#include "support/destinations/FtpPeers.h"
 #include "platform/AtomicFile.h"
 #include "support/TempHome.h"
 #include <QProcess>

@@ -12,7 +12,7 @@
 #include "destinations/ftp/FTPHostKeyDialog.h"
 #include "destinations/ftp/FTPProfile.h"
 #include "destinations/ftp/FTPProfileViewController.h"
-#include "destinations/ftp/FtpPeers.h"
+#include "support/destinations/FtpPeers.h"
 #include "sharing/PasswordKeeper.h"
 #include "support/ModalDialogs.h"
 #include "support/Screenshots.h"

@@ -11,7 +11,7 @@
 #include "destinations/ftp/FTPLoginController.h"
 #include "destinations/ftp/FTPProfile.h"
 #include "destinations/ftp/FTPShareHandler.h"
-#include "destinations/ftp/FtpPeers.h"
+#include "support/destinations/FtpPeers.h"
 #include "sharing/PasswordKeeper.h"
 #include "support/ChildProcess.h"
 #include "support/ModalDialogs.h"

@@ -1,4 +1,4 @@
-#include "destinations/ftp/FtpPeers.h"
+#include "support/destinations/FtpPeers.h"
 
 #include <QDir>
 #include <QDirIterator>
