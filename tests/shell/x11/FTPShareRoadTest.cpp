@@ -13,6 +13,7 @@
 
 #include "history/BinFileHelper.h"
 #include "platform/PropertyList.h"
+#include "support/FolderContents.h"
 #include "support/Wait.h"
 #include "support/destinations/FtpPeers.h"
 #include "support/program/VeskDriver.h"
@@ -29,7 +30,8 @@ class FTPShareRoad : public vesk::test::VeskDriver {
  protected:
   // A first start installs the share buttons; the Save button and its profile are then rewritten
   // as an FTP button, as a set-up written beforehand would hold them.
-  void setUpFtpButton() {
+  void setUpFtpButton(bool sftp = false, const QString &keyringPassword = FtpPeers::kPassword,
+                      const QString &folder = "shots") {
     startVesk();
     ASSERT_FALSE(HasFatalFailure());
     stopVesk();
@@ -41,10 +43,10 @@ class FTPShareRoad : public vesk::test::VeskDriver {
       settings.remove("filePath");
       settings.remove("promptForSaveLocation");
       settings.insert("serializationKey", "ckProfile");
-      settings.insert("ftpType", "FTP");
+      settings.insert("ftpType", sftp ? "Secure FTP" : "FTP");
       settings.insert("host", "127.0.0.1");
-      settings.insert("port", QString::number(peers.ftpPort()));
-      settings.insert("path", "shots");
+      settings.insert("port", QString::number(port(sftp)));
+      settings.insert("path", folder);
       settings.insert("userName", FtpPeers::kUser);
       settings.insert("storePasswordInKeychain", true);
       settings.insert("isEmbed", true);
@@ -69,14 +71,33 @@ class FTPShareRoad : public vesk::test::VeskDriver {
     // The password under the keyring name the program looks for.
     QProcess tool;
     tool.setProcessEnvironment(environment());
-    tool.start("secret-tool",
-               {"store", "--label=ftp", "service", "Vesk", "account",
-                QStringLiteral("FTP:127.0.0.1%3A%1:ann%3Avesk").arg(peers.ftpPort())});
+    tool.start("secret-tool", {"store", "--label=ftp", "service", "Vesk", "account",
+                               QStringLiteral("FTP:127.0.0.1%3A%1:ann%3Avesk").arg(port(sftp))});
     ASSERT_TRUE(tool.waitForStarted());
-    tool.write(FtpPeers::kPassword.toUtf8());
+    tool.write(keyringPassword.toUtf8());
     tool.closeWriteChannel();
     ASSERT_TRUE(tool.waitForFinished(20000));
     ASSERT_EQ(tool.exitCode(), 0);
+  }
+
+  quint16 port(bool sftp) const { return sftp ? peers.sftpPort() : peers.ftpPort(); }
+
+  // Hot key, a selection, "Capture an Image", the title typed in the editor and the FTP button.
+  void shareCapture(const QString &title) {
+    openSelector();
+    ASSERT_FALSE(HasFatalFailure());
+    drag({300, 120}, {308, 720});
+    ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
+    ASSERT_EQ(atspi({"wait", "Arrow"}), 0) << "no editor";
+    ASSERT_EQ(atspi({"set", "Title", title}), 0);
+    ASSERT_EQ(atspi({"press", "Upload by FTP"}), 0);
+  }
+
+  int passwordsSent() {
+    int count = 0;
+    for (const QString &event : peers.events())
+      count += event.startsWith("sftp-password") || event.startsWith("ftp-login");
+    return count;
   }
 
   FtpPeers peers;
@@ -89,13 +110,8 @@ TEST_F(FTPShareRoad, AButtonSetUpBeforehandUploadsTheTitledCaptureAndCopiesTheEm
   ASSERT_FALSE(HasFatalFailure());
   startVesk();
   stripedWindow({100, 100, 900, 760}, {0x3050d0, 0x30a040, 0xe0c020, 0x808080});
-  openSelector();
+  shareCapture("Q3 report: v2?");
   ASSERT_FALSE(HasFatalFailure());
-  drag({300, 120}, {308, 720});
-  ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
-  ASSERT_EQ(atspi({"wait", "Arrow"}), 0) << "no editor";
-  ASSERT_EQ(atspi({"set", "Title", "Q3 report: v2?"}), 0);
-  ASSERT_EQ(atspi({"press", "Upload by FTP"}), 0);
 
   ASSERT_EQ(atspi({"wait", "Uploaded to FTP Server"}), 0) << log().constData();
   EXPECT_FALSE(windowShowing("FTP Login"));
@@ -119,12 +135,70 @@ TEST_F(FTPShareRoad, AButtonSetUpBeforehandUploadsTheTitledCaptureAndCopiesTheEm
 
   for (const QString &event : peers.events())
     EXPECT_FALSE(event.startsWith("ftp-login-failed")) << event.toStdString();
-  EXPECT_FALSE(log().contains(FtpPeers::kPassword.toUtf8())) << "the password is never logged";
-  for (const QFileInfo &file : QDir(profilesDir()).entryInfoList(QDir::Files)) {
-    QFile stored(file.filePath());
-    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(stored.readAll().contains("w\xc3\xb6rd")) << file.fileName().toStdString();
-  }
+  // Neither the log, the preferences, the profiles nor the history hold the password.
+  EXPECT_FALSE(vesk::test::everyFileIn(home.path()).contains(FtpPeers::kPassword.toUtf8()));
+}
+
+// The keyring's password is refused: the login window asks; Cancel ends the share, the right
+// password with the box ticked is stored and the next share asks nothing.
+TEST_F(FTPShareRoad, ARefusedPasswordBringsUpTheLoginWindowAndTheRightOneIsKept) {
+  ASSERT_TRUE(peers.isRunning());
+  setUpFtpButton(false, "outdated", "");
+  ASSERT_FALSE(HasFatalFailure());
+  startVesk();
+  stripedWindow({100, 100, 900, 760}, {0x3050d0, 0x30a040, 0xe0c020, 0x808080});
+
+  shareCapture("first");
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(atspi({"wait", "Log In"}), 0) << log().constData();
+  keepScreenshot(windowFrame("FTP Login"), "FTPShareRoad-Login.png");
+  ASSERT_EQ(atspi({"press", "Cancel"}), 0);
+  ASSERT_EQ(atspi({"wait", "Login Cancelled"}), 0) << log().constData();
+  EXPECT_EQ(peers.files(), QStringList());
+  ASSERT_EQ(atspi({"press", "OK"}), 0);
+  ASSERT_EQ(atspi({"gone", "Login Cancelled"}), 0);
+
+  shareCapture("second");
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(atspi({"wait", "Log In"}), 0);
+  ASSERT_EQ(atspi({"set", "Password", FtpPeers::kPassword}), 0);
+  ASSERT_EQ(atspi({"press", "Log In"}), 0);
+  ASSERT_EQ(atspi({"wait", "Uploaded to FTP Server"}), 0) << log().constData();
+  EXPECT_EQ(peers.files(), QStringList{"second.png"});
+
+  shareCapture("third");
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(waitFor([&] { return peers.files().contains("third.png"); }, 30000));
+  EXPECT_FALSE(windowShowing("FTP Login"));
+  EXPECT_FALSE(vesk::test::everyFileIn(home.path()).contains(FtpPeers::kPassword.toUtf8()));
+}
+
+// The first SFTP share shows the server's key before any password is sent; once trusted, later
+// shares do not ask.
+TEST_F(FTPShareRoad, TheFirstSftpShareAsksToTrustTheServersKey) {
+  ASSERT_TRUE(peers.isRunning());
+  ASSERT_TRUE(QDir().mkpath(peers.file("up")));
+  setUpFtpButton(true, FtpPeers::kPassword, "/up");
+  ASSERT_FALSE(HasFatalFailure());
+  startVesk();
+  stripedWindow({100, 100, 900, 760}, {0x3050d0, 0x30a040, 0xe0c020, 0x808080});
+
+  shareCapture("one");
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(atspi({"wait", "Trust"}), 0) << log().constData();
+  EXPECT_EQ(passwordsSent(), 0) << "no password before the key is trusted";
+  keepScreenshot(windowFrame("Unknown SFTP Server"), "FTPShareRoad-HostKey.png");
+  ASSERT_EQ(atspi({"press", "Trust"}), 0);
+  ASSERT_TRUE(waitFor([&] { return peers.files().contains("up/one.png"); }, 30000))
+      << log().constData();
+  const QString knownHosts = home.filePath("data/Holvane/Vesk/known_hosts");
+  ASSERT_TRUE(QFile::exists(knownHosts));
+  EXPECT_EQ(QFileInfo(knownHosts).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+
+  shareCapture("two");
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(waitFor([&] { return peers.files().contains("up/two.png"); }, 30000));
+  EXPECT_FALSE(windowShowing("Unknown SFTP Server"));
 }
 
 }  // namespace
