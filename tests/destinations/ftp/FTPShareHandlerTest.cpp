@@ -11,12 +11,12 @@
 #include "destinations/ftp/FTPLoginController.h"
 #include "destinations/ftp/FTPProfile.h"
 #include "destinations/ftp/FTPShareHandler.h"
-#include "support/destinations/FtpPeers.h"
 #include "sharing/PasswordKeeper.h"
 #include "support/ChildProcess.h"
 #include "support/ModalDialogs.h"
 #include "support/Screenshots.h"
 #include "support/TempHome.h"
+#include "support/destinations/FtpPeers.h"
 #include "support/sharing/ShareHandlerHarness.h"
 #include <QProcess>
 
@@ -290,6 +290,21 @@ TEST_F(FTPShareHandlerTest, AnUntrustedOrChangedHostKeyNeverAsksForThePassword) 
   EXPECT_TRUE(logins.empty());
   for (const QString &event : other.events())
     EXPECT_FALSE(event.startsWith("sftp-password")) << qPrintable(event);
+}
+
+// A delete that needs a login the user cancels fails as a cancelled login, so the delete worker
+// stops asking for the rest of the batch.
+TEST_F(FTPShareHandlerTest, ACancelledLoginFailsTheDeleteAsSuch) {
+  auto p = profile(Type::FTP, "up");
+  storePassword(*p, FtpPeers::kPassword);
+  auto ftp = handler();
+  const auto capture = png("gone soon");
+  ASSERT_TRUE(harness.share(*ftp, capture, p).succeeded);
+  storePassword(*p, "changed since");
+  const ShareOutcome outcome = harness.remove(*ftp, capture, p);
+  EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::LoginCancelled);
+  EXPECT_EQ(outcome.error.value("errorMessage"), "You need to log in if you want to delete.");
+  EXPECT_EQ(peers.files(), QStringList{"up/gone_soon.png"});
 }
 
 // A password an earlier version stored under the plain "FTP:<server>:<port>:<user>" is found.
