@@ -108,6 +108,9 @@ CurlConnection::CurlConnection(const CurlConnectionSettings &settings, StopCheck
   for (const QStringList &parts : {hostParts, mSettings.folder.split(u'/')})
     for (const QString &segment : parts)
       if (!segment.isEmpty()) mFolderSegments.append(segment);
+  // An FTP folder typed with a leading "/" starts at the server's root, not the login folder.
+  mAbsoluteFtpFolder = mSettings.protocol == CurlConnectionSettings::Protocol::FTP &&
+                       hostParts.isEmpty() && mSettings.folder.startsWith(u'/');
   mFolderURL = urlFor();
 }
 
@@ -117,10 +120,14 @@ QString CurlConnection::urlFor(const QString &name) const {
   if (mSettings.host.isEmpty() || hasControlCharacter(mSettings.host) ||
       mSettings.host.contains(u' ') || (!name.isEmpty() && !isValidRemoteName(name)))
     return {};
-  QString path = QStringLiteral("/");
-  for (const QString &segment : mFolderSegments) {
+  // curl changes into "%2F..." as an absolute folder.
+  QString path = mAbsoluteFtpFolder && mFolderSegments.isEmpty() ? QStringLiteral("/%2F/")
+                                                                 : QStringLiteral("/");
+  for (qsizetype i = 0; i < mFolderSegments.size(); ++i) {
+    const QString &segment = mFolderSegments[i];
     if (hasControlCharacter(segment) || segment == QLatin1String("..")) return {};
-    path += QString::fromLatin1(QUrl::toPercentEncoding(segment)) + u'/';
+    const QString first = mAbsoluteFtpFolder && i == 0 ? QStringLiteral("/") : QString();
+    path += QString::fromLatin1(QUrl::toPercentEncoding(first + segment)) + u'/';
   }
   if (!name.isEmpty()) path += QString::fromLatin1(QUrl::toPercentEncoding(name));
 

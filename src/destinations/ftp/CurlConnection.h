@@ -112,6 +112,7 @@ class CurlConnection {
   CurlConnectionSettings mSettings;
   QStringList mFolderSegments;
   QString mFolderURL;
+  bool mAbsoluteFtpFolder = false;
   StopCheck mStop;
   CurlConnectionDelegate *mDelegate = nullptr;
   std::unique_ptr<Handle> mHandle;

@@ -7,9 +7,9 @@
 #include <QTcpServer>
 
 #include "destinations/ftp/CurlConnection.h"
-#include "support/destinations/FtpPeers.h"
 #include "platform/AtomicFile.h"
 #include "support/TempHome.h"
+#include "support/destinations/FtpPeers.h"
 #include <QProcess>
 #include <atomic>
 
@@ -121,6 +121,19 @@ TEST_F(CurlConnectionTest, AHostCarryingAFolderOpensItOnTheGivenPort) {
   const auto connection = CurlConnection::open(s, &result);
   ASSERT_TRUE(connection) << int(result);
   EXPECT_EQ(connection->folderURL(), QStringLiteral("ftp://127.0.0.1:%1/up/").arg(peers.ftpPort()));
+}
+
+// An FTP folder with a leading "/" is taken from the server's root, as earlier versions did.
+TEST_F(CurlConnectionTest, AnFtpFolderWithALeadingSlashStartsAtTheRoot) {
+  const QString local = writeLocal("local.bin", "bytes");
+  auto connection = CurlConnection::open(settings(Protocol::FTP, "/up"), nullptr);
+  ASSERT_TRUE(connection);
+  EXPECT_EQ(connection->folderURL(),
+            QStringLiteral("ftp://127.0.0.1:%1/%2fup/").arg(peers.ftpPort()));
+  EXPECT_EQ(connection->uploadLocalFilePath(local, "a.bin"), Result::OK);
+  EXPECT_EQ(connection->deleteRemoteFilename("a.bin"), Result::OK);
+  EXPECT_TRUE(CurlConnection::open(settings(Protocol::FTP, "/"), nullptr));
+  EXPECT_EQ(peers.files(), QStringList());
 }
 
 // Blanks, "#", "%", "?" and non-ASCII land in the folder under exactly that name; names with a
