@@ -8,6 +8,8 @@
 #include "destinations/evernote/EvernoteShareHandler.h"
 #include "destinations/file/FileProfile.h"
 #include "destinations/file/FileShareHandler2.h"
+#include "destinations/ftp/FTPProfile.h"
+#include "destinations/ftp/FTPShareHandler.h"
 #include "destinations/hostora/HostoraProfile.h"
 #include "destinations/hostora/HostoraShareHandler2.h"
 #include "sharing/DestinationRegistration.h"
@@ -26,6 +28,7 @@ std::expected<void, RegistryError> registerBuiltinDestinations(ProfileLoader &pr
            registerDestination<FileProfile, FileShareHandler2>(profiles, handlers),
            registerDestination<CopyProfile, CopyShareHandler2>(profiles, handlers),
            registerDestination<EvernoteProfile, EvernoteShareHandler>(profiles, handlers),
+           registerDestination<FTPProfile, FTPShareHandler>(profiles, handlers),
 
            // The buttons of a first installation, in this order.
            profiles.addDefaultButton(HostoraProfile::staticProfileClass().serializationKey,

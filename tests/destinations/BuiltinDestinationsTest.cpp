@@ -113,6 +113,9 @@ const Hooks kHooks[] = {
     {"cpProfile", "Capture Copied", "Your capture is ready to be pasted.", nullptr, nullptr, nullptr, nullptr, true,
      false},
     {"everNoteProfile", nullptr, nullptr, nullptr, nullptr, "YouTubeLogin", nullptr, true, false},
+    {"ckProfile", "Uploaded to FTP Server", "Your capture has been uploaded.",
+     "Your capture has been uploaded and the custom code is ready to be pasted.", nullptr, nullptr, nullptr, true,
+     false},
 };
 
 bool sameText(const char *actual, const char *expected) {

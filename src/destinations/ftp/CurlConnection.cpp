@@ -1,0 +1,315 @@
+#include "destinations/ftp/CurlConnection.h"
+
+#include <curl/curl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+#include <mutex>
+
+#include "log/HVLog.h"
+
+namespace vesk {
+
+namespace {
+
+void initializeCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_ALL); });
+}
+
+struct CurlDeleter {
+  void operator()(CURL *handle) const { curl_easy_cleanup(handle); }
+};
+struct CurlListDeleter {
+  void operator()(curl_slist *list) const { curl_slist_free_all(list); }
+};
+struct CurlUrlDeleter {
+  void operator()(CURLU *url) const { curl_url_cleanup(url); }
+};
+struct CurlTextDeleter {
+  void operator()(char *text) const { curl_free(text); }
+};
+struct FileCloser {
+  void operator()(FILE *file) const { fclose(file); }
+};
+
+size_t discardData(char *, size_t size, size_t count, void *) { return size * count; }
+
+size_t readFromFile(char *buffer, size_t size, size_t count, void *file) {
+  return fread(buffer, size, count, static_cast<FILE *>(file));
+}
+
+bool hasControlCharacter(const QString &text) {
+  for (const QChar c : text)
+    if (c.unicode() < 0x20 || c.unicode() == 0x7f) return true;
+  return false;
+}
+
+// Text between double quotes for a command of libcurl's SFTP quoting: `"` and `\` escaped.
+QString quotedForSftp(const QString &path) {
+  QString quoted = path;
+  quoted.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+  return u'"' + quoted + u'"';
+}
+
+}  // namespace
+
+struct CurlConnection::Handle {
+  std::unique_ptr<CURL, CurlDeleter> curl;
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+};
+
+bool CurlConnection::isValidRemoteName(const QString &name) {
+  return !name.isEmpty() && name != u'.' && name != QLatin1String("..") && !name.contains(u'/') &&
+         !hasControlCharacter(name);
+}
+
+CurlConnection::Result CurlConnection::resultForCurlCode(int code) {
+  switch (code) {
+    case CURLE_OK:
+      return Result::OK;
+    case CURLE_URL_MALFORMAT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_FTP_WEIRD_SERVER_REPLY:
+    case CURLE_FTP_PORT_FAILED:
+      return Result::CouldNotConnect;
+    case CURLE_FTP_WEIRD_PASS_REPLY:
+    case CURLE_LOGIN_DENIED:
+      return Result::LoginDenied;
+    // A key check that failed is never a refused password: asking for one would send it to a
+    // server nobody vouched for.
+    case CURLE_PEER_FAILED_VERIFICATION:
+      return Result::HostKeyChanged;
+    case CURLE_OPERATION_TIMEDOUT:
+      return Result::TimedOut;
+    case CURLE_READ_ERROR:
+      return Result::LocalFileError;
+    case CURLE_QUOTE_ERROR:
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+      return Result::NotFound;
+    case CURLE_REMOTE_FILE_EXISTS:
+      return Result::RemoteFileExists;
+    case CURLE_ABORTED_BY_CALLBACK:
+      return Result::Cancelled;
+    default:
+      return Result::Failed;
+  }
+}
+
+CurlConnection::CurlConnection(const CurlConnectionSettings &settings, StopCheck stop)
+    : mSettings(settings), mStop(std::move(stop)), mHandle(std::make_unique<Handle>()) {
+  // A host typed with folders after it ("example.com/pub") opens those folders first.
+  QStringList hostParts = mSettings.host.trimmed().split(u'/');
+  mSettings.host = hostParts.takeFirst();
+  for (const QStringList &parts : {hostParts, mSettings.folder.split(u'/')})
+    for (const QString &segment : parts)
+      if (!segment.isEmpty()) mFolderSegments.append(segment);
+  // An FTP folder typed with a leading "/" starts at the server's root, not the login folder.
+  mAbsoluteFtpFolder = mSettings.protocol == CurlConnectionSettings::Protocol::FTP &&
+                       hostParts.isEmpty() && mSettings.folder.startsWith(u'/');
+  mFolderURL = urlFor();
+}
+
+CurlConnection::~CurlConnection() = default;
+
+QString CurlConnection::urlFor(const QString &name) const {
+  if (mSettings.host.isEmpty() || hasControlCharacter(mSettings.host) ||
+      mSettings.host.contains(u' ') || (!name.isEmpty() && !isValidRemoteName(name)))
+    return {};
+  // curl changes into "%2F..." as an absolute folder.
+  QString path = mAbsoluteFtpFolder && mFolderSegments.isEmpty() ? QStringLiteral("/%2F/")
+                                                                 : QStringLiteral("/");
+  for (qsizetype i = 0; i < mFolderSegments.size(); ++i) {
+    const QString &segment = mFolderSegments[i];
+    if (hasControlCharacter(segment) || segment == QLatin1String("..")) return {};
+    const QString first = mAbsoluteFtpFolder && i == 0 ? QStringLiteral("/") : QString();
+    path += QString::fromLatin1(QUrl::toPercentEncoding(first + segment)) + u'/';
+  }
+  if (!name.isEmpty()) path += QString::fromLatin1(QUrl::toPercentEncoding(name));
+
+  std::unique_ptr<CURLU, CurlUrlDeleter> url(curl_url());
+  if (!url) return {};
+  QString host = mSettings.host;
+  if (host.contains(u':') && !host.startsWith(u'[')) host = u'[' + host + u']';
+  const bool sftp = mSettings.protocol == CurlConnectionSettings::Protocol::SFTP;
+  if (curl_url_set(url.get(), CURLUPART_SCHEME, sftp ? "sftp" : "ftp", 0) != CURLUE_OK ||
+      curl_url_set(url.get(), CURLUPART_HOST, host.toUtf8().constData(), 0) != CURLUE_OK ||
+      curl_url_set(url.get(), CURLUPART_PORT, QByteArray::number(mSettings.port).constData(), 0) !=
+          CURLUE_OK ||
+      curl_url_set(url.get(), CURLUPART_PATH, path.toLatin1().constData(), 0) != CURLUE_OK)
+    return {};
+  char *text = nullptr;
+  if (curl_url_get(url.get(), CURLUPART_URL, &text, 0) != CURLUE_OK) return {};
+  const std::unique_ptr<char, CurlTextDeleter> owned(text);
+  return QString::fromUtf8(text);
+}
+
+QString CurlConnection::remotePathFor(const QString &name) const {
+  QString path = QStringLiteral("/");
+  for (const QString &segment : mFolderSegments) path += segment + u'/';
+  return path + name;
+}
+
+std::unique_ptr<CurlConnection> CurlConnection::open(const CurlConnectionSettings &settings,
+                                                     Result *result, StopCheck stop) {
+  initializeCurlOnce();
+  Result ignored;
+  Result &outcome = result ? *result : ignored;
+  std::unique_ptr<CurlConnection> connection(new CurlConnection(settings, std::move(stop)));
+  if (connection->mFolderURL.isEmpty() || settings.port == 0 || settings.port > 65535) {
+    outcome = Result::CouldNotConnect;
+    return nullptr;
+  }
+  connection->mHandle->curl.reset(curl_easy_init());
+  CURL *curl = connection->mHandle->curl.get();
+  if (!curl) {
+    outcome = Result::Failed;
+    return nullptr;
+  }
+  const bool sftp = settings.protocol == CurlConnectionSettings::Protocol::SFTP;
+  // Name and password as they are: a ":" in either stays part of it.
+  curl_easy_setopt(curl, CURLOPT_USERNAME, settings.userName.toUtf8().constData());
+  curl_easy_setopt(curl, CURLOPT_PASSWORD, settings.password.toUtf8().constData());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, sftp ? "sftp" : "ftp");
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(settings.connectTimeout.count()));
+  curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(settings.responseTimeout.count()));
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(settings.stallTimeout.count()));
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &CurlConnection::progressCallback);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, connection.get());
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &discardData);
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, connection->mHandle->errorBuffer);
+  if (sftp) {
+    // Passwords only (never a key file found in the home folder), and only to a server whose key
+    // the user trusts.
+    curl_easy_setopt(curl, CURLOPT_SSH_AUTH_TYPES,
+                     long(CURLSSH_AUTH_PASSWORD | CURLSSH_AUTH_KEYBOARD));
+    curl_easy_setopt(curl, CURLOPT_SSH_HOSTKEYFUNCTION, &CurlConnection::hostKeyCallback);
+    curl_easy_setopt(curl, CURLOPT_SSH_HOSTKEYDATA, connection.get());
+  }
+  // Logging in and proving the folder: FTP changes into it; SFTP reads its listing, as SFTP has no
+  // change of folder.
+  if (sftp) curl_easy_setopt(curl, CURLOPT_DIRLISTONLY, 1L);
+  outcome = connection->perform(connection->mFolderURL, !sftp);
+  curl_easy_setopt(curl, CURLOPT_DIRLISTONLY, 0L);
+  if (outcome != Result::OK) return nullptr;
+  return connection;
+}
+
+CurlConnection::Result CurlConnection::perform(const QString &url, bool nobody) {
+  CURL *curl = mHandle->curl.get();
+  mHandle->errorBuffer[0] = '\0';
+  mHostKeyVerdict = Result::OK;
+  curl_easy_setopt(curl, CURLOPT_URL, url.toUtf8().constData());
+  curl_easy_setopt(curl, CURLOPT_NOBODY, nobody ? 1L : 0L);
+  const CURLcode code = curl_easy_perform(curl);
+  curl_easy_setopt(curl, CURLOPT_NOBODY, 0L);
+  Result result = resultForCurlCode(code);
+  if (code == CURLE_PEER_FAILED_VERIFICATION && mHostKeyVerdict != Result::OK)
+    result = mHostKeyVerdict;
+  if (code != CURLE_OK && code != CURLE_REMOTE_FILE_NOT_FOUND) {
+    HVLogWithPrefix(LogCategory::Sharing, "FTP: %s: curl %d %s", qPrintable(url), int(code),
+                    mHandle->errorBuffer[0] ? mHandle->errorBuffer : curl_easy_strerror(code));
+  }
+  return result;
+}
+
+CurlConnection::Result CurlConnection::remoteNameExists(const QString &name) {
+  const QString url = urlFor(name);
+  if (url.isEmpty()) return Result::NotFound;
+  return perform(url, true);
+}
+
+CurlConnection::Result CurlConnection::uploadLocalFilePath(const QString &localPath,
+                                                           const QString &remoteName) {
+  const QString url = urlFor(remoteName);
+  if (url.isEmpty()) return Result::NotFound;
+  if (QFileInfo(localPath).isDir()) return Result::LocalFileError;
+  const std::unique_ptr<FILE, FileCloser> file(
+      fopen(QFile::encodeName(localPath).constData(), "rb"));
+  if (!file) return Result::LocalFileError;
+  struct stat info {};
+  if (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode))
+    return Result::LocalFileError;
+
+  if (const Result exists = remoteNameExists(remoteName); exists != Result::NotFound)
+    return exists == Result::OK ? Result::RemoteFileExists : exists;
+
+  CURL *curl = mHandle->curl.get();
+  curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+  curl_easy_setopt(curl, CURLOPT_READFUNCTION, &readFromFile);
+  curl_easy_setopt(curl, CURLOPT_READDATA, file.get());
+  curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(info.st_size));
+  mUploading = true;
+  const Result result = perform(url, false);
+  mUploading = false;
+  curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(-1));
+  curl_easy_setopt(curl, CURLOPT_READDATA, nullptr);
+  curl_easy_setopt(curl, CURLOPT_READFUNCTION, nullptr);
+  curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
+  return result;
+}
+
+CurlConnection::Result CurlConnection::deleteRemoteFilename(const QString &name) {
+  if (!isValidRemoteName(name)) return Result::NotFound;
+  const bool sftp = mSettings.protocol == CurlConnectionSettings::Protocol::SFTP;
+  // FTP deletes in the folder the connection changed into; SFTP names the file from the root,
+  // exactly as the upload's URL did (an SFTP server's working folder is its own choice).
+  const QString command = sftp ? QStringLiteral("rm ") + quotedForSftp(remotePathFor(name))
+                               : QStringLiteral("DELE ") + name;
+  std::unique_ptr<curl_slist, CurlListDeleter> commands(
+      curl_slist_append(nullptr, command.toUtf8().constData()));
+  if (!commands) return Result::Failed;
+  CURL *curl = mHandle->curl.get();
+  const CURLoption option = sftp ? CURLOPT_QUOTE : CURLOPT_POSTQUOTE;
+  curl_easy_setopt(curl, option, commands.get());
+  const Result result = perform(mFolderURL, true);
+  curl_easy_setopt(curl, option, nullptr);
+  return result;
+}
+
+int CurlConnection::progressCallback(void *data, long long, long long, long long ulTotal,
+                                     long long ulNow) {
+  auto *self = static_cast<CurlConnection *>(data);
+  if (self->mStop && self->mStop()) return 1;
+  if (self->mUploading && ulNow > 0 && self->mDelegate)
+    self->mDelegate->connectionDidUploadByteCount(*self, std::uint64_t(ulNow),
+                                                  std::uint64_t(ulTotal));
+  return 0;
+}
+
+int CurlConnection::hostKeyCallback(void *data, int, const char *key, size_t keyLength) {
+  auto *self = static_cast<CurlConnection *>(data);
+  const QByteArray blob(key, qsizetype(keyLength));
+  KnownHosts knownHosts(self->mSettings.knownHostsPath);
+  const QString &host = self->mSettings.host;
+  const unsigned port = self->mSettings.port;
+  switch (knownHosts.check(host, port, blob)) {
+    case KnownHosts::Match::Known:
+      return CURLKHMATCH_OK;
+    case KnownHosts::Match::Changed:
+      HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing,
+                      "SFTP: the host key of %s changed; not connecting",
+                      qPrintable(KnownHosts::hostPattern(host, port)));
+      self->mHostKeyVerdict = Result::HostKeyChanged;
+      return CURLKHMATCH_MISMATCH;
+    case KnownHosts::Match::Unknown:
+      break;
+  }
+  const auto &prompt = self->mSettings.hostKeyPrompt;
+  if (prompt && prompt(KnownHosts::describe(host, port, blob))) {
+    if (auto added = knownHosts.add(host, port, blob); !added)
+      HVLogWithPrefix(LogCategory::Error, "SFTP: %s", qPrintable(added.error()));
+    return CURLKHMATCH_OK;
+  }
+  self->mHostKeyVerdict = Result::HostKeyNotTrusted;
+  return CURLKHMATCH_MISMATCH;
+}
+
+}  // namespace vesk

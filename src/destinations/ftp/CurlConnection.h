@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "destinations/ftp/KnownHosts.h"
+
+namespace vesk {
+
+class CurlConnection;
+
+// The outcome of every operation of a connection. 0 to 8 are the values stored callers rely on;
+// the host-key outcomes are kept apart from a refused password so that they never ask for one.
+enum class CurlConnectionResult : int {
+  OK = 0,
+  CouldNotConnect = 1,   // host not reached or bad address
+  LoginDenied = 2,       // user name or password refused
+  TimedOut = 3,          // the server did not answer in time, or the transfer stalled
+  LocalFileError = 4,    // the local file cannot be read, or is a folder
+  NotFound = 5,          // remote file or folder missing, a command failed, or no URL could be made
+  RemoteFileExists = 6,  // the remote name is already taken
+  Cancelled = 7,         // the operation was cancelled
+  Failed = 8,            // anything else
+  HostKeyChanged = 9,    // the SFTP server's key is not the one recorded for it
+  HostKeyNotTrusted = 10,  // the SFTP server's key is new and the user did not trust it
+};
+
+// Told of an upload's progress, on the uploading thread.
+class CurlConnectionDelegate {
+ public:
+  virtual ~CurlConnectionDelegate() = default;
+  virtual void connectionDidUploadByteCount(CurlConnection &connection, std::uint64_t bytesSent,
+                                            std::uint64_t totalBytes) = 0;
+};
+
+// Where and how to connect.
+struct CurlConnectionSettings {
+  enum class Protocol { FTP, SFTP };
+  Protocol protocol = Protocol::FTP;
+  // The server; may carry folders after a slash ("example.com/pub"), which come before `folder`.
+  QString host;
+  unsigned port = 21;
+  // The remote folder, "/"-separated: for FTP below the login folder, for SFTP from the root.
+  QString folder;
+  QString userName;
+  QString password;
+  // Bounds of every operation: reaching the server, each answer of the server, and a transfer
+  // that moves no byte.
+  std::chrono::seconds connectTimeout{15};
+  std::chrono::seconds responseTimeout{15};
+  std::chrono::seconds stallTimeout{30};
+  // SFTP: the known hosts and who decides on a key seen for the first time (nothing: refused).
+  QString knownHostsPath = KnownHosts::defaultPath();
+  KnownHosts::Prompt hostKeyPrompt;
+};
+
+// One connection with an FTP or SFTP server on one libcurl easy handle, positioned on a folder.
+// Every operation blocks the calling thread until the server answered or a bound ran out; a
+// connection belongs to the thread that opened it. Only the stop check may be read from elsewhere:
+// it is asked at every progress call of every operation, so a cancel also ends a login, a connect
+// or a name check.
+class CurlConnection {
+ public:
+  using Result = CurlConnectionResult;
+  // True when the running operation should end (with Result::Cancelled); any thread.
+  using StopCheck = std::function<bool()>;
+
+  // Connects, logs in and proves the folder exists; `result` (when given) says why it did not.
+  static std::unique_ptr<CurlConnection> open(const CurlConnectionSettings &settings,
+                                              Result *result, StopCheck stop = {});
+  ~CurlConnection();
+  CurlConnection(const CurlConnection &) = delete;
+  CurlConnection &operator=(const CurlConnection &) = delete;
+
+  // OK when the name is in the folder, NotFound when it is not, another result when the check
+  // failed. Never transfers the file.
+  Result remoteNameExists(const QString &name);
+  // Uploads the file under `remoteName` in the folder; RemoteFileExists when the name is taken.
+  Result uploadLocalFilePath(const QString &localPath, const QString &remoteName);
+  // Deletes the file `name` of the folder.
+  Result deleteRemoteFilename(const QString &name);
+
+  void setDelegate(CurlConnectionDelegate *delegate) { mDelegate = delegate; }
+  void setStopCheck(StopCheck stop) { mStop = std::move(stop); }
+  // The folder's URL as the connection uses it (percent-encoded, no credentials).
+  QString folderURL() const { return mFolderURL; }
+  // The path an SFTP command names for a file of the folder, from the server's root.
+  QString remotePathFor(const QString &name) const;
+
+  // A remote name travels in URLs and commands: it must be one path segment without control
+  // characters.
+  static bool isValidRemoteName(const QString &name);
+  // The result libcurl's code maps to.
+  static Result resultForCurlCode(int code);
+
+ private:
+  struct Handle;
+  CurlConnection(const CurlConnectionSettings &settings, StopCheck stop);
+  // The folder URL, or the URL of a name in it; empty when none can be made.
+  QString urlFor(const QString &name = QString()) const;
+  // One transfer on the handle with every option given by `setUp` reset after it.
+  Result perform(const QString &url, bool nobody);
+  static int progressCallback(void *connection, long long, long long, long long ulTotal,
+                              long long ulNow);
+  static int hostKeyCallback(void *connection, int keyType, const char *key, size_t keyLength);
+
+  CurlConnectionSettings mSettings;
+  QStringList mFolderSegments;
+  QString mFolderURL;
+  bool mAbsoluteFtpFolder = false;
+  StopCheck mStop;
+  CurlConnectionDelegate *mDelegate = nullptr;
+  std::unique_ptr<Handle> mHandle;
+  bool mUploading = false;
+  Result mHostKeyVerdict = Result::OK;
+};
+
+}  // namespace vesk
