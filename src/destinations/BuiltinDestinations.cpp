@@ -6,6 +6,8 @@
 #include "destinations/copy/CopyShareHandler2.h"
 #include "destinations/file/FileProfile.h"
 #include "destinations/file/FileShareHandler2.h"
+#include "destinations/flickr/FlickrProfile.h"
+#include "destinations/flickr/FlickrShareHandler2.h"
 #include "destinations/hostora/HostoraProfile.h"
 #include "destinations/hostora/HostoraShareHandler2.h"
 #include "sharing/DestinationRegistration.h"
@@ -23,6 +25,7 @@ std::expected<void, RegistryError> registerBuiltinDestinations(ProfileLoader &pr
            registerDestination<HostoraProfile, HostoraShareHandler2>(profiles, handlers),
            registerDestination<FileProfile, FileShareHandler2>(profiles, handlers),
            registerDestination<CopyProfile, CopyShareHandler2>(profiles, handlers),
+           registerDestination<FlickrProfile, FlickrShareHandler2>(profiles, handlers),
 
            // The buttons of a first installation, in this order.
            profiles.addDefaultButton(HostoraProfile::staticProfileClass().serializationKey,

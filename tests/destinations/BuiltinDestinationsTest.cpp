@@ -112,6 +112,9 @@ const Hooks kHooks[] = {
      false, false},
     {"cpProfile", "Capture Copied", "Your capture is ready to be pasted.", nullptr, nullptr, nullptr, nullptr, false,
      false},
+    {"flickrProfile", nullptr, "Your capture has been sent and the link is ready to be pasted.",
+     "Your capture has been sent and the embed code is ready to be pasted.", "View your image", nullptr, nullptr,
+     true, false},
 };
 
 bool sameText(const char *actual, const char *expected) {
