@@ -8,6 +8,8 @@
 #include "destinations/file/FileShareHandler2.h"
 #include "destinations/flickr/FlickrProfile.h"
 #include "destinations/flickr/FlickrShareHandler2.h"
+#include "destinations/photobucket/PhotoBucketProfile.h"
+#include "destinations/photobucket/PhotoBucketShareHandler.h"
 #include "destinations/hostora/HostoraProfile.h"
 #include "destinations/hostora/HostoraShareHandler2.h"
 #include "sharing/DestinationRegistration.h"
@@ -26,6 +28,7 @@ std::expected<void, RegistryError> registerBuiltinDestinations(ProfileLoader &pr
            registerDestination<FileProfile, FileShareHandler2>(profiles, handlers),
            registerDestination<CopyProfile, CopyShareHandler2>(profiles, handlers),
            registerDestination<FlickrProfile, FlickrShareHandler2>(profiles, handlers),
+           registerDestination<PhotoBucketProfile, PhotoBucketShareHandler>(profiles, handlers),
 
            // The buttons of a first installation, in this order.
            profiles.addDefaultButton(HostoraProfile::staticProfileClass().serializationKey,

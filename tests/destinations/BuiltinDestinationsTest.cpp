@@ -115,6 +115,8 @@ const Hooks kHooks[] = {
     {"flickrProfile", nullptr, "Your capture has been sent and the link is ready to be pasted.",
      "Your capture has been sent and the embed code is ready to be pasted.", "View your image", nullptr, nullptr,
      true, false},
+    {"hvnPhotobucketProfile", nullptr, "Your capture has been sent and the link is ready to be pasted.", nullptr,
+     "View your image", nullptr, nullptr, true, false},
 };
 
 bool sameText(const char *actual, const char *expected) {
