@@ -8,6 +8,8 @@
 #include "destinations/flickr/FlickrProfile.h"
 #include "destinations/flickr/FlickrShareHandler2.h"
 #include "destinations/flickr/FlickrShareMessages.h"
+#include "log/HVLog.h"
+#include "support/FolderContents.h"
 #include "support/sharing/ShareHandlerHarness.h"
 
 namespace vesk {
@@ -299,6 +301,34 @@ TEST_F(FlickrShareHandler2Test, AGonePhotoCountsAsDeletedButAFailedLookUpDoesNot
   EXPECT_FALSE(outcome.succeeded);
   EXPECT_EQ(outcome.error, FlickrShareMessages::deleteFailed().toDictionary());
   EXPECT_EQ(fake.photos().size(), 1u);
+}
+
+}  // namespace
+}  // namespace vesk
+
+namespace vesk {
+namespace {
+
+TEST_F(FlickrShareHandler2Test, NoTokenFrobOrSignatureReachesTheLogs) {
+  const std::uint32_t savedFlags = gLogFlags.exchange(0xffffffffu);
+  auto flickr = profile(QStringLiteral("old-token-never-logged"));
+  FlickrShareHandler2 handler;
+  AuthorizationRobot robot(browser, AuthorizationRobot::Plan::Grant);
+  const auto record = capture(QStringLiteral("Dock"));
+  const bool shared = harness.share(handler, record, flickr).succeeded;
+  gLogFlags = savedFlags;
+  ASSERT_TRUE(shared);
+  const QByteArray files = test::everyFileIn(home.path());
+  EXPECT_FALSE(files.isEmpty()) << "the logs were written";
+  QStringList secrets = {flickr->token(), QStringLiteral("old-token-never-logged"),
+};
+  for (const auto &call : fake.calls()) {
+    secrets.append(call.value(QStringLiteral("api_sig")));
+    secrets.append(call.value(QStringLiteral("frob")));
+  }
+  secrets.removeAll(QString());
+  for (const QString &secret : secrets)
+    EXPECT_FALSE(files.contains(secret.toUtf8())) << qPrintable(secret);
 }
 
 }  // namespace

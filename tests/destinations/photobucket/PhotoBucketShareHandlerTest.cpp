@@ -10,6 +10,8 @@
 #include "destinations/photobucket/PhotoBucketProfile.h"
 #include "destinations/photobucket/PhotoBucketShareHandler.h"
 #include "destinations/photobucket/PhotoBucketShareMessages.h"
+#include "log/HVLog.h"
+#include "support/FolderContents.h"
 #include "support/sharing/ShareHandlerHarness.h"
 
 namespace vesk {
@@ -298,6 +300,37 @@ TEST(PhotoBucketProfileTest, TokensInAnOldFileMoveToTheKeyring) {
   for (const QString &host : {PBUser::kOauthToken, PBUser::kOauthTokenSecret})
     PasswordKeeper::deleteKeychainItemFor(
         PasswordKeeper::generateKeychainIdentifier(host, name, QStringLiteral("PhotoBucket")));
+}
+
+}  // namespace
+}  // namespace vesk
+
+namespace vesk {
+namespace {
+
+TEST_F(PhotoBucketShareHandlerTest, NoTokenSecretOrSignatureReachesTheLogs) {
+  const std::uint32_t savedFlags = gLogFlags.exchange(0xffffffffu);
+  auto photobucket = profile({QStringLiteral("OLD.token"), QStringLiteral("old-secret-never-logged")});
+  PhotoBucketShareHandler handler;
+  AuthorizationRobot robot(browser, AuthorizationRobot::Plan::Grant);
+  const auto record = capture(QStringLiteral("Harbour"));
+  fake.addAlbum(QStringLiteral("Holiday_2024"));
+  const bool shared = harness.share(handler, record, photobucket).succeeded;
+  const bool removed = harness.remove(handler, record, photobucket).succeeded;
+  gLogFlags = savedFlags;
+  ASSERT_TRUE(shared);
+  EXPECT_TRUE(removed);
+  const QByteArray files = test::everyFileIn(home.path());
+  EXPECT_FALSE(files.isEmpty()) << "the logs were written";
+  QStringList secrets = {photobucket->user()->oauthToken, photobucket->user()->oauthTokenSecret,
+                         QStringLiteral("old-secret-never-logged")};
+  for (const auto &call : fake.calls()) {
+    secrets.append(call.value(QStringLiteral("oauth_signature")));
+    secrets.append(call.value(QStringLiteral("oauth_token")));
+  }
+  secrets.removeAll(QString());
+  for (const QString &secret : secrets)
+    EXPECT_FALSE(files.contains(secret.toUtf8())) << qPrintable(secret);
 }
 
 }  // namespace
