@@ -1,5 +1,6 @@
 #include "destinations/photobucket/PhotoBucketProfile.h"
 
+#include "destinations/flickr/FlickrProfile.h"
 #include "destinations/photobucket/PhotoBucketDestinationSetup.h"
 #include "log/HVLog.h"
 
@@ -52,7 +53,9 @@ Profile::Ptr PhotoBucketProfile::fromDictionary(const QVariantMap &dictionary) {
   auto profile = std::make_shared<PhotoBucketProfile>(stored);
   const std::optional<PBUser> old = PBUser::fromDictionary(userDictionary);
   if (old && (!old->oauthToken.isEmpty() || !old->oauthTokenSecret.isEmpty())) {
-    if (!profile->setUser(old)) {
+    if (profile->setUser(old)) {
+      rewriteStoredProfileLater(profile);
+    } else {
       HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing,
                       "Photobucket: the stored token could not be moved to the keyring");
     }

@@ -91,3 +91,46 @@ TEST(FlickrRESTProxyTest, SignsRawValuesInNameOrder) {
 
 }  // namespace
 }  // namespace vesk
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include "platform/PropertyList.h"
+#include "sharing/ProfileLoader.h"
+#include "sharing/ProfileManager.h"
+
+namespace vesk {
+namespace {
+
+TEST(FlickrProfileTest, AProfileFileWithATokenIsRewrittenWithoutIt) {
+  test::TempHome home;
+  const QString account = test::uniqueUser(QStringLiteral("dora"));
+  ProfileLoader loader;
+  ASSERT_TRUE(loader.registerProfileClass<FlickrProfile>());
+  const QString guid = ProfileManager::makeGUID();
+  const QString path = QDir(ProfileManager::pathToProfileFolder()).filePath(guid + ".plist");
+  ASSERT_TRUE(PropertyList::writeFile(path,
+                                      QVariantMap{{"serializationKey", "flickrProfile"},
+                                                  {"version", 1},
+                                                  {"key", guid},
+                                                  {"accountName", account},
+                                                  {"token", "file-token-7"},
+                                                  {"isPublic", true}},
+                                      PlistFormat::Xml));
+  ProfileManager manager(loader);
+  manager.readProfileFiles();
+  QCoreApplication::processEvents();
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray written = file.readAll();
+  EXPECT_FALSE(written.contains("file-token-7"));
+  EXPECT_TRUE(written.contains(account.toUtf8()));
+  auto flickr = std::dynamic_pointer_cast<FlickrProfile>(manager.profileForGUID(guid));
+  ASSERT_TRUE(flickr);
+  EXPECT_EQ(flickr->token(), QStringLiteral("file-token-7"));
+  PasswordKeeper::deleteKeychainItemFor(PasswordKeeper::generateKeychainIdentifier(
+      FlickrProfile::kKeyringHost, account, QStringLiteral("Flickr")));
+}
+
+}  // namespace
+}  // namespace vesk

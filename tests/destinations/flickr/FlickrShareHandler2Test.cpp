@@ -320,8 +320,10 @@ TEST_F(FlickrShareHandler2Test, NoTokenFrobOrSignatureReachesTheLogs) {
   ASSERT_TRUE(shared);
   const QByteArray files = test::everyFileIn(home.path());
   EXPECT_FALSE(files.isEmpty()) << "the logs were written";
-  QStringList secrets = {flickr->token(), QStringLiteral("old-token-never-logged"),
-};
+  QStringList secrets = {
+      flickr->token(),
+      QStringLiteral("old-token-never-logged"),
+  };
   for (const auto &call : fake.calls()) {
     secrets.append(call.value(QStringLiteral("api_sig")));
     secrets.append(call.value(QStringLiteral("frob")));

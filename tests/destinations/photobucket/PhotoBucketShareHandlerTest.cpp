@@ -310,7 +310,8 @@ namespace {
 
 TEST_F(PhotoBucketShareHandlerTest, NoTokenSecretOrSignatureReachesTheLogs) {
   const std::uint32_t savedFlags = gLogFlags.exchange(0xffffffffu);
-  auto photobucket = profile({QStringLiteral("OLD.token"), QStringLiteral("old-secret-never-logged")});
+  auto photobucket =
+      profile({QStringLiteral("OLD.token"), QStringLiteral("old-secret-never-logged")});
   PhotoBucketShareHandler handler;
   AuthorizationRobot robot(browser, AuthorizationRobot::Plan::Grant);
   const auto record = capture(QStringLiteral("Harbour"));
