@@ -220,7 +220,8 @@ Profile::Ptr FlickrProfileViewController::resultProfile() {
     profile->setIsFriends(mShareToYourFriendsChk->isChecked());
   }
   profile->setAccountName(mAccountName);
-  if (!mToken.isEmpty() && !profile->storeToken(mToken)) profile->setToken(mToken);
+  // Kept in memory even when the keyring fails, so the button still works until the program ends.
+  if (!mToken.isEmpty()) profile->storeToken(mToken);
   return profile;
 }
 

@@ -126,7 +126,11 @@ std::optional<QString> FlickrRESTProxy::uploadData(const QByteArray &data, const
   const qint64 total = data.size();
   std::optional<VeskProgressAdapter> adapter;
   if (observer != nullptr) {
-    observer->updateProgress(5, 0, total, progressId);
+    // A share cancelled before its first byte sends nothing.
+    if (!observer->updateProgress(5, 0, total, progressId)) {
+      if (error != nullptr) *error = RESTError::requestFailed().dictionary();
+      return std::nullopt;
+    }
     adapter.emplace(*observer, progressId, total);
   }
   setURL(mSettings.uploadEndpoint());

@@ -25,14 +25,8 @@ QString FlickrServiceSettings::builtInApiKey() {
 }
 
 QString FlickrServiceSettings::builtInSecretKey() {
-#ifdef VESK_FLICKR_SECRET_PIECES
-  // Eight two-character pieces and the order they are joined in, so the whole secret never sits
-  // in the binary as one string.
-  constexpr const char *pieces[] = {VESK_FLICKR_SECRET_PIECES};
-  constexpr int order[] = {5, 2, 7, 0, 3, 6, 1, 4};
-  QString secret;
-  for (int index : order) secret += QLatin1String(pieces[index]);
-  return secret;
+#ifdef VESK_FLICKR_SECRET_KEY
+  return QStringLiteral(VESK_FLICKR_SECRET_KEY);
 #else
   return {};
 #endif

@@ -36,7 +36,7 @@ struct FlickrServiceSettings {
   QString authorizationPage(bool fresh) const;
 
   // The application's own key and secret, given when the program is built (empty otherwise: the
-  // user defaults must then name them). The secret is joined from its pieces at each call.
+  // user defaults must then name them).
   static QString builtInApiKey();
   static QString builtInSecretKey();
 };

@@ -54,15 +54,17 @@ std::optional<QVariantMap> FlickrShareHandler2::authorizeUsingFreshUser(bool use
 }
 
 std::expected<bool, ShareError> FlickrShareHandler2::validateToken(FlickrProfile &profile) {
-  QString token = profile.token();
-  if (token.isEmpty()) {
-    const PasswordKeeper::Lookup stored = profile.storedToken();
-    if (!stored) return std::unexpected(ShareFailureMessageFactory::keychainFailureMessage());
-    token = stored->value_or(QString());
-  }
-  if (!token.isEmpty() && mFlickrRestProxy->checkToken(token)) {
-    profile.setToken(token);
-    return true;
+  // The token in memory first, then the keyring's (which a set-up pane may have replaced since).
+  QStringList tokens;
+  if (!profile.token().isEmpty()) tokens.append(profile.token());
+  const PasswordKeeper::Lookup stored = profile.storedToken();
+  if (!stored) return std::unexpected(ShareFailureMessageFactory::keychainFailureMessage());
+  if (*stored && !(*stored)->isEmpty() && !tokens.contains(**stored)) tokens.append(**stored);
+  for (const QString &token : tokens) {
+    if (mFlickrRestProxy->checkToken(token)) {
+      profile.setToken(token);
+      return true;
+    }
   }
   const std::optional<QVariantMap> authorized = authorizeUsingFreshUser(false);
   if (!authorized) return false;

@@ -9,6 +9,7 @@
 #include "destinations/flickr/FlickrShareHandler2.h"
 #include "destinations/flickr/FlickrShareMessages.h"
 #include "log/HVLog.h"
+#include "sharing/ShareFailureMessageFactory.h"
 #include "support/FolderContents.h"
 #include "support/sharing/ShareHandlerHarness.h"
 
@@ -331,6 +332,25 @@ TEST_F(FlickrShareHandler2Test, NoTokenFrobOrSignatureReachesTheLogs) {
   secrets.removeAll(QString());
   for (const QString &secret : secrets)
     EXPECT_FALSE(files.contains(secret.toUtf8())) << qPrintable(secret);
+}
+
+}  // namespace
+}  // namespace vesk
+
+namespace vesk {
+namespace {
+
+TEST_F(FlickrShareHandler2Test, ACancelledUploadIsReportedAsCancelledAndProgressStartsAtFive) {
+  FlickrShareHandler2 handler;
+  bool cancelled = false;
+  const ShareOutcome outcome = harness.shareCancelledAt(handler, capture(QStringLiteral("Dock")),
+                                                        profile(fake.issueToken()), 0, &cancelled);
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(outcome.shareError, ShareFailureMessageFactory::uploadCanceledMessage());
+  ASSERT_FALSE(outcome.progress.empty());
+  EXPECT_EQ(outcome.progress.front(), 5.0f);
+  EXPECT_EQ(outcome.bytesSent.front(), 0);
+  EXPECT_TRUE(fake.photos().empty());
 }
 
 }  // namespace

@@ -336,3 +336,24 @@ TEST_F(PhotoBucketShareHandlerTest, NoTokenSecretOrSignatureReachesTheLogs) {
 
 }  // namespace
 }  // namespace vesk
+
+namespace vesk {
+namespace {
+
+TEST_F(PhotoBucketShareHandlerTest, ADeleteWithARefusedTokenSignsInAndDeletes) {
+  PhotoBucketShareHandler handler;
+  fake.addAlbum(QStringLiteral("Holiday_2024"));
+  auto photobucket = profile(fake.issueAccessToken());
+  const auto record = capture(QStringLiteral("Harbour"));
+  ASSERT_TRUE(harness.share(handler, record, photobucket).succeeded);
+  const QString before = photobucket->user()->oauthToken;
+  fake.revokeTokens();
+  AuthorizationRobot robot(browser, AuthorizationRobot::Plan::Grant);
+  EXPECT_TRUE(harness.remove(handler, record, photobucket).succeeded);
+  EXPECT_EQ(robot.windowsSeen, 1);
+  EXPECT_TRUE(fake.media().empty());
+  EXPECT_NE(photobucket->user()->oauthToken, before);
+}
+
+}  // namespace
+}  // namespace vesk
