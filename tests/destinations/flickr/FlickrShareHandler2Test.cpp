@@ -265,6 +265,7 @@ TEST_F(FlickrShareHandler2Test, AnUnreadableCaptureAndNoNetworkFailBeforeUploadi
 TEST_F(FlickrShareHandler2Test, FinishBeforeGrantingShowsTheAlertAndTheWindowStaysAtFinish) {
   FlickrShareHandler2 handler;
   AuthorizationRobot robot(browser, AuthorizationRobot::Plan::FinishBeforeGrant);
+  robot.alertScreenshot = QStringLiteral("AuthorizationWindow-refused-alert");
   const ShareOutcome outcome =
       harness.share(handler, capture(QStringLiteral("Dock")), profile(QStringLiteral("old")));
   EXPECT_TRUE(outcome.succeeded);

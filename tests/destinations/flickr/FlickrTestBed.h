@@ -16,6 +16,7 @@
 #include "sharing/PasswordKeeper.h"
 #include "sharing/ReachabilityChecker.h"
 #include "sharing/RedirectManager.h"
+#include "support/Screenshots.h"
 #include "support/TempHome.h"
 #include "support/destinations/HostoraDestinationTestBed.h"
 
@@ -63,8 +64,9 @@ class AuthorizationRobot {
     mTimer.start(20);
   }
 
-  QStringList alerts;   // titles of the alerts shown
-  QStringList headers;  // the windows' accessible button names seen, in order
+  QStringList alerts;       // titles of the alerts shown
+  QString alertScreenshot;  // where the first alert is kept for a person to look at
+  QStringList headers;      // the windows' accessible button names seen, in order
   int windowsSeen = 0;
 
  private:
@@ -78,6 +80,7 @@ class AuthorizationRobot {
     QWidget *modal = QApplication::activeModalWidget();
     if (auto *alert = qobject_cast<QMessageBox *>(modal)) {
       alerts.append(alert->text());
+      if (!alertScreenshot.isEmpty()) saveScreenshot(*alert, alertScreenshot);
       if (!mBrowser.opened.isEmpty()) mBrowser.fetch(mBrowser.opened.last());
       alert->button(QMessageBox::Ok)->click();
       return;
