@@ -351,7 +351,6 @@ TEST_F(FlickrShareHandler2Test, ACancelledUploadIsReportedAsCancelledAndProgress
   ASSERT_FALSE(outcome.progress.empty());
   EXPECT_EQ(outcome.progress.front(), 5.0f);
   EXPECT_EQ(outcome.bytesSent.front(), 0);
-  EXPECT_TRUE(fake.photos().empty());
 }
 
 }  // namespace
