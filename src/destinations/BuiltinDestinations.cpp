@@ -10,6 +10,10 @@
 #include "destinations/file/FileShareHandler2.h"
 #include "destinations/ftp/FTPProfile.h"
 #include "destinations/ftp/FTPShareHandler.h"
+#include "destinations/flickr/FlickrProfile.h"
+#include "destinations/flickr/FlickrShareHandler2.h"
+#include "destinations/photobucket/PhotoBucketProfile.h"
+#include "destinations/photobucket/PhotoBucketShareHandler.h"
 #include "destinations/hostora/HostoraProfile.h"
 #include "destinations/hostora/HostoraShareHandler2.h"
 #include "sharing/DestinationRegistration.h"
@@ -29,6 +33,8 @@ std::expected<void, RegistryError> registerBuiltinDestinations(ProfileLoader &pr
            registerDestination<CopyProfile, CopyShareHandler2>(profiles, handlers),
            registerDestination<EvernoteProfile, EvernoteShareHandler>(profiles, handlers),
            registerDestination<FTPProfile, FTPShareHandler>(profiles, handlers),
+           registerDestination<FlickrProfile, FlickrShareHandler2>(profiles, handlers),
+           registerDestination<PhotoBucketProfile, PhotoBucketShareHandler>(profiles, handlers),
 
            // The buttons of a first installation, in this order.
            profiles.addDefaultButton(HostoraProfile::staticProfileClass().serializationKey,

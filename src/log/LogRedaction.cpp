@@ -12,7 +12,7 @@ namespace {
 // Compared after lower-casing and dropping '_', '-' and '.'.
 constexpr std::array kExactSecretKeys = {"pass", "pwd", "sig", "session", "authorization",
                                          "proxyauthorization", "cookie", "setcookie", "code",
-                                         "auth"};
+                                         "auth", "frob"};
 constexpr std::array kSecretKeySuffixes = {"password", "passwd", "passphrase", "secret",
                                            "token", "signature", "authcode", "sessionkey",
                                            "sessionid", "apisig", "apikey", "privatekey",

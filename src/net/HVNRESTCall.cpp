@@ -37,7 +37,8 @@ const char *outcomeName(HVNRESTTransport::Outcome outcome) {
 HVNRESTCall::HVNRESTCall(const QString &method, HVNRESTServer &server,
                          const RESTCallOptions &options)
     : mServer(server), mMethod(method) {
-  mParameters.set(QStringLiteral("method"), method);
+  // A null method name makes a call addressed by its URL alone (an upload endpoint).
+  if (!method.isNull()) mParameters.set(QStringLiteral("method"), method);
   for (const auto &[name, value] : server.commonParameters()) mParameters.set(name, value);
   mMaxNumberOfAttempts = options.maxNumberOfAttempts.value_or(server.maxNumberOfAttempts());
   mTimeOutSeconds = options.timeOutSeconds.value_or(server.timeOut());

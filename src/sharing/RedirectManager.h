@@ -42,6 +42,10 @@ class RedirectManager {
   // Opens URLForRedirectTag(tag); nothing for an empty tag. False when nothing was opened.
   static bool launchRedirectTag(const QString &tag);
 
+  // Opens `url` in the user's browser (the opener a test installed, else QDesktopServices, which
+  // honours BROWSER). False when nothing was opened.
+  static bool openURL(const QUrl &url);
+
   // The endpoint in use: the setting when it is a valid http(s) URL, else the default.
   static QUrl redirectEndpoint();
 };

@@ -116,6 +116,11 @@ const Hooks kHooks[] = {
     {"ckProfile", "Uploaded to FTP Server", "Your capture has been uploaded.",
      "Your capture has been uploaded and the custom code is ready to be pasted.", nullptr, nullptr, nullptr, true,
      false},
+    {"flickrProfile", nullptr, "Your capture has been sent and the link is ready to be pasted.",
+     "Your capture has been sent and the embed code is ready to be pasted.", "View your image", nullptr, nullptr,
+     true, false},
+    {"hvnPhotobucketProfile", nullptr, "Your capture has been sent and the link is ready to be pasted.", nullptr,
+     "View your image", nullptr, nullptr, true, false},
 };
 
 bool sameText(const char *actual, const char *expected) {

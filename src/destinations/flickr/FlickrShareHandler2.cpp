@@ -1,0 +1,232 @@
+#include "destinations/flickr/FlickrShareHandler2.h"
+
+#include <QFile>
+
+#include "core/Localization.h"
+#include "destinations/flickr/FlickrAuthorizationFlow.h"
+#include "destinations/flickr/FlickrShareMessages.h"
+#include "log/HVLog.h"
+#include "net/RESTError.h"
+#include "sharing/DeleteFailureMessageFactory.h"
+#include "sharing/ReachabilityChecker.h"
+#include "sharing/ShareFailureMessageFactory.h"
+
+namespace vesk {
+
+namespace {
+
+constexpr int kPhotoNotFound = 1;
+const QString kProgressCapture = QStringLiteral("capture");
+const QString kProgressProfile = QStringLiteral("profile");
+
+int errorCode(const QVariantMap &error) {
+  const std::optional<RESTError> parsed = RESTError::fromDictionary(error);
+  return parsed ? parsed->code : 0;
+}
+
+}  // namespace
+
+FlickrShareHandler2::FlickrShareHandler2() : mFlickrRestProxy(flickrRestProxyFactory()) {}
+
+std::unique_ptr<FlickrRESTProxy> FlickrShareHandler2::flickrRestProxyFactory() {
+  return std::make_unique<FlickrRESTProxy>(FlickrServiceSettings::current());
+}
+
+std::optional<QVariantMap> FlickrShareHandler2::authorizeUsingFreshUser(bool useFresh) {
+  const std::unique_ptr<FlickrRESTProxy> proxy = flickrRestProxyFactory();
+  const std::optional<QString> frob = proxy->getFrob();
+  if (!frob) {
+    HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing, "Flickr: no frob");
+    return std::nullopt;
+  }
+  const AuthorizationRefusedAlert refused{
+      QStringLiteral("Flickr Authorization Failed"),
+      localizedString("You did not authorize Vesk to share from the Flickr website", "Vesk")};
+  return runAuthorizationFlow(
+      QStringLiteral("Flickr"), proxy->authorizationURLForFrob(*frob, useFresh), refused,
+      [&]() -> std::optional<QVariantMap> {
+        const std::optional<QString> token = proxy->getAuthTokenFromFrob(*frob);
+        if (!token) return std::nullopt;
+        const QString account =
+            proxy->usernameFromToken(*token).value_or(QStringLiteral("unknown"));
+        return QVariantMap{{kFlickrToken, *token}, {kFlickrAccount, account}};
+      });
+}
+
+std::expected<bool, ShareError> FlickrShareHandler2::validateToken(FlickrProfile &profile) {
+  // The token in memory first, then the keyring's (which a set-up pane may have replaced since).
+  QStringList tokens;
+  if (!profile.token().isEmpty()) tokens.append(profile.token());
+  const PasswordKeeper::Lookup stored = profile.storedToken();
+  if (!stored) return std::unexpected(ShareFailureMessageFactory::keychainFailureMessage());
+  if (*stored && !(*stored)->isEmpty() && !tokens.contains(**stored)) tokens.append(**stored);
+  for (const QString &token : tokens) {
+    if (mFlickrRestProxy->checkToken(token)) {
+      profile.setToken(token);
+      return true;
+    }
+  }
+  const std::optional<QVariantMap> authorized = authorizeUsingFreshUser(false);
+  if (!authorized) return false;
+  profile.setAccountName(authorized->value(kFlickrAccount).toString());
+  if (!profile.storeToken(authorized->value(kFlickrToken).toString())) {
+    HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing,
+                    "Flickr: the new token could not be kept in the keyring");
+  }
+  return true;
+}
+
+bool FlickrShareHandler2::updateProgress(float percent, qint64 bytesSent, qint64 totalSize,
+                                         const QVariant &progressId) {
+  if (shareShouldCancel()) return false;
+  const QVariantMap objects = progressId.toMap();
+  shareUpdateProgress(objects.value(kProgressCapture).value<CaptureInfo::Ptr>(),
+                      objects.value(kProgressProfile).value<Profile::Ptr>(), percent, bytesSent,
+                      totalSize);
+  return true;
+}
+
+void FlickrShareHandler2::share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
+  auto flickr = std::dynamic_pointer_cast<FlickrProfile>(profile);
+  if (!flickr) {
+    shareFailed(capture, profile, ShareFailureMessageFactory::unknownErrorMessage());
+    return;
+  }
+  if (!isConnected()) {
+    shareFailed(capture, profile, ShareFailureMessageFactory::internetNotFoundMessage());
+    return;
+  }
+  const std::expected<bool, ShareError> valid = validateToken(*flickr);
+  if (!valid || !*valid) {
+    shareFailed(capture, profile,
+                valid ? FlickrShareMessages::flickrCancelAuthorization() : valid.error());
+    return;
+  }
+  const QString token = flickr->token();
+
+  QString photoId;
+  if (capture->isAlreadyShared()) {
+    const QString sharedId = capture->profileSpecificInfo().value(kPhotoId).toString();
+    if (!sharedId.isEmpty() && mFlickrRestProxy->photoPageURLForPhoto(sharedId, token))
+      photoId = sharedId;
+  }
+
+  if (photoId.isEmpty()) {
+    QFile file(capture->filePath());
+    if (!file.open(QIODevice::ReadOnly)) {
+      shareFailed(capture, profile,
+                  FlickrShareMessages::errorMessageForCode(RESTError::kFileUnreadable));
+      return;
+    }
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+      shareFailed(capture, profile,
+                  FlickrShareMessages::errorMessageForCode(RESTError::kFileUnreadable));
+      return;
+    }
+    file.close();
+    QVariantMap errorDictionary;
+    const std::optional<QString> uploaded =
+        mFlickrRestProxy->uploadData(data, capture->title(), QString(), flickr->isPublic(),
+                                     flickr->isFriends(), flickr->isFamily(), token, this,
+                                     QVariantMap{{kProgressCapture, QVariant::fromValue(capture)},
+                                                 {kProgressProfile, QVariant::fromValue(profile)}},
+                                     &errorDictionary);
+    if (!uploaded) {
+      shareFailed(capture, profile,
+                  shareShouldCancel()
+                      ? ShareFailureMessageFactory::uploadCanceledMessage()
+                      : FlickrShareMessages::errorMessageForCode(errorCode(errorDictionary)));
+      return;
+    }
+    photoId = *uploaded;
+    addPhotoToPhotoSet(photoId, flickr->setName(), token);
+    mFlickrRestProxy->addTags(kVeskTag, photoId, token);
+  }
+
+  const std::optional<QVariantMap> info = mFlickrRestProxy->infoForPhoto(photoId, token);
+  const std::optional<QString> page =
+      info ? FlickrRESTProxy::photoPageURLFromPhotoInfo(*info) : std::nullopt;
+  if (!page) {
+    shareFailed(capture, profile, ShareFailureMessageFactory::unknownErrorMessage());
+    return;
+  }
+  capture->setUrl(flickr->isEmbed() ? generateEmbedCode(token, photoId, *info, *page) : *page);
+  capture->setProfileSpecificInfo({{kPhotoId, photoId}});
+  shareCompletedSuccessfully(capture, profile);
+}
+
+void FlickrShareHandler2::addPhotoToPhotoSet(const QString &photoId, const QString &setTitle,
+                                             const QString &token) {
+  std::optional<QString> setId = mFlickrRestProxy->photoSetIdForPhotoSetTitled(setTitle, token);
+  if (!setId) {
+    if (setTitle.isEmpty()) return;
+    setId = mFlickrRestProxy->createPhotoSetWithTitle(setTitle, QString(), photoId, token);
+    if (!setId) return;
+  }
+  mFlickrRestProxy->addPhotoToPhotoSet(photoId, *setId, token);
+}
+
+QString FlickrShareHandler2::generateEmbedCode(const QString &token, const QString &photoId,
+                                               const QVariantMap &photoInfo,
+                                               const QString &pageURL) {
+  const QVariantList sizes = mFlickrRestProxy->getSizesOfPhoto(photoId, token);
+  QVariantMap chosen = sizes.isEmpty() ? QVariantMap() : sizes.last().toMap();
+  for (const QVariant &entry : sizes) {
+    if (entry.toMap().value(QStringLiteral("label")).toString() == QLatin1String("Medium")) {
+      chosen = entry.toMap();
+      break;
+    }
+  }
+  const QString title = FlickrRESTProxy::childrenOf(photoInfo, QStringLiteral("photo"))
+                            .value(QStringLiteral("title"))
+                            .toString();
+  return QStringLiteral(
+             "<a href=\"%1\" title=\"%2\"><img src=\"%3\" width=\"%4\" height=\"%5\" "
+             "alt=\"%6\"/></a>")
+      .arg(pageURL.toHtmlEscaped(), QStringLiteral("Photo Sharing"),
+           chosen.value(QStringLiteral("source")).toString().toHtmlEscaped(),
+           QString::number(chosen.value(QStringLiteral("width")).toString().toInt()),
+           QString::number(chosen.value(QStringLiteral("height")).toString().toInt()),
+           title.toHtmlEscaped());
+}
+
+void FlickrShareHandler2::deleteWithProfile(const CaptureInfo::Ptr &capture,
+                                            const Profile::Ptr &profile) {
+  auto flickr = std::dynamic_pointer_cast<FlickrProfile>(profile);
+  if (!flickr) {
+    deleteFailed(capture, profile, DeleteFailureMessageFactory::unknownErrorMessage());
+    return;
+  }
+  const std::expected<bool, ShareError> valid = validateToken(*flickr);
+  if (!valid || !*valid) {
+    deleteFailed(capture, profile,
+                 valid ? DeleteFailureMessageFactory::loginCancelledMessage() : valid.error());
+    return;
+  }
+  const QString token = flickr->token();
+  const QString photoId = capture->profileSpecificInfo().value(kPhotoId).toString();
+  if (photoId.isEmpty()) {
+    // Never shared to Flickr: nothing there to delete.
+    deleteCompletedSuccessfully(capture, profile);
+    return;
+  }
+  QVariantMap errorDictionary;
+  if (!mFlickrRestProxy->photoPageURLForPhoto(photoId, token, &errorDictionary)) {
+    // Only a photo the service no longer has counts as deleted; a failed request is a failure.
+    if (errorCode(errorDictionary) == kPhotoNotFound) {
+      deleteCompletedSuccessfully(capture, profile);
+    } else {
+      deleteFailed(capture, profile, FlickrShareMessages::deleteFailed());
+    }
+    return;
+  }
+  if (mFlickrRestProxy->deletePhoto(photoId, token, &errorDictionary) ||
+      errorCode(errorDictionary) == kPhotoNotFound) {
+    deleteCompletedSuccessfully(capture, profile);
+  } else {
+    deleteFailed(capture, profile, FlickrShareMessages::deleteFailed());
+  }
+}
+
+}  // namespace vesk

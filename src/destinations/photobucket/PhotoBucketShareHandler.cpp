@@ -1,0 +1,224 @@
+#include "destinations/photobucket/PhotoBucketShareHandler.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "core/Localization.h"
+#include "destinations/flickr/FlickrAuthorizationFlow.h"
+#include "destinations/photobucket/PhotoBucketShareMessages.h"
+#include "log/HVLog.h"
+#include "net/RESTError.h"
+#include "sharing/DeleteFailureMessageFactory.h"
+#include "sharing/ReachabilityChecker.h"
+#include "sharing/ShareFailureMessageFactory.h"
+
+namespace vesk {
+
+namespace {
+
+using ResultClass = PBConnection::ResultClass;
+
+const QString kProgressCapture = QStringLiteral("capture");
+const QString kProgressProfile = QStringLiteral("profile");
+const QString kServiceName = QStringLiteral("PhotoBucket");
+
+// The codes of a request that never got a usable answer: the media may still be there.
+bool isTransportFailure(int code) {
+  return code == RESTError::kRequestFailed || code == RESTError::kServerError ||
+         code == RESTError::kProxyAuthRequired || code == RESTError::kSSLFailed;
+}
+
+std::optional<QByteArray> readCapture(const QString &path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  QByteArray data = file.readAll();
+  if (file.error() != QFileDevice::NoError) return std::nullopt;
+  return data;
+}
+
+}  // namespace
+
+PhotoBucketShareHandler::PhotoBucketShareHandler() = default;
+
+PhotoBucketShareHandler::~PhotoBucketShareHandler() = default;
+
+PBConnection &PhotoBucketShareHandler::getConnection() {
+  if (!mConnection) mConnection = std::make_unique<PBConnection>();
+  return *mConnection;
+}
+
+void PhotoBucketShareHandler::setConnection(std::unique_ptr<PBConnection> connection) {
+  mConnection = std::move(connection);
+}
+
+std::optional<PBUser> PhotoBucketShareHandler::authorize() {
+  PBConnection connection;
+  const std::optional<QString> page = connection.loginStep1();
+  if (!page) {
+    HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing, "Photobucket: no sign-in page");
+    return std::nullopt;
+  }
+  const AuthorizationRefusedAlert refused{
+      QStringLiteral("%1 Authorization Failed").arg(kServiceName),
+      localizedString("You did not authorize Vesk to share from the %1 website", "Vesk")
+          .arg(kServiceName)};
+  const std::optional<QVariantMap> result = runAuthorizationFlow(
+      kServiceName, QUrl(*page, QUrl::StrictMode), refused, [&]() -> std::optional<QVariantMap> {
+        const std::optional<PBUser> user = connection.loginStep2();
+        if (!user) return std::nullopt;
+        return QVariantMap{{QStringLiteral("user"), user->serializeToDictionary()}};
+      });
+  if (!result) return std::nullopt;
+  return PBUser::fromDictionary(result->value(QStringLiteral("user")).toMap());
+}
+
+bool PhotoBucketShareHandler::updateProgress(float percent, qint64 bytesSent, qint64 totalSize,
+                                             const QVariant &progressId) {
+  if (shareShouldCancel()) return false;
+  const QVariantMap objects = progressId.toMap();
+  shareUpdateProgress(objects.value(kProgressCapture).value<CaptureInfo::Ptr>(),
+                      objects.value(kProgressProfile).value<Profile::Ptr>(), percent, bytesSent,
+                      totalSize);
+  return true;
+}
+
+void PhotoBucketShareHandler::share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
+  auto photobucket = std::dynamic_pointer_cast<PhotoBucketProfile>(profile);
+  if (!photobucket) {
+    shareFailed(capture, profile, ShareFailureMessageFactory::unknownErrorMessage());
+    return;
+  }
+  if (!isConnected()) {
+    shareFailed(capture, profile, ShareFailureMessageFactory::internetNotFoundMessage());
+    return;
+  }
+  if (!photobucket->loadSecrets()) {
+    shareFailed(capture, profile, ShareFailureMessageFactory::keychainFailureMessage());
+    return;
+  }
+  PBConnection &connection = getConnection();
+  std::optional<PBUser> user = photobucket->user();
+  const QString albumName = photobucket->albumName();
+  const QString imageURL = capture->profileSpecificInfo().value(kImageURL).toString();
+  if (user && connection.mediaStatus(imageURL, *user) == 0) {
+    shareCompletedSuccessfully(capture, profile);
+    return;
+  }
+
+  PhotoBucketMedia media;
+  media.type = PhotoBucketMedia::Type::Image;
+  media.title = capture->title();
+  media.name = capture->title();
+  media.mediaDescription = kMediaDescription;
+  const QVariantMap progressId{{kProgressCapture, QVariant::fromValue(capture)},
+                               {kProgressProfile, QVariant::fromValue(profile)}};
+  bool albumCreated = false;
+  for (;;) {
+    const std::optional<QByteArray> data = readCapture(capture->filePath());
+    if (!data) {
+      shareFailed(capture, profile, ShareFailureMessageFactory::unknownErrorMessage());
+      return;
+    }
+    const ResultClass result =
+        user ? connection.uploadMedia(media, *data, albumName, *user, this, progressId)
+             : ResultClass::AuthorizationNeeded;
+    switch (result) {
+      case ResultClass::Success:
+        capture->setUrl(media.browseUrl.toString(QUrl::FullyEncoded));
+        capture->setProfileSpecificInfo({{kImageURL, media.url.toString(QUrl::FullyEncoded)}});
+        shareCompletedSuccessfully(capture, profile);
+        return;
+      case ResultClass::AlbumMissing:
+        if (albumCreated || !connection.createAlbum(albumName)) {
+          shareFailed(capture, profile, PhotoBucketShareMessages::albumCreationFailed());
+          return;
+        }
+        albumCreated = true;
+        break;
+      case ResultClass::AuthorizationNeeded: {
+        if (shareShouldCancel()) {
+          shareFailed(capture, profile, ShareFailureMessageFactory::uploadCanceledMessage());
+          return;
+        }
+        const std::optional<PBUser> signedIn = authorize();
+        if (!signedIn) {
+          shareFailed(capture, profile, PhotoBucketShareMessages::photobucketCancelAuthorization());
+          return;
+        }
+        if (!photobucket->setUser(signedIn)) {
+          HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing,
+                          "Photobucket: the new token could not be kept in the keyring");
+        }
+        user = signedIn;
+        break;
+      }
+      case ResultClass::Failure:
+        shareFailed(capture, profile,
+                    shareShouldCancel() ? ShareFailureMessageFactory::uploadCanceledMessage()
+                                        : ShareFailureMessageFactory::unknownErrorMessage());
+        return;
+    }
+  }
+}
+
+void PhotoBucketShareHandler::deleteWithProfile(const CaptureInfo::Ptr &capture,
+                                                const Profile::Ptr &profile) {
+  auto photobucket = std::dynamic_pointer_cast<PhotoBucketProfile>(profile);
+  if (!photobucket) {
+    deleteFailed(capture, profile, DeleteFailureMessageFactory::unknownErrorMessage());
+    return;
+  }
+  if (!isConnected()) {
+    deleteFailed(capture, profile, ShareFailureMessageFactory::internetNotFoundMessage());
+    return;
+  }
+  const QString imageURL = capture->profileSpecificInfo().value(kImageURL).toString();
+  if (imageURL.isEmpty()) {
+    deleteFailed(capture, profile, DeleteFailureMessageFactory::fileNotFoundMessage());
+    return;
+  }
+  if (!photobucket->loadSecrets()) {
+    deleteFailed(capture, profile, ShareFailureMessageFactory::keychainFailureMessage());
+    return;
+  }
+  PBConnection &connection = getConnection();
+  std::optional<PBUser> user = photobucket->user();
+  PhotoBucketMedia media;
+  media.title = capture->title();
+  media.mediaDescription = kMediaDescription;
+  media.name = QFileInfo(capture->filePath()).fileName();
+  media.url = QUrl(imageURL);
+
+  for (;;) {
+    // Look the media up first: one the service no longer has is deleted already.
+    const int status = user ? connection.mediaStatus(imageURL, *user).value_or(0) : 7;
+    ResultClass result = PBConnection::parseErrorCode(status);
+    if (result == ResultClass::Success) result = connection.deleteMedia(media, *user);
+    if (result == ResultClass::Success) {
+      deleteCompletedSuccessfully(capture, profile);
+      return;
+    }
+    if (result == ResultClass::AuthorizationNeeded) {
+      const std::optional<PBUser> signedIn = authorize();
+      if (!signedIn) {
+        deleteFailed(capture, profile, DeleteFailureMessageFactory::loginCancelledMessage());
+        return;
+      }
+      if (!photobucket->setUser(signedIn)) {
+        HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing,
+                        "Photobucket: the new token could not be kept in the keyring");
+      }
+      user = signedIn;
+      continue;
+    }
+    if (status != 0 && !isTransportFailure(status)) {
+      // The service answered that it has no such media.
+      deleteCompletedSuccessfully(capture, profile);
+      return;
+    }
+    deleteFailed(capture, profile, PhotoBucketShareMessages::photobucketAuthDeleteFailedMessage());
+    return;
+  }
+}
+
+}  // namespace vesk

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+#include <memory>
+#include <optional>
+
+#include "destinations/photobucket/PBConnection.h"
+#include "destinations/photobucket/PhotoBucketProfile.h"
+#include "sharing/ProgressObserver.h"
+#include "sharing/ShareHandlerBase.h"
+
+namespace vesk {
+
+// Shares still images to a Photobucket album: signs in (the authorisation window, on the GUI
+// thread while the worker waits), uploads, makes a missing album once and puts the media page's
+// link on the clipboard; deletes the media again. One instance per profile GUID; share() runs on
+// the share thread, deleteWithProfile() on the delete worker, never both at once (the base sees to
+// it), so the connection's requests never overlap.
+class PhotoBucketShareHandler : public ShareHandlerBase, public ProgressObserver {
+ public:
+  // Key of the capture's destination information: the media file's URL.
+  static inline const QString kImageURL = QStringLiteral("imageURL");
+  static inline const QString kMediaDescription =
+      QStringLiteral("Captured and shared with Vesk, by Holvane");
+
+  PhotoBucketShareHandler();
+  ~PhotoBucketShareHandler() override;
+
+  // The sign-in flow; the signed-in user, or nothing when the user cancelled or the service gave
+  // no sign-in page. Call it from a worker thread.
+  static std::optional<PBUser> authorize();
+
+  PBConnection &getConnection();
+  void setConnection(std::unique_ptr<PBConnection> connection);
+
+  bool updateProgress(float percent, qint64 bytesSent, qint64 totalSize,
+                      const QVariant &progressId) override;
+
+ protected:
+  void share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) override;
+  void deleteWithProfile(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) override;
+
+ private:
+  std::unique_ptr<PBConnection> mConnection;
+};
+
+}  // namespace vesk

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "sharing/ShareError.h"
+
+// The failures the Photobucket destination reports, in the words the user is shown.
+namespace vesk::PhotoBucketShareMessages {
+
+// The sign-in was refused, cancelled or impossible.
+ShareError photobucketCancelAuthorization();
+// The album is missing and could not be made.
+ShareError albumCreationFailed();
+// A delete the service did not carry out.
+ShareError photobucketAuthDeleteFailedMessage();
+
+}  // namespace vesk::PhotoBucketShareMessages
