@@ -8,6 +8,10 @@
 #include "destinations/file/FileShareHandler2.h"
 #include "destinations/hostora/HostoraProfile.h"
 #include "destinations/hostora/HostoraShareHandler2.h"
+#include "destinations/facebook/FacebookProfile.h"
+#include "destinations/facebook/FacebookShareHandler.h"
+#include "destinations/twitter/TwitterProfile.h"
+#include "destinations/twitter/TwitterShareHandler.h"
 #include "sharing/DestinationRegistration.h"
 
 // The destinations' art (resources/destinations.qrc) is compiled into a static library; referencing
@@ -23,6 +27,8 @@ std::expected<void, RegistryError> registerBuiltinDestinations(ProfileLoader &pr
            registerDestination<HostoraProfile, HostoraShareHandler2>(profiles, handlers),
            registerDestination<FileProfile, FileShareHandler2>(profiles, handlers),
            registerDestination<CopyProfile, CopyShareHandler2>(profiles, handlers),
+           registerDestination<TwitterProfile, TwitterShareHandler>(profiles, handlers),
+           registerDestination<FacebookProfile, FacebookShareHandler>(profiles, handlers),
 
            // The buttons of a first installation, in this order.
            profiles.addDefaultButton(HostoraProfile::staticProfileClass().serializationKey,

@@ -222,7 +222,17 @@ void configure(CURL *handle, const Request &request, Transfer &transfer,
   }
   // A 100-continue round trip per call would only slow every chunk down.
   headers.reset(curl_slist_append(headers.release(), "Expect:"));
-  if (request.post) {
+  for (const QByteArray &header : request.headers) {
+    headers.reset(curl_slist_append(headers.release(), header.constData()));
+  }
+  if (request.post && request.formBody) {
+    headers.reset(curl_slist_append(headers.release(),
+                                    "Content-Type: application/x-www-form-urlencoded"));
+    curl_easy_setopt(handle, CURLOPT_POST, 1L);
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(request.formBody->size()));
+    curl_easy_setopt(handle, CURLOPT_COPYPOSTFIELDS, request.formBody->constData());
+  } else if (request.post) {
     const QByteArray contentType = "Content-Type: " + MultipartBody::contentType();
     headers.reset(curl_slist_append(headers.release(), contentType.constData()));
     curl_easy_setopt(handle, CURLOPT_POST, 1L);
@@ -282,7 +292,7 @@ Result perform(const Request &request) {
     result.outcome = Outcome::TimedOut;
     return result;
   }
-  if (handle == nullptr || handles.multi == nullptr || (request.post && request.body == nullptr)) {
+  if (handle == nullptr || handles.multi == nullptr || (request.post && request.body == nullptr && !request.formBody)) {
     result.failure = QStringLiteral("no HTTP handle");
     return result;
   }

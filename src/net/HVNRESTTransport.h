@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <chrono>
@@ -22,6 +23,11 @@ struct Request {
   QByteArray url;
   bool post = false;
   const MultipartBody *body = nullptr;  // POST only
+  // A POST of an URL-encoded form (application/x-www-form-urlencoded) instead of `body`, for the
+  // services that sign their form fields (OAuth 1.0).
+  std::optional<QByteArray> formBody;
+  // Further request headers, each "Name: value" (an OAuth Authorization header).
+  QList<QByteArray> headers;
   int timeOutSeconds = HVNRESTServer::kDefaultTimeOutSeconds;
   // The exchange ends as TimedOut at this moment, however steadily the reply is still coming.
   std::optional<std::chrono::steady_clock::time_point> deadline;

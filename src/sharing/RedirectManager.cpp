@@ -51,6 +51,10 @@ QUrl RedirectManager::URLForRedirectTag(const QString &tag) {
 bool RedirectManager::launchRedirectTag(const QString &tag) {
   const QUrl url = URLForRedirectTag(tag);
   if (!url.isValid()) return false;
+  return openURL(url);
+}
+
+bool RedirectManager::openURL(const QUrl &url) {
   UrlOpener opener;
   {
     std::lock_guard lock(gOpenerMutex);

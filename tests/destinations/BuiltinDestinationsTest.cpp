@@ -112,6 +112,10 @@ const Hooks kHooks[] = {
      false, false},
     {"cpProfile", "Capture Copied", "Your capture is ready to be pasted.", nullptr, nullptr, nullptr, nullptr, false,
      false},
+    {"twtProfile", "Shared to Twitter", "Your capture has been tweeted.", nullptr, "Check out your tweet", nullptr,
+     nullptr, true, false},
+    {"fbProfile", "Shared to Facebook", "Your status has been updated.", nullptr, "Check out your status", nullptr,
+     nullptr, true, false},
 };
 
 bool sameText(const char *actual, const char *expected) {
