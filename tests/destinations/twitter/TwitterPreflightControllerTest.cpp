@@ -127,6 +127,9 @@ TEST_F(TwitterPreflightControllerTest, ACredentialErrorShowsTheOverlayAndRetryCh
   EXPECT_EQ(title->text(), "Vesk is not authorized to connect to Twitter.");
   ASSERT_TRUE(test::waitUntil([&] { return sheet->uploadCompleted(); }));
   test::saveScreenshot(*sheet->window(), "tweet-sheet-overlay");
+  // The shade darkens the sheet around the alert.
+  const QImage shot = sheet->window()->grab().toImage();
+  EXPECT_LT(qGray(shot.pixel(3, shot.height() - 3)), 160);
 
   bed.twitter->setAccessToken("AT", "AS");
   const auto checks = bed.twitter->requestsTo("/account/verify_credentials.xml").size();
