@@ -1,9 +1,9 @@
 #include "destinations/facebook/FacebookProfile.h"
 
+#include "destinations/ProfileIconData.h"
 #include "destinations/facebook/FacebookPreflightController.h"
 #include "destinations/facebook/FacebookProfileViewController.h"
 #include "destinations/facebook/FacebookServiceSettings.h"
-#include "destinations/twitter/TwitterProfile.h"
 #include "hosting/MasterHostoraInfo.h"
 #include "log/HVLog.h"
 #include "sharing/NSStringComparison.h"
@@ -71,13 +71,11 @@ void FacebookProfile::setHostoraEmailAddress(const QString &address) {
 }
 
 QImage FacebookProfile::userIcon() const {
-  const QImage image = QImage::fromData(data(kFacebookUserIcon));
-  if (image.isNull()) return {};
-  return image.scaled(kIconSize, kIconSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return ProfileIconData::image(data(kFacebookUserIcon), kIconSize);
 }
 
 void FacebookProfile::setUserIcon(const QImage &icon) {
-  setValue(kFacebookUserIcon, TwitterProfile::imageData(icon));
+  setValue(kFacebookUserIcon, ProfileIconData::imageData(icon));
 }
 
 QImage FacebookProfile::userIconForUI() const {

@@ -1,8 +1,6 @@
 #include "destinations/twitter/TwitterProfile.h"
 
-#include <QBuffer>
-#include <QImageWriter>
-
+#include "destinations/ProfileIconData.h"
 #include "destinations/twitter/TwitterPreflightController.h"
 #include "destinations/twitter/TwitterProfileViewController.h"
 #include "destinations/twitter/TwitterServiceSettings.h"
@@ -71,24 +69,12 @@ void TwitterProfile::setHostoraEmailAddress(const QString &address) {
 }
 
 QImage TwitterProfile::userIcon() const {
-  const QByteArray bytes = data(kUserIcon);
-  if (bytes.isEmpty()) return {};
-  const QImage image = QImage::fromData(bytes);
-  if (image.isNull()) return {};
-  return image.scaled(kIconSize, kIconSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return ProfileIconData::image(data(kUserIcon), kIconSize);
 }
 
-QByteArray TwitterProfile::imageData(const QImage &image) {
-  if (image.isNull()) return {};
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  const bool tiff = QImageWriter::supportedImageFormats().contains("tiff");
-  if (!image.save(&buffer, tiff ? "TIFF" : "PNG")) return {};
-  return bytes;
+void TwitterProfile::setUserIcon(const QImage &icon) {
+  setValue(kUserIcon, ProfileIconData::imageData(icon));
 }
-
-void TwitterProfile::setUserIcon(const QImage &icon) { setValue(kUserIcon, imageData(icon)); }
 
 bool TwitterProfile::isEqual(const Profile &other) const {
   const auto *twitter = dynamic_cast<const TwitterProfile *>(&other);

@@ -53,9 +53,6 @@ class TwitterProfile : public Profile, public std::enable_shared_from_this<Twitt
   bool persistHostoraAuthCodeToKeychain(const QString &authCode);
   QString hostoraAuthCodeFromKeychain();
 
-  // The picture as TIFF data (PNG where TIFF cannot be written).
-  static QByteArray imageData(const QImage &image);
-
  private:
   // Made once the profile has both a user id and an e-mail. Called with mKeychainMutex held.
   TwitterKeychainManager *keychainManager();
