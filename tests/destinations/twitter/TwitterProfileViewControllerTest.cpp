@@ -12,6 +12,7 @@
 #include "destinations/twitter/TwitterProfileViewController.h"
 #include "destinations/twitter/TwitterShareHandler.h"
 #include "hosting/MasterHostoraInfo.h"
+#include "log/HVLog.h"
 #include "sharing/PasswordKeeper.h"
 #include "support/Screenshots.h"
 #include "support/Wait.h"
@@ -156,6 +157,39 @@ TEST_F(TwitterProfileViewControllerTest, ChangingTheHostoraAccountKeepsTheButton
   EXPECT_EQ(
       errors.error(),
       QStringList{"You must login or create your Hostora account before creating this button."});
+}
+
+TEST_F(TwitterProfileViewControllerTest, NoTokenSecretOrPinReachesTheLogsTheProfileOrTheCapture) {
+  const std::uint32_t savedFlags = gLogFlags.exchange(~0u);
+  const QString email = test::HostoraDestinationTestBed::uniqueEmail("quiet");
+  MasterHostoraInfo::sharedMasterInfo().setDefaultEmailAddress(email);
+  bed.forgetLater("43|" + email);
+  bed.twitter->setPin("73519");
+  bed.twitter->setAccessTokenReply(
+      "oauth_token=TOKENqq81&oauth_token_secret=SECRETzz27&user_id=43&screen_name=bob");
+  bed.twitter->setAccessToken("TOKENqq81", "SECRETzz27");
+  pane = std::make_unique<TwitterProfileViewController>();
+  authorizeWithPin("73519");
+  ASSERT_TRUE(pane->showsAuthenticationInfo());
+  pane->hostoraLoginEnded(QVariantMap{{"emailAddress", email}, {"authCode", "CODEkk55"}});
+  auto result = std::static_pointer_cast<TwitterProfile>(pane->resultProfile());
+  TwitterShareHandler handler;
+  test::ShareHandlerHarness harness;
+  auto capture = bed.hosting.pngCapture();
+  capture->setProfileSpecificInfo({{"tweet", "quiet"}});
+  ASSERT_TRUE(harness.share(handler, capture, result).succeeded);
+  gLogFlags = savedFlags;
+
+  QByteArray everything = bed.hosting.everyFileOfTheHome();
+  everything += QVariant(result->serializeToDictionary()).toString().toUtf8();
+  for (auto it = capture->profileSpecificInfo().cbegin();
+       it != capture->profileSpecificInfo().cend(); ++it)
+    everything += it.key().toUtf8() + it.value().toString().toUtf8();
+  // The calls were logged (so the check below looks at real log lines).
+  EXPECT_TRUE(everything.contains("/statuses/update.xml"));
+  for (const char *secret : {"TOKENqq81", "SECRETzz27", "RTS", "73519", "CODEkk55"}) {
+    EXPECT_FALSE(everything.contains(secret)) << secret;
+  }
 }
 
 }  // namespace
