@@ -14,6 +14,7 @@
 #include "destinations/facebook/FacebookProfileViewController.h"
 #include "destinations/facebook/FacebookShareHandler.h"
 #include "hosting/MasterHostoraInfo.h"
+#include "log/HVLog.h"
 #include "sharing/PasswordKeeper.h"
 #include "sharing/RedirectManager.h"
 #include "support/Screenshots.h"
@@ -53,6 +54,7 @@ TEST_F(FacebookPaneAndSheetTest, TheLoginPageGivesTheSessionNameAndPicture) {
   const QString email = test::HostoraDestinationTestBed::uniqueEmail("fbpane");
   MasterHostoraInfo::sharedMasterInfo().setDefaultEmailAddress(email);
   bed.forgetLater("100|" + email);
+  const std::uint32_t savedFlags = gLogFlags.exchange(~0u);
   FacebookProfileViewController pane;
   pane.view()->resize(480, 240);
   test::saveScreenshot(*pane.view(), "facebook-pane-login");
@@ -78,6 +80,14 @@ TEST_F(FacebookPaneAndSheetTest, TheLoginPageGivesTheSessionNameAndPicture) {
   EXPECT_EQ(requests[0].method, "Users.getInfo");
   EXPECT_EQ(requests[0].signedWith, "application");
   test::saveScreenshot(*pane.view(), "facebook-pane-accounts");
+  gLogFlags = savedFlags;
+  // Logged, but without the session, its secret or the loopback page's path.
+  const QByteArray logs = bed.hosting.everyFileOfTheHome();
+  EXPECT_TRUE(logs.contains("Users.getInfo"));
+  for (const QByteArray &secret : {QByteArray("3.SK-100"), QByteArray("SEC\""),
+                                   QByteArray("%22SEC%22"), QByteArray("successFacebookAuth")}) {
+    EXPECT_FALSE(logs.contains(secret)) << secret.constData();
+  }
 
   // A new Hostora account keeps the secret with the button.
   const QString newEmail = test::HostoraDestinationTestBed::uniqueEmail("fbnew");
