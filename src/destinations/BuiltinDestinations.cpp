@@ -16,6 +16,10 @@
 #include "destinations/photobucket/PhotoBucketShareHandler.h"
 #include "destinations/hostora/HostoraProfile.h"
 #include "destinations/hostora/HostoraShareHandler2.h"
+#include "destinations/facebook/FacebookProfile.h"
+#include "destinations/facebook/FacebookShareHandler.h"
+#include "destinations/twitter/TwitterProfile.h"
+#include "destinations/twitter/TwitterShareHandler.h"
 #include "sharing/DestinationRegistration.h"
 
 // The destinations' art (resources/destinations.qrc) is compiled into a static library; referencing
@@ -35,6 +39,8 @@ std::expected<void, RegistryError> registerBuiltinDestinations(ProfileLoader &pr
            registerDestination<FTPProfile, FTPShareHandler>(profiles, handlers),
            registerDestination<FlickrProfile, FlickrShareHandler2>(profiles, handlers),
            registerDestination<PhotoBucketProfile, PhotoBucketShareHandler>(profiles, handlers),
+           registerDestination<TwitterProfile, TwitterShareHandler>(profiles, handlers),
+           registerDestination<FacebookProfile, FacebookShareHandler>(profiles, handlers),
 
            // The buttons of a first installation, in this order.
            profiles.addDefaultButton(HostoraProfile::staticProfileClass().serializationKey,

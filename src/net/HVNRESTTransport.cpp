@@ -222,9 +222,13 @@ void configure(CURL *handle, const Request &request, Transfer &transfer,
   }
   // A 100-continue round trip per call would only slow every chunk down.
   headers.reset(curl_slist_append(headers.release(), "Expect:"));
+  for (const QByteArray &header : request.headers) {
+    headers.reset(curl_slist_append(headers.release(), header.constData()));
+  }
   if (request.post && request.plainBody) {
     const QByteArray contentType = "Content-Type: " + request.plainBody->contentType;
     headers.reset(curl_slist_append(headers.release(), contentType.constData()));
+    curl_easy_setopt(handle, CURLOPT_POST, 1L);
     curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
                      static_cast<curl_off_t>(request.plainBody->bytes.size()));
     curl_easy_setopt(handle, CURLOPT_COPYPOSTFIELDS, request.plainBody->bytes.constData());

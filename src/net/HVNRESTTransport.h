@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <chrono>
@@ -29,6 +30,8 @@ struct Request {
     QByteArray contentType;
   };
   std::optional<PlainBody> plainBody;
+  // Further request headers, each "Name: value" (an OAuth Authorization header).
+  QList<QByteArray> headers;
   int timeOutSeconds = HVNRESTServer::kDefaultTimeOutSeconds;
   // The exchange ends as TimedOut at this moment, however steadily the reply is still coming.
   std::optional<std::chrono::steady_clock::time_point> deadline;

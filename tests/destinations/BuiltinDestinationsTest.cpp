@@ -121,6 +121,10 @@ const Hooks kHooks[] = {
      true, false},
     {"hvnPhotobucketProfile", nullptr, "Your capture has been sent and the link is ready to be pasted.", nullptr,
      "View your image", nullptr, nullptr, true, false},
+    {"twtProfile", "Shared to Twitter", "Your capture has been tweeted.", nullptr, "Check out your tweet", nullptr,
+     nullptr, true, false},
+    {"fbProfile", "Shared to Facebook", "Your status has been updated.", nullptr, "Check out your status", nullptr,
+     nullptr, true, false},
 };
 
 bool sameText(const char *actual, const char *expected) {

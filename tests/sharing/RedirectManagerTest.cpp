@@ -30,14 +30,18 @@ TEST_F(RedirectManagerTest, BuildsTheRedirectUrlOfATag) {
     const char *url;
   } cases[] = {
       {"buttonhelp",
-       "https://redirect.vesk.app/redirect.asp?target=buttonhelp&product=vesk&lang=enu&ver=2.0.0&os=mac"},
+       "https://redirect.vesk.app/"
+       "redirect.asp?target=buttonhelp&product=vesk&lang=enu&ver=2.0.0&os=mac"},
       {"m_youtubeProfileSetup",
-       "https://redirect.vesk.app/redirect.asp?target=m_youtubeProfileSetup&product=vesk&lang=enu&ver=2.0.0&os=mac"},
+       "https://redirect.vesk.app/"
+       "redirect.asp?target=m_youtubeProfileSetup&product=vesk&lang=enu&ver=2.0.0&os=mac"},
       // A tag from marketing content cannot add query keys or a fragment.
       {"a&os=evil#x",
-       "https://redirect.vesk.app/redirect.asp?target=a%26os%3Devil%23x&product=vesk&lang=enu&ver=2.0.0&os=mac"},
+       "https://redirect.vesk.app/"
+       "redirect.asp?target=a%26os%3Devil%23x&product=vesk&lang=enu&ver=2.0.0&os=mac"},
       {"two words",
-       "https://redirect.vesk.app/redirect.asp?target=two%20words&product=vesk&lang=enu&ver=2.0.0&os=mac"},
+       "https://redirect.vesk.app/"
+       "redirect.asp?target=two%20words&product=vesk&lang=enu&ver=2.0.0&os=mac"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.tag);
@@ -55,6 +59,11 @@ TEST_F(RedirectManagerTest, LaunchOpensTheUrl) {
   EXPECT_TRUE(RedirectManager::launchRedirectTag(kRedirectTagForgotHRPass));
   ASSERT_EQ(opened.size(), 1);
   EXPECT_EQ(opened[0], RedirectManager::URLForRedirectTag("forgothrpass"));
+  // A service's own page (a sign-in) goes through the same opener, as it is.
+  const QUrl page("https://twitter.test/oauth/authorize?oauth_token=RT");
+  EXPECT_TRUE(RedirectManager::openURL(page));
+  ASSERT_EQ(opened.size(), 2);
+  EXPECT_EQ(opened[1], page);
 }
 
 TEST_F(RedirectManagerTest, TheEndpointIsASetting) {

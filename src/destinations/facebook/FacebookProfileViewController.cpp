@@ -1,0 +1,404 @@
+#include "destinations/facebook/FacebookProfileViewController.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <chrono>
+
+#include "core/Localization.h"
+#include "destinations/facebook/FacebookLoginListener.h"
+#include "destinations/facebook/FacebookRESTServer.h"
+#include "destinations/facebook/FacebookSession.h"
+#include "destinations/hostora/HostoraLoginHandler.h"
+#include "hosting/HostoraOMatic.h"
+#include "log/HVLog.h"
+#include "net/HVNRESTTransport.h"
+#include "platform/MainThread.h"
+#include "sharing/PasswordKeeper.h"
+#include "sharing/ReachabilityChecker.h"
+#include "sharing/RedirectManager.h"
+#include "widgets/HyperlinkTextField.h"
+#include "widgets/NamedImage.h"
+
+namespace vesk {
+
+namespace {
+
+QString tr(const char *text) { return localizedString(text, "Localizable"); }
+
+QPushButton *button(const char *title, QWidget *parent) {
+  auto *made = new QPushButton(tr(title), parent);
+  made->setAccessibleName(made->text());
+  made->setToolTip(made->text());
+  return made;
+}
+
+// The picture Users.getInfo names, 48 x 48; null when it cannot be had.
+QImage loadPicture(const QString &address, const QString &caCertificates, std::stop_token stop) {
+  const QUrl url(address);
+  if (!url.isValid() ||
+      (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+    return {};
+  HVNRESTTransport::Request request;
+  request.url = url.toEncoded();
+  request.timeOutSeconds = 30;
+  request.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  request.caCertificatesFile = caCertificates;
+  request.stop = std::move(stop);
+  const auto result = HVNRESTTransport::perform(request);
+  if (result.outcome != HVNRESTTransport::Outcome::Completed || result.httpStatus != 200) return {};
+  const QImage image = QImage::fromData(result.reply);
+  return image.isNull() ? image
+                        : image.scaled(FacebookProfile::kIconSize, FacebookProfile::kIconSize,
+                                       Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+}  // namespace
+
+// Posts a worker's result to the GUI thread, where it reaches the pane only while its view lives.
+class FacebookProfileViewController::Relay {
+ public:
+  Relay(FacebookProfileViewController *pane, QWidget *view) : mPane(pane), mView(view) {}
+  void post(std::function<void(FacebookProfileViewController &)> report) {
+    MainThread::run([pane = mPane, view = mView, report = std::move(report)] {
+      if (view) report(*pane);
+    });
+  }
+
+ private:
+  FacebookProfileViewController *mPane;
+  QPointer<QWidget> mView;
+};
+
+FacebookProfileViewController::FacebookProfileViewController() {
+  buildView();
+  mRelay = std::make_shared<Relay>(this, mView.get());
+  updateViewWithProfile(nullptr, ButtonModel());
+}
+
+FacebookProfileViewController::~FacebookProfileViewController() {
+  mRelay.reset();
+  for (std::jthread &call : mCalls) call.request_stop();
+  mCalls.clear();
+  delete mWaitingForFBWindow.data();
+}
+
+QWidget *FacebookProfileViewController::view() { return mView.get(); }
+
+void FacebookProfileViewController::buildView() {
+  mView = std::make_unique<QWidget>();
+  mView->setObjectName(QStringLiteral("FacebookProfileView"));
+  mView->setWindowTitle(tr("Facebook Button"));
+  auto *layout = new QVBoxLayout(mView.get());
+  auto *nameRow = new QHBoxLayout;
+  auto *nameLabel = new QLabel(tr("Button name:"), mView.get());
+  mNameField = new QLineEdit(mView.get());
+  mNameField->setAccessibleName(tr("Button Name"));
+  mNameField->setValidator(makeButtonNameFormatter(mNameField));
+  nameLabel->setBuddy(mNameField);
+  auto *preview = new QLabel(mView.get());
+  preview->setPixmap(QPixmap::fromImage(
+      NamedImage::load(QStringLiteral("bFacebook"), mView->devicePixelRatioF())));
+  preview->setAccessibleName(tr("Button Preview"));
+  nameRow->addWidget(nameLabel);
+  nameRow->addWidget(mNameField, 1);
+  nameRow->addWidget(preview);
+  layout->addLayout(nameRow);
+  QObject::connect(mNameField, &QLineEdit::textEdited,
+                   [this](const QString &text) { setButtonName(text); });
+
+  mLoginContainerBox = new QStackedWidget(mView.get());
+  mNeedAuthView = new QWidget(mLoginContainerBox);
+  auto *needAuth = new QVBoxLayout(mNeedAuthView);
+  needAuth->addWidget(new QLabel(
+      tr("Allow Vesk to post to your Facebook wall. Facebook's login page opens in your browser."),
+      mNeedAuthView));
+  auto *login = button("Log In to Facebook", mNeedAuthView);
+  needAuth->addWidget(login, 0, Qt::AlignLeft);
+  mMustAuthWarningLabel = new QLabel(
+      tr("You must log in to Facebook before you can create this button."), mNeedAuthView);
+  mMustAuthWarningLabel->setStyleSheet(QStringLiteral("color: #b00000"));
+  mMustAuthWarningLabel->hide();
+  needAuth->addWidget(mMustAuthWarningLabel);
+  auto *needHelp = new HyperlinkTextField(tr("Need help?"), mNeedAuthView);
+  needHelp->setAccessibleName(needHelp->text());
+  needAuth->addWidget(needHelp, 0, Qt::AlignRight);
+  mLoginContainerBox->addWidget(mNeedAuthView);
+
+  mAccountsView = new QWidget(mLoginContainerBox);
+  auto *accounts = new QVBoxLayout(mAccountsView);
+  auto *facebookRow = new QHBoxLayout;
+  mFacebookIcon = new QLabel(mAccountsView);
+  mFacebookIcon->setFixedSize(FacebookProfile::kIconSize, FacebookProfile::kIconSize);
+  mFacebookIcon->setAccessibleName(tr("Facebook Picture"));
+  mFacebookAccountField = new QLabel(mAccountsView);
+  mFacebookAccountField->setAccessibleName(tr("Facebook Account"));
+  auto *change = button("Change User", mAccountsView);
+  facebookRow->addWidget(mFacebookIcon);
+  facebookRow->addWidget(mFacebookAccountField, 1);
+  facebookRow->addWidget(change);
+  accounts->addLayout(facebookRow);
+  auto *accountsHelp = new HyperlinkTextField(tr("Need help?"), mAccountsView);
+  accountsHelp->setAccessibleName(accountsHelp->text());
+  accounts->addWidget(accountsHelp, 0, Qt::AlignRight);
+  mLoginContainerBox->addWidget(mAccountsView);
+  layout->addWidget(mLoginContainerBox);
+
+  auto *hostoraRow = new QHBoxLayout;
+  mHostoraAccountField = new QLabel(mView.get());
+  mHostoraAccountField->setAccessibleName(tr("Hostora Account"));
+  auto *hostora = button("Sign In to Hostora", mView.get());
+  hostoraRow->addWidget(mHostoraAccountField, 1);
+  hostoraRow->addWidget(hostora);
+  layout->addLayout(hostoraRow);
+
+  QObject::connect(login, &QPushButton::clicked, [this] { loginToFacebookAccount(); });
+  QObject::connect(change, &QPushButton::clicked, [this] { loginToFacebookAccount(); });
+  QObject::connect(hostora, &QPushButton::clicked, [this] { changeHostoraAccount(); });
+  for (HyperlinkTextField *link : {needHelp, accountsHelp}) {
+    link->setToolTip(
+        RedirectManager::URLForRedirectTag(QString::fromLatin1(kRedirectTagButtonHelp)).toString());
+    QObject::connect(link, &HyperlinkTextField::clicked, [] {
+      RedirectManager::launchRedirectTag(QString::fromLatin1(kRedirectTagButtonHelp));
+    });
+  }
+
+  mListener = new FacebookLoginListener(mView.get());
+  QObject::connect(mListener, &FacebookLoginListener::nextReached, mView.get(),
+                   [this](const QUrl &address) { processFBAuthorizationURL(address); });
+  QObject::connect(mListener, &FacebookLoginListener::cancelReached, mView.get(), [this] {
+    HVLogWithPrefix(LogCategory::Sharing, "facebook: the login page was cancelled");
+    closeAuthorizationWindow();
+  });
+
+  mWaitingForFBWindow = new QDialog(mView.get());
+  mWaitingForFBWindow->setWindowTitle(tr("Waiting for Facebook"));
+  mWaitingForFBWindow->setObjectName(QStringLiteral("WaitingForFacebook"));
+  auto *waiting = new QVBoxLayout(mWaitingForFBWindow);
+  waiting->addWidget(new QLabel(tr("Log in to Facebook in your browser and allow Vesk to "
+                                   "post.\nVesk waits for Facebook to send you back."),
+                                mWaitingForFBWindow));
+  auto *cancel = button("Cancel", mWaitingForFBWindow);
+  waiting->addWidget(cancel, 0, Qt::AlignRight);
+  QObject::connect(cancel, &QPushButton::clicked, [this] { cancelWaitingForFacebook(); });
+  QObject::connect(mWaitingForFBWindow, &QDialog::rejected, mView.get(),
+                   [this] { cancelWaitingForFacebook(); });
+}
+
+void FacebookProfileViewController::detach(std::function<void(std::stop_token)> work) {
+  mCalls.emplace_back(std::move(work));
+}
+
+void FacebookProfileViewController::alert(const QString &title, const QString &text) {
+  if (mAlert) mAlert->deleteLater();
+  mAlert = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, mView.get());
+  mAlert->setObjectName(QStringLiteral("FacebookAlert"));
+  mAlert->setAttribute(Qt::WA_DeleteOnClose);
+  mAlert->setWindowModality(Qt::WindowModal);
+  mAlert->open();
+}
+
+bool FacebookProfileViewController::showsAccounts() const {
+  return mLoginContainerBox->currentWidget() == mAccountsView;
+}
+
+bool FacebookProfileViewController::isWaitingForFacebook() const {
+  return mWaitingForFBWindow && mWaitingForFBWindow->isVisible();
+}
+
+void FacebookProfileViewController::updateFromProfile() {
+  const QString name = mFacebookProfile->facebookUserName();
+  mFacebookAccountField->setText(name.isEmpty() ? QString() : tr("Facebook account: %1").arg(name));
+  mFacebookIcon->setPixmap(QPixmap::fromImage(mFacebookProfile->userIconForUI().scaled(
+      FacebookProfile::kIconSize, FacebookProfile::kIconSize)));
+  const QString email =
+      mHostoraAuthInfoDict ? mHostoraAuthInfoDict->value("emailAddress").toString() : QString();
+  mHostoraAccountField->setText(email.isEmpty() ? tr("Not signed in to Hostora")
+                                                : tr("Hostora account: %1").arg(email));
+}
+
+void FacebookProfileViewController::reloadButtonModelInfo() {
+  ProfileViewControllerBase::reloadButtonModelInfo();
+  mNameField->setText(buttonName());
+}
+
+void FacebookProfileViewController::updateViewWithProfile(const Profile::Ptr &profile,
+                                                          const ButtonModel &button) {
+  setButtonBeingEdited(button);
+  reloadButtonModelInfo();
+  auto facebook = std::dynamic_pointer_cast<FacebookProfile>(profile);
+  mFacebookProfile = std::static_pointer_cast<FacebookProfile>(
+      facebook ? facebook->copy() : FacebookProfile::defaultProfile());
+  mLoginContainerBox->setCurrentWidget(facebook ? mAccountsView : mNeedAuthView);
+  mSessionSecret.clear();
+  mHostoraAuthInfoDict.reset();
+  const QString email = mFacebookProfile->hostoraEmailAddress();
+  if (!email.isEmpty()) {
+    QVariantMap info{{QStringLiteral("emailAddress"), email}};
+    const QString code = mFacebookProfile->keychainValueForKey(FacebookProfile::kHostoraAuth);
+    if (!code.isEmpty()) info.insert(QStringLiteral("authCode"), code);
+    mHostoraAuthInfoDict = info;
+    if (code.isEmpty()) {
+      // The stored Hostora password may give a code; the sign-in is a service call.
+      detach([relay = std::weak_ptr<Relay>(mRelay), email](std::stop_token stop) {
+        const auto password = PasswordKeeper::passwordForHost({}, email, QStringLiteral("Hostora"));
+        if (!password || !*password || stop.stop_requested()) return;
+        HostoraOMatic::ThreadStopScope scope(stop);
+        const auto code = HostoraOMatic().authCodeFromEmailAddress(email, **password);
+        if (!code) return;
+        if (auto target = relay.lock()) {
+          target->post([email, code = *code](auto &pane) {
+            if (pane.mHostoraAuthInfoDict &&
+                pane.mHostoraAuthInfoDict->value("emailAddress") == email)
+              pane.mHostoraAuthInfoDict->insert(QStringLiteral("authCode"), code);
+          });
+        }
+      });
+    }
+  }
+  updateFromProfile();
+}
+
+QString FacebookProfileViewController::loginPageAddress() const {
+  const FacebookServiceSettings settings = FacebookServiceSettings::current();
+  // "next" and "cancel_url" go in as they are, as the login page expects them.
+  return QStringLiteral(
+             "https://%1/login.php?version=1.0&fbconnect=true&connect_display=popup&api_key=%2"
+             "&next=%3&cancel_url=%4&skipcookie=true&return_session=true"
+             "&req_perms=publish_stream,offline_access")
+      .arg(settings.loginHost, settings.apiKey, mListener->nextAddress(),
+           mListener->cancelAddress());
+}
+
+void FacebookProfileViewController::loginToFacebookAccount() {
+  if (isWaitingForFacebook()) {
+    HVLogWithPrefix(LogCategory::Sharing, "facebook: already authorizing");
+    mWaitingForFBWindow->raise();
+    mWaitingForFBWindow->activateWindow();
+    return;
+  }
+  if (!isConnected()) {
+    HVLogWithPrefix(LogCategory::Sharing, "facebook: cannot reach facebook server");
+    alert(tr("Cannot contact Facebook"),
+          tr("Vesk cannot connect to Facebook.  Please check your internet connection."));
+    return;
+  }
+  mCancelingAuthorization = false;
+  mSessionTaken = false;
+  if (!mListener->isListening() && !mListener->listen()) {
+    alert(tr("Cannot contact Facebook"),
+          tr("Vesk cannot connect to Facebook.  Please check your internet connection."));
+    return;
+  }
+  // The page's address names the loopback path of this sign-in: not logged.
+  RedirectManager::openURL(QUrl(loginPageAddress(), QUrl::TolerantMode));
+  mWaitingForFBWindow->show();
+  mWaitingForFBWindow->raise();
+}
+
+void FacebookProfileViewController::cancelWaitingForFacebook() {
+  HVLogWithPrefix(LogCategory::Sharing, "facebook: canceled trying to connect to facebook");
+  mCancelingAuthorization = true;
+  closeAuthorizationWindow();
+}
+
+void FacebookProfileViewController::closeAuthorizationWindow() {
+  mListener->close();
+  if (mWaitingForFBWindow) mWaitingForFBWindow->hide();
+  if (mFacebookProfile->facebookUserID().isEmpty()) mMustAuthWarningLabel->show();
+}
+
+void FacebookProfileViewController::processFBAuthorizationURL(const QUrl &address) {
+  if (mCancelingAuthorization || mSessionTaken) return;
+  const std::optional<FacebookSession> session = FacebookSession::fromURL(address);
+  if (!session) return;
+  mSessionTaken = true;
+  HVLogWithPrefix(LogCategory::Sharing, "facebook: session taken");
+  mFacebookProfile->setFacebookUserID(session->uid);
+  mFacebookProfile->setFacebookSessionkey(session->sessionKey);
+  mSessionSecret = session->secret;
+  mFacebookProfile->setKeychainValue(session->secret, FacebookProfile::kFacebookInfo);
+  detach([relay = std::weak_ptr<Relay>(mRelay), uid = session->uid](std::stop_token stop) {
+    FacebookRESTServer server;
+    server.setStopToken(stop);
+    const auto user = server.getUserInfoForUserID(uid);
+    const QVariant name = user ? user->value(QStringLiteral("name")) : QVariant();
+    const QVariant picture = user ? user->value(QStringLiteral("pic_square")) : QVariant();
+    const QImage image =
+        picture.typeId() == QMetaType::QString
+            ? loadPicture(picture.toString(), FacebookServiceSettings::current().caCertificatesFile,
+                          stop)
+            : QImage();
+    const QString shown =
+        name.typeId() == QMetaType::QString ? name.toString() : QStringLiteral("unknown");
+    if (auto target = relay.lock())
+      target->post([shown, image](auto &pane) { pane.userInfoArrived(shown, image); });
+  });
+}
+
+void FacebookProfileViewController::userInfoArrived(const QString &name, const QImage &picture) {
+  mFacebookProfile->setFacebookUserName(name);
+  if (!picture.isNull()) mFacebookProfile->setUserIcon(picture);
+  mMustAuthWarningLabel->hide();
+  closeAuthorizationWindow();
+  mLoginContainerBox->setCurrentWidget(mAccountsView);
+  updateFromProfile();
+}
+
+void FacebookProfileViewController::changeHostoraAccount() {
+  const QString email =
+      mHostoraAuthInfoDict ? mHostoraAuthInfoDict->value("emailAddress").toString() : QString();
+  detach([relay = std::weak_ptr<Relay>(mRelay), email](std::stop_token) {
+    const std::optional<QVariantMap> result =
+        HostoraLoginHandler().loginWithEmailAddress(email, true);
+    if (auto target = relay.lock())
+      target->post([result](auto &pane) { pane.hostoraLoginEnded(result); });
+  });
+}
+
+void FacebookProfileViewController::hostoraLoginEnded(const std::optional<QVariantMap> &result) {
+  if (result) mHostoraAuthInfoDict = result;
+  updateFromProfile();
+}
+
+std::expected<void, QStringList> FacebookProfileViewController::verify() {
+  QStringList errors;
+  if (const auto base = ProfileViewControllerBase::verify(); !base) errors = base.error();
+  mNameField->setText(buttonName());
+  if (mFacebookProfile->facebookUserID().isEmpty()) {
+    errors << tr(
+        "You need to authorize Vesk to share to your Facebook account before creating this "
+        "button.");
+  }
+  if (!mHostoraAuthInfoDict) {
+    errors << tr("You must login or create your Hostora account before creating this button.");
+  }
+  if (errors.isEmpty()) return {};
+  return std::unexpected(errors);
+}
+
+Profile::Ptr FacebookProfileViewController::resultProfile() {
+  auto result = std::static_pointer_cast<FacebookProfile>(FacebookProfile::defaultProfile());
+  result->setFacebookUserID(mFacebookProfile->facebookUserID());
+  result->setFacebookUserName(mFacebookProfile->facebookUserName());
+  result->setFacebookSessionkey(mFacebookProfile->facebookSessionkey());
+  result->setUserIcon(mFacebookProfile->userIcon());
+  if (mHostoraAuthInfoDict)
+    result->setHostoraEmailAddress(mHostoraAuthInfoDict->value("emailAddress").toString());
+  // The session's secret moves with the account, so a new Hostora account keeps the button posting.
+  const QString secret = mSessionSecret.isEmpty()
+                             ? mFacebookProfile->keychainValueForKey(FacebookProfile::kFacebookInfo)
+                             : mSessionSecret;
+  if (!secret.isEmpty()) result->setKeychainValue(secret, FacebookProfile::kFacebookInfo);
+  const QString code =
+      mHostoraAuthInfoDict ? mHostoraAuthInfoDict->value("authCode").toString() : QString();
+  if (!code.isEmpty()) result->setKeychainValue(code, FacebookProfile::kHostoraAuth);
+  return result;
+}
+
+}  // namespace vesk

@@ -1,0 +1,428 @@
+#include "destinations/twitter/TwitterProfileViewController.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "core/Localization.h"
+#include "destinations/hostora/HostoraLoginHandler.h"
+#include "destinations/twitter/TwitterServerProxy.h"
+#include "hosting/HostoraOMatic.h"
+#include "log/HVLog.h"
+#include "platform/MainThread.h"
+#include "sharing/PasswordKeeper.h"
+#include "sharing/ReachabilityChecker.h"
+#include "sharing/RedirectManager.h"
+#include "widgets/HyperlinkTextField.h"
+#include "widgets/NamedImage.h"
+
+namespace vesk {
+
+namespace {
+
+QString tr(const char *text) { return localizedString(text, "Localizable"); }
+
+QPushButton *button(const char *title, QWidget *parent) {
+  auto *made = new QPushButton(tr(title), parent);
+  made->setAccessibleName(made->text());
+  made->setToolTip(made->text());
+  return made;
+}
+
+}  // namespace
+
+// Hears the proxy on the pane's threads and hands each report to the GUI thread, where it reaches
+// the pane only while its view (owned by the pane) still exists.
+class TwitterProfileViewController::Relay : public TwitterServerProxyDelegate {
+ public:
+  Relay(TwitterProfileViewController *pane, QWidget *view) : mPane(pane), mView(view) {}
+
+  void post(std::function<void(TwitterProfileViewController &)> report) {
+    MainThread::run([pane = mPane, view = mView, report = std::move(report)] {
+      if (view) report(*pane);
+    });
+  }
+  void requestTokenCallSucceededWithRequestToken(const TwitterRequestToken &token) override {
+    post([token](auto &pane) { pane.requestTokenReceived(token); });
+  }
+  void requestTokenCallFailedWithError(const HostoraOMaticError &) override {
+    post([](auto &pane) { pane.requestTokenReceived(std::nullopt); });
+  }
+  void accessTokenCallSucceededWithAccessToken(const TwitterAccessToken &token) override {
+    post([token](auto &pane) { pane.updateUIWithAccessToken(token); });
+  }
+  void accessTokenCallFailedWithError(const HostoraOMaticError &) override {
+    post([](auto &pane) { pane.updateUIWithAccessToken(std::nullopt); });
+  }
+  void iconCallSucceededWithImage(const QImage &image) override {
+    post([image](auto &pane) { pane.iconReceived(image); });
+  }
+
+ private:
+  TwitterProfileViewController *mPane;
+  QPointer<QWidget> mView;
+};
+
+TwitterProfileViewController::TwitterProfileViewController() {
+  buildView();
+  mRelay = std::make_shared<Relay>(this, mView.get());
+  updateViewWithProfile(nullptr, ButtonModel());
+}
+
+TwitterProfileViewController::~TwitterProfileViewController() {
+  // No report reaches the pane from here on; running calls are stopped and joined.
+  mRelay.reset();
+  for (std::jthread &call : mCalls) call.request_stop();
+  mCalls.clear();
+}
+
+QWidget *TwitterProfileViewController::view() { return mView.get(); }
+
+void TwitterProfileViewController::buildView() {
+  mView = std::make_unique<QWidget>();
+  mView->setObjectName(QStringLiteral("TwitterProfileView"));
+  mView->setWindowTitle(tr("Twitter Button"));
+  auto *layout = new QVBoxLayout(mView.get());
+
+  auto *nameRow = new QHBoxLayout;
+  auto *nameLabel = new QLabel(tr("Button name:"), mView.get());
+  mNameField = new QLineEdit(mView.get());
+  mNameField->setAccessibleName(tr("Button Name"));
+  mNameField->setValidator(makeButtonNameFormatter(mNameField));
+  nameLabel->setBuddy(mNameField);
+  auto *preview = new QLabel(mView.get());
+  preview->setPixmap(
+      QPixmap::fromImage(NamedImage::load(QStringLiteral("bTwitter"), mView->devicePixelRatioF())));
+  preview->setAccessibleName(tr("Button Preview"));
+  nameRow->addWidget(nameLabel);
+  nameRow->addWidget(mNameField, 1);
+  nameRow->addWidget(preview);
+  layout->addLayout(nameRow);
+  QObject::connect(mNameField, &QLineEdit::textEdited,
+                   [this](const QString &text) { setButtonName(text); });
+
+  mContainer = new QStackedWidget(mView.get());
+  mLoginView = new QWidget(mContainer);
+  auto *login = new QVBoxLayout(mLoginView);
+  login->addWidget(
+      new QLabel(tr("1. Click \"Get Twitter PIN\" and allow Vesk to post to your Twitter account."),
+                 mLoginView));
+  auto *getPin = button("Get Twitter PIN", mLoginView);
+  login->addWidget(getPin, 0, Qt::AlignLeft);
+  login->addWidget(new QLabel(
+      tr("2. Enter the PIN that Twitter shows you and click \"Authorize\"."), mLoginView));
+  auto *pinRow = new QHBoxLayout;
+  mPinField = new QLineEdit(mLoginView);
+  mPinField->setAccessibleName(tr("PIN"));
+  mPinField->setToolTip(tr("PIN"));
+  auto *authorize = button("Authorize", mLoginView);
+  pinRow->addWidget(mPinField, 1);
+  pinRow->addWidget(authorize);
+  login->addLayout(pinRow);
+  auto *needHelp = new HyperlinkTextField(tr("Need help?"), mLoginView);
+  needHelp->setAccessibleName(tr("Need help?"));
+  login->addWidget(needHelp, 0, Qt::AlignRight);
+  mContainer->addWidget(mLoginView);
+
+  mAuthenticationInfoView = new QWidget(mContainer);
+  auto *info = new QHBoxLayout(mAuthenticationInfoView);
+  mUserIcon = new QLabel(mAuthenticationInfoView);
+  mUserIcon->setFixedSize(TwitterProfile::kIconSize, TwitterProfile::kIconSize);
+  mUserIcon->setAccessibleName(tr("Twitter Picture"));
+  mUserName = new QLabel(mAuthenticationInfoView);
+  mUserName->setAccessibleName(tr("Twitter Account"));
+  auto *changeUser = button("Change User", mAuthenticationInfoView);
+  info->addWidget(mUserIcon);
+  info->addWidget(mUserName, 1);
+  info->addWidget(changeUser);
+  mContainer->addWidget(mAuthenticationInfoView);
+  layout->addWidget(mContainer);
+
+  auto *hostoraRow = new QHBoxLayout;
+  mHostoraAccount = new QLabel(mView.get());
+  mHostoraAccount->setAccessibleName(tr("Hostora Account"));
+  auto *hostora = button("Sign In to Hostora", mView.get());
+  hostoraRow->addWidget(mHostoraAccount, 1);
+  hostoraRow->addWidget(hostora);
+  layout->addLayout(hostoraRow);
+  auto *accountsHelp = new HyperlinkTextField(tr("Why do I need a Hostora account?"), mView.get());
+  accountsHelp->setAccessibleName(accountsHelp->text());
+  layout->addWidget(accountsHelp, 0, Qt::AlignRight);
+
+  mProgressView = new QWidget(mView.get());
+  mProgressView->setObjectName(QStringLiteral("TwitterProgressView"));
+  mProgressView->setAutoFillBackground(true);
+  auto *progress = new QVBoxLayout(mProgressView);
+  auto *bar = new QProgressBar(mProgressView);
+  bar->setRange(0, 0);
+  bar->setAccessibleName(tr("Contacting Twitter"));
+  progress->addStretch();
+  progress->addWidget(new QLabel(tr("Contacting Twitter..."), mProgressView), 0, Qt::AlignCenter);
+  progress->addWidget(bar);
+  progress->addStretch();
+  mProgressView->hide();
+
+  QObject::connect(getPin, &QPushButton::clicked, [this] { obtainTwitterKeyClicked(); });
+  QObject::connect(authorize, &QPushButton::clicked, [this] { authorizeKeyClicked(); });
+  QObject::connect(changeUser, &QPushButton::clicked, [this] { changeUserClicked(); });
+  QObject::connect(hostora, &QPushButton::clicked, [this] { loginToHostoraClicked(); });
+  for (HyperlinkTextField *link : {needHelp, accountsHelp}) {
+    link->setToolTip(
+        RedirectManager::URLForRedirectTag(QString::fromLatin1(kRedirectTagButtonHelp)).toString());
+    QObject::connect(link, &HyperlinkTextField::clicked, [] {
+      RedirectManager::launchRedirectTag(QString::fromLatin1(kRedirectTagButtonHelp));
+    });
+  }
+}
+
+void TwitterProfileViewController::detach(std::function<void(std::stop_token)> work) {
+  mCalls.emplace_back(std::move(work));
+}
+
+bool TwitterProfileViewController::isWorking() const { return mWorking; }
+
+bool TwitterProfileViewController::showsAuthenticationInfo() const {
+  return mContainer->currentWidget() == mAuthenticationInfoView;
+}
+
+void TwitterProfileViewController::setWorking(bool working) {
+  mWorking = working;
+  if (working) {
+    mProgressView->setGeometry(mView->rect());
+    mProgressView->raise();
+  }
+  mProgressView->setVisible(working);
+}
+
+void TwitterProfileViewController::alert(const QString &title, const QString &text) {
+  if (mAlert) mAlert->deleteLater();
+  mAlert = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, mView.get());
+  mAlert->setObjectName(QStringLiteral("TwitterAlert"));
+  mAlert->setAttribute(Qt::WA_DeleteOnClose);
+  mAlert->setWindowModality(Qt::WindowModal);
+  mAlert->open();
+}
+
+void TwitterProfileViewController::alertOffline() {
+  alert(tr("Connection Problem"),
+        tr("Vesk cannot connect to Twitter. Try checking your Internet connection."));
+}
+
+void TwitterProfileViewController::showAuthenticationInfo(bool shown) {
+  mContainer->setCurrentWidget(shown ? mAuthenticationInfoView : mLoginView);
+}
+
+void TwitterProfileViewController::updateFromProfile() {
+  const QString screenName = mTwitterProfile->screenName();
+  mUserName->setText(screenName.isEmpty() ? QString() : QStringLiteral("@") + screenName);
+  QImage icon = mTwitterProfile->userIcon();
+  if (icon.isNull()) icon = NamedImage::load(QStringLiteral("twitterUnknownUser"));
+  mUserIcon->setPixmap(
+      QPixmap::fromImage(icon.scaled(TwitterProfile::kIconSize, TwitterProfile::kIconSize)));
+  const QString email =
+      mHostoraAuthInfoDict ? mHostoraAuthInfoDict->value("emailAddress").toString() : QString();
+  mHostoraAccount->setText(email.isEmpty() ? tr("Not signed in to Hostora")
+                                           : tr("Hostora account: %1").arg(email));
+}
+
+void TwitterProfileViewController::reloadButtonModelInfo() {
+  ProfileViewControllerBase::reloadButtonModelInfo();
+  mNameField->setText(buttonName());
+}
+
+void TwitterProfileViewController::updateViewWithProfile(const Profile::Ptr &profile,
+                                                         const ButtonModel &button) {
+  setButtonBeingEdited(button);
+  reloadButtonModelInfo();
+  auto twitter = std::dynamic_pointer_cast<TwitterProfile>(profile);
+  if (twitter) {
+    mTwitterProfile = std::static_pointer_cast<TwitterProfile>(twitter->copy());
+  } else {
+    mTwitterProfile = std::static_pointer_cast<TwitterProfile>(TwitterProfile::defaultProfile());
+  }
+  showAuthenticationInfo(twitter != nullptr && !mTwitterProfile->userId().isEmpty());
+  mHostoraAuthInfoDict.reset();
+  const QString email = mTwitterProfile->hostoraEmailAddress();
+  if (!email.isEmpty()) {
+    QVariantMap info{{QStringLiteral("emailAddress"), email}};
+    // Keyring reads at the user's request (the editor opening the button).
+    const QString code = mTwitterProfile->hostoraAuthCodeFromKeychain();
+    if (!code.isEmpty()) info.insert(QStringLiteral("authCode"), code);
+    mHostoraAuthInfoDict = info;
+    if (code.isEmpty()) {
+      // The stored Hostora password may give a code; the sign-in is a service call.
+      detach([relay = std::weak_ptr<Relay>(mRelay), email](std::stop_token stop) {
+        const auto password = PasswordKeeper::passwordForHost({}, email, QStringLiteral("Hostora"));
+        if (!password || !*password || stop.stop_requested()) return;
+        HostoraOMatic::ThreadStopScope scope(stop);
+        const auto code = HostoraOMatic().authCodeFromEmailAddress(email, **password);
+        if (!code) return;
+        if (auto target = relay.lock()) {
+          target->post(
+              [email, code = *code](auto &pane) { pane.hostoraAuthCodeFound(email, code); });
+        }
+      });
+    }
+  }
+  mPinField->clear();
+  mTwitterRequestToken.reset();
+  updateFromProfile();
+}
+
+void TwitterProfileViewController::hostoraAuthCodeFound(const QString &email,
+                                                        const QString &authCode) {
+  if (!mHostoraAuthInfoDict || mHostoraAuthInfoDict->value("emailAddress").toString() != email)
+    return;
+  mHostoraAuthInfoDict->insert(QStringLiteral("authCode"), authCode);
+}
+
+void TwitterProfileViewController::obtainTwitterKeyClicked() {
+  if (!isConnected()) {
+    alertOffline();
+    return;
+  }
+  setWorking(true);
+  detach([relay = std::weak_ptr<Relay>(mRelay)](std::stop_token stop) {
+    TwitterServerProxy proxy(relay);
+    proxy.setStopToken(stop);
+    proxy.requestRequestTokenAndDirectUserToLoginPage();
+  });
+}
+
+void TwitterProfileViewController::requestTokenReceived(
+    const std::optional<TwitterRequestToken> &token) {
+  setWorking(false);
+  if (!token) {
+    HVLogWithPrefix(LogCategory::Sharing, "Request token request failed");
+    alertOffline();
+    return;
+  }
+  mTwitterRequestToken = token;
+}
+
+void TwitterProfileViewController::authorizeKeyClicked() {
+  if (!isConnected()) {
+    alertOffline();
+    return;
+  }
+  if (!mTwitterRequestToken) {
+    alert(
+        tr("Twitter Error"),
+        tr("Click the \"Get Twitter PIN\" button and enter your PIN before clicking this button."));
+    return;
+  }
+  const QString pin = mPinField->text().trimmed();
+  if (pin.isEmpty()) {
+    alert(tr("Missing PIN"), tr("Please enter your Twitter PIN."));
+    return;
+  }
+  setWorking(true);
+  detach([relay = std::weak_ptr<Relay>(mRelay), pin,
+          token = *mTwitterRequestToken](std::stop_token stop) {
+    TwitterServerProxy proxy(relay);
+    proxy.setStopToken(stop);
+    proxy.verifyPin(pin, token);
+  });
+}
+
+void TwitterProfileViewController::updateUIWithAccessToken(
+    const std::optional<TwitterAccessToken> &token) {
+  setWorking(false);
+  mPinField->clear();
+  mTwitterRequestToken.reset();
+  if (!token) {
+    HVLogWithPrefix(LogCategory::Sharing, "Access token request failed");
+    alert(tr("PIN not Accepted"), tr("Please re-obtain your PIN and try again."));
+    return;
+  }
+  mTwitterProfile->setUserId(token->userId());
+  mTwitterProfile->setScreenName(token->screenName());
+  if (!mTwitterProfile->persistAccessTokenToKeychain(*token)) {
+    mTwitterProfile->setUserId(QString());
+    alert(
+        QStringLiteral("Keychain Error"),
+        QStringLiteral("Vesk requires that you save your Twitter authorization to your Keychain."));
+    return;
+  }
+  mTwitterProfile->setUserIcon(NamedImage::load(QStringLiteral("twitterUnknownUser")));
+  detach([relay = std::weak_ptr<Relay>(mRelay), token = *token](std::stop_token stop) {
+    TwitterServerProxy proxy(relay);
+    proxy.setStopToken(stop);
+    proxy.requestIconForLoggedInUserWithAccessToken(token);
+  });
+  showAuthenticationInfo(true);
+  updateFromProfile();
+}
+
+void TwitterProfileViewController::iconReceived(const QImage &image) {
+  if (image.isNull()) return;
+  mTwitterProfile->setUserIcon(image);
+  updateFromProfile();
+}
+
+void TwitterProfileViewController::changeUserClicked() {
+  mTwitterProfile->setUserId(QString());
+  mTwitterProfile->setScreenName(QString());
+  showAuthenticationInfo(false);
+  updateFromProfile();
+}
+
+void TwitterProfileViewController::loginToHostoraClicked() {
+  const QString email =
+      mHostoraAuthInfoDict ? mHostoraAuthInfoDict->value("emailAddress").toString() : QString();
+  setWorking(true);
+  // The sign-in's window runs on the GUI thread while its service calls run on this thread.
+  detach([relay = std::weak_ptr<Relay>(mRelay), email](std::stop_token) {
+    HostoraLoginHandler handler;
+    const std::optional<QVariantMap> result = handler.loginWithEmailAddress(email, true);
+    if (auto target = relay.lock()) {
+      target->post([result](auto &pane) { pane.hostoraLoginEnded(result); });
+    }
+  });
+}
+
+void TwitterProfileViewController::hostoraLoginEnded(const std::optional<QVariantMap> &result) {
+  setWorking(false);
+  mHostoraAuthInfoDict = result;
+  updateFromProfile();
+}
+
+std::expected<void, QStringList> TwitterProfileViewController::verify() {
+  QStringList errors;
+  if (const auto base = ProfileViewControllerBase::verify(); !base) errors = base.error();
+  mNameField->setText(buttonName());
+  if (mTwitterProfile->userId().isEmpty()) {
+    errors << tr("You need to authorize Twitter before creating this button.");
+  }
+  if (!mHostoraAuthInfoDict) {
+    errors << tr("You must login or create your Hostora account before creating this button.");
+  }
+  if (errors.isEmpty()) return {};
+  return std::unexpected(errors);
+}
+
+Profile::Ptr TwitterProfileViewController::resultProfile() {
+  auto result = std::static_pointer_cast<TwitterProfile>(TwitterProfile::defaultProfile());
+  if (mHostoraAuthInfoDict) {
+    result->setHostoraEmailAddress(mHostoraAuthInfoDict->value("emailAddress").toString());
+  }
+  result->setUserId(mTwitterProfile->userId());
+  result->setScreenName(mTwitterProfile->screenName());
+  result->setUserIcon(mTwitterProfile->userIcon());
+  // The token moves with the account: the new item (maybe under another Hostora e-mail) holds it
+  // beside the code, so the button keeps tweeting after an account change.
+  if (const auto token = mTwitterProfile->accessTokenFromKeychain()) {
+    result->persistAccessTokenToKeychain(*token);
+  }
+  const QString code =
+      mHostoraAuthInfoDict ? mHostoraAuthInfoDict->value("authCode").toString() : QString();
+  if (!code.isEmpty()) result->persistHostoraAuthCodeToKeychain(code);
+  return result;
+}
+
+}  // namespace vesk

@@ -1,0 +1,233 @@
+#include "destinations/twitter/TwitterServerProxy.h"
+
+#include <QUrl>
+#include <QUrlQuery>
+#include <chrono>
+
+#include "core/Localization.h"
+#include "destinations/twitter/TwitterXML.h"
+#include "log/HVLog.h"
+#include "net/HVNRESTTransport.h"
+#include "sharing/RedirectManager.h"
+
+namespace vesk {
+
+namespace {
+
+QString tr(const char *text) { return localizedString(text, "Localizable"); }
+
+QByteArray formEncode(const OAuth1::Parameters &parameters) {
+  QByteArray encoded;
+  for (const auto &[name, value] : parameters) {
+    if (!encoded.isEmpty()) encoded += '&';
+    encoded +=
+        OAuth1::percentEncode(name).toLatin1() + '=' + OAuth1::percentEncode(value).toLatin1();
+  }
+  return encoded;
+}
+
+HostoraOMaticError twitterError(int code, const char *description, const char *suggestion) {
+  return {code, tr(description), tr(suggestion)};
+}
+
+}  // namespace
+
+TwitterServerProxy::TwitterServerProxy(std::weak_ptr<TwitterServerProxyDelegate> delegate,
+                                       TwitterServiceSettings settings)
+    : mDelegate(std::move(delegate)), mSettings(std::move(settings)) {}
+
+HostoraOMaticError TwitterServerProxy::errorForUnexpectedServerResponse() {
+  HVLogWithPrefix(LogCategory::Sharing, "in errorForUnexpectedServerResponse");
+  return twitterError(-1, "Vesk cannot connect to Twitter.",
+                      "Vesk isn't sure what happened, but Twitter could not be reached.");
+}
+
+HostoraOMaticError TwitterServerProxy::twitterErrorForHTTPResponseCode(int status) {
+  HVLogWithPrefix(LogCategory::Sharing, "in twitterErrorForHTTPResponseCode: %d", status);
+  switch (status) {
+    case 305:
+      return twitterError(305, "Vesk cannot connect to Twitter.",
+                          "Try checking your proxy settings.");
+    case 401:
+      return twitterError(401, "Vesk is not authorized to connect to Twitter.",
+                          "Please reconfigure your Twitter button to reauthenticate Vesk");
+    case 500:
+    case 502:
+    case 503:
+      return twitterError(status, "Vesk cannot connect to Twitter.",
+                          "Try checking your Internet connection.");
+    default:
+      return errorForUnexpectedServerResponse();
+  }
+}
+
+TwitterServerProxy::Reply TwitterServerProxy::signedCall(const QString &method, const QString &path,
+                                                         const OAuth1::Parameters &parameters,
+                                                         const TwitterTokenBase *token,
+                                                         const OAuth1::Parameters &extraProtocol) {
+  const bool post = method == QLatin1String("POST");
+  QUrl url(QStringLiteral("https://%1%2").arg(mSettings.apiHost, path));
+  const OAuth1::Credentials credentials{mSettings.consumerKey, mSettings.consumerSecret,
+                                        token ? token->oAuthToken() : QString(),
+                                        token ? token->oAuthTokenSecret() : QString()};
+  const OAuth1::Parameters protocol =
+      OAuth1::signedProtocolParameters(method, url, parameters, credentials, OAuth1::makeNonce(),
+                                       OAuth1::currentTimestamp(), extraProtocol);
+
+  HVNRESTTransport::Request request;
+  QByteArray target = url.toEncoded();
+  if (!post && !parameters.empty()) target += '?' + formEncode(parameters);
+  request.url = target;
+  request.post = post;
+  if (post)
+    request.plainBody = HVNRESTTransport::Request::PlainBody{formEncode(parameters), "application/x-www-form-urlencoded"};
+  request.headers.append("Authorization: " + OAuth1::authorizationHeader(protocol).toUtf8());
+  request.timeOutSeconds = kTimeOutSeconds;
+  request.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kTimeLimitSeconds);
+  request.caCertificatesFile = mSettings.caCertificatesFile;
+  request.stop = mStop;
+  // The address carries no secret: the token travels in the header.
+  HVLogWithPrefix(LogCategory::Sharing, "twitter: %s %s", qUtf8Printable(method),
+                  qUtf8Printable(path));
+  const HVNRESTTransport::Result result = HVNRESTTransport::perform(request);
+  Reply reply;
+  reply.completed = result.outcome == HVNRESTTransport::Outcome::Completed;
+  reply.httpStatus = static_cast<int>(result.httpStatus);
+  reply.body = result.reply;
+  if (!reply.completed) {
+    HVLogWithPrefix(LogCategory::Sharing | LogCategory::Error, "twitter: %s failed: %s",
+                    qUtf8Printable(path), qUtf8Printable(result.failure));
+  }
+  return reply;
+}
+
+QString TwitterServerProxy::authorizationURL(const TwitterRequestToken &token) const {
+  // Only the token: its secret signs the next step and must not reach the browser or its history.
+  return QStringLiteral("https://%1/oauth/authorize?oauth_token=%2")
+      .arg(mSettings.webHost, OAuth1::percentEncode(token.oAuthToken()));
+}
+
+void TwitterServerProxy::requestRequestTokenAndDirectUserToLoginPage() {
+  const Reply reply =
+      signedCall(QStringLiteral("GET"), QStringLiteral("/oauth/request_token"), {}, nullptr,
+                 {{QStringLiteral("oauth_callback"), QStringLiteral("oob")}});
+  std::optional<TwitterRequestToken> token;
+  if (reply.succeeded()) {
+    token = TwitterRequestToken::fromHTTPResponseBody(QString::fromUtf8(reply.body));
+  }
+  if (!token) {
+    if (auto target = delegate())
+      target->requestTokenCallFailedWithError(errorForUnexpectedServerResponse());
+    return;
+  }
+  RedirectManager::openURL(QUrl(authorizationURL(*token)));
+  if (auto target = delegate()) target->requestTokenCallSucceededWithRequestToken(*token);
+}
+
+void TwitterServerProxy::verifyPin(const QString &pin, const TwitterRequestToken &requestToken) {
+  const Reply reply = signedCall(QStringLiteral("POST"), QStringLiteral("/oauth/access_token"), {},
+                                 &requestToken, {{QStringLiteral("oauth_verifier"), pin}});
+  std::optional<TwitterAccessToken> token;
+  if (reply.succeeded()) {
+    token = TwitterAccessToken::accessTokenWithHTTPResponse(QString::fromUtf8(reply.body));
+  }
+  auto target = delegate();
+  if (!target) return;
+  if (token) {
+    target->accessTokenCallSucceededWithAccessToken(*token);
+  } else {
+    target->accessTokenCallFailedWithError(errorForUnexpectedServerResponse());
+  }
+}
+
+void TwitterServerProxy::tweet(const QString &text, const TwitterAccessToken &accessToken) {
+  const Reply reply = signedCall(QStringLiteral("POST"), QStringLiteral("/statuses/update.xml"),
+                                 {{QStringLiteral("status"), text}}, &accessToken);
+  auto target = delegate();
+  if (!target) return;
+  if (!reply.succeeded()) {
+    target->tweetCallFailedWithError(reply.completed
+                                         ? twitterErrorForHTTPResponseCode(reply.httpStatus)
+                                         : errorForUnexpectedServerResponse());
+    return;
+  }
+  const std::optional<HVNRESTXML::Document> document = HVNRESTXML::parse(reply.body);
+  std::optional<QString> statusId, screenName;
+  if (document) {
+    statusId = TwitterXML::lastText(*document, {QStringLiteral("status"), QStringLiteral("id")});
+    screenName = TwitterXML::lastText(*document, {QStringLiteral("status"), QStringLiteral("user"),
+                                                  QStringLiteral("screen_name")});
+  }
+  if (!statusId || !screenName || statusId->isEmpty() || screenName->isEmpty()) {
+    target->tweetCallFailedWithError(errorForUnexpectedServerResponse());
+    return;
+  }
+  target->tweetCallSucceededWithURLString(
+      QStringLiteral("http://%1/%2/status/%3")
+          .arg(mSettings.webHost, QString::fromUtf8(QUrl::toPercentEncoding(*screenName)),
+               QString::fromUtf8(QUrl::toPercentEncoding(*statusId))));
+}
+
+QImage TwitterServerProxy::loadPicture(const QString &address) {
+  const QUrl url(address);
+  if (!url.isValid() ||
+      (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
+    return {};
+  }
+  HVNRESTTransport::Request request;
+  request.url = url.toEncoded();
+  request.timeOutSeconds = kTimeOutSeconds;
+  request.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kTimeLimitSeconds);
+  request.caCertificatesFile = mSettings.caCertificatesFile;
+  request.stop = mStop;
+  const HVNRESTTransport::Result result = HVNRESTTransport::perform(request);
+  if (result.outcome != HVNRESTTransport::Outcome::Completed || result.httpStatus != 200) return {};
+  const QImage image = QImage::fromData(result.reply);
+  if (image.isNull()) return {};
+  return image.scaled(kIconSize, kIconSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+void TwitterServerProxy::requestIconForLoggedInUserWithAccessToken(
+    const TwitterAccessToken &accessToken) {
+  const Reply reply = signedCall(
+      QStringLiteral("GET"), QStringLiteral("/account/verify_credentials.xml"), {}, &accessToken);
+  std::optional<QString> address;
+  if (reply.succeeded()) {
+    if (const auto document = HVNRESTXML::parse(reply.body)) {
+      address = TwitterXML::lastText(*document,
+                                     {QStringLiteral("user"), QStringLiteral("profile_image_url")});
+    }
+  }
+  if (!address) {
+    if (auto target = delegate())
+      target->iconCallFailedWithError(errorForUnexpectedServerResponse());
+    return;
+  }
+  const QImage picture = loadPicture(*address);
+  if (auto target = delegate()) target->iconCallSucceededWithImage(picture);
+}
+
+void TwitterServerProxy::verifyCredentials(const TwitterAccessToken &accessToken) {
+  const Reply reply = signedCall(
+      QStringLiteral("GET"), QStringLiteral("/account/verify_credentials.xml"), {}, &accessToken);
+  auto target = delegate();
+  if (!target) return;
+  if (!reply.succeeded()) {
+    HVLogWithPrefix(LogCategory::Sharing, "in validateCredentialsFailedWithResponseCode: %d",
+                    reply.httpStatus);
+    target->verifyCredentialsCallReturnedValidCredentials(
+        false, twitterErrorForHTTPResponseCode(reply.httpStatus));
+    return;
+  }
+  const std::optional<HVNRESTXML::Document> document = HVNRESTXML::parse(reply.body);
+  const bool refused = !document || (document->rootName == QLatin1String("hash") &&
+                                     document->children.contains(QStringLiteral("error")));
+  if (refused) {
+    target->verifyCredentialsCallReturnedValidCredentials(false,
+                                                          errorForUnexpectedServerResponse());
+  } else {
+    target->verifyCredentialsCallReturnedValidCredentials(true, std::nullopt);
+  }
+}
+
+}  // namespace vesk

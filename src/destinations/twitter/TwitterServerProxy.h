@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <memory>
+#include <stop_token>
+
+#include "destinations/twitter/TwitterServiceSettings.h"
+#include "destinations/twitter/TwitterTokens.h"
+#include "hosting/HostoraOMaticError.h"
+#include "net/OAuth1Signature.h"
+
+namespace vesk {
+
+// Hears how a Twitter call ended; every method is optional. Called on the thread that made the
+// call; an implementation that touches a window moves that work to the GUI thread itself.
+class TwitterServerProxyDelegate {
+ public:
+  virtual ~TwitterServerProxyDelegate() = default;
+  virtual void requestTokenCallSucceededWithRequestToken(const TwitterRequestToken &) {}
+  virtual void requestTokenCallFailedWithError(const HostoraOMaticError &) {}
+  virtual void accessTokenCallSucceededWithAccessToken(const TwitterAccessToken &) {}
+  virtual void accessTokenCallFailedWithError(const HostoraOMaticError &) {}
+  virtual void tweetCallSucceededWithURLString(const QString &) {}
+  virtual void tweetCallFailedWithError(const HostoraOMaticError &) {}
+  // A null image when the picture named by the service could not be loaded.
+  virtual void iconCallSucceededWithImage(const QImage &) {}
+  virtual void iconCallFailedWithError(const HostoraOMaticError &) {}
+  virtual void verifyCredentialsCallReturnedValidCredentials(
+      bool valid, const std::optional<HostoraOMaticError> &error) {}
+};
+
+// The Twitter REST calls, signed with OAuth 1.0a (HMAC-SHA1) with the application's consumer
+// credentials and, where there is one, the user's token: the PIN authorisation (request token with
+// oauth_callback=oob, the authorisation page in the browser, access token for the PIN), the status
+// update, the user's picture and the credential check. Each call blocks the calling thread (never
+// the GUI thread) and reports to the delegate on it. The delegate is held weakly: a pane or sheet
+// that is gone when the call ends is not called.
+class TwitterServerProxy {
+ public:
+  static constexpr int kTimeOutSeconds = 30;
+  static constexpr int kTimeLimitSeconds = 120;
+  static constexpr int kIconSize = 48;
+
+  explicit TwitterServerProxy(std::weak_ptr<TwitterServerProxyDelegate> delegate,
+                              TwitterServiceSettings settings = TwitterServiceSettings::current());
+
+  // A stop request ends the call in progress (it then reports the general error).
+  void setStopToken(std::stop_token stop) { mStop = std::move(stop); }
+  const TwitterServiceSettings &settings() const { return mSettings; }
+
+  // GET /oauth/request_token; on success opens the authorisation page with the token alone
+  // (never its secret) and reports the request token.
+  void requestRequestTokenAndDirectUserToLoginPage();
+  // POST /oauth/access_token with the PIN as oauth_verifier, signed with the request token.
+  void verifyPin(const QString &pin, const TwitterRequestToken &requestToken);
+  // POST /statuses/update.xml with "status"; reports the tweet's link on the web host.
+  void tweet(const QString &text, const TwitterAccessToken &accessToken);
+  // GET /account/verify_credentials.xml, then the picture it names, scaled to 48 x 48.
+  void requestIconForLoggedInUserWithAccessToken(const TwitterAccessToken &accessToken);
+  // GET /account/verify_credentials.xml: valid unless the reply holds "hash/error" or is
+  // unreadable.
+  void verifyCredentials(const TwitterAccessToken &accessToken);
+
+  // The authorisation page for a request token.
+  QString authorizationURL(const TwitterRequestToken &token) const;
+
+  static HostoraOMaticError errorForUnexpectedServerResponse();
+  static HostoraOMaticError twitterErrorForHTTPResponseCode(int status);
+
+  // One signed exchange (exposed for the tests of the signature): `parameters` go in the query of
+  // a GET and in the form body of a POST; `extraProtocol` joins the oauth_* header parameters.
+  struct Reply {
+    bool completed = false;  // a whole reply came (any status)
+    int httpStatus = 0;
+    QByteArray body;
+    bool succeeded() const { return completed && httpStatus >= 200 && httpStatus < 300; }
+  };
+  Reply signedCall(const QString &method, const QString &path, const OAuth1::Parameters &parameters,
+                   const TwitterTokenBase *token, const OAuth1::Parameters &extraProtocol = {});
+
+ private:
+  std::shared_ptr<TwitterServerProxyDelegate> delegate() const { return mDelegate.lock(); }
+  QImage loadPicture(const QString &address);
+
+  std::weak_ptr<TwitterServerProxyDelegate> mDelegate;
+  TwitterServiceSettings mSettings;
+  std::stop_token mStop;
+};
+
+}  // namespace vesk
