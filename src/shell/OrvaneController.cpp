@@ -27,7 +27,7 @@ OrvaneController::OrvaneController(Environment environment)
       },
       mLauncher({mEnv.defaults, mEnv.hotKeys, mEnv.hasModalWindow, mEnv.terminate, mEnv.updater}),
       mHistory(mServices, mEditors, mShare, mLauncher),
-      mCapture(mServices, mEditors),
+      mCapture(mServices, mEditors, mLauncher),
       mShare(mServices, mHistory, mLauncher, mEnv.sendUsageData),
       mEditors(mServices, mShare),
       mProxyCredentials(mEnv.proxyPrompt) {
