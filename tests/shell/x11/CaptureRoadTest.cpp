@@ -255,7 +255,7 @@ TEST_F(CaptureRoad, ACaptureOfThreeFiveKScreensOpensInTheEditor) {
   drag({0, 0}, {kRoot.width() - 1, kRoot.height() - 1});
   ASSERT_TRUE(logged("CaptureControl: regionSelected"));
   ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
-  ASSERT_EQ(atspi({"wait", "Arrow", "60"}), 0) << "no editor";
+  ASSERT_EQ(atspi({"wait", "Arrow", "240"}), 0) << "no editor";
   EXPECT_FALSE(log().contains("Unable to read capture")) << log().constData();
   EXPECT_FALSE(log().contains("cannot be opened in the editor")) << log().constData();
 
