@@ -231,4 +231,22 @@ TEST_F(LauncherProgram, PointerFromTheSunToABallKeepsTheBallsOpen) {
       << "the balls closed on the way";
 }
 
+// A screen reader ticks "Launch Vesk at login" with the check box's Toggle action: the autostart
+// entry must be written (and removed again), not only the tick shown.
+TEST_F(LauncherProgram, LaunchAtLoginTickedOverAtSpiWritesTheAutostartEntry) {
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  const QDir autostart(home.filePath("config/autostart"));
+  const auto entries = [&] { return autostart.entryList({"*.desktop"}, QDir::Files); };
+  ASSERT_TRUE(entries().isEmpty());
+  ASSERT_EQ(atspi({"press", "Vesk Launcher"}), 0);
+  ASSERT_EQ(atspi({"press", "More"}), 0);
+  ASSERT_TRUE(waitFor([&] { return !window("Vesk Menu").isEmpty(); }));
+  ASSERT_EQ(atspi({"press", "Preferences"}), 0);
+  ASSERT_EQ(atspi({"press", "Launch Vesk at login"}), 0);
+  EXPECT_TRUE(waitFor([&] { return entries().size() == 1; })) << "ticked and nothing written";
+  ASSERT_EQ(atspi({"press", "Launch Vesk at login"}), 0);
+  EXPECT_TRUE(waitFor([&] { return entries().isEmpty(); }));
+}
+
 }  // namespace
