@@ -119,7 +119,14 @@ void CaptureSelectorController::buildInterface() {
 
   connect(mImageButton, &QAbstractButton::clicked, this, &CaptureSelectorController::imageSelected);
   connect(mVideoButton, &QAbstractButton::clicked, this, &CaptureSelectorController::videoSelected);
-  connect(mWebcamButton, &QAbstractButton::clicked, this, &CaptureSelectorController::webcamSelected);
+  // Toggled, not clicked: a screen reader toggles a checkable button without clicking it. The
+  // button also follows the webcam's state, so only a change of that state acts.
+  connect(mWebcamButton, &QAbstractButton::toggled, this, [this](bool on) {
+    if (mParentObject != nullptr && on != mParentObject->webcamOn())
+      webcamSelected();
+    else
+      setWebcamTooltip();
+  });
   connect(mRedoButton, &QAbstractButton::clicked, this, &CaptureSelectorController::redoSelected);
   connect(mCancelButton, &QAbstractButton::clicked, this, &CaptureSelectorController::cancelSelected);
 }

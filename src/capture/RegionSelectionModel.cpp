@@ -106,8 +106,9 @@ void RegionSelectionModel::updateSelectionRect() {
 
   if (mHandleIndex == -1) {
     mSelection = aspectRect(mAspectMode, mMouseDownLocation, p, Keep::Neither, mViews);
-    applyFilter();
+    // The filter (the webcam overlay pinning the selection) has the last word over the snap.
     constrain(mMouseDownLocation, p);
+    applyFilter();
     showLabels();
   } else if (mHandleIndex == 4) {
     mSelection = offsetStayInViews(mRectMouseDown, p.x() - mMouseDownLocation.x(), p.y() - mMouseDownLocation.y(),

@@ -49,6 +49,21 @@ VideoRecordingSession::VideoRecordingSession(VideoRecordingSessionDelegate &dele
       mDriver(this, defaults, std::move(sources)) {}
 
 VideoRecordingSession::~VideoRecordingSession() {
+  // Quit, SIGTERM or logout in the middle of a recording: what was recorded is finished as Stop
+  // finishes it and stays in New Captures (unconverted: a quit does not wait for a conversion). A
+  // recording still counting down has recorded nothing.
+  if (mState == State::Recording || mState == State::Paused) {
+    const QString path = mDriver.videoFileName();
+    mState = State::Finishing;
+    if (auto finished = mDriver.stopRecording(FinishMode::Keep); finished) {
+      HVLogWithPrefix(LogCategory::Normal, "CC quit during a recording: the movie is kept as %s",
+                      qPrintable(path));
+    } else {
+      HVLogWithPrefix(LogCategory::Error,
+                      "CC quit during a recording: the movie %s could not be finished: %s",
+                      qPrintable(path), qPrintable(finished.error()));
+    }
+  }
   if (mConversion.joinable()) {
     mConversion.request_stop();
     mConversion.join();

@@ -145,7 +145,8 @@ QWidget *MoreBall::buildPrefsTab() {
   mUseStatusMenu = checkBox(text("Use the status menu instead of the sun"), page);
   grid->addWidget(mUseStatusMenu, row++, 0, 1, 2);
   mLaunchAtLogin = checkBox(text("Launch Vesk at login"), page);
-  connect(mLaunchAtLogin, &QCheckBox::clicked, this, &MoreBall::launchOnStartupClicked);
+  // Toggled, not clicked: a screen reader toggles a check box without clicking it.
+  connect(mLaunchAtLogin, &QCheckBox::toggled, this, &MoreBall::launchOnStartupClicked);
   grid->addWidget(mLaunchAtLogin, row++, 0, 1, 2);
 
   auto *selectAudio = yellowButton(page, text("Select Audio Input..."), [this] { mHooks.selectAudioDevice(); });
@@ -321,10 +322,14 @@ bool MoreBall::isShowing() const { return mWindow->isVisible(); }
 
 bool MoreBall::eventFilter(QObject *watched, QEvent *event) {
   // However the window goes (Command-W, the close animation, the controller), the pointer
-  // tracking stops with it.
+  // tracking stops with it; it starts whenever the window shows (the opening animation keeps it
+  // hidden for half a second after showWindow()).
   if (watched == mWindow.get() && event->type() == QEvent::Hide) {
     mRefreshTimer.stop();
-  } else if (mCreditsPanel && watched == mCreditsPanel.get() && event->type() == QEvent::MouseButtonPress) {
+  } else if (watched == mWindow.get() && event->type() == QEvent::Show) {
+    mRefreshTimer.start();
+  } else if (mCreditsPanel && watched == mCreditsPanel.get() &&
+             event->type() == QEvent::MouseButtonPress) {
     mCreditsPanel->hide();
     return true;
   }
@@ -332,10 +337,7 @@ bool MoreBall::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void MoreBall::tick() {
-  if (!mWindow->isVisible()) {
-    mRefreshTimer.stop();
-    return;
-  }
+  if (!mWindow->isVisible()) return;
   const QPoint local = mView->mapFromGlobal(QCursor::pos());
   mView->setBallPos(ScreenGeometry::flipInView(QPointF(local), mView->height()));
 }
@@ -350,6 +352,8 @@ void MoreBall::videoFormatPopupChanged(int index) {
 }
 
 void MoreBall::launchOnStartupClicked(bool enable) {
+  // The box also follows the desktop's state when the ball opens: nothing to change then.
+  if (enable == LoginItems::bundlePathEnabledInLoginItems()) return;
   if (auto changed = LoginItems::enableBundlePathInLoginItems(enable); !changed) {
     HVLogWithPrefix(LogCategory::Error, "Launch at login could not be changed: %s", qPrintable(changed.error()));
     mLaunchAtLogin->setChecked(LoginItems::bundlePathEnabledInLoginItems());

@@ -209,6 +209,9 @@ void MoreBallView::mousePressEvent(QMouseEvent *event) {
   // Anywhere else the ball is dragged by its background.
   mDragging = !onButton && !onLogo;
   mDragStart = event->globalPosition();
+  // Taken at once, not at the next pointer tick: a click shorter than a tick would lose its press
+  // to its own release.
+  setBallPos(point);
 }
 
 void MoreBallView::mouseMoveEvent(QMouseEvent *event) {
@@ -229,6 +232,7 @@ void MoreBallView::mouseReleaseEvent(QMouseEvent *event) {
   if (!mQuitConfirming && mLogo->isShown() && mLogo->destRect().contains(point)) {
     mLogo->doAction();
   }
+  setBallPos(point);
 }
 
 void MoreBallView::paintEvent(QPaintEvent *) {

@@ -110,7 +110,12 @@ bool SunAnimation::determineCurrentStates(const Launcher &launcher, QPointF mous
     mActiveStateWeights = {1.0};
   }
   if (mActiveStates.empty() && !states.empty()) {
-    mActiveStates = {states.front()};
+    // The pointer is far from every state of this click: the first one of the click stands (the
+    // open sun after a screen reader's press, wherever the pointer rests), else the resting sun.
+    const auto ofClick = std::find_if(states.begin(), states.end(), [&](const State &state) {
+      return state.afterClicks == launcher.clicks;
+    });
+    mActiveStates = {ofClick != states.end() ? *ofClick : states.front()};
     mActiveStateWeights = {1.0};
   }
   return open;

@@ -158,12 +158,25 @@ void SunLauncher::hide() {
   if (mUseStatusMenu) {
     return;
   }
+  mHidden = true;
+  // A capture in the first seconds must not freeze the splash into its pixels: the splash ends
+  // here, and the sun waits for show().
+  if (!mSplashHasFinished && mSplashAnimations) {
+    mSplashAnimations->stop();
+    if (mSplashWindow) mSplashWindow->hide();
+    showSunAtStartup();
+  }
   mSunWindow->hide();
   makeTimerFast(false);
 }
 
 void SunLauncher::show() {
   if (mUseStatusMenu) {
+    return;
+  }
+  mHidden = false;
+  // Before the splash has ended, the splash brings the sun in itself.
+  if (!mSplashHasFinished) {
     return;
   }
   mSunWindow->show();

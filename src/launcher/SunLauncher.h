@@ -64,9 +64,11 @@ class SunLauncher : public QObject, public ShareMonitorUploadDisplay, public Ves
   // The debug switch: show the sun at once instead of the splash.
   static void setSkipSplashScreen(bool skip);
 
-  // Called by the controller.
+  // Called by the controller: the launcher steps out of the way of a capture (the splash, when
+  // still running, ends at once) and comes back when the capture ends.
   void hide();
   void show();
+  bool isHidden() const { return mHidden; }
   bool usingStatusBarLauncher() const { return mUseStatusMenu; }
   void disableLauncherTimer(bool disable);
   // The sun's centre (y-up global coordinates) and the directions from it into the screen.
@@ -176,6 +178,7 @@ class SunLauncher : public QObject, public ShareMonitorUploadDisplay, public Ves
   bool mUseStatusMenu = false;
   bool mAllowProgressHover = true;
   bool mSplashHasFinished = false;
+  bool mHidden = false;  // hidden by the controller while a capture runs
 };
 
 }  // namespace vesk

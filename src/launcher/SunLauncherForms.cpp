@@ -140,8 +140,10 @@ void SunLauncher::showSunAtStartup() {
     return;
   }
   mSplashHasFinished = true;
-  mSunWindow->show();
-  mSunWindow->raise();
+  if (!mHidden) {
+    mSunWindow->show();
+    mSunWindow->raise();
+  }
   makeTimerFast(false);
   mParent.splashHasFinished();
 }

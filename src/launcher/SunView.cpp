@@ -167,6 +167,8 @@ void SunView::setTooltipsOn(bool on) {
 void SunView::updateIfNecessary() {
   if (mNowMoving) {
     handleMoving();
+  } else if (mMouseInside && !pointerOverWindow()) {
+    pointerLeft();
   }
   advanceAnimation();
   if (mAnimation.progress() != 0 || mMouseInside || mNowMoving || mAnimation.totalChange() > 0.001f) {
@@ -207,10 +209,21 @@ void SunView::enterEvent(QEnterEvent *) {
   mDoc.makeTimerFast(true);
 }
 
+bool SunView::pointerOverWindow() const {
+  // The window's frame, not its shape: on a desktop without a compositor the window is cut to what
+  // it paints, and the pointer on its way from the sun to a ball crosses the gap between them.
+  return static_cast<BorderlessWindow *>(window())->frame().contains(mDoc.pointer());
+}
+
 void SunView::leaveEvent(QEvent *) {
   if (mNowMoving) {
     return;   // the window follows the pointer; the drag is not over
   }
+  // Still over the window's frame: the launcher's beat notices when the pointer really goes.
+  if (!pointerOverWindow()) pointerLeft();
+}
+
+void SunView::pointerLeft() {
   mTooltipManager->mouseExited();
   closeSun();
   mDoc.makeTimerFast(false);
@@ -267,8 +280,8 @@ void SunView::mouseReleaseEvent(QMouseEvent *event) {
     }
     sunWindow->setFrameOrigin(mMoveStartLoc - QPointF(kMovingCenter, kMovingCenter));
   }
-  if (!rect().contains(mapFromGlobal(QCursor::pos()))) {
-    leaveEvent(nullptr);
+  if (!pointerOverWindow()) {
+    pointerLeft();
   }
   update();
 }

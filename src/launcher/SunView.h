@@ -60,6 +60,9 @@ class SunView : public QWidget {
   void paintEvent(QPaintEvent *event) override;
   void enterEvent(QEnterEvent *event) override;
   void leaveEvent(QEvent *event) override;
+  // Whether the pointer is over the window's frame (whatever its shape), and what its leaving does.
+  bool pointerOverWindow() const;
+  void pointerLeft();
   void mousePressEvent(QMouseEvent *event) override;
   void mouseReleaseEvent(QMouseEvent *event) override;
   void mouseMoveEvent(QMouseEvent *event) override {}

@@ -22,8 +22,9 @@ class UploadStatusView : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kRefreshIntervalMs = 50;
-  // The cancel button's hot rectangle (view coordinates, y up from the bottom-left corner).
-  static constexpr QRectF kCancelRect{263, 24, 8, 8};
+  // The cancel button's hot rectangle (view coordinates, y up from the bottom-left corner): the
+  // whole round icon centred at (267, 28), not only the cross inside it.
+  static constexpr QRectF kCancelRect{259, 20, 16, 16};
 
   // `clock` for the linger times (seconds); `pointer` the pointer in y-up global coordinates.
   explicit UploadStatusView(UploadStatusModel::Clock clock = {}, std::function<QPointF()> pointer = {});

@@ -35,7 +35,16 @@ void runGuarded(const char *what, Step &&step) {
 
 PasswordKeeper::Lookup ShareHandlerBase::passwordForHost(const QString &host, const QString &user,
                                                          const QString &shareType) {
-  return PasswordKeeper::passwordForHost(host, user, shareType);
+  PasswordKeeper::Lookup found = PasswordKeeper::passwordForHost(host, user, shareType);
+  // A desktop without a keyring keeps no password: the destination asks for one, as when none is
+  // stored. A keyring that failed or stayed locked is still an error the user is told about.
+  if (!found && found.error().kind == KeychainError::Kind::Unavailable) {
+    HVLogWithPrefix(LogCategory::Sharing,
+                    "No keyring on this desktop (%s); asking for the password",
+                    qPrintable(found.error().message));
+    return std::optional<QString>();
+  }
+  return found;
 }
 
 std::expected<void, KeychainError> ShareHandlerBase::savePassword(const QString &password,

@@ -48,8 +48,9 @@ class ShareHandlerBase {
   ShareHandlerBase(const ShareHandlerBase &) = delete;
   ShareHandlerBase &operator=(const ShareHandlerBase &) = delete;
 
-  // The keyring password of a destination account: empty when none is stored, an error when the
-  // keyring failed (report ShareFailureMessageFactory::keychainFailureMessage() then).
+  // The keyring password of a destination account: empty when none is stored or the desktop has no
+  // keyring at all, an error when the keyring failed or stayed locked (report
+  // ShareFailureMessageFactory::keychainFailureMessage() then).
   static PasswordKeeper::Lookup passwordForHost(const QString &host, const QString &user,
                                                 const QString &shareType);
   // Stores it; a failure is logged by the keyring layer.

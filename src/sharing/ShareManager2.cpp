@@ -65,8 +65,15 @@ ShareManager2::~ShareManager2() {
   mStopping = true;
   {
     std::lock_guard lock(mMutex);
-    for (auto &[guid, handler] : mShareHandlerInstances)
-      if (handler->currentlySharing()) handler->cancelShare();
+    // A quit (or logout) does not wait for a transfer: the running call ends at once, and the
+    // handler removes what it had put at the destination.
+    for (auto &[guid, handler] : mShareHandlerInstances) {
+      if (!handler->currentlySharing()) continue;
+      HVLogWithPrefix(LogCategory::Normal | LogCategory::Sharing,
+                      "ShareManager2: Quit during an upload: the share with profile %s is stopped",
+                      qPrintable(guid));
+      handler->cancelShare();
+    }
     for (ShareRun &run : mShareRuns) run.thread.request_stop();
     mDeleteWorker.request_stop();
   }

@@ -6,17 +6,18 @@
 #include <QWidget>
 
 #include "capture/CaptureControl.h"
-#include "log/HVLog.h"
 #include "core/Localization.h"
 #include "history/Bin.h"
+#include "log/HVLog.h"
 #include "sharing/ShareMonitorPresenter.h"
 #include "shell/EditorHost.h"
+#include "shell/LauncherLink.h"
 #include "shell/RoadServices.h"
 
 namespace vesk {
 
-CaptureRoad::CaptureRoad(RoadServices &services, EditorHost &editors)
-    : mServices(services), mEditors(editors) {}
+CaptureRoad::CaptureRoad(RoadServices &services, EditorHost &editors, LauncherLink &launcher)
+    : mServices(services), mEditors(editors), mLauncher(launcher) {}
 
 CaptureRoad::~CaptureRoad() = default;
 
@@ -47,10 +48,14 @@ std::expected<QString, QString> CaptureRoad::videoFilePath(const QString &format
 }
 
 void CaptureRoad::release(const QString &path) {
-  if (!path.isEmpty() && mServices.bin->historyIsAvailable()) mServices.bin->editFinished(path);
+  if (path.isEmpty()) return;
+  // Given back even when the history is unavailable: New Captures keeps only what is in use.
+  (void)mServices.bin->historyIsAvailable();
+  mServices.bin->editFinished(path);
 }
 
 void CaptureRoad::captureFinished(const CaptureResult &result) {
+  mLauncher.captureEnded();
   switch (result.kind) {
     case CaptureResult::Kind::Image:
       imageCaptured(result);

@@ -8,14 +8,16 @@ namespace vesk {
 
 class CaptureControl;
 class EditorHost;
+class LauncherLink;
 struct RoadServices;
 
 // The capture road: the capture control names its files in the history's "New Captures" through
 // this road, and hands back each capture, which opens in a new editor; a capture that is not kept
-// gives its name back to the history. GUI thread.
+// gives its name back to the history. Every capture's end brings back the launcher that stepped
+// aside for it. GUI thread.
 class CaptureRoad : public CaptureControlProtocol, public CaptureFileNamer {
  public:
-  CaptureRoad(RoadServices &services, EditorHost &editors);
+  CaptureRoad(RoadServices &services, EditorHost &editors, LauncherLink &launcher);
   ~CaptureRoad() override;
 
   // At the set-up, once the history is there; the control lives as long as the road.
@@ -39,6 +41,7 @@ class CaptureRoad : public CaptureControlProtocol, public CaptureFileNamer {
 
   RoadServices &mServices;
   EditorHost &mEditors;
+  LauncherLink &mLauncher;
   std::unique_ptr<CaptureControl> mCaptureControl;
 };
 

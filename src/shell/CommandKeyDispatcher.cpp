@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "core/UndoManaging.h"
+#include "widgets/ToolPaletteWindow.h"
 
 namespace vesk {
 
@@ -74,6 +75,11 @@ bool CommandKeyDispatcher::handleKeyPress(QWidget *receiver, const QKeyEvent &ev
       undo->redo();
       return true;
     }
+    return false;
+  }
+  // A panel (the editor's tool palette) lends its editor's Undo and Redo; the other command keys
+  // (Command-W) are the editor window's own.
+  if (qobject_cast<ToolPaletteWindow *>(receiver->window())) {
     return false;
   }
   // The table holds lower-case letters: with Shift a letter key types its capital, which no entry

@@ -2,6 +2,7 @@
 // without sharing, handed to Framix).
 #include "shell/EditorHost.h"
 
+#include <QImageReader>
 #include <algorithm>
 
 #include "log/HVLog.h"
@@ -29,7 +30,35 @@ EditorHost::~EditorHost() { closeAll(); }
 
 void EditorHost::closeAll() { mClippingEditors.clear(); }
 
+bool EditorHost::imageOpens(const QString &path) {
+  // Only the header is read here; the editor decodes the pixels. An image the program's readers
+  // refuse would open as an empty canvas, and sharing that canvas would replace the capture.
+  QImageReader reader(path);
+  const QSize pixels = reader.size();
+  const qint64 bytes = qint64(pixels.width()) * pixels.height() * 4;
+  const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+  QString why;
+  if (!reader.canRead() || pixels.isEmpty()) {
+    why = reader.errorString();
+  } else if (limit > 0 && bytes > limit) {
+    why = QStringLiteral("%1 x %2 pixels is more than this program opens")
+              .arg(pixels.width())
+              .arg(pixels.height());
+  } else {
+    return true;
+  }
+  HVLogWithPrefix(LogCategory::Error, "OrvaneController: %s cannot be opened in the editor: %s",
+                  qPrintable(path), qPrintable(why));
+  mServices.presenter().showAlertMessage(
+      localizedString("Your capture could not be opened in the editor. Its file is kept as it is.",
+                      "Vesk") +
+          QStringLiteral("\n\n") + path + QStringLiteral(": ") + why,
+      localizedString("Capture Not Opened", "Vesk"));
+  return false;
+}
+
 void EditorHost::openImageInEditor(const QString &path, QSizeF size, QPointF origin) {
+  if (!imageOpens(path)) return;
   auto capture = CaptureInfo::create();
   capture->setFilePath(path);
   capture->setSize(size);
@@ -50,7 +79,8 @@ void EditorHost::openVideoInEditor(const QString &path, bool truncated, QSizeF s
 
 void EditorHost::openBinImageInEditor(const CaptureInfo::Ptr &capture) {
   VeskToastManager::sharedManager().closeCurrentToast();
-  if (capture) addEditor(ImageEditorController::initWithCaptureFromBin(capture, this));
+  if (capture && imageOpens(capture->filePath()))
+    addEditor(ImageEditorController::initWithCaptureFromBin(capture, this));
 }
 
 void EditorHost::openBinVideoInEditor(const CaptureInfo::Ptr &capture) {
@@ -96,7 +126,10 @@ void EditorHost::editorDoneWithFilePath(const QString &filePath, ClippingEditorC
   HVLogWithPrefix(LogCategory::UI, "OrvaneController: editorDoneWithFilePath \"%s\"",
                   qPrintable(filePath));
   releaseEditor(sender);
-  if (mServices.bin->historyIsAvailable()) mServices.bin->editFinished(filePath);
+  // The history is waited for, but a cancelled capture goes from New Captures even when the history
+  // is unavailable (its folder cannot be made): only history items are kept.
+  (void)mServices.bin->historyIsAvailable();
+  mServices.bin->editFinished(filePath);
 }
 
 ProfileManager &EditorHost::profileManager() { return *mServices.profileManager; }

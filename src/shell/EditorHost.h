@@ -53,6 +53,8 @@ class EditorHost : public ClippingEditorDelegate {
                            ClippingEditorController *sender) override;
 
  private:
+  // True when the image at `path` can be read whole; otherwise the user is told and nothing opens.
+  bool imageOpens(const QString &path);
   void addEditor(std::unique_ptr<ClippingEditorController> editor);
   // Takes the editor out of the list and lets it go once its own call has returned.
   void releaseEditor(ClippingEditorController *editor);

@@ -104,7 +104,13 @@ void LauncherLink::reshowMoreBall() {
 void LauncherLink::selectionShouldShow() {
   HVLogWithPrefix(LogCategory::UI, "OrvaneController: selectionShouldShow");
   VeskToastManager::sharedManager().closeCurrentToast();
+  // Out of the capture's pixels; the capture road shows it again when the capture ends.
+  if (mSunLauncher) mSunLauncher->hide();
   Q_EMIT captureRequested();
+}
+
+void LauncherLink::captureEnded() {
+  if (mSunLauncher) mSunLauncher->show();
 }
 
 void LauncherLink::binShouldShow() { Q_EMIT historyRequested(); }

@@ -63,7 +63,10 @@ class LauncherLink : public QObject, public LauncherProtocol, public MoreBallPro
   bool hideMoreBallIfOut();
   void reshowMoreBall();
 
-  // LauncherProtocol.
+  // A capture ended (image, recording or cancel): the launcher hidden for it comes back.
+  void captureEnded();
+
+  // LauncherProtocol: a capture hides the launcher until captureEnded().
   void selectionShouldShow() override;
   void binShouldShow() override;
   void moreballShouldShow() override;

@@ -56,7 +56,7 @@ OrvaneController::OrvaneController(Environment environment)
                                       [usage = mEnv.usageData] { usage->showUsageDataWindow(); })
                                 : std::function<void()>()}),
       mHistory(mServices, mEditors, mShare, mLauncher),
-      mCapture(mServices, mEditors),
+      mCapture(mServices, mEditors, mLauncher),
       mShare(mServices, mHistory, mLauncher,
              mEnv.sendUsageData || !mEnv.usageData
                  ? mEnv.sendUsageData

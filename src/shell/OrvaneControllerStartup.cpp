@@ -28,15 +28,16 @@ extern "C" {
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
 #include "sharing/ShareHandlerRegistry.h"
+#include "sharing/ShareMonitor.h"
 #include "sharing/SharingSetup.h"
 #include "sharing/UsageDataPermission.h"
 #include "shell/LegacyPreferencesManager.h"
 #include "shell/OrvaneController.h"
 #include "shell/PlatformGates.h"
 #include "shell/VeskAppConfiguration.h"
+#include "shell/VeskUpdater.h"
 #include "toasts/VeskToast.h"
 #include "toasts/VeskToastManager.h"
-#include "shell/VeskUpdater.h"
 
 namespace vesk {
 
@@ -172,8 +173,11 @@ void OrvaneController::finishSetup() {
   mCapture.createCaptureControl();
   connect(this, &OrvaneController::captureRequested, mCapture.captureControl(), &CaptureControl::doCapture);
   mLauncher.createLauncher();
-  // Uploads show their progress around the launcher.
+  // Uploads show their progress around the launcher, whose cancel button stops them.
   mShare.createShareMonitor(mLauncher.sunLauncher());
+  mLauncher.sunLauncher()->setUploadControlDelegate([this] {
+    if (ShareMonitor *monitor = mShare.shareMonitor()) monitor->cancelUploads();
+  });
 
   const QVariant debugKeys = mEnv.defaults.objectForKey(OvlUDDebugKeys);
   const bool isNumber = debugKeys.typeId() == QMetaType::Bool || PropertyList::isNumber(debugKeys);

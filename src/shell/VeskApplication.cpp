@@ -1,5 +1,6 @@
 #include "shell/VeskApplication.h"
 
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -10,6 +11,11 @@ VeskApplication::VeskApplication(int &argc, char **argv) : QApplication(argc, ar
   setApplicationVersion(VESK_VERSION);
   setOrganizationName("holVane");
   setQuitOnLastWindowClosed(false);
+  // Captures are as large as the screens side by side: three 5K screens make 177 MB of pixels,
+  // past Qt's 128 MB default for one decoded image, which the editor, the history's thumbnails and
+  // the clipboard would then fail to read. 16384 x 16384, the largest screen X servers offer, in
+  // four bytes a pixel.
+  QImageReader::setAllocationLimit(kImageReadLimitMB);
 }
 
 bool VeskApplication::notify(QObject *receiver, QEvent *event) {

@@ -11,6 +11,9 @@ namespace vesk {
 class VeskApplication : public QApplication {
   Q_OBJECT
  public:
+  // The largest image, in megabytes of decoded pixels, that any reader in the program decodes.
+  static constexpr int kImageReadLimitMB = 1024;
+
   VeskApplication(int &argc, char **argv);
 
   // Key presses reach a widget here once, before it or its parents see them.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/UndoManaging.h"
 #include "widgets/BorderlessWindow.h"
 
 #include <QImage>
@@ -13,10 +14,15 @@ class StretchedImageView;
 // record bar, the share control and the editors' tool palette. It never takes the keyboard focus, so
 // keys keep going to the window the user works in (the region selector, an editor).
 // GUI thread only.
-class ToolPaletteWindow : public BorderlessWindow {
+class ToolPaletteWindow : public BorderlessWindow, public HasUndoManager {
   Q_OBJECT
  public:
   explicit ToolPaletteWindow(const QString &windowName, QWidget *parent = nullptr);
+
+  // The undo manager of the window the palette serves, so Undo and Redo keys work while the
+  // palette has the focus.
+  void setUndoManager(UndoManaging *undoManager) { mUndoManager = undoManager; }
+  UndoManaging *undoManager() override { return mUndoManager; }
 
   // Forwarded to the background view.
   void setTheImage(const QImage &image);
@@ -37,6 +43,7 @@ class ToolPaletteWindow : public BorderlessWindow {
  private:
   StretchedImageView *mFrameView = nullptr;
   QPointer<QWidget> mContainerView;
+  UndoManaging *mUndoManager = nullptr;
 };
 
 }  // namespace vesk

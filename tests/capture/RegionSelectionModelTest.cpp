@@ -173,6 +173,21 @@ TEST_F(Selection, FilterSeesEveryDraggedSelection) {
   EXPECT_EQ(model.selection(), QRectF(201, 200, 600, 400));
 }
 
+// The webcam overlay pins the selection: a new rectangle in an aspect mode, near enough to a
+// preset to snap, still stays where the overlay is.
+TEST_F(Selection, AFilterThatPinsTheSelectionWinsOverTheAspectSnap) {
+  const QRectF overlay(300, 300, 320, 240);
+  model.setSelectionFilter([&](const QRectF &) { return overlay; });
+  model.pointerMoved({200, 600});
+  model.mouseDown({200, 600});
+  model.setModifiers(true, false, false);  // 4:3
+  for (const QPointF to : {QPointF(830, 120), QPointF(845, 125), QPointF(500, 400)}) {
+    model.mouseDragged(to);
+    model.pointerMoved(to);
+    EXPECT_EQ(model.selection(), overlay) << to.x() << "," << to.y();
+  }
+}
+
 TEST_F(Selection, AspectDragFromOffEveryDisplayNeitherSnapsNorOutlines) {
   model.setViews({{QRectF(0, 0, 1000, 800), 1.0}});
   model.pointerMoved({-50, -50});

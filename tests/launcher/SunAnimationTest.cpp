@@ -122,6 +122,17 @@ TEST_F(SunAnimationTest, StatesBlendByNormalisedWeight) {
   EXPECT_EQ(animation.drawnPose(), animation.targetPose());
 }
 
+// A screen reader opens the sun wherever the pointer rests: far from every state of the open sun,
+// the open sun still shows (its balls with it), not the closed one.
+TEST_F(SunAnimationTest, OpenedWithThePointerFarAwayTheOpenSunShows) {
+  states.push_back(stateAt("open", 1, 0, 0, 400, 150));
+  animation.determineCurrentStates(launcher(1), {5000, 5000}, 0.01);
+  ASSERT_EQ(animation.activeStates().size(), 1u);
+  EXPECT_EQ(animation.activeStates()[0].stateName, "open");
+  animation.determineCurrentStates(launcher(0), {5000, 5000}, 0.01);
+  EXPECT_EQ(animation.activeStates()[0].stateName, "current");
+}
+
 TEST_F(SunAnimationTest, DrawnPoseEasesThirtyPercentPerFrameAndSettles) {
   animation.determineCurrentStates(launcher(), {200, 200}, 0.01);
   animation.getElementValues();   // rests at body scale 100

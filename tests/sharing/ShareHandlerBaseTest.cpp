@@ -14,6 +14,7 @@
 #include "core/NotificationNames.h"
 #include "sharing/DeleteFailureMessageFactory.h"
 #include "sharing/ShareFailureMessageFactory.h"
+#include "support/ChildProcess.h"
 #include "support/ModalDialogs.h"
 #include "support/sharing/ShareNotificationRecorder.h"
 
@@ -54,6 +55,21 @@ TEST(ShareHandlerBaseTest, MakeCodeFromReplacesEveryPlaceholderOfTheTemplateOnce
   for (const Case &c : cases)
     EXPECT_EQ(ShareHandlerBase::makeCodeFrom(c.codeTemplate, c.info), c.expected)
         << qPrintable(c.codeTemplate);
+}
+
+// A desktop without a keyring (no Secret Service on the bus) keeps no password: the destination
+// must ask the user to sign in, not fail every share with "Keychain Error".
+TEST(ShareHandlerBaseTest, NoKeyringMeansNoStoredPasswordSoTheDestinationAsks) {
+  if (!test::isChildRun()) {
+    QProcessEnvironment noKeyring;
+    noKeyring.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vesk-test-bus");
+    EXPECT_EQ(test::runCurrentTestInChild({}, noKeyring), 0);
+    return;
+  }
+  const PasswordKeeper::Lookup found =
+      ShareHandlerBase::passwordForHost({}, "someone@example.com", "Hostora");
+  ASSERT_TRUE(found.has_value()) << qPrintable(found.error().message);
+  EXPECT_FALSE(found->has_value());
 }
 
 TEST(ShareHandlerBaseTest, ReportsPostTheirNotificationsWithTheSpecifiedKeys) {

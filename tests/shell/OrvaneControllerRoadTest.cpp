@@ -6,13 +6,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QMessageBox>
-#include <QSignalSpy>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QSignalSpy>
 #include <QThread>
 
 #include "FakeHotKeys.h"
@@ -240,6 +241,29 @@ TEST_F(ControllerRoadTest, CancelDeletesTheNewCaptureAndClosesTheEditor) {
   EXPECT_FALSE(controller->editorsAreOpen());
   EXPECT_FALSE(QFile::exists(capturePath));
   EXPECT_TRUE(bin().binItems().empty());
+}
+
+// A capture larger than the program's image readers decode opens no empty canvas (whose share
+// would replace the capture with white): the user is told, the file stays as it is.
+TEST_F(ControllerRoadTest, ACaptureTooLargeToReadOpensNoEditorAndIsKept) {
+  const int limit = QImageReader::allocationLimit();
+  QImageReader::setAllocationLimit(1);  // 1 MB: the 1000 x 400 capture below is 1.6 MB
+  const auto path = bin().tempImageFilepath();
+  ASSERT_TRUE(path.has_value());
+  ASSERT_TRUE(test::HistoryFiles::writePng(*path, {1000, 400}, qRgb(10, 120, 200)));
+  const QByteArray before = [&] {
+    QFile file(*path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }();
+  controller->editors().openImageInEditor(*path, QSizeF(1000, 400), {100, 100});
+  QImageReader::setAllocationLimit(limit);
+  EXPECT_FALSE(controller->editorsAreOpen());
+  ASSERT_EQ(presenter.alerts.size(), 1);
+  EXPECT_TRUE(presenter.alerts.front().startsWith("Capture Not Opened: "))
+      << presenter.alerts.front().toStdString();
+  QFile after(*path);
+  ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+  EXPECT_EQ(after.readAll(), before);
 }
 
 TEST_F(ControllerRoadTest, AnUnchangedHistoryCaptureSharedAgainAddsNoItem) {

@@ -176,7 +176,11 @@ void AudioDeviceListController::buildView(Style style) {
 
   connect(mContinueButton, &QAbstractButton::clicked, this, &AudioDeviceListController::finishedSelectingDevice);
   connect(mCancelButton, &QAbstractButton::clicked, this, &AudioDeviceListController::cancelSelectingDevice);
-  connect(mMuteButton, &QAbstractButton::clicked, this, &AudioDeviceListController::toggleMutedAudio);
+  // Toggled, not clicked: a screen reader toggles a checkable button without clicking it. The
+  // button also follows the stored setting, so only a change of that setting acts.
+  connect(mMuteButton, &QAbstractButton::toggled, this, [this](bool on) {
+    if (on != (mDefaults.integerForKey(QLatin1String(OvlUDMuteAudio)) != 0)) toggleMutedAudio();
+  });
   connect(mList, &QListWidget::itemDoubleClicked, this, &AudioDeviceListController::finishedSelectingDevice);
 }
 

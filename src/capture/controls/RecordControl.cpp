@@ -95,8 +95,17 @@ void RecordControl::buildInterface() {
 
   connect(ibStopButton, &QAbstractButton::clicked, this, &RecordControl::stopSelected);
   connect(ibPauseButton, &QAbstractButton::clicked, this, &RecordControl::pauseSelected);
-  connect(ibWebcamButton, &QAbstractButton::clicked, this, &RecordControl::toggleWebcam);
-  connect(ibMuteButton, &QAbstractButton::clicked, this, &RecordControl::toggleMuteAudio);
+  // Toggled, not clicked: a screen reader toggles a checkable button without clicking it. The
+  // buttons also follow the state they show, so only a change of that state acts.
+  connect(ibWebcamButton, &QAbstractButton::toggled, this, [this](bool on) {
+    if (mParentObject != nullptr && on != mParentObject->webcamOn())
+      toggleWebcam();
+    else
+      setWebcamButtonTooltip();
+  });
+  connect(ibMuteButton, &QAbstractButton::toggled, this, [this](bool on) {
+    if (on != (mDefaults.integerForKey(QLatin1String(OvlUDMuteAudio)) == 1)) toggleMuteAudio();
+  });
   connect(ibRedoButton, &QAbstractButton::clicked, this, &RecordControl::redoSelected);
   connect(ibCancelButton, &QAbstractButton::clicked, this, &RecordControl::cancelSelected);
   applyLayout(RecordBarLayout::Webcam::Shown);

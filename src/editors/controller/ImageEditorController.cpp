@@ -116,6 +116,7 @@ ImageEditorController::ImageEditorController(const CaptureInfo::Ptr &capture, Ca
   mImageEditorView->setDelegate(this);
   mImageEditorView->setModel(mModel.get());
   window()->setUndoManager(this);
+  mToolPalette->setUndoManager(this);
 }
 
 ImageEditorController::~ImageEditorController() {
@@ -136,6 +137,7 @@ ImageEditorController::~ImageEditorController() {
     window()->setActivationHandler({});
   }
   if (mToolPalette) {
+    mToolPalette->setUndoManager(nullptr);
     mToolPalette->hide();
     mToolPalette->deleteLater();
   }
@@ -174,6 +176,10 @@ unsigned ImageEditorController::kindsEditorSupports() const { return FileTypes::
 
 double ImageEditorController::minContentHeight() const {
   return mPalette ? std::floor(mPalette->height() + 30.0) : 30.0;
+}
+
+double ImageEditorController::leftPanelWidth() const {
+  return mToolPalette ? mToolPalette->width() : 0.0;
 }
 
 bool ImageEditorController::dirty() const {
@@ -534,6 +540,7 @@ void ImageEditorController::close() {
   editText(nullptr, false);
   FontSelector::orderOutShared();
   if (mToolPalette) {
+    mToolPalette->setUndoManager(nullptr);
     mToolPalette->hide();
   }
   ClippingEditorController::close();

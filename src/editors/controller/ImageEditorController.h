@@ -65,6 +65,8 @@ class ImageEditorController final : public ClippingEditorController,
   QString fileType() const override { return QStringLiteral("png"); }
   unsigned kindsEditorSupports() const override;
   double minContentHeight() const override;
+  // The tool palette slides out left of the window.
+  double leftPanelWidth() const override;
   bool dirty() const override;
   void close() override;
   std::expected<void, QString> saveToPath(const QString &path) override;

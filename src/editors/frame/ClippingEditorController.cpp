@@ -124,6 +124,7 @@ void ClippingEditorController::prepareEditorWindow() {
   input.requestedOrigin = mInitialOrigin;
   input.minContentHeight = minContentHeight();
   input.minContentWidth = minContentWidth();
+  input.leftReserve = leftPanelWidth();
   input.scaleInsteadOfScroll = gScaleInsteadOfScroll;
   input.scrollerWidth = mScrollView->verticalScrollBar()->sizeHint().width();
   input.placeShareControl = [this](const QRectF &windowRect) {
@@ -153,6 +154,8 @@ void ClippingEditorController::prepareEditorWindow() {
   mWindow->show();
   mWindow->raise();
   mWindow->activateWindow();
+  // Keys typed once the editor is up (space-drag, Delete) are for the capture, not the title.
+  if (QWidget *content = editorView()) content->setFocus(Qt::OtherFocusReason);
   mShareControl->window()->show();
   mShareControl->window()->raise();
   mShareControl->reenableTooltips();

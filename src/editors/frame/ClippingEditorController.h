@@ -68,6 +68,8 @@ class ClippingEditorController : public QObject, public ShareControlDelegate {
   unsigned kindsEditorSupports() const override { return 0; }
   virtual double minContentHeight() const { return EditorWindowLayout::kBaseMinContentHeight; }
   virtual double minContentWidth() const;
+  // The width of a panel that slides out of the window's left edge (none here).
+  virtual double leftPanelWidth() const { return 0; }
   // Hides the editor's windows; the application controller calls it when it is done.
   virtual void close();
   // Writes the capture to `path`: here a copy of the capture file (nothing to do for its own path).

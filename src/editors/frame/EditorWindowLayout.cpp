@@ -81,10 +81,18 @@ EditorWindowLayout EditorWindowLayout::compute(std::span<const ScreenFrame> scre
       layout.scrollsVertically = true;
     }
   }
-  // Horizontal fit: move left, or narrow and scroll.
-  if (rightOf(window) > rightOf(V)) {
-    if (rightOf(V) - window.width() > V.x() + 64) {
-      window.moveLeft(rightOf(V) - window.width());
+  // Horizontal fit: move left, or narrow and scroll, keeping the left panel's room free (H).
+  const double reserve = std::clamp(input.leftReserve, 0.0, std::max(0.0, V.width() / 2));
+  const QRectF H = V.adjusted(reserve, 0, 0, 0);
+  if (reserve > 0 && window.x() < H.x()) window.moveLeft(H.x());
+  if (rightOf(window) > rightOf(H)) {
+    if (rightOf(H) - window.width() > H.x() + 64) {
+      window.moveLeft(rightOf(H) - window.width());
+    } else if (reserve > 0) {
+      window.moveLeft(H.x());
+      window.setWidth(H.width() - 8);
+      scale = std::min(scale, (window.width() - kExtraWidth) / w);
+      layout.scrollsHorizontally = true;
     } else {
       window.moveLeft(V.x() + 80);
       window.setWidth(V.width() - 144);
@@ -113,10 +121,10 @@ EditorWindowLayout EditorWindowLayout::compute(std::span<const ScreenFrame> scre
       }
     } else {
       window.setWidth(window.width() + bar);
-      if (rightOf(window) > rightOf(V)) window.moveLeft(rightOf(V) - window.width());
-      if (window.x() < V.x()) {
+      if (rightOf(window) > rightOf(H)) window.moveLeft(rightOf(H) - window.width());
+      if (window.x() < H.x()) {
         window.setWidth(window.width() - bar);
-        window.moveLeft(std::max(V.x(), rightOf(V) - window.width()));
+        window.moveLeft(std::max(H.x(), rightOf(H) - window.width()));
         layout.scrollsHorizontally = true;
       }
     }

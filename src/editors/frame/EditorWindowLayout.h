@@ -33,6 +33,9 @@ struct EditorWindowLayout {
     std::function<QRectF(const QRectF &windowRect)> placeShareControl;
     double scrollerWidth = 15;
     bool scaleInsteadOfScroll = false;
+    // Room kept free left of the window for a panel that slides out of its left edge (the tool
+    // palette), so the window never has to move past the screen's right edge to make room for it.
+    double leftReserve = 0;
   };
 
   QRectF windowFrame;

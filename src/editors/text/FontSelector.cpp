@@ -36,12 +36,15 @@ const QStringList &fixedFamilies() {
   return families;
 }
 
-QStringList offeredFamilies() {
-  QStringList offered;
-  for (const auto type : {QFontDatabase::GeneralFont, QFontDatabase::TitleFont, QFontDatabase::FixedFont}) {
-    offered.append(QFontDatabase::systemFont(type).family());
+// The machine's font families; the desktop's names for its default fonts ("Sans Serif",
+// "monospace") are fontconfig aliases, not families, and fonts private to the platform are left
+// out.
+QStringList installedFamilies() {
+  QStringList installed;
+  for (const QString &family : QFontDatabase::families()) {
+    if (!QFontDatabase::isPrivateFamily(family)) installed.append(family);
   }
-  return offered;
+  return installed;
 }
 
 }  // namespace
@@ -61,19 +64,25 @@ void FontSelector::orderOutShared() {
 
 bool FontSelector::exists() { return gShared != nullptr; }
 
-QStringList FontSelector::menuFamilies(const QStringList &installed, const QStringList &offered) {
+QStringList FontSelector::menuFamilies(const QStringList &installed) {
   QStringList menu;
   for (const QString &family : fixedFamilies()) {
     if (installed.contains(family, Qt::CaseInsensitive)) {
       menu.append(family);
     }
   }
-  for (const QString &family : offered) {
+  for (const QString &family : installed) {
     if (!family.isEmpty() && !menu.contains(family, Qt::CaseInsensitive)) {
       menu.append(family);
     }
   }
   return menu;
+}
+
+QStringList FontSelector::offeredFamilies() const {
+  QStringList offered;
+  for (int i = 0; i < mFontMenuButton->count(); ++i) offered.append(mFontMenuButton->itemText(i));
+  return offered;
 }
 
 FontSelector::FontSelector() {
@@ -86,7 +95,8 @@ void FontSelector::buildWindow() {
   mWindow->setMovableByWindowBackground(BorderlessDragTracker::Movable::Yes);
   mWindow->setLevel(BorderlessWindow::Level::Floating);
   mWindow->setAttribute(Qt::WA_ShowWithoutActivating);
-  mWindow->resize(240, 132);
+  // Placed by this size, so it is the size it shows at, whatever the longest family name.
+  mWindow->setFixedSize(kWidth, kHeight);
 
   auto *background = new StretchedImageView(mWindow);
   background->setSliceTop(10, 10, 10, 10);
@@ -105,10 +115,13 @@ void FontSelector::buildWindow() {
 
   mFontMenuButton = new QComboBox(mWindow);
   mFontMenuButton->setAccessibleName(localizedString("Font", "Vesk"));
-  mFontMenuButton->addItems(menuFamilies(QFontDatabase::families(), offeredFamilies()));
+  mFontMenuButton->addItems(menuFamilies(installedFamilies()));
+  mFontMenuButton->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  mFontMenuButton->setMinimumContentsLength(8);
   mFontSizeSlider = new HVNSlider(Qt::Horizontal, mWindow);
   mFontSizeSlider->setAccessibleName(localizedString("Font Size", "Vesk"));
   mFontSizeSlider->setRange(kMinimumSize, kMaximumSize);
+  mFontSizeSlider->setMinimumWidth(0);
   mFontSizeSlider->setValue(kDefaultSize);
   mFontSizeSlider->setStrokeColor(QColor(255, 165, 0));
   mFontSizeSlider->setFillColor(Qt::yellow);
@@ -124,6 +137,9 @@ void FontSelector::buildWindow() {
   mBackgroundButton->setAccessibleName(localizedString("Background", "Vesk"));
   mBackgroundButton->setStyleSheet(QStringLiteral("color: white;"));
   mBackgroundButton->setChecked(true);
+  // The wells stay small so the check box keeps its whole label in the panel's width.
+  for (HVNDropDownColorWell *well : {mForegroundColorWell, mBackgroundColorWell})
+    well->setFixedWidth(34);
   mSampleText = new QLabel(QStringLiteral("Aa"), mWindow);
   mSampleText->setAlignment(Qt::AlignCenter);
   mSampleText->setMinimumHeight(28);

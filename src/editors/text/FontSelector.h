@@ -30,15 +30,20 @@ class FontSelector : public QObject {
   static constexpr int kMinimumSize = 8;
   static constexpr int kMaximumSize = 72;
   static constexpr int kDefaultSize = 18;
+  // The panel's size.
+  static constexpr int kWidth = 240;
+  static constexpr int kHeight = 132;
 
   static FontSelector &sharedFontSelector();
   // Orders the shared panel out when it exists.
   static void orderOutShared();
   static bool exists();
 
-  // The menu: the installed families of the fixed list, in its order, then the other families
-  // offered (the desktop's own fonts), each once.
-  static QStringList menuFamilies(const QStringList &installed, const QStringList &offered);
+  // The menu: the favourites of the fixed list that are installed, in its order, then every other
+  // installed family, each once.
+  static QStringList menuFamilies(const QStringList &installed);
+  // The families the menu offers.
+  QStringList offeredFamilies() const;
 
   // Forgets the target and hides the panel.
   void orderOut();

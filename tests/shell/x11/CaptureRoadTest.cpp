@@ -46,7 +46,7 @@ class CaptureRoad : public vesk::test::VeskDriver {
                                  QStringLiteral("%1x%2x24").arg(root.width()).arg(root.height()), "-nolisten",
                                  "tcp", "-noreset"});
     ASSERT_TRUE(privateServer.waitForStarted());
-    ASSERT_TRUE(waitFor([&] { return privateServer.waitForReadyRead(100) || privateServer.canReadLine(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return privateServer.waitForReadyRead(100) || privateServer.canReadLine(); }, 30000));
     displayName = ":" + privateServer.readLine().trimmed();
   }
 
@@ -239,6 +239,86 @@ TEST_F(CaptureRoad, ACaptureThatCannotBeWrittenIsReportedAndLeavesNoFile) {
   })) << "the user is told";
   EXPECT_TRUE(QFileInfo(newCaptures()).isFile()) << "the blocking file is left as it was";
   EXPECT_EQ(QFileInfo(newCaptures()).size(), 0);
+}
+
+// Three 5K screens side by side: a capture of all of them (177 MB of pixels, past Qt's default
+// limit for a decoded image) opens in the editor with its pixels, not as an empty canvas.
+TEST_F(CaptureRoad, ACaptureOfThreeFiveKScreensOpensInTheEditor) {
+  constexpr QSize kRoot(15360, 2880);
+  startPrivateServer(kRoot);
+  ASSERT_FALSE(HasFatalFailure());
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  stripedWindow({0, 0, kRoot.width(), kRoot.height()}, {0xd03030, 0x30a040, 0x3050d0, 0xe0c020});
+  openSelector();
+  ASSERT_FALSE(HasFatalFailure());
+  drag({0, 0}, {kRoot.width() - 1, kRoot.height() - 1});
+  ASSERT_TRUE(logged("CaptureControl: regionSelected"));
+  ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
+  ASSERT_EQ(atspi({"wait", "Arrow", "240"}), 0) << "no editor";
+  EXPECT_FALSE(log().contains("Unable to read capture")) << log().constData();
+  EXPECT_FALSE(log().contains("cannot be opened in the editor")) << log().constData();
+
+  // The canvas shows the stripes, not white.
+  const QRect canvas = controlFrame("Capture").intersected(QRect(QPoint(0, 0), kRoot));
+  ASSERT_FALSE(canvas.isEmpty());
+  QThread::msleep(500);  // painted
+  const QImage shown = rootPixels(canvas.intersected(QRect(canvas.topLeft(), QSize(4000, 200))))
+                           .convertToFormat(QImage::Format_RGB32);
+  int white = 0;
+  for (int x = 0; x < shown.width(); x += 8) {
+    if ((shown.pixel(x, shown.height() / 2) & 0xffffff) == 0xffffff) ++white;
+  }
+  EXPECT_LT(white, shown.width() / 8 / 2) << "the canvas is empty";
+}
+
+// With the history unavailable (a plain file where its folder must be), Cancel in the editor
+// still takes the capture out of New Captures: nothing there stays for ever.
+TEST_F(CaptureRoad, CancelInTheEditorWithTheHistoryUnavailableRemovesTheCapture) {
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(historyDir()).path()));
+  QFile blocker(historyDir());
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  openSelector();
+  drag({300, 300}, {500, 450});
+  ASSERT_TRUE(logged("CaptureControl: regionSelected"));
+  ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
+  ASSERT_EQ(atspi({"wait", "Arrow"}), 0) << "no editor";
+  ASSERT_EQ(captures().size(), 1);
+  ASSERT_EQ(atspi({"press", "Cancel"}), 0);
+  ASSERT_TRUE(logged("OrvaneController: editorDoneWithFilePath"));
+  EXPECT_TRUE(waitFor([&] { return captures().isEmpty(); })) << captures().join(", ").toStdString();
+}
+
+// A capture nearly as large as the screen: its editor, scroll bars and share panel included, lies
+// on the screen where the user can reach all of it.
+TEST_F(CaptureRoad, ANearlyFullScreenCaptureOpensAnEditorThatLiesOnTheScreen) {
+  const QRect screen(0, 0, 1920, 1080);
+  startPrivateServer(screen.size());
+  ASSERT_FALSE(HasFatalFailure());
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  stripedWindow(screen, {0xd03030, 0x30a040, 0x3050d0, 0xe0c020});
+  openSelector();
+  ASSERT_FALSE(HasFatalFailure());
+  drag({30, 40}, {30 + 1860, 40 + 1000});
+  ASSERT_TRUE(logged("CaptureControl: regionSelected (30.0,40.0  1860.0,1000.0)"))
+      << log().constData();
+  ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
+  ASSERT_EQ(atspi({"wait", "Arrow"}), 0) << "no editor";
+  QThread::msleep(1500);  // the palette and the window have slid into place
+  const QRect editor = windowFrame("Image Editor");
+  ASSERT_FALSE(editor.isEmpty());
+  keepScreenshot(screen, "CaptureRoad-NearlyFullScreenEditor.png");
+  EXPECT_TRUE(screen.contains(editor))
+      << editor.x() << "," << editor.y() << " " << editor.width() << "x" << editor.height();
+  const QRect canvas = controlFrame("Capture");
+  ASSERT_FALSE(canvas.isEmpty());
+  const QRect share = windowFrame("Share");
+  EXPECT_TRUE(share.isEmpty() || screen.contains(share))
+      << share.x() << "," << share.y() << " " << share.width() << "x" << share.height();
 }
 
 }  // namespace

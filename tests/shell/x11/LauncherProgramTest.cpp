@@ -164,4 +164,89 @@ TEST_F(LauncherProgram, MoreBallPreferencesChangeTheHotKeyTheVideoFormatAndTheLa
   EXPECT_TRUE(waitFor([&] { return log().contains("OrvaneController: binShouldShow"); }));
 }
 
+// The sun steps aside for a capture: a capture of its corner holds none of its pixels, only the
+// window under it, and the sun is back once the capture is taken.
+TEST_F(LauncherProgram, ACaptureOfTheLaunchersCornerHoldsNoLauncherPixel) {
+  ASSERT_TRUE(openDisplay());
+  constexpr unsigned long kUnder = 0x3050d0;
+  stripedWindow({0, 0, 1280, 800}, {kUnder});
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  const QRect sun = windowFrame("Vesk");
+  ASSERT_EQ(sun, QRect(1080, 0, 200, 200));
+
+  openSelector();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(windowFrame("Vesk").isEmpty()) << "the sun shows over the selection";
+  drag({1040, 2}, {1278, 240});
+  ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
+  const QImage written = writtenCapture().convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(written.isNull());
+  int launcherPixels = 0;
+  for (int y = 0; y < written.height(); ++y) {
+    for (int x = 0; x < written.width(); ++x) {
+      if ((written.pixel(x, y) & 0xffffff) != kUnder) ++launcherPixels;
+    }
+  }
+  EXPECT_EQ(launcherPixels, 0) << "of " << written.width() << "x" << written.height();
+  EXPECT_TRUE(waitFor([&] { return windowFrame("Vesk") == sun; })) << "the sun did not come back";
+}
+
+// The more ball opened from the sun grows out of it for half a second; its buttons must then
+// answer a real click (a quick one, shorter than the pointer's beat).
+TEST_F(LauncherProgram, MoreBallOpenedFromTheSunAnswersTheMouse) {
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(atspi({"press", "Vesk Launcher"}), 0);
+  ASSERT_EQ(atspi({"press", "More"}), 0);
+  ASSERT_TRUE(waitFor([&] { return !window("Vesk Menu").isEmpty(); }));
+  QThread::msleep(800);  // the opening animation has ended
+  const QPoint done = controlCentre("Done");
+  ASSERT_FALSE(done.isNull());
+  click(done);
+  EXPECT_TRUE(waitFor([&] { return window("Vesk Menu").isEmpty(); })) << "the click did nothing";
+}
+
+// From the open sun to a ball at an ordinary speed: the pointer crosses the gap between them
+// (outside the window's painted shape) and the balls must stay open for the click.
+TEST_F(LauncherProgram, PointerFromTheSunToABallKeepsTheBallsOpen) {
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  const QPoint sun = controlCentre("Vesk Launcher");
+  ASSERT_FALSE(sun.isNull());
+  click(sun);
+  ASSERT_EQ(atspi({"wait", "History"}), 0) << "the click did not open the sun";
+  QThread::msleep(600);  // opened
+  const QPoint ball = controlCentre("History");
+  ASSERT_FALSE(ball.isNull());
+  constexpr int kSteps = 12;  // about 40 pixels in 0.25 s
+  for (int i = 1; i <= kSteps; ++i) {
+    const QPoint at = sun + (ball - sun) * i / kSteps;
+    xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
+    QThread::msleep(20);
+  }
+  QThread::msleep(150);
+  xdotool({"click", "1"});
+  EXPECT_TRUE(waitFor([&] { return log().contains("SunLauncher: click on \"near 45\""); }))
+      << "the balls closed on the way";
+}
+
+// A screen reader ticks "Launch Vesk at login" with the check box's Toggle action: the autostart
+// entry must be written (and removed again), not only the tick shown.
+TEST_F(LauncherProgram, LaunchAtLoginTickedOverAtSpiWritesTheAutostartEntry) {
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  const QDir autostart(home.filePath("config/autostart"));
+  const auto entries = [&] { return autostart.entryList({"*.desktop"}, QDir::Files); };
+  ASSERT_TRUE(entries().isEmpty());
+  ASSERT_EQ(atspi({"press", "Vesk Launcher"}), 0);
+  ASSERT_EQ(atspi({"press", "More"}), 0);
+  ASSERT_TRUE(waitFor([&] { return !window("Vesk Menu").isEmpty(); }));
+  ASSERT_EQ(atspi({"press", "Preferences"}), 0);
+  ASSERT_EQ(atspi({"press", "Launch Vesk at login"}), 0);
+  EXPECT_TRUE(waitFor([&] { return entries().size() == 1; })) << "ticked and nothing written";
+  ASSERT_EQ(atspi({"press", "Launch Vesk at login"}), 0);
+  EXPECT_TRUE(waitFor([&] { return entries().isEmpty(); }));
+}
+
 }  // namespace

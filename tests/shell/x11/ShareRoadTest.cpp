@@ -19,6 +19,7 @@
 
 #include "history/BinFileHelper.h"
 #include "platform/PropertyList.h"
+#include "support/MovieProbe.h"
 #include "support/Wait.h"
 #include "support/net/LocalCertificateAuthority.h"
 #include "support/net/LoopbackHttpServer.h"
@@ -97,13 +98,12 @@ class ShareRoad : public vesk::test::VeskDriver {
   static bool soundServer() { return QProcess::execute("pactl", {"info"}) == 0; }
   QStringList newMovies() const { return QDir(newCaptures()).entryList({"*.swf", "*.mov", "*.mp4"}, QDir::Files); }
 
-  // Hot key, selection, "Capture a Video", the sound input chosen, the countdown, a short
-  // recording and "Stop Recording": the preview is up with its Play control. The recording's
-  // file in New Captures is returned.
-  QString recordIntoPreview() {
+  // Hot key, selection, "Capture a Video", the sound input chosen, the countdown and a short
+  // recording that goes on.
+  void startRecording() {
     stripedWindow({100, 100, 900, 560}, {0x3050d0, 0x30a040, 0xe0c020, 0x808080});
     openSelector();
-    if (HasFatalFailure()) return {};
+    ASSERT_FALSE(HasFatalFailure());
     drag(kSelection.topLeft(), kSelection.topLeft() + QPoint(kSelection.width(), kSelection.height()));
     EXPECT_EQ(atspi({"press", "Capture a Video"}), 0);
     // A first recording asks which sound input to record.
@@ -111,6 +111,13 @@ class ShareRoad : public vesk::test::VeskDriver {
     // The countdown runs first; Stop does nothing until it has ended.
     EXPECT_TRUE(waitFor([&] { return log().contains("CC started video capture"); }, 30000)) << log().constData();
     QThread::msleep(1500);   // a movie of some length
+  }
+
+  // The recording above, then "Stop Recording": the preview is up with its Play control. The
+  // recording's file in New Captures is returned.
+  QString recordIntoPreview() {
+    startRecording();
+    if (HasFatalFailure()) return {};
     EXPECT_EQ(atspi({"press", "Stop Recording"}), 0);
     EXPECT_TRUE(waitFor([&] { return log().contains("(goodRecording)"); }, 60000)) << log().constData();
     EXPECT_EQ(atspi({"wait", "Play", "20"}), 0) << "no preview";
@@ -415,6 +422,78 @@ TEST_F(ShareRoad, CancellingThePreviewOfARecordingDeletesTheMovie) {
   EXPECT_TRUE(waitFor([&] { return !QFile::exists(movie); })) << movie.toStdString();
   EXPECT_TRUE(waitFor([&] { return !windowShowing("Video Editor"); }));
   EXPECT_FALSE(QDir(historyDir()).exists("00000001")) << "a cancelled recording joins no history";
+}
+
+// A logout or SIGTERM in the middle of a recording finishes the movie as Stop would and keeps it
+// in New Captures, where the next start finds it.
+TEST_F(ShareRoad, QuitDuringARecordingKeepsTheMovie) {
+  if (!soundServer()) GTEST_SKIP() << "no PulseAudio (run inside scripts/test-session)";
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  startRecording();
+  ASSERT_FALSE(HasFatalFailure());
+  stopVesk();
+  EXPECT_EQ(vesk.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(vesk.exitCode(), 0);
+  const QStringList movies = newMovies();
+  ASSERT_EQ(movies.size(), 1) << QDir(newCaptures()).entryList().join(", ").toStdString();
+  const QString movie = QDir(newCaptures()).filePath(movies.front());
+  const auto probed = vesk::test::probeMovie(movie);
+  ASSERT_TRUE(probed.has_value()) << probed.error().toStdString();
+  const auto video = probed->stream("video");
+  ASSERT_TRUE(video.has_value());
+  EXPECT_EQ(QSize(video->width, video->height), kSelection.size());
+  EXPECT_GT(video->end, 0.5) << "the recorded second and a half is in the movie";
+  EXPECT_TRUE(log().contains("quit during a recording: the movie is kept as " + movie.toUtf8()))
+      << log().constData();
+}
+
+// A screen reader activates a checkable button by its Toggle action, which never clicks: Mute on
+// the recording bar must still mute.
+TEST_F(ShareRoad, MuteToggledOverAtSpiDuringARecordingMutes) {
+  if (!soundServer()) GTEST_SKIP() << "no PulseAudio (run inside scripts/test-session)";
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  startRecording();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(atspi({"press", "Mute"}), 0);
+  EXPECT_TRUE(waitFor([&] { return prefs().value("MuteAudio").toInt() == 1; }))
+      << "toggled and nothing changed";
+  EXPECT_EQ(atspi({"wait", "Unmute"}), 0);
+  ASSERT_EQ(atspi({"press", "Unmute"}), 0);
+  EXPECT_TRUE(waitFor([&] { return prefs().value("MuteAudio").toInt() == 0; }));
+  EXPECT_EQ(atspi({"press", "Stop Recording"}), 0);
+}
+
+// Keys typed once the editor is up go to the capture, not to its title; and Undo works while
+// the tool palette has the keyboard (its line width field clicked).
+TEST_F(ShareRoad, EditorKeysGoToTheCaptureAndUndoWorksFromThePalette) {
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  const QRect canvas = captureIntoEditor();
+  ASSERT_FALSE(HasFatalFailure());
+  const auto titleText = [&] {
+    QByteArray controls;
+    atspi({"list"}, &controls);
+    for (const QByteArray &line : controls.split('\n'))
+      if (line.contains("\"name\": \"Title\"")) return line;
+    return QByteArray();
+  };
+  const QByteArray before = titleText();
+  ASSERT_FALSE(before.isEmpty()) << "no title field";
+  xdotool({"type", "--delay", "30", "qzx"});
+  QThread::msleep(300);
+  EXPECT_EQ(titleText(), before) << "the typed keys went to the title";
+
+  drawArrow(canvas);
+  ASSERT_TRUE(isRed(rootPixels(canvas).pixel(onTheArrow()))) << "no arrow drawn";
+  const QPoint width = controlCentre("Line Width");
+  ASSERT_FALSE(width.isNull()) << "no line width field on the palette";
+  xdotool({"mousemove", QString::number(width.x()), QString::number(width.y()), "click", "1"});
+  QThread::msleep(300);
+  xdotool({"key", "ctrl+z"});
+  EXPECT_TRUE(waitFor([&] { return !isRed(rootPixels(canvas).pixel(onTheArrow())); }))
+      << "Undo did nothing while the palette had the keyboard";
 }
 
 }  // namespace
