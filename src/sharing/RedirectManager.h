@@ -41,9 +41,6 @@ class RedirectManager {
   static QUrl URLForRedirectTag(const QString &tag);
   // Opens URLForRedirectTag(tag); nothing for an empty tag. False when nothing was opened.
   static bool launchRedirectTag(const QString &tag);
-  // Opens a page of a service (a sign-in page) in the user's browser through the same opener.
-  static bool openURL(const QUrl &url);
-
   // Opens `url` in the user's browser (the opener a test installed, else QDesktopServices, which
   // honours BROWSER). False when nothing was opened.
   static bool openURL(const QUrl &url);
