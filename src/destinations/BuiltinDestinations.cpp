@@ -8,6 +8,8 @@
 #include "destinations/file/FileShareHandler2.h"
 #include "destinations/hostora/HostoraProfile.h"
 #include "destinations/hostora/HostoraShareHandler2.h"
+#include "destinations/youtube/YoutubeProfile.h"
+#include "destinations/youtube/YoutubeShareHandler.h"
 #include "sharing/DestinationRegistration.h"
 
 // The destinations' art (resources/destinations.qrc) is compiled into a static library; referencing
@@ -23,6 +25,7 @@ std::expected<void, RegistryError> registerBuiltinDestinations(ProfileLoader &pr
            registerDestination<HostoraProfile, HostoraShareHandler2>(profiles, handlers),
            registerDestination<FileProfile, FileShareHandler2>(profiles, handlers),
            registerDestination<CopyProfile, CopyShareHandler2>(profiles, handlers),
+           registerDestination<YoutubeProfile, YoutubeShareHandler>(profiles, handlers),
 
            // The buttons of a first installation, in this order.
            profiles.addDefaultButton(HostoraProfile::staticProfileClass().serializationKey,

@@ -112,6 +112,10 @@ const Hooks kHooks[] = {
      false, false},
     {"cpProfile", "Capture Copied", "Your capture is ready to be pasted.", nullptr, nullptr, nullptr, nullptr, false,
      false},
+    {"ytProfile", nullptr,
+     "The link to your video is ready to be pasted. Allow YouTube a few minutes to process the video.",
+     "The embed code to your video is ready to be pasted. Allow YouTube a few minutes to process the video.",
+     "View your video", "YouTubeLogin", nullptr, true, false},
 };
 
 bool sameText(const char *actual, const char *expected) {
