@@ -18,6 +18,7 @@
 #include "platform/UserDefaults.h"
 #include "sharing/PasswordKeeper.h"
 #include "support/ModalDialogs.h"
+#include "support/Screenshots.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
 #include "support/sharing/ShareHandlerHarness.h"
@@ -197,6 +198,7 @@ TEST_F(YoutubeShareHandlerTest, ARefusedStoredPasswordAsksAgainAndStoresTheRight
         boxWasTicked = box->isChecked();
         box->setChecked(true);
         window->findChild<QLineEdit *>("password")->setText(kPassword);
+        EXPECT_TRUE(test::saveScreenshot(*window, "YouTubeLogin"));
         window->findChild<QPushButton *>("authenticate")->click();
       },
       QStringLiteral("YouTubeLogin"));
