@@ -1,5 +1,6 @@
 #include "destinations/youtube/GDataServiceGoogleYouTube.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 #include <QUuid>
 #include <optional>
@@ -232,7 +233,9 @@ GDataServiceGoogleYouTube::TicketPtr GDataServiceGoogleYouTube::start(
   ticket->mWorker = std::jthread(
       [this, raw = ticket.get(), exchange = std::move(exchange)](std::stop_token stop) {
         GDataResult result = run(exchange, stop, raw);
-        if (stop.stop_requested()) return;
+        // Without an application the call could not be handed over, and this thread must never
+        // drop the last reference to its own ticket.
+        if (stop.stop_requested() || QCoreApplication::instance() == nullptr) return;
         if (TicketPtr self = raw->weak_from_this().lock()) {
           MainThread::run([self = std::move(self), result = std::move(result)] {
             self->mService->finish(self, result);

@@ -1,5 +1,6 @@
 #include "destinations/youtube/YoutubeShareHandler.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMimeDatabase>
 
@@ -30,15 +31,18 @@ YoutubeShareHandler::YoutubeShareHandler() = default;
 
 YoutubeShareHandler::~YoutubeShareHandler() {
   // Tickets call back into this handler on the GUI thread: stop them there before it goes.
-  MainThread::run(
-      [this] {
-        mLifetime.reset();
-        if (mCurrentTicket) mCurrentTicket->cancelTicket();
-        if (mService) mService->cancelAllTickets();
-        mCurrentTicket.reset();
-        mService.reset();
-      },
-      MainThread::Wait::Yes);
+  const auto stopTickets = [this] {
+    mLifetime.reset();
+    if (mCurrentTicket) mCurrentTicket->cancelTicket();
+    if (mService) mService->cancelAllTickets();
+    mCurrentTicket.reset();
+    mService.reset();
+  };
+  if (QCoreApplication::instance() != nullptr) {
+    MainThread::run(stopTickets, MainThread::Wait::Yes);
+  } else {
+    stopTickets();  // no GUI thread left to call back on
+  }
 }
 
 void YoutubeShareHandler::setTimeouts(int connectSeconds, int stallSeconds) {
