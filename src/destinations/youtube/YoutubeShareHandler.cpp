@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QMimeDatabase>
 
 #include "core/Localization.h"
 #include "destinations/youtube/YoutubeShareMessages.h"
@@ -217,8 +216,11 @@ void YoutubeShareHandler::shareToYoutube(const Conversation &conversation) {
     failShare(ShareFailureMessageFactory::unknownErrorMessage());
     return;
   }
-  QString mimeType = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name();
-  if (!mimeType.startsWith(QLatin1String("video/"))) mimeType = QStringLiteral("video/mp4");
+  // By the file's extension (no disk look-up on the GUI thread); MPEG-4 unless it says otherwise.
+  const QString mimeType =
+      QFileInfo(path).suffix().compare(QLatin1String("mov"), Qt::CaseInsensitive) == 0
+          ? QStringLiteral("video/quicktime")
+          : QStringLiteral("video/mp4");
   const GDataServiceGoogleYouTube::UploadEntry upload{
       YoutubeAtom::uploadEntry(capture.title(), YoutubeProfile::category(),
                                YoutubeProfile::devTag(), YoutubeProfile::tags()),

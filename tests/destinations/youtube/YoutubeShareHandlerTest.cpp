@@ -214,6 +214,25 @@ TEST_F(YoutubeShareHandlerTest, ARefusedStoredPasswordAsksAgainAndStoresTheRight
                          "GET " + uploadsPath(), "POST " + uploadsPath()}));
 }
 
+// A button without a user name: the name typed in the window is the one signed in with, uploaded
+// to, and kept in the profile; with the keyring box off nothing is stored.
+TEST_F(YoutubeShareHandlerTest, TheNameTypedInTheLoginWindowIsTheOneUsed) {
+  const auto account = std::make_shared<YoutubeProfile>();
+  test::answerNextModal(
+      [&](QWidget *window) {
+        EXPECT_TRUE(window->findChild<QLineEdit *>("emailAddress")->text().isEmpty());
+        window->findChild<QLineEdit *>("emailAddress")->setText(kUser);
+        window->findChild<QLineEdit *>("password")->setText(kPassword);
+        window->findChild<QPushButton *>("authenticate")->click();
+      },
+      QStringLiteral("YouTubeLogin"));
+  const ShareOutcome outcome = harness.share(handler, video(), account);
+  ASSERT_TRUE(outcome.succeeded) << qPrintable(errorTitle(outcome));
+  EXPECT_EQ(account->userName(), kUser);
+  EXPECT_EQ(fake.requestLines().value(2), "POST " + uploadsPath());
+  EXPECT_EQ(keyringPassword(), std::nullopt);
+}
+
 TEST_F(YoutubeShareHandlerTest, CancelInTheLoginWindowEndsLoginCancelledWithNothingSent) {
   const auto account = profile(false);
   test::answerNextModal(
