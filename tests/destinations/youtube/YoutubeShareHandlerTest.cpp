@@ -432,7 +432,15 @@ TEST_F(YoutubeShareHandlerTest, AnEntryWithoutASelfLinkFailsWithoutACrash) {
 // either.
 TEST_F(YoutubeShareHandlerTest, NoPasswordOrTokenIsWrittenAnywhere) {
   const std::uint32_t savedFlags = gLogFlags.exchange(0xffffffffu);
-  storePassword(kPassword);
+  // A refused stored password first, so the failure paths log too.
+  storePassword(QStringLiteral("an old password"));
+  test::answerNextModal(
+      [&](QWidget *window) {
+        window->findChild<QLineEdit *>("password")->setText(kPassword);
+        window->findChild<QCheckBox *>("useKeychainButton")->setChecked(true);
+        window->findChild<QPushButton *>("authenticate")->click();
+      },
+      QStringLiteral("YouTubeLogin"));
   const auto record = video();
   const auto account = profile();
   ASSERT_TRUE(harness.share(handler, record, account).succeeded);
@@ -445,6 +453,7 @@ TEST_F(YoutubeShareHandlerTest, NoPasswordOrTokenIsWrittenAnywhere) {
                           QVariant(account->serializeToDictionary()).toString().toUtf8();
   EXPECT_FALSE(dump.contains(kPassword.toUtf8()));
   int files = 0;
+  bool logged = false;
   for (const QString &root : {home.path(), harness.folder()}) {
     QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -453,9 +462,12 @@ TEST_F(YoutubeShareHandlerTest, NoPasswordOrTokenIsWrittenAnywhere) {
       ++files;
       EXPECT_FALSE(contents.contains(kPassword.toUtf8())) << qPrintable(path);
       EXPECT_FALSE(contents.contains(token)) << qPrintable(path);
+      EXPECT_FALSE(contents.contains("an old password")) << qPrintable(path);
+      logged = logged || contents.contains("YouTube sign-in failed");
     }
   }
   EXPECT_GT(files, 0);
+  EXPECT_TRUE(logged) << "the log was written where the scan looks";
 }
 
 }  // namespace
