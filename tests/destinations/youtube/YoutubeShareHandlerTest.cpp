@@ -391,6 +391,27 @@ TEST_F(YoutubeShareHandlerTest, DeleteSendsDeleteToTheSelfLink) {
   EXPECT_FALSE(fake.hasVideo("vid1AbC_-"));
 }
 
+TEST_F(YoutubeShareHandlerTest, DeletesThatNeedNoRequestOrGetNoPassword) {
+  // Never shared: done without a word to the service.
+  storePassword(kPassword);
+  EXPECT_TRUE(harness.remove(handler, video(), profile()).succeeded);
+  EXPECT_EQ(fake.requestLines(), QStringList());
+
+  // No password given: the delete's own "Login Cancelled".
+  const auto record = video();
+  record->setIsAlreadyShared(true);
+  record->setProfileSpecificInfo({{"uniqueIdentifier", fake.addVideo("kept")}});
+  test::answerNextModal(
+      [](QWidget *window) { window->findChild<QPushButton *>("cancel")->click(); },
+      QStringLiteral("YouTubeLogin"));
+  YoutubeShareHandler other;
+  const ShareOutcome outcome = harness.remove(other, record, profile(false));
+  EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::LoginCancelled);
+  EXPECT_EQ(outcome.error.value(ShareError::kMessage).toString(),
+            "You need to log in if you want to delete.");
+  EXPECT_TRUE(fake.hasVideo("kept"));
+}
+
 TEST_F(YoutubeShareHandlerTest, AVideoGoneAlreadyCountsAsDeleted) {
   storePassword(kPassword);
   const auto account = profile();
