@@ -20,6 +20,8 @@
 #include "destinations/facebook/FacebookShareHandler.h"
 #include "destinations/twitter/TwitterProfile.h"
 #include "destinations/twitter/TwitterShareHandler.h"
+#include "destinations/youtube/YoutubeProfile.h"
+#include "destinations/youtube/YoutubeShareHandler.h"
 #include "sharing/DestinationRegistration.h"
 
 // The destinations' art (resources/destinations.qrc) is compiled into a static library; referencing
@@ -41,6 +43,7 @@ std::expected<void, RegistryError> registerBuiltinDestinations(ProfileLoader &pr
            registerDestination<PhotoBucketProfile, PhotoBucketShareHandler>(profiles, handlers),
            registerDestination<TwitterProfile, TwitterShareHandler>(profiles, handlers),
            registerDestination<FacebookProfile, FacebookShareHandler>(profiles, handlers),
+           registerDestination<YoutubeProfile, YoutubeShareHandler>(profiles, handlers),
 
            // The buttons of a first installation, in this order.
            profiles.addDefaultButton(HostoraProfile::staticProfileClass().serializationKey,

@@ -15,6 +15,17 @@ struct LoginWindowLayout {
   bool createAccountButton = false;
   bool createFolderBox = false;
 
+  // The account password of a service that signs in with name and password (the video service,
+  // the notes service): one window layout, "YouTubeLogin", for all of them.
+  static const LoginWindowLayout &accountPasswordLogin() {
+    static const LoginWindowLayout layout{
+        .name = QStringLiteral("YouTubeLogin"),
+        .mainText = "Enter the password of your account.",
+        .accountLabel = "User name:",
+    };
+    return layout;
+  }
+
   // The HTTP proxy's user name and password; its main text holds one "%1" for the proxy's name.
   static const LoginWindowLayout &proxyLogin() {
     static const LoginWindowLayout layout{

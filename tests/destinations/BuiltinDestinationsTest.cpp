@@ -125,6 +125,10 @@ const Hooks kHooks[] = {
      nullptr, true, false},
     {"fbProfile", "Shared to Facebook", "Your status has been updated.", nullptr, "Check out your status", nullptr,
      nullptr, true, false},
+    {"ytProfile", nullptr,
+     "The link to your video is ready to be pasted. Allow YouTube a few minutes to process the video.",
+     "The embed code to your video is ready to be pasted. Allow YouTube a few minutes to process the video.",
+     "View your video", "YouTubeLogin", nullptr, true, false},
 };
 
 bool sameText(const char *actual, const char *expected) {

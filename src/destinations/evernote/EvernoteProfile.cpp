@@ -30,9 +30,7 @@ const ProfileClass &EvernoteProfile::staticProfileClass() {
           },
       .makeDefault = &EvernoteProfile::defaultProfile,
       .makeSetupPane = [] { return std::make_unique<EvernoteProfileViewController>(); },
-      .loginWindow = LoginWindowLayout{.name = QStringLiteral("YouTubeLogin"),
-                                       .mainText = "Enter the password of your account.",
-                                       .accountLabel = "User name:"},
+      .loginWindow = LoginWindowLayout::accountPasswordLogin(),
   };
   return profileClass;
 }

@@ -20,7 +20,7 @@ namespace vesk::test {
 namespace {
 
 constexpr qsizetype kMaxHeaderBytes = 64 * 1024;
-constexpr qint64 kMaxBodyBytes = 256LL * 1024 * 1024;
+constexpr qint64 kMaxBodyBytes = 512LL * 1024 * 1024;  // room for a 300 MB video in one request
 
 void pause(int milliseconds, const std::atomic<bool> &stopping) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);

@@ -1,0 +1,144 @@
+#include "destinations/youtube/YoutubeProfileViewController.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/Localization.h"
+#include "destinations/youtube/YoutubeProfile.h"
+#include "sharing/RedirectManager.h"
+#include "widgets/HyperlinkTextField.h"
+#include "widgets/NamedImage.h"
+
+namespace vesk {
+
+namespace {
+
+QString uiText(const char *text) { return localizedString(text, "Vesk"); }
+
+}  // namespace
+
+YoutubeProfileViewController::YoutubeProfileViewController() { buildView(); }
+
+YoutubeProfileViewController::~YoutubeProfileViewController() { delete mView; }
+
+const ProfileClass &YoutubeProfileViewController::profileClass() const {
+  return YoutubeProfile::staticProfileClass();
+}
+
+QWidget *YoutubeProfileViewController::view() { return mView; }
+
+void YoutubeProfileViewController::buildView() {
+  mView = new QWidget;
+  mView->setObjectName(QStringLiteral("YoutubeProfileView"));
+  mView->setAccessibleName(uiText("YouTube"));
+
+  mButtonName = new QLineEdit(mView);
+  mButtonName->setValidator(makeButtonNameFormatter(mButtonName));
+  mButtonName->setAccessibleName(uiText("Button Name"));
+  mButtonName->setToolTip(uiText("Button Name"));
+  QObject::connect(mButtonName, &QLineEdit::textEdited, mView,
+                   [this](const QString &name) { controlTextDidChange(name); });
+
+  mPreviewButton = new QToolButton(mView);
+  mPreviewButton->setAccessibleName(uiText("Button Preview"));
+  mPreviewButton->setToolTip(uiText("Button Preview"));
+  mPreviewButton->setIconSize(QSize(30, 18));
+  mPreviewButton->setFocusPolicy(Qt::NoFocus);
+
+  mUserName = new QLineEdit(mView);
+  mUserName->setAccessibleName(uiText("User Name"));
+  mUserName->setToolTip(uiText("User Name"));
+
+  mClipboardContents = new QComboBox(mView);
+  mClipboardContents->addItem(uiText("Link"), kTagLink);
+  mClipboardContents->addItem(uiText("Embed Code"), kTagEmbed);
+  mClipboardContents->setAccessibleName(uiText("Clipboard"));
+  mClipboardContents->setToolTip(uiText("Clipboard"));
+
+  mHelpLink = new HyperlinkTextField(uiText("Help setting up a YouTube button"), mView);
+  mHelpLink->setAccessibleName(uiText("Help setting up a YouTube button"));
+  mHelpLink->setUpHyperlink();
+  QObject::connect(mHelpLink, &HyperlinkTextField::clicked, mView,
+                   [this] { framixHyperlinkWasClicked(); });
+
+  auto *nameRow = new QHBoxLayout;
+  nameRow->addWidget(mButtonName, 1);
+  nameRow->addWidget(mPreviewButton);
+  auto *form = new QFormLayout;
+  form->addRow(uiText("Button Name:"), nameRow);
+  form->addRow(uiText("User Name:"), mUserName);
+  form->addRow(uiText("Clipboard:"), mClipboardContents);
+  auto *layout = new QVBoxLayout(mView);
+  layout->addLayout(form);
+  layout->addStretch(1);
+  layout->addWidget(mHelpLink, 0, Qt::AlignRight);
+}
+
+void YoutubeProfileViewController::updateViewWithProfile(const Profile::Ptr &profile,
+                                                         const ButtonModel &button) {
+  setButtonBeingEdited(button);
+  reloadButtonModelInfo();
+  auto youtube = std::dynamic_pointer_cast<YoutubeProfile>(profile);
+  if (!youtube)
+    youtube = std::static_pointer_cast<YoutubeProfile>(YoutubeProfile::defaultProfile());
+  if (!youtube->userName().isEmpty()) setUserName(youtube->userName());
+  mPreviewButton->setIcon(QIcon(QPixmap::fromImage(NamedImage::load(QStringLiteral("bYouTube")))));
+  setClipboardTag(profile && profile->isEmbed() ? kTagEmbed : kTagLink);
+}
+
+void YoutubeProfileViewController::reloadButtonModelInfo() {
+  ProfileViewControllerBase::reloadButtonModelInfo();
+  mButtonName->setText(buttonName());
+}
+
+std::expected<void, QStringList> YoutubeProfileViewController::verify() {
+  setButtonName(mButtonName->text());
+  (void)ProfileViewControllerBase::verify();
+  mButtonName->setText(buttonName());
+  if (userName().isEmpty()) return std::unexpected(QStringList{uiText("Username is required")});
+  return {};
+}
+
+Profile::Ptr YoutubeProfileViewController::resultProfile() {
+  auto profile = std::static_pointer_cast<YoutubeProfile>(YoutubeProfile::defaultProfile());
+  profile->setUserName(userName());
+  profile->setIsEmbed(clipboardTag() == kTagEmbed);
+  return profile;
+}
+
+ButtonModel YoutubeProfileViewController::resultButtonModel() {
+  setButtonName(mButtonName->text());
+  return ProfileViewControllerBase::resultButtonModel();
+}
+
+QString YoutubeProfileViewController::userName() const { return mUserName->text().trimmed(); }
+
+void YoutubeProfileViewController::setUserName(const QString &name) { mUserName->setText(name); }
+
+int YoutubeProfileViewController::clipboardTag() const {
+  return mClipboardContents->currentData().toInt();
+}
+
+void YoutubeProfileViewController::setClipboardTag(int tag) {
+  const int index = mClipboardContents->findData(tag);
+  if (index >= 0) mClipboardContents->setCurrentIndex(index);
+}
+
+void YoutubeProfileViewController::controlTextDidChange(const QString &name) {
+  if (!setButtonName(name)) return;
+  ButtonModel button = buttonBeingEdited();
+  button.setName(name);
+  setButtonBeingEdited(button);
+}
+
+void YoutubeProfileViewController::framixHyperlinkWasClicked() {
+  RedirectManager::launchRedirectTag(kHelpRedirectTag);
+}
+
+}  // namespace vesk

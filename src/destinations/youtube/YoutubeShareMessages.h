@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include "sharing/ShareError.h"
+
+namespace vesk {
+
+struct GDataError;
+
+namespace YoutubeShareMessages {
+
+// Where the default message sends the user.
+inline constexpr const char *kSupportAddress = "https://vesk.app/support";
+
+// The failure a service error gives the user: by the service's error name for a refused login
+// (401, 403), "Network Unavailable" for no connection, the default "Unknown" otherwise.
+ShareError convertYoutubeErrorToDictionary(const GDataError &error);
+
+// The watch-page link of a video, or its 640 x 385 player markup.
+QString generateClipboardContents(const QString &webBase, const QString &videoId, bool isEmbed);
+
+}  // namespace YoutubeShareMessages
+}  // namespace vesk

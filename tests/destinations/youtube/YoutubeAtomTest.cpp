@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <QXmlStreamReader>
+
+#include "destinations/youtube/GDataServiceGoogleYouTube.h"
+#include "destinations/youtube/YoutubeAtom.h"
+#include "destinations/youtube/YoutubeShareMessages.h"
+
+namespace vesk {
+namespace {
+
+constexpr const char *kEntry =
+    "<?xml version='1.0'?><entry xmlns='http://www.w3.org/2005/Atom' "
+    "xmlns:a='http://www.w3.org/2005/Atom'>"
+    "<id>http://gdata.youtube.com/feeds/api/videos/Ab_9-x</id>"
+    "<link rel='alternate' href='https://w/watch?v=Ab_9-x'/>"
+    "<link rel='self' href=' https://api/feeds/api/users/ann/uploads/Ab_9-x '/>"
+    "<link rel='self' href='https://elsewhere/second'/></entry>";
+
+TEST(YoutubeAtomTest, ReadsTheIdentifierAndTheFirstSelfLink) {
+  const auto entry = YoutubeAtom::readEntry(kEntry);
+  ASSERT_TRUE(entry) << qPrintable(entry.error());
+  EXPECT_EQ(entry->identifier, "http://gdata.youtube.com/feeds/api/videos/Ab_9-x");
+  EXPECT_EQ(entry->selfLink, "https://api/feeds/api/users/ann/uploads/Ab_9-x");
+  EXPECT_EQ(YoutubeAtom::videoId(entry->identifier), "Ab_9-x");
+}
+
+TEST(YoutubeAtomTest, RefusesWhatIsNotAUsableEntry) {
+  const char *cases[] = {
+      "",
+      "not xml at all",
+      "<feed xmlns='http://www.w3.org/2005/Atom'><id>x</id></feed>",
+      // The right names in no namespace, or another one.
+      "<entry><id>a/b</id><link rel='self' href='s'/></entry>",
+      "<entry xmlns='urn:other'><id>a/b</id><link rel='self' href='s'/></entry>",
+      // A self link or an id missing, or only nested deeper.
+      "<entry xmlns='http://www.w3.org/2005/Atom'><id>a/b</id></entry>",
+      "<entry xmlns='http://www.w3.org/2005/Atom'><link rel='self' href='s'/></entry>",
+      "<entry xmlns='http://www.w3.org/2005/Atom'><x><id>a/b</id><link rel='self' "
+      "href='s'/></x></entry>",
+      // Cut short.
+      "<entry xmlns='http://www.w3.org/2005/Atom'><id>a/b</id><link rel='self' href='s'/>",
+      // Entities the reader must not expand.
+      "<!DOCTYPE entry [<!ENTITY e SYSTEM 'file:///etc/passwd'>]>"
+      "<entry xmlns='http://www.w3.org/2005/Atom'><id>&e;</id><link rel='self' href='s'/></entry>",
+  };
+  for (const char *text : cases) EXPECT_FALSE(YoutubeAtom::readEntry(text)) << text;
+}
+
+TEST(YoutubeAtomTest, VideoIdsThatCouldBreakLinksOrMarkupAreRefused) {
+  for (const char *identifier :
+       {"x/videos/a\"b", "x/videos/<i>", "x/videos/", "x/videos/a b", "x/videos/a&b"}) {
+    EXPECT_EQ(YoutubeAtom::videoId(identifier), QString()) << identifier;
+  }
+}
+
+TEST(YoutubeAtomTest, TheUploadEntryCarriesTheMediaGroupEscaped) {
+  const QByteArray entry =
+      YoutubeAtom::uploadEntry("A <b> & \"c\"", "Howto", "Vesk", "Holvane_Vesk");
+  QXmlStreamReader reader(entry);
+  QStringList seen;
+  while (!reader.atEnd()) {
+    if (reader.readNext() != QXmlStreamReader::StartElement) continue;
+    QString line = reader.namespaceUri().toString() + ' ' + reader.name().toString();
+    const QString scheme = reader.attributes().value("scheme").toString();
+    if (reader.name() != QLatin1String("entry") && reader.name() != QLatin1String("group")) {
+      line += " = " + reader.readElementText();
+    }
+    if (!scheme.isEmpty()) line += " @" + scheme;
+    seen << line;
+  }
+  ASSERT_FALSE(reader.hasError()) << qPrintable(reader.errorString());
+  EXPECT_EQ(seen,
+            (QStringList{"http://www.w3.org/2005/Atom entry", "http://search.yahoo.com/mrss/ group",
+                         "http://search.yahoo.com/mrss/ title = A <b> & \"c\"",
+                         "http://search.yahoo.com/mrss/ category = Howto "
+                         "@http://gdata.youtube.com/schemas/2007/categories.cat",
+                         "http://search.yahoo.com/mrss/ category = Vesk "
+                         "@http://gdata.youtube.com/schemas/2007/developertags.cat",
+                         "http://search.yahoo.com/mrss/ keywords = Holvane_Vesk"}));
+}
+
+TEST(YoutubeAtomTest, PlainTextRepliesGiveTheirNamedLine) {
+  EXPECT_EQ(YoutubeAtom::lineValue("SID=1\nLSID=2\nAuth=tok=en\n", "Auth"), "tok=en");
+  EXPECT_EQ(YoutubeAtom::lineValue("Error=BadAuthentication\r\n", "Error"), "BadAuthentication");
+  EXPECT_EQ(YoutubeAtom::lineValue("XAuth=no\n", "Auth"), QString());
+}
+
+TEST(YoutubeShareMessagesTest, CodesWithoutAServiceNameGiveTheirRows) {
+  const struct {
+    int code;
+    const char *name, *title;
+    ShareError::Kind kind;
+  } cases[] = {
+      {403, "BadAuthentication", "Bad Username/Password", ShareError::Kind::AuthenticationRefused},
+      {401, "BadAuthentication", "Bad Username/Password", ShareError::Kind::AuthenticationRefused},
+      {GDataError::kNotConnectedToInternet, "", "Network Unavailable", ShareError::Kind::NoNetwork},
+      {GDataError::kUserCanceled, "empty username/password", "User Canceled",
+       ShareError::Kind::LoginCancelled},
+      {GDataError::kTimedOut, "", "Unknown", ShareError::Kind::Destination},
+      {GDataError::kSecureConnectionFailed, "", "Unknown", ShareError::Kind::Destination},
+      {404, "BadAuthentication", "Unknown", ShareError::Kind::Destination},
+  };
+  for (const auto &row : cases) {
+    SCOPED_TRACE(row.code);
+    const ShareError error =
+        YoutubeShareMessages::convertYoutubeErrorToDictionary({row.code, row.name, {}});
+    EXPECT_EQ(error.title, row.title);
+    EXPECT_EQ(error.kind, row.kind);
+  }
+  EXPECT_EQ(
+      YoutubeShareMessages::convertYoutubeErrorToDictionary({GDataError::kBadReply, {}, {}})
+          .message,
+      "Vesk's not sure what just happened. If this happens again, you probably should contact "
+      "https://vesk.app/support. Be sure to tell them you were trying to upload to YouTube.");
+}
+
+}  // namespace
+}  // namespace vesk
