@@ -252,7 +252,7 @@ TEST_F(BinGridTest, HoverShowsTheDetailAfterARestAndFollowsThePointer) {
   EXPECT_FALSE(hover.step(0.5, exists).showDetail);
   EXPECT_FALSE(hover.step(1.1, exists).showDetail);
   EXPECT_EQ(hover.step(1.2, exists).showDetail, a);
-  EXPECT_TRUE(hover.isSettled());  // still on the item whose panel shows
+  EXPECT_TRUE(hover.isSettled());                     // still on the item whose panel shows
   EXPECT_FALSE(hover.step(1.25, exists).showDetail);  // already shown
   hover.moved(b, {}, 1.3);
   EXPECT_FALSE(hover.isSettled());

@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "support/history/HistoryFiles.h"
 #include "history/Bin.h"
 #include "history/BinDetailView.h"
 #include "history/BinHeader.h"
@@ -21,6 +20,7 @@
 #include "sharing/ReachabilityChecker.h"
 #include "support/Screenshots.h"
 #include "support/TempHome.h"
+#include "support/history/HistoryFiles.h"
 #include "widgets/AMButtonBar.h"
 
 namespace vesk {

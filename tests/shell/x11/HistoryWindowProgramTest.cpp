@@ -7,9 +7,9 @@
 // rest does not wake the program.
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QScopeGuard>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 
 #include "support/program/VeskDriver.h"
 
@@ -94,16 +94,17 @@ class HistoryWindowProgram : public vesk::test::VeskDriver {
     return names;
   }
 
-  // The text an assistive tool reads in the showing control named `name`.
-  QString textOf(const QString &name) {
+  // The texts an assistive tool reads in the showing controls named `name`, in any window.
+  QStringList textsOf(const QString &name) {
     QByteArray output;
     atspi({"list"}, &output);
+    QStringList texts;
     for (const QByteArray &line : output.split('\n')) {
       const QJsonObject node = QJsonDocument::fromJson(line).object();
       if (node.value("name").toString() == name && node.value("showing").toBool())
-        return node.value("text").toString();
+        texts.append(node.value("text").toString());
     }
-    return {};
+    return texts;
   }
 
   // The stored record of the item whose media file is `media`.
@@ -177,7 +178,8 @@ class HistoryWindowProgram : public vesk::test::VeskDriver {
   void openHistory() {
     ASSERT_EQ(atspi({"press", "Vesk Launcher"}), 0);
     ASSERT_EQ(atspi({"press", "History"}), 0);
-    ASSERT_TRUE(waitFor([&] { return windowShowing("Vesk History"); }, 15000)) << "no history window";
+    ASSERT_TRUE(waitFor([&] { return windowShowing("Vesk History"); }, 15000))
+        << "no history window";
     QThread::msleep(800);  // zoomed out
   }
 };
@@ -388,14 +390,18 @@ TEST_F(HistoryWindowHostingProgram, DeletesAtTheServiceOrOfflineOnlyFromTheHisto
   ASSERT_FALSE(HasFatalFailure());
   shareFromHistory("offline", offline, 2);
   ASSERT_FALSE(HasFatalFailure());
-  const QString sharedId = infoOf(offline).value("profileInfo").toMap().value("mediaSetId").toString();
+  const QString sharedId =
+      infoOf(offline).value("profileInfo").toMap().value("mediaSetId").toString();
 
   pressDelete("online", "Delete capture");
   ASSERT_FALSE(HasFatalFailure());
   xdotool({"key", "Return"});  // the default button: Delete
-  EXPECT_TRUE(waitFor([&] {
-    return bed.fake.mediaSets().size() == 1 && !QFileInfo::exists(QFileInfo(online).path());
-  }, 30000)) << log().constData();
+  EXPECT_TRUE(waitFor(
+      [&] {
+        return bed.fake.mediaSets().size() == 1 && !QFileInfo::exists(QFileInfo(online).path());
+      },
+      30000))
+      << log().constData();
   EXPECT_TRUE(QFile::exists(offline));
   EXPECT_TRUE(waitFor([&] { return cells() == QStringList{"offline"}; }))
       << cells().join(", ").toStdString();
@@ -456,18 +462,24 @@ TEST_F(HistoryWindowProgram, ViewOpensThePreviewOrTheEditorAndTheMenuLinksOpenIn
   // The menu's two home pages, through the program's browser.
   const auto openedLines = [&] {
     QFile file(opened);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)
-                                          : QStringList();
+    return file.open(QIODevice::ReadOnly)
+               ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)
+               : QStringList();
   };
-  for (const auto &[item, tag] : {std::pair{"Hostora Home Page", "whatishostora"},
-                                 std::pair{"Holvane Home Page", "holvanehome"}}) {
+  // A popup menu is no child of the program for an assistive tool: chosen with the keys, as
+  // under About Vesk.
+  const QRect frame = windowFrame("Vesk History");
+  for (const auto &[downs, tag] : {std::pair{2, "whatishostora"}, std::pair{3, "holvanehome"}}) {
     const qsizetype before = openedLines().size();
-    ASSERT_EQ(atspi({"press", "Menu"}), 0);
-    ASSERT_EQ(atspi({"press", item}), 0) << all().constData();
-    ASSERT_TRUE(waitFor([&] { return openedLines().size() == before + 1; })) << item;
-    EXPECT_EQ(openedLines().back(),
-              QString("http://redirect.test/go.asp?target=%1&product=vesk&lang=enu&ver=2.0.0&os=mac")
-                  .arg(tag));
+    click(controlFrame("Menu").center());
+    if (downs == 2) keepScreenshot(frame.adjusted(0, 0, 180, 40), "BinMenu-Xvfb.png");
+    for (int i = 0; i < downs; ++i) xdotool({"key", "Down"});
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(waitFor([&] { return openedLines().size() == before + 1; })) << tag;
+    EXPECT_EQ(
+        openedLines().back(),
+        QString("http://redirect.test/go.asp?target=%1&product=vesk&lang=enu&ver=2.0.0&os=mac")
+            .arg(tag));
   }
 
   // View on the movie: the preview, no editor.
@@ -475,14 +487,16 @@ TEST_F(HistoryWindowProgram, ViewOpensThePreviewOrTheEditorAndTheMenuLinksOpenIn
   ASSERT_EQ(atspi({"press", "View"}), 0);
   EXPECT_EQ(atspi({"wait", "Play", "20"}), 0) << "no preview";
   EXPECT_EQ(atspi({"gone", "Arrow", "1"}), 0) << "an editor opened for a movie";
+  EXPECT_EQ(textsOf("Title"), QStringList{"a movie"});
 
   // View on the picture: its editor, its title in the Title field.
   raiseHistory();
   click(controlFrame("a picture").center());
   ASSERT_EQ(atspi({"press", "View"}), 0);
   ASSERT_EQ(atspi({"wait", "Arrow", "20"}), 0) << "no editor";
-  EXPECT_TRUE(waitFor([&] { return textOf("Title") == "a picture"; }))
-      << "Title reads " << textOf("Title").toStdString();
+  // The preview keeps its own Title field beside the editor's.
+  EXPECT_TRUE(waitFor([&] { return textsOf("Title").contains("a picture"); }))
+      << "Title fields read " << textsOf("Title").join(", ").toStdString();
 }
 
 // The hover needs no timer while nothing moves: an open window at rest, the pointer away or
@@ -492,27 +506,36 @@ TEST_F(HistoryWindowProgram, AnOpenWindowAtRestLetsTheProgramSleep) {
     seed(number, "png", QString("capture %1").arg(number), number, 0, {64, 48});
   startVesk();
   ASSERT_FALSE(HasFatalFailure());
-  openHistory();
-  ASSERT_FALSE(HasFatalFailure());
   const QRect screen(0, 0, DisplayWidth(display, DefaultScreen(display)),
                      DisplayHeight(display, DefaultScreen(display)));
-  xdotool({"mousemove", QString::number(screen.right() - 2), QString::number(screen.bottom() - 2)});
-  QThread::sleep(2);
+  const auto pointerAway = [&] {
+    xdotool(
+        {"mousemove", QString::number(screen.right() - 2), QString::number(screen.bottom() - 2)});
+    QThread::sleep(2);
+  };
+  // The program's own rate without the window: the launcher and whatever else runs at rest.
+  pointerAway();
+  const double closed = wakeUpsPerSecond(10);
+  openHistory();
+  ASSERT_FALSE(HasFatalFailure());
+  pointerAway();
   const double away = wakeUpsPerSecond(10);
   const QRect cell = controlFrame("capture 2");
   ASSERT_FALSE(cell.isEmpty());
   xdotool({"mousemove", QString::number(cell.center().x()), QString::number(cell.center().y())});
   QThread::sleep(3);  // the detail panel is up
   const double resting = wakeUpsPerSecond(10);
+  RecordProperty("wakeUpsPerSecondWindowClosed", QString::number(closed, 'f', 2).toStdString());
   RecordProperty("wakeUpsPerSecondPointerAway", QString::number(away, 'f', 2).toStdString());
   RecordProperty("wakeUpsPerSecondPointerResting", QString::number(resting, 'f', 2).toStdString());
-  std::printf("main thread wake-ups a second, history window open: pointer away %.2f, resting on a "
-              "capture %.2f\n",
-              away, resting);
-  // A hover timer left running wakes it 20 times a second.
-  EXPECT_GE(away, 0);
-  EXPECT_LT(away, 5);
-  EXPECT_LT(resting, 5);
+  std::printf(
+      "main thread wake-ups a second: history window closed %.2f; open, pointer away %.2f, "
+      "resting on a capture %.2f\n",
+      closed, away, resting);
+  // A hover timer left running would add 20 a second to what the program does anyway.
+  ASSERT_GE(closed, 0);
+  EXPECT_LT(away, closed + 3);
+  EXPECT_LT(resting, closed + 3);
 }
 
 }  // namespace
