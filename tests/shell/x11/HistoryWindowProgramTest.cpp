@@ -513,9 +513,6 @@ TEST_F(HistoryWindowProgram, AnOpenWindowAtRestLetsTheProgramSleep) {
         {"mousemove", QString::number(screen.right() - 2), QString::number(screen.bottom() - 2)});
     QThread::sleep(2);
   };
-  // The program's own rate without the window: the launcher and whatever else runs at rest.
-  pointerAway();
-  const double closed = wakeUpsPerSecond(10);
   openHistory();
   ASSERT_FALSE(HasFatalFailure());
   pointerAway();
@@ -525,6 +522,12 @@ TEST_F(HistoryWindowProgram, AnOpenWindowAtRestLetsTheProgramSleep) {
   xdotool({"mousemove", QString::number(cell.center().x()), QString::number(cell.center().y())});
   QThread::sleep(3);  // the detail panel is up
   const double resting = wakeUpsPerSecond(10);
+  // The program's own rate without the window (the launcher and whatever else runs at rest),
+  // measured last, well after the start-up.
+  xdotool({"key", "ctrl+w"});
+  ASSERT_TRUE(waitFor([&] { return !windowShowing("Vesk History"); }));
+  pointerAway();
+  const double closed = wakeUpsPerSecond(10);
   RecordProperty("wakeUpsPerSecondWindowClosed", QString::number(closed, 'f', 2).toStdString());
   RecordProperty("wakeUpsPerSecondPointerAway", QString::number(away, 'f', 2).toStdString());
   RecordProperty("wakeUpsPerSecondPointerResting", QString::number(resting, 'f', 2).toStdString());
