@@ -140,12 +140,27 @@ class HistoryWindowProgram : public vesk::test::VeskDriver {
     }
     return -1;
   }
-  // Wake-ups a second of the main thread over `seconds` in which the test does nothing.
-  double wakeUpsPerSecond(int seconds) {
-    const qint64 before = mainThreadWakeUps();
-    QThread::sleep(seconds);
-    const qint64 after = mainThreadWakeUps();
-    return before < 0 || after < 0 ? -1 : double(after - before) / seconds;
+  // Wake-ups a second of the main thread over five spans of two seconds in which the test does
+  // nothing: their mean, and the lowest span's. Other programs on the shared accessibility bus
+  // wake it in bursts; a timer wakes it in every span.
+  struct WakeUps {
+    double mean = -1;
+    double lowest = -1;
+  };
+  WakeUps wakeUpsPerSecond() {
+    constexpr int kSpans = 5;
+    constexpr int kSeconds = 2;
+    WakeUps rate{0, 1e9};
+    qint64 before = mainThreadWakeUps();
+    for (int span = 0; span < kSpans; ++span) {
+      QThread::sleep(kSeconds);
+      const qint64 after = mainThreadWakeUps();
+      if (before < 0 || after < 0) return {};
+      rate.mean += double(after - before) / (kSpans * kSeconds);
+      rate.lowest = std::min(rate.lowest, double(after - before) / kSeconds);
+      before = after;
+    }
+    return rate;
   }
 
   void click(QPoint at, const QStringList &modifiers = {}) {
@@ -516,29 +531,32 @@ TEST_F(HistoryWindowProgram, AnOpenWindowAtRestLetsTheProgramSleep) {
   openHistory();
   ASSERT_FALSE(HasFatalFailure());
   pointerAway();
-  const double away = wakeUpsPerSecond(10);
+  const WakeUps away = wakeUpsPerSecond();
   const QRect cell = controlFrame("capture 2");
   ASSERT_FALSE(cell.isEmpty());
   xdotool({"mousemove", QString::number(cell.center().x()), QString::number(cell.center().y())});
   QThread::sleep(3);  // the detail panel is up
-  const double resting = wakeUpsPerSecond(10);
+  const WakeUps resting = wakeUpsPerSecond();
   // The program's own rate without the window (the launcher and whatever else runs at rest),
   // measured last, well after the start-up.
   xdotool({"key", "ctrl+w"});
   ASSERT_TRUE(waitFor([&] { return !windowShowing("Vesk History"); }));
   pointerAway();
-  const double closed = wakeUpsPerSecond(10);
-  RecordProperty("wakeUpsPerSecondWindowClosed", QString::number(closed, 'f', 2).toStdString());
-  RecordProperty("wakeUpsPerSecondPointerAway", QString::number(away, 'f', 2).toStdString());
-  RecordProperty("wakeUpsPerSecondPointerResting", QString::number(resting, 'f', 2).toStdString());
-  std::printf(
-      "main thread wake-ups a second: history window closed %.2f; open, pointer away %.2f, "
-      "resting on a capture %.2f\n",
-      closed, away, resting);
-  // A hover timer left running would add 20 a second to what the program does anyway.
-  ASSERT_GE(closed, 0);
-  EXPECT_LT(away, closed + 3);
-  EXPECT_LT(resting, closed + 3);
+  const WakeUps closed = wakeUpsPerSecond();
+  const auto figure = [](const WakeUps &rate) {
+    return QString("%1 (lowest span %2)").arg(rate.mean, 0, 'f', 2).arg(rate.lowest, 0, 'f', 1);
+  };
+  const QString figures = QString(
+                              "main thread wake-ups a second: history window closed %1; open, "
+                              "pointer away %2, resting on a capture %3")
+                              .arg(figure(closed), figure(away), figure(resting));
+  RecordProperty("wakeUps", figures.toStdString());
+  std::printf("%s\n", qPrintable(figures));
+  ASSERT_GE(closed.mean, 0);
+  // A hover timer left running would add 20 a second, in every span, to what the program does
+  // anyway; tests running beside this one on the shared bus add up to some 7.
+  EXPECT_LT(away.lowest, closed.lowest + 10);
+  EXPECT_LT(resting.lowest, closed.lowest + 10);
 }
 
 }  // namespace
