@@ -445,7 +445,8 @@ TEST_F(HistoryWindowHostingProgram, DeletesAtTheServiceOrOfflineOnlyFromTheHisto
   EXPECT_TRUE(waitFor([&] { return !QFileInfo::exists(QFileInfo(offline).path()); }));
   EXPECT_TRUE(waitFor([&] { return cells().isEmpty(); }));
   ASSERT_EQ(bed.fake.mediaSets().size(), 1u);
-  if (!sharedId.isEmpty()) EXPECT_EQ(bed.fake.mediaSets().front().id, sharedId);
+  EXPECT_FALSE(sharedId.isEmpty());
+  EXPECT_EQ(bed.fake.mediaSets().front().id, sharedId);
 }
 
 TEST_F(HistoryWindowProgram, ViewOpensThePreviewOrTheEditorAndTheMenuLinksOpenInTheBrowser) {
