@@ -37,6 +37,17 @@ void BinHoverTracker::reset() {
   mTooltipNeedsHiding = false;
 }
 
+bool BinHoverTracker::isSettled() const {
+  // Mirrors step(): whatever it would still show or hide later means not settled.
+  if (!mInside || !mUserAllows) return !mDetailVisible && mTooltipShown.isEmpty();
+  const BinItem::Ptr hover = mHover.lock();
+  if (mTooltipNeedsHiding && !mTooltipShown.isEmpty() && mTooltipShown != mText) return false;
+  if (!mText.isEmpty() && hover) return mTooltipShown == mText && !mDetailVisible;
+  if (!mTooltipShown.isEmpty()) return false;
+  if (hover) return mDetailVisible && hover == mDetail.lock();
+  return !mDetailVisible;
+}
+
 BinHoverTracker::Actions BinHoverTracker::step(double now) {
   Actions actions;
   const double t = now - mStart;

@@ -35,7 +35,7 @@ class BinHoverTracker {
   void setUserAllowsDetail(bool allows) { mUserAllows = allows; }
   // The pointer moved: over `item` (or none) with a button's text (or none).
   void moved(const BinItem::Ptr &item, const QString &text, double now);
-  // Every 0.05 s. `exists` says whether an item is still in the grid.
+  // Every 0.05 s while not settled. `exists` says whether an item is still in the grid.
   template <typename Exists>
   Actions step(double now, Exists exists) {
     if (mHover.lock() && !exists(mHover.lock().get())) mHover.reset();
@@ -43,6 +43,10 @@ class BinHoverTracker {
     return step(now);
   }
   Actions step(double now);
+
+  // True when a step without new pointer events would change nothing (the caller may stop
+  // stepping until the pointer moves or the items change).
+  bool isSettled() const;
 
   bool detailVisible() const { return mDetailVisible; }
   BinItem::Ptr detailItem() const { return mDetail.lock(); }

@@ -84,7 +84,10 @@ void BinView::setThumbnailSource(ThumbnailSource source) {
 void BinView::setThumbnailCache(BinThumbnailCache *cache) {
   mCache = cache;
   setThumbnailSource([cache](const BinItem &item) { return cache->lookup(item); });
-  connect(cache, &BinThumbnailCache::thumbnailsLoaded, this, [this] { update(visibleRegion()); });
+  connect(cache, &BinThumbnailCache::thumbnailsLoaded, this, [this] {
+    update(visibleRegion());
+    wakeHover();  // the detail panel may wait for its thumbnail
+  });
 }
 
 void BinView::requestThumbnailsAround(const QRect &visible) {
@@ -119,6 +122,7 @@ QSizeF BinView::imageSizeFor(const BinItem &item) const {
 void BinView::setItems(std::vector<BinItem::Ptr> items) {
   mGrid.setItems(std::move(items));
   relayout();
+  wakeHover();  // the hovered or detailed item may be gone
 }
 
 void BinView::setFilter(int filter) {
@@ -210,6 +214,8 @@ void BinView::paintEvent(QPaintEvent *event) {
   if (mCache && mThumbnailsPending) {
     mThumbnailsPending = false;
     requestThumbnailsAround(visibleRegion().boundingRect());
+  } else if (mThumbnailsPending) {
+    wakeHover();  // no cache to signal them: look again at the next step
   }
 }
 
@@ -267,17 +273,20 @@ void BinView::placeRowButtons() {
 void BinView::mouseMoveEvent(QMouseEvent *event) {
   const BinGrid::Hover hover = mGrid.hoverAt(event->position());
   mHover.moved(hover.cell ? hover.cell->binItem() : nullptr, hover.text, now());
+  wakeHover();
 }
 
 void BinView::enterEvent(QEnterEvent *event) {
   QWidget::enterEvent(event);
   mHover.entered(now());
+  wakeHover();
   setFocus(Qt::MouseFocusReason);
 }
 
 void BinView::leaveEvent(QEvent *event) {
   QWidget::leaveEvent(event);
   mHover.left(now());
+  wakeHover();
 }
 
 void BinView::hideEvent(QHideEvent *event) {
@@ -286,14 +295,19 @@ void BinView::hideEvent(QHideEvent *event) {
 }
 
 void BinView::activateView(bool active) {
+  mActive = active;
   if (active) {
-    mHoverTimer.start();
+    wakeHover();
     return;
   }
   mHoverTimer.stop();
   mHover.reset();
   if (mDetail && mDetail->isVisible()) mDetail->hide();
   if (mTooltip) mTooltip->hideTooltip();
+}
+
+void BinView::wakeHover() {
+  if (mActive && !mHoverTimer.isActive()) mHoverTimer.start();
 }
 
 void BinView::hoverTimer() {
@@ -326,6 +340,8 @@ void BinView::hoverTimer() {
       mDetail->raise();
     }
   }
+  // Nothing left to show or hide and every exposed thumbnail drawn: sleep until the pointer moves.
+  if (mHover.isSettled() && !mThumbnailsPending) mHoverTimer.stop();
 }
 
 QString BinView::accessibleDescription(BinItem &item) {

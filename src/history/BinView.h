@@ -50,13 +50,16 @@ class BinView : public QWidget, public AMButtonBarDelegate {
   void resetFilter(AMButtonBar &filterBar);
   void setSort(BinGrid::Sort sort);
   void deselectAll();
-  // Starts (true) or stops the hover timer; stopping hides the panel and the tool tip.
+  // Starts (true) or stops the hover; stopping hides the panel and the tool tip. While active the
+  // hover timer runs only while the pointer moves over the grid, a rest or a hide is pending or
+  // thumbnails are loading, so an idle open window does not wake the program.
   void activateView(bool active);
-  bool isActive() const { return mHoverTimer.isActive(); }
+  bool isActive() const { return mActive; }
+  bool hoverTimerRunning() const { return mHoverTimer.isActive(); }
   // The user switched the detail panel on or off.
   void setUserAllowsDetail(bool allows) { mHover.setUserAllowsDetail(allows); }
   void setBadgeSharedItems(bool badge) { mBadgeShared = badge; }
-  // One hover step now (the timer runs it every 0.05 s).
+  // One hover step now (the timer runs it every 0.05 s while anything is pending).
   void hoverTimer();
   // Cells as an assistive tool names and describes them.
   static QString accessibleDescription(BinItem &item);
@@ -85,6 +88,8 @@ class BinView : public QWidget, public AMButtonBarDelegate {
   void renewAccessibleCells();
   void requestThumbnailsAround(const QRect &visible);
   double now() const { return mClock(); }
+  // Something may change at a later step: keep stepping.
+  void wakeHover();
   QImage thumbnailFor(const BinItem &item) const;
   QSizeF imageSizeFor(const BinItem &item) const;
 
@@ -97,6 +102,7 @@ class BinView : public QWidget, public AMButtonBarDelegate {
   QPointer<BinThumbnailCache> mCache;
   QPointer<BinDetailView> mDetail;
   QPointer<BinTooltipView> mTooltip;
+  bool mActive = false;
   bool mBadgeShared = false;
   bool mThumbnailsPending = false;
   QPushButton *mViewButton;

@@ -242,31 +242,44 @@ TEST_F(BinGridTest, HoverShowsTheDetailAfterARestAndFollowsThePointer) {
   auto b = items.make("b", "png", 1, 0);
   grid.setItems({b, a});
   const auto exists = [this](const BinItem *item) { return grid.cellForItem(item) != nullptr; };
+  // Settled: no step would change anything until the pointer moves, so the view stops stepping.
   BinHoverTracker hover;
+  EXPECT_TRUE(hover.isSettled());
   hover.entered(0);
+  EXPECT_TRUE(hover.isSettled());  // inside, over no item, nothing shown
   hover.moved(a, {}, 0.1);
+  EXPECT_FALSE(hover.isSettled());  // resting: the panel is due
   EXPECT_FALSE(hover.step(0.5, exists).showDetail);
   EXPECT_FALSE(hover.step(1.1, exists).showDetail);
   EXPECT_EQ(hover.step(1.2, exists).showDetail, a);
+  EXPECT_TRUE(hover.isSettled());                     // still on the item whose panel shows
   EXPECT_FALSE(hover.step(1.25, exists).showDetail);  // already shown
   hover.moved(b, {}, 1.3);
+  EXPECT_FALSE(hover.isSettled());
   EXPECT_EQ(hover.step(1.35, exists).showDetail, b);  // follows at once
   // Onto a button: the tool tip at once, the panel goes a second later.
   hover.moved(b, "Share", 2.0);
+  EXPECT_FALSE(hover.isSettled());
   const auto tip = hover.step(2.05, exists);
   EXPECT_EQ(tip.showTooltip, "Share");
   EXPECT_FALSE(tip.hideDetail);
+  EXPECT_FALSE(hover.isSettled());  // the panel still to hide
   EXPECT_TRUE(hover.step(3.1, exists).hideDetail);
+  EXPECT_TRUE(hover.isSettled());  // the tool tip stays while the pointer does
   // Back on the item and resting, then the item is deleted: nothing is shown for it.
   hover.moved(b, {}, 4.0);
+  EXPECT_FALSE(hover.isSettled());
   EXPECT_TRUE(hover.step(4.05, exists).hideTooltip);
   grid.setItems({a});
   EXPECT_FALSE(hover.step(6.0, exists).showDetail);
+  EXPECT_TRUE(hover.isSettled());
   // Leaving hides the panel.
   hover.moved(a, {}, 6.0);
   EXPECT_EQ(hover.step(7.1, exists).showDetail, a);
   hover.left(7.2);
+  EXPECT_FALSE(hover.isSettled());
   EXPECT_TRUE(hover.step(7.25, exists).hideDetail);
+  EXPECT_TRUE(hover.isSettled());
 }
 
 TEST(BinHoverTrackerTest, PanelAndTooltipPlacement) {

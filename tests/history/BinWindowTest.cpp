@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "support/history/HistoryFiles.h"
 #include "history/Bin.h"
 #include "history/BinDetailView.h"
 #include "history/BinHeader.h"
@@ -21,6 +20,7 @@
 #include "sharing/ReachabilityChecker.h"
 #include "support/Screenshots.h"
 #include "support/TempHome.h"
+#include "support/history/HistoryFiles.h"
 #include "widgets/AMButtonBar.h"
 
 namespace vesk {
@@ -256,6 +256,43 @@ TEST_F(BinWindowTest, RestingOnACellShowsTheDetailPanel) {
   now = 2.5;
   view.hoverTimer();
   EXPECT_FALSE(window->detailView().isVisible());
+}
+
+// The hover timer runs only while something is pending: the window at rest lets the program
+// sleep, a move or a change of the items wakes it.
+TEST_F(BinWindowTest, TheHoverTimerStopsAtRestAndWakesOnAMoveOrAChange) {
+  const auto item = add("flash", "swf", {320, 240}, 3, 1'234);
+  add("other", "png", {64, 48}, 2);
+  open();
+  double now = 0;
+  BinView &view = window->binView();
+  view.setClock([&] { return now; });
+  ASSERT_TRUE(view.isActive());
+  view.hoverTimer();  // the first step after opening: nothing hovered, nothing shown
+  EXPECT_FALSE(view.hoverTimerRunning());
+
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), view.mapToGlobal(QPointF(5, 5)));
+  QApplication::sendEvent(&view, &enter);
+  QTest::mouseMove(&view, centreOf(item));
+  EXPECT_TRUE(view.hoverTimerRunning());
+  now = 0.5;
+  view.hoverTimer();
+  EXPECT_TRUE(view.hoverTimerRunning());  // the rest is not over
+  now = 1.2;
+  view.hoverTimer();
+  ASSERT_TRUE(window->detailView().isVisible());
+  EXPECT_FALSE(view.hoverTimerRunning());  // resting on the item whose panel shows
+
+  // The item goes: the panel must not stay for it.
+  now = 2.5;
+  bin->deleteBinItem(item);
+  QTRY_VERIFY(!window->detailView().isVisible());  // the timer stepped for the change
+  QTRY_VERIFY(!view.hoverTimerRunning());
+
+  // Closed: it stays stopped whatever the pointer does.
+  window->close();
+  QTest::mouseMove(&view, QPoint(6, 6));
+  EXPECT_FALSE(view.hoverTimerRunning());
 }
 
 TEST_F(BinWindowTest, DeletingNeverSharedCapturesRemovesOnlyTheirFolders) {

@@ -1,11 +1,15 @@
 // The history window of the built program, driven as a user would: the launcher's History ball
 // opens "Bin" with the history's captures newest first; the sort and filter bars reorder and
 // filter the grid; clicks select cells and show their row buttons; resting on a cell shows the
-// detail panel; Ctrl+W closes; Delete asks and removes the capture's folder.
+// detail panel; Ctrl+W closes; Delete asks and removes the capture's folder, a capture on the
+// hosting service (the loopback fake) is deleted there too, or offline only from the history;
+// View opens the editor or the preview; the menu's links open in the browser; an open window at
+// rest does not wake the program.
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 
 #include "support/program/VeskDriver.h"
 
@@ -15,11 +19,14 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include "platform/PropertyList.h"
-#include "support/Wait.h"
 #include "history/BinFileHelper.h"
 #include "history/BinPaths.h"
 #include "platform/PropertyList.h"
+#include "sharing/PasswordKeeper.h"
+#include "support/SanitizerSkips.h"
+#include "support/Wait.h"
+#include "support/history/HistoryFiles.h"
+#include "support/hosting/HostoraTestBed.h"
 
 namespace {
 
@@ -38,6 +45,8 @@ class HistoryWindowProgram : public vesk::test::VeskDriver {
       QImage image(size, QImage::Format_RGB32);
       image.fill(qRgb(40, 130, 210));
       EXPECT_TRUE(image.save(media, "png"));
+    } else if (bytes == 0) {  // a real movie the preview can play
+      EXPECT_TRUE(vesk::test::HistoryFiles::writeMovie(media, size));
     } else {
       QFile file(media);
       EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -85,6 +94,75 @@ class HistoryWindowProgram : public vesk::test::VeskDriver {
     return names;
   }
 
+  // The texts an assistive tool reads in the showing controls named `name`, in any window.
+  QStringList textsOf(const QString &name) {
+    QByteArray output;
+    atspi({"list"}, &output);
+    QStringList texts;
+    for (const QByteArray &line : output.split('\n')) {
+      const QJsonObject node = QJsonDocument::fromJson(line).object();
+      if (node.value("name").toString() == name && node.value("showing").toBool())
+        texts.append(node.value("text").toString());
+    }
+    return texts;
+  }
+
+  // The stored record of the item whose media file is `media`.
+  static QVariantMap infoOf(const QString &media) {
+    const QFileInfo file(media);
+    return vesk::BinFileHelper::infoDictionaryFromInfoFilePath(file.path() + "/" +
+                                                               file.completeBaseName() + ".info2")
+        .value_or(QVariantMap());
+  }
+  static void updateInfo(const QString &media, const QVariantMap &extra) {
+    const QFileInfo file(media);
+    const QString infoPath = file.path() + "/" + file.completeBaseName() + ".info2";
+    QVariantMap info = infoOf(media);
+    ASSERT_FALSE(info.isEmpty()) << infoPath.toStdString();
+    for (auto it = extra.begin(); it != extra.end(); ++it) info.insert(it.key(), it.value());
+    ASSERT_TRUE(vesk::BinFileHelper::writeInfoDictionary(info, infoPath));
+  }
+
+  // The history window in front of any editor or preview opened from it (Xvfb has no window
+  // manager to raise it on a click).
+  void raiseHistory() {
+    xdotool({"search", "--name", "^Vesk History$", "windowraise"});
+    QThread::msleep(300);
+  }
+
+  // Voluntary context switches of the program's main thread so far: each is one wake-up.
+  qint64 mainThreadWakeUps() {
+    QFile status(QString("/proc/%1/task/%1/status").arg(vesk.processId()));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+      if (line.startsWith("voluntary_ctxt_switches:"))
+        return line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+    }
+    return -1;
+  }
+  // Wake-ups a second of the main thread over five spans of two seconds in which the test does
+  // nothing: their mean, and the lowest span's. Other programs on the shared accessibility bus
+  // wake it in bursts; a timer wakes it in every span.
+  struct WakeUps {
+    double mean = -1;
+    double lowest = -1;
+  };
+  WakeUps wakeUpsPerSecond() {
+    constexpr int kSpans = 5;
+    constexpr int kSeconds = 2;
+    WakeUps rate{0, 1e9};
+    qint64 before = mainThreadWakeUps();
+    for (int span = 0; span < kSpans; ++span) {
+      QThread::sleep(kSeconds);
+      const qint64 after = mainThreadWakeUps();
+      if (before < 0 || after < 0) return {};
+      rate.mean += double(after - before) / (kSpans * kSeconds);
+      rate.lowest = std::min(rate.lowest, double(after - before) / kSeconds);
+      before = after;
+    }
+    return rate;
+  }
+
   void click(QPoint at, const QStringList &modifiers = {}) {
     xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
     QThread::msleep(100);
@@ -115,7 +193,8 @@ class HistoryWindowProgram : public vesk::test::VeskDriver {
   void openHistory() {
     ASSERT_EQ(atspi({"press", "Vesk Launcher"}), 0);
     ASSERT_EQ(atspi({"press", "History"}), 0);
-    ASSERT_TRUE(waitFor([&] { return windowShowing("Vesk History"); }, 15000)) << "no history window";
+    ASSERT_TRUE(waitFor([&] { return windowShowing("Vesk History"); }, 15000))
+        << "no history window";
     QThread::msleep(800);  // zoomed out
   }
 };
@@ -243,6 +322,242 @@ TEST_F(HistoryWindowProgram, ShareAgainWritesANewCopyAndATweetedItemOpensItsEdit
   ASSERT_EQ(atspi({"press", "Share"}), 0);
   EXPECT_EQ(atspi({"wait", "Arrow", "20"}), 0) << "no editor";
   EXPECT_EQ(QDir(out).entryList({"*.png"}, QDir::Files).size(), 1);
+}
+
+// A capture shared from the history to the account's Hostora button goes to the fake service;
+// Delete removes it there and its folder here. With the service's host unreachable the window
+// offers to delete it from the history only; Cancel leaves it, "Delete from History" removes the
+// folder and the service keeps its copy.
+class HistoryWindowHostingProgram : public HistoryWindowProgram {
+ protected:
+  void SetUp() override {
+    // The reachability check resolves the service's host name.
+    if (vesk::test::kThreadSanitizer) GTEST_SKIP() << vesk::test::kNoSystemNameLookup;
+    email = QStringLiteral("history-%1@example.com").arg(QCoreApplication::applicationPid());
+    bed.fake.addUser("historian", email, kPassword);
+    ASSERT_TRUE(vesk::PasswordKeeper::savePasswordToKeychain(kPassword, {}, email, "Hostora"));
+    writePrefs(settings(bed.endpoint()));
+  }
+  void TearDown() override {
+    HistoryWindowProgram::TearDown();
+    vesk::PasswordKeeper::deleteKeychainItemFor(
+        vesk::PasswordKeeper::generateKeychainIdentifier({}, email, "Hostora"));
+  }
+
+  // Past the first run, the account the default one, the service at `endpoint`.
+  QVariantMap settings(const QString &endpoint) const {
+    return {{"LaunchCount", 0},
+            {"MasterHRAccount", email},
+            {"HostoraAPI", endpoint},
+            {"HostoraAPIKey", bed.fake.options().apiKey},
+            {"HostoraSecretKey", bed.fake.options().secretKey}};
+  }
+
+  // The installed Hostora button's GUID and settings.
+  std::pair<QString, QVariantMap> hostoraButton() {
+    for (const QFileInfo &file : QDir(profilesDir()).entryInfoList({"*.plist"}, QDir::Files)) {
+      auto profile = vesk::PropertyList::readFile(file.filePath());
+      if (profile && profile->toMap().value("serializationKey") == "hrProfile")
+        return {file.completeBaseName(), profile->toMap()};
+    }
+    ADD_FAILURE() << "no Hostora profile in " << profilesDir().toStdString();
+    return {};
+  }
+
+  // Shares the capture titled `title` again from the history window: it lands at the fake and
+  // its record says so.
+  void shareFromHistory(const QString &title, const QString &media, std::size_t setsAfter) {
+    click(controlFrame(title).center());
+    ASSERT_EQ(atspi({"press", "Share"}), 0);
+    ASSERT_TRUE(waitFor([&] { return bed.fake.mediaSets().size() == setsAfter; }, 30000))
+        << log().constData();
+    ASSERT_TRUE(waitFor([&] { return infoOf(media).value("isOnline").toBool(); }, 15000));
+  }
+
+  void pressDelete(const QString &title, const QString &sheet) {
+    click(controlFrame(title).center());
+    ASSERT_EQ(atspi({"press", "Delete"}), 0);
+    ASSERT_EQ(atspi({"wait", sheet, "15"}), 0) << all().constData();
+  }
+
+  static inline const QString kPassword = QStringLiteral("history secret 4");
+  vesk::test::HostoraTestBed bed;
+  QString email;
+};
+
+TEST_F(HistoryWindowHostingProgram, DeletesAtTheServiceOrOfflineOnlyFromTheHistory) {
+  startVesk();  // installs the share buttons, the account's among them
+  ASSERT_FALSE(HasFatalFailure());
+  stopVesk();
+  const auto [guid, profile] = hostoraButton();
+  ASSERT_FALSE(guid.isEmpty());
+  const QString online = seed(1, "png", "online", 1, 0, {120, 90});
+  const QString offline = seed(2, "png", "offline", 2, 0, {120, 90});
+  for (const QString &media : {online, offline}) {
+    updateInfo(media, {{"profileGUID", guid}, {"profile", profile}});
+    ASSERT_FALSE(HasFatalFailure());
+  }
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  openHistory();
+  ASSERT_FALSE(HasFatalFailure());
+  shareFromHistory("online", online, 1);
+  ASSERT_FALSE(HasFatalFailure());
+  shareFromHistory("offline", offline, 2);
+  ASSERT_FALSE(HasFatalFailure());
+  const QString sharedId =
+      infoOf(offline).value("profileInfo").toMap().value("mediaSetId").toString();
+
+  pressDelete("online", "Delete capture");
+  ASSERT_FALSE(HasFatalFailure());
+  xdotool({"key", "Return"});  // the default button: Delete
+  EXPECT_TRUE(waitFor(
+      [&] {
+        return bed.fake.mediaSets().size() == 1 && !QFileInfo::exists(QFileInfo(online).path());
+      },
+      30000))
+      << log().constData();
+  EXPECT_TRUE(QFile::exists(offline));
+  EXPECT_TRUE(waitFor([&] { return cells() == QStringList{"offline"}; }))
+      << cells().join(", ").toStdString();
+
+  // The service's host no longer resolves ("invalid" never does): the program finds itself
+  // offline.
+  stopVesk();
+  QVariantMap prefs = this->prefs();
+  prefs.insert(settings("http://vesk-history.invalid/api/"));
+  writePrefs(prefs);
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  openHistory();
+  ASSERT_FALSE(HasFatalFailure());
+  pressDelete("offline", "Vesk cannot connect to the Internet");
+  ASSERT_FALSE(HasFatalFailure());
+  keepScreenshot(windowFrame("Vesk History"), "BinOfflineDeleteSheet-Xvfb.png");
+  ASSERT_EQ(atspi({"press", "Cancel"}), 0);
+  EXPECT_EQ(atspi({"gone", "Vesk cannot connect to the Internet", "5"}), 0);
+  QThread::msleep(500);
+  EXPECT_TRUE(QFile::exists(offline));
+  EXPECT_EQ(cells(), QStringList{"offline"});
+  pressDelete("offline", "Vesk cannot connect to the Internet");
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(atspi({"press", "Delete from History"}), 0);
+  EXPECT_TRUE(waitFor([&] { return !QFileInfo::exists(QFileInfo(offline).path()); }));
+  EXPECT_TRUE(waitFor([&] { return cells().isEmpty(); }));
+  ASSERT_EQ(bed.fake.mediaSets().size(), 1u);
+  EXPECT_FALSE(sharedId.isEmpty());
+  EXPECT_EQ(bed.fake.mediaSets().front().id, sharedId);
+}
+
+TEST_F(HistoryWindowProgram, ViewOpensThePreviewOrTheEditorAndTheMenuLinksOpenInTheBrowser) {
+  // The browser: a script that notes the address it is given.
+  const QString opened = home.filePath("opened.txt");
+  const QString browser = home.filePath("browser.sh");
+  {
+    QFile script(browser);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QString("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(opened).toUtf8());
+  }
+  QFile::setPermissions(browser, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const QByteArray savedBrowser = qgetenv("BROWSER");
+  const QByteArray savedDefault = qgetenv("DEFAULT_BROWSER");
+  qputenv("BROWSER", QFile::encodeName(browser));
+  qunsetenv("DEFAULT_BROWSER");
+  const auto restore = qScopeGuard([&] {
+    savedBrowser.isNull() ? qunsetenv("BROWSER") : qputenv("BROWSER", savedBrowser);
+    if (!savedDefault.isNull()) qputenv("DEFAULT_BROWSER", savedDefault);
+  });
+  writePrefs({{"LaunchCount", 0}, {"RedirectEndpoint", "http://redirect.test/go.asp"}});
+  seed(1, "png", "a picture", 2, 0, {160, 120});
+  seed(2, "mp4", "a movie", 1, 0, {160, 120});
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  openHistory();
+  ASSERT_FALSE(HasFatalFailure());
+
+  // The menu's two home pages, through the program's browser.
+  const auto openedLines = [&] {
+    QFile file(opened);
+    return file.open(QIODevice::ReadOnly)
+               ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)
+               : QStringList();
+  };
+  // A popup menu is no child of the program for an assistive tool: chosen with the keys, as
+  // under About Vesk.
+  const QRect frame = windowFrame("Vesk History");
+  for (const auto &[downs, tag] : {std::pair{2, "whatishostora"}, std::pair{3, "holvanehome"}}) {
+    const qsizetype before = openedLines().size();
+    click(controlFrame("Menu").center());
+    if (downs == 2) keepScreenshot(frame.adjusted(0, 0, 180, 40), "BinMenu-Xvfb.png");
+    for (int i = 0; i < downs; ++i) xdotool({"key", "Down"});
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(waitFor([&] { return openedLines().size() == before + 1; })) << tag;
+    EXPECT_EQ(
+        openedLines().back(),
+        QString("http://redirect.test/go.asp?target=%1&product=vesk&lang=enu&ver=2.0.0&os=mac")
+            .arg(tag));
+  }
+
+  // View on the movie: the preview, no editor.
+  click(controlFrame("a movie").center());
+  ASSERT_EQ(atspi({"press", "View"}), 0);
+  EXPECT_EQ(atspi({"wait", "Play", "20"}), 0) << "no preview";
+  EXPECT_EQ(atspi({"gone", "Arrow", "1"}), 0) << "an editor opened for a movie";
+  EXPECT_EQ(textsOf("Title"), QStringList{"a movie"});
+
+  // View on the picture: its editor, its title in the Title field.
+  raiseHistory();
+  click(controlFrame("a picture").center());
+  ASSERT_EQ(atspi({"press", "View"}), 0);
+  ASSERT_EQ(atspi({"wait", "Arrow", "20"}), 0) << "no editor";
+  // The preview keeps its own Title field beside the editor's.
+  EXPECT_TRUE(waitFor([&] { return textsOf("Title").contains("a picture"); }))
+      << "Title fields read " << textsOf("Title").join(", ").toStdString();
+}
+
+// The hover needs no timer while nothing moves: an open window at rest, the pointer away or
+// resting on a capture whose detail panel is up, lets the program's main thread sleep.
+TEST_F(HistoryWindowProgram, AnOpenWindowAtRestLetsTheProgramSleep) {
+  for (int number = 1; number <= 3; ++number)
+    seed(number, "png", QString("capture %1").arg(number), number, 0, {64, 48});
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  const QRect screen(0, 0, DisplayWidth(display, DefaultScreen(display)),
+                     DisplayHeight(display, DefaultScreen(display)));
+  const auto pointerAway = [&] {
+    xdotool(
+        {"mousemove", QString::number(screen.right() - 2), QString::number(screen.bottom() - 2)});
+    QThread::sleep(2);
+  };
+  openHistory();
+  ASSERT_FALSE(HasFatalFailure());
+  pointerAway();
+  const WakeUps away = wakeUpsPerSecond();
+  const QRect cell = controlFrame("capture 2");
+  ASSERT_FALSE(cell.isEmpty());
+  xdotool({"mousemove", QString::number(cell.center().x()), QString::number(cell.center().y())});
+  QThread::sleep(3);  // the detail panel is up
+  const WakeUps resting = wakeUpsPerSecond();
+  // The program's own rate without the window (the launcher and whatever else runs at rest),
+  // measured last, well after the start-up.
+  xdotool({"key", "ctrl+w"});
+  ASSERT_TRUE(waitFor([&] { return !windowShowing("Vesk History"); }));
+  pointerAway();
+  const WakeUps closed = wakeUpsPerSecond();
+  const auto figure = [](const WakeUps &rate) {
+    return QString("%1 (lowest span %2)").arg(rate.mean, 0, 'f', 2).arg(rate.lowest, 0, 'f', 1);
+  };
+  const QString figures = QString(
+                              "main thread wake-ups a second: history window closed %1; open, "
+                              "pointer away %2, resting on a capture %3")
+                              .arg(figure(closed), figure(away), figure(resting));
+  RecordProperty("wakeUps", figures.toStdString());
+  std::printf("%s\n", qPrintable(figures));
+  ASSERT_GE(closed.mean, 0);
+  // A hover timer left running would add 20 a second, in every span, to what the program does
+  // anyway; tests running beside this one on the shared bus add up to some 7.
+  EXPECT_LT(away.lowest, closed.lowest + 10);
+  EXPECT_LT(resting.lowest, closed.lowest + 10);
 }
 
 }  // namespace
