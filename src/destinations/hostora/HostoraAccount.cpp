@@ -512,6 +512,7 @@ void HostoraAccount::showCreateTooltips() {
   showBubble(*mEmailBubble, mForm.emailValidation(), mCreateAccountBoxEmailField);
   showBubble(*mNameBubble, mForm.nameValidation(), mDisplayNameField);
   showBubble(*mPasswordBubble, mForm.passwordValidation(), mCreatePasswordField);
+  FieldTooltipManager::keepApart({mEmailBubble.get(), mNameBubble.get(), mPasswordBubble.get()});
 }
 
 void HostoraAccount::showLoginTooltips() {
@@ -519,6 +520,7 @@ void HostoraAccount::showLoginTooltips() {
   showBubble(*mEmailBubble, mForm.emailValidation(), mUseExistingAccountEmailField);
   showBubble(*mPasswordBubble, mForm.passwordValidation(), mLoginPasswordField);
   mNameBubble->enableTooltips(false);
+  FieldTooltipManager::keepApart({mEmailBubble.get(), mPasswordBubble.get()});
 }
 
 void HostoraAccount::hideTooltips() {
