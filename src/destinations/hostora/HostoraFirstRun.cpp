@@ -2,6 +2,7 @@
 
 #include "destinations/hostora/HostoraAccountWindowDriver.h"
 #include "destinations/hostora/HostoraLoginHandler.h"
+#include "hosting/HostoraOMatic.h"
 #include "log/HVLog.h"
 #include "platform/MainThread.h"
 
@@ -18,14 +19,17 @@ HostoraFirstRun::HostoraFirstRun(std::function<void(bool goOn)> done,
 }
 
 HostoraFirstRun::~HostoraFirstRun() {
-  // Frees the worker from any wait on this thread; a service call under way ends on its own.
+  // Frees the worker from any wait on this thread; the worker's own end stops a call under way.
   mHandler->abort();
 }
 
 void HostoraFirstRun::introTutorialDone(HostoraAccountWindowDriver &window) {
   if (mWorker.joinable()) return;
   window.shrinkWindowAfterTutorial();
-  mWorker = std::jthread([handler = mHandler, alive = std::weak_ptr<HostoraFirstRun *>(mAlive)] {
+  mWorker = std::jthread([handler = mHandler,
+                          alive = std::weak_ptr<HostoraFirstRun *>(mAlive)](std::stop_token stop) {
+    // The step's end stops a service call under way, so quitting never waits on the service.
+    const HostoraOMatic::ThreadStopScope stopScope(stop);
     const std::optional<QVariantMap> account = handler->runAccountWindowForFirstLaunch();
     const bool goOn = account || handler->userChoseNoAccount();
     if (!goOn) {

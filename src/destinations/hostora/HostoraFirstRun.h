@@ -22,7 +22,7 @@ class HostoraFirstRun : public FirstRunStep {
   // `window` is the application's account window unless another driver is given.
   explicit HostoraFirstRun(std::function<void(bool goOn)> done,
                            std::shared_ptr<HostoraAccountWindowDriver> window = {});
-  // Ends the flow and joins its worker (which only waits for a service call under way).
+  // Ends the flow, stops a service call under way and joins the worker.
   ~HostoraFirstRun() override;
 
  private:

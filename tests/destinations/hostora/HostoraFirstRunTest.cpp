@@ -28,11 +28,11 @@ class HostoraFirstRunTest : public ::testing::Test {
   void TearDown() override { QApplication::closeAllWindows(); }
 
   // Every sign-in waits at the service before it answers.
-  void stallSignIns(int times) {
+  void stallSignIns(int times, int stallMs) {
     t.bed.fake.injectFault({.method = QStringLiteral("Hostora.Auth.GetCode"),
                             .kind = Kind::Stall,
                             .times = times,
-                            .stallMs = 1500});
+                            .stallMs = stallMs});
   }
 
   // Skips the introduction, then signs in with `password` once the account window runs.
@@ -47,6 +47,12 @@ class HostoraFirstRunTest : public ::testing::Test {
               });
   }
 
+  // The window is busy and the sign-in is at the service.
+  bool busyWithTheSignIn() const {
+    return visibleAccountWindow() && visibleAccountWindow()->isBusy() &&
+           !t.bed.fake.requestsFor(QStringLiteral("Hostora.Auth.GetCode")).empty();
+  }
+
   static void skipTheIntroduction() {
     whenReady([] { return visibleAccountWindow() && visibleAccountWindow()->tutorialIsShowing(); },
               [] { test::press(visibleAccountWindow(), "Skip"); });
@@ -56,13 +62,13 @@ class HostoraFirstRunTest : public ::testing::Test {
 };
 
 TEST_F(HostoraFirstRunTest, AStalledSignInLeavesTheWindowAnsweringDisabledAndBusyThenEnabled) {
-  stallSignIns(2);
+  stallSignIns(2, 1500);
   std::optional<bool> goOn;
   bool sawBusy = false;
   skipTheIntroduction();
   signInWith(QStringLiteral("not the password"));
   // Runs from the GUI thread's event loop while the sign-in is at the service: the loop is free.
-  whenReady([] { return visibleAccountWindow() && visibleAccountWindow()->isBusy(); },
+  whenReady([this] { return busyWithTheSignIn(); },
             [&] {
               HostoraAccount *window = visibleAccountWindow();
               sawBusy = true;
@@ -92,15 +98,15 @@ TEST_F(HostoraFirstRunTest, AStalledSignInLeavesTheWindowAnsweringDisabledAndBus
 }
 
 TEST_F(HostoraFirstRunTest, QuittingDuringAStalledSignInNeitherHangsNorCallsBack) {
-  stallSignIns(1);
+  // Far longer than the test may take: quitting must stop the call, not wait for its answer.
+  stallSignIns(1, 600000);
   bool called = false;
   skipTheIntroduction();
   signInWith(kPassword);
-  whenReady([] { return visibleAccountWindow() && visibleAccountWindow()->isBusy(); },
-            [] { QApplication::quit(); });
+  whenReady([this] { return busyWithTheSignIn(); }, [] { QApplication::quit(); });
   auto step = std::make_unique<HostoraFirstRun>([&](bool) { called = true; });
   QApplication::exec();
-  step.reset();  // joins the worker once its call is answered
+  step.reset();  // stops the call and joins the worker
   // What the worker left queued for the GUI thread finds the step and its window gone.
   QApplication::processEvents();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
