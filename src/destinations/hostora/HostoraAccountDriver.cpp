@@ -39,7 +39,6 @@ class DropWhenGone {
   DropWhenGone(const DropWhenGone &) = delete;
   DropWhenGone &operator=(const DropWhenGone &) = delete;
   ~DropWhenGone() {
-    if (!mCall) return;
     {
       std::lock_guard lock(mShared->mutex);
       if (mCall->state == Call::State::Queued) mCall->state = Call::State::Dropped;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <qpa/qwindowsysteminterface.h>
 
 #include "destinations/hostora/HostoraAccount.h"
 #include "destinations/hostora/HostoraFirstRun.h"
@@ -74,6 +75,11 @@ TEST_F(HostoraFirstRunTest, AStalledSignInLeavesTheWindowAnsweringDisabledAndBus
               sawBusy = true;
               EXPECT_FALSE(window->isEnabled());
               EXPECT_EQ(window->cursor().shape(), Qt::BusyCursor);
+              // The user's close button waits for the answer as well.
+              QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(
+                  window->windowHandle());
+              EXPECT_TRUE(window->isVisible());
+              EXPECT_FALSE(test::sheetNamed(window, "SignUpOrQuit"));
               // The refusal comes over a window that takes input again.
               whenReady(
                   [] {
