@@ -4,6 +4,8 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
+#include <cmath>
 
 #include "widgets/BorderlessWindow.h"
 #include "widgets/ShadowHelper.h"
@@ -71,5 +73,64 @@ void FieldTooltipManager::enableTooltips(bool enable) {
 }
 
 bool FieldTooltipManager::isShowing() const { return mWindow && mWindow->isVisible(); }
+
+QRectF FieldTooltipManager::frame() const {
+  return mView ? mView->currentLayout().frame : QRectF();
+}
+
+void FieldTooltipManager::keepApart(const std::vector<FieldTooltipManager *> &bubbles) {
+  // Clear air between two bubbles' windows, which already hold a margin round the drawn bubble.
+  constexpr double kGap = 2;
+  std::vector<FieldTooltipManager *> showing;
+  std::vector<double> tops, heights;
+  for (FieldTooltipManager *bubble : bubbles) {
+    if (!bubble || !bubble->mView || !bubble->isShowing()) continue;
+    const QRectF frame = bubble->frame();
+    showing.push_back(bubble);
+    tops.push_back(-(frame.y() + frame.height()));  // y up to y down
+    heights.push_back(frame.height());
+  }
+  const std::vector<double> placed = stackedTops(tops, heights, kGap);
+  for (size_t i = 0; i < showing.size(); ++i) {
+    if (placed[i] == tops[i]) continue;
+    TooltipView &view = *showing[i]->mView;
+    view.setPoint(view.point() - QPointF(0, placed[i] - tops[i]));
+    view.refresh();
+  }
+}
+
+std::vector<double> FieldTooltipManager::stackedTops(const std::vector<double> &tops,
+                                                     const std::vector<double> &heights,
+                                                     double gap) {
+  // With each top less the room the boxes above it take, the boxes are apart exactly when these
+  // values never fall; the nearest such values are the running means of the pools that fall
+  // (pool-adjacent-violators).
+  struct Pool {
+    double sum;
+    size_t count;
+    double mean() const { return sum / double(count); }
+  };
+  const size_t n = std::min(tops.size(), heights.size());
+  std::vector<double> above(n, 0);
+  for (size_t i = 1; i < n; ++i) above[i] = above[i - 1] + heights[i - 1] + gap;
+  std::vector<Pool> pools;
+  for (size_t i = 0; i < n; ++i) {
+    pools.push_back({tops[i] - above[i], 1});
+    while (pools.size() > 1 && pools[pools.size() - 2].mean() > pools.back().mean()) {
+      const Pool last = pools.back();
+      pools.pop_back();
+      pools.back().sum += last.sum;
+      pools.back().count += last.count;
+    }
+  }
+  std::vector<double> placed;
+  placed.reserve(n);
+  for (const Pool &pool : pools)
+    for (size_t k = 0; k < pool.count; ++k) placed.push_back(pool.mean() + above[placed.size()]);
+  // Boxes that were apart already stay exactly where they were.
+  for (size_t i = 0; i < n; ++i)
+    if (std::abs(placed[i] - tops[i]) < 1e-9) placed[i] = tops[i];
+  return placed;
+}
 
 }  // namespace vesk

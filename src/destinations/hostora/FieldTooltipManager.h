@@ -3,7 +3,9 @@
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
+#include <QRectF>
 #include <QString>
+#include <vector>
 
 #include "widgets/BorderlessWindow.h"
 #include "widgets/TooltipView.h"
@@ -32,6 +34,17 @@ class FieldTooltipManager : public QObject {
   void enableTooltips(bool enable);
 
   bool isShowing() const;
+  // The bubble's window as laid out for its text, y-up global coordinates.
+  QRectF frame() const;
+
+  // Moves the showing ones of `bubbles`, given in the order of their fields from the top, up or
+  // down as little as it takes for none to overlap another, so every text reads whole; each spike
+  // stays as near its field as that allows.
+  static void keepApart(const std::vector<FieldTooltipManager *> &bubbles);
+  // Where boxes of `heights`, wanted at `tops` (y down, in order from the top), go so that each
+  // starts at least `gap` below the one before, with the least squared movement in all.
+  static std::vector<double> stackedTops(const std::vector<double> &tops,
+                                         const std::vector<double> &heights, double gap);
   QString text() const { return mText; }
   BorderlessWindow *bubbleWindow() const { return mWindow; }
 

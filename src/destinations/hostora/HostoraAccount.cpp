@@ -420,7 +420,22 @@ void HostoraAccount::switchToLogIn(const QString &email) {
   mUseExistingAccountEmailField->setText(email);
 }
 
+void HostoraAccount::setBusy(bool busy) {
+  mBusy = busy;
+  setEnabled(!busy);
+  if (busy) {
+    setCursor(Qt::BusyCursor);
+  } else {
+    unsetCursor();
+  }
+}
+
 void HostoraAccount::closeEvent(QCloseEvent *event) {
+  if (event->spontaneous() && mBusy) {
+    // The service is being asked: the answer decides what the window shows next.
+    event->ignore();
+    return;
+  }
   if (event->spontaneous()) {
     // The user's close button: during the introduction it skips it, afterwards it asks.
     event->ignore();
@@ -512,6 +527,7 @@ void HostoraAccount::showCreateTooltips() {
   showBubble(*mEmailBubble, mForm.emailValidation(), mCreateAccountBoxEmailField);
   showBubble(*mNameBubble, mForm.nameValidation(), mDisplayNameField);
   showBubble(*mPasswordBubble, mForm.passwordValidation(), mCreatePasswordField);
+  FieldTooltipManager::keepApart({mEmailBubble.get(), mNameBubble.get(), mPasswordBubble.get()});
 }
 
 void HostoraAccount::showLoginTooltips() {
@@ -519,6 +535,7 @@ void HostoraAccount::showLoginTooltips() {
   showBubble(*mEmailBubble, mForm.emailValidation(), mUseExistingAccountEmailField);
   showBubble(*mPasswordBubble, mForm.passwordValidation(), mLoginPasswordField);
   mNameBubble->enableTooltips(false);
+  FieldTooltipManager::keepApart({mEmailBubble.get(), mPasswordBubble.get()});
 }
 
 void HostoraAccount::hideTooltips() {

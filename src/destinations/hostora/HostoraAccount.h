@@ -67,6 +67,10 @@ class HostoraAccount : public QWidget {
   void switchToLogIn(const QString &email);
   // Stores the usage-data choice when it was asked, hides the bubbles and the window.
   void closeWindow();
+  // While the sign-in flow waits for the service: the window takes no input and shows the busy
+  // pointer; the user's close button waits too.
+  void setBusy(bool busy);
+  bool isBusy() const { return mBusy; }
   // Ends a modal run or alert without a result; later runs end at once.
   void abortRun();
   bool isAborted() const { return mAborted; }
@@ -139,6 +143,7 @@ class HostoraAccount : public QWidget {
   bool mTutorialIsShowing = false;
   bool mWindowShortenedToHideUsageData = false;
   bool mAborted = false;
+  bool mBusy = false;
   RunEnd mRunEnd = RunEnd::None;
   QEventLoop *mLoop = nullptr;
   std::function<void()> mTutorialDone;

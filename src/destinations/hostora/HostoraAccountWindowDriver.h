@@ -33,6 +33,8 @@ class HostoraAccountWindowDriver {
   virtual void switchToLogIn(const QString &email) = 0;
   // A warning with one "OK" button over the window; returns when it is dismissed.
   virtual void showAlert(const QString &message, const QString &informativeText) = 0;
+  // While the flow talks to the service: the window is disabled and shows a busy sign.
+  virtual void setBusy(bool busy) = 0;
   // Closes the window (storing the usage-data choice when it was asked).
   virtual void close() = 0;
   // Any thread: ends a run in progress with no result, and every later run at once.

@@ -114,22 +114,25 @@ std::optional<QVariantMap> HostoraLoginHandler::runHostoraAccountWindowWithInfo(
   mUserChoseNoAccount = false;
   for (;;) {
     if (mAborted || applicationIsQuitting()) return std::nullopt;
-    if (isConnected()) mWindow->setCountryNames(countryNames());
+    mWindow->setBusy(true);
+    std::optional<QStringList> names;
+    if (isConnected()) names = countryNames();
+    mWindow->setBusy(false);
+    if (names) mWindow->setCountryNames(*names);
     const std::optional<QVariantMap> result = mWindow->run(info);
     if (!result) return std::nullopt;
     if (result->value(kHostoraLoginKeys_NoInternetAvailable).toBool()) continue;
     Outcome outcome;
-    switch (result->value(kHostoraLoginKeys_AccountMode).toInt()) {
-      case static_cast<int>(HostoraAccountMode::Create):
-        outcome = createAccount(*result);
-        break;
-      case static_cast<int>(HostoraAccountMode::LogIn):
-        outcome = logIn(*result);
-        break;
-      default:
-        mUserChoseNoAccount = true;
-        return std::nullopt;
+    const int mode = result->value(kHostoraLoginKeys_AccountMode).toInt();
+    if (mode != static_cast<int>(HostoraAccountMode::Create) &&
+        mode != static_cast<int>(HostoraAccountMode::LogIn)) {
+      mUserChoseNoAccount = true;
+      return std::nullopt;
     }
+    mWindow->setBusy(true);
+    outcome = mode == static_cast<int>(HostoraAccountMode::Create) ? createAccount(*result)
+                                                                    : logIn(*result);
+    mWindow->setBusy(false);
     if (outcome.result) return outcome.result;
     info = outcome.retryInfo;
   }
@@ -149,7 +152,7 @@ HostoraLoginHandler::Outcome HostoraLoginHandler::createAccount(QVariantMap resu
   const auto created =
       HostoraShareHandler2::createAccountWithUserName(userName, email, password, country);
   if (!created) {
-    mWindow->showAlert(created.error().alertMessage, created.error().infoMessage);
+    alert(created.error().alertMessage, created.error().infoMessage);
     return {std::nullopt, result};
   }
   const auto code = HostoraOMatic().authCodeFromEmailAddress(email, password);
@@ -159,7 +162,7 @@ HostoraLoginHandler::Outcome HostoraLoginHandler::createAccount(QVariantMap resu
         code ? HostoraOMaticError::errorForErrorCode(0) : code.error();
     HVLogWithPrefix(LogCategory::Sharing, "Hostora: new account made, sign-in failed (code %d)",
                     error.code);
-    mWindow->showAlert(error.localizedDescription, error.localizedRecoverySuggestion);
+    alert(error.localizedDescription, error.localizedRecoverySuggestion);
     mWindow->switchToLogIn(email);
     return {std::nullopt, QVariantMap{{kHostoraLoginKeys_EmailAddress, email},
                                       {kHostoraLoginKeys_StorePasswordInKeychain,
@@ -179,7 +182,7 @@ HostoraLoginHandler::Outcome HostoraLoginHandler::logIn(QVariantMap result) {
     // A reply with neither a code nor an error is a failure too, told in the general words.
     const HostoraOMaticError error =
         code ? HostoraOMaticError::errorForErrorCode(0) : code.error();
-    mWindow->showAlert(error.localizedDescription, error.localizedRecoverySuggestion);
+    alert(error.localizedDescription, error.localizedRecoverySuggestion);
     return {std::nullopt, result};
   }
   if (result.value(kHostoraLoginKeys_StorePasswordInKeychain).toBool()) savePassword(email, password);
@@ -188,6 +191,11 @@ HostoraLoginHandler::Outcome HostoraLoginHandler::logIn(QVariantMap result) {
   if (const std::optional<QString> userName = facade.userNameFromEmail(email))
     result.insert(kHostoraLoginKeys_UserName, *userName);
   return {withoutPassword(result), std::nullopt};
+}
+
+void HostoraLoginHandler::alert(const QString &message, const QString &informativeText) {
+  mWindow->setBusy(false);
+  mWindow->showAlert(message, informativeText);
 }
 
 void HostoraLoginHandler::savePassword(const QString &email, const QString &password) {

@@ -88,6 +88,8 @@ class HostoraLoginHandler {
   };
   Outcome createAccount(QVariantMap result);
   Outcome logIn(QVariantMap result);
+  // The warning over the window, which stops looking busy for it.
+  void alert(const QString &message, const QString &informativeText);
   static void savePassword(const QString &email, const QString &password);
 
   std::shared_ptr<HostoraAccountWindowDriver> mWindow;

@@ -258,6 +258,67 @@ TEST_F(HostoraAccountWindowTest, BubblesFollowTheTypingAndGoWithTheForm) {
   EXPECT_EQ(window.form().passwordValidation(), 0);
 }
 
+TEST(FieldTooltipManagerTest, StackedBubblesMoveOnlyAsFarAsTheyOverlap) {
+  const struct {
+    std::vector<double> tops, heights, placed;
+  } rows[] = {
+      {{0, 100}, {50, 50}, {0, 100}},              // apart already: nothing moves
+      {{0, 30}, {60, 60}, {-16, 46}},              // two share the overlap and the gap
+      {{0, 30, 60}, {60, 60, 60}, {-32, 30, 92}},  // three: the middle one stays
+      {{0, 200, 210}, {60, 60, 60}, {0, 174, 236}},
+  };
+  for (const auto &row : rows) {
+    const std::vector<double> placed = FieldTooltipManager::stackedTops(row.tops, row.heights, 2);
+    ASSERT_EQ(placed.size(), row.placed.size());
+    for (size_t i = 0; i < placed.size(); ++i) EXPECT_DOUBLE_EQ(placed[i], row.placed[i]) << i;
+  }
+}
+
+TEST_F(HostoraAccountWindowTest, BubblesOfTwoOrThreeBadFieldsNeverOverlap) {
+  const struct {
+    const char *email, *name, *password;
+    size_t showing;
+    const char *picture;
+  } rows[] = {
+      {"ann@", "Ann", "abc", 2, nullptr},
+      {"ann@", "9lives", "", 3, nullptr},
+      {"ann@example", "9lives", "abc", 3, "HostoraAccount-Create-ThreeBadFields"},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    HostoraAccount window(HostoraAccountUse::SignIn);
+    window.prepareInCreateMode(true);
+    window.setCountryCodeNames({"Canada", "France", "United States"});
+    window.prepareWindowBeforeDisplayWithInfo(std::nullopt);
+    window.setupTooltipsForValidation();
+    window.show();
+    type(&window, "Email", row.email);
+    type(&window, "Display Name", row.name);
+    type(&window, "Password", row.password);
+    // An empty field is only told about when the user tries to finish.
+    window.finish();
+    std::vector<FieldTooltipManager *> showing;
+    for (FieldTooltipManager *bubble : {window.emailErrorTooltipManager(),
+                                        window.nameErrorTooltipManager(),
+                                        window.passwordErrorTooltipManager()})
+      if (bubble->isShowing()) showing.push_back(bubble);
+    ASSERT_EQ(showing.size(), row.showing);
+    for (size_t i = 0; i < showing.size(); ++i) {
+      const QRect frame = showing[i]->bubbleWindow()->geometry();
+      // The window holds the whole laid-out bubble, so no text is cut.
+      EXPECT_EQ(frame.size(), showing[i]->frame().size().toSize()) << qPrintable(showing[i]->text());
+      for (size_t j = i + 1; j < showing.size(); ++j)
+        EXPECT_FALSE(frame.intersects(showing[j]->bubbleWindow()->geometry()))
+            << qPrintable(showing[i]->text()) << " / " << qPrintable(showing[j]->text());
+      // Still in the order of their fields.
+      if (i > 0) {
+        EXPECT_GT(frame.top(), showing[i - 1]->bubbleWindow()->geometry().top());
+      }
+    }
+    if (row.picture) save(pictureWithBubbles(window), row.picture);
+  }
+}
+
 TEST_F(HostoraAccountWindowTest, ARunEndsWithTheFormsResultOnlyWhenItIsValid) {
   HostoraAccount window(HostoraAccountUse::SignIn);
   window.prepareInCreateMode(false);

@@ -43,6 +43,7 @@ class ScriptedAccountWindow : public HostoraAccountWindowDriver {
   void showAlert(const QString &message, const QString &informativeText) override {
     alerts.append({message, informativeText});
   }
+  void setBusy(bool busy) override { busyChanges.push_back(busy); }
   void close() override { ++closes; }
   void abort() override { aborted = true; }
   void beginIntroTutorial(std::function<void()> done) override { tutorialDone = std::move(done); }
@@ -54,6 +55,7 @@ class ScriptedAccountWindow : public HostoraAccountWindowDriver {
   QStringList countryNames;
   QStringList switchedToLogIn;
   QList<QPair<QString, QString>> alerts;
+  std::vector<bool> busyChanges;
   int closes = 0;
   int shrinks = 0;
   bool aborted = false;
