@@ -345,8 +345,9 @@ TEST_F(FTPShareHandlerTest, TheLoginWindowAsksAndItsCancelEndsTheShare) {
   EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::LoginCancelled);
 }
 
-// Without a keyring nothing is "not stored": the share says the keyring failed and asks nothing.
-TEST(FTPShareHandlerKeyringTest, AKeyringFailureIsReportedWithoutAsking) {
+// A desktop without a keyring keeps no password: the share asks for it rather than failing with a
+// keyring error it could never get past.
+TEST(FTPShareHandlerKeyringTest, WithoutAKeyringTheShareAsksForThePassword) {
   if (!test::isChildRun()) {
     QProcessEnvironment broken;
     broken.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vesk-test-bus");
@@ -367,8 +368,8 @@ TEST(FTPShareHandlerKeyringTest, AKeyringFailureIsReportedWithoutAsking) {
   });
   const ShareOutcome outcome =
       harness.share(ftp, test::ShareHandlerHarness::capture("a", harness.sourcePng()), p);
-  EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::Keychain);
-  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::LoginCancelled);
+  EXPECT_EQ(asked, 1);
 }
 
 }  // namespace
