@@ -7,9 +7,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QThread>
 #include <QUuid>
 
 #include "destinations/flickr/FlickrProfile.h"
@@ -66,18 +63,6 @@ class FlickrShareRoad : public vesk::test::VeskDriver {
     ASSERT_EQ(atspi({"wait", "Flickr"}), 0) << "no Flickr button in the editor";
   }
 
-  // The frame of the first cell the history window shows; empty when there is none.
-  QRect firstHistoryCell() {
-    QByteArray output;
-    atspi({"list"}, &output);
-    for (const QByteArray &line : output.split('\n')) {
-      const QJsonObject node = QJsonDocument::fromJson(line).object();
-      if (node.value("role").toString() == "list item" && node.value("showing").toBool())
-        return controlFrame(node.value("name").toString());
-    }
-    return {};
-  }
-
   vesk::test::FakeFlickrService fake{"road-" + QUuid::createUuid().toString(QUuid::Id128).left(8)};
   vesk::test::HostoraTestBed hosting;
 };
@@ -110,19 +95,11 @@ TEST_F(FlickrShareRoad, ThePhotoGoesToFlickrAndTheHistoryDeletesItThere) {
 
   // History: the item is the shared photo; Delete asks, and the photo goes at Flickr and here.
   EXPECT_TRUE(waitFor([&] {
-    return vesk::test::everyFileIn(historyDir() + "/00000001").contains(fake.photoPage(id).toUtf8());
+    return vesk::test::everyFileIn(historyDir() + "/00000001")
+        .contains(fake.photoPage(id).toUtf8());
   }));
-  ASSERT_EQ(atspi({"press", "Vesk Launcher"}), 0);
-  ASSERT_EQ(atspi({"press", "History"}), 0);
-  ASSERT_TRUE(waitFor([&] { return windowShowing("Vesk History"); }, 15000)) << "no history window";
-  QRect cell;
-  ASSERT_TRUE(waitFor([&] { return !(cell = firstHistoryCell()).isEmpty(); }));
-  xdotool({"mousemove", QString::number(cell.center().x()), QString::number(cell.center().y())});
-  QThread::msleep(100);
-  xdotool({"click", "1"});
-  ASSERT_EQ(atspi({"press", "Delete"}), 0);
-  ASSERT_EQ(atspi({"wait", "Delete capture", "10"}), 0);
-  xdotool({"key", "Return"});  // the sheet's default button: Delete
+  deleteFirstHistoryCapture();
+  ASSERT_FALSE(HasFatalFailure());
   EXPECT_TRUE(waitFor([&] { return fake.photos().empty(); }, 30000))
       << fake.methods().join(", ").toStdString() << "\n"
       << log().constData();

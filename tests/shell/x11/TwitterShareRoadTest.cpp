@@ -1,9 +1,11 @@
 // The Twitter button of the built program, written beforehand (the Twitter account and the
 // Hostora account it shares through, their tokens in the keyring), pressed in the image editor:
 // the tweet sheet comes up while the capture uploads to the hosting fake, the user types "Hi" and
-// presses Tweet, and the status with the capture's short link is posted at the Twitter fake.
+// presses Tweet, and the status with the capture's short link is posted at the Twitter fake;
+// deleted in the history window, the capture goes from the hosting service.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -143,6 +145,14 @@ TEST_F(TwitterShareRoad, TheTweetSheetUploadsTheCaptureAndPostsTheStatus) {
     EXPECT_TRUE(request.signatureValid)
         << request.path.toStdString() << ": " << request.signatureProblem.toStdString();
   }
+
+  // Deleted in the history window: the capture's media set goes from the hosting service too.
+  EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(historyDir() + "/00000001"); }));
+  deleteFirstHistoryCapture();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(waitFor([&] { return hosting.fake.mediaSets().empty(); }, 30000))
+      << log().constData();
+  EXPECT_TRUE(waitFor([&] { return !QFileInfo::exists(historyDir() + "/00000001"); }));
   hosting.expectEveryRequestSignedAndClean();
 
   // The tokens stay in the keyring only.
