@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "destinations/flickr/FakeFlickrService.h"
+#include "support/destinations/FakeFlickrService.h"
 #include "destinations/flickr/FlickrRESTProxy.h"
 #include "destinations/photobucket/FakePhotoBucketService.h"
 #include "destinations/photobucket/PBConnection.h"

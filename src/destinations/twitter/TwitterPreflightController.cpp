@@ -294,6 +294,8 @@ void TwitterPreflightController::recalculateCharactersRemaining() {
   mCharactersRemaining = TweetText::charactersRemaining(mTextView->toPlainText());
   mCharactersUnderLimit = TweetText::charactersUnderLimit(mCharactersRemaining);
   mCount->setText(QString::number(mCharactersRemaining));
+  // The label's name is "Characters Left": the number reaches assistive tools as its description.
+  mCount->setAccessibleDescription(mCount->text());
   QPalette palette = mCount->palette();
   palette.setColor(QPalette::WindowText, mCharactersRemaining < 0
                                              ? Qt::red

@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <QUuid>
 
-#include "FakeFlickrService.h"
+#include "support/destinations/FakeFlickrService.h"
 #include "destinations/flickr/FlickrAuthorizationController.h"
 #include "sharing/PasswordKeeper.h"
 #include "sharing/ReachabilityChecker.h"

@@ -9,16 +9,12 @@
 #include <QGuiApplication>
 #include <QUuid>
 
-#include "destinations/BuiltinDestinations.h"
 #include "destinations/evernote/EvernoteProfile.h"
-#include "sharing/ButtonConfigManager.h"
 #include "sharing/PasswordKeeper.h"
-#include "sharing/ProfileLoader.h"
-#include "sharing/ProfileManager.h"
-#include "sharing/ShareHandlerRegistry.h"
 #include "support/FolderContents.h"
 #include "support/Wait.h"
 #include "support/destinations/FakeEvernoteService.h"
+#include "support/destinations/ProgramButton.h"
 #include "support/program/VeskDriver.h"
 
 namespace {
@@ -42,34 +38,11 @@ class EvernoteShareRoad : public vesk::test::VeskDriver {
   // As the sharing set-up leaves it: the Evernote profile and its button after the others, written
   // by the program's own stores into the program's home.
   void setUpEvernoteButton() {
-    const QProcessEnvironment env = environment();
-    QList<QPair<QByteArray, QByteArray>> saved;
-    for (const char *name :
-         {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
-      saved.append({name, qgetenv(name)});
-      qputenv(name, env.value(name).toUtf8());
-    }
-    {
-      vesk::ProfileLoader loader;
-      vesk::ShareHandlerRegistry handlers;
-      ASSERT_TRUE(vesk::registerBuiltinDestinations(loader, handlers));
-      vesk::ProfileManager profiles(loader);
-      profiles.readPreferences();
-      auto evernote = std::make_shared<vesk::EvernoteProfile>(
-          QVariantMap{{"userName", QString::fromStdString(account.userName)},
-                      {"notebook", "Work"},
-                      {"shouldStorePasswordInKeychain", true}});
-      const QString guid = profiles.registerShareProfile(evernote);
-      ASSERT_FALSE(guid.isEmpty());
-      vesk::ButtonConfigManager buttons;
-      buttons.readPreferences(profiles);
-      vesk::ButtonModel button(guid);
-      button.setName("Evernote");
-      button.setIconPath("bEvernote");
-      buttons.setButtons(buttons.buttons() << button);
-      ASSERT_TRUE(buttons.persistPreferences());
-    }
-    for (const auto &[name, value] : saved) qputenv(name, value);
+    auto evernote = std::make_shared<vesk::EvernoteProfile>(
+        QVariantMap{{"userName", QString::fromStdString(account.userName)},
+                    {"notebook", "Work"},
+                    {"shouldStorePasswordInKeychain", true}});
+    ASSERT_FALSE(vesk::test::addProgramButton(environment(), evernote, "Evernote").isEmpty());
 
     QVariantMap preferences = prefs();
     preferences.insert("EvernoteAPIHost", fake.host());

@@ -8,6 +8,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "AtspiListing.h"
 #include "platform/PropertyList.h"
 #include "platform/X11ScreenGrabber.h"
 #include "support/ProgramEnvironment.h"
@@ -263,6 +264,26 @@ QImage VeskDriver::rootPixels(QRect rect) {
   X11ScreenGrabber grabber(display);
   auto image = grabber.grab(rect);
   return image ? *image : QImage();
+}
+
+void VeskDriver::deleteFirstHistoryCapture() {
+  ASSERT_EQ(atspi({"press", "Vesk Launcher"}), 0);
+  ASSERT_EQ(atspi({"press", "History"}), 0);
+  ASSERT_TRUE(waitFor([&] { return windowShowing("Vesk History"); }, 15000)) << "no history window";
+  QRect cell;
+  ASSERT_TRUE(waitFor([&] {
+    QByteArray output;
+    atspi({"list"}, &output);
+    const QStringList cells = showingControlsOfRole(output, "list item");
+    if (!cells.isEmpty()) cell = controlFrame(cells.first());
+    return !cell.isEmpty();
+  })) << "no capture in the history window";
+  xdotool({"mousemove", QString::number(cell.center().x()), QString::number(cell.center().y())});
+  QThread::msleep(100);
+  xdotool({"click", "1"});
+  ASSERT_EQ(atspi({"press", "Delete"}), 0);
+  ASSERT_EQ(atspi({"wait", "Delete capture", "10"}), 0);
+  xdotool({"key", "Return"});  // the sheet's default button: Delete
 }
 
 }  // namespace vesk::test

@@ -93,6 +93,11 @@ class VeskDriver : public ::testing::Test {
   // (the committed screenshots come from there), else the build's screenshots folder.
   void keepScreenshot(QRect rect, const QString &name);
 
+  // Opens the history window from the launcher, clicks its first capture, presses Delete and
+  // answers the sheet with its default button (Delete): the capture goes from the history and
+  // from its destination.
+  void deleteFirstHistoryCapture();
+
   void openSelector();
   void drag(QPoint from, QPoint to);
   // Waits until the log holds `line`.

@@ -1,0 +1,165 @@
+// The Twitter button of the built program, written beforehand (the Twitter account and the
+// Hostora account it shares through, their tokens in the keyring), pressed in the image editor:
+// the tweet sheet comes up while the capture uploads to the hosting fake, the user types "Hi" and
+// presses Tweet, and the status with the capture's short link is posted at the Twitter fake;
+// deleted in the history window, the capture goes from the hosting service.
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "destinations/twitter/TwitterKeychainManager.h"
+#include "destinations/twitter/TwitterProfile.h"
+#include "destinations/twitter/TwitterServiceSettings.h"
+#include "sharing/PasswordKeeper.h"
+#include "support/FolderContents.h"
+#include "support/Wait.h"
+#include "support/destinations/FakeTwitterService.h"
+#include "support/destinations/ProgramButton.h"
+#include "support/hosting/HostoraTestBed.h"
+#include "support/net/LocalCertificateAuthority.h"
+#include "support/program/VeskDriver.h"
+
+namespace {
+
+using vesk::PasswordKeeper;
+using vesk::TwitterKeychainManager;
+using vesk::test::kEmail;
+using vesk::test::waitFor;
+
+class TwitterShareRoad : public vesk::test::VeskDriver {
+ protected:
+  static inline const QString kTwitterUser = QStringLiteral("43");
+
+  void SetUp() override {
+    vesk::test::FakeTwitterService::Options options;
+    options.tls = authority.issueServerCertificate("twitter", {"localhost"}, {"127.0.0.1"});
+    twitter = std::make_unique<vesk::test::FakeTwitterService>(options);
+  }
+  void TearDown() override {
+    VeskDriver::TearDown();
+    (void)PasswordKeeper::deleteKeychainItemFor(PasswordKeeper::generateKeychainIdentifier(
+        twitter->hostAndPort(), keyringUser(), TwitterKeychainManager::kShareType));
+  }
+  static QString keyringUser() { return kTwitterUser + '|' + kEmail; }
+
+  // As the sharing set-up leaves it after Authorize: the Twitter button of user 43 sharing through
+  // alice's Hostora account, the access token and alice's sign-in code in one keyring item.
+  void setUpTwitterButton() {
+    auto profile = std::make_shared<vesk::TwitterProfile>();
+    profile->setHostoraEmailAddress(kEmail);
+    profile->setUserId(kTwitterUser);
+    profile->setScreenName("bob");
+    ASSERT_FALSE(vesk::test::addProgramButton(environment(), profile, "Twitter").isEmpty());
+    ASSERT_TRUE(PasswordKeeper::savePasswordToKeychain(
+        "AT&AS&" + hosting.fake.authCodeFor(vesk::test::kUserName), twitter->hostAndPort(),
+        keyringUser(), TwitterKeychainManager::kShareType));
+
+    using S = vesk::TwitterServiceSettings;
+    const auto &options = twitter->options();
+    QVariantMap preferences = prefs();
+    preferences.insert(S::kAPIHostKey, twitter->hostAndPort());
+    preferences.insert(S::kWebHostKey, "twitter.test");
+    preferences.insert(S::kConsumerKeyKey, options.consumerKey);
+    preferences.insert(S::kConsumerSecretKey, options.consumerSecret);
+    preferences.insert(S::kCACertificatesKey, authority.certificateFile());
+    preferences.insert(S::kBitlyAPIHostKey, twitter->hostAndPort());
+    preferences.insert(S::kBitlyAPIKeyKey, options.bitlyKey);
+    preferences.insert(S::kBitlyCACertificatesKey, authority.certificateFile());
+    preferences.insert("HostoraAPI", hosting.endpoint());
+    preferences.insert("HostoraAPIKey", hosting.fake.options().apiKey);
+    preferences.insert("HostoraSecretKey", hosting.fake.options().secretKey);
+    writePrefs(preferences);
+  }
+
+  void captureIntoEditor() {
+    stripedWindow({100, 100, 900, 560}, {0x3050d0, 0x30a040, 0xe0c020, 0x808080});
+    openSelector();
+    ASSERT_FALSE(HasFatalFailure());
+    drag({200, 150}, {840, 550});
+    ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
+    ASSERT_EQ(atspi({"wait", "Twitter"}), 0) << "no Twitter button in the editor";
+  }
+
+  // What an assistive tool reads of the showing control `name` (its "text", "enabled"...).
+  QJsonObject control(const QString &name) {
+    QByteArray output;
+    atspi({"list"}, &output);
+    for (const QByteArray &line : output.split('\n')) {
+      const QJsonObject node = QJsonDocument::fromJson(line).object();
+      if (node.value("name").toString() == name && node.value("showing").toBool()) return node;
+    }
+    return {};
+  }
+
+  QTemporaryDir certificates;
+  vesk::test::LocalCertificateAuthority authority{certificates.path()};
+  std::unique_ptr<vesk::test::FakeTwitterService> twitter;
+  vesk::test::HostoraTestBed hosting;
+};
+
+TEST_F(TwitterShareRoad, TheTweetSheetUploadsTheCaptureAndPostsTheStatus) {
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  stopVesk();
+  setUpTwitterButton();
+  ASSERT_FALSE(HasFatalFailure());
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  captureIntoEditor();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(atspi({"press", "Twitter"}), 0);
+
+  // The sheet: the capture goes to the hosting fake and its short link into the text.
+  ASSERT_EQ(atspi({"wait", "Tweet Text"}), 0) << log().constData();
+  ASSERT_EQ(atspi({"wait", "Characters Left"}), 0);
+  EXPECT_TRUE(waitFor([&] { return hosting.fake.mediaSets().size() == 1; }, 30000))
+      << log().constData();
+  EXPECT_TRUE(waitFor([&] {
+    return control("Tweet Text").value("text").toString() ==
+           "[Type your tweet here] http://bit.ly/q1";
+  })) << QJsonDocument(control("Tweet Text")).toJson().constData();
+  EXPECT_TRUE(waitFor([&] { return control("Tweet").value("enabled").toBool(); }));
+  EXPECT_EQ(control("Characters Left").value("description").toString(), "101");
+  const QRect sheet = windowFrame("Tweet");
+  keepScreenshot(sheet, "TweetSheet-Xvfb.png");
+
+  // Typed into the sheet, which has the keyboard: over the prompt, which is selected.
+  ASSERT_EQ(xdotool({"search", "--name", "^Tweet$", "windowfocus", "--sync"}), 0);
+  xdotool({"type", "--delay", "50", "Hi"});
+  EXPECT_TRUE(waitFor([&] {
+    return control("Tweet Text").value("text").toString() == "Hi http://bit.ly/q1";
+  })) << QJsonDocument(control("Tweet Text")).toJson().constData();
+  EXPECT_EQ(control("Characters Left").value("description").toString(), "121");
+
+  ASSERT_EQ(atspi({"press", "Tweet"}), 0);
+  EXPECT_TRUE(waitFor([&] { return !twitter->statuses().empty(); }, 30000)) << log().constData();
+  EXPECT_EQ(twitter->statuses(), std::vector<QString>{"Hi http://bit.ly/q1"});
+  // Every OAuth call signed as the protocol says (the picture and bit.ly take no signature).
+  ASSERT_FALSE(twitter->requestsTo("/statuses/update.xml").empty());
+  for (const auto &request : twitter->requests()) {
+    if (request.oauth.isEmpty()) continue;
+    EXPECT_TRUE(request.signatureValid)
+        << request.path.toStdString() << ": " << request.signatureProblem.toStdString();
+  }
+
+  // Deleted in the history window: the capture's media set goes from the hosting service too.
+  EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(historyDir() + "/00000001"); }));
+  deleteFirstHistoryCapture();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(waitFor([&] { return hosting.fake.mediaSets().empty(); }, 30000))
+      << log().constData();
+  EXPECT_TRUE(waitFor([&] { return !QFileInfo::exists(historyDir() + "/00000001"); }));
+  hosting.expectEveryRequestSignedAndClean();
+
+  // The tokens stay in the keyring only.
+  stopVesk();
+  const QByteArray written = vesk::test::everyFileIn(home.path());
+  EXPECT_FALSE(written.contains(hosting.fake.authCodeFor(vesk::test::kUserName).toUtf8()));
+  EXPECT_FALSE(written.contains("AT&AS"));
+}
+
+}  // namespace

@@ -1,0 +1,15 @@
+#pragma once
+
+// Reads what tests/support/atspi-control's "list" prints (one JSON object a line). Kept apart from
+// VeskDriver.cpp, whose Xlib macros clash with Qt's JSON and URL headers.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace vesk::test {
+
+// The names of the showing controls of `role` (such as "list item"), in the listing's order.
+QStringList showingControlsOfRole(const QByteArray &listing, const QString &role);
+
+}  // namespace vesk::test
