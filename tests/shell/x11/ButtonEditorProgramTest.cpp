@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QThread>
 #include <QUuid>
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -116,11 +117,12 @@ class ButtonEditorProgram : public vesk::test::VeskDriver {
     QThread::msleep(300);
   }
 
-  // Opens the pop-up and moves `steps` items down from the one shown, as with the keys.
-  void choose(const QString &popUp, int steps) {
-    click(controlCentre(popUp, "combo box"));
+  // From the name field, Tab `tabs` times to a pop-up and the Down key `steps` times there, as
+  // with the keyboard (the closed pop-up moves to the next item).
+  void choose(int tabs, int steps) {
+    click(controlCentre("Button Name", "text"));
+    for (int i = 0; i < tabs; ++i) xdotool({"key", "Tab"});
     for (int i = 0; i < steps; ++i) xdotool({"key", "Down"});
-    xdotool({"key", "Return"});
     QThread::msleep(300);
   }
 
@@ -160,7 +162,7 @@ TEST_F(ButtonEditorProgram, ANewSaveButtonSavesToTheDesktopAndEditingItKeepsOneP
   ASSERT_FALSE(HasFatalFailure());
   pickType("Save");
   ASSERT_FALSE(HasFatalFailure());
-  choose("Save Location", 1);  // "Ask Each Time" -> "Desktop"
+  choose(1, 1);  // "Save Location": "Ask Each Time" -> "Desktop"
   typeInto("Button Name", "To Desktop");
   keepEditorScreenshot("ButtonEditor-Save-Xvfb.png");
   saveWithReturn();
@@ -210,9 +212,11 @@ TEST_F(ButtonEditorProgram, ANewSaveButtonSavesToTheDesktopAndEditingItKeepsOneP
   // Embed code, the name cleared: the button is called "Save" and its profile embeds.
   ASSERT_EQ(atspi({"press", "Edit 'To Desktop'"}), 0);
   ASSERT_TRUE(waitFor([&] { return windowShowing("Share Button Editor"); }));
-  ASSERT_TRUE(waitForControl("Save Location"));
+  ASSERT_TRUE(waitForControl("Button Name"));
   QThread::msleep(300);
-  choose("Clipboard", 1);  // "File Path" -> "Embed Code"
+  // Qt names a closed pop-up by the item it shows: the desktop, as saved.
+  EXPECT_FALSE(controlFrame("Desktop", "combo box").isEmpty());
+  choose(2, 1);  // "Clipboard": "File Path" -> "Embed Code"
   ASSERT_TRUE(waitForControl("Image Embed Code"));
   typeInto("Image Embed Code", "<img src=\"[filename]\">");
   keepEditorScreenshot("ButtonEditor-Save-embed-Xvfb.png");
@@ -254,16 +258,26 @@ TEST_F(ButtonEditorProgram, EveryTypeCellShowsItsPane) {
   ASSERT_FALSE(HasFatalFailure());
   openEditor("Create New Share Button");
   ASSERT_FALSE(HasFatalFailure());
+  const QStringList row{"Hostora", "YouTube", "Twitter", "Facebook",    "Flickr",
+                        "FTP",     "Copy",    "Save",    "PhotoBucket", "Evernote"};
+  // The cells stand in that order, left to right.
+  QList<int> xs;
+  QStringList seen;
+  for (const QString &type : row) {
+    xs << controlFrame(type, "check box").x();
+    seen << type + " at " + QString::number(xs.back());
+  }
+  EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end()) && !xs.contains(0))
+      << seen.join(", ").toStdString();
   int shown = 0;
-  for (const QString &type : {"Hostora", "YouTube", "Twitter", "Facebook", "Flickr", "FTP", "Copy",
-                              "Save", "Photobucket", "Evernote"}) {
+  for (const QString &type : row) {
     if (controlFrame(type, "check box").isEmpty()) continue;
     pickType(type);
     ASSERT_FALSE(HasFatalFailure()) << type.toStdString();
     keepEditorScreenshot("ButtonEditor-pane-" + type + "-Xvfb.png");
     ++shown;
   }
-  EXPECT_GE(shown, 9);
+  EXPECT_EQ(shown, row.size());
 }
 
 // The hosting pane against the loopback fake of the service: signed out it cannot be saved;
@@ -292,6 +306,10 @@ class HostingPaneProgram : public ButtonEditorProgram {
 
   // The text a control shows (a label's, a field's), as an assistive tool reads it.
   QString shownText(const QString &name) { return shownControl(name).value("text").toString(); }
+  // What an assistive tool reads of a control besides its name.
+  QString shownDescription(const QString &name) {
+    return shownControl(name).value("description").toString();
+  }
 
   QJsonObject shownControl(const QString &name) {
     QByteArray listing;
@@ -328,7 +346,7 @@ TEST_F(HostingPaneProgram, SignedOutCannotSaveChangeSignsInAndTheButtonTakesTheA
   openEditor("Create New Share Button");
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(waitForControl("Login"));
-  EXPECT_EQ(shownText("Account"), "Not signed in");
+  EXPECT_EQ(shownDescription("Account"), "Not signed in");
   EXPECT_EQ(shownText("Button Name"), "Share via Hostora");
   keepEditorScreenshot("ButtonEditor-Hostora-signed-out-Xvfb.png");
 
@@ -350,15 +368,15 @@ TEST_F(HostingPaneProgram, SignedOutCannotSaveChangeSignsInAndTheButtonTakesTheA
   signInThroughAccountWindow(vesk::test::kEmail, vesk::test::kPassword);
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(waitForControl("Change"));
-  EXPECT_TRUE(waitFor([&] { return shownText("Account") == vesk::test::kEmail; }))
-      << shownText("Account").toStdString();
+  EXPECT_TRUE(waitFor([&] { return shownDescription("Account") == vesk::test::kEmail; }))
+      << shownDescription("Account").toStdString();
 
   // Change signs in to another account.
   ASSERT_EQ(atspi({"press", "Change"}), 0);
   signInThroughAccountWindow(otherEmail, "other-secret-5");
   ASSERT_FALSE(HasFatalFailure());
-  EXPECT_TRUE(waitFor([&] { return shownText("Account") == otherEmail; }, 30000))
-      << shownText("Account").toStdString();
+  EXPECT_TRUE(waitFor([&] { return shownDescription("Account") == otherEmail; }, 30000))
+      << shownDescription("Account").toStdString();
   // The folder list is loaded on a worker, the pane disabled meanwhile.
   EXPECT_TRUE(waitFor([&] { return shownControl("Refresh").value("enabled").toBool(); }, 30000));
   keepEditorScreenshot("ButtonEditor-Hostora-Xvfb.png");
