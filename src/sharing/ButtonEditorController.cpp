@@ -30,9 +30,12 @@ const QStringList ButtonEditorController::kMoreSharingOnly = {QStringLiteral("Ph
 std::vector<ProfileClass> ButtonEditorController::paneClasses(const ProfileLoader &loader,
                                                               bool moreSharing) {
   std::vector<ProfileClass> classes;
+  // Case aside, as for MoreSharing: the photo service calls itself "PhotoBucket".
   auto rank = [](const ProfileClass &c) {
-    const auto at = kTypeRowOrder.indexOf(c.profileName, 0);
-    return at < 0 ? kTypeRowOrder.size() : at;
+    const auto at = std::find_if(
+        kTypeRowOrder.cbegin(), kTypeRowOrder.cend(),
+        [&](const QString &n) { return n.compare(c.profileName, Qt::CaseInsensitive) == 0; });
+    return at - kTypeRowOrder.cbegin();
   };
   for (const QString &key : loader.registeredKeys()) {
     auto profileClass = loader.profileClass(key);

@@ -187,6 +187,8 @@ void HostoraProfileViewController::showAccount() {
   mChangeAccount->setText(mIsLoggedIn ? text("Change") : text("Login"));
   mChangeAccount->setAccessibleName(mChangeAccount->text());
   mAccountLabel->setText(mIsLoggedIn ? mEmailAddress : text("Not signed in"));
+  // The label's name is "Account": assistive tools read the address from its description.
+  mAccountLabel->setAccessibleDescription(mAccountLabel->text());
 }
 
 int HostoraProfileViewController::selectedTag(const QComboBox *popUp) const {
