@@ -27,8 +27,14 @@ void BevellessButtonCell::paintEvent(QPaintEvent *) {
                          imageSize.height());
   if (!mImage.isNull()) painter.drawImage(imageRect, mImage);
   painter.setPen(Qt::black);
+  // A long destination name ("PhotoBucket") is set a little smaller rather than cut.
+  QFont labelFont = font();
+  while (QFontMetrics(labelFont).horizontalAdvance(text()) > width() - 4 &&
+         labelFont.pointSizeF() > 7.5)
+    labelFont.setPointSizeF(labelFont.pointSizeF() - 0.5);
+  painter.setFont(labelFont);
   painter.drawText(QRect(0, height() - textHeight - 3, width(), textHeight), Qt::AlignCenter,
-                   metrics.elidedText(text(), Qt::ElideRight, width() - 4));
+                   QFontMetrics(labelFont).elidedText(text(), Qt::ElideRight, width() - 4));
   if (shouldBeHighlighted()) painter.fillRect(rect(), QColor(0, 0, 0, qRound(0.35 * 255)));
   if (hasFocus()) {
     painter.setPen(QPen(palette().highlight(), 1, Qt::DotLine));

@@ -90,7 +90,7 @@ void TwitterProfileViewController::buildView() {
   auto *layout = new QVBoxLayout(mView.get());
 
   auto *nameRow = new QHBoxLayout;
-  auto *nameLabel = new QLabel(tr("Button name:"), mView.get());
+  auto *nameLabel = new QLabel(tr("Button Name:"), mView.get());
   mNameField = new QLineEdit(mView.get());
   mNameField->setAccessibleName(tr("Button Name"));
   mNameField->setValidator(makeButtonNameFormatter(mNameField));

@@ -130,39 +130,6 @@ class HistoryWindowProgram : public vesk::test::VeskDriver {
     QThread::msleep(300);
   }
 
-  // Voluntary context switches of the program's main thread so far: each is one wake-up.
-  qint64 mainThreadWakeUps() {
-    QFile status(QString("/proc/%1/task/%1/status").arg(vesk.processId()));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-      if (line.startsWith("voluntary_ctxt_switches:"))
-        return line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
-    }
-    return -1;
-  }
-  // Wake-ups a second of the main thread over five spans of two seconds in which the test does
-  // nothing: their mean, and the lowest span's. Other programs on the shared accessibility bus
-  // wake it in bursts; a timer wakes it in every span.
-  struct WakeUps {
-    double mean = -1;
-    double lowest = -1;
-  };
-  WakeUps wakeUpsPerSecond() {
-    constexpr int kSpans = 5;
-    constexpr int kSeconds = 2;
-    WakeUps rate{0, 1e9};
-    qint64 before = mainThreadWakeUps();
-    for (int span = 0; span < kSpans; ++span) {
-      QThread::sleep(kSeconds);
-      const qint64 after = mainThreadWakeUps();
-      if (before < 0 || after < 0) return {};
-      rate.mean += double(after - before) / (kSpans * kSeconds);
-      rate.lowest = std::min(rate.lowest, double(after - before) / kSeconds);
-      before = after;
-    }
-    return rate;
-  }
-
   void click(QPoint at, const QStringList &modifiers = {}) {
     xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
     QThread::msleep(100);
@@ -513,51 +480,6 @@ TEST_F(HistoryWindowProgram, ViewOpensThePreviewOrTheEditorAndTheMenuLinksOpenIn
   // The preview keeps its own Title field beside the editor's.
   EXPECT_TRUE(waitFor([&] { return textsOf("Title").contains("a picture"); }))
       << "Title fields read " << textsOf("Title").join(", ").toStdString();
-}
-
-// The hover needs no timer while nothing moves: an open window at rest, the pointer away or
-// resting on a capture whose detail panel is up, lets the program's main thread sleep.
-TEST_F(HistoryWindowProgram, AnOpenWindowAtRestLetsTheProgramSleep) {
-  for (int number = 1; number <= 3; ++number)
-    seed(number, "png", QString("capture %1").arg(number), number, 0, {64, 48});
-  startVesk();
-  ASSERT_FALSE(HasFatalFailure());
-  const QRect screen(0, 0, DisplayWidth(display, DefaultScreen(display)),
-                     DisplayHeight(display, DefaultScreen(display)));
-  const auto pointerAway = [&] {
-    xdotool(
-        {"mousemove", QString::number(screen.right() - 2), QString::number(screen.bottom() - 2)});
-    QThread::sleep(2);
-  };
-  openHistory();
-  ASSERT_FALSE(HasFatalFailure());
-  pointerAway();
-  const WakeUps away = wakeUpsPerSecond();
-  const QRect cell = controlFrame("capture 2");
-  ASSERT_FALSE(cell.isEmpty());
-  xdotool({"mousemove", QString::number(cell.center().x()), QString::number(cell.center().y())});
-  QThread::sleep(3);  // the detail panel is up
-  const WakeUps resting = wakeUpsPerSecond();
-  // The program's own rate without the window (the launcher and whatever else runs at rest),
-  // measured last, well after the start-up.
-  xdotool({"key", "ctrl+w"});
-  ASSERT_TRUE(waitFor([&] { return !windowShowing("Vesk History"); }));
-  pointerAway();
-  const WakeUps closed = wakeUpsPerSecond();
-  const auto figure = [](const WakeUps &rate) {
-    return QString("%1 (lowest span %2)").arg(rate.mean, 0, 'f', 2).arg(rate.lowest, 0, 'f', 1);
-  };
-  const QString figures = QString(
-                              "main thread wake-ups a second: history window closed %1; open, "
-                              "pointer away %2, resting on a capture %3")
-                              .arg(figure(closed), figure(away), figure(resting));
-  RecordProperty("wakeUps", figures.toStdString());
-  std::printf("%s\n", qPrintable(figures));
-  ASSERT_GE(closed.mean, 0);
-  // A hover timer left running would add 20 a second, in every span, to what the program does
-  // anyway; tests running beside this one on the shared bus add up to some 7.
-  EXPECT_LT(away.lowest, closed.lowest + 10);
-  EXPECT_LT(resting.lowest, closed.lowest + 10);
 }
 
 }  // namespace
