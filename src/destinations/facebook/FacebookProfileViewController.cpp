@@ -11,15 +11,14 @@
 #include <chrono>
 
 #include "core/Localization.h"
+#include "destinations/HostoraAccountInfo.h"
 #include "destinations/facebook/FacebookLoginListener.h"
 #include "destinations/facebook/FacebookRESTServer.h"
 #include "destinations/facebook/FacebookSession.h"
 #include "destinations/hostora/HostoraLoginHandler.h"
-#include "hosting/HostoraOMatic.h"
 #include "log/HVLog.h"
 #include "net/HVNRESTTransport.h"
 #include "platform/MainThread.h"
-#include "sharing/PasswordKeeper.h"
 #include "sharing/ReachabilityChecker.h"
 #include "sharing/RedirectManager.h"
 #include "widgets/HyperlinkTextField.h"
@@ -216,10 +215,7 @@ void FacebookProfileViewController::updateFromProfile() {
   mFacebookAccountField->setText(name.isEmpty() ? QString() : tr("Facebook account: %1").arg(name));
   mFacebookIcon->setPixmap(QPixmap::fromImage(mFacebookProfile->userIconForUI().scaled(
       FacebookProfile::kIconSize, FacebookProfile::kIconSize)));
-  const QString email =
-      mHostoraAuthInfoDict ? mHostoraAuthInfoDict->value("emailAddress").toString() : QString();
-  mHostoraAccountField->setText(email.isEmpty() ? tr("Not signed in to Hostora")
-                                                : tr("Hostora account: %1").arg(email));
+  mHostoraAccountField->setText(HostoraAccountInfo::accountText(mHostoraAuthInfoDict));
 }
 
 void FacebookProfileViewController::reloadButtonModelInfo() {
@@ -246,10 +242,7 @@ void FacebookProfileViewController::updateViewWithProfile(const Profile::Ptr &pr
     if (code.isEmpty()) {
       // The stored Hostora password may give a code; the sign-in is a service call.
       detach([relay = std::weak_ptr<Relay>(mRelay), email](std::stop_token stop) {
-        const auto password = PasswordKeeper::passwordForHost({}, email, QStringLiteral("Hostora"));
-        if (!password || !*password || stop.stop_requested()) return;
-        HostoraOMatic::ThreadStopScope scope(stop);
-        const auto code = HostoraOMatic().authCodeFromEmailAddress(email, **password);
+        const auto code = HostoraAccountInfo::authCodeFromStoredPassword(email, stop);
         if (!code) return;
         if (auto target = relay.lock()) {
           target->post([email, code = *code](auto &pane) {
@@ -351,8 +344,7 @@ void FacebookProfileViewController::userInfoArrived(const QString &name, const Q
 }
 
 void FacebookProfileViewController::changeHostoraAccount() {
-  const QString email =
-      mHostoraAuthInfoDict ? mHostoraAuthInfoDict->value("emailAddress").toString() : QString();
+  const QString email = HostoraAccountInfo::emailAddress(mHostoraAuthInfoDict);
   detach([relay = std::weak_ptr<Relay>(mRelay), email](std::stop_token) {
     const std::optional<QVariantMap> result =
         HostoraLoginHandler().loginWithEmailAddress(email, true);

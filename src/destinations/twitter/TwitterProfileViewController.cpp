@@ -10,12 +10,11 @@
 #include <QVBoxLayout>
 
 #include "core/Localization.h"
+#include "destinations/HostoraAccountInfo.h"
 #include "destinations/hostora/HostoraLoginHandler.h"
 #include "destinations/twitter/TwitterServerProxy.h"
-#include "hosting/HostoraOMatic.h"
 #include "log/HVLog.h"
 #include "platform/MainThread.h"
-#include "sharing/PasswordKeeper.h"
 #include "sharing/ReachabilityChecker.h"
 #include "sharing/RedirectManager.h"
 #include "widgets/HyperlinkTextField.h"
@@ -224,10 +223,7 @@ void TwitterProfileViewController::updateFromProfile() {
   if (icon.isNull()) icon = NamedImage::load(QStringLiteral("twitterUnknownUser"));
   mUserIcon->setPixmap(
       QPixmap::fromImage(icon.scaled(TwitterProfile::kIconSize, TwitterProfile::kIconSize)));
-  const QString email =
-      mHostoraAuthInfoDict ? mHostoraAuthInfoDict->value("emailAddress").toString() : QString();
-  mHostoraAccount->setText(email.isEmpty() ? tr("Not signed in to Hostora")
-                                           : tr("Hostora account: %1").arg(email));
+  mHostoraAccount->setText(HostoraAccountInfo::accountText(mHostoraAuthInfoDict));
 }
 
 void TwitterProfileViewController::reloadButtonModelInfo() {
@@ -257,10 +253,7 @@ void TwitterProfileViewController::updateViewWithProfile(const Profile::Ptr &pro
     if (code.isEmpty()) {
       // The stored Hostora password may give a code; the sign-in is a service call.
       detach([relay = std::weak_ptr<Relay>(mRelay), email](std::stop_token stop) {
-        const auto password = PasswordKeeper::passwordForHost({}, email, QStringLiteral("Hostora"));
-        if (!password || !*password || stop.stop_requested()) return;
-        HostoraOMatic::ThreadStopScope scope(stop);
-        const auto code = HostoraOMatic().authCodeFromEmailAddress(email, **password);
+        const auto code = HostoraAccountInfo::authCodeFromStoredPassword(email, stop);
         if (!code) return;
         if (auto target = relay.lock()) {
           target->post(
@@ -373,8 +366,7 @@ void TwitterProfileViewController::changeUserClicked() {
 }
 
 void TwitterProfileViewController::loginToHostoraClicked() {
-  const QString email =
-      mHostoraAuthInfoDict ? mHostoraAuthInfoDict->value("emailAddress").toString() : QString();
+  const QString email = HostoraAccountInfo::emailAddress(mHostoraAuthInfoDict);
   setWorking(true);
   // The sign-in's window runs on the GUI thread while its service calls run on this thread.
   detach([relay = std::weak_ptr<Relay>(mRelay), email](std::stop_token) {
