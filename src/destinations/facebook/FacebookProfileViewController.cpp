@@ -12,13 +12,13 @@
 
 #include "core/Localization.h"
 #include "destinations/HostoraAccountInfo.h"
+#include "destinations/PaneRelay.h"
 #include "destinations/facebook/FacebookLoginListener.h"
 #include "destinations/facebook/FacebookRESTServer.h"
 #include "destinations/facebook/FacebookSession.h"
 #include "destinations/hostora/HostoraLoginHandler.h"
 #include "log/HVLog.h"
 #include "net/HVNRESTTransport.h"
-#include "platform/MainThread.h"
 #include "sharing/ReachabilityChecker.h"
 #include "sharing/RedirectManager.h"
 #include "widgets/HyperlinkTextField.h"
@@ -59,19 +59,9 @@ QImage loadPicture(const QString &address, const QString &caCertificates, std::s
 
 }  // namespace
 
-// Posts a worker's result to the GUI thread, where it reaches the pane only while its view lives.
-class FacebookProfileViewController::Relay {
+class FacebookProfileViewController::Relay : public PaneRelay<FacebookProfileViewController> {
  public:
-  Relay(FacebookProfileViewController *pane, QWidget *view) : mPane(pane), mView(view) {}
-  void post(std::function<void(FacebookProfileViewController &)> report) {
-    MainThread::run([pane = mPane, view = mView, report = std::move(report)] {
-      if (view) report(*pane);
-    });
-  }
-
- private:
-  FacebookProfileViewController *mPane;
-  QPointer<QWidget> mView;
+  using PaneRelay::PaneRelay;
 };
 
 FacebookProfileViewController::FacebookProfileViewController() {

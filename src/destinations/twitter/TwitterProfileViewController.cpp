@@ -11,10 +11,10 @@
 
 #include "core/Localization.h"
 #include "destinations/HostoraAccountInfo.h"
+#include "destinations/PaneRelay.h"
 #include "destinations/hostora/HostoraLoginHandler.h"
 #include "destinations/twitter/TwitterServerProxy.h"
 #include "log/HVLog.h"
-#include "platform/MainThread.h"
 #include "sharing/ReachabilityChecker.h"
 #include "sharing/RedirectManager.h"
 #include "widgets/HyperlinkTextField.h"
@@ -37,15 +37,11 @@ QPushButton *button(const char *title, QWidget *parent) {
 
 // Hears the proxy on the pane's threads and hands each report to the GUI thread, where it reaches
 // the pane only while its view (owned by the pane) still exists.
-class TwitterProfileViewController::Relay : public TwitterServerProxyDelegate {
+class TwitterProfileViewController::Relay : public PaneRelay<TwitterProfileViewController>,
+                                            public TwitterServerProxyDelegate {
  public:
-  Relay(TwitterProfileViewController *pane, QWidget *view) : mPane(pane), mView(view) {}
+  using PaneRelay::PaneRelay;
 
-  void post(std::function<void(TwitterProfileViewController &)> report) {
-    MainThread::run([pane = mPane, view = mView, report = std::move(report)] {
-      if (view) report(*pane);
-    });
-  }
   void requestTokenCallSucceededWithRequestToken(const TwitterRequestToken &token) override {
     post([token](auto &pane) { pane.requestTokenReceived(token); });
   }
@@ -61,10 +57,6 @@ class TwitterProfileViewController::Relay : public TwitterServerProxyDelegate {
   void iconCallSucceededWithImage(const QImage &image) override {
     post([image](auto &pane) { pane.iconReceived(image); });
   }
-
- private:
-  TwitterProfileViewController *mPane;
-  QPointer<QWidget> mView;
 };
 
 TwitterProfileViewController::TwitterProfileViewController() {
