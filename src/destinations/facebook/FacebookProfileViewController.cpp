@@ -13,6 +13,7 @@
 #include "core/Localization.h"
 #include "destinations/HostoraAccountInfo.h"
 #include "destinations/PaneRelay.h"
+#include "destinations/PaneRows.h"
 #include "destinations/facebook/FacebookLoginListener.h"
 #include "destinations/facebook/FacebookRESTServer.h"
 #include "destinations/facebook/FacebookSession.h"
@@ -84,22 +85,7 @@ void FacebookProfileViewController::buildView() {
   mView->setObjectName(QStringLiteral("FacebookProfileView"));
   mView->setWindowTitle(tr("Facebook Button"));
   auto *layout = new QVBoxLayout(mView.get());
-  auto *nameRow = new QHBoxLayout;
-  auto *nameLabel = new QLabel(tr("Button name:"), mView.get());
-  mNameField = new QLineEdit(mView.get());
-  mNameField->setAccessibleName(tr("Button Name"));
-  mNameField->setValidator(makeButtonNameFormatter(mNameField));
-  nameLabel->setBuddy(mNameField);
-  auto *preview = new QLabel(mView.get());
-  preview->setPixmap(QPixmap::fromImage(
-      NamedImage::load(QStringLiteral("bFacebook"), mView->devicePixelRatioF())));
-  preview->setAccessibleName(tr("Button Preview"));
-  nameRow->addWidget(nameLabel);
-  nameRow->addWidget(mNameField, 1);
-  nameRow->addWidget(preview);
-  layout->addLayout(nameRow);
-  QObject::connect(mNameField, &QLineEdit::textEdited,
-                   [this](const QString &text) { setButtonName(text); });
+  mNameField = PaneRows::addButtonNameRow(*layout, mView.get(), *this, QStringLiteral("bFacebook"));
 
   mLoginContainerBox = new QStackedWidget(mView.get());
   mNeedAuthView = new QWidget(mLoginContainerBox);
@@ -138,17 +124,13 @@ void FacebookProfileViewController::buildView() {
   mLoginContainerBox->addWidget(mAccountsView);
   layout->addWidget(mLoginContainerBox);
 
-  auto *hostoraRow = new QHBoxLayout;
-  mHostoraAccountField = new QLabel(mView.get());
-  mHostoraAccountField->setAccessibleName(tr("Hostora Account"));
-  auto *hostora = button("Sign In to Hostora", mView.get());
-  hostoraRow->addWidget(mHostoraAccountField, 1);
-  hostoraRow->addWidget(hostora);
-  layout->addLayout(hostoraRow);
+  const PaneRows::HostoraAccountRow hostoraRow =
+      PaneRows::addHostoraAccountRow(*layout, mView.get());
+  mHostoraAccountField = hostoraRow.account;
 
   QObject::connect(login, &QPushButton::clicked, [this] { loginToFacebookAccount(); });
   QObject::connect(change, &QPushButton::clicked, [this] { loginToFacebookAccount(); });
-  QObject::connect(hostora, &QPushButton::clicked, [this] { changeHostoraAccount(); });
+  QObject::connect(hostoraRow.signIn, &QPushButton::clicked, [this] { changeHostoraAccount(); });
   for (HyperlinkTextField *link : {needHelp, accountsHelp}) {
     link->setToolTip(
         RedirectManager::URLForRedirectTag(QString::fromLatin1(kRedirectTagButtonHelp)).toString());

@@ -12,6 +12,7 @@
 #include "core/Localization.h"
 #include "destinations/HostoraAccountInfo.h"
 #include "destinations/PaneRelay.h"
+#include "destinations/PaneRows.h"
 #include "destinations/hostora/HostoraLoginHandler.h"
 #include "destinations/twitter/TwitterServerProxy.h"
 #include "log/HVLog.h"
@@ -80,22 +81,7 @@ void TwitterProfileViewController::buildView() {
   mView->setWindowTitle(tr("Twitter Button"));
   auto *layout = new QVBoxLayout(mView.get());
 
-  auto *nameRow = new QHBoxLayout;
-  auto *nameLabel = new QLabel(tr("Button name:"), mView.get());
-  mNameField = new QLineEdit(mView.get());
-  mNameField->setAccessibleName(tr("Button Name"));
-  mNameField->setValidator(makeButtonNameFormatter(mNameField));
-  nameLabel->setBuddy(mNameField);
-  auto *preview = new QLabel(mView.get());
-  preview->setPixmap(
-      QPixmap::fromImage(NamedImage::load(QStringLiteral("bTwitter"), mView->devicePixelRatioF())));
-  preview->setAccessibleName(tr("Button Preview"));
-  nameRow->addWidget(nameLabel);
-  nameRow->addWidget(mNameField, 1);
-  nameRow->addWidget(preview);
-  layout->addLayout(nameRow);
-  QObject::connect(mNameField, &QLineEdit::textEdited,
-                   [this](const QString &text) { setButtonName(text); });
+  mNameField = PaneRows::addButtonNameRow(*layout, mView.get(), *this, QStringLiteral("bTwitter"));
 
   mContainer = new QStackedWidget(mView.get());
   mLoginView = new QWidget(mContainer);
@@ -134,13 +120,9 @@ void TwitterProfileViewController::buildView() {
   mContainer->addWidget(mAuthenticationInfoView);
   layout->addWidget(mContainer);
 
-  auto *hostoraRow = new QHBoxLayout;
-  mHostoraAccount = new QLabel(mView.get());
-  mHostoraAccount->setAccessibleName(tr("Hostora Account"));
-  auto *hostora = button("Sign In to Hostora", mView.get());
-  hostoraRow->addWidget(mHostoraAccount, 1);
-  hostoraRow->addWidget(hostora);
-  layout->addLayout(hostoraRow);
+  const PaneRows::HostoraAccountRow hostoraRow =
+      PaneRows::addHostoraAccountRow(*layout, mView.get());
+  mHostoraAccount = hostoraRow.account;
   auto *accountsHelp = new HyperlinkTextField(tr("Why do I need a Hostora account?"), mView.get());
   accountsHelp->setAccessibleName(accountsHelp->text());
   layout->addWidget(accountsHelp, 0, Qt::AlignRight);
@@ -161,7 +143,7 @@ void TwitterProfileViewController::buildView() {
   QObject::connect(getPin, &QPushButton::clicked, [this] { obtainTwitterKeyClicked(); });
   QObject::connect(authorize, &QPushButton::clicked, [this] { authorizeKeyClicked(); });
   QObject::connect(changeUser, &QPushButton::clicked, [this] { changeUserClicked(); });
-  QObject::connect(hostora, &QPushButton::clicked, [this] { loginToHostoraClicked(); });
+  QObject::connect(hostoraRow.signIn, &QPushButton::clicked, [this] { loginToHostoraClicked(); });
   for (HyperlinkTextField *link : {needHelp, accountsHelp}) {
     link->setToolTip(
         RedirectManager::URLForRedirectTag(QString::fromLatin1(kRedirectTagButtonHelp)).toString());
