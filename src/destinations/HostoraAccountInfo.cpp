@@ -16,6 +16,16 @@ QString accountText(const std::optional<QVariantMap> &info) {
                          : localizedString("Hostora account: %1", "Localizable").arg(email);
 }
 
+QVariantMap signedIn(const QString &email, const QString &authCode) {
+  QVariantMap info{{QStringLiteral("emailAddress"), email}};
+  if (!authCode.isEmpty()) info.insert(QStringLiteral("authCode"), authCode);
+  return info;
+}
+
+void addAuthCode(std::optional<QVariantMap> &info, const QString &email, const QString &authCode) {
+  if (emailAddress(info) == email && info) info->insert(QStringLiteral("authCode"), authCode);
+}
+
 std::optional<QString> authCodeFromStoredPassword(const QString &email, std::stop_token stop) {
   const auto password = PasswordKeeper::passwordForHost({}, email, QStringLiteral("Hostora"));
   if (!password || !*password || stop.stop_requested()) return std::nullopt;

@@ -15,6 +15,10 @@ namespace HostoraAccountInfo {
 QString emailAddress(const std::optional<QVariantMap> &info);
 // "Hostora account: <e-mail>", or "Not signed in to Hostora".
 QString accountText(const std::optional<QVariantMap> &info);
+// The account signed in as `email`, with `authCode` when known.
+QVariantMap signedIn(const QString &email, const QString &authCode);
+// Adds `authCode` to `info` while it is still the account of `email`.
+void addAuthCode(std::optional<QVariantMap> &info, const QString &email, const QString &authCode);
 // The auth code the stored Hostora password gives for `email`; nothing without a stored password,
 // when the sign-in fails or when `stop` is requested. A service call: on a worker thread.
 std::optional<QString> authCodeFromStoredPassword(const QString &email, std::stop_token stop);

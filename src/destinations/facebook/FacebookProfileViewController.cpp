@@ -23,7 +23,6 @@
 #include "sharing/ReachabilityChecker.h"
 #include "sharing/RedirectManager.h"
 #include "widgets/HyperlinkTextField.h"
-#include "widgets/NamedImage.h"
 
 namespace vesk {
 
@@ -207,10 +206,8 @@ void FacebookProfileViewController::updateViewWithProfile(const Profile::Ptr &pr
   mHostoraAuthInfoDict.reset();
   const QString email = mFacebookProfile->hostoraEmailAddress();
   if (!email.isEmpty()) {
-    QVariantMap info{{QStringLiteral("emailAddress"), email}};
     const QString code = mFacebookProfile->keychainValueForKey(FacebookProfile::kHostoraAuth);
-    if (!code.isEmpty()) info.insert(QStringLiteral("authCode"), code);
-    mHostoraAuthInfoDict = info;
+    mHostoraAuthInfoDict = HostoraAccountInfo::signedIn(email, code);
     if (code.isEmpty()) {
       // The stored Hostora password may give a code; the sign-in is a service call.
       detach([relay = std::weak_ptr<Relay>(mRelay), email](std::stop_token stop) {
@@ -218,9 +215,7 @@ void FacebookProfileViewController::updateViewWithProfile(const Profile::Ptr &pr
         if (!code) return;
         if (auto target = relay.lock()) {
           target->post([email, code = *code](auto &pane) {
-            if (pane.mHostoraAuthInfoDict &&
-                pane.mHostoraAuthInfoDict->value("emailAddress") == email)
-              pane.mHostoraAuthInfoDict->insert(QStringLiteral("authCode"), code);
+            HostoraAccountInfo::addAuthCode(pane.mHostoraAuthInfoDict, email, code);
           });
         }
       });

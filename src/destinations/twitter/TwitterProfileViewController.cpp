@@ -219,19 +219,18 @@ void TwitterProfileViewController::updateViewWithProfile(const Profile::Ptr &pro
   mHostoraAuthInfoDict.reset();
   const QString email = mTwitterProfile->hostoraEmailAddress();
   if (!email.isEmpty()) {
-    QVariantMap info{{QStringLiteral("emailAddress"), email}};
     // Keyring reads at the user's request (the editor opening the button).
     const QString code = mTwitterProfile->hostoraAuthCodeFromKeychain();
-    if (!code.isEmpty()) info.insert(QStringLiteral("authCode"), code);
-    mHostoraAuthInfoDict = info;
+    mHostoraAuthInfoDict = HostoraAccountInfo::signedIn(email, code);
     if (code.isEmpty()) {
       // The stored Hostora password may give a code; the sign-in is a service call.
       detach([relay = std::weak_ptr<Relay>(mRelay), email](std::stop_token stop) {
         const auto code = HostoraAccountInfo::authCodeFromStoredPassword(email, stop);
         if (!code) return;
         if (auto target = relay.lock()) {
-          target->post(
-              [email, code = *code](auto &pane) { pane.hostoraAuthCodeFound(email, code); });
+          target->post([email, code = *code](auto &pane) {
+            HostoraAccountInfo::addAuthCode(pane.mHostoraAuthInfoDict, email, code);
+          });
         }
       });
     }
@@ -239,13 +238,6 @@ void TwitterProfileViewController::updateViewWithProfile(const Profile::Ptr &pro
   mPinField->clear();
   mTwitterRequestToken.reset();
   updateFromProfile();
-}
-
-void TwitterProfileViewController::hostoraAuthCodeFound(const QString &email,
-                                                        const QString &authCode) {
-  if (!mHostoraAuthInfoDict || mHostoraAuthInfoDict->value("emailAddress").toString() != email)
-    return;
-  mHostoraAuthInfoDict->insert(QStringLiteral("authCode"), authCode);
 }
 
 void TwitterProfileViewController::obtainTwitterKeyClicked() {
