@@ -29,11 +29,6 @@ const ProfileClass &FlickrProfileViewController::profileClass() const {
   return FlickrProfile::staticProfileClass();
 }
 
-QWidget *FlickrProfileViewController::view() {
-  if (!mView) buildView();
-  return mView.get();
-}
-
 void FlickrProfileViewController::buildView() {
   mView = std::make_unique<QWidget>();
   mView->setWindowTitle(QStringLiteral("Flickr"));
@@ -114,11 +109,6 @@ void FlickrProfileViewController::updateViewWithProfile(const Profile::Ptr &prof
   shareWithToggledToOnlyYou(!isPublic);
   mClipboardContentsPop->setCurrentIndex(
       mClipboardContentsPop->findData(flickr->isEmbed() ? kTagEmbed : kTagLink));
-}
-
-void FlickrProfileViewController::reloadButtonModelInfo() {
-  ProfileViewControllerBase::reloadButtonModelInfo();
-  if (mButtonNameField) mButtonNameField->setText(buttonName());
 }
 
 void FlickrProfileViewController::showAccount() {

@@ -24,11 +24,6 @@ const ProfileClass &PhotoBucketProfileViewController::profileClass() const {
   return PhotoBucketProfile::staticProfileClass();
 }
 
-QWidget *PhotoBucketProfileViewController::view() {
-  if (!mView) buildView();
-  return mView.get();
-}
-
 void PhotoBucketProfileViewController::buildView() {
   mView = std::make_unique<QWidget>();
   mView->setWindowTitle(QStringLiteral("PhotoBucket"));
@@ -75,11 +70,6 @@ void PhotoBucketProfileViewController::updateViewWithProfile(const Profile::Ptr 
     mAuthorizedUser.reset();
     mUserName->setText(localizedString("Not authorized", "Vesk"));
   }
-}
-
-void PhotoBucketProfileViewController::reloadButtonModelInfo() {
-  ProfileViewControllerBase::reloadButtonModelInfo();
-  if (mButtonNameField) mButtonNameField->setText(buttonName());
 }
 
 void PhotoBucketProfileViewController::authorizeClicked() {
