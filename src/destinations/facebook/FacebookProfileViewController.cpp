@@ -11,19 +11,18 @@
 #include <chrono>
 
 #include "core/Localization.h"
+#include "destinations/HostoraAccountInfo.h"
+#include "destinations/PaneRelay.h"
+#include "destinations/PaneRows.h"
 #include "destinations/facebook/FacebookLoginListener.h"
 #include "destinations/facebook/FacebookRESTServer.h"
 #include "destinations/facebook/FacebookSession.h"
 #include "destinations/hostora/HostoraLoginHandler.h"
-#include "hosting/HostoraOMatic.h"
 #include "log/HVLog.h"
 #include "net/HVNRESTTransport.h"
-#include "platform/MainThread.h"
-#include "sharing/PasswordKeeper.h"
 #include "sharing/ReachabilityChecker.h"
 #include "sharing/RedirectManager.h"
 #include "widgets/HyperlinkTextField.h"
-#include "widgets/NamedImage.h"
 
 namespace vesk {
 
@@ -60,19 +59,9 @@ QImage loadPicture(const QString &address, const QString &caCertificates, std::s
 
 }  // namespace
 
-// Posts a worker's result to the GUI thread, where it reaches the pane only while its view lives.
-class FacebookProfileViewController::Relay {
+class FacebookProfileViewController::Relay : public PaneRelay<FacebookProfileViewController> {
  public:
-  Relay(FacebookProfileViewController *pane, QWidget *view) : mPane(pane), mView(view) {}
-  void post(std::function<void(FacebookProfileViewController &)> report) {
-    MainThread::run([pane = mPane, view = mView, report = std::move(report)] {
-      if (view) report(*pane);
-    });
-  }
-
- private:
-  FacebookProfileViewController *mPane;
-  QPointer<QWidget> mView;
+  using PaneRelay::PaneRelay;
 };
 
 FacebookProfileViewController::FacebookProfileViewController() {
@@ -95,22 +84,7 @@ void FacebookProfileViewController::buildView() {
   mView->setObjectName(QStringLiteral("FacebookProfileView"));
   mView->setWindowTitle(tr("Facebook Button"));
   auto *layout = new QVBoxLayout(mView.get());
-  auto *nameRow = new QHBoxLayout;
-  auto *nameLabel = new QLabel(tr("Button Name:"), mView.get());
-  mNameField = new QLineEdit(mView.get());
-  mNameField->setAccessibleName(tr("Button Name"));
-  mNameField->setValidator(makeButtonNameFormatter(mNameField));
-  nameLabel->setBuddy(mNameField);
-  auto *preview = new QLabel(mView.get());
-  preview->setPixmap(QPixmap::fromImage(
-      NamedImage::load(QStringLiteral("bFacebook"), mView->devicePixelRatioF())));
-  preview->setAccessibleName(tr("Button Preview"));
-  nameRow->addWidget(nameLabel);
-  nameRow->addWidget(mNameField, 1);
-  nameRow->addWidget(preview);
-  layout->addLayout(nameRow);
-  QObject::connect(mNameField, &QLineEdit::textEdited,
-                   [this](const QString &text) { setButtonName(text); });
+  mNameField = PaneRows::addButtonNameRow(*layout, mView.get(), *this, QStringLiteral("bFacebook"));
 
   mLoginContainerBox = new QStackedWidget(mView.get());
   mNeedAuthView = new QWidget(mLoginContainerBox);
@@ -149,17 +123,13 @@ void FacebookProfileViewController::buildView() {
   mLoginContainerBox->addWidget(mAccountsView);
   layout->addWidget(mLoginContainerBox);
 
-  auto *hostoraRow = new QHBoxLayout;
-  mHostoraAccountField = new QLabel(mView.get());
-  mHostoraAccountField->setAccessibleName(tr("Hostora Account"));
-  auto *hostora = button("Sign In to Hostora", mView.get());
-  hostoraRow->addWidget(mHostoraAccountField, 1);
-  hostoraRow->addWidget(hostora);
-  layout->addLayout(hostoraRow);
+  const PaneRows::HostoraAccountRow hostoraRow =
+      PaneRows::addHostoraAccountRow(*layout, mView.get());
+  mHostoraAccountField = hostoraRow.account;
 
   QObject::connect(login, &QPushButton::clicked, [this] { loginToFacebookAccount(); });
   QObject::connect(change, &QPushButton::clicked, [this] { loginToFacebookAccount(); });
-  QObject::connect(hostora, &QPushButton::clicked, [this] { changeHostoraAccount(); });
+  QObject::connect(hostoraRow.signIn, &QPushButton::clicked, [this] { changeHostoraAccount(); });
   for (HyperlinkTextField *link : {needHelp, accountsHelp}) {
     link->setToolTip(
         RedirectManager::URLForRedirectTag(QString::fromLatin1(kRedirectTagButtonHelp)).toString());
@@ -216,10 +186,7 @@ void FacebookProfileViewController::updateFromProfile() {
   mFacebookAccountField->setText(name.isEmpty() ? QString() : tr("Facebook account: %1").arg(name));
   mFacebookIcon->setPixmap(QPixmap::fromImage(mFacebookProfile->userIconForUI().scaled(
       FacebookProfile::kIconSize, FacebookProfile::kIconSize)));
-  const QString email =
-      mHostoraAuthInfoDict ? mHostoraAuthInfoDict->value("emailAddress").toString() : QString();
-  mHostoraAccountField->setText(email.isEmpty() ? tr("Not signed in to Hostora")
-                                                : tr("Hostora account: %1").arg(email));
+  mHostoraAccountField->setText(HostoraAccountInfo::accountText(mHostoraAuthInfoDict));
 }
 
 void FacebookProfileViewController::reloadButtonModelInfo() {
@@ -239,23 +206,16 @@ void FacebookProfileViewController::updateViewWithProfile(const Profile::Ptr &pr
   mHostoraAuthInfoDict.reset();
   const QString email = mFacebookProfile->hostoraEmailAddress();
   if (!email.isEmpty()) {
-    QVariantMap info{{QStringLiteral("emailAddress"), email}};
     const QString code = mFacebookProfile->keychainValueForKey(FacebookProfile::kHostoraAuth);
-    if (!code.isEmpty()) info.insert(QStringLiteral("authCode"), code);
-    mHostoraAuthInfoDict = info;
+    mHostoraAuthInfoDict = HostoraAccountInfo::signedIn(email, code);
     if (code.isEmpty()) {
       // The stored Hostora password may give a code; the sign-in is a service call.
       detach([relay = std::weak_ptr<Relay>(mRelay), email](std::stop_token stop) {
-        const auto password = PasswordKeeper::passwordForHost({}, email, QStringLiteral("Hostora"));
-        if (!password || !*password || stop.stop_requested()) return;
-        HostoraOMatic::ThreadStopScope scope(stop);
-        const auto code = HostoraOMatic().authCodeFromEmailAddress(email, **password);
+        const auto code = HostoraAccountInfo::authCodeFromStoredPassword(email, stop);
         if (!code) return;
         if (auto target = relay.lock()) {
           target->post([email, code = *code](auto &pane) {
-            if (pane.mHostoraAuthInfoDict &&
-                pane.mHostoraAuthInfoDict->value("emailAddress") == email)
-              pane.mHostoraAuthInfoDict->insert(QStringLiteral("authCode"), code);
+            HostoraAccountInfo::addAuthCode(pane.mHostoraAuthInfoDict, email, code);
           });
         }
       });
@@ -351,8 +311,7 @@ void FacebookProfileViewController::userInfoArrived(const QString &name, const Q
 }
 
 void FacebookProfileViewController::changeHostoraAccount() {
-  const QString email =
-      mHostoraAuthInfoDict ? mHostoraAuthInfoDict->value("emailAddress").toString() : QString();
+  const QString email = HostoraAccountInfo::emailAddress(mHostoraAuthInfoDict);
   detach([relay = std::weak_ptr<Relay>(mRelay), email](std::stop_token) {
     const std::optional<QVariantMap> result =
         HostoraLoginHandler().loginWithEmailAddress(email, true);

@@ -9,28 +9,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QVBoxLayout>
 
 #include "core/Localization.h"
+#include "destinations/WebAccountPaneParts.h"
 #include "destinations/flickr/FlickrProfile.h"
 #include "destinations/flickr/FlickrShareHandler2.h"
-#include "platform/MainThread.h"
 #include "sharing/MaxLengthFormatter.h"
-#include "sharing/RedirectManager.h"
 #include "widgets/NamedImage.h"
 
 namespace vesk {
 
-namespace {
-
-template <class Widget>
-Widget *named(Widget *widget, const QString &name) {
-  widget->setAccessibleName(name);
-  widget->setToolTip(name);
-  return widget;
-}
-
-}  // namespace
+using WebAccountPaneParts::named;
 
 FlickrProfileViewController::FlickrProfileViewController() = default;
 
@@ -40,20 +29,12 @@ const ProfileClass &FlickrProfileViewController::profileClass() const {
   return FlickrProfile::staticProfileClass();
 }
 
-QWidget *FlickrProfileViewController::view() {
-  if (!mView) buildView();
-  return mView.get();
-}
-
 void FlickrProfileViewController::buildView() {
   mView = std::make_unique<QWidget>();
   mView->setWindowTitle(QStringLiteral("Flickr"));
   QWidget *pane = mView.get();
 
-  mButtonNameField = named(new QLineEdit(pane), QStringLiteral("Button Name"));
-  mButtonNameField->setValidator(makeButtonNameFormatter(mButtonNameField));
-  QObject::connect(mButtonNameField, &QLineEdit::textEdited, pane,
-                   [this](const QString &text) { setButtonName(text); });
+  mButtonNameField = WebAccountPaneParts::makeButtonNameField(*this, pane);
   mPreview = named(new QLabel(pane), QStringLiteral("Button Preview"));
 
   mAccountLabel = named(new QLabel(pane), QStringLiteral("Account"));
@@ -83,44 +64,25 @@ void FlickrProfileViewController::buildView() {
     if (on) shareWithToggledToOnlyYou(false);
   });
 
-  mClipboardContentsPop = named(new QComboBox(pane), QStringLiteral("Clipboard"));
-  mClipboardContentsPop->addItem(localizedString("Link", "Vesk"), kTagLink);
-  mClipboardContentsPop->addItem(localizedString("Embed Code", "Vesk"), kTagEmbed);
+  mClipboardContentsPop = WebAccountPaneParts::makeClipboardPopUp(kTagLink, kTagEmbed, pane);
+  QLabel *help = WebAccountPaneParts::makeHelpLink(pane);
 
-  auto *help = named(new QLabel(pane), QStringLiteral("Help"));
-  help->setText(
-      QStringLiteral("<a href=\"%1\">%2</a>")
-          .arg(RedirectManager::URLForRedirectTag(QString::fromLatin1(kRedirectTagButtonHelp))
-                   .toString(QUrl::FullyEncoded)
-                   .toHtmlEscaped(),
-               localizedString("Help", "Vesk").toHtmlEscaped()));
-  help->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-  QObject::connect(help, &QLabel::linkActivated, pane,
-                   [](const QString &link) { RedirectManager::openURL(QUrl(link)); });
-
-  auto *account = new QHBoxLayout;
-  account->addWidget(mAccountLabel, 1);
-  account->addWidget(mAuthorizeButton);
   auto *people = new QHBoxLayout;
   people->addWidget(mShareToYourFriendsChk);
   people->addWidget(mShareToYourFamilyChk);
   people->addStretch();
-  auto *name = new QHBoxLayout;
-  name->addWidget(mButtonNameField, 1);
-  name->addWidget(mPreview);
 
   auto *form = new QFormLayout;
-  form->addRow(localizedString("Button Name:", "Vesk"), name);
-  form->addRow(localizedString("Account:", "Vesk"), account);
+  form->addRow(localizedString("Button Name:", "Vesk"),
+               WebAccountPaneParts::makeRow(mButtonNameField, mPreview));
+  form->addRow(localizedString("Account:", "Vesk"),
+               WebAccountPaneParts::makeRow(mAccountLabel, mAuthorizeButton));
   form->addRow(localizedString("Photo Set:", "Vesk"), mPhotoSetTxt);
   form->addRow(localizedString("Share with:", "Vesk"), mShareToOnlyYouRdo);
   form->addRow(QString(), people);
   form->addRow(QString(), mShareToAnyoneRdo);
   form->addRow(localizedString("Clipboard:", "Vesk"), mClipboardContentsPop);
-  auto *layout = new QVBoxLayout(pane);
-  layout->addLayout(form);
-  layout->addWidget(help, 0, Qt::AlignRight);
-  layout->addStretch();
+  WebAccountPaneParts::layOut(pane, form, help);
   updateViewWithProfile(nullptr, {});
 }
 
@@ -149,11 +111,6 @@ void FlickrProfileViewController::updateViewWithProfile(const Profile::Ptr &prof
       mClipboardContentsPop->findData(flickr->isEmbed() ? kTagEmbed : kTagLink));
 }
 
-void FlickrProfileViewController::reloadButtonModelInfo() {
-  ProfileViewControllerBase::reloadButtonModelInfo();
-  if (mButtonNameField) mButtonNameField->setText(buttonName());
-}
-
 void FlickrProfileViewController::showAccount() {
   mAccountLabel->setText(mAuthorized && !mAccountName.isEmpty()
                              ? mAccountName
@@ -168,15 +125,10 @@ void FlickrProfileViewController::shareWithToggledToOnlyYou(bool onlyYou) {
 void FlickrProfileViewController::authorizedClicked() {
   if (mAuthorization.joinable()) return;  // a window is already up
   mAuthorizeButton->setEnabled(false);
-  QPointer<QWidget> pane = mView.get();
-  mAuthorization = std::jthread([this, pane] {
-    const std::optional<QVariantMap> result = FlickrShareHandler2::authorizeUsingFreshUser(true);
-    MainThread::run([this, pane, result] {
-      if (!pane) return;
-      mAuthorization.join();
-      authorizationFinished(result);
-    });
-  });
+  WebAccountPaneParts::authorizeOnThread<std::optional<QVariantMap>>(
+      mAuthorization, mView.get(),
+      [] { return FlickrShareHandler2::authorizeUsingFreshUser(true); },
+      [this](const std::optional<QVariantMap> &result) { authorizationFinished(result); });
 }
 
 void FlickrProfileViewController::authorizationFinished(const std::optional<QVariantMap> &result) {

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "core/Localization.h"
+#include "destinations/UploadProgress.h"
 #include "destinations/flickr/FlickrAuthorizationFlow.h"
 #include "destinations/flickr/FlickrShareMessages.h"
 #include "log/HVLog.h"
@@ -16,8 +17,6 @@ namespace vesk {
 namespace {
 
 constexpr int kPhotoNotFound = 1;
-const QString kProgressCapture = QStringLiteral("capture");
-const QString kProgressProfile = QStringLiteral("profile");
 
 int errorCode(const QVariantMap &error) {
   const std::optional<RESTError> parsed = RESTError::fromDictionary(error);
@@ -78,12 +77,7 @@ std::expected<bool, ShareError> FlickrShareHandler2::validateToken(FlickrProfile
 
 bool FlickrShareHandler2::updateProgress(float percent, qint64 bytesSent, qint64 totalSize,
                                          const QVariant &progressId) {
-  if (shareShouldCancel()) return false;
-  const QVariantMap objects = progressId.toMap();
-  shareUpdateProgress(objects.value(kProgressCapture).value<CaptureInfo::Ptr>(),
-                      objects.value(kProgressProfile).value<Profile::Ptr>(), percent, bytesSent,
-                      totalSize);
-  return true;
+  return UploadProgress::report(*this, percent, bytesSent, totalSize, progressId);
 }
 
 void FlickrShareHandler2::share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
@@ -126,12 +120,9 @@ void FlickrShareHandler2::share(const CaptureInfo::Ptr &capture, const Profile::
     }
     file.close();
     QVariantMap errorDictionary;
-    const std::optional<QString> uploaded =
-        mFlickrRestProxy->uploadData(data, capture->title(), QString(), flickr->isPublic(),
-                                     flickr->isFriends(), flickr->isFamily(), token, this,
-                                     QVariantMap{{kProgressCapture, QVariant::fromValue(capture)},
-                                                 {kProgressProfile, QVariant::fromValue(profile)}},
-                                     &errorDictionary);
+    const std::optional<QString> uploaded = mFlickrRestProxy->uploadData(
+        data, capture->title(), QString(), flickr->isPublic(), flickr->isFriends(),
+        flickr->isFamily(), token, this, UploadProgress::idFor(capture, profile), &errorDictionary);
     if (!uploaded) {
       shareFailed(capture, profile,
                   shareShouldCancel()

@@ -1,5 +1,6 @@
 #include "destinations/hostora/HostoraShareHandler2.h"
 
+#include "destinations/UploadProgress.h"
 #include "log/HVLog.h"
 #include "destinations/hostora/HostoraLoginHandler.h"
 #include "destinations/hostora/HostoraLoginKeys.h"
@@ -25,9 +26,6 @@ constexpr float kProgressSignedIn = 2;
 constexpr float kProgressFolderMade = 4;
 constexpr float kProgressTemplateSet = 8;
 constexpr HostoraProgressRange kUploadRange{9, 90};
-
-const QString kProgressCapture = QStringLiteral("capture");
-const QString kProgressProfile = QStringLiteral("profile");
 
 // An error of the service or of the call layer, as the share shows it.
 std::unexpected<ShareError> serviceFailure(const RESTError &error) {
@@ -89,12 +87,7 @@ QString HostoraShareHandler2::validateAndCorrectFilename(const QString &title) c
 
 bool HostoraShareHandler2::updateProgress(float percent, qint64 bytesSent, qint64 totalSize,
                                           const QVariant &progressId) {
-  if (shareShouldCancel()) return false;
-  const QVariantMap objects = progressId.toMap();
-  shareUpdateProgress(objects.value(kProgressCapture).value<CaptureInfo::Ptr>(),
-                      objects.value(kProgressProfile).value<Profile::Ptr>(), percent, bytesSent,
-                      totalSize);
-  return true;
+  return UploadProgress::report(*this, percent, bytesSent, totalSize, progressId);
 }
 
 // --- Sign-in -------------------------------------------------------------------------------------
@@ -306,8 +299,7 @@ std::expected<QString, ShareError> HostoraShareHandler2::createMediaGroup(
 std::expected<std::optional<HostoraShareHandler2::UploadResult>, ShareError>
 HostoraShareHandler2::uploadCapture(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile,
                                     const QString &mediaGroupId) {
-  const QVariantMap progressId{{kProgressCapture, QVariant::fromValue(capture)},
-                               {kProgressProfile, QVariant::fromValue(profile)}};
+  const QVariantMap progressId = UploadProgress::idFor(capture, profile);
   const HostoraUploadResult mediaSet = mHostoraServer->uploadFile(
       capture->filePath(), validateAndCorrectFilename(capture->title()), capture->size(),
       mediaGroupId, this, progressId, kUploadRange, RESTCallOptions::withTimeOut(timeoutUploadSeconds));

@@ -2,32 +2,19 @@
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "core/Localization.h"
+#include "destinations/WebAccountPaneParts.h"
 #include "destinations/photobucket/PhotoBucketProfile.h"
 #include "destinations/photobucket/PhotoBucketShareHandler.h"
-#include "platform/MainThread.h"
-#include "sharing/RedirectManager.h"
 #include "widgets/NamedImage.h"
 
 namespace vesk {
 
-namespace {
-
-template <class Widget>
-Widget *named(Widget *widget, const QString &name) {
-  widget->setAccessibleName(name);
-  widget->setToolTip(name);
-  return widget;
-}
-
-}  // namespace
+using WebAccountPaneParts::named;
 
 PhotoBucketProfileViewController::PhotoBucketProfileViewController() = default;
 
@@ -37,55 +24,29 @@ const ProfileClass &PhotoBucketProfileViewController::profileClass() const {
   return PhotoBucketProfile::staticProfileClass();
 }
 
-QWidget *PhotoBucketProfileViewController::view() {
-  if (!mView) buildView();
-  return mView.get();
-}
-
 void PhotoBucketProfileViewController::buildView() {
   mView = std::make_unique<QWidget>();
   mView->setWindowTitle(QStringLiteral("PhotoBucket"));
   QWidget *pane = mView.get();
 
-  mButtonNameField = named(new QLineEdit(pane), QStringLiteral("Button Name"));
-  mButtonNameField->setValidator(makeButtonNameFormatter(mButtonNameField));
-  QObject::connect(mButtonNameField, &QLineEdit::textEdited, pane,
-                   [this](const QString &text) { setButtonName(text); });
+  mButtonNameField = WebAccountPaneParts::makeButtonNameField(*this, pane);
   mPreview = named(new QLabel(pane), QStringLiteral("Button Preview"));
   mUserName = named(new QLabel(pane), QStringLiteral("Account"));
   mAuthorizeButton = named(new QPushButton(localizedString("Authorize", "Vesk"), pane),
                            QStringLiteral("Authorize"));
   QObject::connect(mAuthorizeButton, &QPushButton::clicked, pane, [this] { authorizeClicked(); });
   mAlbumName = named(new QLineEdit(pane), QStringLiteral("Album"));
-  mClipboardContentsPop = named(new QComboBox(pane), QStringLiteral("Clipboard"));
-  mClipboardContentsPop->addItem(localizedString("Link", "Vesk"), kTagLink);
-  mClipboardContentsPop->addItem(localizedString("Embed Code", "Vesk"), kTagEmbed);
+  mClipboardContentsPop = WebAccountPaneParts::makeClipboardPopUp(kTagLink, kTagEmbed, pane);
+  QLabel *help = WebAccountPaneParts::makeHelpLink(pane);
 
-  auto *help = named(new QLabel(pane), QStringLiteral("Help"));
-  help->setText(
-      QStringLiteral("<a href=\"%1\">%2</a>")
-          .arg(RedirectManager::URLForRedirectTag(QString::fromLatin1(kRedirectTagButtonHelp))
-                   .toString(QUrl::FullyEncoded)
-                   .toHtmlEscaped(),
-               localizedString("Help", "Vesk").toHtmlEscaped()));
-  QObject::connect(help, &QLabel::linkActivated, pane,
-                   [](const QString &link) { RedirectManager::openURL(QUrl(link)); });
-
-  auto *name = new QHBoxLayout;
-  name->addWidget(mButtonNameField, 1);
-  name->addWidget(mPreview);
-  auto *account = new QHBoxLayout;
-  account->addWidget(mUserName, 1);
-  account->addWidget(mAuthorizeButton);
   auto *form = new QFormLayout;
-  form->addRow(localizedString("Button Name:", "Vesk"), name);
-  form->addRow(localizedString("Account:", "Vesk"), account);
+  form->addRow(localizedString("Button Name:", "Vesk"),
+               WebAccountPaneParts::makeRow(mButtonNameField, mPreview));
+  form->addRow(localizedString("Account:", "Vesk"),
+               WebAccountPaneParts::makeRow(mUserName, mAuthorizeButton));
   form->addRow(localizedString("Album:", "Vesk"), mAlbumName);
   form->addRow(localizedString("Clipboard:", "Vesk"), mClipboardContentsPop);
-  auto *layout = new QVBoxLayout(pane);
-  layout->addLayout(form);
-  layout->addWidget(help, 0, Qt::AlignRight);
-  layout->addStretch();
+  WebAccountPaneParts::layOut(pane, form, help);
   updateViewWithProfile(nullptr, {});
 }
 
@@ -111,23 +72,12 @@ void PhotoBucketProfileViewController::updateViewWithProfile(const Profile::Ptr 
   }
 }
 
-void PhotoBucketProfileViewController::reloadButtonModelInfo() {
-  ProfileViewControllerBase::reloadButtonModelInfo();
-  if (mButtonNameField) mButtonNameField->setText(buttonName());
-}
-
 void PhotoBucketProfileViewController::authorizeClicked() {
   if (mAuthorization.joinable()) return;
   mAuthorizeButton->setEnabled(false);
-  QPointer<QWidget> pane = mView.get();
-  mAuthorization = std::jthread([this, pane] {
-    const std::optional<PBUser> user = PhotoBucketShareHandler::authorize();
-    MainThread::run([this, pane, user] {
-      if (!pane) return;
-      mAuthorization.join();
-      authorizationFinished(user);
-    });
-  });
+  WebAccountPaneParts::authorizeOnThread<std::optional<PBUser>>(
+      mAuthorization, mView.get(), [] { return PhotoBucketShareHandler::authorize(); },
+      [this](const std::optional<PBUser> &user) { authorizationFinished(user); });
 }
 
 void PhotoBucketProfileViewController::authorizationFinished(const std::optional<PBUser> &user) {

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "core/Localization.h"
+#include "destinations/UploadProgress.h"
 #include "destinations/flickr/FlickrAuthorizationFlow.h"
 #include "destinations/photobucket/PhotoBucketShareMessages.h"
 #include "log/HVLog.h"
@@ -18,8 +19,6 @@ namespace {
 
 using ResultClass = PBConnection::ResultClass;
 
-const QString kProgressCapture = QStringLiteral("capture");
-const QString kProgressProfile = QStringLiteral("profile");
 const QString kServiceName = QStringLiteral("PhotoBucket");
 
 // The codes of a request that never got a usable answer: the media may still be there.
@@ -74,12 +73,7 @@ std::optional<PBUser> PhotoBucketShareHandler::authorize() {
 
 bool PhotoBucketShareHandler::updateProgress(float percent, qint64 bytesSent, qint64 totalSize,
                                              const QVariant &progressId) {
-  if (shareShouldCancel()) return false;
-  const QVariantMap objects = progressId.toMap();
-  shareUpdateProgress(objects.value(kProgressCapture).value<CaptureInfo::Ptr>(),
-                      objects.value(kProgressProfile).value<Profile::Ptr>(), percent, bytesSent,
-                      totalSize);
-  return true;
+  return UploadProgress::report(*this, percent, bytesSent, totalSize, progressId);
 }
 
 void PhotoBucketShareHandler::share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
@@ -110,8 +104,7 @@ void PhotoBucketShareHandler::share(const CaptureInfo::Ptr &capture, const Profi
   media.title = capture->title();
   media.name = capture->title();
   media.mediaDescription = kMediaDescription;
-  const QVariantMap progressId{{kProgressCapture, QVariant::fromValue(capture)},
-                               {kProgressProfile, QVariant::fromValue(profile)}};
+  const QVariantMap progressId = UploadProgress::idFor(capture, profile);
   bool albumCreated = false;
   for (;;) {
     const std::optional<QByteArray> data = readCapture(capture->filePath());

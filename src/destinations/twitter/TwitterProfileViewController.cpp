@@ -10,12 +10,12 @@
 #include <QVBoxLayout>
 
 #include "core/Localization.h"
+#include "destinations/HostoraAccountInfo.h"
+#include "destinations/PaneRelay.h"
+#include "destinations/PaneRows.h"
 #include "destinations/hostora/HostoraLoginHandler.h"
 #include "destinations/twitter/TwitterServerProxy.h"
-#include "hosting/HostoraOMatic.h"
 #include "log/HVLog.h"
-#include "platform/MainThread.h"
-#include "sharing/PasswordKeeper.h"
 #include "sharing/ReachabilityChecker.h"
 #include "sharing/RedirectManager.h"
 #include "widgets/HyperlinkTextField.h"
@@ -38,15 +38,11 @@ QPushButton *button(const char *title, QWidget *parent) {
 
 // Hears the proxy on the pane's threads and hands each report to the GUI thread, where it reaches
 // the pane only while its view (owned by the pane) still exists.
-class TwitterProfileViewController::Relay : public TwitterServerProxyDelegate {
+class TwitterProfileViewController::Relay : public PaneRelay<TwitterProfileViewController>,
+                                            public TwitterServerProxyDelegate {
  public:
-  Relay(TwitterProfileViewController *pane, QWidget *view) : mPane(pane), mView(view) {}
+  using PaneRelay::PaneRelay;
 
-  void post(std::function<void(TwitterProfileViewController &)> report) {
-    MainThread::run([pane = mPane, view = mView, report = std::move(report)] {
-      if (view) report(*pane);
-    });
-  }
   void requestTokenCallSucceededWithRequestToken(const TwitterRequestToken &token) override {
     post([token](auto &pane) { pane.requestTokenReceived(token); });
   }
@@ -62,10 +58,6 @@ class TwitterProfileViewController::Relay : public TwitterServerProxyDelegate {
   void iconCallSucceededWithImage(const QImage &image) override {
     post([image](auto &pane) { pane.iconReceived(image); });
   }
-
- private:
-  TwitterProfileViewController *mPane;
-  QPointer<QWidget> mView;
 };
 
 TwitterProfileViewController::TwitterProfileViewController() {
@@ -89,22 +81,7 @@ void TwitterProfileViewController::buildView() {
   mView->setWindowTitle(tr("Twitter Button"));
   auto *layout = new QVBoxLayout(mView.get());
 
-  auto *nameRow = new QHBoxLayout;
-  auto *nameLabel = new QLabel(tr("Button Name:"), mView.get());
-  mNameField = new QLineEdit(mView.get());
-  mNameField->setAccessibleName(tr("Button Name"));
-  mNameField->setValidator(makeButtonNameFormatter(mNameField));
-  nameLabel->setBuddy(mNameField);
-  auto *preview = new QLabel(mView.get());
-  preview->setPixmap(
-      QPixmap::fromImage(NamedImage::load(QStringLiteral("bTwitter"), mView->devicePixelRatioF())));
-  preview->setAccessibleName(tr("Button Preview"));
-  nameRow->addWidget(nameLabel);
-  nameRow->addWidget(mNameField, 1);
-  nameRow->addWidget(preview);
-  layout->addLayout(nameRow);
-  QObject::connect(mNameField, &QLineEdit::textEdited,
-                   [this](const QString &text) { setButtonName(text); });
+  mNameField = PaneRows::addButtonNameRow(*layout, mView.get(), *this, QStringLiteral("bTwitter"));
 
   mContainer = new QStackedWidget(mView.get());
   mLoginView = new QWidget(mContainer);
@@ -143,13 +120,9 @@ void TwitterProfileViewController::buildView() {
   mContainer->addWidget(mAuthenticationInfoView);
   layout->addWidget(mContainer);
 
-  auto *hostoraRow = new QHBoxLayout;
-  mHostoraAccount = new QLabel(mView.get());
-  mHostoraAccount->setAccessibleName(tr("Hostora Account"));
-  auto *hostora = button("Sign In to Hostora", mView.get());
-  hostoraRow->addWidget(mHostoraAccount, 1);
-  hostoraRow->addWidget(hostora);
-  layout->addLayout(hostoraRow);
+  const PaneRows::HostoraAccountRow hostoraRow =
+      PaneRows::addHostoraAccountRow(*layout, mView.get());
+  mHostoraAccount = hostoraRow.account;
   auto *accountsHelp = new HyperlinkTextField(tr("Why do I need a Hostora account?"), mView.get());
   accountsHelp->setAccessibleName(accountsHelp->text());
   layout->addWidget(accountsHelp, 0, Qt::AlignRight);
@@ -170,7 +143,7 @@ void TwitterProfileViewController::buildView() {
   QObject::connect(getPin, &QPushButton::clicked, [this] { obtainTwitterKeyClicked(); });
   QObject::connect(authorize, &QPushButton::clicked, [this] { authorizeKeyClicked(); });
   QObject::connect(changeUser, &QPushButton::clicked, [this] { changeUserClicked(); });
-  QObject::connect(hostora, &QPushButton::clicked, [this] { loginToHostoraClicked(); });
+  QObject::connect(hostoraRow.signIn, &QPushButton::clicked, [this] { loginToHostoraClicked(); });
   for (HyperlinkTextField *link : {needHelp, accountsHelp}) {
     link->setToolTip(
         RedirectManager::URLForRedirectTag(QString::fromLatin1(kRedirectTagButtonHelp)).toString());
@@ -224,10 +197,7 @@ void TwitterProfileViewController::updateFromProfile() {
   if (icon.isNull()) icon = NamedImage::load(QStringLiteral("twitterUnknownUser"));
   mUserIcon->setPixmap(
       QPixmap::fromImage(icon.scaled(TwitterProfile::kIconSize, TwitterProfile::kIconSize)));
-  const QString email =
-      mHostoraAuthInfoDict ? mHostoraAuthInfoDict->value("emailAddress").toString() : QString();
-  mHostoraAccount->setText(email.isEmpty() ? tr("Not signed in to Hostora")
-                                           : tr("Hostora account: %1").arg(email));
+  mHostoraAccount->setText(HostoraAccountInfo::accountText(mHostoraAuthInfoDict));
 }
 
 void TwitterProfileViewController::reloadButtonModelInfo() {
@@ -249,22 +219,18 @@ void TwitterProfileViewController::updateViewWithProfile(const Profile::Ptr &pro
   mHostoraAuthInfoDict.reset();
   const QString email = mTwitterProfile->hostoraEmailAddress();
   if (!email.isEmpty()) {
-    QVariantMap info{{QStringLiteral("emailAddress"), email}};
     // Keyring reads at the user's request (the editor opening the button).
     const QString code = mTwitterProfile->hostoraAuthCodeFromKeychain();
-    if (!code.isEmpty()) info.insert(QStringLiteral("authCode"), code);
-    mHostoraAuthInfoDict = info;
+    mHostoraAuthInfoDict = HostoraAccountInfo::signedIn(email, code);
     if (code.isEmpty()) {
       // The stored Hostora password may give a code; the sign-in is a service call.
       detach([relay = std::weak_ptr<Relay>(mRelay), email](std::stop_token stop) {
-        const auto password = PasswordKeeper::passwordForHost({}, email, QStringLiteral("Hostora"));
-        if (!password || !*password || stop.stop_requested()) return;
-        HostoraOMatic::ThreadStopScope scope(stop);
-        const auto code = HostoraOMatic().authCodeFromEmailAddress(email, **password);
+        const auto code = HostoraAccountInfo::authCodeFromStoredPassword(email, stop);
         if (!code) return;
         if (auto target = relay.lock()) {
-          target->post(
-              [email, code = *code](auto &pane) { pane.hostoraAuthCodeFound(email, code); });
+          target->post([email, code = *code](auto &pane) {
+            HostoraAccountInfo::addAuthCode(pane.mHostoraAuthInfoDict, email, code);
+          });
         }
       });
     }
@@ -272,13 +238,6 @@ void TwitterProfileViewController::updateViewWithProfile(const Profile::Ptr &pro
   mPinField->clear();
   mTwitterRequestToken.reset();
   updateFromProfile();
-}
-
-void TwitterProfileViewController::hostoraAuthCodeFound(const QString &email,
-                                                        const QString &authCode) {
-  if (!mHostoraAuthInfoDict || mHostoraAuthInfoDict->value("emailAddress").toString() != email)
-    return;
-  mHostoraAuthInfoDict->insert(QStringLiteral("authCode"), authCode);
 }
 
 void TwitterProfileViewController::obtainTwitterKeyClicked() {
@@ -373,8 +332,7 @@ void TwitterProfileViewController::changeUserClicked() {
 }
 
 void TwitterProfileViewController::loginToHostoraClicked() {
-  const QString email =
-      mHostoraAuthInfoDict ? mHostoraAuthInfoDict->value("emailAddress").toString() : QString();
+  const QString email = HostoraAccountInfo::emailAddress(mHostoraAuthInfoDict);
   setWorking(true);
   // The sign-in's window runs on the GUI thread while its service calls run on this thread.
   detach([relay = std::weak_ptr<Relay>(mRelay), email](std::stop_token) {

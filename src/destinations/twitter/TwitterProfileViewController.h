@@ -72,7 +72,6 @@ class TwitterProfileViewController : public ProfileViewControllerBase {
   void requestTokenReceived(const std::optional<TwitterRequestToken> &token);
   void updateUIWithAccessToken(const std::optional<TwitterAccessToken> &token);
   void iconReceived(const QImage &image);
-  void hostoraAuthCodeFound(const QString &email, const QString &authCode);
 
   std::unique_ptr<QWidget> mView;
   QLineEdit *mNameField = nullptr;

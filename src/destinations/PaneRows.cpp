@@ -1,0 +1,55 @@
+#include "destinations/PaneRows.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/Localization.h"
+#include "sharing/ProfileViewControllerBase.h"
+#include "widgets/NamedImage.h"
+
+namespace vesk::PaneRows {
+
+namespace {
+
+QString tr(const char *text) { return localizedString(text, "Localizable"); }
+
+}  // namespace
+
+QLineEdit *addButtonNameRow(QVBoxLayout &layout, QWidget *view, ProfileViewControllerBase &pane,
+                            const QString &imageName) {
+  auto *nameRow = new QHBoxLayout;
+  auto *nameLabel = new QLabel(tr("Button Name:"), view);
+  auto *field = new QLineEdit(view);
+  field->setAccessibleName(tr("Button Name"));
+  field->setValidator(ProfileViewControllerBase::makeButtonNameFormatter(field));
+  nameLabel->setBuddy(field);
+  auto *preview = new QLabel(view);
+  preview->setPixmap(QPixmap::fromImage(NamedImage::load(imageName, view->devicePixelRatioF())));
+  preview->setAccessibleName(tr("Button Preview"));
+  nameRow->addWidget(nameLabel);
+  nameRow->addWidget(field, 1);
+  nameRow->addWidget(preview);
+  layout.addLayout(nameRow);
+  QObject::connect(field, &QLineEdit::textEdited,
+                   [&pane](const QString &text) { pane.setButtonName(text); });
+  return field;
+}
+
+HostoraAccountRow addHostoraAccountRow(QVBoxLayout &layout, QWidget *view) {
+  auto *hostoraRow = new QHBoxLayout;
+  auto *account = new QLabel(view);
+  account->setAccessibleName(tr("Hostora Account"));
+  auto *signIn = new QPushButton(tr("Sign In to Hostora"), view);
+  signIn->setAccessibleName(signIn->text());
+  signIn->setToolTip(signIn->text());
+  hostoraRow->addWidget(account, 1);
+  hostoraRow->addWidget(signIn);
+  layout.addLayout(hostoraRow);
+  return {account, signIn};
+}
+
+}  // namespace vesk::PaneRows
