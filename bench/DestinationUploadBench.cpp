@@ -17,7 +17,7 @@
 
 #include "support/destinations/FakeFlickrService.h"
 #include "destinations/flickr/FlickrRESTProxy.h"
-#include "destinations/photobucket/FakePhotoBucketService.h"
+#include "support/destinations/FakePhotoBucketService.h"
 #include "destinations/photobucket/PBConnection.h"
 
 namespace {

@@ -8,12 +8,12 @@
 #include "core/NotificationNames.h"
 #include "destinations/BuiltinDestinations.h"
 #include "destinations/flickr/FlickrProfile.h"
-#include "destinations/photobucket/FakePhotoBucketService.h"
 #include "destinations/photobucket/PhotoBucketProfile.h"
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
 #include "sharing/ShareHandlerRegistry.h"
 #include "sharing/ShareManager2.h"
+#include "support/destinations/FakePhotoBucketService.h"
 #include "support/sharing/ShareNotificationRecorder.h"
 
 namespace vesk {

@@ -3,7 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-#include "FakePhotoBucketService.h"
+#include "support/destinations/FakePhotoBucketService.h"
 #include "destinations/flickr/FlickrTestBed.h"
 #include "destinations/photobucket/PBConnection.h"
 #include "destinations/photobucket/PBRESTResponse.h"
