@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-#include "platform/UserDefaults.h"
+#include "destinations/ServiceDefaults.h"
 
 #ifndef VESK_EVERNOTE_CONSUMER_KEY
 #define VESK_EVERNOTE_CONSUMER_KEY ""
@@ -14,19 +14,10 @@
 
 namespace vesk {
 
-namespace {
-
-QString orBuiltIn(const QString &value, const char *builtIn) {
-  return value.isEmpty() ? QString::fromUtf8(builtIn) : value;
-}
-
-}  // namespace
-
 std::expected<EvernoteServiceSettings, EvernoteServiceSettings::Problem>
 EvernoteServiceSettings::fromUserDefaults(const UserDefaults &defaults) {
   EvernoteServiceSettings settings;
-  QString host = defaults.stringForKey(kAPIHostKey).trimmed();
-  if (host.isEmpty()) host = kBuiltInHost;
+  QString host = serviceDefault(defaults, kAPIHostKey, kBuiltInHost);
   if (host.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive))
     return std::unexpected(Problem{QStringLiteral("EvernoteAPIHost must not use plain HTTP")});
   if (!host.contains(QStringLiteral("://"))) host.prepend(QStringLiteral("https://"));
@@ -38,9 +29,9 @@ EvernoteServiceSettings::fromUserDefaults(const UserDefaults &defaults) {
   }
   settings.serviceURL = url.toString(QUrl::RemovePath | QUrl::StripTrailingSlash);
   settings.consumerKey =
-      orBuiltIn(defaults.stringForKey(kConsumerKeyKey), VESK_EVERNOTE_CONSUMER_KEY);
+      serviceDefault(defaults, kConsumerKeyKey, QStringLiteral(VESK_EVERNOTE_CONSUMER_KEY));
   settings.consumerSecret =
-      orBuiltIn(defaults.stringForKey(kConsumerSecretKey), VESK_EVERNOTE_CONSUMER_SECRET);
+      serviceDefault(defaults, kConsumerSecretKey, QStringLiteral(VESK_EVERNOTE_CONSUMER_SECRET));
   if (settings.consumerKey.isEmpty() || settings.consumerSecret.isEmpty())
     return std::unexpected(Problem{QStringLiteral("no Evernote consumer key and secret")});
   settings.caCertificatesFile = defaults.stringForKey(kCACertificatesKey);

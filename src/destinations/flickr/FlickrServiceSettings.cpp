@@ -1,6 +1,6 @@
 #include "destinations/flickr/FlickrServiceSettings.h"
 
-#include "platform/UserDefaults.h"
+#include "destinations/ServiceDefaults.h"
 
 namespace vesk {
 
@@ -8,11 +8,6 @@ namespace {
 
 const QString kBuiltInAPIHost = QStringLiteral("https://api.flickr.com");
 const QString kBuiltInWebHost = QStringLiteral("https://www.flickr.com");
-
-QString orBuiltIn(const UserDefaults &defaults, const QString &key, const QString &builtIn) {
-  const QString value = defaults.stringForKey(key).trimmed();
-  return value.isEmpty() ? builtIn : value;
-}
 
 }  // namespace
 
@@ -34,10 +29,10 @@ QString FlickrServiceSettings::builtInSecretKey() {
 
 FlickrServiceSettings FlickrServiceSettings::fromUserDefaults(const UserDefaults &defaults) {
   FlickrServiceSettings settings;
-  settings.apiHost = orBuiltIn(defaults, kAPIHostKey, kBuiltInAPIHost);
-  settings.webHost = orBuiltIn(defaults, kWebHostKey, kBuiltInWebHost);
-  settings.apiKey = orBuiltIn(defaults, kAPIKeyKey, builtInApiKey());
-  settings.secretKey = orBuiltIn(defaults, kSecretKeyKey, builtInSecretKey());
+  settings.apiHost = serviceDefault(defaults, kAPIHostKey, kBuiltInAPIHost);
+  settings.webHost = serviceDefault(defaults, kWebHostKey, kBuiltInWebHost);
+  settings.apiKey = serviceDefault(defaults, kAPIKeyKey, builtInApiKey());
+  settings.secretKey = serviceDefault(defaults, kSecretKeyKey, builtInSecretKey());
   settings.caCertificatesFile = defaults.stringForKey(kCACertificatesKey);
   while (settings.apiHost.endsWith(u'/')) settings.apiHost.chop(1);
   while (settings.webHost.endsWith(u'/')) settings.webHost.chop(1);

@@ -1,6 +1,6 @@
 #include "destinations/photobucket/PhotoBucketServiceSettings.h"
 
-#include "platform/UserDefaults.h"
+#include "destinations/ServiceDefaults.h"
 
 namespace vesk {
 
@@ -35,15 +35,12 @@ QString PhotoBucketServiceSettings::builtInConsumerSecret() {
 
 PhotoBucketServiceSettings PhotoBucketServiceSettings::fromUserDefaults(
     const UserDefaults &defaults) {
-  const auto orBuiltIn = [&](const QString &key, const QString &builtIn) {
-    const QString value = defaults.stringForKey(key).trimmed();
-    return value.isEmpty() ? builtIn : value;
-  };
   PhotoBucketServiceSettings settings;
-  settings.apiHost = orBuiltIn(kAPIHostKey, QStringLiteral("https://api.photobucket.com"));
+  settings.apiHost =
+      serviceDefault(defaults, kAPIHostKey, QStringLiteral("https://api.photobucket.com"));
   while (settings.apiHost.endsWith(u'/')) settings.apiHost.chop(1);
-  settings.consumerKey = orBuiltIn(kAPIKeyKey, builtInConsumerKey());
-  settings.consumerSecret = orBuiltIn(kSecretKeyKey, builtInConsumerSecret());
+  settings.consumerKey = serviceDefault(defaults, kAPIKeyKey, builtInConsumerKey());
+  settings.consumerSecret = serviceDefault(defaults, kSecretKeyKey, builtInConsumerSecret());
   settings.caCertificatesFile = defaults.stringForKey(kCACertificatesKey);
   return settings;
 }

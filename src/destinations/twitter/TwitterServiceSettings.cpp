@@ -1,30 +1,21 @@
 #include "destinations/twitter/TwitterServiceSettings.h"
 
-#include "platform/UserDefaults.h"
+#include "destinations/ServiceDefaults.h"
 
 namespace vesk {
 
-namespace {
-
-QString stringOr(const UserDefaults &defaults, const QString &key, const QString &builtIn) {
-  const QString value = defaults.stringForKey(key);
-  return value.isEmpty() ? builtIn : value;
-}
-
-}  // namespace
-
 TwitterServiceSettings TwitterServiceSettings::fromUserDefaults(const UserDefaults &defaults) {
   TwitterServiceSettings settings;
-  settings.apiHost = stringOr(defaults, kAPIHostKey, QStringLiteral("api.twitter.com"));
-  settings.webHost = stringOr(defaults, kWebHostKey, QStringLiteral("twitter.com"));
+  settings.apiHost = serviceDefault(defaults, kAPIHostKey, QStringLiteral("api.twitter.com"));
+  settings.webHost = serviceDefault(defaults, kWebHostKey, QStringLiteral("twitter.com"));
   settings.consumerKey =
-      stringOr(defaults, kConsumerKeyKey, QStringLiteral("q3VxT7RkZ2mA9bLcN4wE8s"));
-  settings.consumerSecret = stringOr(defaults, kConsumerSecretKey,
-                                     QStringLiteral("Hk29fLw0Qe7TzPq4VbN8mX1cR5uY3aJ6dG0sWnZe"));
+      serviceDefault(defaults, kConsumerKeyKey, QStringLiteral("q3VxT7RkZ2mA9bLcN4wE8s"));
+  settings.consumerSecret = serviceDefault(
+      defaults, kConsumerSecretKey, QStringLiteral("Hk29fLw0Qe7TzPq4VbN8mX1cR5uY3aJ6dG0sWnZe"));
   settings.caCertificatesFile = defaults.stringForKey(kCACertificatesKey);
-  settings.bitlyAPIHost = stringOr(defaults, kBitlyAPIHostKey, QStringLiteral("api.bit.ly"));
-  settings.bitlyAPIKey =
-      stringOr(defaults, kBitlyAPIKeyKey, QStringLiteral("R_5c1e0d7a9b3f42e68d0c1a7f9e2b4d61"));
+  settings.bitlyAPIHost = serviceDefault(defaults, kBitlyAPIHostKey, QStringLiteral("api.bit.ly"));
+  settings.bitlyAPIKey = serviceDefault(defaults, kBitlyAPIKeyKey,
+                                        QStringLiteral("R_5c1e0d7a9b3f42e68d0c1a7f9e2b4d61"));
   settings.bitlyCACertificatesFile = defaults.stringForKey(kBitlyCACertificatesKey);
   return settings;
 }

@@ -1,6 +1,6 @@
 #include "destinations/youtube/YoutubeServiceSettings.h"
 
-#include "platform/UserDefaults.h"
+#include "destinations/ServiceDefaults.h"
 
 // The build may bring the service's addresses and the program's identity; a build without them
 // needs the user defaults.
@@ -19,21 +19,16 @@
 
 namespace vesk {
 
-namespace {
-
-QString valueOrBuiltIn(const UserDefaults &defaults, const QString &key, const char *builtIn) {
-  const QString value = defaults.stringForKey(key);
-  return value.isEmpty() ? QString::fromUtf8(builtIn) : value;
-}
-
-}  // namespace
-
 YoutubeServiceSettings YoutubeServiceSettings::fromUserDefaults(const UserDefaults &defaults) {
   YoutubeServiceSettings settings;
-  settings.apiBase = baseURL(valueOrBuiltIn(defaults, kAPIHostKey, VESK_YOUTUBE_API_HOST));
-  settings.webBase = baseURL(valueOrBuiltIn(defaults, kWebHostKey, VESK_YOUTUBE_WEB_HOST));
-  settings.clientID = valueOrBuiltIn(defaults, kClientIDKey, VESK_YOUTUBE_CLIENT_ID);
-  settings.developerKey = valueOrBuiltIn(defaults, kDeveloperKeyKey, VESK_YOUTUBE_DEVELOPER_KEY);
+  settings.apiBase =
+      baseURL(serviceDefault(defaults, kAPIHostKey, QStringLiteral(VESK_YOUTUBE_API_HOST)));
+  settings.webBase =
+      baseURL(serviceDefault(defaults, kWebHostKey, QStringLiteral(VESK_YOUTUBE_WEB_HOST)));
+  settings.clientID =
+      serviceDefault(defaults, kClientIDKey, QStringLiteral(VESK_YOUTUBE_CLIENT_ID));
+  settings.developerKey =
+      serviceDefault(defaults, kDeveloperKeyKey, QStringLiteral(VESK_YOUTUBE_DEVELOPER_KEY));
   settings.caCertificatesFile = defaults.stringForKey(kCACertificatesKey);
   return settings;
 }
