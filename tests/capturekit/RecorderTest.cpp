@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <thread>
 
 namespace vesk {
@@ -80,6 +82,57 @@ TEST(Recorder, SlowGrabsAreCountedAsRepeatedFrames) {
   ASSERT_TRUE(movie.has_value());
   EXPECT_NEAR(movie->stream("video")->end, 1.5, 0.2);
   EXPECT_LT(movie->stream("video")->packets, 15);
+}
+
+// A writer slower than the frame rate: frames wait in the pool's few buffers and no more, the slots
+// that find every buffer taken are missed, and the frames that arrive stand for them, so the movie
+// keeps its length.
+class SlowWriter : public CaptureHandler {
+ public:
+  explicit SlowWriter(const test::SyntheticScreen &screen) : mScreen(screen) {}
+  void prepare(const VideoStreamFormat &, const std::optional<AudioStreamFormat> &) override {}
+  void videoEvent(VideoInput *, CaptureBuffer &buffer) override {
+    // Grabs happen only into a free buffer: what was grabbed and not yet written is in flight.
+    inFlightMost = std::max(inFlightMost, mScreen.grabs() - int(slots.size()));
+    buffers.insert(&buffer);
+    slots.emplace_back(buffer.frameIndex(), buffer.frameCount());
+    std::this_thread::sleep_for(60ms);
+  }
+  void audioEvent(AudioInput *, const std::int16_t *, std::size_t) override {}
+  std::expected<void, QString> finish(FinishMode) override { return {}; }
+
+  int inFlightMost = 0;
+  std::set<const CaptureBuffer *> buffers;
+  std::vector<std::pair<std::int64_t, std::int32_t>> slots;   // frame index, slots it stands for
+
+ private:
+  const test::SyntheticScreen &mScreen;
+};
+
+TEST(Recorder, ASlowWriterHoldsAtMostThePoolAndMissedSlotsAreStoodFor) {
+  if (test::kThreadSanitizer) GTEST_SKIP() << test::kNoRealTimeRecording;
+  constexpr int kBuffers = 4;
+  auto screen = makeObject<test::SyntheticScreen>(kWidth, kHeight);
+  auto writer = makeObject<SlowWriter>(*screen);
+  auto recorder = makeObject<Recorder>(writer);
+  recorder->addVideoInput(makeObject<ScreenCaptureThread>(screen, nullptr, 50.0, kBuffers));
+  ASSERT_TRUE(recorder->prepareRecording());
+  recorder->startRecording();
+  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(recorder->stopRecording().has_value());
+
+  EXPECT_LE(writer->inFlightMost, kBuffers);
+  EXPECT_LE(writer->buffers.size(), std::size_t(kBuffers));
+  EXPECT_GT(recorder->missedFrames(), 20);
+  ASSERT_FALSE(writer->slots.empty());
+  // Every slot from the first to the last written frame is stood for exactly once.
+  std::int64_t covered = 0;
+  for (std::size_t i = 0; i < writer->slots.size(); ++i) {
+    if (i > 0) EXPECT_GT(writer->slots[i].first, writer->slots[i - 1].first);
+    covered += writer->slots[i].second;
+  }
+  EXPECT_EQ(covered, writer->slots.back().first + 1);
+  EXPECT_EQ(recorder->missedFrames(), covered - std::int64_t(writer->slots.size()));
 }
 
 TEST(Recorder, CannotBePreparedTwiceAndStopsSafelyWhenUnprepared) {
