@@ -1,6 +1,7 @@
 #include "capturekit/RealTimeQTCapture.h"
 
 #include "capturekit/SetupException.h"
+#include "capturekit/WorkerPool.h"
 #include "log/HVLog.h"
 
 #include <QFile>
@@ -90,6 +91,13 @@ void RealTimeQTCapture::prepare(const VideoStreamFormat &video, const std::optio
   c->colorspace = AVCOL_SPC_BT709;
   c->color_range = AVCOL_RANGE_MPEG;
   if (mOutput->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  // x264's frame threads each keep whole frames of their own (about 25 MB a thread at 1080p, 12
+  // threads on 8 cores): slice threads share one frame at a time and give the same picture at the
+  // same rate factor (a file some tenths of a percent larger), so memory stays flat however many
+  // cores there are. The look-ahead (10 frames at veryfast) is kept: it is what the rate factor
+  // spends its bits by.
+  c->thread_type = FF_THREAD_SLICE;
+  c->thread_count = int(WorkerPool::defaultWorkers(3)) + 1;
   av_opt_set(c->priv_data, "preset", mPreset.c_str(), 0);
   av_opt_set_double(c->priv_data, "crf", crfForQuality(mCodecQuality), 0);
   if (int error = avcodec_open2(c, codec, nullptr); error < 0)

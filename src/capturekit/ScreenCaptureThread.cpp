@@ -12,7 +12,7 @@ ScreenCaptureThread::ScreenCaptureThread(ObjectRef<ScreenCapture> screen, Object
   if (mBufferCount <= 0) {
     const tagHVNImageFormat format = mScreen->format();
     const double frameBytes = std::max(1.0, double(format.width) * format.height * format.bytesPerPixel);
-    const int affordable = int(256.0 * 1024 * 1024 / frameBytes);
+    const int affordable = int(kPoolBudgetBytes / frameBytes);
     mBufferCount = std::min(std::max(4, int(std::lround(frameRate / 4))), affordable);
   }
   mBufferCount = std::max(mBufferCount, 3);
