@@ -18,6 +18,10 @@ class AudioInput : public virtual Object {
   virtual AudioStreamFormat streamFormat() const = 0;
   // Opens the device (throws SetupException), so the recording starts without a device delay.
   virtual void open() = 0;
+  // Returns once the device delivers sound (or after a short limit): a stream is ready well before
+  // its source sends the first sound (0.6 s on a busy sound server), and a recording started in
+  // between would begin with silence. At once when it is already flowing.
+  virtual void waitUntilFlowing() {}
   // Starts delivering to `sink`; sound before this call is dropped.
   virtual void start(Sink sink) = 0;
   // Stops; no call to the sink follows its return.

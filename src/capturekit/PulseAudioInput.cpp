@@ -6,9 +6,16 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <utility>
 #include <vector>
 
 namespace vesk {
+namespace {
+
+// How long a start waits for the stream's first sound.
+constexpr pa_usec_t kFlowWaitUsec = 1500 * PA_USEC_PER_MSEC;
+
+}  // namespace
 
 PulseAudioInput::PulseAudioInput(QString sourceName, AudioStreamFormat format)
     : mSourceName(std::move(sourceName)), mFormat(format) {}
@@ -29,7 +36,11 @@ void PulseAudioInput::onRead(pa_stream *stream, std::size_t, void *opaque) {
     pa_usec_t latency = 0;
     int negative = 0;
     if (pa_stream_get_latency(stream, &latency, &negative) != 0 || negative) latency = 0;
-    const auto capturedUntil = std::chrono::steady_clock::now() - std::chrono::microseconds(latency);
+    // The latency is that of the piece's first sample (the read index moves on only at
+    // pa_stream_drop); its last sample was captured one piece later.
+    const pa_usec_t piece = pa_bytes_to_usec(bytes, pa_stream_get_sample_spec(stream));
+    const auto capturedUntil =
+        std::chrono::steady_clock::now() - std::chrono::microseconds(latency) + std::chrono::microseconds(piece);
     const std::size_t frameBytes = 2 * std::size_t(self->mFormat.channels);
     {
       std::lock_guard lock(self->mSinkMutex);
@@ -44,6 +55,7 @@ void PulseAudioInput::onRead(pa_stream *stream, std::size_t, void *opaque) {
       }
     }
     pa_stream_drop(stream);
+    if (!std::exchange(self->mFlowing, true)) pa_threaded_mainloop_signal(self->mLoop->mainloop(), 0);
   }
 }
 
@@ -98,6 +110,28 @@ void PulseAudioInput::open() {
     mLoop.reset();
     throw SetupException(std::string("Cannot record sound: ") + pa_strerror(error), error);
   }
+}
+
+void PulseAudioInput::waitUntilFlowing() {
+  if (!mLoop) return;
+  PulseAudioLoop::Lock lock(*mLoop);
+  if (mFlowing || !mStream) return;
+  struct Timeout {
+    pa_threaded_mainloop *loop;
+    bool expired = false;
+  } timeout{mLoop->mainloop()};
+  pa_time_event *timer = pa_context_rttime_new(
+      mLoop->context(), pa_rtclock_now() + kFlowWaitUsec,
+      [](pa_mainloop_api *, pa_time_event *, const struct timeval *, void *opaque) {
+        auto *t = static_cast<Timeout *>(opaque);
+        t->expired = true;
+        pa_threaded_mainloop_signal(t->loop, 0);
+      },
+      &timeout);
+  while (!mFlowing && !timeout.expired && PA_STREAM_IS_GOOD(pa_stream_get_state(mStream)))
+    pa_threaded_mainloop_wait(mLoop->mainloop());
+  if (timer) pa_threaded_mainloop_get_api(mLoop->mainloop())->time_free(timer);
+  if (!mFlowing) HVLogWithPrefix(LogCategory::Verbose, "The sound source has sent nothing yet; recording goes on");
 }
 
 void PulseAudioInput::start(Sink sink) {

@@ -27,6 +27,7 @@ class PulseAudioInput : public AudioInput {
 
   AudioStreamFormat streamFormat() const override { return mFormat; }
   void open() override;
+  void waitUntilFlowing() override;
   void start(Sink sink) override;
   void stop() override;
 
@@ -43,6 +44,7 @@ class PulseAudioInput : public AudioInput {
   AudioStreamFormat mFormat;
   std::unique_ptr<PulseAudioLoop> mLoop;
   pa_stream *mStream = nullptr;   // created and used under the loop's lock
+  bool mFlowing = false;          // under the loop's lock: the stream has sent sound
 
   std::mutex mSinkMutex;
   Sink mSink;                     // guarded by mSinkMutex; empty until started

@@ -43,6 +43,8 @@ std::expected<void, QString> Recorder::prepareRecording() {
 
 void Recorder::startRecording() {
   if (mState != State::Prepared) return;
+  // Started right after the preparation (no countdown between), the sound may not flow yet.
+  if (mAudio) mAudio->waitUntilFlowing();
   mClock.start();
   mVideo->start(mClock, *mHandler);
   if (mAudio)
