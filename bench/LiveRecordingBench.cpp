@@ -7,7 +7,8 @@
 // plays sound into the sink: silence with a 1 kHz beep at each whole second of its sound clock,
 // while a square at the top-left corner turns white for a tenth of a second. Each recorder runs in
 // a process of its own, so its CPU comes from the kernel's account of the child (wait4) and its
-// memory from /proc, the same way for both. From the written movie, ffprobe finds the flashes and
+// memory from /proc, the same way for both; the frames each wrote are counted, so a recorder that
+// drops frames under load does not look cheaper. From the written movie, ffprobe finds the flashes and
 // the beeps: their offset at the start and its change by the end is the sound's drift.
 //
 // Cases: "mov" (H.264 .mov, preset veryfast, crf 20, PCM) on every core against ffmpeg x11grab +
@@ -237,6 +238,19 @@ std::vector<std::pair<double, double>> probe(const std::string &graph, const std
   return values;
 }
 
+// Video packets in the movie: frames the encoder really encoded (a missed slot makes none).
+double videoFrames(const std::string &movie) {
+  const std::string command = "ffprobe -v error -select_streams v -count_packets -show_entries "
+                              "stream=nb_read_packets -of csv=p=0 " + movie;
+  FILE *pipe = popen(command.c_str(), "r");
+  if (!pipe) return NAN;
+  double frames = NAN;
+  char line[64];
+  if (std::fgets(line, sizeof line, pipe)) frames = std::strtod(line, nullptr);
+  pclose(pipe);
+  return frames;
+}
+
 std::vector<double> risingEdges(const std::vector<std::pair<double, double>> &values, double threshold) {
   std::vector<double> edges;
   for (std::size_t i = 1; i < values.size(); ++i)
@@ -315,6 +329,8 @@ void BM_LiveRecording(benchmark::State &state, const std::string &format, std::v
     state.counters["rss_mb_5s"] = vesk.rssMb.size() > 4 ? vesk.rssMb[4] : NAN;
     state.counters["rss_mb_max"] = vesk.rssMb.empty() ? NAN : *std::max_element(vesk.rssMb.begin(), vesk.rssMb.end());
     state.counters["rss_mb_end"] = vesk.rssMb.size() > 1 ? vesk.rssMb[vesk.rssMb.size() - 2] : NAN;
+    const double frames = videoFrames(out);
+    state.counters["frames"] = frames;
     const Sync sync = soundAndPicture(out);
     state.counters["av_offset_s"] = sync.offsetStart;
     state.counters["av_drift_s"] = sync.drift;
@@ -330,6 +346,10 @@ void BM_LiveRecording(benchmark::State &state, const std::string &format, std::v
     }
     state.counters["peer_cpu_s"] = ffmpeg.cpuSeconds;
     state.counters["cpu_ratio"] = vesk.cpuSeconds / ffmpeg.cpuSeconds;
+    // Under load either recorder may drop frames: CPU per frame written is the fair comparison.
+    const double peerFrames = videoFrames(peerOut);
+    state.counters["peer_frames"] = peerFrames;
+    state.counters["cpu_per_frame_ratio"] = (vesk.cpuSeconds / frames) / (ffmpeg.cpuSeconds / peerFrames);
     state.counters["peer_rss_mb_max"] =
         ffmpeg.rssMb.empty() ? NAN : *std::max_element(ffmpeg.rssMb.begin(), ffmpeg.rssMb.end());
     state.counters["peer_av_drift_s"] = soundAndPicture(peerOut).drift;
