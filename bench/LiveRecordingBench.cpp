@@ -8,8 +8,8 @@
 // while a square at the top-left corner turns white for a tenth of a second. Each recorder runs in
 // a process of its own, so its CPU comes from the kernel's account of the child (wait4) and its
 // memory from /proc, the same way for both; the frames each wrote are counted, so a recorder that
-// drops frames under load does not look cheaper. From the written movie, ffprobe finds the flashes and
-// the beeps: their offset at the start and its change by the end is the sound's drift.
+// drops frames under load does not look cheaper. From the written movie, ffprobe finds the flashes
+// and the beeps: their offset at the start and its change by the end is the sound's drift.
 //
 // Cases: "mov" (H.264 .mov, preset veryfast, crf 20, PCM) on every core against ffmpeg x11grab +
 // libx264 at the same settings; "swf_2cores" (Screen Video) on two cores against ffmpeg's flashsv
@@ -76,8 +76,8 @@ int paint() {
   attr.tlength = std::uint32_t(pa_usec_to_bytes(40000, &spec));
   attr.prebuf = std::uint32_t(-1);
   attr.minreq = std::uint32_t(-1);
-  pa_simple *sound = pa_simple_new(nullptr, "LiveRecordingBench painter", PA_STREAM_PLAYBACK, nullptr, "beeps",
-                                   &spec, nullptr, &attr, nullptr);
+  pa_simple *sound = pa_simple_new(nullptr, "LiveRecordingBench painter", PA_STREAM_PLAYBACK,
+                                   nullptr, "beeps", &spec, nullptr, &attr, nullptr);
   constexpr int piece = kSoundRate / 50;
   std::vector<std::int16_t> samples(piece);
   std::uint64_t played = 0;
@@ -101,7 +101,9 @@ int paint() {
     for (int i = 0; i < piece; ++i) {
       const std::uint64_t n = (played + std::uint64_t(i)) % kSoundRate;
       samples[std::size_t(i)] =
-          n < kSoundRate / 20 ? std::int16_t(16000 * std::sin(2 * M_PI * 1000 * double(n) / kSoundRate)) : 0;
+          n < kSoundRate / 20
+              ? std::int16_t(16000 * std::sin(2 * M_PI * 1000 * double(n) / kSoundRate))
+              : 0;
     }
     if (!sound || pa_simple_write(sound, samples.data(), samples.size() * 2, nullptr) < 0)
       std::this_thread::sleep_for(20ms);
@@ -117,9 +119,9 @@ int paint() {
 
 struct ChildRun {
   bool ok = false;
-  double cpuSeconds = 0;            // user + system, from wait4
-  std::vector<double> rssMb;        // resident memory, once a second
-  std::string report;               // what the child wrote to its report pipe
+  double cpuSeconds = 0;      // user + system, from wait4
+  std::vector<double> rssMb;  // resident memory, once a second
+  std::string report;         // what the child wrote to its report pipe
 };
 
 double residentMb(pid_t pid) {
@@ -160,7 +162,8 @@ ChildRun runChild(const std::function<int(int reportFd)> &body, const std::vecto
     std::this_thread::sleep_for(20ms);
   }
   char buffer[512];
-  for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;) run.report.append(buffer, std::size_t(n));
+  for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;)
+    run.report.append(buffer, std::size_t(n));
   close(report[0]);
   run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
@@ -169,19 +172,23 @@ ChildRun runChild(const std::function<int(int reportFd)> &body, const std::vecto
 }
 
 // The child's body for Vesk: the recorder as the program builds it.
-int recordWithVesk(int reportFd, const std::string &format, const std::string &out, double seconds, double fps) {
+int recordWithVesk(int reportFd, const std::string &format, const std::string &out, double seconds,
+                   double fps) {
   const vesk::tagHVNImageFormat image{kWidth, kHeight, vesk::HVNPixelFormat::BGRA, 4};
   vesk::ObjectRef<vesk::CaptureHandler> handler;
   if (format == "swf")
-    handler = vesk::makeObject<vesk::RealTimeSWFCapture>(out, kWidth, kHeight, 0, vesk::HVNPixelFormat::BGRA);
+    handler = vesk::makeObject<vesk::RealTimeSWFCapture>(out, kWidth, kHeight, 0,
+                                                         vesk::HVNPixelFormat::BGRA);
   else
-    handler = vesk::makeObject<vesk::RealTimeQTCapture>(out, kWidth, kHeight, vesk::QTCodec::H264, 768, 0,
-                                                        vesk::HVNPixelFormat::BGRA);
+    handler = vesk::makeObject<vesk::RealTimeQTCapture>(out, kWidth, kHeight, vesk::QTCodec::H264,
+                                                        768, 0, vesk::HVNPixelFormat::BGRA);
   auto recorder = vesk::makeObject<vesk::Recorder>(handler);
-  auto screen = vesk::makeObject<vesk::FullFrameCapture>(image, vesk::makeObject<vesk::CapturePosition>(QPoint()));
-  recorder->addVideoInput(
-      vesk::makeObject<vesk::ScreenCaptureThread>(screen, vesk::makeObject<vesk::XFixesCursorCapture>(), fps));
-  recorder->addAudioInput(vesk::makeObject<vesk::PulseAudioInput>(QString(), vesk::AudioStreamFormat{kSoundRate, 1}));
+  auto screen = vesk::makeObject<vesk::FullFrameCapture>(
+      image, vesk::makeObject<vesk::CapturePosition>(QPoint()));
+  recorder->addVideoInput(vesk::makeObject<vesk::ScreenCaptureThread>(
+      screen, vesk::makeObject<vesk::XFixesCursorCapture>(), fps));
+  recorder->addAudioInput(
+      vesk::makeObject<vesk::PulseAudioInput>(QString(), vesk::AudioStreamFormat{kSoundRate, 1}));
   if (const auto prepared = recorder->prepareRecording(); !prepared) {
     std::fprintf(stderr, "cannot prepare: %s\n", qPrintable(prepared.error()));
     return 1;
@@ -193,24 +200,29 @@ int recordWithVesk(int reportFd, const std::string &format, const std::string &o
     std::fprintf(stderr, "cannot finish: %s\n", qPrintable(finished.error()));
     return 1;
   }
-  const std::string line = std::to_string(recorder->missedFrames()) + ' ' +
-                           std::to_string(double(recorder->soundFramesPadded()) / kSoundRate) + ' ' +
-                           std::to_string(double(recorder->soundFramesDropped()) / kSoundRate) + '\n';
+  const std::string line =
+      std::to_string(recorder->missedFrames()) + ' ' +
+      std::to_string(double(recorder->soundFramesPadded()) / kSoundRate) + ' ' +
+      std::to_string(double(recorder->soundFramesDropped()) / kSoundRate) + '\n';
   return write(reportFd, line.data(), line.size()) == ssize_t(line.size()) ? 0 : 1;
 }
 
-int recordWithFfmpeg(const std::string &format, const std::string &out, double seconds, double fps) {
+int recordWithFfmpeg(const std::string &format, const std::string &out, double seconds,
+                     double fps) {
   const std::string display = env("DISPLAY", ":0");
   const std::string rate = std::to_string(fps);
   const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
   const std::string duration = std::to_string(seconds);
-  std::vector<std::string> args{"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "x11grab", "-framerate", rate,
-                                "-video_size", size, "-i", display, "-f", "pulse", "-i", "default", "-t", duration};
+  std::vector<std::string> args{"ffmpeg", "-nostdin", "-v",         "error", "-y",
+                                "-f",     "x11grab",  "-framerate", rate,    "-video_size",
+                                size,     "-i",       display,      "-f",    "pulse",
+                                "-i",     "default",  "-t",         duration};
   if (format == "swf")
-    args.insert(args.end(), {"-c:v", "flashsv", "-c:a", "pcm_s16le", "-ar", "22050", "-ac", "1", "-f", "flv", out});
+    args.insert(args.end(), {"-c:v", "flashsv", "-c:a", "pcm_s16le", "-ar", "22050", "-ac", "1",
+                             "-f", "flv", out});
   else
-    args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "20", "-pix_fmt", "yuv420p", "-c:a",
-                             "pcm_s16le", "-ar", "22050", "-ac", "1", out});
+    args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "20", "-pix_fmt",
+                             "yuv420p", "-c:a", "pcm_s16le", "-ar", "22050", "-ac", "1", out});
   std::vector<char *> argv;
   for (auto &arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -222,8 +234,8 @@ int recordWithFfmpeg(const std::string &format, const std::string &out, double s
 
 // (time, value) for every frame ffprobe's filter graph gives.
 std::vector<std::pair<double, double>> probe(const std::string &graph, const std::string &tag) {
-  const std::string command = "ffprobe -v error -f lavfi -i \"" + graph + "\" -show_entries frame=pts_time:frame_tags=" +
-                              tag + " -of csv=p=0";
+  const std::string command = "ffprobe -v error -f lavfi -i \"" + graph +
+                              "\" -show_entries frame=pts_time:frame_tags=" + tag + " -of csv=p=0";
   std::vector<std::pair<double, double>> values;
   FILE *pipe = popen(command.c_str(), "r");
   if (!pipe) return values;
@@ -240,8 +252,10 @@ std::vector<std::pair<double, double>> probe(const std::string &graph, const std
 
 // Video packets in the movie: frames the encoder really encoded (a missed slot makes none).
 double videoFrames(const std::string &movie) {
-  const std::string command = "ffprobe -v error -select_streams v -count_packets -show_entries "
-                              "stream=nb_read_packets -of csv=p=0 " + movie;
+  const std::string command =
+      "ffprobe -v error -select_streams v -count_packets -show_entries "
+      "stream=nb_read_packets -of csv=p=0 " +
+      movie;
   FILE *pipe = popen(command.c_str(), "r");
   if (!pipe) return NAN;
   double frames = NAN;
@@ -251,10 +265,12 @@ double videoFrames(const std::string &movie) {
   return frames;
 }
 
-std::vector<double> risingEdges(const std::vector<std::pair<double, double>> &values, double threshold) {
+std::vector<double> risingEdges(const std::vector<std::pair<double, double>> &values,
+                                double threshold) {
   std::vector<double> edges;
   for (std::size_t i = 1; i < values.size(); ++i)
-    if (values[i].second > threshold && values[i - 1].second <= threshold) edges.push_back(values[i].first);
+    if (values[i].second > threshold && values[i - 1].second <= threshold)
+      edges.push_back(values[i].first);
   return edges;
 }
 
@@ -265,8 +281,8 @@ double median(std::vector<double> values) {
 }
 
 struct Sync {
-  double offsetStart = NAN;   // sound minus picture, first flashes
-  double drift = NAN;         // change of that offset by the last flashes
+  double offsetStart = NAN;  // sound minus picture, first flashes
+  double drift = NAN;        // change of that offset by the last flashes
   int pairs = 0;
 };
 
@@ -274,9 +290,10 @@ struct Sync {
 Sync soundAndPicture(const std::string &movie) {
   const auto flashes = risingEdges(
       probe("movie=" + movie + ",crop=64:64:16:16,signalstats", "lavfi.signalstats.YAVG"), 128);
-  const auto beeps = risingEdges(
-      probe("amovie=" + movie + ",asetnsamples=n=110:p=0,astats=metadata=1:reset=1", "lavfi.astats.Overall.RMS_level"),
-      -30);
+  const auto beeps =
+      risingEdges(probe("amovie=" + movie + ",asetnsamples=n=110:p=0,astats=metadata=1:reset=1",
+                        "lavfi.astats.Overall.RMS_level"),
+                  -30);
   std::vector<double> offsets;
   for (double flash : flashes) {
     double best = NAN;
@@ -311,7 +328,8 @@ void BM_LiveRecording(benchmark::State &state, const std::string &format, std::v
   const std::string extension = format == "swf" ? ".swf" : ".mov";
   for (auto _ : state) {
     const std::string out = workDir() + "/vesk-" + std::to_string(getpid()) + extension;
-    const std::string peerOut = workDir() + "/ffmpeg-" + std::to_string(getpid()) + (format == "swf" ? ".flv" : ".mov");
+    const std::string peerOut =
+        workDir() + "/ffmpeg-" + std::to_string(getpid()) + (format == "swf" ? ".flv" : ".mov");
     std::remove(out.c_str());
     std::remove(peerOut.c_str());
     const ChildRun vesk =
@@ -327,7 +345,8 @@ void BM_LiveRecording(benchmark::State &state, const std::string &format, std::v
     state.counters["sound_dropped_s"] = dropped;
     state.counters["cpu_s"] = vesk.cpuSeconds;
     state.counters["rss_mb_5s"] = vesk.rssMb.size() > 4 ? vesk.rssMb[4] : NAN;
-    state.counters["rss_mb_max"] = vesk.rssMb.empty() ? NAN : *std::max_element(vesk.rssMb.begin(), vesk.rssMb.end());
+    state.counters["rss_mb_max"] =
+        vesk.rssMb.empty() ? NAN : *std::max_element(vesk.rssMb.begin(), vesk.rssMb.end());
     state.counters["rss_mb_end"] = vesk.rssMb.size() > 1 ? vesk.rssMb[vesk.rssMb.size() - 2] : NAN;
     const double frames = videoFrames(out);
     state.counters["frames"] = frames;
@@ -335,11 +354,13 @@ void BM_LiveRecording(benchmark::State &state, const std::string &format, std::v
     state.counters["av_offset_s"] = sync.offsetStart;
     state.counters["av_drift_s"] = sync.drift;
     std::string memory;
-    for (std::size_t i = 4; i < vesk.rssMb.size(); i += 5) memory += " " + std::to_string(int(vesk.rssMb[i]));
-    std::fprintf(stderr, "%s: vesk resident MB every 5 s:%s; %d flashes paired\n", format.c_str(), memory.c_str(),
-                 sync.pairs);
+    for (std::size_t i = 4; i < vesk.rssMb.size(); i += 5)
+      memory += " " + std::to_string(int(vesk.rssMb[i]));
+    std::fprintf(stderr, "%s: vesk resident MB every 5 s:%s; %d flashes paired\n", format.c_str(),
+                 memory.c_str(), sync.pairs);
     if (!peer) continue;
-    const ChildRun ffmpeg = runChild([&](int) { return recordWithFfmpeg(format, peerOut, seconds, fps); }, cores);
+    const ChildRun ffmpeg =
+        runChild([&](int) { return recordWithFfmpeg(format, peerOut, seconds, fps); }, cores);
     if (!ffmpeg.ok) {
       state.SkipWithError("ffmpeg failed");
       break;
@@ -349,12 +370,14 @@ void BM_LiveRecording(benchmark::State &state, const std::string &format, std::v
     // Under load either recorder may drop frames: CPU per frame written is the fair comparison.
     const double peerFrames = videoFrames(peerOut);
     state.counters["peer_frames"] = peerFrames;
-    state.counters["cpu_per_frame_ratio"] = (vesk.cpuSeconds / frames) / (ffmpeg.cpuSeconds / peerFrames);
+    state.counters["cpu_per_frame_ratio"] =
+        (vesk.cpuSeconds / frames) / (ffmpeg.cpuSeconds / peerFrames);
     state.counters["peer_rss_mb_max"] =
         ffmpeg.rssMb.empty() ? NAN : *std::max_element(ffmpeg.rssMb.begin(), ffmpeg.rssMb.end());
     state.counters["peer_av_drift_s"] = soundAndPicture(peerOut).drift;
     memory.clear();
-    for (std::size_t i = 4; i < ffmpeg.rssMb.size(); i += 5) memory += " " + std::to_string(int(ffmpeg.rssMb[i]));
+    for (std::size_t i = 4; i < ffmpeg.rssMb.size(); i += 5)
+      memory += " " + std::to_string(int(ffmpeg.rssMb[i]));
     std::fprintf(stderr, "%s: ffmpeg resident MB every 5 s:%s\n", format.c_str(), memory.c_str());
   }
 }
@@ -364,7 +387,8 @@ void BM_LiveRecording(benchmark::State &state, const std::string &format, std::v
 int main(int argc, char **argv) {
   if (argc > 1 && std::string_view(argv[1]) == "--paint") return paint();
   if (!std::getenv("DISPLAY")) {
-    std::fprintf(stderr, "LiveRecordingBench needs an X server (bench/live-recording.sh starts one)\n");
+    std::fprintf(stderr,
+                 "LiveRecordingBench needs an X server (bench/live-recording.sh starts one)\n");
     return 0;
   }
   const pid_t painter = fork();
@@ -378,7 +402,8 @@ int main(int argc, char **argv) {
   const std::string cases = "," + env("VESK_BENCH_CASES", "mov,swf_2cores") + ",";
   auto add = [&](const char *name, const std::string &format, std::vector<int> cores) {
     if (cases.find(std::string(",") + name + ",") == std::string::npos) return;
-    benchmark::RegisterBenchmark((std::string("BM_LiveRecording/") + name).c_str(), BM_LiveRecording, format, cores)
+    benchmark::RegisterBenchmark((std::string("BM_LiveRecording/") + name).c_str(),
+                                 BM_LiveRecording, format, cores)
         ->Iterations(1)
         ->Repetitions(repetitions)
         ->Unit(benchmark::kSecond)
