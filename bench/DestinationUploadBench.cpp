@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "UploadBenchSupport.h"
 #include "support/destinations/FakeFlickrService.h"
 #include "destinations/flickr/FlickrRESTProxy.h"
 #include "support/destinations/FakePhotoBucketService.h"
@@ -28,20 +29,8 @@ constexpr qint64 kFileSize = 20LL * 1024 * 1024;
 QString gFile;
 QStringList gFakes;  // what the child's fakes told: hosts, authorities, tokens
 
-qint64 residentKilobytes(const char *field) {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray &line : status.readAll().split('\n')) {
-    if (line.startsWith(field))
-      return line.mid(static_cast<qsizetype>(strlen(field))).trimmed().split(' ').value(0).toLongLong();
-  }
-  return -1;
-}
-
-void resetPeakRss() {
-  QFile clear(QStringLiteral("/proc/self/clear_refs"));
-  if (clear.open(QIODevice::WriteOnly)) clear.write("5");
-}
+using bench::residentKilobytes;
+using bench::resetPeakRss;
 
 template <class Upload>
 void measure(benchmark::State &state, Upload upload) {
@@ -106,40 +95,17 @@ void BM_PhotoBucketUpload20MB(benchmark::State &state) {
 }
 BENCHMARK(BM_PhotoBucketUpload20MB)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
-volatile sig_atomic_t gFakeShouldEnd = 0;
-
 // Both fakes in a child process; their addresses and tokens come back as one tab-separated line.
 pid_t startFakes() {
-  int ready[2];
-  if (pipe(ready) != 0) return -1;
-  const pid_t child = fork();
-  if (child == 0) {
-    close(ready[0]);
-    signal(SIGTERM, [](int) { gFakeShouldEnd = 1; });
+  return bench::startFakesInChild(gFakes, [](const auto &ready) {
     test::FakeFlickrService flickr;
     test::FakePhotoBucketService photobucket(QStringLiteral("bench"));
     photobucket.addAlbum(QStringLiteral("Bench"));
     const auto [token, secret] = photobucket.issueAccessToken();
-    const QByteArray line = QStringList{flickr.host(), flickr.caCertificateFile(),
-                                        flickr.issueToken(), photobucket.mainHost(),
-                                        photobucket.caCertificateFile(), photobucket.userName(),
-                                        photobucket.subdomain(), token, secret}
-                                .join(u'\t')
-                                .toUtf8() +
-                            '\n';
-    if (write(ready[1], line.constData(), size_t(line.size())) != line.size()) _exit(1);
-    while (!gFakeShouldEnd) pause();
-    return 0;
-  }
-  close(ready[1]);
-  QByteArray line;
-  char buffer[4096];
-  ssize_t got = 0;
-  while (!line.contains('\n') && (got = read(ready[0], buffer, sizeof buffer)) > 0)
-    line.append(buffer, got);
-  close(ready[0]);
-  gFakes = QString::fromUtf8(line.trimmed()).split(u'\t');
-  return child;
+    ready({flickr.host(), flickr.caCertificateFile(), flickr.issueToken(), photobucket.mainHost(),
+           photobucket.caCertificateFile(), photobucket.userName(), photobucket.subdomain(), token,
+           secret});
+  });
 }
 
 }  // namespace
@@ -154,20 +120,6 @@ int main(int argc, char **argv) {
   }
   QTemporaryDir dir;
   gFile = dir.filePath(QStringLiteral("capture.png"));
-  {
-    QFile file(gFile);
-    file.open(QIODevice::WriteOnly);
-    QByteArray block(1 << 20, Qt::Uninitialized);
-    quint32 value = 1;
-    for (qint64 written = 0; written < kFileSize; written += block.size()) {
-      for (char &c : block) c = static_cast<char>((value = value * 1664525u + 1013904223u) >> 24);
-      file.write(block);
-    }
-  }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  kill(fakes, SIGTERM);
-  waitpid(fakes, nullptr, 0);
-  return 0;
+  if (!bench::writeNoiseFile(gFile, kFileSize)) return 1;
+  return bench::runBenchmarksThenEnd(argc, argv, fakes);
 }

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "UploadBenchSupport.h"
 #include "destinations/ftp/CurlConnection.h"
 
 namespace {
@@ -32,21 +33,8 @@ QString gFile;
 quint16 gFtpPort = 0;
 quint16 gSftpPort = 0;
 
-qint64 residentKilobytes(const char *field) {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray &line : status.readAll().split('\n')) {
-    if (line.startsWith(field))
-      return line.mid(qsizetype(strlen(field))).trimmed().split(' ').value(0).toLongLong();
-  }
-  return -1;
-}
-
-// Lets VmHWM start again from the current RSS.
-void resetPeakRss() {
-  QFile clear(QStringLiteral("/proc/self/clear_refs"));
-  if (clear.open(QIODevice::WriteOnly)) clear.write("5");
-}
+using bench::residentKilobytes;
+using bench::resetPeakRss;
 
 QString servedFile(const QString &name) { return gDir->filePath(QStringLiteral("root/") + name); }
 
@@ -112,22 +100,10 @@ void BM_CurlUpload100MB(benchmark::State &state, Protocol protocol) {
   if (protocol == Protocol::SFTP) owned.push_back("-k");
   long maxRssKilobytes = 0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-      std::vector<char *> argv;
-      for (QByteArray &a : owned) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    state.SetIterationTime(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    maxRssKilobytes = std::max(maxRssKilobytes, usage.ru_maxrss);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    const bench::ProgramRun run = bench::runProgram(owned);
+    state.SetIterationTime(run.seconds);
+    maxRssKilobytes = std::max(maxRssKilobytes, run.maxRssKilobytes);
+    if (!run.exitedCleanly()) {
       state.SkipWithError("curl failed");
       return;
     }

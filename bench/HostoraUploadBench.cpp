@@ -1,9 +1,10 @@
-// A 100 MB capture uploaded to the loopback fake of the hosting service, against curl sending the
-// same bytes (the same chunk requests, signed the same way, streamed from files with -T over one
-// kept-alive connection) to the same fake. The fake runs in a child process, so the memory figures
-// are the client's own: our peak RSS during the upload (reset before each run) and curl's maximum
-// RSS. Our time includes making the media set, beginning it and making the medium the default;
-// curl's only the appends.
+// A 25 MB and a 100 MB capture uploaded to the loopback fake of the hosting service, against curl
+// sending the same bytes (the same chunk requests, signed the same way, streamed from files with -T
+// over one kept-alive connection) to the same fake. The fake runs in a child process, so the memory
+// figures are the client's own: our peak RSS during the upload (reset before each run) and its
+// growth over the RSS before it, which stays the same for both sizes when the upload streams, and
+// curl's maximum RSS. Our time includes making the media set, beginning it and making the medium
+// the default; curl's only the appends.
 
 #include <benchmark/benchmark.h>
 #include <signal.h>
@@ -19,8 +20,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "FakeHostoraService.h"
+#include "UploadBenchSupport.h"
 #include "hosting/HostoraProxy.h"
 #include "net/HVNRESTSignedServer.h"
 #include "net/MultipartBody.h"
@@ -29,28 +32,27 @@ namespace {
 
 using namespace vesk;
 
-constexpr qint64 kFileSize = 100LL * 1024 * 1024;
+// The capture sizes, in MB.
+constexpr int kSizesMB[] = {25, 100};
 const QString kUser = QStringLiteral("bench");
 const QString kPassword = QStringLiteral("bench password");
 
 QString gEndpoint;
 test::FakeHostoraService::Options gFakeOptions;
 QTemporaryDir *gDir = nullptr;
-QString gFile;
+std::map<int, QString> gFiles;  // by size in MB
 
-qint64 residentKilobytes(const char *field) {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray &line : status.readAll().split('\n')) {
-    if (line.startsWith(field)) return line.mid(static_cast<qsizetype>(strlen(field))).trimmed().split(' ').value(0).toLongLong();
-  }
-  return -1;
-}
+using bench::resetPeakRss;
+using bench::residentKilobytes;
 
-// Lets VmHWM start again from the current RSS.
-void resetPeakRss() {
-  QFile clear(QStringLiteral("/proc/self/clear_refs"));
-  if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+// Both sizes, three uploads each, timed by the benchmark.
+void sizeRuns(benchmark::internal::Benchmark *runs) {
+  runs->ArgName("MB")
+      ->Arg(kSizesMB[0])
+      ->Arg(kSizesMB[1])
+      ->UseManualTime()
+      ->Iterations(3)
+      ->Unit(benchmark::kMillisecond);
 }
 
 std::unique_ptr<HostoraProxy> signedInProxy() {
@@ -60,7 +62,8 @@ std::unique_ptr<HostoraProxy> signedInProxy() {
   return proxy;
 }
 
-void BM_VeskUpload100MB(benchmark::State &state) {
+void BM_VeskUpload(benchmark::State &state) {
+  const qint64 fileSize = state.range(0) * 1024 * 1024;
   auto proxy = signedInProxy();
   if (!proxy) {
     state.SkipWithError("cannot sign in to the fake");
@@ -68,46 +71,52 @@ void BM_VeskUpload100MB(benchmark::State &state) {
   }
   qint64 peak = 0;
   qint64 before = 0;
+  qint64 growth = 0;
   for (auto _ : state) {
     resetPeakRss();
     before = residentKilobytes("VmRSS:");
     const auto start = std::chrono::steady_clock::now();
-    const HostoraUploadResult set = proxy->uploadFile(gFile, QStringLiteral("bench"), {}, {}, nullptr,
-                                                      {}, {0, 100}, RESTCallOptions::withTimeOut(10));
+    const HostoraUploadResult set =
+        proxy->uploadFile(gFiles[int(state.range(0))], QStringLiteral("bench"), {}, {}, nullptr, {},
+                          {0, 100}, RESTCallOptions::withTimeOut(10));
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    peak = std::max(peak, residentKilobytes("VmHWM:"));
+    const qint64 runPeak = residentKilobytes("VmHWM:");
+    peak = std::max(peak, runPeak);
+    growth = std::max(growth, runPeak - before);
     if (!set) {
       state.SkipWithError("upload failed");
       return;
     }
     proxy->deleteMediaSet(*set);
   }
-  state.SetBytesProcessed(state.iterations() * kFileSize);
+  state.SetBytesProcessed(state.iterations() * fileSize);
   state.counters["rss_before_MB"] = static_cast<double>(before) / 1024.0;
   state.counters["peak_rss_MB"] = static_cast<double>(peak) / 1024.0;
+  state.counters["peak_rss_growth_MB"] = static_cast<double>(growth) / 1024.0;
 }
-BENCHMARK(BM_VeskUpload100MB)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VeskUpload)->Apply(sizeRuns);
 
 // The chunk sizes our upload sends: 100,000 bytes doubling after every 9 up to 4,000,000.
-std::vector<qint64> chunkPlan() {
+std::vector<qint64> chunkPlan(qint64 fileSize) {
   std::vector<qint64> sizes;
   qint64 chunk = HostoraProxy::kDefaultChunkSize;
-  for (qint64 sent = 0; sent < kFileSize;) {
-    sizes.push_back(std::min(chunk, kFileSize - sent));
+  for (qint64 sent = 0; sent < fileSize;) {
+    sizes.push_back(std::min(chunk, fileSize - sent));
     sent += sizes.back();
     if (sizes.size() % 9 == 0) chunk = std::min(chunk * 2, HostoraProxy::kDefaultMaxChunkSize);
   }
   return sizes;
 }
 
-void BM_CurlSameChunks100MB(benchmark::State &state) {
+void BM_CurlSameChunks(benchmark::State &state) {
+  const qint64 fileSize = state.range(0) * 1024 * 1024;
   const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
   auto proxy = signedInProxy();
   if (curl.isEmpty() || !proxy) {
     state.SkipWithError("curl or the fake is missing");
     return;
   }
-  QFile source(gFile);
+  QFile source(gFiles[int(state.range(0))]);
   if (!source.open(QIODevice::ReadOnly)) {
     state.SkipWithError("no test file");
     return;
@@ -117,7 +126,9 @@ void BM_CurlSameChunks100MB(benchmark::State &state) {
     // Not timed: make the media set and write each append's exact multipart body to a file.
     state.PauseTiming();
     const auto set = proxy->createMediaSetWithTitle(QStringLiteral("curl"));
-    const auto media = set ? proxy->beginUploadNamed(QStringLiteral("bench.mov"), kFileSize, {}, *set) : HostoraResult<QString>(std::unexpected(RESTError{}));
+    const auto media =
+        set ? proxy->beginUploadNamed(QStringLiteral("bench.mov"), fileSize, {}, *set)
+            : HostoraResult<QString>(std::unexpected(RESTError{}));
     if (!media) {
       state.SkipWithError("cannot begin the upload");
       return;
@@ -126,7 +137,7 @@ void BM_CurlSameChunks100MB(benchmark::State &state) {
     qint64 offset = 0;
     int index = 0;
     source.seek(0);
-    for (const qint64 size : chunkPlan()) {
+    for (const qint64 size : chunkPlan(fileSize)) {
       RESTParameters strings{{QStringLiteral("method"), QStringLiteral("Hostora.Upload.AppendData")},
                              {QStringLiteral("apiKey"), gFakeOptions.apiKey},
                              {QStringLiteral("authCode"), proxy->authCode()},
@@ -153,62 +164,38 @@ void BM_CurlSameChunks100MB(benchmark::State &state) {
     }
     state.ResumeTiming();
 
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-      std::vector<QByteArray> owned;
-      std::vector<char *> argv;
-      owned.push_back(curl.toLocal8Bit());
-      for (const QString &argument : arguments) owned.push_back(argument.toLocal8Bit());
-      for (QByteArray &a : owned) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    maxRssKilobytes = std::max(maxRssKilobytes, usage.ru_maxrss);
+    std::vector<QByteArray> command{curl.toLocal8Bit()};
+    for (const QString &argument : arguments) command.push_back(argument.toLocal8Bit());
+    const bench::ProgramRun run = bench::runProgram(std::move(command));
+    state.SetIterationTime(run.seconds);
+    maxRssKilobytes = std::max(maxRssKilobytes, run.maxRssKilobytes);
 
     state.PauseTiming();
     const auto received = proxy->getBytesReceivedForMedia(*media);
     proxy->deleteMediaSet(*set);
     state.ResumeTiming();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !received || *received != kFileSize) {
-      std::fprintf(stderr, "curl exit %d, service holds %lld bytes\n", WEXITSTATUS(status),
+    if (!run.exitedCleanly() || !received || *received != fileSize) {
+      std::fprintf(stderr, "curl exit %d, service holds %lld bytes\n", WEXITSTATUS(run.status),
                    static_cast<long long>(received.value_or(-1)));
       state.SkipWithError("curl did not deliver every byte");
       return;
     }
   }
-  state.SetBytesProcessed(state.iterations() * kFileSize);
+  state.SetBytesProcessed(state.iterations() * fileSize);
   state.counters["curl_max_rss_MB"] = static_cast<double>(maxRssKilobytes) / 1024.0;
 }
-BENCHMARK(BM_CurlSameChunks100MB)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CurlSameChunks)->Apply(sizeRuns);
 
-volatile sig_atomic_t gFakeShouldEnd = 0;
-
-// The fake in a child process; returns its port once it listens, or 0. SIGTERM ends it cleanly,
-// so its storage folder goes too.
+// The fake in a child process; tells its port once it listens. SIGTERM ends it cleanly, so its
+// storage folder goes too.
 pid_t startFake(quint16 &port) {
-  int ready[2];
-  if (pipe(ready) != 0) return -1;
-  const pid_t child = fork();
-  if (child == 0) {
-    close(ready[0]);
-    signal(SIGTERM, [](int) { gFakeShouldEnd = 1; });
+  QStringList told;
+  const pid_t child = bench::startFakesInChild(told, [](const auto &ready) {
     test::FakeHostoraService fake(gFakeOptions);
     fake.addUser(kUser, QStringLiteral("bench@example.com"), kPassword);
-    const quint16 listening = fake.port();
-    if (write(ready[1], &listening, sizeof listening) != sizeof listening) _exit(1);
-    while (!gFakeShouldEnd) pause();
-    return 0;
-  }
-  close(ready[1]);
-  port = 0;
-  if (read(ready[0], &port, sizeof port) != sizeof port) port = 0;
-  close(ready[0]);
+    ready({QString::number(fake.port())});
+  });
+  port = quint16(told.value(0).toUInt());
   return child;
 }
 
@@ -226,21 +213,9 @@ int main(int argc, char **argv) {
   gEndpoint = QStringLiteral("127.0.0.1:%1%2").arg(port).arg(gFakeOptions.path);
   QTemporaryDir dir;
   gDir = &dir;
-  gFile = dir.filePath(QStringLiteral("capture.mov"));
-  {
-    QFile file(gFile);
-    file.open(QIODevice::WriteOnly);
-    QByteArray block(1 << 20, Qt::Uninitialized);
-    quint32 value = 1;
-    for (qint64 written = 0; written < kFileSize; written += block.size()) {
-      for (char &c : block) c = static_cast<char>((value = value * 1664525u + 1013904223u) >> 24);
-      file.write(block);
-    }
+  for (const int megabytes : kSizesMB) {
+    gFiles[megabytes] = dir.filePath(QStringLiteral("capture%1.mov").arg(megabytes));
+    if (!bench::writeNoiseFile(gFiles[megabytes], qint64(megabytes) * 1024 * 1024)) return 1;
   }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  kill(fake, SIGTERM);
-  waitpid(fake, nullptr, 0);
-  return 0;
+  return bench::runBenchmarksThenEnd(argc, argv, fake);
 }

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "FakeYoutubeService.h"
+#include "UploadBenchSupport.h"
 #include "destinations/youtube/GDataServiceGoogleYouTube.h"
 #include "destinations/youtube/YoutubeAtom.h"
 
@@ -25,42 +26,20 @@ using namespace vesk;
 
 constexpr qint64 kFileSize = 300LL * 1024 * 1024;
 
-struct FakeAddress {
-  char baseURL[256] = {};
-  char caFile[1024] = {};
-};
-
-FakeAddress gFake;
+QStringList gFake;  // the fake's address and authority
 test::FakeYoutubeService::Options gOptions;
 QString gFile;
 
-qint64 residentKilobytes(const char *field) {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray &line : status.readAll().split('\n')) {
-    if (line.startsWith(field)) {
-      return line.mid(static_cast<qsizetype>(strlen(field)))
-          .trimmed()
-          .split(' ')
-          .value(0)
-          .toLongLong();
-    }
-  }
-  return -1;
-}
-
-void resetPeakRss() {
-  QFile clear(QStringLiteral("/proc/self/clear_refs"));
-  if (clear.open(QIODevice::WriteOnly)) clear.write("5");
-}
+using bench::residentKilobytes;
+using bench::resetPeakRss;
 
 void BM_YoutubeUpload300MB(benchmark::State &state) {
   YoutubeServiceSettings settings;
-  settings.apiBase = QString::fromUtf8(gFake.baseURL);
+  settings.apiBase = gFake.value(0);
   settings.webBase = settings.apiBase;
   settings.clientID = gOptions.clientID;
   settings.developerKey = gOptions.developerKey;
-  settings.caCertificatesFile = QString::fromUtf8(gFake.caFile);
+  settings.caCertificatesFile = gFake.value(1);
   auto service = GDataServiceGoogleYouTube::create(settings);
   service->setUserAgent(settings.clientID);
   service->setYouTubeDeveloperKey(settings.developerKey);
@@ -112,57 +91,26 @@ void BM_YoutubeUpload300MB(benchmark::State &state) {
 }
 BENCHMARK(BM_YoutubeUpload300MB)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
-volatile sig_atomic_t gFakeShouldEnd = 0;
-
-// The fake in a child process; fills `address` once it listens. SIGTERM ends it cleanly.
-pid_t startFake(FakeAddress &address) {
-  int ready[2];
-  if (pipe(ready) != 0) return -1;
-  const pid_t child = fork();
-  if (child == 0) {
-    close(ready[0]);
-    signal(SIGTERM, [](int) { gFakeShouldEnd = 1; });
+// The fake in a child process; fills gFake once it listens. SIGTERM ends it cleanly.
+pid_t startFake() {
+  return bench::startFakesInChild(gFake, [](const auto &ready) {
     test::FakeYoutubeService fake(gOptions);
-    FakeAddress listening;
-    qstrncpy(listening.baseURL, fake.baseURL().toUtf8().constData(), sizeof listening.baseURL);
-    qstrncpy(listening.caFile, fake.caCertificatesFile().toUtf8().constData(),
-             sizeof listening.caFile);
-    if (write(ready[1], &listening, sizeof listening) != sizeof listening) _exit(1);
-    while (!gFakeShouldEnd) pause();
-    return 0;
-  }
-  close(ready[1]);
-  if (read(ready[0], &address, sizeof address) != sizeof address) address = {};
-  close(ready[0]);
-  return child;
+    ready({fake.baseURL(), fake.caCertificatesFile()});
+  });
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-  const pid_t fake = startFake(gFake);  // before any thread exists
+  const pid_t fake = startFake();  // before any thread exists
   if (fake == 0) return 0;              // the fake's own process, ended
   QCoreApplication app(argc, argv);
-  if (fake < 0 || gFake.baseURL[0] == '\0') {
+  if (fake < 0 || gFake.size() != 2) {
     std::fprintf(stderr, "the fake video service did not start\n");
     return 1;
   }
   QTemporaryDir dir;
   gFile = dir.filePath(QStringLiteral("00000001.mp4"));
-  {
-    QFile file(gFile);
-    if (!file.open(QIODevice::WriteOnly)) return 1;
-    QByteArray block(1 << 20, Qt::Uninitialized);
-    quint32 value = 1;
-    for (qint64 written = 0; written < kFileSize; written += block.size()) {
-      for (char &c : block) c = static_cast<char>((value = value * 1664525u + 1013904223u) >> 24);
-      file.write(block);
-    }
-  }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  kill(fake, SIGTERM);
-  waitpid(fake, nullptr, 0);
-  return 0;
+  if (!bench::writeNoiseFile(gFile, kFileSize)) return 1;
+  return bench::runBenchmarksThenEnd(argc, argv, fake);
 }

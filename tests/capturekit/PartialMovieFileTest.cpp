@@ -5,9 +5,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/wait.h>
 #include <unistd.h>
+
+#include "support/KillNine.h"
 
 namespace vesk {
 namespace {
@@ -41,24 +41,12 @@ TEST(PartialMovieFile, DroppedWithoutCommitLeavesNothing) {
 // is left alone.
 TEST(PartialMovieFile, KillNineLeavesNoFinishedCaptureAndTheLeftoverIsKeptAside) {
   QTemporaryDir dir;
-  const QByteArray killedPath = QFile::encodeName(dir.filePath("killed.swf"));
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    auto file = PartialMovieFile::create(QFile::decodeName(killedPath));
+  const QString killedPath = dir.filePath("killed.swf");
+  ASSERT_TRUE(test::forkAndKillNine([&](const test::KillPoint &killHere) {
+    auto file = PartialMovieFile::create(killedPath);
     if (file) (void)::write(file->fd(), "FWS", 3);
-    (void)::write(ready[1], "x", 1);
-    ::pause();
-    ::_exit(0);
-  }
-  char byte;
-  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-  ::kill(child, SIGKILL);
-  ::waitpid(child, nullptr, 0);
-  ::close(ready[0]);
-  ::close(ready[1]);
+    killHere();
+  }));
   EXPECT_EQ(filesIn(dir), QStringList{"killed.swf.partial"});
 
   auto running = PartialMovieFile::create(dir.filePath("running.swf"));

@@ -4,6 +4,7 @@
 #include "capturekit/RealTimeQTCapture.h"
 #include "capturekit/RealTimeSWFCapture.h"
 #include "capturekit/SetupException.h"
+#include "support/KillNine.h"
 #include "support/MovieProbe.h"
 
 #include <QDir>
@@ -12,10 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <csignal>
 #include <memory>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace vesk {
@@ -121,11 +119,7 @@ TEST_F(Writers, ARecordingCutByAKillIsKeptAsACapture) {
   for (const bool swf : {true, false}) {
     SCOPED_TRACE(swf ? "SWF" : "QuickTime");
     const QString final = path(swf ? "cut.swf" : "cut.mov");
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    ASSERT_TRUE(test::forkAndKillNine([&](const test::KillPoint &killHere) {
       std::unique_ptr<CaptureHandler> writer;
       if (swf) {
         writer = std::make_unique<RealTimeSWFCapture>(final.toStdString(), kWidth, kHeight, 0, HVNPixelFormat::BGRA);
@@ -139,16 +133,8 @@ TEST_F(Writers, ARecordingCutByAKillIsKeptAsACapture) {
         frame->setFrameSlot(slot, 1);
         writer->videoEvent(nullptr, *frame);
       }
-      (void)::write(ready[1], "x", 1);
-      ::pause();
-      ::_exit(0);
-    }
-    char byte;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    ::close(ready[0]);
-    ::close(ready[1]);
+      killHere();
+    }));
     ASSERT_TRUE(QFile::exists(final + ".partial"));
     const QStringList kept = PartialMovieFile::keepAbandoned(dir.path());
     if (swf) {

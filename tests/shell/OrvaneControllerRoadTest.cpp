@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QThread>
 
+#include "ControllerRoadFixture.h"
 #include "FakeHotKeys.h"
 #include "core/DefaultsKeys.h"
 #include "destinations/copy/CopyProfile.h"
@@ -23,7 +24,6 @@
 #include "destinations/hostora/HostoraProfile.h"
 #include "editors/canvas/ImageEditorView.h"
 #include "editors/controller/ImageEditorController.h"
-#include "editors/preview/VideoEditorController.h"
 #include "history/Bin.h"
 #include "history/BinFileHelper.h"
 #include "platform/MainThread.h"
@@ -46,111 +46,9 @@
 namespace vesk {
 namespace {
 
-struct NoPrompt : ProxyLoginPrompt {
-  std::optional<ProxyCredentials> promptForProxyLogin(const QString &, bool) override { return {}; }
-};
-
-// What the user would have been shown: failure toasts and alerts.
-struct RecordingPresenter : ShareMonitorPresenter {
-  QStringList failureToasts;
-  QStringList alerts;
-  void displayFailureToast(const QString &title, const QString &description) override {
-    failureToasts << title + ": " + description;
-  }
-  void showAlertMessage(const QString &message, const QString &title) override { alerts << title + ": " + message; }
-  BatchDeleteChoice runBatchDeleteAlert(const QString &title, const QString &) override {
-    alerts << title;
-    return BatchDeleteChoice::Cancel;
-  }
-};
-
+using test::ControllerRoadTest;
 using test::runEventsFor;
 using test::waitUntil;
-
-// How the capture control reports a recording that ended.
-CaptureResult recordingEnded(const QRectF &rect, const QString &path, bool truncated, bool kept) {
-  return {.kind = CaptureResult::Kind::Video, .rect = rect, .file = path, .kept = kept, .truncated = truncated};
-}
-
-class ControllerRoadTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(Paths::ensurePrivateDir(Paths::preferencesDir()));
-    // A start after the first run (whose account window is FirstRunTest's).
-    defaults.setInteger(0, OvlUDLaunchCount);
-    ASSERT_TRUE(OrvaneController::initialize(defaults, false));
-    controller = std::make_unique<OrvaneController>(OrvaneController::Environment{
-        defaults, hotKeys, prompt, [] { return false; }, [] {}, [this] { return updateOverdue || (updater && updater->needsUpdate()); },
-        [this](const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
-          reported.append(profile ? profile->profileName() : QString());
-          reportedCaptures.append(capture);
-        },
-        &presenter});
-    controller->applicationDidFinishLaunching();
-    ASSERT_TRUE(controller->bin()->historyIsAvailable().has_value());
-    out = home.file("Saved");
-    ASSERT_TRUE(QDir().mkpath(out));
-    auto save = std::make_shared<FileProfile>();
-    save->setFilePath(out);
-    save->setPromptForSaveLocation(false);
-    saveGuid = controller->profileManager().registerShareProfile(save);
-    copyGuid = controller->profileManager().registerShareProfile(CopyProfile::defaultProfile());
-  }
-
-  void TearDown() override {
-    VeskToastManager::sharedManager().closeCurrentToast();
-    controller.reset();
-  }
-
-  Bin &bin() { return *controller->bin(); }
-  QString item(int number, const QString &extension) const {
-    const QString name = QStringLiteral("%1").arg(number, 8, 10, QLatin1Char('0'));
-    return controller->bin()->binRootPath() + "/" + name + "/" + name + "." + extension;
-  }
-  QVariantMap info(int number) const {
-    return BinFileHelper::infoDictionaryFromInfoFilePath(item(number, "info2")).value_or(QVariantMap());
-  }
-  QStringList saved() const { return QDir(out).entryList(QDir::Files); }
-
-  // A new image capture in "New Captures", open in an editor as the capture control leaves it.
-  ImageEditorController *newCaptureInEditor(QSize size = {320, 200}) {
-    const auto path = bin().tempImageFilepath();
-    EXPECT_TRUE(path.has_value());
-    EXPECT_TRUE(test::HistoryFiles::writePng(*path, size, qRgb(10, 120, 200)));
-    capturePath = *path;
-    const std::size_t before = controller->editors().clippingEditors().size();
-    controller->editors().openImageInEditor(*path, QSizeF(size), {100, 100});
-    EXPECT_EQ(controller->editors().clippingEditors().size(), before + 1);
-    return static_cast<ImageEditorController *>(controller->editors().clippingEditors().back().get());
-  }
-
-  VeskToast *toast() const { return VeskToastManager::sharedManager().currentToast(); }
-  QString toastTitle() const { return toast() ? toast()->toastWindow().title() : QString(); }
-
-  // Presses a share button and waits for its outcome.
-  void shareAndWait(ClippingEditorController *editor, const QString &guid, const QString &name) {
-    VeskToastManager::sharedManager().closeCurrentToast();
-    const qsizetype failures = presenter.failureToasts.size();
-    editor->shareClickedWithProfileGUID(guid, name);
-    ASSERT_TRUE(waitUntil([&] { return toast() || presenter.failureToasts.size() > failures; }));
-    runEventsFor(200);   // the share thread ends after its completion has been handled
-  }
-
-  test::TempHome home;
-  UserDefaults defaults{Paths::preferencesFile()};
-  test::FakeHotKeys hotKeys;
-  NoPrompt prompt;
-  RecordingPresenter presenter;
-  bool updateOverdue = false;
-  VeskUpdater *updater = nullptr;
-  QStringList reported;
-  QList<CaptureInfo::Ptr> reportedCaptures;
-  std::unique_ptr<OrvaneController> controller;
-  QString out;
-  QString saveGuid;
-  QString copyGuid;
-  QString capturePath;
-};
 
 TEST_F(ControllerRoadTest, ANewCaptureGoesToTheHistoryThenTheFolderAndEndsWithTheToast) {
   ImageEditorController *editor = newCaptureInEditor();
@@ -371,90 +269,6 @@ TEST_F(ControllerRoadTest, DeletingRemovesOnlyTheDeletedItemsOwnFolder) {
   EXPECT_TRUE(QFile::exists(victim));
   EXPECT_TRUE(QFile::exists(item(2, "png")));
   EXPECT_EQ(bin().binItems().size(), 1u);
-}
-
-// A recording as the capture control leaves it in "New Captures".
-QString recordedMovie(Bin &bin, QSize size = {160, 120}) {
-  auto path = bin.tempVideoFilepath("mp4");
-  EXPECT_TRUE(path.has_value());
-  if (!path) return {};
-  QFile::remove(*path);
-  EXPECT_TRUE(test::HistoryFiles::writeMovie(*path, size));
-  return *path;
-}
-
-TEST_F(ControllerRoadTest, AGoodRecordingOpensThePreviewAndReachesTheHistoryByTheSameRoad) {
-  const QString path = recordedMovie(bin());
-  controller->capture().captureFinished(recordingEnded(QRectF(40, 60, 160, 120), path, false, true));
-  ASSERT_EQ(controller->editors().clippingEditors().size(), 1u);
-  auto *preview = dynamic_cast<VideoEditorController *>(controller->editors().clippingEditors().back().get());
-  ASSERT_NE(preview, nullptr) << "a movie opens in the video preview";
-  EXPECT_EQ(preview->filepath(), path);
-  EXPECT_EQ(preview->captureInfo()->size(), QSizeF(160, 120));
-  EXPECT_EQ(preview->recordingLimitSheet(), nullptr) << "not truncated";
-  EXPECT_TRUE(controller->editorsAreOpen());
-
-  preview->titleField()->setText("Movie");
-  shareAndWait(preview, saveGuid, "Save");
-  EXPECT_EQ(toastTitle(), "Capture Saved");
-  EXPECT_FALSE(controller->editorsAreOpen());
-  EXPECT_TRUE(QFile::exists(item(1, "mov")));
-  EXPECT_TRUE(QFile::exists(item(1, "tmb")));
-  EXPECT_FALSE(QFile::exists(path)) << "moved into the history";
-  EXPECT_EQ(saved(), QStringList{"Movie.mov"});
-  EXPECT_EQ(info(1).value("isOnline"), QVariant(true));
-
-  // Reopened from the history, it is the preview again, on the item's own file.
-  controller->history().openBinVideoInEditor(bin().binItems().front()->captureInfo());
-  ASSERT_EQ(controller->editors().clippingEditors().size(), 1u);
-  auto *again = dynamic_cast<VideoEditorController *>(controller->editors().clippingEditors().back().get());
-  ASSERT_NE(again, nullptr);
-  EXPECT_EQ(again->filepath(), item(1, "mov"));
-  again->cancelShareClicked();
-  EXPECT_FALSE(controller->editorsAreOpen());
-  EXPECT_TRUE(QFile::exists(item(1, "mov"))) << "a history movie stays with its item";
-}
-
-TEST_F(ControllerRoadTest, ATruncatedRecordingSaysSoInThePreview) {
-  controller->capture().captureFinished(recordingEnded(QRectF(0, 0, 160, 120), recordedMovie(bin()), true, true));
-  ASSERT_EQ(controller->editors().clippingEditors().size(), 1u);
-  auto *preview = dynamic_cast<VideoEditorController *>(controller->editors().clippingEditors().back().get());
-  ASSERT_NE(preview, nullptr);
-  EXPECT_NE(preview->recordingLimitSheet(), nullptr);
-}
-
-TEST_F(ControllerRoadTest, CancellingThePreviewOfARecordingDeletesTheMovie) {
-  const QString path = recordedMovie(bin());
-  controller->capture().captureFinished(recordingEnded(QRectF(0, 0, 160, 120), path, false, true));
-  ASSERT_EQ(controller->editors().clippingEditors().size(), 1u);
-  controller->editors().clippingEditors().back()->cancelShareClicked();
-  EXPECT_FALSE(controller->editorsAreOpen());
-  EXPECT_FALSE(QFile::exists(path));
-  EXPECT_TRUE(bin().binItems().empty());
-}
-
-TEST_F(ControllerRoadTest, ARecordingThatEndedWithoutAMovieOpensNothing) {
-  const struct {
-    const char *what;
-    bool writeMovie;
-    bool success;
-    bool alerted;
-  } cases[] = {
-      {"cancelled or redone", true, false, false},
-      {"failed, the recording said why", false, false, false},
-      {"reported good but left no movie", false, true, true},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.what);
-    presenter.alerts.clear();
-    const QString path = recordedMovie(bin());
-    if (!c.writeMovie) QFile::remove(path);
-    controller->capture().captureFinished(recordingEnded(QRectF(0, 0, 160, 120), path, false, c.success));
-    EXPECT_FALSE(controller->editorsAreOpen());
-    EXPECT_FALSE(QFile::exists(path));
-    EXPECT_EQ(presenter.alerts.size(), c.alerted ? 1 : 0) << presenter.alerts.join("; ").toStdString();
-  }
-  EXPECT_TRUE(QDir(bin().capturesRootPath()).entryList(QDir::Files).isEmpty());
 }
 
 class FramixTest : public ControllerRoadTest {

@@ -3,8 +3,6 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -17,7 +15,6 @@
 #include "destinations/facebook/FacebookLoginListener.h"
 #include "destinations/facebook/FacebookRESTServer.h"
 #include "destinations/facebook/FacebookSession.h"
-#include "destinations/hostora/HostoraLoginHandler.h"
 #include "log/HVLog.h"
 #include "net/HVNRESTTransport.h"
 #include "sharing/ReachabilityChecker.h"
@@ -29,13 +26,6 @@ namespace vesk {
 namespace {
 
 QString tr(const char *text) { return localizedString(text, "Localizable"); }
-
-QPushButton *button(const char *title, QWidget *parent) {
-  auto *made = new QPushButton(tr(title), parent);
-  made->setAccessibleName(made->text());
-  made->setToolTip(made->text());
-  return made;
-}
 
 // The picture Users.getInfo names, 48 x 48; null when it cannot be had.
 QImage loadPicture(const QString &address, const QString &caCertificates, std::stop_token stop) {
@@ -64,7 +54,8 @@ class FacebookProfileViewController::Relay : public PaneRelay<FacebookProfileVie
   using PaneRelay::PaneRelay;
 };
 
-FacebookProfileViewController::FacebookProfileViewController() {
+FacebookProfileViewController::FacebookProfileViewController()
+    : HostoraBackedPane(QStringLiteral("FacebookAlert")) {
   buildView();
   mRelay = std::make_shared<Relay>(this, mView.get());
   updateViewWithProfile(nullptr, ButtonModel());
@@ -72,12 +63,9 @@ FacebookProfileViewController::FacebookProfileViewController() {
 
 FacebookProfileViewController::~FacebookProfileViewController() {
   mRelay.reset();
-  for (std::jthread &call : mCalls) call.request_stop();
-  mCalls.clear();
+  stopCalls();
   delete mWaitingForFBWindow.data();
 }
-
-QWidget *FacebookProfileViewController::view() { return mView.get(); }
 
 void FacebookProfileViewController::buildView() {
   mView = std::make_unique<QWidget>();
@@ -130,13 +118,7 @@ void FacebookProfileViewController::buildView() {
   QObject::connect(login, &QPushButton::clicked, [this] { loginToFacebookAccount(); });
   QObject::connect(change, &QPushButton::clicked, [this] { loginToFacebookAccount(); });
   QObject::connect(hostoraRow.signIn, &QPushButton::clicked, [this] { changeHostoraAccount(); });
-  for (HyperlinkTextField *link : {needHelp, accountsHelp}) {
-    link->setToolTip(
-        RedirectManager::URLForRedirectTag(QString::fromLatin1(kRedirectTagButtonHelp)).toString());
-    QObject::connect(link, &HyperlinkTextField::clicked, [] {
-      RedirectManager::launchRedirectTag(QString::fromLatin1(kRedirectTagButtonHelp));
-    });
-  }
+  linkToButtonHelp({needHelp, accountsHelp});
 
   mListener = new FacebookLoginListener(mView.get());
   QObject::connect(mListener, &FacebookLoginListener::nextReached, mView.get(),
@@ -160,19 +142,6 @@ void FacebookProfileViewController::buildView() {
                    [this] { cancelWaitingForFacebook(); });
 }
 
-void FacebookProfileViewController::detach(std::function<void(std::stop_token)> work) {
-  mCalls.emplace_back(std::move(work));
-}
-
-void FacebookProfileViewController::alert(const QString &title, const QString &text) {
-  if (mAlert) mAlert->deleteLater();
-  mAlert = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, mView.get());
-  mAlert->setObjectName(QStringLiteral("FacebookAlert"));
-  mAlert->setAttribute(Qt::WA_DeleteOnClose);
-  mAlert->setWindowModality(Qt::WindowModal);
-  mAlert->open();
-}
-
 bool FacebookProfileViewController::showsAccounts() const {
   return mLoginContainerBox->currentWidget() == mAccountsView;
 }
@@ -189,11 +158,6 @@ void FacebookProfileViewController::updateFromProfile() {
   mHostoraAccountField->setText(HostoraAccountInfo::accountText(mHostoraAuthInfoDict));
 }
 
-void FacebookProfileViewController::reloadButtonModelInfo() {
-  ProfileViewControllerBase::reloadButtonModelInfo();
-  mNameField->setText(buttonName());
-}
-
 void FacebookProfileViewController::updateViewWithProfile(const Profile::Ptr &profile,
                                                           const ButtonModel &button) {
   setButtonBeingEdited(button);
@@ -203,24 +167,9 @@ void FacebookProfileViewController::updateViewWithProfile(const Profile::Ptr &pr
       facebook ? facebook->copy() : FacebookProfile::defaultProfile());
   mLoginContainerBox->setCurrentWidget(facebook ? mAccountsView : mNeedAuthView);
   mSessionSecret.clear();
-  mHostoraAuthInfoDict.reset();
-  const QString email = mFacebookProfile->hostoraEmailAddress();
-  if (!email.isEmpty()) {
-    const QString code = mFacebookProfile->keychainValueForKey(FacebookProfile::kHostoraAuth);
-    mHostoraAuthInfoDict = HostoraAccountInfo::signedIn(email, code);
-    if (code.isEmpty()) {
-      // The stored Hostora password may give a code; the sign-in is a service call.
-      detach([relay = std::weak_ptr<Relay>(mRelay), email](std::stop_token stop) {
-        const auto code = HostoraAccountInfo::authCodeFromStoredPassword(email, stop);
-        if (!code) return;
-        if (auto target = relay.lock()) {
-          target->post([email, code = *code](auto &pane) {
-            HostoraAccountInfo::addAuthCode(pane.mHostoraAuthInfoDict, email, code);
-          });
-        }
-      });
-    }
-  }
+  loadHostoraAccount(mFacebookProfile->hostoraEmailAddress(), [this] {
+    return mFacebookProfile->keychainValueForKey(FacebookProfile::kHostoraAuth);
+  });
   updateFromProfile();
 }
 
@@ -310,35 +259,18 @@ void FacebookProfileViewController::userInfoArrived(const QString &name, const Q
   updateFromProfile();
 }
 
-void FacebookProfileViewController::changeHostoraAccount() {
-  const QString email = HostoraAccountInfo::emailAddress(mHostoraAuthInfoDict);
-  detach([relay = std::weak_ptr<Relay>(mRelay), email](std::stop_token) {
-    const std::optional<QVariantMap> result =
-        HostoraLoginHandler().loginWithEmailAddress(email, true);
-    if (auto target = relay.lock())
-      target->post([result](auto &pane) { pane.hostoraLoginEnded(result); });
-  });
-}
+void FacebookProfileViewController::changeHostoraAccount() { signInToHostora(); }
 
 void FacebookProfileViewController::hostoraLoginEnded(const std::optional<QVariantMap> &result) {
   if (result) mHostoraAuthInfoDict = result;
   updateFromProfile();
 }
 
-std::expected<void, QStringList> FacebookProfileViewController::verify() {
-  QStringList errors;
-  if (const auto base = ProfileViewControllerBase::verify(); !base) errors = base.error();
-  mNameField->setText(buttonName());
-  if (mFacebookProfile->facebookUserID().isEmpty()) {
-    errors << tr(
-        "You need to authorize Vesk to share to your Facebook account before creating this "
-        "button.");
-  }
-  if (!mHostoraAuthInfoDict) {
-    errors << tr("You must login or create your Hostora account before creating this button.");
-  }
-  if (errors.isEmpty()) return {};
-  return std::unexpected(errors);
+QString FacebookProfileViewController::missingAuthorization() const {
+  if (!mFacebookProfile->facebookUserID().isEmpty()) return {};
+  return tr(
+      "You need to authorize Vesk to share to your Facebook account before creating this "
+      "button.");
 }
 
 Profile::Ptr FacebookProfileViewController::resultProfile() {
@@ -354,8 +286,7 @@ Profile::Ptr FacebookProfileViewController::resultProfile() {
                              ? mFacebookProfile->keychainValueForKey(FacebookProfile::kFacebookInfo)
                              : mSessionSecret;
   if (!secret.isEmpty()) result->setKeychainValue(secret, FacebookProfile::kFacebookInfo);
-  const QString code =
-      mHostoraAuthInfoDict ? mHostoraAuthInfoDict->value("authCode").toString() : QString();
+  const QString code = hostoraAuthCode();
   if (!code.isEmpty()) result->setKeychainValue(code, FacebookProfile::kHostoraAuth);
   return result;
 }

@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -13,11 +12,9 @@
 #include "destinations/HostoraAccountInfo.h"
 #include "destinations/PaneRelay.h"
 #include "destinations/PaneRows.h"
-#include "destinations/hostora/HostoraLoginHandler.h"
 #include "destinations/twitter/TwitterServerProxy.h"
 #include "log/HVLog.h"
 #include "sharing/ReachabilityChecker.h"
-#include "sharing/RedirectManager.h"
 #include "widgets/HyperlinkTextField.h"
 #include "widgets/NamedImage.h"
 
@@ -26,13 +23,6 @@ namespace vesk {
 namespace {
 
 QString tr(const char *text) { return localizedString(text, "Localizable"); }
-
-QPushButton *button(const char *title, QWidget *parent) {
-  auto *made = new QPushButton(tr(title), parent);
-  made->setAccessibleName(made->text());
-  made->setToolTip(made->text());
-  return made;
-}
 
 }  // namespace
 
@@ -60,7 +50,8 @@ class TwitterProfileViewController::Relay : public PaneRelay<TwitterProfileViewC
   }
 };
 
-TwitterProfileViewController::TwitterProfileViewController() {
+TwitterProfileViewController::TwitterProfileViewController()
+    : HostoraBackedPane(QStringLiteral("TwitterAlert")) {
   buildView();
   mRelay = std::make_shared<Relay>(this, mView.get());
   updateViewWithProfile(nullptr, ButtonModel());
@@ -69,11 +60,8 @@ TwitterProfileViewController::TwitterProfileViewController() {
 TwitterProfileViewController::~TwitterProfileViewController() {
   // No report reaches the pane from here on; running calls are stopped and joined.
   mRelay.reset();
-  for (std::jthread &call : mCalls) call.request_stop();
-  mCalls.clear();
+  stopCalls();
 }
-
-QWidget *TwitterProfileViewController::view() { return mView.get(); }
 
 void TwitterProfileViewController::buildView() {
   mView = std::make_unique<QWidget>();
@@ -144,17 +132,7 @@ void TwitterProfileViewController::buildView() {
   QObject::connect(authorize, &QPushButton::clicked, [this] { authorizeKeyClicked(); });
   QObject::connect(changeUser, &QPushButton::clicked, [this] { changeUserClicked(); });
   QObject::connect(hostoraRow.signIn, &QPushButton::clicked, [this] { loginToHostoraClicked(); });
-  for (HyperlinkTextField *link : {needHelp, accountsHelp}) {
-    link->setToolTip(
-        RedirectManager::URLForRedirectTag(QString::fromLatin1(kRedirectTagButtonHelp)).toString());
-    QObject::connect(link, &HyperlinkTextField::clicked, [] {
-      RedirectManager::launchRedirectTag(QString::fromLatin1(kRedirectTagButtonHelp));
-    });
-  }
-}
-
-void TwitterProfileViewController::detach(std::function<void(std::stop_token)> work) {
-  mCalls.emplace_back(std::move(work));
+  linkToButtonHelp({needHelp, accountsHelp});
 }
 
 bool TwitterProfileViewController::isWorking() const { return mWorking; }
@@ -170,15 +148,6 @@ void TwitterProfileViewController::setWorking(bool working) {
     mProgressView->raise();
   }
   mProgressView->setVisible(working);
-}
-
-void TwitterProfileViewController::alert(const QString &title, const QString &text) {
-  if (mAlert) mAlert->deleteLater();
-  mAlert = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, mView.get());
-  mAlert->setObjectName(QStringLiteral("TwitterAlert"));
-  mAlert->setAttribute(Qt::WA_DeleteOnClose);
-  mAlert->setWindowModality(Qt::WindowModal);
-  mAlert->open();
 }
 
 void TwitterProfileViewController::alertOffline() {
@@ -200,11 +169,6 @@ void TwitterProfileViewController::updateFromProfile() {
   mHostoraAccount->setText(HostoraAccountInfo::accountText(mHostoraAuthInfoDict));
 }
 
-void TwitterProfileViewController::reloadButtonModelInfo() {
-  ProfileViewControllerBase::reloadButtonModelInfo();
-  mNameField->setText(buttonName());
-}
-
 void TwitterProfileViewController::updateViewWithProfile(const Profile::Ptr &profile,
                                                          const ButtonModel &button) {
   setButtonBeingEdited(button);
@@ -216,25 +180,8 @@ void TwitterProfileViewController::updateViewWithProfile(const Profile::Ptr &pro
     mTwitterProfile = std::static_pointer_cast<TwitterProfile>(TwitterProfile::defaultProfile());
   }
   showAuthenticationInfo(twitter != nullptr && !mTwitterProfile->userId().isEmpty());
-  mHostoraAuthInfoDict.reset();
-  const QString email = mTwitterProfile->hostoraEmailAddress();
-  if (!email.isEmpty()) {
-    // Keyring reads at the user's request (the editor opening the button).
-    const QString code = mTwitterProfile->hostoraAuthCodeFromKeychain();
-    mHostoraAuthInfoDict = HostoraAccountInfo::signedIn(email, code);
-    if (code.isEmpty()) {
-      // The stored Hostora password may give a code; the sign-in is a service call.
-      detach([relay = std::weak_ptr<Relay>(mRelay), email](std::stop_token stop) {
-        const auto code = HostoraAccountInfo::authCodeFromStoredPassword(email, stop);
-        if (!code) return;
-        if (auto target = relay.lock()) {
-          target->post([email, code = *code](auto &pane) {
-            HostoraAccountInfo::addAuthCode(pane.mHostoraAuthInfoDict, email, code);
-          });
-        }
-      });
-    }
-  }
+  loadHostoraAccount(mTwitterProfile->hostoraEmailAddress(),
+                     [this] { return mTwitterProfile->hostoraAuthCodeFromKeychain(); });
   mPinField->clear();
   mTwitterRequestToken.reset();
   updateFromProfile();
@@ -332,16 +279,8 @@ void TwitterProfileViewController::changeUserClicked() {
 }
 
 void TwitterProfileViewController::loginToHostoraClicked() {
-  const QString email = HostoraAccountInfo::emailAddress(mHostoraAuthInfoDict);
   setWorking(true);
-  // The sign-in's window runs on the GUI thread while its service calls run on this thread.
-  detach([relay = std::weak_ptr<Relay>(mRelay), email](std::stop_token) {
-    HostoraLoginHandler handler;
-    const std::optional<QVariantMap> result = handler.loginWithEmailAddress(email, true);
-    if (auto target = relay.lock()) {
-      target->post([result](auto &pane) { pane.hostoraLoginEnded(result); });
-    }
-  });
+  signInToHostora();
 }
 
 void TwitterProfileViewController::hostoraLoginEnded(const std::optional<QVariantMap> &result) {
@@ -350,18 +289,9 @@ void TwitterProfileViewController::hostoraLoginEnded(const std::optional<QVarian
   updateFromProfile();
 }
 
-std::expected<void, QStringList> TwitterProfileViewController::verify() {
-  QStringList errors;
-  if (const auto base = ProfileViewControllerBase::verify(); !base) errors = base.error();
-  mNameField->setText(buttonName());
-  if (mTwitterProfile->userId().isEmpty()) {
-    errors << tr("You need to authorize Twitter before creating this button.");
-  }
-  if (!mHostoraAuthInfoDict) {
-    errors << tr("You must login or create your Hostora account before creating this button.");
-  }
-  if (errors.isEmpty()) return {};
-  return std::unexpected(errors);
+QString TwitterProfileViewController::missingAuthorization() const {
+  if (!mTwitterProfile->userId().isEmpty()) return {};
+  return tr("You need to authorize Twitter before creating this button.");
 }
 
 Profile::Ptr TwitterProfileViewController::resultProfile() {
@@ -377,8 +307,7 @@ Profile::Ptr TwitterProfileViewController::resultProfile() {
   if (const auto token = mTwitterProfile->accessTokenFromKeychain()) {
     result->persistAccessTokenToKeychain(*token);
   }
-  const QString code =
-      mHostoraAuthInfoDict ? mHostoraAuthInfoDict->value("authCode").toString() : QString();
+  const QString code = hostoraAuthCode();
   if (!code.isEmpty()) result->persistHostoraAuthCodeToKeychain(code);
   return result;
 }

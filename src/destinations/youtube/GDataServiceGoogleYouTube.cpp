@@ -4,9 +4,9 @@
 #include <QUrl>
 #include <QUuid>
 #include <optional>
+#include <type_traits>
 #include <variant>
 
-#include "destinations/youtube/YoutubeHttpExchange.h"
 #include "log/HVLog.h"
 #include "platform/MainThread.h"
 
@@ -73,6 +73,24 @@ GDataError refusal(const YoutubeHttpExchange::Reply &reply) {
 
 bool succeeded(const YoutubeHttpExchange::Reply &reply) {
   return reply.status >= 200 && reply.status < 300;
+}
+
+using Completion = std::function<void(GDataServiceTicket &, const GDataResult &)>;
+
+// The completion of an operation: `finished` with nothing to hand over (Finished) or with the
+// entry the service answered (EntryFinished), or `failed`.
+template <class Finish>
+Completion completion(Finish finished, GDataServiceGoogleYouTube::Failed failed) {
+  return [finished = std::move(finished), failed = std::move(failed)](GDataServiceTicket &ticket,
+                                                                      const GDataResult &result) {
+    if (result.error) {
+      failed(ticket, *result.error);
+    } else if constexpr (std::is_invocable_v<const Finish &, GDataServiceTicket &>) {
+      finished(ticket);
+    } else {
+      finished(ticket, *result.entry);
+    }
+  };
 }
 
 }  // namespace
@@ -154,27 +172,13 @@ bool GDataServiceGoogleYouTube::isServiceURL(const QString &url) const {
 GDataServiceGoogleYouTube::TicketPtr GDataServiceGoogleYouTube::fetchYouTubeFeedWithURL(
     const QString &url, Finished finished, Failed failed) {
   return start(exchangeOf("GET", url, Exchange::Reply::Feed),
-               [finished = std::move(finished), failed = std::move(failed)](
-                   GDataServiceTicket &ticket, const GDataResult &result) {
-                 if (result.error) {
-                   failed(ticket, *result.error);
-                 } else {
-                   finished(ticket);
-                 }
-               });
+               completion(std::move(finished), std::move(failed)));
 }
 
 GDataServiceGoogleYouTube::TicketPtr GDataServiceGoogleYouTube::fetchYouTubeEntryWithURL(
     const QString &url, EntryFinished finished, Failed failed) {
   return start(exchangeOf("GET", url, Exchange::Reply::Entry),
-               [finished = std::move(finished), failed = std::move(failed)](
-                   GDataServiceTicket &ticket, const GDataResult &result) {
-                 if (result.error) {
-                   failed(ticket, *result.error);
-                 } else {
-                   finished(ticket, *result.entry);
-                 }
-               });
+               completion(std::move(finished), std::move(failed)));
 }
 
 GDataServiceGoogleYouTube::TicketPtr GDataServiceGoogleYouTube::fetchYouTubeEntryByInsertingEntry(
@@ -195,27 +199,13 @@ GDataServiceGoogleYouTube::TicketPtr GDataServiceGoogleYouTube::fetchYouTubeEntr
       {{}, upload.filePath},
       {"\r\n--" + boundary + "--\r\n", {}},
   };
-  return start(std::move(exchange), [finished = std::move(finished), failed = std::move(failed)](
-                                        GDataServiceTicket &ticket, const GDataResult &result) {
-    if (result.error) {
-      failed(ticket, *result.error);
-    } else {
-      finished(ticket, *result.entry);
-    }
-  });
+  return start(std::move(exchange), completion(std::move(finished), std::move(failed)));
 }
 
 GDataServiceGoogleYouTube::TicketPtr GDataServiceGoogleYouTube::deleteYouTubeResourceURL(
     const QString &url, Finished finished, Failed failed) {
   return start(exchangeOf("DELETE", url, Exchange::Reply::Nothing),
-               [finished = std::move(finished), failed = std::move(failed)](
-                   GDataServiceTicket &ticket, const GDataResult &result) {
-                 if (result.error) {
-                   failed(ticket, *result.error);
-                 } else {
-                   finished(ticket);
-                 }
-               });
+               completion(std::move(finished), std::move(failed)));
 }
 
 void GDataServiceGoogleYouTube::cancelAllTickets() {
@@ -255,7 +245,6 @@ void GDataServiceGoogleYouTube::finish(const TicketPtr &ticket, const GDataResul
 }
 
 std::expected<QString, GDataError> GDataServiceGoogleYouTube::authToken(std::stop_token stop) {
-  YoutubeHttpExchange::Request request;
   QString user;
   QString password;
   {
@@ -263,22 +252,17 @@ std::expected<QString, GDataError> GDataServiceGoogleYouTube::authToken(std::sto
     if (!mAuthToken.isEmpty()) return mAuthToken;
     user = mUser;
     password = mPassword;
-    request.headers = {header("User-Agent", mUserAgent),
-                       "Content-Type: application/x-www-form-urlencoded"};
-    request.connectTimeoutSeconds = mConnectTimeoutSeconds;
-    request.stallTimeoutSeconds = mStallTimeoutSeconds;
   }
-  request.method = "POST";
-  request.url = (mSettings.apiBase + QStringLiteral("/accounts/ClientLogin")).toUtf8();
-  request.caCertificatesFile = mSettings.caCertificatesFile;
-  request.stop = stop;
-  request.body = {{"Email=" + QUrl::toPercentEncoding(user) +
-                       "&Passwd=" + QUrl::toPercentEncoding(password) +
-                       "&service=youtube&source=" + QUrl::toPercentEncoding(mSettings.clientID),
-                   {}}};
-  const auto reply = YoutubeHttpExchange::perform(request);
-  if (!reply) return std::unexpected(errorOf(reply.error()));
-  if (!succeeded(*reply)) return std::unexpected(refusal(*reply));
+  Exchange exchange =
+      exchangeOf("POST", mSettings.apiBase + QStringLiteral("/accounts/ClientLogin"),
+                 Exchange::Reply::Nothing);
+  exchange.headers = {"Content-Type: application/x-www-form-urlencoded"};
+  exchange.body = {{"Email=" + QUrl::toPercentEncoding(user) +
+                        "&Passwd=" + QUrl::toPercentEncoding(password) +
+                        "&service=youtube&source=" + QUrl::toPercentEncoding(mSettings.clientID),
+                    {}}};
+  const auto reply = send(exchange, std::nullopt, stop, nullptr);
+  if (!reply) return std::unexpected(reply.error());
   const QString token = YoutubeAtom::lineValue(reply->body, "Auth");
   if (token.isEmpty()) {
     return std::unexpected(
@@ -299,39 +283,8 @@ GDataResult GDataServiceGoogleYouTube::run(const Exchange &exchange, std::stop_t
   }
   const auto token = authToken(stop);
   if (!token) return {token.error(), {}};
-
-  YoutubeHttpExchange::Request request;
-  request.method = exchange.method;
-  request.url = exchange.url.toUtf8();
-  request.body = exchange.body;
-  request.caCertificatesFile = mSettings.caCertificatesFile;
-  request.stop = stop;
-  {
-    const std::scoped_lock lock(mMutex);
-    request.headers = {header("User-Agent", mUserAgent),
-                       header("Authorization", QStringLiteral("GoogleLogin auth=") + *token),
-                       header("X-GData-Key", QStringLiteral("key=") + mDeveloperKey)};
-    request.connectTimeoutSeconds = mConnectTimeoutSeconds;
-    request.stallTimeoutSeconds = mStallTimeoutSeconds;
-  }
-  request.headers.insert(request.headers.end(), exchange.headers.begin(), exchange.headers.end());
-  if (exchange.reportsProgress) {
-    request.uploadProgress = [raw = ticket](qint64 sent, qint64 total) {
-      MainThread::run([weak = raw->weak_from_this(), sent, total] {
-        const GDataServiceTicket::Ptr ticket = weak.lock();
-        if (!ticket || ticket->mCancelled || ticket->mFinished) return;
-        if (const auto progress = ticket->mService->mUploadProgress) progress(*ticket, sent, total);
-      });
-    };
-  }
-
-  const auto reply = YoutubeHttpExchange::perform(request);
-  if (!reply) return {errorOf(reply.error()), {}};
-  if (!succeeded(*reply)) {
-    HVLogWithPrefix(LogCategory::Sharing, "YouTube: %s refused with status %ld",
-                    exchange.method.constData(), reply->status);
-    return {refusal(*reply), {}};
-  }
+  const auto reply = send(exchange, *token, stop, ticket);
+  if (!reply) return {reply.error(), {}};
   switch (exchange.reply) {
     case Exchange::Reply::Feed:
       if (!YoutubeAtom::isFeed(reply->body)) {
@@ -347,6 +300,47 @@ GDataResult GDataServiceGoogleYouTube::run(const Exchange &exchange, std::stop_t
       break;
   }
   return {};
+}
+
+std::expected<YoutubeHttpExchange::Reply, GDataError> GDataServiceGoogleYouTube::send(
+    const Exchange &exchange, const std::optional<QString> &token, std::stop_token stop,
+    GDataServiceTicket *ticket) {
+  YoutubeHttpExchange::Request request;
+  request.method = exchange.method;
+  request.url = exchange.url.toUtf8();
+  request.body = exchange.body;
+  request.caCertificatesFile = mSettings.caCertificatesFile;
+  request.stop = std::move(stop);
+  {
+    const std::scoped_lock lock(mMutex);
+    request.headers = {header("User-Agent", mUserAgent)};
+    if (token) {
+      request.headers.push_back(
+          header("Authorization", QStringLiteral("GoogleLogin auth=") + *token));
+      request.headers.push_back(header("X-GData-Key", QStringLiteral("key=") + mDeveloperKey));
+    }
+    request.connectTimeoutSeconds = mConnectTimeoutSeconds;
+    request.stallTimeoutSeconds = mStallTimeoutSeconds;
+  }
+  request.headers.insert(request.headers.end(), exchange.headers.begin(), exchange.headers.end());
+  if (exchange.reportsProgress && ticket) {
+    request.uploadProgress = [raw = ticket](qint64 sent, qint64 total) {
+      MainThread::run([weak = raw->weak_from_this(), sent, total] {
+        const GDataServiceTicket::Ptr ticket = weak.lock();
+        if (!ticket || ticket->mCancelled || ticket->mFinished) return;
+        if (const auto progress = ticket->mService->mUploadProgress) progress(*ticket, sent, total);
+      });
+    };
+  }
+
+  auto reply = YoutubeHttpExchange::perform(request);
+  if (!reply) return std::unexpected(errorOf(reply.error()));
+  if (!succeeded(*reply)) {
+    HVLogWithPrefix(LogCategory::Sharing, "YouTube: %s refused with status %ld",
+                    exchange.method.constData(), reply->status);
+    return std::unexpected(refusal(*reply));
+  }
+  return std::move(*reply);
 }
 
 }  // namespace vesk

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "destinations/youtube/YoutubeAtom.h"
+#include "destinations/youtube/YoutubeHttpExchange.h"
 #include "destinations/youtube/YoutubeServiceSettings.h"
 
 namespace vesk {
@@ -125,6 +126,13 @@ class GDataServiceGoogleYouTube : public std::enable_shared_from_this<GDataServi
   GDataResult run(const Exchange &exchange, std::stop_token stop, GDataServiceTicket *ticket);
   // The sign-in token, asking the service for one first when there is none.
   std::expected<QString, GDataError> authToken(std::stop_token stop);
+  // Sends the exchange with what every request to the service carries (user agent, time-outs,
+  // trusted authorities), signed with `token` when there is one; the reply when the service
+  // accepted it. Progress goes to `ticket` when the exchange reports it.
+  std::expected<YoutubeHttpExchange::Reply, GDataError> send(const Exchange &exchange,
+                                                             const std::optional<QString> &token,
+                                                             std::stop_token stop,
+                                                             GDataServiceTicket *ticket);
   bool isServiceURL(const QString &url) const;
   void finish(const TicketPtr &ticket, const GDataResult &result);
 

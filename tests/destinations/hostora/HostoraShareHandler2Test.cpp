@@ -1,88 +1,20 @@
-// The hosting destination's share and delete against the loopback fake of the service: sign-in
-// order, folders, upload, link and embed code, re-shares, every error row, cancel and delete.
+// The hosting destination's share against the loopback fake of the service: sign-in order,
+// folders, upload, link and embed code, re-shares, the folder list and account creation.
 
 #include <gtest/gtest.h>
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QFile>
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 #include "core/DefaultsKeys.h"
 #include "core/NotificationNames.h"
-#include "destinations/hostora/HostoraProfile.h"
-#include "destinations/hostora/HostoraShareHandler2.h"
 #include "hosting/MasterHostoraInfo.h"
 #include "platform/UserDefaults.h"
 #include "sharing/PasswordKeeper.h"
-#include "support/destinations/HostoraDestinationTestBed.h"
-#include "support/sharing/ShareHandlerHarness.h"
+#include "HostoraShareHandler2Fixture.h"
 
-namespace vesk {
+namespace vesk::test {
 namespace {
-
-using test::FakeFault;
-using test::kEmail;
-using test::kPassword;
-using test::kUserName;
-using Kind = test::FakeFault::Kind;
-
-using Outcome = test::ShareOutcome;
-
-// Answers the sign-in window's question from a script and counts the questions.
-struct ScriptedSignIn {
-  HostoraShareHandler2::SignInPrompt prompt() {
-    return [this](const QString &email, bool useKeychain) -> std::optional<QVariantMap> {
-      ++asked;
-      askedEmail = email;
-      askedKeychain = useKeychain;
-      return answer;
-    };
-  }
-  std::optional<QVariantMap> answer;
-  int asked = 0;
-  QString askedEmail;
-  bool askedKeychain = false;
-};
-
-class HostoraShareHandler2Test : public ::testing::Test {
- protected:
-  void SetUp() override {
-    handler.setSignInPrompt(signIn.prompt());
-    QGuiApplication::clipboard()->clear();
-  }
-
-  Outcome share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
-    return harness.share(handler, capture, profile);
-  }
-  Outcome remove(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
-    return harness.remove(handler, capture, profile);
-  }
-
-  // Alice's profile, signed in with a code the service accepts.
-  std::shared_ptr<HostoraProfile> signedInProfile(const QString &folder = QStringLiteral("Vesk")) {
-    auto profile = test::HostoraDestinationTestBed::profile(kEmail, folder);
-    profile->setAuthCode(t.bed.fake.authCodeFor(kUserName));
-    return profile;
-  }
-
-  int requestsOf(const char *method) const {
-    return static_cast<int>(t.bed.fake.requestsFor(QString::fromLatin1(method)).size());
-  }
-  std::vector<test::FakeHostoraService::Group> groupsTitled(const QString &title) const {
-    std::vector<test::FakeHostoraService::Group> found;
-    for (const auto &group : t.bed.fake.groups())
-      if (group.title == title) found.push_back(group);
-    return found;
-  }
-
-  test::HostoraDestinationTestBed t;
-  ScriptedSignIn signIn;
-  HostoraShareHandler2 handler;
-  test::ShareHandlerHarness harness;
-};
 
 TEST_F(HostoraShareHandler2Test, AFirstShareMakesTheVeskFolderUploadsAndPutsTheLinkOnTheClipboard) {
   UserDefaults::standard().setString(kEmail, OvlUDMasterHRAccount);
@@ -355,105 +287,6 @@ TEST_F(HostoraShareHandler2Test, AVideoGetsItsPlayerData) {
   }
 }
 
-// Each error row the fake can produce ends in its text, and a failed upload leaves nothing
-// half-done at the service.
-TEST_F(HostoraShareHandler2Test, EveryErrorRowEndsInItsText) {
-  const struct {
-    const char *name;
-    std::function<void(test::HostoraDestinationTestBed &, CaptureInfo &)> arrange;
-    const char *title;
-    const char *message;
-  } rows[] = {
-      {"30001 no connection",
-       [](auto &t, auto &) {
-         t.bed.fake.injectFault({"Hostora.MediaSet.Create", Kind::Close, 1, 3});
-       },
-       "Network is unavailable", "Unable to connect to Hostora.  The capture is in your History."},
-      {"30003 proxy login",
-       [](auto &t, auto &) {
-         t.bed.fake.injectFault({"Hostora.MediaSet.Create", Kind::ErrorCode, 1, 1, 30003});
-       },
-       "HTTP Proxy Requires Authentication",
-       "Your capture cannot be shared until you log in to your HTTP proxy.  Your capture has been "
-       "sent to your History"},
-      {"2 old client",
-       [](auto &t, auto &) {
-         t.bed.fake.injectFault({"Hostora.Upload.BeginUpload", Kind::ErrorCode, 1, 1, 2});
-       },
-       "Unable to communication with Hostora",
-       "This version of Vesk is unable to communicate with Hostora.  Your capture is in your "
-       "History."},
-      {"26 storage full",
-       [](auto &t, auto &) { t.bed.fake.setStorageLimit(kUserName, 1000); }, "",
-       "You have reached your storage limit on Hostora, try deleting some stuff to free up space. "
-       " Your capture has been sent to your History."},
-      {"28 account expired",
-       [](auto &t, auto &) { t.bed.fake.setUserExpired(kUserName, true); }, "Account Expired",
-       "Your Hostora account has expired.  Your capture has been sent to your History."},
-      {"2000 unreadable file",
-       [](auto &, CaptureInfo &capture) { QFile::remove(capture.filePath()); },
-       "File cannot be opened", "Unable to share your capture.  Local file cannot be opened."},
-      {"any other code",
-       [](auto &t, auto &) {
-         t.bed.fake.injectFault({"Hostora.MediaSet.GetUrl", Kind::ErrorCode, 1, 1, 77});
-       },
-       "Error",
-       "An error occurred while sharing.  Your capture was not shared but is in your History."},
-      {"no network",
-       [](auto &t, auto &) { t.network->online = false; }, "Network is unavailable",
-       "There was a problem connecting to the Internet.  Your capture was not uploaded but is in "
-       "your History."},
-  };
-  for (const auto &row : rows) {
-    SCOPED_TRACE(row.name);
-    auto capture = t.pngCapture();
-    row.arrange(t, *capture);
-    const Outcome outcome = share(capture, signedInProfile());
-    EXPECT_FALSE(outcome.succeeded);
-    EXPECT_EQ(outcome.error.value("errorTitle").toString(), row.title);
-    EXPECT_EQ(outcome.error.value("errorMessage").toString(), row.message);
-    EXPECT_EQ(t.bed.fake.unfinishedUploads(), 0);
-    EXPECT_TRUE(capture->url().isEmpty());
-    t.bed.fake.clearFaults();
-    t.bed.fake.setStorageLimit(kUserName, -1);
-    t.bed.fake.setUserExpired(kUserName, false);
-    t.network->online = true;
-  }
-}
-
-TEST_F(HostoraShareHandler2Test, AFailureAfterTheBytesAreInFailsTheShareAndTakesTheSetDown) {
-  // Each fault comes once the whole capture (one chunk) reached the service.
-  const struct {
-    const char *name;
-    FakeFault fault;
-  } rows[] = {
-      {"last chunk stored, answered with an error",
-       {"Hostora.Upload.AppendData", Kind::StoreThenFail, 1, 1, 77}},
-      {"default medium refused", {"Hostora.MediaSet.SetDefaultMedia", Kind::ErrorCode, 1, 1, 77}},
-      {"no link for the new set", {"Hostora.MediaSet.GetUrl", Kind::ErrorCode, 1, 1, 77}},
-  };
-  for (const auto &row : rows) {
-    SCOPED_TRACE(row.name);
-    QGuiApplication::clipboard()->clear();
-    auto capture = t.pngCapture(QStringLiteral("small.png"), QSize(16, 16));
-    t.bed.fake.injectFault(row.fault);
-    const Outcome outcome = share(capture, signedInProfile());
-    t.bed.fake.clearFaults();
-    EXPECT_FALSE(outcome.succeeded);
-    EXPECT_EQ(outcome.outcomes, 1);
-    // Nobody cancelled: the service's error is what the user reads.
-    EXPECT_NE(outcome.shareError.kind, ShareError::Kind::UploadCancelled);
-    EXPECT_EQ(outcome.error.value("errorMessage").toString(),
-              "An error occurred while sharing.  Your capture was not shared but is in your "
-              "History.");
-    EXPECT_TRUE(capture->url().isEmpty());
-    EXPECT_TRUE(capture->profileSpecificInfo().isEmpty());
-    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
-    // Nothing stays online that a retry would upload a second time.
-    EXPECT_TRUE(t.bed.fake.mediaSets().empty());
-    EXPECT_EQ(t.bed.fake.unfinishedUploads(), 0);
-  }
-}
 
 TEST_F(HostoraShareHandler2Test, TheLinkLosesTheWwwOfTheConfiguredService) {
   // The service at 127.0.0.1:port hands out links on its own address.
@@ -467,109 +300,6 @@ TEST_F(HostoraShareHandler2Test, TheLinkLosesTheWwwOfTheConfiguredService) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), capture->url());
 }
 
-TEST_F(HostoraShareHandler2Test, AnUnreachableServiceAndAFailingKeyringHaveTheirOwnMessages) {
-  auto profile = test::HostoraDestinationTestBed::profile(test::HostoraDestinationTestBed::uniqueEmail("alive"));
-  t.savePassword(profile->userEmailAddress(), kPassword);
-  t.bed.fake.injectFault({"Hostora.Info.Alive", Kind::Close, 1, 5});
-  const Outcome outcome = share(t.pngCapture(), profile);
-  EXPECT_FALSE(outcome.succeeded);
-  EXPECT_EQ(outcome.error.value("errorTitle").toString(), "Network is Unavailable");
-  EXPECT_EQ(outcome.error.value("errorMessage").toString(),
-            "Vesk is unable to connect to Hostora. Your capture was not uploaded but is in your "
-            "History.");
-  EXPECT_EQ(outcome.error.value("errorType").toInt(), 4);
-  EXPECT_EQ(signIn.asked, 0);
-}
-
-TEST_F(HostoraShareHandler2Test, ACancelStopsTheUploadAndLeavesNothingBehind) {
-  // A capture large enough for several chunks; the cancel comes with the first upload report.
-  auto capture = t.movieCapture();
-  QFile::remove(capture->filePath());
-  QFile::copy(test::writePatternFile(*t.dir, "big", 3'000'000), capture->filePath());
-  bool cancelled = false;
-  const Outcome outcome = harness.shareCancelledAt(handler, capture, signedInProfile(), 9, &cancelled);
-  EXPECT_TRUE(cancelled);
-  EXPECT_FALSE(outcome.succeeded);
-  EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::UploadCancelled);
-  EXPECT_EQ(t.bed.fake.unfinishedUploads(), 0);
-  EXPECT_TRUE(t.bed.fake.media().empty());
-}
-
-TEST_F(HostoraShareHandler2Test, ACancelEndsACallTheServiceLeftHanging) {
-  // The folder look-up gets no answer for a minute; the cancel from the upload window must end the
-  // call itself, not wait for the service.
-  FakeFault stall;
-  stall.method = QStringLiteral("Hostora.MediaGroup.FindByUserAndTitle");
-  stall.kind = Kind::Stall;
-  stall.stallMs = 60'000;
-  t.bed.fake.injectFault(stall);
-  std::atomic<std::chrono::steady_clock::time_point> cancelledAt{};
-  std::jthread canceller([&] {
-    while (requestsOf("Hostora.MediaGroup.FindByUserAndTitle") == 0)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    cancelledAt = std::chrono::steady_clock::now();
-    handler.cancelShare();
-  });
-  const Outcome outcome = share(t.pngCapture(), signedInProfile());
-  const auto ended = std::chrono::steady_clock::now();
-  canceller.join();
-  EXPECT_FALSE(outcome.succeeded);
-  EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::UploadCancelled);
-  EXPECT_LT(ended - cancelledAt.load(), std::chrono::seconds(1));
-  EXPECT_TRUE(t.bed.fake.mediaSets().empty());
-
-  // The next share is not cancelled by the last one's request.
-  t.bed.fake.clearFaults();
-  EXPECT_TRUE(share(t.pngCapture(), signedInProfile()).succeeded);
-}
-
-TEST_F(HostoraShareHandler2Test, DeletesRemoveTheSetAndTellEachFailure) {
-  auto capture = t.pngCapture();
-  ASSERT_TRUE(share(capture, signedInProfile()).succeeded);
-  ASSERT_EQ(t.bed.fake.mediaSets().size(), 1u);
-
-  const struct {
-    const char *name;
-    std::optional<FakeFault> fault;
-    bool succeeds;
-    const char *title;
-    const char *message;
-  } rows[] = {
-      {"28 account expired", FakeFault{"Hostora.MediaSet.Delete", Kind::ErrorCode, 1, 1, 28},
-       false, "Hostora account has expired",
-       "Your Hostora account has expired.  Your capture was not deleted, but the link doesn't "
-       "work anymore."},
-      {"30003 proxy login", FakeFault{"Hostora.MediaSet.Delete", Kind::ErrorCode, 1, 1, 30003},
-       false, "HTTP proxy requires authentication",
-       "Your HTTP proxy requires authentication.  Your capture was not deleted."},
-      {"refused", FakeFault{"Hostora.MediaSet.Delete", Kind::ErrorCode, 1, 1, 55}, false, "Error",
-       "An error occurred while deleting"},
-      {"deleted", std::nullopt, true, "", ""},
-      {"already gone", std::nullopt, true, "", ""},
-  };
-  for (const auto &row : rows) {
-    SCOPED_TRACE(row.name);
-    if (row.fault) t.bed.fake.injectFault(*row.fault);
-    const Outcome outcome = remove(capture, signedInProfile());
-    EXPECT_EQ(outcome.succeeded, row.succeeds);
-    if (!row.succeeds) {
-      EXPECT_EQ(outcome.error.value("errorTitle").toString(), row.title);
-      EXPECT_EQ(outcome.error.value("errorMessage").toString(), row.message);
-      EXPECT_EQ(t.bed.fake.mediaSets().size(), 1u);
-    } else {
-      EXPECT_TRUE(t.bed.fake.mediaSets().empty());
-    }
-    t.bed.fake.clearFaults();
-  }
-
-  // A delete whose sign-in the user cancelled.
-  const Outcome cancelled = remove(capture, test::HostoraDestinationTestBed::profile());
-  EXPECT_FALSE(cancelled.succeeded);
-  EXPECT_EQ(cancelled.shareError.kind, ShareError::Kind::LoginCancelled);
-  EXPECT_EQ(cancelled.error.value("errorMessage").toString(),
-            "You need to log in if you want to delete.");
-}
 
 TEST_F(HostoraShareHandler2Test, TheFolderListIsSortedAndKeepsTheAuthCode) {
   t.bed.fake.addGroup(kUserName, "Zebra");
@@ -643,4 +373,4 @@ TEST_F(HostoraShareHandler2Test, AccountCreationTellsWhyItFailed) {
 }
 
 }  // namespace
-}  // namespace vesk
+}  // namespace vesk::test

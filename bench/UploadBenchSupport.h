@@ -1,0 +1,137 @@
+#pragma once
+
+// What the upload benchmarks share: the process's resident memory as /proc tells it, a capture
+// file of noise, a command run to its end with its own peak memory, and the run of the benchmarks
+// with the child process of the loopback fakes ended after them.
+
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace vesk::bench {
+
+// A field of /proc/self/status in kB ("VmRSS:", "VmHWM:"); -1 when it cannot be read.
+inline qint64 residentKilobytes(const char *field) {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray &line : status.readAll().split('\n')) {
+    if (line.startsWith(field)) {
+      return line.mid(static_cast<qsizetype>(std::strlen(field)))
+          .trimmed()
+          .split(' ')
+          .value(0)
+          .toLongLong();
+    }
+  }
+  return -1;
+}
+
+// Lets VmHWM start again from the current RSS.
+inline void resetPeakRss() {
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+// `size` bytes of noise (the same each run, nothing a transfer could compress) at `path`.
+inline bool writeNoiseFile(const QString &path, qint64 size) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  QByteArray block(1 << 20, Qt::Uninitialized);
+  quint32 value = 1;
+  for (qint64 written = 0; written < size; written += block.size()) {
+    for (char &c : block) c = static_cast<char>((value = value * 1664525u + 1013904223u) >> 24);
+    if (file.write(block.constData(), std::min<qint64>(block.size(), size - written)) < 0)
+      return false;
+  }
+  return true;
+}
+
+// A program run to its end: how it ended, its peak RSS and its wall time.
+struct ProgramRun {
+  int status = -1;
+  long maxRssKilobytes = 0;
+  double seconds = 0;
+  bool exitedCleanly() const { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+};
+
+// Runs `arguments` (the first one the program's path) in a child process and waits for its end.
+inline ProgramRun runProgram(std::vector<QByteArray> arguments) {
+  std::vector<char *> argv;
+  for (QByteArray &argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  ProgramRun run;
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = fork();
+  if (child == 0) {
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  if (child < 0) return run;
+  rusage usage{};
+  wait4(child, &run.status, 0, &usage);
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.maxRssKilobytes = usage.ru_maxrss;
+  return run;
+}
+
+inline volatile sig_atomic_t gFakesShouldEnd = 0;
+
+// Starts the loopback fakes in a child process, before any thread exists, so the memory figures
+// are the benchmark's own. `serve` runs in the child: it makes the fakes and hands what the
+// benchmark must know of them (addresses, authorities, tokens) to `ready`, which sends it here and
+// keeps the fakes up until SIGTERM. Returns the child's id with `fields` filled; 0 in the child,
+// once its fakes are gone; -1 when there is no child.
+inline pid_t startFakesInChild(
+    QStringList &fields,
+    const std::function<void(const std::function<void(const QStringList &)> &ready)> &serve) {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ready[0]);
+    signal(SIGTERM, [](int) { gFakesShouldEnd = 1; });
+    serve([&](const QStringList &told) {
+      const QByteArray line = told.join(u'\t').toUtf8() + '\n';
+      if (write(ready[1], line.constData(), size_t(line.size())) != line.size()) _exit(1);
+      while (!gFakesShouldEnd) pause();
+    });
+    return 0;
+  }
+  close(ready[1]);
+  if (child < 0) {
+    close(ready[0]);
+    return -1;
+  }
+  QByteArray line;
+  char buffer[4096];
+  ssize_t got = 0;
+  while (!line.contains('\n') && (got = read(ready[0], buffer, sizeof buffer)) > 0)
+    line.append(buffer, got);
+  close(ready[0]);
+  fields = QString::fromUtf8(line.trimmed()).split(u'\t', Qt::SkipEmptyParts);
+  return child;
+}
+
+// Runs the benchmarks the command line names, then ends `fakes` (the child process of the loopback
+// fakes, which SIGTERM ends cleanly) and waits for it.
+inline int runBenchmarksThenEnd(int argc, char **argv, pid_t fakes) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  kill(fakes, SIGTERM);
+  waitpid(fakes, nullptr, 0);
+  return 0;
+}
+
+}  // namespace vesk::bench

@@ -1,0 +1,108 @@
+// The application controller's road for recordings without a display: the video preview opened on
+// a recording as the capture control reports it, truncated, cancelled or without a movie.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+
+#include "ControllerRoadFixture.h"
+#include "editors/preview/VideoEditorController.h"
+#include "support/history/HistoryFiles.h"
+
+namespace vesk {
+namespace {
+
+using test::ControllerRoadTest;
+
+// How the capture control reports a recording that ended.
+CaptureResult recordingEnded(const QRectF &rect, const QString &path, bool truncated, bool kept) {
+  return {.kind = CaptureResult::Kind::Video, .rect = rect, .file = path, .kept = kept, .truncated = truncated};
+}
+
+// A recording as the capture control leaves it in "New Captures".
+QString recordedMovie(Bin &bin, QSize size = {160, 120}) {
+  auto path = bin.tempVideoFilepath("mp4");
+  EXPECT_TRUE(path.has_value());
+  if (!path) return {};
+  QFile::remove(*path);
+  EXPECT_TRUE(test::HistoryFiles::writeMovie(*path, size));
+  return *path;
+}
+
+TEST_F(ControllerRoadTest, AGoodRecordingOpensThePreviewAndReachesTheHistoryByTheSameRoad) {
+  const QString path = recordedMovie(bin());
+  controller->capture().captureFinished(recordingEnded(QRectF(40, 60, 160, 120), path, false, true));
+  ASSERT_EQ(controller->editors().clippingEditors().size(), 1u);
+  auto *preview = dynamic_cast<VideoEditorController *>(controller->editors().clippingEditors().back().get());
+  ASSERT_NE(preview, nullptr) << "a movie opens in the video preview";
+  EXPECT_EQ(preview->filepath(), path);
+  EXPECT_EQ(preview->captureInfo()->size(), QSizeF(160, 120));
+  EXPECT_EQ(preview->recordingLimitSheet(), nullptr) << "not truncated";
+  EXPECT_TRUE(controller->editorsAreOpen());
+
+  preview->titleField()->setText("Movie");
+  shareAndWait(preview, saveGuid, "Save");
+  EXPECT_EQ(toastTitle(), "Capture Saved");
+  EXPECT_FALSE(controller->editorsAreOpen());
+  EXPECT_TRUE(QFile::exists(item(1, "mov")));
+  EXPECT_TRUE(QFile::exists(item(1, "tmb")));
+  EXPECT_FALSE(QFile::exists(path)) << "moved into the history";
+  EXPECT_EQ(saved(), QStringList{"Movie.mov"});
+  EXPECT_EQ(info(1).value("isOnline"), QVariant(true));
+
+  // Reopened from the history, it is the preview again, on the item's own file.
+  controller->history().openBinVideoInEditor(bin().binItems().front()->captureInfo());
+  ASSERT_EQ(controller->editors().clippingEditors().size(), 1u);
+  auto *again = dynamic_cast<VideoEditorController *>(controller->editors().clippingEditors().back().get());
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->filepath(), item(1, "mov"));
+  again->cancelShareClicked();
+  EXPECT_FALSE(controller->editorsAreOpen());
+  EXPECT_TRUE(QFile::exists(item(1, "mov"))) << "a history movie stays with its item";
+}
+
+TEST_F(ControllerRoadTest, ATruncatedRecordingSaysSoInThePreview) {
+  controller->capture().captureFinished(recordingEnded(QRectF(0, 0, 160, 120), recordedMovie(bin()), true, true));
+  ASSERT_EQ(controller->editors().clippingEditors().size(), 1u);
+  auto *preview = dynamic_cast<VideoEditorController *>(controller->editors().clippingEditors().back().get());
+  ASSERT_NE(preview, nullptr);
+  EXPECT_NE(preview->recordingLimitSheet(), nullptr);
+}
+
+TEST_F(ControllerRoadTest, CancellingThePreviewOfARecordingDeletesTheMovie) {
+  const QString path = recordedMovie(bin());
+  controller->capture().captureFinished(recordingEnded(QRectF(0, 0, 160, 120), path, false, true));
+  ASSERT_EQ(controller->editors().clippingEditors().size(), 1u);
+  controller->editors().clippingEditors().back()->cancelShareClicked();
+  EXPECT_FALSE(controller->editorsAreOpen());
+  EXPECT_FALSE(QFile::exists(path));
+  EXPECT_TRUE(bin().binItems().empty());
+}
+
+TEST_F(ControllerRoadTest, ARecordingThatEndedWithoutAMovieOpensNothing) {
+  const struct {
+    const char *what;
+    bool writeMovie;
+    bool success;
+    bool alerted;
+  } cases[] = {
+      {"cancelled or redone", true, false, false},
+      {"failed, the recording said why", false, false, false},
+      {"reported good but left no movie", false, true, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    presenter.alerts.clear();
+    const QString path = recordedMovie(bin());
+    if (!c.writeMovie) QFile::remove(path);
+    controller->capture().captureFinished(recordingEnded(QRectF(0, 0, 160, 120), path, false, c.success));
+    EXPECT_FALSE(controller->editorsAreOpen());
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(presenter.alerts.size(), c.alerted ? 1 : 0) << presenter.alerts.join("; ").toStdString();
+  }
+  EXPECT_TRUE(QDir(bin().capturesRootPath()).entryList(QDir::Files).isEmpty());
+}
+
+}  // namespace
+}  // namespace vesk
