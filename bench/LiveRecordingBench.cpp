@@ -78,7 +78,7 @@ void BM_LiveRecording(benchmark::State &state) {
         screen, vesk::makeObject<vesk::XFixesCursorCapture>(), fps));
     recorder->addAudioInput(vesk::makeObject<vesk::PulseAudioInput>(QString(), vesk::AudioStreamFormat{22050, 1}));
     if (const auto prepared = recorder->prepareRecording(); !prepared) {
-      state.SkipWithError(qPrintable(prepared.error()));
+      state.SkipWithError(qPrintable(prepared.error().text));
       break;
     }
     const double cpuBefore = cpuSeconds();
@@ -87,7 +87,7 @@ void BM_LiveRecording(benchmark::State &state) {
     const double movieSeconds = recorder->clock().movieTimeAt(std::chrono::steady_clock::now());
     auto finished = recorder->stopRecording();
     const double cpu = cpuSeconds() - cpuBefore;
-    if (!finished) state.SkipWithError(finished.error().toUtf8().constData());
+    if (!finished) state.SkipWithError(finished.error().text.toUtf8().constData());
     state.counters["frames"] = movieSeconds * fps;
     state.counters["missed_frames"] = double(recorder->missedFrames());
     state.counters["cpu_s"] = cpu;
