@@ -105,9 +105,11 @@ struct Server {
 
 struct NullController : vesk::CaptureControlProtocol, vesk::CaptureFileNamer {
   void captureFinished(const vesk::CaptureResult &) override {}
-  std::expected<QString, QString> imageFilePath() override { return std::unexpected(QStringLiteral("no files")); }
-  std::expected<QString, QString> videoFilePath(const QString &) override {
-    return std::unexpected(QStringLiteral("no files"));
+  std::expected<QString, vesk::CaptureError> imageFilePath() override {
+    return vesk::captureFailure(vesk::CaptureError::Kind::NoFile, QStringLiteral("no files"));
+  }
+  std::expected<QString, vesk::CaptureError> videoFilePath(const QString &) override {
+    return vesk::captureFailure(vesk::CaptureError::Kind::NoFile, QStringLiteral("no files"));
   }
 };
 

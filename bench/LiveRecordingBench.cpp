@@ -190,14 +190,14 @@ int recordWithVesk(int reportFd, const std::string &format, const std::string &o
   recorder->addAudioInput(
       vesk::makeObject<vesk::PulseAudioInput>(QString(), vesk::AudioStreamFormat{kSoundRate, 1}));
   if (const auto prepared = recorder->prepareRecording(); !prepared) {
-    std::fprintf(stderr, "cannot prepare: %s\n", qPrintable(prepared.error()));
+    std::fprintf(stderr, "cannot prepare: %s\n", qPrintable(prepared.error().text));
     return 1;
   }
   recorder->startRecording();
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   auto finished = recorder->stopRecording();
   if (!finished) {
-    std::fprintf(stderr, "cannot finish: %s\n", qPrintable(finished.error()));
+    std::fprintf(stderr, "cannot finish: %s\n", qPrintable(finished.error().text));
     return 1;
   }
   const std::string line =

@@ -131,25 +131,27 @@ QRectF CaptureControl::selectionWillChange(const QRectF &proposed) {
   return proposed;
 }
 
-std::expected<QByteArray, QString> CaptureControl::encodeSelection(const QRectF &rect) {
+std::expected<QByteArray, CaptureError> CaptureControl::encodeSelection(const QRectF &rect) {
   if (mWebcam->webcamOn()) {
     // The image is the overlay as composed, without its instructions.
     mWebcam->showInstructions(false);
     auto png = PngWriter::encode(mWebcam->snapshotImage());
     mRegionSelector->setViewsToShowSelectionRect(false);
     mWebcam->closeWebcamWindow();
-    if (png) return png;
+    if (png) return *std::move(png);
   }
   auto image = FrozenScreens::crop(rect, mRegionSelector->arrayScreenImages());
   if (!image) {
-    HVLogWithPrefix(LogCategory::Error, "CC could not crop the frozen displays: %s", qPrintable(image.error()));
+    HVLogWithPrefix(LogCategory::Error, "CC could not crop the frozen displays: %s",
+                    qPrintable(image.error().text));
     return std::unexpected(image.error());
   }
   auto png = PngWriter::encode(*image);
   if (!png) {
     HVLogWithPrefix(LogCategory::Error, "CC could not encode the capture: %s", qPrintable(png.error()));
+    return captureFailure(CaptureError::Kind::NotEncoded, png.error());
   }
-  return png;
+  return *std::move(png);
 }
 
 CaptureResult CaptureControl::writeImage(const QRectF &rect) {
@@ -161,7 +163,7 @@ CaptureResult CaptureControl::writeImage(const QRectF &rect) {
   }
   const auto path = mFiles.imageFilePath();
   if (!path) {
-    result.error = path.error();
+    result.error = path.error().text;
     return result;
   }
   result.file = *path;
@@ -201,7 +203,9 @@ void CaptureControl::userWantsToCaptureVideo() {
   if (!mpeg4) defaults.setInteger(storedVideoFormat(VideoFormat::SWF), OvlUDPrefFormat);
   const QString format = mpeg4 ? QStringLiteral("mp4") : QStringLiteral("swf");
   const auto path = mFiles.videoFilePath(format);
-  if (!path) HVLogWithPrefix(LogCategory::Error, "CC no file for the recording: %s", qPrintable(path.error()));
+  if (!path)
+    HVLogWithPrefix(LogCategory::Error, "CC no file for the recording: %s",
+                    qPrintable(path.error().text));
   // Without a path the recording is reported as failed at once.
   startCaptureVideoToFile(path.value_or(QString()), format, rect, true);
 }

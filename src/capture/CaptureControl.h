@@ -115,7 +115,7 @@ class CaptureControl : public QObject,
   void chooseCaptureType(const QRectF &rect);
   // The still of the selection as PNG data: the frozen displays cropped, or the webcam overlay as
   // composed while it is on.
-  std::expected<QByteArray, QString> encodeSelection(const QRectF &rect);
+  std::expected<QByteArray, CaptureError> encodeSelection(const QRectF &rect);
   // Writes the still of the released selection to a file the namer gives; the result reports
   // `rect`.
   CaptureResult writeImage(const QRectF &rect);

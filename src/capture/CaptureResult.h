@@ -1,5 +1,7 @@
 #pragma once
 
+#include "capture/CaptureError.h"
+
 #include <QImage>
 #include <QRectF>
 #include <QString>
@@ -32,10 +34,10 @@ class CaptureFileNamer {
  public:
   virtual ~CaptureFileNamer() = default;
   // A new private file for a still image; an error when none can be made.
-  virtual std::expected<QString, QString> imageFilePath() = 0;
+  virtual std::expected<QString, CaptureError> imageFilePath() = 0;
   // A free name for a recording in `format` ("swf" or "mp4"): nothing is at that name, since the
   // recording makes its movie itself and never writes over a file.
-  virtual std::expected<QString, QString> videoFilePath(const QString &format) = 0;
+  virtual std::expected<QString, CaptureError> videoFilePath(const QString &format) = 0;
 };
 
 }  // namespace vesk

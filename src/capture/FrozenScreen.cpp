@@ -24,14 +24,17 @@ struct Piece {
 
 }  // namespace
 
-std::expected<QImage, QString> crop(const QRectF &rect, std::span<const FrozenScreen> screens) {
-  if (rect.width() <= 0 || rect.height() <= 0) return std::unexpected(QStringLiteral("empty rectangle"));
+std::expected<QImage, CaptureError> crop(const QRectF &rect,
+                                         std::span<const FrozenScreen> screens) {
+  if (rect.width() <= 0 || rect.height() <= 0)
+    return captureFailure(CaptureError::Kind::EmptyRegion, QStringLiteral("empty rectangle"));
   double scale = 1.0;
   for (const FrozenScreen &screen : screens) {
     if (screen.frame.intersects(rect)) scale = std::max(scale, screen.backingScale);
   }
   const QSize size(int(scale * rect.width()), int(scale * rect.height()));
-  if (size.isEmpty()) return std::unexpected(QStringLiteral("empty rectangle"));
+  if (size.isEmpty())
+    return captureFailure(CaptureError::Kind::EmptyRegion, QStringLiteral("empty rectangle"));
 
   std::vector<Piece> pieces;
   QRegion covered;
@@ -57,7 +60,9 @@ std::expected<QImage, QString> crop(const QRectF &rect, std::span<const FrozenSc
   }
   QImage result(size, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
   if (result.isNull()) {
-    return std::unexpected(QStringLiteral("out of memory for %1 x %2 pixels").arg(size.width()).arg(size.height()));
+    return captureFailure(
+        CaptureError::Kind::OutOfMemory,
+        QStringLiteral("out of memory for %1 x %2 pixels").arg(size.width()).arg(size.height()));
   }
   if (!opaque) result.fill(Qt::transparent);
   QPainter painter(&result);

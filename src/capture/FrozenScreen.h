@@ -1,5 +1,7 @@
 #pragma once
 
+#include "capture/CaptureError.h"
+
 #include <QImage>
 #include <QRectF>
 #include <QString>
@@ -25,7 +27,7 @@ namespace FrozenScreens {
 // of the displays it meets (never below 1): (int)(scale * width) x (int)(scale * height) pixels.
 // Opaque (RGB32) when the displays cover the whole rectangle; parts on no display, or on a display
 // without a picture, are left transparent (ARGB32 premultiplied).
-std::expected<QImage, QString> crop(const QRectF &rect, std::span<const FrozenScreen> screens);
+std::expected<QImage, CaptureError> crop(const QRectF &rect, std::span<const FrozenScreen> screens);
 
 // The darkened greyscale picture the selector shows around the selection: the display's grey
 // levels at half brightness, as RGB32 so each redraw is a plain copy.

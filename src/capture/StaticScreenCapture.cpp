@@ -85,11 +85,14 @@ std::optional<QImage> captureScreenImageWithRect(const QRectF &rect) {
   return image;
 }
 
-std::expected<QImage, QString> captureImageWithRect(const QRectF &rect, const QString &path) {
+std::expected<QImage, CaptureError> captureImageWithRect(const QRectF &rect, const QString &path) {
   auto image = captureScreenImageWithRect(rect);
-  if (!image) return std::unexpected(QStringLiteral("the screen could not be grabbed"));
+  if (!image)
+    return captureFailure(CaptureError::Kind::ScreenUnreadable,
+                          QStringLiteral("the screen could not be grabbed"));
   if (!path.isEmpty()) {
-    if (auto written = PngWriter::writeFile(path, *image); !written) return std::unexpected(written.error());
+    if (auto written = PngWriter::writeFile(path, *image); !written)
+      return captureFailure(CaptureError::Kind::NotWritten, written.error());
     HVLogWithPrefix(LogCategory::UI, "Captured image to temp file %s", qPrintable(path));
   }
   return *std::move(image);

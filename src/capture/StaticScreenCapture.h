@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/CaptureError.h"
 #include "platform/X11CursorImage.h"
 
 #include <QImage>
@@ -29,7 +30,8 @@ QSize pixelSizeOfRect(const QRectF &rect);
 std::optional<QImage> captureScreenImageWithRect(const QRectF &rect);
 // The image of captureScreenImageWithRect; with a path, also written there as PNG (atomically),
 // logged as "Captured image to temp file <path>". The pointer is never drawn into it.
-std::expected<QImage, QString> captureImageWithRect(const QRectF &rect, const QString &path = {});
+std::expected<QImage, CaptureError> captureImageWithRect(const QRectF &rect,
+                                                         const QString &path = {});
 // Readies the grabber for the displays' sizes, so the first capture is as quick as the next ones.
 void prepare();
 // The current pointer image and its hot spot.

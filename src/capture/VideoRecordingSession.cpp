@@ -61,7 +61,7 @@ VideoRecordingSession::~VideoRecordingSession() {
     } else {
       HVLogWithPrefix(LogCategory::Error,
                       "CC quit during a recording: the movie %s could not be finished: %s",
-                      qPrintable(path), qPrintable(finished.error()));
+                      qPrintable(path), qPrintable(finished.error().text));
     }
   }
   if (mConversion.joinable()) {
@@ -87,12 +87,16 @@ bool VideoRecordingSession::setUp(const QString &path, const QString &format, co
   mFrameLimit = rate * kLimitSeconds;
   mWarningLimit = rate * kWarningSeconds;
   mLastDiskCheck = 0;
-  auto prepared = path.isEmpty() ? std::expected<void, QString>(std::unexpected(QStringLiteral("No file for the recording.")))
-                                 : mDriver.startRecordingWithRect(yUpRect, path);
+  auto prepared =
+      path.isEmpty()
+          ? std::expected<void, RecordingError>(recordingFailure(
+                RecordingError::Kind::File, QStringLiteral("No file for the recording.")))
+          : mDriver.startRecordingWithRect(yUpRect, path);
   if (!prepared) {
     // The road ends here: no countdown runs on and no movie is reported as made.
-    HVLogWithPrefix(LogCategory::UI, "CC recording set-up failed: %s", qPrintable(prepared.error()));
-    if (mServices.alert) mServices.alert(QString(), prepared.error());
+    HVLogWithPrefix(LogCategory::UI, "CC recording set-up failed: %s",
+                    qPrintable(prepared.error().text));
+    if (mServices.alert) mServices.alert(QString(), prepared.error().text);
     mDelegate.videoRecordingFinished(mCaptureRect, VideoRecordingResult::notRecorded(path));
     return false;
   }
@@ -136,8 +140,9 @@ void VideoRecordingSession::stopRecordingWithTruncation(bool truncated) {
   mState = State::Finishing;
   mDelegate.videoRecordingStopped();
   if (auto finished = mDriver.stopRecording(FinishMode::Keep); !finished) {
-    HVLogWithPrefix(LogCategory::Error, "CC recording failed: %s", qPrintable(finished.error()));
-    if (mServices.alert) mServices.alert(QString(), finished.error());
+    HVLogWithPrefix(LogCategory::Error, "CC recording failed: %s",
+                    qPrintable(finished.error().text));
+    if (mServices.alert) mServices.alert(QString(), finished.error().text);
     finishWith(VideoRecordingResult::notRecorded(path));
     return;
   }
@@ -197,9 +202,8 @@ void VideoRecordingSession::convertAndFinish(const QString &moviePath, bool trun
           });
         },
         stop);
-    const QString error = converted ? QString() : converted.error();
-    MainThread::run([self, moviePath, mp4Path, truncated, error] {
-      if (self) self->conversionDone(moviePath, mp4Path, truncated, error);
+    MainThread::run([self, moviePath, mp4Path, truncated, converted] {
+      if (self) self->conversionDone(moviePath, mp4Path, truncated, converted);
     });
   });
 }
@@ -222,14 +226,15 @@ void VideoRecordingSession::closeProgressWindow() {
   mProgressWindow = nullptr;
 }
 
-void VideoRecordingSession::conversionDone(const QString &moviePath, const QString &mp4Path, bool truncated,
-                                           const QString &error) {
+void VideoRecordingSession::conversionDone(const QString &moviePath, const QString &mp4Path,
+                                           bool truncated,
+                                           const std::expected<void, RecordingError> &converted) {
   if (mConversion.joinable()) mConversion.join();
   closeProgressWindow();
-  if (!error.isEmpty()) {
+  if (!converted) {
     // The recording itself is fine: the QuickTime movie is kept and reported instead.
-    HVLogWithPrefix(LogCategory::Error, "CC MPEG-4 conversion failed, keeping %s: %s", qPrintable(moviePath),
-                    qPrintable(error));
+    HVLogWithPrefix(LogCategory::Error, "CC MPEG-4 conversion failed, keeping %s: %s",
+                    qPrintable(moviePath), qPrintable(converted.error().text));
     finishWith(VideoRecordingResult::recorded(moviePath, truncated));
     return;
   }

@@ -10,6 +10,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -98,7 +99,8 @@ class VideoRecordingSession : public QObject, public VideoScreenCaptureResponder
   void finishWith(const VideoRecordingResult &result);
   void convertAndFinish(const QString &moviePath, bool truncated);
   void conversionProgress(double fraction);
-  void conversionDone(const QString &moviePath, const QString &mp4Path, bool truncated, const QString &error);
+  void conversionDone(const QString &moviePath, const QString &mp4Path, bool truncated,
+                      const std::expected<void, RecordingError> &converted);
   void closeProgressWindow();
 
   VideoRecordingSessionDelegate &mDelegate;

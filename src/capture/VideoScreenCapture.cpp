@@ -61,9 +61,11 @@ QRect VideoScreenCapture::captureRectFor(const QRectF &yUpRect, const QRectF &pr
           int(yUpRect.width() * pixelRatio), int(yUpRect.height() * pixelRatio)};
 }
 
-std::expected<void, QString> VideoScreenCapture::startRecordingWithRect(const QRectF &yUpRect,
-                                                                        const QString &path) {
-  if (!mCurrentRecorderSettings) return std::unexpected(QStringLiteral("No video format was chosen."));
+std::expected<void, RecordingError> VideoScreenCapture::startRecordingWithRect(
+    const QRectF &yUpRect, const QString &path) {
+  if (!mCurrentRecorderSettings)
+    return recordingFailure(RecordingError::Kind::Unsupported,
+                            QStringLiteral("No video format was chosen."));
   if (mRecorder) stopRecording(FinishMode::Discard);
   mRecordingSettings = *mCurrentRecorderSettings;
   mRecordingSettings.outputFileName = path;
@@ -74,28 +76,32 @@ std::expected<void, QString> VideoScreenCapture::startRecordingWithRect(const QR
   // A recording cut earlier left its unfinished file behind; nobody holds it any more, and it is
   // kept as a capture of its own.
   PartialMovieFile::keepAbandoned(QFileInfo(path).absolutePath());
-  std::expected<void, QString> started;
+  std::expected<void, RecordingError> started;
   // The capture kit's constructors report a device or file they cannot open by SetupException.
   try {
     started = startRecordingWithSettings(mRecordingSettings);
   } catch (const HVNException &e) {
     // The code in what() is for the log; the user reads the message alone.
     HVLogWithPrefix(LogCategory::Error, "Recording set-up failed: %s", e.what());
-    started = std::unexpected(QString::fromStdString(e.message()));
+    started =
+        recordingFailure(RecordingError::Kind::SetupFailed, QString::fromStdString(e.message()));
   }
   if (!started) {
-    HVLogWithPrefix(LogCategory::Error, "Recording not set up: %s", qUtf8Printable(started.error()));
+    HVLogWithPrefix(LogCategory::Error, "Recording not set up: %s",
+                    qUtf8Printable(started.error().text));
     releaseRecorder();
   }
   return started;
 }
 
-std::expected<void, QString> VideoScreenCapture::startRecordingWithSettings(
+std::expected<void, RecordingError> VideoScreenCapture::startRecordingWithSettings(
     OvlRecorderSettings &settings) {
   const QRect rect = settings.screenCaptureRect;
   const auto width = std::uint32_t(std::max(rect.width(), 0));
   const auto height = std::uint32_t(std::max(rect.height(), 0));
-  if (width == 0 || height == 0) return std::unexpected(QStringLiteral("Illegal Screen capture selection."));
+  if (width == 0 || height == 0)
+    return recordingFailure(RecordingError::Kind::Unsupported,
+                            QStringLiteral("Illegal Screen capture selection."));
   settings.screenPixelFormat = HVNPixelFormat::BGRA;
   const tagHVNImageFormat format{width, height, settings.screenPixelFormat, 4};
   const std::string output = settings.outputFileName.toStdString();
@@ -119,7 +125,8 @@ std::expected<void, QString> VideoScreenCapture::startRecordingWithSettings(
     mMPEG4Handler->setAudioCodecType(settings.audioCodecType);
     handler = mMPEG4Handler;
   } else {
-    return std::unexpected(QStringLiteral("Illegal recorder settings."));
+    return recordingFailure(RecordingError::Kind::Unsupported,
+                            QStringLiteral("Illegal recorder settings."));
   }
   mRecorder = makeObject<Recorder>(handler);
 
@@ -128,12 +135,18 @@ std::expected<void, QString> VideoScreenCapture::startRecordingWithSettings(
     position = makeObject<FollowCursorPosition>(mSources.mainScreen ? mSources.mainScreen() : QRect(), int(width), int(height));
   else
     position = makeObject<CapturePosition>(rect.topLeft());
-  if (settings.screenCaptureMethod != 0) return std::unexpected(QStringLiteral("Illegal Screen capture selection."));
+  if (settings.screenCaptureMethod != 0)
+    return recordingFailure(RecordingError::Kind::Unsupported,
+                            QStringLiteral("Illegal Screen capture selection."));
   ObjectRef<ScreenCapture> screen = mSources.screen(format, position);
   ObjectRef<CursorCapture> cursor;
   if (settings.cursorCaptureMethod == 1) cursor = mSources.cursor ? mSources.cursor() : nullptr;
-  else if (settings.cursorCaptureMethod != 0) return std::unexpected(QStringLiteral("Illegal mouse capture selection."));
-  if (settings.numThreads != 2) return std::unexpected(QStringLiteral("Illegal threads selection."));
+  else if (settings.cursorCaptureMethod != 0)
+    return recordingFailure(RecordingError::Kind::Unsupported,
+                            QStringLiteral("Illegal mouse capture selection."));
+  if (settings.numThreads != 2)
+    return recordingFailure(RecordingError::Kind::Unsupported,
+                            QStringLiteral("Illegal threads selection."));
   mRecorder->addVideoInput(
       makeObject<ScreenCaptureThread>(screen, cursor, settings.screenFrameRate, settings.screenNumberOfBuffers));
 
@@ -184,8 +197,10 @@ void VideoScreenCapture::unpauseRecording() {
   mRecorder->unpauseRecording();
 }
 
-std::expected<void, QString> VideoScreenCapture::stopRecording(FinishMode mode) {
-  if (!mRecorder) return std::unexpected(QStringLiteral("Nothing is being recorded."));
+std::expected<void, RecordingError> VideoScreenCapture::stopRecording(FinishMode mode) {
+  if (!mRecorder)
+    return recordingFailure(RecordingError::Kind::NotPrepared,
+                            QStringLiteral("Nothing is being recorded."));
   ObjectRef<Recorder> recorder = mRecorder;
   auto finished = recorder->stopRecording(mode);
   if (recorder->missedFrames() > 0)

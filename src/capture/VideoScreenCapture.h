@@ -49,14 +49,15 @@ class VideoScreenCapture : public QObject {
 
   // Builds and prepares the recorder for `yUpRect` (y-up global points) writing `path`.
   // An error is the text to show the user; nothing is left running or written then.
-  std::expected<void, QString> startRecordingWithRect(const QRectF &yUpRect, const QString &path);
+  std::expected<void, RecordingError> startRecordingWithRect(const QRectF &yUpRect,
+                                                             const QString &path);
   // Starts, pauses, resumes a prepared recorder; without one they do nothing.
   void startRecording();
   void pauseRecording();
   void unpauseRecording();
   // Finishes the movie (Keep) or removes it (Discard). Errors name what went wrong; the file is
   // then gone.
-  std::expected<void, QString> stopRecording(FinishMode mode = FinishMode::Keep);
+  std::expected<void, RecordingError> stopRecording(FinishMode mode = FinishMode::Keep);
   bool hasRecorder() const { return bool(mRecorder); }
   // True once the writer could not write (a full disk): the recording should be stopped.
   bool writerFailed() const;
@@ -74,7 +75,7 @@ class VideoScreenCapture : public QObject {
   static QRect captureRectFor(const QRectF &yUpRect, const QRectF &primaryGeometry, double pixelRatio);
 
  private:
-  std::expected<void, QString> startRecordingWithSettings(OvlRecorderSettings &settings);
+  std::expected<void, RecordingError> startRecordingWithSettings(OvlRecorderSettings &settings);
   void releaseRecorder();
 
   VideoScreenCaptureResponder *mParent;

@@ -2,10 +2,11 @@
 
 namespace vesk {
 
-std::expected<std::unique_ptr<AacAudioEncoder>, QString> AacAudioEncoder::create(int sampleRate, int channels,
-                                                                                 bool globalHeader) {
+std::expected<std::unique_ptr<AacAudioEncoder>, RecordingError> AacAudioEncoder::create(
+    int sampleRate, int channels, bool globalHeader) {
   const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
-  if (!codec) return std::unexpected(QStringLiteral("No AAC encoder"));
+  if (!codec)
+    return recordingFailure(RecordingError::Kind::Unsupported, QStringLiteral("No AAC encoder"));
   std::unique_ptr<AacAudioEncoder> encoder(new AacAudioEncoder);
   encoder->mContext.reset(avcodec_alloc_context3(codec));
   AVCodecContext *c = encoder->mContext.get();
@@ -16,7 +17,9 @@ std::expected<std::unique_ptr<AacAudioEncoder>, QString> AacAudioEncoder::create
   c->time_base = {1, sampleRate};
   if (globalHeader) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   if (int error = avcodec_open2(c, codec, nullptr); error < 0)
-    return std::unexpected(QStringLiteral("Cannot open the AAC encoder: %1").arg(avErrorText(error)));
+    return recordingFailure(
+        RecordingError::Kind::Codec,
+        QStringLiteral("Cannot open the AAC encoder: %1").arg(avErrorText(error)));
 
   SwrContext *swr = nullptr;
   AVChannelLayout layout;
@@ -24,31 +27,36 @@ std::expected<std::unique_ptr<AacAudioEncoder>, QString> AacAudioEncoder::create
   if (swr_alloc_set_opts2(&swr, &c->ch_layout, c->sample_fmt, sampleRate, &layout, AV_SAMPLE_FMT_S16,
                           sampleRate, 0, nullptr) < 0 || swr_init(swr) < 0) {
     swr_free(&swr);
-    return std::unexpected(QStringLiteral("Cannot convert sound for AAC"));
+    return recordingFailure(RecordingError::Kind::Codec,
+                            QStringLiteral("Cannot convert sound for AAC"));
   }
   encoder->mResampler.reset(swr);
   encoder->mFifo.reset(av_audio_fifo_alloc(c->sample_fmt, channels, c->frame_size * 4));
   encoder->mFrame.reset(av_frame_alloc());
   encoder->mPacket.reset(av_packet_alloc());
-  if (!encoder->mFifo || !encoder->mFrame || !encoder->mPacket) return std::unexpected(QStringLiteral("Out of memory"));
+  if (!encoder->mFifo || !encoder->mFrame || !encoder->mPacket)
+    return recordingFailure(RecordingError::Kind::OutOfMemory, QStringLiteral("Out of memory"));
   return encoder;
 }
 
-std::expected<void, QString> AacAudioEncoder::push(const std::int16_t *samples, std::size_t frames,
-                                                   const PacketSink &sink) {
+std::expected<void, RecordingError> AacAudioEncoder::push(const std::int16_t *samples,
+                                                          std::size_t frames,
+                                                          const PacketSink &sink) {
   AVCodecContext *c = mContext.get();
   while (frames > 0) {
     // Convert in bounded pieces so a long buffer never needs one huge planar copy.
     const int piece = int(std::min<std::size_t>(frames, 8192));
     uint8_t **planes = nullptr;
     if (av_samples_alloc_array_and_samples(&planes, nullptr, c->ch_layout.nb_channels, piece, c->sample_fmt, 0) < 0)
-      return std::unexpected(QStringLiteral("Out of memory"));
+      return recordingFailure(RecordingError::Kind::OutOfMemory, QStringLiteral("Out of memory"));
     const auto *in = reinterpret_cast<const uint8_t *>(samples);
     const int converted = swr_convert(mResampler.get(), planes, piece, &in, piece);
     const int stored = converted > 0 ? av_audio_fifo_write(mFifo.get(), reinterpret_cast<void **>(planes), converted) : converted;
     av_freep(&planes[0]);
     av_freep(&planes);
-    if (stored < 0) return std::unexpected(QStringLiteral("Cannot convert sound for AAC"));
+    if (stored < 0)
+      return recordingFailure(RecordingError::Kind::Codec,
+                              QStringLiteral("Cannot convert sound for AAC"));
     samples += std::size_t(piece) * std::size_t(c->ch_layout.nb_channels);
     frames -= std::size_t(piece);
     if (auto encoded = encodeFrames(false, sink); !encoded) return encoded;
@@ -56,7 +64,8 @@ std::expected<void, QString> AacAudioEncoder::push(const std::int16_t *samples, 
   return {};
 }
 
-std::expected<void, QString> AacAudioEncoder::encodeFrames(bool final, const PacketSink &sink) {
+std::expected<void, RecordingError> AacAudioEncoder::encodeFrames(bool final,
+                                                                  const PacketSink &sink) {
   AVCodecContext *c = mContext.get();
   while (av_audio_fifo_size(mFifo.get()) >= c->frame_size || (final && av_audio_fifo_size(mFifo.get()) > 0)) {
     const int count = std::min(av_audio_fifo_size(mFifo.get()), c->frame_size);
@@ -65,29 +74,33 @@ std::expected<void, QString> AacAudioEncoder::encodeFrames(bool final, const Pac
     mFrame->format = c->sample_fmt;
     mFrame->sample_rate = c->sample_rate;
     av_channel_layout_copy(&mFrame->ch_layout, &c->ch_layout);
-    if (av_frame_get_buffer(mFrame.get(), 0) < 0) return std::unexpected(QStringLiteral("Out of memory"));
+    if (av_frame_get_buffer(mFrame.get(), 0) < 0)
+      return recordingFailure(RecordingError::Kind::OutOfMemory, QStringLiteral("Out of memory"));
     av_audio_fifo_read(mFifo.get(), reinterpret_cast<void **>(mFrame->data), count);
     mFrame->pts = mNextPts;
     mNextPts += count;
     if (int error = avcodec_send_frame(c, mFrame.get()); error < 0)
-      return std::unexpected(QStringLiteral("AAC encoding failed: %1").arg(avErrorText(error)));
+      return recordingFailure(RecordingError::Kind::Codec,
+                              QStringLiteral("AAC encoding failed: %1").arg(avErrorText(error)));
     if (auto drained = drain(sink); !drained) return drained;
   }
   return {};
 }
 
-std::expected<void, QString> AacAudioEncoder::drain(const PacketSink &sink) {
+std::expected<void, RecordingError> AacAudioEncoder::drain(const PacketSink &sink) {
   while (true) {
     const int error = avcodec_receive_packet(mContext.get(), mPacket.get());
     if (error == AVERROR(EAGAIN) || error == AVERROR_EOF) return {};
-    if (error < 0) return std::unexpected(QStringLiteral("AAC encoding failed: %1").arg(avErrorText(error)));
+    if (error < 0)
+      return recordingFailure(RecordingError::Kind::Codec,
+                              QStringLiteral("AAC encoding failed: %1").arg(avErrorText(error)));
     auto sunk = sink(mPacket.get());
     av_packet_unref(mPacket.get());
     if (!sunk) return sunk;
   }
 }
 
-std::expected<void, QString> AacAudioEncoder::flush(const PacketSink &sink) {
+std::expected<void, RecordingError> AacAudioEncoder::flush(const PacketSink &sink) {
   if (auto encoded = encodeFrames(true, sink); !encoded) return encoded;
   avcodec_send_frame(mContext.get(), nullptr);
   return drain(sink);

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "capturekit/FFmpegHandles.h"
-
-#include <QString>
+#include "capturekit/RecordingError.h"
 
 #include <cstdint>
 #include <expected>
@@ -15,21 +14,23 @@ namespace vesk {
 // of the pieces it is fed. Packet times are in samples (time base 1 / sample rate). One thread.
 class AacAudioEncoder {
  public:
-  using PacketSink = std::function<std::expected<void, QString>(AVPacket *)>;
+  using PacketSink = std::function<std::expected<void, RecordingError>(AVPacket *)>;
 
   // `globalHeader` for containers that keep the decoder configuration out of band (MOV, MP4).
-  static std::expected<std::unique_ptr<AacAudioEncoder>, QString> create(int sampleRate, int channels,
-                                                                         bool globalHeader);
+  static std::expected<std::unique_ptr<AacAudioEncoder>, RecordingError> create(int sampleRate,
+                                                                                int channels,
+                                                                                bool globalHeader);
   const AVCodecContext *context() const { return mContext.get(); }
 
-  std::expected<void, QString> push(const std::int16_t *samples, std::size_t frames, const PacketSink &sink);
+  std::expected<void, RecordingError> push(const std::int16_t *samples, std::size_t frames,
+                                           const PacketSink &sink);
   // Encodes what is buffered and drains the encoder.
-  std::expected<void, QString> flush(const PacketSink &sink);
+  std::expected<void, RecordingError> flush(const PacketSink &sink);
 
  private:
   AacAudioEncoder() = default;
-  std::expected<void, QString> encodeFrames(bool final, const PacketSink &sink);
-  std::expected<void, QString> drain(const PacketSink &sink);
+  std::expected<void, RecordingError> encodeFrames(bool final, const PacketSink &sink);
+  std::expected<void, RecordingError> drain(const PacketSink &sink);
 
   AVCodecContextPtr mContext;
   SwrContextPtr mResampler;

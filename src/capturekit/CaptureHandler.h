@@ -2,8 +2,7 @@
 
 #include "capturekit/CaptureBuffer.h"
 #include "capturekit/Object.h"
-
-#include <QString>
+#include "capturekit/RecordingError.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -43,7 +42,7 @@ class CaptureHandler : public virtual Object {
   virtual void audioEvent(AudioInput *input, const std::int16_t *samples, std::size_t frames) = 0;
   // After the inputs have stopped: completes the movie at its output path (Keep), or removes what
   // was written (Discard). An error names what failed; nothing is left at the output path then.
-  virtual std::expected<void, QString> finish(FinishMode mode) = 0;
+  virtual std::expected<void, RecordingError> finish(FinishMode mode) = 0;
 };
 
 }  // namespace vesk

@@ -200,22 +200,29 @@ bool HVNImage::swapBytes() {
   return true;
 }
 
-std::expected<void, QString> HVNImage::blitOnto(HVNImage &destination) const {
+std::expected<void, RecordingError> HVNImage::blitOnto(HVNImage &destination) const {
   if (!mData || !destination.mData)
-    return std::unexpected(QStringLiteral("An image without pixels cannot be copied"));
+    return recordingFailure(RecordingError::Kind::Unsupported,
+                            QStringLiteral("An image without pixels cannot be copied"));
   if (destination.mWidth != mWidth || destination.mHeight != mHeight ||
       destination.mBytesPerPixel != mBytesPerPixel)
-    return std::unexpected(QStringLiteral("Cannot copy a %1x%2 image onto a %3x%4 one")
-                               .arg(mWidth).arg(mHeight).arg(destination.mWidth).arg(destination.mHeight));
+    return recordingFailure(RecordingError::Kind::Unsupported,
+                            QStringLiteral("Cannot copy a %1x%2 image onto a %3x%4 one")
+                                .arg(mWidth)
+                                .arg(mHeight)
+                                .arg(destination.mWidth)
+                                .arg(destination.mHeight));
   std::memcpy(destination.mData, mData, byteCount());
   return {};
 }
 
-std::expected<void, QString> HVNImage::alphaBlit(const HVNImage &source, const tagHVNRect &rect) {
+std::expected<void, RecordingError> HVNImage::alphaBlit(const HVNImage &source,
+                                                        const tagHVNRect &rect) {
   const auto to = channelOffsets(mPixelFormat);
   const auto from = channelOffsets(source.mPixelFormat);
   if (!to || !from || mBytesPerPixel != 4 || source.mBytesPerPixel != 4)
-    return std::unexpected(QStringLiteral("Unsupported pixel formats for blending"));
+    return recordingFailure(RecordingError::Kind::Unsupported,
+                            QStringLiteral("Unsupported pixel formats for blending"));
   if (!mData || !source.mData) return {};
   // The part of rect that lies on this image and is covered by the source. 64-bit sums: a rect
   // near the 32-bit limits must not wrap around into the image.
@@ -240,10 +247,11 @@ std::expected<void, QString> HVNImage::alphaBlit(const HVNImage &source, const t
   return {};
 }
 
-std::expected<void, QString> HVNImage::writePPM(const QString &path) const {
+std::expected<void, RecordingError> HVNImage::writePPM(const QString &path) const {
   const auto offsets = channelOffsets(mPixelFormat);
   if (!offsets || mBytesPerPixel != 4 || !mData)
-    return std::unexpected(QStringLiteral("Unsupported pixel format for PPM"));
+    return recordingFailure(RecordingError::Kind::Unsupported,
+                            QStringLiteral("Unsupported pixel format for PPM"));
   QByteArray text = QByteArrayLiteral("P3\n") + QByteArray::number(mWidth) + ' ' +
                     QByteArray::number(mHeight) + "\n255\n";
   text.reserve(text.size() + qsizetype(byteCount()) * 4);
@@ -257,7 +265,9 @@ std::expected<void, QString> HVNImage::writePPM(const QString &path) const {
     }
     text += '\n';
   }
-  return AtomicFile::write(path, text, 0644);
+  if (auto written = AtomicFile::write(path, text, 0644); !written)
+    return recordingFailure(RecordingError::Kind::File, written.error());
+  return {};
 }
 
 }  // namespace vesk

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capturekit/Object.h"
+#include "capturekit/RecordingError.h"
 
 #include <QImage>
 #include <QString>
@@ -97,13 +98,13 @@ class HVNImage : public virtual Object {
   // code to match. False for images that are not 4 bytes per pixel.
   bool swapBytes();
   // Copies these pixels into `destination`, which must have the same size and bytes per pixel.
-  std::expected<void, QString> blitOnto(HVNImage &destination) const;
+  std::expected<void, RecordingError> blitOnto(HVNImage &destination) const;
   // Composites `source` over this image with its top-left corner at (rect.x, rect.y), inside rect,
   // clipped to both images. Colours are (s * a + d * (255 - a)) / 255; the result's alpha is the
   // source's. Both images must be 4 bytes per pixel in one of the HVNPixelFormat byte orders.
-  std::expected<void, QString> alphaBlit(const HVNImage &source, const tagHVNRect &rect);
+  std::expected<void, RecordingError> alphaBlit(const HVNImage &source, const tagHVNRect &rect);
   // Writes a plain-text PPM (P3) of the colour channels, atomically.
-  std::expected<void, QString> writePPM(const QString &path) const;
+  std::expected<void, RecordingError> writePPM(const QString &path) const;
 
  private:
   void dropViews();

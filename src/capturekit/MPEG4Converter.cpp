@@ -16,14 +16,15 @@ extern "C" {
 namespace vesk::MPEG4Converter {
 namespace {
 
-std::unexpected<QString> failure(const QString &what, int code) {
-  return std::unexpected(QStringLiteral("%1: %2").arg(what, avErrorText(code)));
+std::unexpected<RecordingError> failure(const QString &what, int code,
+                                        RecordingError::Kind kind = RecordingError::Kind::File) {
+  return recordingFailure(kind, QStringLiteral("%1: %2").arg(what, avErrorText(code)));
 }
 
 }  // namespace
 
-std::expected<void, QString> convert(const QString &moviePath, const QString &mp4Path, const Progress &progress,
-                                     std::stop_token stop) {
+std::expected<void, RecordingError> convert(const QString &moviePath, const QString &mp4Path,
+                                            const Progress &progress, std::stop_token stop) {
   const QByteArray sourceName = QFile::encodeName(moviePath);
   AVFormatContext *rawInput = nullptr;
   if (int error = avformat_open_input(&rawInput, sourceName.constData(), nullptr, nullptr); error < 0)
@@ -52,26 +53,32 @@ std::expected<void, QString> convert(const QString &moviePath, const QString &mp
     Route &route = routes[i];
     if (in->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
       route.out = avformat_new_stream(output.get(), nullptr);
-      if (!route.out) return std::unexpected(QStringLiteral("Out of memory"));
+      if (!route.out)
+        return recordingFailure(RecordingError::Kind::OutOfMemory, QStringLiteral("Out of memory"));
       avcodec_parameters_copy(route.out->codecpar, in->codecpar);
       route.out->codecpar->codec_tag = 0;
       route.out->time_base = in->time_base;
       route.out->avg_frame_rate = in->avg_frame_rate;
     } else if (in->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
       const AVCodec *decoder = avcodec_find_decoder(in->codecpar->codec_id);
-      if (!decoder) return std::unexpected(QStringLiteral("The recording's sound cannot be read"));
+      if (!decoder)
+        return recordingFailure(RecordingError::Kind::Unsupported,
+                                QStringLiteral("The recording's sound cannot be read"));
       route.decoder.reset(avcodec_alloc_context3(decoder));
       avcodec_parameters_to_context(route.decoder.get(), in->codecpar);
       route.decoder->request_sample_fmt = AV_SAMPLE_FMT_S16;
       if (int error = avcodec_open2(route.decoder.get(), decoder, nullptr); error < 0)
-        return failure(QStringLiteral("Cannot read the recording's sound"), error);
+        return failure(QStringLiteral("Cannot read the recording's sound"), error,
+                       RecordingError::Kind::Codec);
       if (route.decoder->sample_fmt != AV_SAMPLE_FMT_S16)
-        return std::unexpected(QStringLiteral("The recording's sound is not 16-bit PCM"));
+        return recordingFailure(RecordingError::Kind::Unsupported,
+                                QStringLiteral("The recording's sound is not 16-bit PCM"));
       auto aac = AacAudioEncoder::create(route.decoder->sample_rate, route.decoder->ch_layout.nb_channels, true);
       if (!aac) return std::unexpected(aac.error());
       route.aac = std::move(*aac);
       route.out = avformat_new_stream(output.get(), nullptr);
-      if (!route.out) return std::unexpected(QStringLiteral("Out of memory"));
+      if (!route.out)
+        return recordingFailure(RecordingError::Kind::OutOfMemory, QStringLiteral("Out of memory"));
       avcodec_parameters_from_context(route.out->codecpar, route.aac->context());
       route.out->time_base = route.aac->context()->time_base;
     }
@@ -86,7 +93,7 @@ std::expected<void, QString> convert(const QString &moviePath, const QString &mp
   if (headerError < 0) return failure(QStringLiteral("Cannot write the MPEG-4 file"), headerError);
 
   auto sinkFor = [&output](Route &route) {
-    return [&output, &route](AVPacket *packet) -> std::expected<void, QString> {
+    return [&output, &route](AVPacket *packet) -> std::expected<void, RecordingError> {
       packet->stream_index = route.out->index;
       av_packet_rescale_ts(packet, route.aac->context()->time_base, route.out->time_base);
       if (int error = av_interleaved_write_frame(output.get(), packet); error < 0)
@@ -98,10 +105,13 @@ std::expected<void, QString> convert(const QString &moviePath, const QString &mp
   const double duration = input->duration > 0 ? double(input->duration) / AV_TIME_BASE : 0.0;
   AVPacketPtr packet(av_packet_alloc());
   AVFramePtr frame(av_frame_alloc());
-  if (!packet || !frame) return std::unexpected(QStringLiteral("Out of memory"));
+  if (!packet || !frame)
+    return recordingFailure(RecordingError::Kind::OutOfMemory, QStringLiteral("Out of memory"));
   double lastReported = -1;
   while (true) {
-    if (stop.stop_requested()) return std::unexpected(QStringLiteral("The conversion was stopped"));
+    if (stop.stop_requested())
+      return recordingFailure(RecordingError::Kind::Stopped,
+                              QStringLiteral("The conversion was stopped"));
     const int readError = av_read_frame(input.get(), packet.get());
     if (readError == AVERROR_EOF) break;
     if (readError < 0) return failure(QStringLiteral("Cannot read the recording"), readError);
@@ -122,7 +132,9 @@ std::expected<void, QString> convert(const QString &moviePath, const QString &mp
     } else {
       const int sent = avcodec_send_packet(route.decoder.get(), packet.get());
       av_packet_unref(packet.get());
-      if (sent < 0) return failure(QStringLiteral("Cannot read the recording's sound"), sent);
+      if (sent < 0)
+        return failure(QStringLiteral("Cannot read the recording's sound"), sent,
+                       RecordingError::Kind::Codec);
       while (avcodec_receive_frame(route.decoder.get(), frame.get()) == 0) {
         auto pushed = route.aac->push(reinterpret_cast<const std::int16_t *>(frame->data[0]),
                                       std::size_t(frame->nb_samples), sinkFor(route));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "capturekit/RecordingError.h"
+
 #include <QString>
 
 #include <expected>
@@ -17,8 +19,8 @@ namespace MPEG4Converter {
 // Fraction done, 0..1; called now and then from the converting thread.
 using Progress = std::function<void(double fraction)>;
 
-std::expected<void, QString> convert(const QString &moviePath, const QString &mp4Path, const Progress &progress,
-                                     std::stop_token stop = {});
+std::expected<void, RecordingError> convert(const QString &moviePath, const QString &mp4Path,
+                                            const Progress &progress, std::stop_token stop = {});
 
 }  // namespace MPEG4Converter
 }  // namespace vesk

@@ -46,16 +46,18 @@ PartialMovieFile &PartialMovieFile::operator=(PartialMovieFile &&other) noexcept
 
 PartialMovieFile::~PartialMovieFile() { discard(); }
 
-std::expected<PartialMovieFile, QString> PartialMovieFile::create(const QString &finalPath) {
+std::expected<PartialMovieFile, RecordingError> PartialMovieFile::create(const QString &finalPath) {
   const QByteArray finalName = QFile::encodeName(finalPath);
   if (::access(finalName.constData(), F_OK) == 0)
-    return std::unexpected(QStringLiteral("%1 already exists").arg(finalPath));
+    return recordingFailure(RecordingError::Kind::File,
+                            QStringLiteral("%1 already exists").arg(finalPath));
   const QString partial = finalPath + QLatin1String(kSuffix);
   const int fd = ::open(QFile::encodeName(partial).constData(),
                         O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return std::unexpected(failure("Cannot create", partial));
+  if (fd < 0)
+    return recordingFailure(RecordingError::Kind::File, failure("Cannot create", partial));
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const QString error = failure("Cannot lock", partial);
+    RecordingError error{RecordingError::Kind::File, failure("Cannot lock", partial)};
     ::close(fd);
     ::unlink(QFile::encodeName(partial).constData());
     return std::unexpected(error);
@@ -132,13 +134,16 @@ void PartialMovieFile::close() {
   if (mFd >= 0) ::close(std::exchange(mFd, -1));
 }
 
-std::expected<void, QString> PartialMovieFile::commit() {
-  if (mFd < 0) return std::unexpected(QStringLiteral("The recording file is already closed"));
-  if (::fsync(mFd) != 0) return std::unexpected(failure("Cannot write", mPartialPath));
+std::expected<void, RecordingError> PartialMovieFile::commit() {
+  if (mFd < 0)
+    return recordingFailure(RecordingError::Kind::NotPrepared,
+                            QStringLiteral("The recording file is already closed"));
+  if (::fsync(mFd) != 0)
+    return recordingFailure(RecordingError::Kind::File, failure("Cannot write", mPartialPath));
   // Never replace a file that appeared at the final name meanwhile, on any file system.
   if (const auto renamed = FileUtilities::renameNoReplace(mPartialPath, mFinalPath); !renamed) {
     errno = static_cast<int>(renamed.error());
-    return std::unexpected(failure("Cannot create", mFinalPath));
+    return recordingFailure(RecordingError::Kind::File, failure("Cannot create", mFinalPath));
   }
   close();
   return {};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "capturekit/RecordingError.h"
+
 #include <QString>
 
 #include <expected>
@@ -16,7 +18,7 @@ class PartialMovieFile {
 
   // Creates "<finalPath>.partial" (0600, never following a link, failing when it exists) and locks
   // it. Fails when `finalPath` itself exists, so a finished capture is never overwritten.
-  static std::expected<PartialMovieFile, QString> create(const QString &finalPath);
+  static std::expected<PartialMovieFile, RecordingError> create(const QString &finalPath);
   // The ".partial" files in `folder` that no running recording holds: one that opens as a movie
   // with a picture takes its final name (or "<final>.corrupt" when that is taken), one that does
   // not is kept as "<partial>.corrupt", and an MPEG-4 conversion's beside the movie it was made
@@ -37,7 +39,7 @@ class PartialMovieFile {
   const QString &finalPath() const { return mFinalPath; }
 
   // Flushes the bytes to disk and renames the file to its final name.
-  std::expected<void, QString> commit();
+  std::expected<void, RecordingError> commit();
   // Removes the file.
   void discard();
 

@@ -96,7 +96,7 @@ void PulseAudioInput::open() {
   mLoop = std::make_unique<PulseAudioLoop>();
   if (auto connected = mLoop->connect("Vesk"); !connected) {
     mLoop.reset();
-    throw SetupException("No sound server: " + connected.error().toStdString(), 0);
+    throw SetupException("No sound server: " + connected.error().text.toStdString(), 0);
   }
   PulseAudioLoop::Lock lock(*mLoop);
   bool ready = connectStream(mSourceName.toUtf8());

@@ -25,24 +25,29 @@ PulseAudioLoop::~PulseAudioLoop() {
   if (mMainloop) pa_threaded_mainloop_free(mMainloop);
 }
 
-std::expected<void, QString> PulseAudioLoop::connect(const char *applicationName) {
-  if (!mMainloop) return std::unexpected(QStringLiteral("Out of memory"));
+std::expected<void, RecordingError> PulseAudioLoop::connect(const char *applicationName) {
+  if (!mMainloop)
+    return recordingFailure(RecordingError::Kind::OutOfMemory, QStringLiteral("Out of memory"));
   mContext = pa_context_new(pa_threaded_mainloop_get_api(mMainloop), applicationName);
-  if (!mContext) return std::unexpected(QStringLiteral("Out of memory"));
+  if (!mContext)
+    return recordingFailure(RecordingError::Kind::OutOfMemory, QStringLiteral("Out of memory"));
   pa_context_set_state_callback(mContext, &signalLoop, mMainloop);
   if (pa_context_connect(mContext, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-    return std::unexpected(QString::fromUtf8(pa_strerror(pa_context_errno(mContext))));
+    return recordingFailure(RecordingError::Kind::SoundServer,
+                            QString::fromUtf8(pa_strerror(pa_context_errno(mContext))));
   pa_threaded_mainloop_lock(mMainloop);
   if (pa_threaded_mainloop_start(mMainloop) < 0) {
     pa_threaded_mainloop_unlock(mMainloop);
-    return std::unexpected(QStringLiteral("Cannot start the sound thread"));
+    return recordingFailure(RecordingError::Kind::SoundServer,
+                            QStringLiteral("Cannot start the sound thread"));
   }
   mRunning = true;
   while (true) {
     const pa_context_state_t state = pa_context_get_state(mContext);
     if (state == PA_CONTEXT_READY) break;
     if (!PA_CONTEXT_IS_GOOD(state)) {
-      const QString error = QString::fromUtf8(pa_strerror(pa_context_errno(mContext)));
+      RecordingError error{RecordingError::Kind::SoundServer,
+                           QString::fromUtf8(pa_strerror(pa_context_errno(mContext)))};
       pa_threaded_mainloop_unlock(mMainloop);
       return std::unexpected(error);
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include "capturekit/RecordingError.h"
 
 #include <expected>
 
@@ -20,7 +20,7 @@ class PulseAudioLoop {
   PulseAudioLoop &operator=(const PulseAudioLoop &) = delete;
 
   // Starts the thread and connects to the user's sound server; waits until ready or failed.
-  std::expected<void, QString> connect(const char *applicationName);
+  std::expected<void, RecordingError> connect(const char *applicationName);
 
   pa_threaded_mainloop *mainloop() const { return mMainloop; }
   pa_context *context() const { return mContext; }

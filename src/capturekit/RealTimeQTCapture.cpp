@@ -66,7 +66,7 @@ void RealTimeQTCapture::prepare(const VideoStreamFormat &video, const std::optio
   mAudio = audio;
 
   auto file = PartialMovieFile::create(QString::fromStdString(mOutputPath));
-  if (!file) setupFailed(file.error().toStdString(), 0);
+  if (!file) setupFailed(file.error().text.toStdString(), 0);
   mFile.emplace(std::move(*file));
   const QByteArray partialPath = QFile::encodeName(mFile->partialPath());
 
@@ -114,7 +114,7 @@ void RealTimeQTCapture::prepare(const VideoStreamFormat &video, const std::optio
     mAudioStream->time_base = {1, mAudio->sampleRate};
     if (mAudioCodecType == QTCodec::AAC) {
       auto aac = AacAudioEncoder::create(mAudio->sampleRate, mAudio->channels, true);
-      if (!aac) setupFailed(aac.error().toStdString(), 0);
+      if (!aac) setupFailed(aac.error().text.toStdString(), 0);
       mAac = std::move(*aac);
       avcodec_parameters_from_context(mAudioStream->codecpar, mAac->context());
     } else {
@@ -151,28 +151,34 @@ void RealTimeQTCapture::prepare(const VideoStreamFormat &video, const std::optio
   if (int error = av_frame_get_buffer(mPicture.get(), 0); error < 0) setupFailed("Out of memory", error);
 }
 
-void RealTimeQTCapture::fail(const QString &what) {
+void RealTimeQTCapture::fail(RecordingError error) {
   std::lock_guard lock(mMuxMutex);
   if (!mFailed.exchange(true)) {
-    mFailureText = what;
-    HVLogWithPrefix(LogCategory::Error, "QuickTime recording failed: %s", qPrintable(what));
+    mFailure = std::move(error);
+    HVLogWithPrefix(LogCategory::Error, "QuickTime recording failed: %s",
+                    qPrintable(mFailure.text));
   }
 }
 
-std::expected<void, QString> RealTimeQTCapture::writePacket(AVPacket *packet, AVStream *stream, AVRational from) {
+std::expected<void, RecordingError> RealTimeQTCapture::writePacket(AVPacket *packet,
+                                                                   AVStream *stream,
+                                                                   AVRational from) {
   packet->stream_index = stream->index;
   av_packet_rescale_ts(packet, from, stream->time_base);
   std::lock_guard lock(mMuxMutex);
   if (int error = av_interleaved_write_frame(mOutput.get(), packet); error < 0)
-    return std::unexpected(QStringLiteral("Cannot write the movie: %1").arg(avErrorText(error)));
+    return recordingFailure(RecordingError::Kind::File,
+                            QStringLiteral("Cannot write the movie: %1").arg(avErrorText(error)));
   return {};
 }
 
-std::expected<void, QString> RealTimeQTCapture::drainVideo() {
+std::expected<void, RecordingError> RealTimeQTCapture::drainVideo() {
   while (true) {
     const int error = avcodec_receive_packet(mVideoCodec.get(), mVideoPacket.get());
     if (error == AVERROR(EAGAIN) || error == AVERROR_EOF) return {};
-    if (error < 0) return std::unexpected(QStringLiteral("H.264 encoding failed: %1").arg(avErrorText(error)));
+    if (error < 0)
+      return recordingFailure(RecordingError::Kind::Codec,
+                              QStringLiteral("H.264 encoding failed: %1").arg(avErrorText(error)));
     if (mVideoPacket->duration == 0) mVideoPacket->duration = 1;
     auto written = writePacket(mVideoPacket.get(), mVideoStream, mVideoCodec->time_base);
     av_packet_unref(mVideoPacket.get());
@@ -182,18 +188,21 @@ std::expected<void, QString> RealTimeQTCapture::drainVideo() {
 
 void RealTimeQTCapture::videoEvent(VideoInput *, CaptureBuffer &buffer) {
   if (mFailed || !mVideoCodec || buffer.frameIndex() <= mLastSlot) return;
-  if (int error = av_frame_make_writable(mPicture.get()); error < 0) return fail(avErrorText(error));
+  if (int error = av_frame_make_writable(mPicture.get()); error < 0)
+    return fail({RecordingError::Kind::OutOfMemory, avErrorText(error)});
   const std::uint8_t *source[1] = {buffer.data()};
   const int stride[1] = {int(buffer.bytesPerRow())};
   sws_scale(mScaler.get(), source, stride, 0, mPicture->height, mPicture->data, mPicture->linesize);
   mPicture->pts = buffer.frameIndex();
   mLastSlot = buffer.frameIndex();
   if (int error = avcodec_send_frame(mVideoCodec.get(), mPicture.get()); error < 0)
-    return fail(QStringLiteral("H.264 encoding failed: %1").arg(avErrorText(error)));
+    return fail({RecordingError::Kind::Codec,
+                 QStringLiteral("H.264 encoding failed: %1").arg(avErrorText(error))});
   if (auto drained = drainVideo(); !drained) fail(drained.error());
 }
 
-std::expected<void, QString> RealTimeQTCapture::writeSound(const std::int16_t *samples, std::size_t frames) {
+std::expected<void, RecordingError> RealTimeQTCapture::writeSound(const std::int16_t *samples,
+                                                                  std::size_t frames) {
   const std::uint64_t start = mSoundFrames;
   mSoundFrames += frames;
   if (mAac)
@@ -202,7 +211,8 @@ std::expected<void, QString> RealTimeQTCapture::writeSound(const std::int16_t *s
     });
   AVPacketPtr packet(av_packet_alloc());
   const std::size_t bytes = frames * std::size_t(mAudio->channels) * 2;
-  if (!packet || av_new_packet(packet.get(), int(bytes)) < 0) return std::unexpected(QStringLiteral("Out of memory"));
+  if (!packet || av_new_packet(packet.get(), int(bytes)) < 0)
+    return recordingFailure(RecordingError::Kind::OutOfMemory, QStringLiteral("Out of memory"));
   std::memcpy(packet->data, samples, bytes);
   packet->pts = packet->dts = std::int64_t(start);
   packet->duration = std::int64_t(frames);
@@ -215,13 +225,16 @@ void RealTimeQTCapture::audioEvent(AudioInput *, const std::int16_t *samples, st
   if (auto written = writeSound(samples, frames); !written) fail(written.error());
 }
 
-std::expected<void, QString> RealTimeQTCapture::finish(FinishMode mode) {
-  if (!mFile) return std::unexpected(QStringLiteral("The recording was never prepared"));
+std::expected<void, RecordingError> RealTimeQTCapture::finish(FinishMode mode) {
+  if (!mFile)
+    return recordingFailure(RecordingError::Kind::NotPrepared,
+                            QStringLiteral("The recording was never prepared"));
   if (mode == FinishMode::Discard || !mHeaderWritten) {
     mOutput.reset();
     mFile->discard();
     if (mode == FinishMode::Discard) return {};
-    return std::unexpected(QStringLiteral("The movie was never started"));
+    return recordingFailure(RecordingError::Kind::NotPrepared,
+                            QStringLiteral("The movie was never started"));
   }
   if (!mFailed) {
     avcodec_send_frame(mVideoCodec.get(), nullptr);
@@ -245,15 +258,19 @@ std::expected<void, QString> RealTimeQTCapture::finish(FinishMode mode) {
   if (!mFailed) {
     std::lock_guard lock(mMuxMutex);
     if (int error = av_write_trailer(mOutput.get()); error < 0)
-      mFailureText = QStringLiteral("Cannot finish the movie: %1").arg(avErrorText(error)), mFailed = true;
+      mFailure = {RecordingError::Kind::File,
+                  QStringLiteral("Cannot finish the movie: %1").arg(avErrorText(error))},
+      mFailed = true;
     else if (int error = avio_closep(&mOutput->pb); error < 0)
-      mFailureText = QStringLiteral("Cannot write the movie: %1").arg(avErrorText(error)), mFailed = true;
+      mFailure = {RecordingError::Kind::File,
+                  QStringLiteral("Cannot write the movie: %1").arg(avErrorText(error))},
+      mFailed = true;
   }
   mOutput.reset();
   if (mFailed) {
     mFile->discard();
     std::lock_guard lock(mMuxMutex);
-    return std::unexpected(mFailureText);
+    return std::unexpected(mFailure);
   }
   return mFile->commit();
 }

@@ -42,7 +42,7 @@ class RealTimeQTCapture : public CaptureHandler {
   void prepare(const VideoStreamFormat &video, const std::optional<AudioStreamFormat> &audio) override;
   void videoEvent(VideoInput *input, CaptureBuffer &buffer) override;
   void audioEvent(AudioInput *input, const std::int16_t *samples, std::size_t frames) override;
-  std::expected<void, QString> finish(FinishMode mode) override;
+  std::expected<void, RecordingError> finish(FinishMode mode) override;
 
   bool failed() const { return mFailed.load(std::memory_order_relaxed); }
   const std::string &outputPath() const { return mOutputPath; }
@@ -51,10 +51,11 @@ class RealTimeQTCapture : public CaptureHandler {
   static int crfForQuality(std::uint32_t codecQuality);
 
  private:
-  std::expected<void, QString> writePacket(AVPacket *packet, AVStream *stream, AVRational from);
-  std::expected<void, QString> drainVideo();
-  std::expected<void, QString> writeSound(const std::int16_t *samples, std::size_t frames);
-  void fail(const QString &what);
+  std::expected<void, RecordingError> writePacket(AVPacket *packet, AVStream *stream,
+                                                  AVRational from);
+  std::expected<void, RecordingError> drainVideo();
+  std::expected<void, RecordingError> writeSound(const std::int16_t *samples, std::size_t frames);
+  void fail(RecordingError error);
 
   std::string mOutputPath;
   std::uint32_t mWidth;
@@ -81,8 +82,8 @@ class RealTimeQTCapture : public CaptureHandler {
   std::uint64_t mSoundFrames = 0;       // audio thread (and finish, after the inputs stopped)
   bool mHeaderWritten = false;
 
-  std::mutex mMuxMutex;                 // the muxer and mFailureText
-  QString mFailureText;
+  std::mutex mMuxMutex;  // the muxer and mFailure
+  RecordingError mFailure;
   std::atomic<bool> mFailed{false};
 };
 

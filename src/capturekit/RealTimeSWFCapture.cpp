@@ -48,15 +48,15 @@ void RealTimeSWFCapture::prepare(const VideoStreamFormat &video, const std::opti
   mVideo = video;
   mAudio = audio;
   auto encoder = ScreenVideoEncoder::create(mWidth, mHeight, mEncoderOptions);
-  if (!encoder) throw SetupException(encoder.error().toStdString(), 0);
+  if (!encoder) throw SetupException(encoder.error().text.toStdString(), 0);
   mEncoder = std::move(*encoder);
   auto file = PartialMovieFile::create(QString::fromStdString(mOutputPath));
-  if (!file) throw SetupException(file.error().toStdString(), 0);
+  if (!file) throw SetupException(file.error().text.toStdString(), 0);
   mFile.emplace(std::move(*file));
 
   const std::uint32_t stageHeight = mHeight + std::uint32_t(mControllerHeight);
   auto writer = SWFTagWriter::open(mFile->fd(), {8, mWidth * 20, stageHeight * 20, video.frameRate});
-  if (!writer) throw SetupException(writer.error().toStdString(), 0);
+  if (!writer) throw SetupException(writer.error().text.toStdString(), 0);
   mWriter = std::move(*writer);
 
   // File attributes: metadata present (bit 4).
@@ -105,7 +105,8 @@ void RealTimeSWFCapture::writeFrame(const CaptureBuffer *buffer, bool key) {
                                                   : SWFBody().u8(0x11).u16(1).u16(ratio));
     mPacket.clear();
     if (auto encoded = mEncoder->encode(*buffer, key ? nullptr : mPrevious.get(), mPacket); !encoded) {
-      HVLogWithPrefix(LogCategory::Error, "SWF frame not encoded: %s", qPrintable(encoded.error()));
+      HVLogWithPrefix(LogCategory::Error, "SWF frame not encoded: %s",
+                      qPrintable(encoded.error().text));
       mFailed = true;
       return;
     }
@@ -144,9 +145,11 @@ void RealTimeSWFCapture::audioEvent(AudioInput *, const std::int16_t *samples, s
   mSoundPending.insert(mSoundPending.end(), samples, samples + frames * std::size_t(mAudio->channels));
 }
 
-std::expected<void, QString> RealTimeSWFCapture::finish(FinishMode mode) {
+std::expected<void, RecordingError> RealTimeSWFCapture::finish(FinishMode mode) {
   mPrevious.reset();
-  if (!mWriter || !mFile) return std::unexpected(QStringLiteral("The recording was never prepared"));
+  if (!mWriter || !mFile)
+    return recordingFailure(RecordingError::Kind::NotPrepared,
+                            QStringLiteral("The recording was never prepared"));
   if (mode == FinishMode::Discard) {
     mWriter.reset();
     mFile->discard();
@@ -172,7 +175,9 @@ std::expected<void, QString> RealTimeSWFCapture::finish(FinishMode mode) {
   mWriter.reset();
   if (!written || mFailed) {
     mFile->discard();
-    return std::unexpected(written ? QStringLiteral("Cannot write the movie") : written.error());
+    if (written)
+      return recordingFailure(RecordingError::Kind::File, QStringLiteral("Cannot write the movie"));
+    return std::unexpected(written.error());
   }
   return mFile->commit();
 }

@@ -40,7 +40,7 @@ class RealTimeSWFCapture : public CaptureHandler {
   void prepare(const VideoStreamFormat &video, const std::optional<AudioStreamFormat> &audio) override;
   void videoEvent(VideoInput *input, CaptureBuffer &buffer) override;
   void audioEvent(AudioInput *input, const std::int16_t *samples, std::size_t frames) override;
-  std::expected<void, QString> finish(FinishMode mode) override;
+  std::expected<void, RecordingError> finish(FinishMode mode) override;
 
   // Frame buffers taken so far (each may stand for several frames).
   std::int64_t framesTaken() const { return mFramesTaken.load(std::memory_order_relaxed); }

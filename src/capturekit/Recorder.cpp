@@ -17,11 +17,13 @@ void Recorder::addVideoInput(ObjectRef<VideoInput> input) { mVideo = std::move(i
 
 void Recorder::addAudioInput(ObjectRef<AudioInput> input) { mAudio = std::move(input); }
 
-std::expected<void, QString> Recorder::prepareRecording() {
+std::expected<void, RecordingError> Recorder::prepareRecording() {
   if (mState != State::Building)
-    return std::unexpected(QStringLiteral("The recorder was already prepared."));
+    return recordingFailure(RecordingError::Kind::NotPrepared,
+                            QStringLiteral("The recorder was already prepared."));
   if (!mVideo || !mHandler)
-    return std::unexpected(QStringLiteral("The recorder has no video input."));
+    return recordingFailure(RecordingError::Kind::NotPrepared,
+                            QStringLiteral("The recorder has no video input."));
   // The inputs and handlers of the capture kit report set-up failures by SetupException.
   try {
     mVideo->prepare();
@@ -35,7 +37,7 @@ std::expected<void, QString> Recorder::prepareRecording() {
   } catch (const HVNException &e) {
     // The code in what() is for the log; the user reads the message alone.
     HVLogWithPrefix(LogCategory::Error, "Recording set-up failed: %s", e.what());
-    return std::unexpected(QString::fromStdString(e.message()));
+    return recordingFailure(RecordingError::Kind::SetupFailed, QString::fromStdString(e.message()));
   }
   mState = State::Prepared;
   return {};
@@ -66,14 +68,16 @@ void Recorder::unpauseRecording() {
   mState = State::Recording;
 }
 
-std::expected<void, QString> Recorder::stopRecording(FinishMode mode) {
+std::expected<void, RecordingError> Recorder::stopRecording(FinishMode mode) {
   if (mState == State::Stopped) return {};
   const bool started = mState != State::Building;
   mClock.stop();
   if (mVideo) mVideo->stop();
   if (mAudio) mAudio->stop();
   mState = State::Stopped;
-  if (!started) return std::unexpected(QStringLiteral("The recording was never prepared"));
+  if (!started)
+    return recordingFailure(RecordingError::Kind::NotPrepared,
+                            QStringLiteral("The recording was never prepared"));
   return mHandler->finish(mode);
 }
 

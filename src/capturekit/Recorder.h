@@ -5,6 +5,7 @@
 #include "capturekit/CaptureHandler.h"
 #include "capturekit/ObjectRef.h"
 #include "capturekit/RecordingClock.h"
+#include "capturekit/RecordingError.h"
 #include "capturekit/VideoInput.h"
 
 #include <QString>
@@ -32,12 +33,12 @@ class Recorder : public Object {
 
   // Allocates buffers, opens the sound device and the movie; the error says what could not be set
   // up (the recorder stays unprepared).
-  std::expected<void, QString> prepareRecording();
+  std::expected<void, RecordingError> prepareRecording();
   void startRecording();
   void pauseRecording();
   void unpauseRecording();
   // Stops the inputs and finishes the movie (Keep) or removes it (Discard). Safe in any state.
-  std::expected<void, QString> stopRecording(FinishMode mode = FinishMode::Keep);
+  std::expected<void, RecordingError> stopRecording(FinishMode mode = FinishMode::Keep);
 
   State state() const { return mState; }
   const RecordingClock &clock() const { return mClock; }

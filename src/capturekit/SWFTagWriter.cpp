@@ -52,12 +52,15 @@ std::vector<std::uint8_t> SWFTagWriter::rect(std::int32_t xMin, std::int32_t xMa
   return out;
 }
 
-std::expected<std::unique_ptr<SWFTagWriter>, QString> SWFTagWriter::open(int fd, const Header &header) {
+std::expected<std::unique_ptr<SWFTagWriter>, RecordingError> SWFTagWriter::open(
+    int fd, const Header &header) {
   const int own = ::dup(fd);
   std::FILE *file = own >= 0 ? ::fdopen(own, "w+b") : nullptr;
   if (!file) {
     if (own >= 0) ::close(own);
-    return std::unexpected(QStringLiteral("Cannot open the movie: %1").arg(FileUtilities::errnoText(errno)));
+    return recordingFailure(
+        RecordingError::Kind::File,
+        QStringLiteral("Cannot open the movie: %1").arg(FileUtilities::errnoText(errno)));
   }
   std::setvbuf(file, nullptr, _IOFBF, 1 << 20);
   std::unique_ptr<SWFTagWriter> writer(new SWFTagWriter(file));
@@ -114,7 +117,7 @@ void SWFTagWriter::patchU16Later(std::uint64_t fileOffset, std::uint16_t value) 
   mPatches.emplace_back(fileOffset, value);
 }
 
-std::expected<void, QString> SWFTagWriter::finish(std::uint16_t frameCount) {
+std::expected<void, RecordingError> SWFTagWriter::finish(std::uint16_t frameCount) {
   tag(SWFTag::End, std::span<const std::uint8_t>());
   // The header's length field is 32 bits; a longer file keeps the largest value it can hold.
   const std::uint32_t length = std::uint32_t(std::min<std::uint64_t>(mPosition, 0xFFFFFFFFu));
@@ -134,7 +137,9 @@ std::expected<void, QString> SWFTagWriter::finish(std::uint16_t frameCount) {
     mErrno = errno;
   }
   if (mFailed)
-    return std::unexpected(QStringLiteral("Cannot write the movie: %1").arg(FileUtilities::errnoText(mErrno)));
+    return recordingFailure(
+        RecordingError::Kind::File,
+        QStringLiteral("Cannot write the movie: %1").arg(FileUtilities::errnoText(mErrno)));
   return {};
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include "capturekit/RecordingError.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -53,7 +53,8 @@ class SWFTagWriter {
   };
 
   // Takes a duplicate of `fd`, which must be empty and seekable.
-  static std::expected<std::unique_ptr<SWFTagWriter>, QString> open(int fd, const Header &header);
+  static std::expected<std::unique_ptr<SWFTagWriter>, RecordingError> open(int fd,
+                                                                           const Header &header);
   ~SWFTagWriter();
 
   void tag(std::uint16_t code, std::span<const std::uint8_t> body);
@@ -62,7 +63,7 @@ class SWFTagWriter {
   std::uint64_t nextBodyOffset(std::uint16_t code, std::size_t bodySize, std::size_t offsetInBody) const;
   void patchU16Later(std::uint64_t fileOffset, std::uint16_t value);
   // Writes the End tag and the patches and flushes. The first write error, if any, is returned.
-  std::expected<void, QString> finish(std::uint16_t frameCount);
+  std::expected<void, RecordingError> finish(std::uint16_t frameCount);
   bool failed() const { return mFailed; }
 
   // The header's RECT record: 5-bit field size, then xmin, xmax, ymin, ymax in that many bits.

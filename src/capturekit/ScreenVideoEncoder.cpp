@@ -13,14 +13,20 @@ struct ScreenVideoEncoder::Worker {
   std::vector<std::uint8_t> bgr;   // one block's pixels, bottom row first
 };
 
-std::expected<std::unique_ptr<ScreenVideoEncoder>, QString> ScreenVideoEncoder::create(
+std::expected<std::unique_ptr<ScreenVideoEncoder>, RecordingError> ScreenVideoEncoder::create(
     std::uint32_t width, std::uint32_t height, Options options) {
   if (width == 0 || height == 0 || width > 4095 || height > 4095)
-    return std::unexpected(QStringLiteral("Screen Video cannot encode a %1x%2 picture").arg(width).arg(height));
+    return recordingFailure(
+        RecordingError::Kind::Unsupported,
+        QStringLiteral("Screen Video cannot encode a %1x%2 picture").arg(width).arg(height));
   if (options.blockSize < 16 || options.blockSize > 256 || options.blockSize % 16)
-    return std::unexpected(QStringLiteral("Invalid Screen Video block size %1").arg(options.blockSize));
+    return recordingFailure(
+        RecordingError::Kind::Unsupported,
+        QStringLiteral("Invalid Screen Video block size %1").arg(options.blockSize));
   if (options.compressionLevel < 1 || options.compressionLevel > 12)
-    return std::unexpected(QStringLiteral("Invalid compression level %1").arg(options.compressionLevel));
+    return recordingFailure(
+        RecordingError::Kind::Unsupported,
+        QStringLiteral("Invalid compression level %1").arg(options.compressionLevel));
   return std::make_unique<ScreenVideoEncoder>(width, height, options);
 }
 
@@ -71,10 +77,12 @@ void ScreenVideoEncoder::encodeBlock(Block &block, Worker &worker, const HVNImag
   block.data.resize(packed);
 }
 
-std::expected<void, QString> ScreenVideoEncoder::encode(const HVNImage &frame, const HVNImage *previous,
-                                                        std::vector<std::uint8_t> &out) {
+std::expected<void, RecordingError> ScreenVideoEncoder::encode(const HVNImage &frame,
+                                                               const HVNImage *previous,
+                                                               std::vector<std::uint8_t> &out) {
   if (frame.width() != mWidth || frame.height() != mHeight || frame.bytesPerPixel() != 4 || !frame.data())
-    return std::unexpected(QStringLiteral("Frame does not match the encoder's size"));
+    return recordingFailure(RecordingError::Kind::Unsupported,
+                            QStringLiteral("Frame does not match the encoder's size"));
   if (previous && (previous->getFormat() != frame.getFormat() || !previous->data())) previous = nullptr;
   int r, g, b;
   switch (frame.pixelFormat()) {
@@ -82,7 +90,9 @@ std::expected<void, QString> ScreenVideoEncoder::encode(const HVNImage &frame, c
     case HVNPixelFormat::RGBA: r = 0, g = 1, b = 2; break;
     case HVNPixelFormat::ARGB32: r = 1, g = 2, b = 3; break;
     case HVNPixelFormat::ABGR: b = 1, g = 2, r = 3; break;
-    default: return std::unexpected(QStringLiteral("Unsupported pixel format for Screen Video"));
+    default:
+      return recordingFailure(RecordingError::Kind::Unsupported,
+                              QStringLiteral("Unsupported pixel format for Screen Video"));
   }
   mPool.run(mBlocks.size(), [&](std::size_t task, unsigned worker) {
     encodeBlock(mBlocks[task], *mWorkers[worker], frame, previous, r, g, b);
@@ -100,7 +110,9 @@ std::expected<void, QString> ScreenVideoEncoder::encode(const HVNImage &frame, c
   for (const Block &block : mBlocks) {
     // The codec's block sizes are 16 bits: a 256x256 block of noise (196 KiB raw) cannot be sent.
     const std::size_t size = block.data.size();
-    if (size > 0xFFFF) return std::unexpected(QStringLiteral("Screen Video block too large"));
+    if (size > 0xFFFF)
+      return recordingFailure(RecordingError::Kind::Codec,
+                              QStringLiteral("Screen Video block too large"));
     out.push_back(std::uint8_t(size >> 8));
     out.push_back(std::uint8_t(size));
     out.insert(out.end(), block.data.begin(), block.data.end());

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "capturekit/HVNImage.h"
+#include "capturekit/RecordingError.h"
 #include "capturekit/WorkerPool.h"
-
-#include <QString>
 
 #include <cstdint>
 #include <expected>
@@ -28,9 +27,8 @@ class ScreenVideoEncoder {
   };
 
   // Frame sizes above 4095 pixels, or a block size the codec cannot express, are refused.
-  static std::expected<std::unique_ptr<ScreenVideoEncoder>, QString> create(std::uint32_t width,
-                                                                            std::uint32_t height,
-                                                                            Options options);
+  static std::expected<std::unique_ptr<ScreenVideoEncoder>, RecordingError> create(
+      std::uint32_t width, std::uint32_t height, Options options);
   ScreenVideoEncoder(std::uint32_t width, std::uint32_t height, Options options);
   ~ScreenVideoEncoder();
   ScreenVideoEncoder(const ScreenVideoEncoder &) = delete;
@@ -39,8 +37,8 @@ class ScreenVideoEncoder {
   // Appends one packet for `frame` to `out`. Without `previous` every block is sent (a key frame);
   // with it, blocks whose pixels equal it are sent empty. Frames are 4 bytes per pixel in one of
   // the HVNPixelFormat byte orders and of the encoder's size.
-  std::expected<void, QString> encode(const HVNImage &frame, const HVNImage *previous,
-                                      std::vector<std::uint8_t> &out);
+  std::expected<void, RecordingError> encode(const HVNImage &frame, const HVNImage *previous,
+                                             std::vector<std::uint8_t> &out);
 
   std::uint32_t width() const { return mWidth; }
   std::uint32_t height() const { return mHeight; }

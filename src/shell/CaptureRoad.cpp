@@ -33,18 +33,19 @@ bool CaptureRoad::currentlyRecording() const {
   return mCaptureControl && mCaptureControl->isCapturingVideo();
 }
 
-std::expected<QString, QString> CaptureRoad::imageFilePath() {
-  return mServices.bin->tempImageFilepath();
+std::expected<QString, CaptureError> CaptureRoad::imageFilePath() {
+  auto path = mServices.bin->tempImageFilepath();
+  if (!path) return captureFailure(CaptureError::Kind::NoFile, path.error());
+  return *path;
 }
 
-std::expected<QString, QString> CaptureRoad::videoFilePath(const QString &format) {
+std::expected<QString, CaptureError> CaptureRoad::videoFilePath(const QString &format) {
   auto path = mServices.bin->tempVideoFilepath(format);
-  if (path) {
-    // The history reserves the name with an empty file; the recording makes its movie under that
-    // name itself and never writes over a file, so the reservation goes. The folder is private.
-    QFile::remove(*path);
-  }
-  return path;
+  if (!path) return captureFailure(CaptureError::Kind::NoFile, path.error());
+  // The history reserves the name with an empty file; the recording makes its movie under that
+  // name itself and never writes over a file, so the reservation goes. The folder is private.
+  QFile::remove(*path);
+  return *path;
 }
 
 void CaptureRoad::release(const QString &path) {

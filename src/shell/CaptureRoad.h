@@ -30,8 +30,8 @@ class CaptureRoad : public CaptureControlProtocol, public CaptureFileNamer {
   void captureFinished(const CaptureResult &result) override;
 
   // CaptureFileNamer: the history's names.
-  std::expected<QString, QString> imageFilePath() override;
-  std::expected<QString, QString> videoFilePath(const QString &format) override;
+  std::expected<QString, CaptureError> imageFilePath() override;
+  std::expected<QString, CaptureError> videoFilePath(const QString &format) override;
 
  private:
   void imageCaptured(const CaptureResult &result);

@@ -25,14 +25,14 @@ struct RecordingController : CaptureControlProtocol, CaptureFileNamer {
   std::vector<CaptureResult> results;
   int names = 0;
   QTemporaryDir dir;
-  std::expected<QString, QString> nextImage = dir.filePath("capture.png");
+  std::expected<QString, CaptureError> nextImage = dir.filePath("capture.png");
 
   void captureFinished(const CaptureResult &result) override { results.push_back(result); }
-  std::expected<QString, QString> imageFilePath() override {
+  std::expected<QString, CaptureError> imageFilePath() override {
     ++names;
     return nextImage;
   }
-  std::expected<QString, QString> videoFilePath(const QString &format) override {
+  std::expected<QString, CaptureError> videoFilePath(const QString &format) override {
     ++names;
     return dir.filePath("capture." + format);
   }
@@ -108,14 +108,16 @@ TEST_F(Control, TheImageIsWrittenOnceItIsChosen) {
 TEST_F(Control, AnImageNotWrittenSaysWhy) {
   const struct {
     const char *what;
-    std::expected<QString, QString> name;
+    std::expected<QString, CaptureError> name;
     bool named;
-  } cases[] = {{"unwritable", QString(), true}, {"no name", std::unexpected(QString("the folder is full")), false}};
+  } cases[] = {
+      {"unwritable", QString(), true},
+      {"no name", captureFailure(CaptureError::Kind::NoFile, "the folder is full"), false}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     parent.results.clear();
     const QString unwritable = parent.dir.filePath("missing-folder/capture.png");
-    parent.nextImage = c.named ? std::expected<QString, QString>(unwritable) : c.name;
+    parent.nextImage = c.named ? std::expected<QString, CaptureError>(unwritable) : c.name;
     const CaptureResult result = captureImage();
     EXPECT_EQ(result.kind, CaptureResult::Kind::Image);
     EXPECT_FALSE(result.kept);

@@ -60,7 +60,9 @@ TEST_F(Crop, PartsOnNoDisplayAreTransparentAndEmptyRectsAreRefused) {
   ASSERT_TRUE(image);
   EXPECT_EQ(image->pixel(0, 39), qRgb(0, 0, 255));
   EXPECT_EQ(qAlpha(image->pixel(39, 0)), 0);
-  EXPECT_FALSE(FrozenScreens::crop(QRectF(10, 10, 0, 5), screens));
+  const auto empty = FrozenScreens::crop(QRectF(10, 10, 0, 5), screens);
+  ASSERT_FALSE(empty);
+  EXPECT_EQ(empty.error().kind, CaptureError::Kind::EmptyRegion);
 }
 
 TEST(DarkenedGrey, HalfBrightGreyLevels) {

@@ -142,7 +142,8 @@ TEST(Recorder, CannotBePreparedTwiceAndStopsSafelyWhenUnprepared) {
       makeObject<Recorder>(makeObject<RealTimeSWFCapture>(path.toStdString(), kWidth, kHeight, 0, HVNPixelFormat::BGRA));
   const auto unprepared = recorder->prepareRecording();  // no video input yet
   ASSERT_FALSE(unprepared);
-  EXPECT_EQ(unprepared.error(), "The recorder has no video input.");
+  EXPECT_EQ(unprepared.error().kind, RecordingError::Kind::NotPrepared);
+  EXPECT_EQ(unprepared.error().text, "The recorder has no video input.");
   EXPECT_FALSE(recorder->stopRecording().has_value());
   EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
@@ -156,7 +157,8 @@ TEST(Recorder, SetUpFailureTellsTheUserNoErrorCode) {
   recorder->addVideoInput(makeObject<ScreenCaptureThread>(makeObject<test::SyntheticScreen>(1, 1), nullptr, 10.0));
   const auto prepared = recorder->prepareRecording();
   ASSERT_FALSE(prepared);
-  EXPECT_EQ(prepared.error(), "The recorded area is too small");
+  EXPECT_EQ(prepared.error().kind, RecordingError::Kind::SetupFailed);
+  EXPECT_EQ(prepared.error().text, "The recorded area is too small");
 }
 
 }  // namespace

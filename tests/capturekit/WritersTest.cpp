@@ -195,7 +195,7 @@ TEST_F(Writers, MPEG4ConversionCopiesPictureEncodesAACAndPutsTheIndexFirst) {
   record(writer, 30, 3.0);
   std::vector<double> progress;
   auto converted = MPEG4Converter::convert(path("m.mov"), path("m.mp4"), [&](double f) { progress.push_back(f); });
-  ASSERT_TRUE(converted.has_value()) << converted.error().toStdString();
+  ASSERT_TRUE(converted.has_value()) << converted.error().text.toStdString();
   EXPECT_TRUE(QFile::exists(path("m.mov")));   // the caller removes it once satisfied
   ASSERT_FALSE(progress.empty());
   EXPECT_DOUBLE_EQ(progress.back(), 1.0);
@@ -218,7 +218,10 @@ TEST_F(Writers, FailedConversionLeavesNoMPEG4File) {
   ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
   broken.write("not a movie");
   broken.close();
-  EXPECT_FALSE(MPEG4Converter::convert(path("broken.mov"), path("broken.mp4"), {}).has_value());
+  const auto converted = MPEG4Converter::convert(path("broken.mov"), path("broken.mp4"), {});
+  ASSERT_FALSE(converted.has_value());
+  EXPECT_EQ(converted.error().kind, RecordingError::Kind::File)
+      << converted.error().text.toStdString();
   EXPECT_EQ(files(), QStringList{"broken.mov"});
 }
 

@@ -21,7 +21,7 @@ TEST(QTMovieWithVC, AnswersThePictureShowingAtATime) {
                      "[0:v][1:v]concat=n=2:v=1[v]", "-map", "[v]", "-pix_fmt", "yuv420p", movie}),
       0);
   auto opened = QTMovieWithVC::initWithFile(movie);
-  ASSERT_TRUE(opened) << qPrintable(opened.error());
+  ASSERT_TRUE(opened) << qPrintable(opened.error().text);
   QTMovieWithVC &vc = *opened;
   EXPECT_EQ(vc.naturalSize(), QSize(64, 48));
   const auto colourAt = [&](double seconds) {

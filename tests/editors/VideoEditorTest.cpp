@@ -78,7 +78,7 @@ TEST_F(VideoPreview, DecoderReadsPicturesAndSoundOfBothFormats) {
     const QString path = makeMovie(home.file("decode." + format), format);
     ASSERT_FALSE(path.isEmpty());
     auto pictures = MovieDecoder::open(path, MovieDecoder::Stream::Video);
-    ASSERT_TRUE(pictures) << pictures.error().toStdString();
+    ASSERT_TRUE(pictures) << pictures.error().text.toStdString();
     int frames = 0;
     double last = -1;
     while (auto piece = pictures->next()) {
@@ -90,7 +90,7 @@ TEST_F(VideoPreview, DecoderReadsPicturesAndSoundOfBothFormats) {
     }
     EXPECT_EQ(frames, 20);
     auto sound = MovieDecoder::open(path, MovieDecoder::Stream::Audio);
-    ASSERT_TRUE(sound) << sound.error().toStdString();
+    ASSERT_TRUE(sound) << sound.error().text.toStdString();
     qsizetype bytes = 0;
     while (auto piece = sound->next()) {
       if (!*piece) break;
@@ -98,8 +98,12 @@ TEST_F(VideoPreview, DecoderReadsPicturesAndSoundOfBothFormats) {
     }
     EXPECT_NEAR(double(bytes) / (44100 * 4), 2.0, 0.1) << "two seconds of 16-bit stereo";
   }
-  EXPECT_FALSE(MovieDecoder::open(home.file("missing.mp4"), MovieDecoder::Stream::Video));
-  EXPECT_FALSE(MovieDecoder::open(capturePath, MovieDecoder::Stream::Audio)) << "a PNG has no sound";
+  const auto missing = MovieDecoder::open(home.file("missing.mp4"), MovieDecoder::Stream::Video);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().kind, EditorError::Kind::Unreadable);
+  const auto silent = MovieDecoder::open(capturePath, MovieDecoder::Stream::Audio);
+  ASSERT_FALSE(silent) << "a PNG has no sound";
+  EXPECT_EQ(silent.error().kind, EditorError::Kind::NoStream) << silent.error().text.toStdString();
 }
 
 TEST_F(VideoPreview, PosterUntilPlayThenFramesAdvanceAndSoundReachesPulseAudio) {

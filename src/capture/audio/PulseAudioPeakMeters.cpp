@@ -60,7 +60,9 @@ void PulseAudioPeakMeters::setSources(const std::vector<QString> &uniqueIDs) {
     mTriedToConnect = true;
     auto made = mLoop->connect("Vesk");
     mConnected = bool(made);
-    if (!made) HVLogWithPrefix(LogCategory::UI, "Level meters: no sound server (%s)", qPrintable(made.error()));
+    if (!made)
+      HVLogWithPrefix(LogCategory::UI, "Level meters: no sound server (%s)",
+                      qPrintable(made.error().text));
   }
   // Streams of inputs no longer measured go; the others stay as they are.
   std::map<QString, std::unique_ptr<Meter>> kept;

@@ -45,7 +45,9 @@ bool PulseAudioSourceDirectory::connected() {
     mTriedToConnect = true;
     auto made = mLoop->connect("Vesk");
     mConnected = bool(made);
-    if (!made) HVLogWithPrefix(LogCategory::UI, "Audio devices: no sound server (%s)", qPrintable(made.error()));
+    if (!made)
+      HVLogWithPrefix(LogCategory::UI, "Audio devices: no sound server (%s)",
+                      qPrintable(made.error().text));
   }
   return mConnected && PA_CONTEXT_IS_GOOD(pa_context_get_state(mLoop->context()));
 }

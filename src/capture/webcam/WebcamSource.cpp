@@ -1,5 +1,6 @@
 #include "capture/webcam/WebcamSource.h"
 
+#include "capture/CaptureError.h"
 #include "capturekit/FFmpegHandles.h"
 #include "log/HVLog.h"
 #include "platform/UserDefaults.h"
@@ -34,17 +35,19 @@ QByteArray readTrimmed(const QString &path) {
 // The device library (camera input, test picture) drags in the filter library, SDL, JACK and more:
 // linking it would make every start map them. It is loaded the first time a camera opens, and
 // stays loaded: the formats it registers live in it.
-std::expected<void, QString> registerCaptureDevices() {
-  static const std::expected<void, QString> registered = []() -> std::expected<void, QString> {
+std::expected<void, CaptureError> registerCaptureDevices() {
+  static const std::expected<void, CaptureError> registered =
+      []() -> std::expected<void, CaptureError> {
     const QByteArray name = "libavdevice.so." + QByteArray::number(LIBAVDEVICE_VERSION_MAJOR);
     void *library = dlopen(name.constData(), RTLD_NOW | RTLD_LOCAL);
     if (!library)
-      return std::unexpected(
-          QStringLiteral("cannot load %1: %2")
-              .arg(QString::fromLatin1(name), QString::fromLocal8Bit(dlerror())));
+      return captureFailure(CaptureError::Kind::NoCamera,
+                            QStringLiteral("cannot load %1: %2")
+                                .arg(QString::fromLatin1(name), QString::fromLocal8Bit(dlerror())));
     auto registerAll = reinterpret_cast<void (*)()>(dlsym(library, "avdevice_register_all"));
     if (!registerAll)
-      return std::unexpected(
+      return captureFailure(
+          CaptureError::Kind::NoCamera,
           QStringLiteral("%1 has no avdevice_register_all").arg(QString::fromLatin1(name)));
     registerAll();
     return {};
@@ -105,7 +108,7 @@ void WebcamSource::fail(const QString &error) {
 
 void WebcamSource::run(std::stop_token stop) {
   if (const auto registered = registerCaptureDevices(); !registered) {
-    fail(registered.error());
+    fail(registered.error().text);
     return;
   }
   const bool test = mConfig.kind == WebcamSourceConfig::Kind::TestPicture;

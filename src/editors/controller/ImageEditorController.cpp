@@ -505,7 +505,7 @@ void ImageEditorController::updateUndoRedoButtons() {
 
 QImage ImageEditorController::image() { return mImageEditorView->image(); }
 
-std::expected<void, QString> ImageEditorController::saveToPath(const QString &path) {
+std::expected<void, EditorError> ImageEditorController::saveToPath(const QString &path) {
   // The file the canvas came from already holds an unannotated capture.
   if (!mModel->dirty() && QFileInfo(path).absoluteFilePath() == QFileInfo(mLoadedPath).absoluteFilePath()) {
     return {};
@@ -516,7 +516,7 @@ std::expected<void, QString> ImageEditorController::saveToPath(const QString &pa
 void ImageEditorController::handleModifiedBinFile() {
   if (const auto moved = moveChangedHistoryCaptureToNewFile(dirty()); !moved) {
     HVLogWithPrefix(LogCategory::Error, "Unable to make a file for the changed capture: %s",
-                    qPrintable(moved.error()));
+                    qPrintable(moved.error().text));
   }
 }
 
@@ -527,7 +527,7 @@ void ImageEditorController::framixButtonClicked() {
   handleModifiedBinFile();
   const auto saved = saveToPath(filepath());
   if (!saved) {
-    showAlert(localizedString("Unable to Save Capture", "Vesk"), saved.error());
+    showAlert(localizedString("Unable to Save Capture", "Vesk"), saved.error().text);
     return;
   }
   captureInfo()->setTitle(title());

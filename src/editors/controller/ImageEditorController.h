@@ -69,7 +69,7 @@ class ImageEditorController final : public ClippingEditorController,
   double leftPanelWidth() const override;
   bool dirty() const override;
   void close() override;
-  std::expected<void, QString> saveToPath(const QString &path) override;
+  std::expected<void, EditorError> saveToPath(const QString &path) override;
   // The flattened canvas.
   QImage image();
 

@@ -203,7 +203,7 @@ void ClippingEditorController::close() {
   }
 }
 
-std::expected<void, QString> ClippingEditorController::saveToPath(const QString &path) {
+std::expected<void, EditorError> ClippingEditorController::saveToPath(const QString &path) {
   const QString source = mCaptureInfo->filePath();
   // Copying a file onto itself would truncate it: its own path is already saved.
   if (QFileInfo(path).absoluteFilePath() == QFileInfo(source).absoluteFilePath()) {
@@ -212,19 +212,21 @@ std::expected<void, QString> ClippingEditorController::saveToPath(const QString 
   // Whole or not at all: a crash or a full disk leaves the file that was there.
   if (const auto copied = AtomicFile::writeCopyOf(path, source); !copied) {
     HVLogWithPrefix(LogCategory::Error, "Saving the capture: %s", qPrintable(copied.error()));
-    return std::unexpected(QStringLiteral("cannot copy %1").arg(source));
+    return editorFailure(EditorError::Kind::NotWritten,
+                         QStringLiteral("cannot copy %1").arg(source));
   }
   return {};
 }
 
-std::expected<bool, QString> ClippingEditorController::moveChangedHistoryCaptureToNewFile(bool changed) {
+std::expected<bool, EditorError> ClippingEditorController::moveChangedHistoryCaptureToNewFile(
+    bool changed) {
   if (!isFromHistory() || !changed || mMovedToNewFile) {
     return mMovedToNewFile;
   }
   const QString extension = QFileInfo(mCaptureInfo->filePath()).suffix();
   auto path = FileManagerCategory::generateFileNameInTempFolder(extension);
   if (!path) {
-    return std::unexpected(path.error());
+    return editorFailure(EditorError::Kind::NoFile, path.error());
   }
   mCaptureInfo->setFilePath(*path);
   mCaptureInfo->setIsAlreadyShared(false);
@@ -257,7 +259,7 @@ void ClippingEditorController::shareClickedWithProfileGUID(const QString &profil
   const bool elsewhere = profileGUID != mCaptureInfo->profileGUID();
   const bool wasMoved = mMovedToNewFile;
   const auto moved = moveChangedHistoryCaptureToNewFile(dirty() || elsewhere);
-  std::expected<void, QString> saved;
+  std::expected<void, EditorError> saved;
   if (!moved) {
     saved = std::unexpected(moved.error());
   } else {
@@ -265,7 +267,7 @@ void ClippingEditorController::shareClickedWithProfileGUID(const QString &profil
   }
   if (!saved) {
     HVLogWithPrefix(LogCategory::Error, "Unable to save capture to %s: %s",
-                    qPrintable(mCaptureInfo->filePath()), qPrintable(saved.error()));
+                    qPrintable(mCaptureInfo->filePath()), qPrintable(saved.error().text));
     // Nothing is shared without its annotations: the editor stays open with the capture as it was.
     if (moved && *moved && !wasMoved) {
       QFile::remove(mCaptureInfo->filePath());
@@ -277,7 +279,7 @@ void ClippingEditorController::shareClickedWithProfileGUID(const QString &profil
               localizedString("Your capture could not be saved, so it was not shared. It is still "
                               "open in the editor.\n\n%1",
                               "Vesk")
-                  .arg(saved.error()));
+                  .arg(saved.error().text));
     return;
   }
 

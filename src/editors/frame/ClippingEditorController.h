@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CaptureInfo.h"
+#include "editors/EditorError.h"
 #include "editors/frame/EditorWindowLayout.h"
 #include "editors/frame/PreviewWindow.h"
 #include "editors/share/ShareControlDelegate.h"
@@ -73,7 +74,7 @@ class ClippingEditorController : public QObject, public ShareControlDelegate {
   // Hides the editor's windows; the application controller calls it when it is done.
   virtual void close();
   // Writes the capture to `path`: here a copy of the capture file (nothing to do for its own path).
-  virtual std::expected<void, QString> saveToPath(const QString &path);
+  virtual std::expected<void, EditorError> saveToPath(const QString &path);
 
   // ShareControlDelegate
   void shareClickedWithProfileGUID(const QString &profileGUID, const QString &buttonName) override;
@@ -101,7 +102,7 @@ class ClippingEditorController : public QObject, public ShareControlDelegate {
   bool editorDirty() const { return mDirty; }
   // A history capture whose content changed is saved to a new temporary file of the same kind
   // (the record's path moves there and it counts as not yet shared). Error: no file could be made.
-  std::expected<bool, QString> moveChangedHistoryCaptureToNewFile(bool changed);
+  std::expected<bool, EditorError> moveChangedHistoryCaptureToNewFile(bool changed);
   // The record to hand over: the history's own one (with the edits merged in) while the capture
   // still lives in its history file, else the edited record.
   CaptureInfo::Ptr recordToHandOver() const;

@@ -5,35 +5,38 @@
 namespace vesk {
 namespace {
 
-QString failure(const char *what, int code) { return QStringLiteral("%1: %2").arg(QLatin1String(what), avErrorText(code)); }
+std::unexpected<EditorError> failure(EditorError::Kind kind, const char *what, int code) {
+  return editorFailure(kind, QStringLiteral("%1: %2").arg(QLatin1String(what), avErrorText(code)));
+}
 
 }  // namespace
 
-std::expected<MovieDecoder, QString> MovieDecoder::open(const QString &path, Stream stream) {
+std::expected<MovieDecoder, EditorError> MovieDecoder::open(const QString &path, Stream stream) {
   MovieDecoder decoder;
   decoder.mStream = stream;
   AVFormatContext *raw = nullptr;
   const QByteArray name = QFile::encodeName(path);
   if (const int code = avformat_open_input(&raw, name.constData(), nullptr, nullptr); code < 0)
-    return std::unexpected(failure("open", code));
+    return failure(EditorError::Kind::Unreadable, "open", code);
   decoder.mFormat.reset(raw);
   if (const int code = avformat_find_stream_info(raw, nullptr); code < 0)
-    return std::unexpected(failure("stream info", code));
+    return failure(EditorError::Kind::Unreadable, "stream info", code);
   const AVCodec *codec = nullptr;
   decoder.mIndex = av_find_best_stream(raw, stream == Stream::Video ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_AUDIO, -1, -1,
                                        &codec, 0);
   if (decoder.mIndex < 0 || !codec)
-    return std::unexpected(failure(stream == Stream::Video ? "no picture" : "no sound",
-                                   decoder.mIndex < 0 ? decoder.mIndex : AVERROR_DECODER_NOT_FOUND));
+    return failure(EditorError::Kind::NoStream, stream == Stream::Video ? "no picture" : "no sound",
+                   decoder.mIndex < 0 ? decoder.mIndex : AVERROR_DECODER_NOT_FOUND);
   decoder.mCodec.reset(avcodec_alloc_context3(codec));
   decoder.mPacket.reset(av_packet_alloc());
   decoder.mFrame.reset(av_frame_alloc());
-  if (!decoder.mCodec || !decoder.mPacket || !decoder.mFrame) return std::unexpected(QStringLiteral("out of memory"));
+  if (!decoder.mCodec || !decoder.mPacket || !decoder.mFrame)
+    return editorFailure(EditorError::Kind::OutOfMemory, QStringLiteral("out of memory"));
   if (const int code = avcodec_parameters_to_context(decoder.mCodec.get(), raw->streams[decoder.mIndex]->codecpar);
       code < 0)
-    return std::unexpected(failure("decoder parameters", code));
+    return failure(EditorError::Kind::Unreadable, "decoder parameters", code);
   if (const int code = avcodec_open2(decoder.mCodec.get(), codec, nullptr); code < 0)
-    return std::unexpected(failure("decoder", code));
+    return failure(EditorError::Kind::Unreadable, "decoder", code);
   return decoder;
 }
 
@@ -44,7 +47,7 @@ double MovieDecoder::durationSeconds() const {
 
 QSize MovieDecoder::pictureSize() const { return mCodec ? QSize(mCodec->width, mCodec->height) : QSize(); }
 
-std::expected<std::optional<MovieDecoder::Piece>, QString> MovieDecoder::next() {
+std::expected<std::optional<MovieDecoder::Piece>, EditorError> MovieDecoder::next() {
   for (;;) {
     const int received = avcodec_receive_frame(mCodec.get(), mFrame.get());
     if (received == 0) {
@@ -54,7 +57,7 @@ std::expected<std::optional<MovieDecoder::Piece>, QString> MovieDecoder::next() 
       continue;
     }
     if (received == AVERROR_EOF) return std::optional<Piece>();
-    if (received != AVERROR(EAGAIN)) return std::unexpected(failure("decode", received));
+    if (received != AVERROR(EAGAIN)) return failure(EditorError::Kind::Damaged, "decode", received);
     if (mDraining) return std::optional<Piece>();
     const int read = av_read_frame(mFormat.get(), mPacket.get());
     if (read < 0) {
@@ -66,7 +69,8 @@ std::expected<std::optional<MovieDecoder::Piece>, QString> MovieDecoder::next() 
     const bool ours = mPacket->stream_index == mIndex;
     const int sent = ours ? avcodec_send_packet(mCodec.get(), mPacket.get()) : 0;
     av_packet_unref(mPacket.get());
-    if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_INVALIDDATA) return std::unexpected(failure("decode", sent));
+    if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_INVALIDDATA)
+      return failure(EditorError::Kind::Damaged, "decode", sent);
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capturekit/FFmpegHandles.h"
+#include "editors/EditorError.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -27,10 +28,10 @@ class MovieDecoder {
   };
 
   // Error: the file does not open, or has no such stream or no decoder for it.
-  static std::expected<MovieDecoder, QString> open(const QString &path, Stream stream);
+  static std::expected<MovieDecoder, EditorError> open(const QString &path, Stream stream);
 
   // The next piece; none at the end of the stream. Error: the file is damaged past decoding.
-  std::expected<std::optional<Piece>, QString> next();
+  std::expected<std::optional<Piece>, EditorError> next();
 
   // The stream's length in seconds (0 when the file does not say).
   double durationSeconds() const;

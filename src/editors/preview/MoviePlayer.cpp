@@ -74,8 +74,9 @@ void MoviePlayer::videoLoop(std::stop_token stop) {
   };
   auto decoder = MovieDecoder::open(mPath, MovieDecoder::Stream::Video);
   if (!decoder) {
-    HVLogWithPrefix(LogCategory::Error, "Preview: cannot play %s: %s", qPrintable(mPath), qPrintable(decoder.error()));
-    const QString message = decoder.error();
+    HVLogWithPrefix(LogCategory::Error, "Preview: cannot play %s: %s", qPrintable(mPath),
+                    qPrintable(decoder.error().text));
+    const QString message = decoder.error().text;
     MainThread::run([self, message] {
       if (self) Q_EMIT self->failed(message);
     });
@@ -86,7 +87,7 @@ void MoviePlayer::videoLoop(std::stop_token stop) {
   while (!stop.stop_requested()) {
     auto piece = decoder->next();
     if (!piece) {
-      HVLogWithPrefix(LogCategory::Error, "Preview: %s", qPrintable(piece.error()));
+      HVLogWithPrefix(LogCategory::Error, "Preview: %s", qPrintable(piece.error().text));
       break;
     }
     if (!*piece) break;

@@ -2,7 +2,7 @@
 
 namespace vesk {
 
-std::expected<QTMovieWithVC, QString> QTMovieWithVC::initWithFile(const QString &path) {
+std::expected<QTMovieWithVC, EditorError> QTMovieWithVC::initWithFile(const QString &path) {
   auto decoder = MovieDecoder::open(path, MovieDecoder::Stream::Video);
   if (!decoder) {
     return std::unexpected(decoder.error());
@@ -10,7 +10,7 @@ std::expected<QTMovieWithVC, QString> QTMovieWithVC::initWithFile(const QString 
   return QTMovieWithVC(path, std::move(*decoder));
 }
 
-std::expected<void, QString> QTMovieWithVC::restart() {
+std::expected<void, EditorError> QTMovieWithVC::restart() {
   auto decoder = MovieDecoder::open(mPath, MovieDecoder::Stream::Video);
   if (!decoder) {
     return std::unexpected(decoder.error());
@@ -22,7 +22,7 @@ std::expected<void, QString> QTMovieWithVC::restart() {
   return {};
 }
 
-std::expected<QImage, QString> QTMovieWithVC::frameWithTimeStamp(double seconds) {
+std::expected<QImage, EditorError> QTMovieWithVC::frameWithTimeStamp(double seconds) {
   if (!mCurrent.isNull() && seconds < mCurrentTime) {
     if (auto restarted = restart(); !restarted) {
       return std::unexpected(restarted.error());
@@ -48,7 +48,8 @@ std::expected<QImage, QString> QTMovieWithVC::frameWithTimeStamp(double seconds)
     mPending.reset();
   }
   if (mCurrent.isNull()) {
-    return std::unexpected(QStringLiteral("%1 has no pictures").arg(mPath));
+    return editorFailure(EditorError::Kind::NoStream,
+                         QStringLiteral("%1 has no pictures").arg(mPath));
   }
   return mCurrent;
 }

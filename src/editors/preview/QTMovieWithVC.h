@@ -15,11 +15,11 @@ namespace vesk {
 // frame asked for and starts again from the beginning for an earlier time. Used on one thread.
 class QTMovieWithVC {
  public:
-  static std::expected<QTMovieWithVC, QString> initWithFile(const QString &path);
+  static std::expected<QTMovieWithVC, EditorError> initWithFile(const QString &path);
 
   // The last picture whose time is not after `seconds` (the first picture for a time before it).
   // Error: the movie cannot be decoded up to there.
-  std::expected<QImage, QString> frameWithTimeStamp(double seconds);
+  std::expected<QImage, EditorError> frameWithTimeStamp(double seconds);
 
   QSize naturalSize() const { return mDecoder->pictureSize(); }
   double duration() const { return mDecoder->durationSeconds(); }
@@ -27,7 +27,7 @@ class QTMovieWithVC {
  private:
   explicit QTMovieWithVC(QString path, MovieDecoder decoder)
       : mPath(std::move(path)), mDecoder(std::move(decoder)) {}
-  std::expected<void, QString> restart();
+  std::expected<void, EditorError> restart();
 
   QString mPath;
   std::optional<MovieDecoder> mDecoder;

@@ -40,9 +40,11 @@ struct ControlsRoad : public ::testing::Test, public CaptureControlProtocol, pub
     finishedSuccess = result.kept;
     ++finishedCount;
   }
-  std::expected<QString, QString> imageFilePath() override { return std::unexpected(QStringLiteral("unused")); }
+  std::expected<QString, CaptureError> imageFilePath() override {
+    return captureFailure(CaptureError::Kind::NoFile, QStringLiteral("unused"));
+  }
   // "Capture a Video" records in the format the settings name ("swf" here).
-  std::expected<QString, QString> videoFilePath(const QString &format) override {
+  std::expected<QString, CaptureError> videoFilePath(const QString &format) override {
     EXPECT_EQ(format, movieFormat);
     return moviePath;
   }

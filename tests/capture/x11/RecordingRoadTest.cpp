@@ -58,9 +58,11 @@ struct Road : public ::testing::Test, public CaptureControlProtocol, public Capt
     finishedSuccess = result.kept;
     ++finishedCount;
   }
-  std::expected<QString, QString> imageFilePath() override { return std::unexpected(QStringLiteral("unused")); }
-  std::expected<QString, QString> videoFilePath(const QString &) override {
-    return std::unexpected(QStringLiteral("unused"));
+  std::expected<QString, CaptureError> imageFilePath() override {
+    return captureFailure(CaptureError::Kind::NoFile, QStringLiteral("unused"));
+  }
+  std::expected<QString, CaptureError> videoFilePath(const QString &) override {
+    return captureFailure(CaptureError::Kind::NoFile, QStringLiteral("unused"));
   }
 
   static bool soundServer() { return QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("info")}) == 0; }

@@ -60,9 +60,11 @@ struct NullController : CaptureControlProtocol, CaptureFileNamer {
   void captureFinished(const CaptureResult &result) override {
     if (result.kind == CaptureResult::Kind::Cancelled) ++cancels;
   }
-  std::expected<QString, QString> imageFilePath() override { return std::unexpected(QStringLiteral("no files here")); }
-  std::expected<QString, QString> videoFilePath(const QString &) override {
-    return std::unexpected(QStringLiteral("no files here"));
+  std::expected<QString, CaptureError> imageFilePath() override {
+    return captureFailure(CaptureError::Kind::NoFile, QStringLiteral("no files here"));
+  }
+  std::expected<QString, CaptureError> videoFilePath(const QString &) override {
+    return captureFailure(CaptureError::Kind::NoFile, QStringLiteral("no files here"));
   }
 };
 
