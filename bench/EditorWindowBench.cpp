@@ -81,20 +81,23 @@ void BM_DragGraphicInEditorWindow(benchmark::State &state) {
   QWidget *window = canvas->window();
   Display *display = qApp->nativeInterface<QNativeInterface::QX11Application>()->display();
 
-  // The highlight (first graphic) pressed in its middle, then moved back and forth.
-  HVNEditorGraphic::Ptr dragged = editor->model().graphics().at(0);
-  QPointF at = dragged->bounds().center() * canvas->scaleFactor();
+  // The topmost graphic (a note) pressed in its middle, then moved back and forth.
+  const HVNEditorGraphic::Ptr top = editor->model().graphics().back();
+  QPointF at = top->bounds().center() * canvas->scaleFactor();
   const auto send = [&](QEvent::Type type, QPointF point) {
     QMouseEvent event(type, point, canvas->mapToGlobal(point), Qt::LeftButton,
                       type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
                       Qt::NoModifier);
     QApplication::sendEvent(canvas, &event);
   };
+  send(QEvent::MouseMove, at);
   send(QEvent::MouseButtonPress, at);
-  if (canvas->selectedObject() != dragged) {
-    state.SkipWithError("the press did not take the graphic");
+  if (!canvas->selectedObject()) {
+    state.SkipWithError("the press took no graphic");
     return;
   }
+  const HVNEditorGraphic::Ptr dragged = canvas->selectedObject();
+  const QRectF start = dragged->bounds();
   int step = 0;
   double cpu = 0;
   for (auto _ : state) {
@@ -112,6 +115,8 @@ void BM_DragGraphicInEditorWindow(benchmark::State &state) {
     state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
   }
   send(QEvent::MouseButtonRelease, at);
+  if (dragged->bounds() == start) state.SkipWithError("the graphic did not move");
+  state.counters["moved_px"] = dragged->bounds().x() - start.x();
   state.counters["window_w"] = window->width();
   state.counters["scale"] = canvas->scaleFactor();
   state.counters["gui_cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
