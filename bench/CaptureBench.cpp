@@ -1,96 +1,134 @@
-// The still-capture road against its targets: the hot key to the frozen selector on screen (one
-// 1920x1080 display, one 3840x2160 display, then two of them; the first capture after start-up,
-// back-to-back captures and one after a long idle), and a full-screen selection to the PNG
-// written, next to scrot writing the same screen in the same run.
-//
-// Runs on a private Xvfb that it starts itself (two displays through RandR monitors), showing a
-// desktop-like picture: text, controls, gradients and a photograph-like area.
+// The still-capture road of the running program, driven from outside as a user would, next to
+// scrot on the same screen in the same run:
+//  - the hot key (an XTest key event) to the frozen selector drawn on every display: the first
+//    capture after start-up, back-to-back captures, and one after a long idle;
+//  - the selector up with the pointer still: the program's CPU (from /proc/<pid>/stat);
+//  - a full-screen selection (an XTest click on the bare desktop) from the mouse release, through
+//    the capture-type panel drawn and an immediate XTest click on "Capture an Image", to the PNG
+//    in "New Captures"; each in a freshly started program (its first capture), as editors pile up
+//    otherwise.
+// Each set-up (1920x1080, 3840x2160, two 3840x2160 displays through RandR monitors) runs in a
+// process of its own on a private Xvfb it starts, showing a desktop-like picture. The figures are
+// medians with their spread; only ratios to scrot taken in the same run mean much on a shared
+// machine. Usage: CaptureBench [rounds] (default 7); VESK_CAPTURE_BENCH_SETUP=<n> runs one set-up,
+// VESK_BENCH_PROGRAM=<path> another build of the program.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QWidget>
-#include <QWindow>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
-
-#include "capture/CaptureControl.h"
-#include "capture/FrozenScreen.h"
-#include "capture/StaticScreenCapture.h"
-#include "platform/AtomicFile.h"
-#include "platform/PngWriter.h"
-#include "widgets/BorderlessWindow.h"
+#include <optional>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
 // Text, panels, a gradient and a smooth noisy "photo": what screens are made of.
-class DesktopPicture : public QWidget {
- public:
-  DesktopPicture() { setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint); }
-
- protected:
-  void paintEvent(QPaintEvent *) override {
-    QPainter p(this);
-    QLinearGradient sky(0, 0, 0, height());
-    sky.setColorAt(0, QColor(40, 70, 120));
-    sky.setColorAt(1, QColor(180, 200, 230));
-    p.fillRect(rect(), sky);
-    QRandomGenerator random(42);
-    // A photograph-like area.
-    const QRect photo(width() * 6 / 10, height() / 10, width() * 3 / 10, height() * 4 / 10);
-    QImage grain(photo.size(), QImage::Format_RGB32);
-    for (int y = 0; y < grain.height(); ++y) {
-      auto *row = reinterpret_cast<QRgb *>(grain.scanLine(y));
-      for (int x = 0; x < grain.width(); ++x) {
-        const int base = int(120 + 60 * std::sin(x / 37.0) * std::cos(y / 23.0));
-        const int n = int(random.bounded(24));
-        row[x] = qRgb(std::clamp(base + n, 0, 255), std::clamp(base / 2 + 60 + n, 0, 255), std::clamp(200 - base / 3 + n, 0, 255));
-      }
-    }
-    p.drawImage(photo.topLeft(), grain);
-    // Windows full of text and controls.
-    for (int w = 0; w < 3; ++w) {
-      const QRect frame(40 + w * width() / 5, 60 + w * height() / 8, width() / 2, height() / 2);
-      p.fillRect(frame, QColor(250, 250, 250));
-      p.fillRect(QRect(frame.topLeft(), QSize(frame.width(), 28)), QColor(225, 225, 230));
-      p.setPen(Qt::black);
-      QFont font;
-      font.setPixelSize(13);
-      p.setFont(font);
-      for (int line = 0; line * 18 + 50 < frame.height(); ++line) {
-        QString text;
-        for (int word = 0; word < 14; ++word) text += QString(int(3 + random.bounded(7)), QChar('a' + random.bounded(26))) + ' ';
-        p.drawText(frame.x() + 12, frame.y() + 50 + line * 18, text);
-      }
-      for (int b = 0; b < 4; ++b) {
-        p.fillRect(QRect(frame.x() + 12 + b * 90, frame.bottom() - 40, 80, 26), QColor(60, 120, 220));
-      }
+QImage desktopPicture(QSize size) {
+  QImage picture(size, QImage::Format_RGB32);
+  QPainter p(&picture);
+  QLinearGradient sky(0, 0, 0, size.height());
+  sky.setColorAt(0, QColor(40, 70, 120));
+  sky.setColorAt(1, QColor(180, 200, 230));
+  p.fillRect(picture.rect(), sky);
+  QRandomGenerator random(42);
+  // A photograph-like area.
+  const QRect photo(size.width() * 6 / 10, size.height() / 10, size.width() * 3 / 10,
+                    size.height() * 4 / 10);
+  QImage grain(photo.size(), QImage::Format_RGB32);
+  for (int y = 0; y < grain.height(); ++y) {
+    auto *row = reinterpret_cast<QRgb *>(grain.scanLine(y));
+    for (int x = 0; x < grain.width(); ++x) {
+      const int base = int(120 + 60 * std::sin(x / 37.0) * std::cos(y / 23.0));
+      const int n = int(random.bounded(24));
+      row[x] = qRgb(std::clamp(base + n, 0, 255), std::clamp(base / 2 + 60 + n, 0, 255),
+                    std::clamp(200 - base / 3 + n, 0, 255));
     }
   }
-};
+  p.drawImage(photo.topLeft(), grain);
+  // Windows full of text and controls.
+  for (int w = 0; w < 3; ++w) {
+    const QRect frame(40 + w * size.width() / 5, 60 + w * size.height() / 8, size.width() / 2,
+                      size.height() / 2);
+    p.fillRect(frame, QColor(250, 250, 250));
+    p.fillRect(QRect(frame.topLeft(), QSize(frame.width(), 28)), QColor(225, 225, 230));
+    p.setPen(Qt::black);
+    QFont font;
+    font.setPixelSize(13);
+    p.setFont(font);
+    for (int line = 0; line * 18 + 50 < frame.height(); ++line) {
+      QString text;
+      for (int word = 0; word < 14; ++word)
+        text += QString(int(3 + random.bounded(7)), QChar('a' + random.bounded(26))) + ' ';
+      p.drawText(frame.x() + 12, frame.y() + 50 + line * 18, text);
+    }
+    for (int b = 0; b < 4; ++b) {
+      p.fillRect(QRect(frame.x() + 12 + b * 90, frame.bottom() - 40, 80, 26), QColor(60, 120, 220));
+    }
+  }
+  return picture;
+}
+
+// The picture as the root window's background, which the server repaints by itself whenever
+// a window over it goes: a bare desktop, so a click on it selects the whole display.
+bool setRootBackground(Display *display, const QImage &picture) {
+  const int screen = DefaultScreen(display);
+  if (DefaultDepth(display, screen) != 24) return false;
+  const Window root = RootWindow(display, screen);
+  const Pixmap pixmap =
+      XCreatePixmap(display, root, unsigned(picture.width()), unsigned(picture.height()), 24);
+  XImage *image = XCreateImage(
+      display, DefaultVisual(display, screen), 24, ZPixmap, 0,
+      const_cast<char *>(reinterpret_cast<const char *>(picture.constBits())),
+      unsigned(picture.width()), unsigned(picture.height()), 32, int(picture.bytesPerLine()));
+  GC gc = XCreateGC(display, pixmap, 0, nullptr);
+  XPutImage(display, pixmap, gc, image, 0, 0, 0, 0, unsigned(picture.width()),
+            unsigned(picture.height()));
+  XFreeGC(display, gc);
+  image->data = nullptr;  // the picture's own memory
+  XDestroyImage(image);
+  XSetWindowBackgroundPixmap(display, root, pixmap);
+  XClearWindow(display, root);
+  XFreePixmap(display, pixmap);
+  XSync(display, False);
+  return true;
+}
 
 struct Server {
   QProcess xvfb;
   bool start(QSize root, const std::vector<QRect> &monitors) {
-    xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", QStringLiteral("%1x%2x24").arg(root.width()).arg(root.height()),
+    xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0",
+                        QStringLiteral("%1x%2x24").arg(root.width()).arg(root.height()),
                         "-nolisten", "tcp", "-noreset"});
     if (!xvfb.waitForStarted() || !xvfb.waitForReadyRead(10000)) return false;
     const QByteArray display = ":" + xvfb.readLine().trimmed();
     qputenv("DISPLAY", display);
-    qputenv("QT_QPA_PLATFORM", "xcb");
     int n = 0;
     for (const QRect &m : monitors) {
       QProcess xrandr;
       xrandr.start("xrandr", {"--setmonitor", QStringLiteral("M%1").arg(n),
-                              QStringLiteral("%1/600x%2/340+%3+%4").arg(m.width()).arg(m.height()).arg(m.x()).arg(m.y()),
+                              QStringLiteral("%1/600x%2/340+%3+%4")
+                                  .arg(m.width())
+                                  .arg(m.height())
+                                  .arg(m.x())
+                                  .arg(m.y()),
                               n == 0 ? "screen" : "none"});
       if (!xrandr.waitForFinished() || xrandr.exitCode() != 0) return false;
       ++n;
@@ -103,151 +141,386 @@ struct Server {
   }
 };
 
-struct NullController : vesk::CaptureControlProtocol, vesk::CaptureFileNamer {
-  void captureFinished(const vesk::CaptureResult &) override {}
-  std::expected<QString, vesk::CaptureError> imageFilePath() override {
-    return vesk::captureFailure(vesk::CaptureError::Kind::NoFile, QStringLiteral("no files"));
+double msSince(const QElapsedTimer &timer) { return double(timer.nsecsElapsed()) / 1e6; }
+
+// Median and spread of a series of figures.
+struct Series {
+  std::vector<double> values;
+  void add(double v) { values.push_back(v); }
+  double median() const {
+    if (values.empty()) return NAN;
+    std::vector<double> sorted = values;
+    std::ranges::sort(sorted);
+    const std::size_t n = sorted.size();
+    return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
   }
-  std::expected<QString, vesk::CaptureError> videoFilePath(const QString &) override {
-    return vesk::captureFailure(vesk::CaptureError::Kind::NoFile, QStringLiteral("no files"));
+  double min() const { return values.empty() ? NAN : *std::ranges::min_element(values); }
+  double max() const { return values.empty() ? NAN : *std::ranges::max_element(values); }
+  void print(const char *name) const {
+    std::printf("%-28s median %7.1f  (min %7.1f, max %7.1f, n=%zu)\n", name, median(), min(), max(),
+                values.size());
   }
 };
 
-std::unique_ptr<DesktopPicture> gPicture;
-
-void showPicture(QSize size) {
-  gPicture = std::make_unique<DesktopPicture>();
-  gPicture->setGeometry(QRect(QPoint(), size));
-  gPicture->show();
-  for (int i = 0; i < 20; ++i) {
-    QApplication::processEvents();
-    QThread::msleep(20);
+// The program started in a home of its own, driven through XTest; pixels read from the root.
+class Road {
+ public:
+  Road(Display *display, QImage picture, std::vector<QRect> monitors)
+      : mDisplay(display), mPicture(std::move(picture)), mMonitors(std::move(monitors)) {
+    const QSize root = mPicture.size();
+    if (mMonitors.empty()) mMonitors.push_back(QRect(QPoint(), root));
+    // A point low on each display, in the picture's light sky: the darkened selector shows
+    // there at once, and neither the pointer nor the panel covers it.
+    for (const QRect &m : mMonitors) mProbes.push_back(QPoint(m.x() + 8, m.bottom() - 8));
+    // A small window where the pointer rests: the selector offers it and darkens the rest (on
+    // the bare desktop it would offer the whole display, drawn as it is). A click beside it
+    // selects the whole display.
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = 0x8040c0;
+    attributes.override_redirect = True;
+    const QRect window(mMonitors.front().center() - QPoint(100, 75), QSize(200, 150));
+    XMapRaised(mDisplay,
+               XCreateWindow(mDisplay, DefaultRootWindow(mDisplay), window.x(), window.y(), 200,
+                             150, 0, CopyFromParent, InputOutput, CopyFromParent,
+                             CWBackPixel | CWOverrideRedirect, &attributes));
+    XSync(mDisplay, False);
   }
-}
+  ~Road() { stop(); }
 
-// Lets the program sit idle with its event loop running, as between two hot keys.
-void idle(int ms) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) {
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(10);
-  }
-}
-
-// The hot key's work: freeze, list windows, show one window per display, until all are exposed
-// and painted. Its time in milliseconds.
-double captureOnce(vesk::CaptureControl &control) {
-  QElapsedTimer timer;
-  timer.start();
-  control.doCapture();
-  for (;;) {
-    QApplication::processEvents();
-    bool exposed = true;
-    for (vesk::BorderlessWindow *window : control.regionSelector().windows()) {
-      exposed = exposed && window->windowHandle() != nullptr && window->windowHandle()->isExposed();
+  bool start() {
+    stop();
+    mHome = std::make_unique<QTemporaryDir>();
+    QDir home(mHome->path());
+    home.mkpath("config/vesk");
+    home.mkpath("run");
+    QFile::setPermissions(home.filePath("run"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile prefs(home.filePath("config/vesk/com.holVane.vesk.plist"));
+    if (!prefs.open(QIODevice::WriteOnly)) return false;
+    prefs.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0"><dict><key>LaunchCount</key><integer>0</integer>
+<key>UserAllowsSendingStats</key><integer>0</integer><key>SkipSplashScreen</key><true/></dict></plist>
+)");
+    prefs.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    env.insert("XDG_DATA_HOME", home.filePath("data"));
+    env.insert("XDG_STATE_HOME", home.filePath("state"));
+    env.insert("XDG_CACHE_HOME", home.filePath("cache"));
+    env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    mProgram.setProcessEnvironment(env);
+    mProgram.setStandardOutputFile(QProcess::nullDevice());
+    mProgram.setStandardErrorFile(QProcess::nullDevice());
+    movePointer(mMonitors.front().center());
+    // Another build of the program (an earlier one, to compare) through VESK_BENCH_PROGRAM.
+    mProgram.start(qEnvironmentVariable("VESK_BENCH_PROGRAM", QString::fromUtf8(VESK_PROGRAM)), {});
+    if (!mProgram.waitForStarted()) return false;
+    QElapsedTimer timer;
+    timer.start();
+    while (!log().contains("Set-up finished")) {
+      if (timer.elapsed() > 60000 || mProgram.state() == QProcess::NotRunning) return false;
+      QThread::msleep(20);
     }
-    if (exposed) break;
+    mDesktop = probePixels();
+    return true;
   }
-  for (vesk::BorderlessWindow *window : control.regionSelector().windows()) window->repaint();
-  return double(timer.nsecsElapsed()) / 1e6;
-}
 
-void cancel(vesk::CaptureControl &control) {
-  control.captureSelectorCancel();
-  idle(30);
-}
+  void stop() {
+    if (mProgram.state() == QProcess::NotRunning) return;
+    mProgram.terminate();
+    if (!mProgram.waitForFinished(5000)) mProgram.kill();
+    mProgram.waitForFinished();
+  }
 
-// Reported apart from the loop's back-to-back captures: the first capture after start-up (the
-// program up and idle for a few seconds, as when a user first presses the hot key), and a capture
-// after the program has sat idle for a while (in a virtual machine, memory the program gave back
-// is handed to the host within seconds and costs again on its next use).
+  QByteArray log() const {
+    QFile file(QDir(mHome->path()).filePath("state/vesk/logs/Vesk.log"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  // The hot key to the selector drawn on every display, in ms; nothing when it never shows.
+  std::optional<double> hotKeyToSelector() {
+    QElapsedTimer timer;
+    pressKeys({XK_Control_L, XK_Shift_L, XK_1}, &timer);
+    if (!waitUntil([&] { return allProbesDiffer(); }, 10000)) return std::nullopt;
+    return msSince(timer);
+  }
+
+  // Escape, then until the desktop shows again.
+  bool cancelSelector() {
+    pressKeys({XK_Escape});
+    const bool gone = waitUntil([&] { return probePixels() == mDesktop; }, 10000);
+    QThread::msleep(200);
+    return gone;
+  }
+
+  // The program's CPU while the selector is up and the pointer still, in % of one core.
+  double idleCpuPercent(int seconds) {
+    QThread::msleep(1000);
+    const long before = cpuTicks();
+    QElapsedTimer timer;
+    timer.start();
+    QThread::sleep(seconds);
+    const long ticks = cpuTicks() - before;
+    return 100.0 * double(ticks) / double(sysconf(_SC_CLK_TCK)) /
+           (double(timer.elapsed()) / 1000.0);
+  }
+
+  struct StillTimes {
+    double releaseToPanel = 0;
+    double clickToPng = 0;
+    double releaseToPng = 0;
+  };
+  // With the selector up: a click on the bare desktop (the whole display), the panel drawn, a
+  // click on "Capture an Image", the PNG in "New Captures".
+  std::optional<StillTimes> fullScreenStill() {
+    const QPoint at = mMonitors.front().topLeft() + QPoint(mMonitors.front().width() * 3 / 10, 20);
+    movePointer(at);
+    QThread::msleep(150);
+    const QDir captures(QDir(mHome->path()).filePath("cache/vesk/tmp/New Captures"));
+    XTestFakeButtonEvent(mDisplay, 1, True, CurrentTime);
+    XSync(mDisplay, False);
+    QThread::msleep(60);
+    QElapsedTimer release;
+    XTestFakeButtonEvent(mDisplay, 1, False, CurrentTime);
+    XSync(mDisplay, False);
+    release.start();
+    StillTimes times;
+    // The panel: mapped, and its image button drawn over the selector.
+    QPoint button;
+    if (!waitUntil(
+            [&] {
+              const std::optional<QRect> panel = viewableWindow("Capture Controls");
+              if (!panel) return false;
+              // The first of its buttons: 8 + 4 points in, 40 x 30; drawn once it shows neither the
+              // picture nor its darkened grey.
+              button = panel->topLeft() + QPoint(12 + 20, 10 + 15);
+              const QRgb desktop = mPicture.pixel(button) & 0xffffff;
+              const int grey = qGray(desktop) / 2;
+              const unsigned long pixel = rootPixel(button);
+              return pixel != desktop && pixel != (qRgb(grey, grey, grey) & 0xffffff);
+            },
+            10000)) {
+      return std::nullopt;
+    }
+    times.releaseToPanel = msSince(release);
+    movePointer(button);
+    QElapsedTimer click;
+    XTestFakeButtonEvent(mDisplay, 1, True, CurrentTime);
+    XTestFakeButtonEvent(mDisplay, 1, False, CurrentTime);
+    XSync(mDisplay, False);
+    click.start();
+    if (!waitUntil(
+            [&] {
+              for (const QFileInfo &file : captures.entryInfoList({"*.png"}, QDir::Files)) {
+                if (file.size() > 0) return true;
+              }
+              return false;
+            },
+            20000)) {
+      return std::nullopt;
+    }
+    times.clickToPng = msSince(click);
+    times.releaseToPng = msSince(release);
+    return times;
+  }
+
+  // scrot's whole run writing the same screen, in ms.
+  static std::optional<double> scrot(const QString &path) {
+    QElapsedTimer timer;
+    timer.start();
+    QProcess scrot;
+    scrot.start("scrot", {"-o", path});
+    if (!scrot.waitForFinished(30000) || scrot.exitCode() != 0) return std::nullopt;
+    return msSince(timer);
+  }
+
+ private:
+  void movePointer(QPoint to) {
+    XTestFakeMotionEvent(mDisplay, -1, to.x(), to.y(), CurrentTime);
+    XSync(mDisplay, False);
+  }
+
+  void pressKeys(std::initializer_list<KeySym> keys, QElapsedTimer *timer = nullptr) {
+    std::vector<KeyCode> codes;
+    for (KeySym sym : keys) codes.push_back(XKeysymToKeycode(mDisplay, sym));
+    for (KeyCode k : codes) XTestFakeKeyEvent(mDisplay, k, True, CurrentTime);
+    XSync(mDisplay, False);
+    if (timer != nullptr) timer->start();
+    for (auto k = codes.rbegin(); k != codes.rend(); ++k)
+      XTestFakeKeyEvent(mDisplay, *k, False, CurrentTime);
+    XSync(mDisplay, False);
+  }
+
+  unsigned long rootPixel(QPoint at) {
+    XImage *image =
+        XGetImage(mDisplay, DefaultRootWindow(mDisplay), at.x(), at.y(), 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) return 0;
+    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xffffff;
+    XDestroyImage(image);
+    return pixel;
+  }
+
+  std::vector<unsigned long> probePixels() {
+    std::vector<unsigned long> pixels;
+    for (const QPoint &p : mProbes) pixels.push_back(rootPixel(p));
+    return pixels;
+  }
+
+  bool allProbesDiffer() {
+    const std::vector<unsigned long> now = probePixels();
+    for (std::size_t i = 0; i < now.size(); ++i) {
+      if (now[i] == mDesktop[i]) return false;
+    }
+    return true;
+  }
+
+  // The frame of the viewable top-level window with this name (no window manager runs here).
+  std::optional<QRect> viewableWindow(const char *name) {
+    Window root = 0, parent = 0;
+    Window *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(mDisplay, DefaultRootWindow(mDisplay), &root, &parent, &children, &count))
+      return std::nullopt;
+    std::optional<QRect> found;
+    for (unsigned i = 0; i < count && !found; ++i) {
+      XWindowAttributes attributes;
+      if (!XGetWindowAttributes(mDisplay, children[i], &attributes) ||
+          attributes.map_state != IsViewable)
+        continue;
+      char *title = nullptr;
+      if (XFetchName(mDisplay, children[i], &title) && title != nullptr) {
+        if (qstrcmp(title, name) == 0)
+          found = QRect(attributes.x, attributes.y, attributes.width, attributes.height);
+        XFree(title);
+      }
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+  }
+
+  static bool waitUntil(const std::function<bool()> &done, int limitMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+      if (timer.elapsed() > limitMs) return false;
+      QThread::usleep(300);
+    }
+    return true;
+  }
+
+  // utime + stime of every thread of the program, in clock ticks.
+  long cpuTicks() const {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(mProgram.processId()));
+    if (!stat.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    // After the name: state is field 3, utime 14 and stime 15 (1-based over the whole line).
+    return fields.size() > 13 ? fields[11].toLong() + fields[12].toLong() : 0;
+  }
+
+  Display *mDisplay;
+  QImage mPicture;
+  std::vector<QRect> mMonitors;
+  std::vector<QPoint> mProbes;
+  std::vector<unsigned long> mDesktop;
+  std::unique_ptr<QTemporaryDir> mHome;
+  QProcess mProgram;
+};
+
+// The first capture after start-up: the program up and idle for a few seconds, as when a user
+// first presses the hot key. After a long idle, memory the program gave back costs again.
 constexpr int kStartUpIdleMs = 3000;
 constexpr int kLongIdleMs = 8000;
 
-void BM_HotKeyToFrozenSelector(benchmark::State &state) {
-  NullController parent;
-  vesk::CaptureControl control(parent, parent);
-  idle(kStartUpIdleMs);
-  state.counters["first_ms"] = captureOnce(control);
-  cancel(control);
-  for (auto _ : state) {
-    state.SetIterationTime(captureOnce(control) / 1000.0);
-    cancel(control);
+int runSetup(Display *display, const QImage &picture, const std::vector<QRect> &monitors,
+             bool still, int rounds) {
+  const QSize root = picture.size();
+  Road road(display, picture, monitors);
+  if (!road.start()) {
+    std::fprintf(stderr, "capture bench: the program did not start\n");
+    return 1;
   }
-  idle(kLongIdleMs);
-  state.counters["after_idle_ms"] = captureOnce(control);
-  cancel(control);
-}
+  QThread::msleep(kStartUpIdleMs);
+  Series hotKey;
+  std::optional<double> first = road.hotKeyToSelector();
+  if (!first) {
+    std::fprintf(stderr,
+                 "capture bench: the hot key never showed the selector; the program's log:\n%s\n",
+                 road.log().right(3000).constData());
+    return 1;
+  }
+  const double idleCpu = road.idleCpuPercent(5);
+  road.cancelSelector();
+  for (int i = 0; i < rounds; ++i) {
+    if (auto ms = road.hotKeyToSelector()) hotKey.add(*ms);
+    road.cancelSelector();
+    QThread::msleep(300);
+  }
+  QThread::msleep(kLongIdleMs);
+  const std::optional<double> afterIdle = road.hotKeyToSelector();
+  road.cancelSelector();
+  std::printf("hot key to selector drawn (ms): first %.1f, after %d s idle %.1f\n", *first,
+              kLongIdleMs / 1000, afterIdle.value_or(NAN));
+  hotKey.print("hot key back to back (ms)");
+  std::printf("selector, pointer still: %.2f %% of a core\n", idleCpu);
+  if (!still) return 0;
 
-// A full-screen selection to the PNG on disk: crop of the frozen display, encode, atomic write.
-void BM_FullScreenSelectionToPng(benchmark::State &state) {
-  QTemporaryDir dir;
-  const QRectF screen(QPointF(), QSizeF(gPicture->size()));
-  const auto picture = vesk::StaticScreenCapture::captureScreenBitmapRepWithRect(screen);
-  const std::vector<vesk::FrozenScreen> frozen = {{screen, 1.0, picture}};
-  qint64 bytes = 0;
-  for (auto _ : state) {
-    auto image = vesk::FrozenScreens::crop(screen, frozen);
-    auto png = vesk::PngWriter::encode(*image);
-    bytes = png->size();
-    if (!vesk::AtomicFile::write(dir.filePath("capture.png"), *png)) state.SkipWithError("write failed");
+  // Each round: the road in a fresh program, then scrot, so both see the same load.
+  QTemporaryDir scrotDir;
+  Series releaseToPng, clickToPng, releaseToPanel, scrot, ratio;
+  for (int i = 0; i < rounds; ++i) {
+    if (!road.start()) return 1;
+    QThread::msleep(1000);
+    if (!road.hotKeyToSelector()) return 1;
+    QThread::msleep(300);
+    const auto times = road.fullScreenStill();
+    const auto scrotMs = Road::scrot(scrotDir.filePath("scrot.png"));
+    if (!times || !scrotMs) {
+      std::fprintf(stderr, "capture bench: round %d failed (%s)\n", i, times ? "scrot" : "no PNG");
+      continue;
+    }
+    if (i == 0 &&
+        !road.log().contains(QStringLiteral("regionSelected (0.0,0.0  %1.0,%2.0)")
+                                 .arg(monitors.empty() ? root.width() : monitors.front().width())
+                                 .arg(monitors.empty() ? root.height() : monitors.front().height())
+                                 .toLatin1())) {
+      std::fprintf(stderr, "capture bench: the selection was not the whole display\n");
+    }
+    releaseToPng.add(times->releaseToPng);
+    clickToPng.add(times->clickToPng);
+    releaseToPanel.add(times->releaseToPanel);
+    scrot.add(*scrotMs);
+    ratio.add(times->releaseToPng / *scrotMs);
   }
-  state.counters["bytes"] = double(bytes);
-}
-
-// The parts: crop and encode alone, and the durable write alone.
-void BM_FullScreenEncodeOnly(benchmark::State &state) {
-  const QRectF screen(QPointF(), QSizeF(gPicture->size()));
-  const auto picture = vesk::StaticScreenCapture::captureScreenBitmapRepWithRect(screen);
-  const std::vector<vesk::FrozenScreen> frozen = {{screen, 1.0, picture}};
-  for (auto _ : state) {
-    auto image = vesk::FrozenScreens::crop(screen, frozen);
-    benchmark::DoNotOptimize(vesk::PngWriter::encode(*image, {.compressionLevel = 6, .threads = int(state.range(0))}));
-  }
-}
-
-void BM_AtomicWriteOnly(benchmark::State &state) {
-  QTemporaryDir dir;
-  const QByteArray data(int(state.range(0)), 'x');
-  for (auto _ : state) {
-    if (!vesk::AtomicFile::write(dir.filePath("capture.png"), data)) state.SkipWithError("write failed");
-  }
-}
-
-// scrot writing the same screen, process start included (its wall time as a user sees it).
-void BM_ScrotSameScreen(benchmark::State &state) {
-  QTemporaryDir dir;
-  const QString path = dir.filePath("scrot.png");
-  for (auto _ : state) {
-    QProcess scrot;
-    scrot.start("scrot", {"-o", path});
-    if (!scrot.waitForFinished(30000) || scrot.exitCode() != 0) state.SkipWithError("scrot failed");
-  }
-  state.counters["bytes"] = double(QFileInfo(path).size());
+  road.stop();
+  releaseToPanel.print("release to panel drawn (ms)");
+  clickToPng.print("click to PNG (ms)");
+  releaseToPng.print("release to PNG (ms)");
+  scrot.print("scrot whole run (ms)");
+  ratio.print("release to PNG / scrot");
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-  // Each set-up runs in a process of its own with the same arguments (taken before the benchmark
-  // library consumes its own from argv).
-  QStringList arguments;
-  for (int a = 1; a < argc; ++a) arguments << QString::fromLocal8Bit(argv[a]);
-  benchmark::Initialize(&argc, argv);
+  const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
   struct Setup {
     const char *name;
     QSize root;
     std::vector<QRect> monitors;
-    bool pngBenchmarks;
+    bool still;
   };
   const Setup setups[] = {
       {"1920x1080", {1920, 1080}, {}, true},
       {"3840x2160", {3840, 2160}, {}, true},
       {"two 3840x2160", {7680, 2160}, {QRect(0, 0, 3840, 2160), QRect(3840, 0, 3840, 2160)}, false},
   };
-  // Each set-up gets its own server and application (Qt binds to one display per process run),
-  // so the program runs itself once per set-up.
+  // Each set-up gets its own server (Qt binds to one display per process), so the program runs
+  // itself once per set-up.
   const QByteArray only = qgetenv("VESK_CAPTURE_BENCH_SETUP");
   if (only.isEmpty()) {
     int status = 0;
@@ -259,7 +532,7 @@ int main(int argc, char **argv) {
       env.insert("VESK_CAPTURE_BENCH_SETUP", QString::number(i));
       self.setProcessEnvironment(env);
       self.setProcessChannelMode(QProcess::ForwardedChannels);
-      self.start(argv[0], arguments);
+      self.start(argv[0], {QString::number(rounds)});
       self.waitForFinished(-1);
       status |= self.exitCode();
     }
@@ -271,18 +544,17 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "capture bench: Xvfb or xrandr failed\n");
     return 1;
   }
-  QApplication app(argc, argv);
-  showPicture(setup.root);
-  benchmark::RegisterBenchmark("HotKeyToFrozenSelector", BM_HotKeyToFrozenSelector)
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond);
-  if (setup.pngBenchmarks) {
-    benchmark::RegisterBenchmark("FullScreenSelectionToPng", BM_FullScreenSelectionToPng)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("ScrotSameScreen", BM_ScrotSameScreen)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("FullScreenEncodeOnly", BM_FullScreenEncodeOnly)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("AtomicWriteOnly", BM_AtomicWriteOnly)->Arg(500000)->Unit(benchmark::kMillisecond);
+  // The bench only paints its picture; the program gets its X server through its environment.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  Display *display = XOpenDisplay(nullptr);
+  const QImage picture = desktopPicture(setup.root);
+  if (display == nullptr || !setRootBackground(display, picture)) {
+    std::fprintf(stderr, "capture bench: no 24-bit X server\n");
+    return 1;
   }
-  benchmark::RunSpecifiedBenchmarks();
-  gPicture.reset();
-  return 0;
+  const int status = runSetup(display, picture, setup.monitors, setup.still, rounds);
+  XCloseDisplay(display);
+  std::fflush(stdout);
+  return status;
 }

@@ -200,6 +200,7 @@ void CGRegionSelectorView::mousePressEvent(QMouseEvent *event) {
 }
 
 void CGRegionSelectorView::mouseMoveEvent(QMouseEvent *event) {
+  if (mInput.pointerMoved) mInput.pointerMoved();
   if ((event->buttons() & Qt::LeftButton) && mInput.mouseDragged) mInput.mouseDragged(event->globalPosition());
   // The cursor tells what a press would do here: resize, move or draw anew.
   const QPointF inView = ScreenGeometry::flipInView(event->position(), height());

@@ -54,6 +54,8 @@ class CGRegionSelectorView : public QWidget {
     std::function<void(QPointF)> mouseDragged;
     std::function<void(QPointF, Qt::KeyboardModifiers)> mouseUp;
     std::function<void(QKeyEvent *)> keyDown;
+    // Any pointer motion over the view, with or without a button.
+    std::function<void()> pointerMoved;
   };
   void setInput(Input input) { mInput = std::move(input); }
 

@@ -114,6 +114,8 @@ void CaptureControl::regionSelected(const QRectF &rect) {
     return;
   }
   mReleasedRect = rect;
+  // The still is encoded while the panel shows; the webcam's composition is taken at the click.
+  if (!mWebcam->webcamOn()) mStill.start(rect, mRegionSelector->arrayScreenImages());
   chooseCaptureType(rect);
 }
 
@@ -140,18 +142,8 @@ std::expected<QByteArray, CaptureError> CaptureControl::encodeSelection(const QR
     mWebcam->closeWebcamWindow();
     if (png) return *std::move(png);
   }
-  auto image = FrozenScreens::crop(rect, mRegionSelector->arrayScreenImages());
-  if (!image) {
-    HVLogWithPrefix(LogCategory::Error, "CC could not crop the frozen displays: %s",
-                    qPrintable(image.error().text));
-    return std::unexpected(image.error());
-  }
-  auto png = PngWriter::encode(*image);
-  if (!png) {
-    HVLogWithPrefix(LogCategory::Error, "CC could not encode the capture: %s", qPrintable(png.error()));
-    return captureFailure(CaptureError::Kind::NotEncoded, png.error());
-  }
-  return *std::move(png);
+  if (auto early = mStill.take(rect)) return std::move(*early);
+  return StillEncoder::encode(rect, mRegionSelector->arrayScreenImages());
 }
 
 CaptureResult CaptureControl::writeImage(const QRectF &rect) {
@@ -167,13 +159,22 @@ CaptureResult CaptureControl::writeImage(const QRectF &rect) {
     return result;
   }
   result.file = *path;
-  if (auto written = AtomicFile::write(*path, *png, 0600); !written) {
+  // The file shows as soon as it is whole; its flush to the disk, long under load, follows on a
+  // worker while the editor opens.
+  if (mFlush.joinable()) mFlush.join();
+  if (auto written = AtomicFile::writeFlushingLater(*path, *png, 0600); !written) {
     HVLogWithPrefix(LogCategory::Error, "CC could not write the captured image to %s: %s", qPrintable(*path),
                     qPrintable(written.error()));
     result.error = written.error();
     return result;
   }
   HVLogWithPrefix(LogCategory::UI, "CC Captured image to temp file %s", qPrintable(*path));
+  mFlush = std::jthread([file = *path] {
+    if (!AtomicFile::flushToDisk(file)) {
+      HVLogWithPrefix(LogCategory::Error, "CC could not flush the captured image %s to the disk",
+                      qPrintable(file));
+    }
+  });
   result.kept = true;
   return result;
 }
@@ -329,6 +330,7 @@ void CaptureControl::captureSelectorRedo() { redoSelecting(); }
 
 void CaptureControl::redoSelecting() {
   HVLogWithPrefix(LogCategory::UI, "CC redoSelecting");
+  mStill.cancel();
   mWebcam->closeWebcamWindow();
   mCaptureSelectorController->close();
   mReleasedRect = {};
@@ -353,7 +355,8 @@ void CaptureControl::endSelectionMode() {
   mRegionSelector->endSelecting();
   mCaptureSelectorController->window()->setWindowOpacity(1.0);
   mCaptureSelectorController->close();
-  // The frozen displays are of no use once the selection is over.
+  // The frozen displays are of no use once the selection is over (nor is a still not taken).
+  mStill.cancel();
   mRegionSelector->dumpCachedData();
 }
 

@@ -3,6 +3,7 @@
 #include "capture/CaptureControlProtocol.h"
 #include "capture/CaptureSelectorController.h"
 #include "capture/OrvaneRegionSelector.h"
+#include "capture/StillEncoder.h"
 #include "capture/VideoRecordingSession.h"
 #include "capture/controls/RecordControlProtocol.h"
 #include "capture/webcam/WebcamOverlay.h"
@@ -145,6 +146,10 @@ class CaptureControl : public QObject,
   QRectF mCaptureRect;
   QRectF mReleasedRect;                    // the selection as last released, cropped for an image
   QImage mSwfThumbnail;
+  // The released selection's still, encoded from the release on.
+  StillEncoder mStill;
+  // Flushes the last image written to the disk after it was handed on; joined before the next.
+  std::jthread mFlush;
   bool mStartedSomeVideoCapture = false;   // from "video" until the recording ends
   bool mFetchThumbnailAfterCountdown = false;
 };

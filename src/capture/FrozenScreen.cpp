@@ -53,9 +53,15 @@ std::expected<QImage, CaptureError> crop(const QRectF &rect,
   }
   const bool opaque = QRegion(QRect(QPoint(), size)).subtracted(covered).isEmpty();
 
-  // The usual case, one display at its own scale: a plain copy of its pixels.
+  // The usual case, one display at its own scale: its pixels as they are. A whole display is the
+  // frozen picture itself (shared, never copied); a part of one is a plain copy.
   if (pieces.size() == 1 && opaque && pieces[0].source.size() == pieces[0].target.size()) {
-    const QImage copy = pieces[0].picture->copy(pieces[0].source.toAlignedRect()).convertToFormat(QImage::Format_RGB32);
+    const QImage &picture = *pieces[0].picture;
+    const QRect source = pieces[0].source.toAlignedRect();
+    if (source == picture.rect() && picture.size() == size &&
+        picture.format() == QImage::Format_RGB32)
+      return picture;
+    const QImage copy = picture.copy(source).convertToFormat(QImage::Format_RGB32);
     if (copy.size() == size) return copy;
   }
   QImage result(size, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);

@@ -23,6 +23,10 @@ namespace vesk {
 namespace {
 
 constexpr int kPollIntervalMs = 16;   // 60 Hz
+// A pointer still for half a second is polled ten times a second (each poll is two round trips to
+// the X server): motion over the selector's windows or a key brings the fast poll back at once.
+constexpr int kStillPollIntervalMs = 100;
+constexpr int kPollsBeforeStill = 30;
 // How long after the windows are built (at start-up, or after a display change) the memory of the
 // first capture is readied: once the program's own start-up work is done.
 constexpr int kWarmUpDelayMs = 1000;
@@ -94,10 +98,16 @@ void RegionSelector::prepare() {
     window->setScreen(screen);
     auto *view = new CGRegionSelectorView(window.get());
     view->setGeometry(QRect(QPoint(), screen->geometry().size()));
-    view->setInput({.mouseDown = [this](QPointF p, Qt::KeyboardModifiers m) { handleMouseDown(p, m); },
-                    .mouseDragged = [this](QPointF p) { handleMouseDragged(p); },
-                    .mouseUp = [this](QPointF p, Qt::KeyboardModifiers m) { handleMouseUp(p, m); },
-                    .keyDown = [this](QKeyEvent *event) { keyDown(event); }});
+    view->setInput(
+        {.mouseDown = [this](QPointF p, Qt::KeyboardModifiers m) { handleMouseDown(p, m); },
+         .mouseDragged = [this](QPointF p) { handleMouseDragged(p); },
+         .mouseUp = [this](QPointF p, Qt::KeyboardModifiers m) { handleMouseUp(p, m); },
+         .keyDown =
+             [this](QKeyEvent *event) {
+               wakePoll();
+               keyDown(event);
+             },
+         .pointerMoved = [this] { wakePoll(); }});
     configureView(*view);
     window->winId();   // the native window now, not at the first hot key
     mViews.push_back(view);
@@ -264,6 +274,8 @@ void RegionSelector::startSelecting(RegionSelectionModel::Start start) {
     mWindows[keyWindow]->activateWindow();
     mViews[keyWindow]->grabKeyboard();
   }
+  mStillPolls = 0;
+  mPollTimer.setInterval(kPollIntervalMs);
   pollMouse();
   mPollTimer.start();
 }
@@ -314,13 +326,28 @@ void RegionSelector::flagsChanged(Qt::KeyboardModifiers modifiers) {
 
 void RegionSelector::pollMouse() {
   pollTick();
+  const Qt::KeyboardModifiers modifiers = mModifiers;
   takeModifiers(QGuiApplication::queryKeyboardModifiers());
   const QPointF location = pixelLocation(QCursor::pos());
+  const bool changed = location != mLastPolledLocation || modifiers != mModifiers;
   if (location != mLastPolledLocation) {
     mLastPolledLocation = location;
     mModel.pointerMoved(location);
   }
   pushStateToViews();
+  if (changed) {
+    mStillPolls = 0;
+    if (mPollTimer.interval() != kPollIntervalMs) mPollTimer.setInterval(kPollIntervalMs);
+  } else if (++mStillPolls == kPollsBeforeStill) {
+    mPollTimer.setInterval(kStillPollIntervalMs);
+  }
+}
+
+void RegionSelector::wakePoll() {
+  if (!mSelecting || mPollTimer.interval() == kPollIntervalMs) return;
+  mStillPolls = 0;
+  mPollTimer.setInterval(kPollIntervalMs);
+  pollMouse();
 }
 
 void RegionSelector::takeModifiers(Qt::KeyboardModifiers modifiers) {

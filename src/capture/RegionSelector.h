@@ -41,6 +41,8 @@ class RegionSelector : public QObject {
   void startSelecting(RegionSelectionModel::Start start = RegionSelectionModel::Start::Reset);
   void endSelecting();
   bool isSelecting() const { return mSelecting; }
+  // The pointer poll's period now: fast while the pointer or the keys change, slow while still.
+  int pollIntervalMs() const { return mPollTimer.interval(); }
 
   QRectF rectCurrentSelection() const { return mModel.selection(); }
   void setRectCurrentSelection(const QRectF &selection);
@@ -79,6 +81,8 @@ class RegionSelector : public QObject {
   void warmUpPictureMemory(std::size_t view, QSize pixels);
   void destroyWindows();
   void pollMouse();
+  // Back to the fast poll after the slow one of a still pointer (motion or a key seen).
+  void wakePoll();
   // Hands modifier keys that differ from the last ones to flagsChanged().
   void takeModifiers(Qt::KeyboardModifiers modifiers);
   // Takes the pointer's place and the modifier keys from a press or release.
@@ -96,6 +100,7 @@ class RegionSelector : public QObject {
   std::vector<FrozenScreen> mScreens;
   std::vector<QImage> mPictureMemory;   // per view: kept for the frozen pictures, wiped between captures
   QTimer mPollTimer;
+  int mStillPolls = 0;  // polls in a row that saw neither the pointer nor a modifier change
   QTimer mWarmUpTimer;
   QTimer mWarmUpStepTimer;
   std::vector<std::function<void()>> mWarmUpSteps;

@@ -32,9 +32,8 @@ std::expected<TemporaryFileBeside, QString> temporaryBeside(const QString &path)
   return std::move(*temp);
 }
 
-}  // namespace
-
-std::expected<void, QString> write(const QString &path, const QByteArray &data, unsigned permissions) {
+std::expected<void, QString> writeSynced(const QString &path, const QByteArray &data,
+                                         unsigned permissions, TemporaryFileBeside::Sync sync) {
   auto temp = temporaryBeside(path);
   if (!temp) {
     return std::unexpected(temp.error());
@@ -42,10 +41,31 @@ std::expected<void, QString> write(const QString &path, const QByteArray &data, 
   if (!FileUtilities::writeAll(temp->fd(), data)) {
     return std::unexpected(errnoText(path, errno));
   }
-  if (auto placed = temp->place(permissions, TemporaryFileBeside::Mode::Replace); !placed) {
+  if (auto placed = temp->place(permissions, TemporaryFileBeside::Mode::Replace, sync); !placed) {
     return std::unexpected(errnoText(path, static_cast<int>(placed.error())));
   }
   return {};
+}
+
+}  // namespace
+
+std::expected<void, QString> write(const QString &path, const QByteArray &data,
+                                   unsigned permissions) {
+  return writeSynced(path, data, permissions, TemporaryFileBeside::Sync::BeforeRename);
+}
+
+std::expected<void, QString> writeFlushingLater(const QString &path, const QByteArray &data,
+                                                unsigned permissions) {
+  return writeSynced(path, data, permissions, TemporaryFileBeside::Sync::Later);
+}
+
+bool flushToDisk(const QString &path) {
+  const FileDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+  if (!file || ::fsync(file.get()) != 0) {
+    return false;
+  }
+  FileUtilities::syncFolder(QFile::encodeName(QFileInfo(path).absolutePath()));
+  return true;
 }
 
 std::expected<void, QString> writeCopyOf(const QString &path, const QString &source) {

@@ -13,6 +13,15 @@ namespace vesk::AtomicFile {
 std::expected<void, QString> write(const QString &path, const QByteArray &data,
                                    unsigned permissions = 0600);
 
+// The same, but the file is placed as soon as it is whole, before it reaches the disk: readers
+// see the old file or the new one, never part of one, and a crash of the program cannot change
+// that; only a power cut before flushToDisk() may lose the new file. For files a user waits on.
+std::expected<void, QString> writeFlushingLater(const QString &path, const QByteArray &data,
+                                                unsigned permissions = 0600);
+// Flushes a file written by writeFlushingLater() and its folder to the disk; false when the disk
+// reports an error. Any thread (a worker's, as it may take long under load).
+bool flushToDisk(const QString &path);
+
 // The same for a copy of the file `source` (its permission bits too), read in chunks: the copy
 // replaces `path` whole or not at all.
 std::expected<void, QString> writeCopyOf(const QString &path, const QString &source);

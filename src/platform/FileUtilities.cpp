@@ -79,9 +79,10 @@ std::expected<TemporaryFileBeside, int> TemporaryFileBeside::create(const QStrin
   return TemporaryFileBeside(std::move(fd), std::move(pattern), info.absoluteFilePath());
 }
 
-std::expected<void, std::errc> TemporaryFileBeside::place(mode_t permissions, Mode mode) {
-  if (::fchmod(mFile.get(), permissions & 07777) != 0 || ::fsync(mFile.get()) != 0 ||
-      mFile.close() != 0) {
+std::expected<void, std::errc> TemporaryFileBeside::place(mode_t permissions, Mode mode,
+                                                          Sync sync) {
+  if (::fchmod(mFile.get(), permissions & 07777) != 0 ||
+      (sync == Sync::BeforeRename && ::fsync(mFile.get()) != 0) || mFile.close() != 0) {
     return std::unexpected(static_cast<std::errc>(errno));
   }
   if (mode == Mode::NoReplace) {
@@ -92,7 +93,7 @@ std::expected<void, std::errc> TemporaryFileBeside::place(mode_t permissions, Mo
     return std::unexpected(static_cast<std::errc>(errno));
   }
   mPlaced = true;
-  syncFolder(QFile::encodeName(QFileInfo(mTarget).absolutePath()));
+  if (sync == Sync::BeforeRename) syncFolder(QFile::encodeName(QFileInfo(mTarget).absolutePath()));
   return {};
 }
 

@@ -55,6 +55,9 @@ void syncFolder(const QByteArray &folder);
 class TemporaryFileBeside {
  public:
   enum class Mode { Replace, NoReplace };
+  // Whether the file and its folder reach the disk before place() returns, or are left to
+  // flushToDisk() later (the file shows at once; a power cut before the flush may lose it).
+  enum class Sync { BeforeRename, Later };
 
   // The errno of a failure.
   static std::expected<TemporaryFileBeside, int> create(const QString &target);
@@ -66,7 +69,8 @@ class TemporaryFileBeside {
   // Sets `permissions`, fsyncs and closes the file, renames it to the target and syncs the folder:
   // Replace puts it over whatever is there, NoReplace only where nothing is (renameNoReplace();
   // std::errc::file_exists). On failure the temporary file is removed.
-  std::expected<void, std::errc> place(mode_t permissions, Mode mode);
+  std::expected<void, std::errc> place(mode_t permissions, Mode mode,
+                                       Sync sync = Sync::BeforeRename);
 
  private:
   TemporaryFileBeside(FileDescriptor file, QByteArray path, QString target);

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -113,33 +114,78 @@ struct Strip {
   QString error;
 };
 
+// The strips' output buffers, kept from one encode to the next: a screen's PNG is megabytes, and
+// fresh memory costs a page fault every 4 KiB (under the process's memory-map lock, which stalls
+// the GUI thread's own faults) at every capture. Only the pages an output reached stay resident.
+class StripBuffers {
+ public:
+  static std::vector<QByteArray> take(std::size_t count) {
+    std::lock_guard lock(sMutex);
+    std::vector<QByteArray> buffers(count);
+    for (QByteArray &buffer : buffers) {
+      if (sKept.empty()) break;
+      buffer = std::move(sKept.back());
+      sKept.pop_back();
+    }
+    return buffers;
+  }
+  static void give(std::vector<Strip> &strips) {
+    std::lock_guard lock(sMutex);
+    for (Strip &strip : strips) {
+      if (sKept.size() < kMaxKept) sKept.push_back(std::move(strip.deflated));
+    }
+  }
+
+ private:
+  static constexpr std::size_t kMaxKept = 64;
+  static inline std::mutex sMutex;
+  static inline std::vector<QByteArray> sKept;
+};
+
+// Rows are filtered into a small batch and deflated batch by batch: the whole strip is never
+// held filtered, so an encode touches little memory beyond its output.
+constexpr int kRowsPerBatch = 8;
+
 void compressStrip(const QImage &image, int channels, int level, bool last, Strip &strip) {
   const std::size_t rowBytes = std::size_t(image.width()) * channels;
+  const std::size_t filteredRow = rowBytes + 1;
   std::vector<unsigned char> prior(rowBytes, 0);
   std::vector<unsigned char> row(rowBytes);
-  std::vector<unsigned char> filtered(std::size_t(strip.rowCount) * (rowBytes + 1));
+  std::vector<unsigned char> batch(std::size_t(kRowsPerBatch) * filteredRow);
   if (strip.firstRow > 0) rawRow(image, strip.firstRow - 1, channels, prior.data());
-  for (int r = 0; r < strip.rowCount; ++r) {
-    rawRow(image, strip.firstRow + r, channels, row.data());
-    filterRow(row.data(), prior.data(), rowBytes, channels, filtered.data() + r * (rowBytes + 1));
-    std::swap(row, prior);
-  }
-  strip.filteredBytes = uLong(filtered.size());
-  strip.adler = adler32(1, filtered.data(), uInt(filtered.size()));
 
   z_stream stream{};
   if (deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
     strip.error = QStringLiteral("deflate could not start");
     return;
   }
-  strip.deflated.resize(qsizetype(deflateBound(&stream, uLong(filtered.size())) + 16));
-  stream.next_in = filtered.data();
-  stream.avail_in = uInt(filtered.size());
+  strip.filteredBytes = uLong(strip.rowCount) * uLong(filteredRow);
+  // Within a kept buffer's capacity this reallocates nothing; only the pages the output reaches
+  // are ever touched.
+  strip.deflated.resize(qsizetype(deflateBound(&stream, strip.filteredBytes) + 16));
   stream.next_out = reinterpret_cast<Bytef *>(strip.deflated.data());
   stream.avail_out = uInt(strip.deflated.size());
-  // Every strip but the last ends byte-aligned on a full flush, so the next strip's blocks follow.
-  const int result = deflate(&stream, last ? Z_FINISH : Z_FULL_FLUSH);
-  const bool ok = last ? result == Z_STREAM_END : (result == Z_OK && stream.avail_in == 0);
+  bool ok = true;
+  for (int r = 0; r < strip.rowCount && ok; r += kRowsPerBatch) {
+    const int rows = std::min(kRowsPerBatch, strip.rowCount - r);
+    for (int i = 0; i < rows; ++i) {
+      rawRow(image, strip.firstRow + r + i, channels, row.data());
+      filterRow(row.data(), prior.data(), rowBytes, channels,
+                batch.data() + std::size_t(i) * filteredRow);
+      std::swap(row, prior);
+    }
+    const uInt length = uInt(std::size_t(rows) * filteredRow);
+    strip.adler = adler32(strip.adler, batch.data(), length);
+    stream.next_in = batch.data();
+    stream.avail_in = length;
+    // Every strip but the last ends byte-aligned on a full flush, so the next strip's blocks
+    // follow.
+    const bool end = r + rows >= strip.rowCount;
+    const int flush = !end ? Z_NO_FLUSH : last ? Z_FINISH : Z_FULL_FLUSH;
+    const int result = deflate(&stream, flush);
+    ok = stream.avail_in == 0 &&
+         (flush == Z_FINISH ? result == Z_STREAM_END : result == Z_OK || result == Z_BUF_ERROR);
+  }
   strip.deflated.resize(qsizetype(stream.total_out));
   deflateEnd(&stream);
   if (!ok) strip.error = QStringLiteral("deflate failed");
@@ -160,8 +206,10 @@ std::expected<QByteArray, QString> encode(const QImage &source, const Options &o
   const int cores = options.threads > 0 ? options.threads : int(std::max(1u, std::thread::hardware_concurrency()));
   const int stripCount = std::clamp(image.height() / kMinRowsPerStrip, 1, cores);
   std::vector<Strip> strips(static_cast<std::size_t>(stripCount));
+  std::vector<QByteArray> buffers = StripBuffers::take(strips.size());
   const int rowsEach = image.height() / stripCount;
   for (int i = 0; i < stripCount; ++i) {
+    strips[i].deflated = std::move(buffers[i]);
     strips[i].firstRow = i * rowsEach;
     strips[i].rowCount = i + 1 == stripCount ? image.height() - strips[i].firstRow : rowsEach;
   }
@@ -173,30 +221,17 @@ std::expected<QByteArray, QString> encode(const QImage &source, const Options &o
     compressStrip(image, channels, level, stripCount == 1, strips[0]);
   }
 
-  QByteArray idat;
-  std::size_t total = 2 + 4;
+  std::size_t deflatedBytes = 0;
   for (const Strip &s : strips) {
-    if (!s.error.isEmpty()) return std::unexpected(s.error);
-    total += std::size_t(s.deflated.size());
+    if (!s.error.isEmpty()) {
+      const QString error = s.error;
+      StripBuffers::give(strips);
+      return std::unexpected(error);
+    }
+    deflatedBytes += std::size_t(s.deflated.size());
   }
-  idat.reserve(qsizetype(total));
-  // zlib header: deflate, 32K window, the level's hint, check bits.
-  const unsigned char levelHint = level <= 1 ? 0 : level <= 5 ? 1 : level == 6 ? 2 : 3;
-  const unsigned cmf = 0x78;
-  unsigned flg = unsigned(levelHint) << 6;
-  flg += 31 - ((cmf << 8) + flg) % 31;
-  idat.append(char(cmf));
-  idat.append(char(flg));
-  uLong adler = strips.front().adler;
-  idat.append(strips.front().deflated);
-  for (std::size_t i = 1; i < strips.size(); ++i) {
-    adler = adler32_combine(adler, strips[i].adler, z_off_t(strips[i].filteredBytes));
-    idat.append(strips[i].deflated);
-  }
-  appendBigEndian(idat, quint32(adler));
-
   QByteArray png;
-  png.reserve(idat.size() + 128);
+  png.reserve(qsizetype(deflatedBytes + 128));
   png.append(reinterpret_cast<const char *>(kSignature.data()), kSignature.size());
   QByteArray header;
   appendBigEndian(header, quint32(image.width()));
@@ -206,8 +241,29 @@ std::expected<QByteArray, QString> encode(const QImage &source, const Options &o
   header.append(3, char(0));              // deflate, adaptive filtering, no interlace
   appendChunk(png, "IHDR", header);
   appendChunk(png, "sRGB", QByteArray(1, char(0)));   // perceptual rendering intent
-  appendChunk(png, "IDAT", idat);
+
+  // The IDAT chunk built in place: zlib header, the strips, their combined Adler-32, the CRC.
+  appendBigEndian(png, quint32(2 + deflatedBytes + 4));
+  const qsizetype idatStart = png.size();
+  png.append("IDAT", 4);
+  // zlib header: deflate, 32K window, the level's hint, check bits.
+  const unsigned char levelHint = level <= 1 ? 0 : level <= 5 ? 1 : level == 6 ? 2 : 3;
+  const unsigned cmf = 0x78;
+  unsigned flg = unsigned(levelHint) << 6;
+  flg += 31 - ((cmf << 8) + flg) % 31;
+  png.append(char(cmf));
+  png.append(char(flg));
+  uLong adler = strips.front().adler;
+  png.append(strips.front().deflated);
+  for (std::size_t i = 1; i < strips.size(); ++i) {
+    adler = adler32_combine(adler, strips[i].adler, z_off_t(strips[i].filteredBytes));
+    png.append(strips[i].deflated);
+  }
+  appendBigEndian(png, quint32(adler));
+  const auto *crcStart = reinterpret_cast<const Bytef *>(png.constData() + idatStart);
+  appendBigEndian(png, quint32(crc32(0, crcStart, uInt(png.size() - idatStart))));
   appendChunk(png, "IEND", {});
+  StripBuffers::give(strips);
   return png;
 }
 

@@ -12,7 +12,8 @@ namespace vesk {
 // several threads at once, each strip ending on a full flush so that the pieces join into one
 // zlib stream (as parallel compressors do); their Adler-32 sums are combined. The files are
 // ordinary PNGs with an sRGB chunk: RGB when the image is opaque, RGBA (straight alpha) otherwise.
-// Any thread; the calling thread waits for its helpers.
+// The strips' output buffers are kept from one encode to the next (resident only as far as an
+// output reached). Any thread; the calling thread waits for its helpers.
 namespace PngWriter {
 
 struct Options {

@@ -103,6 +103,27 @@ TEST_F(Control, TheImageIsWrittenOnceItIsChosen) {
   EXPECT_FALSE(control.captureSelector().window()->isVisible());
 }
 
+// The still is encoded from the release on: a selection changed after its release is written as
+// it was last released, and a cancel while the encode runs writes nothing.
+TEST_F(Control, TheLastReleasedSelectionIsWrittenAndACancelWritesNothing) {
+  control.doCapture();
+  control.regionSelected(QRectF(10, 10, 60, 40));
+  control.regionSelected(QRectF(20, 20, 30, 25));
+  control.captureSelectorImage();
+  ASSERT_EQ(parent.results.size(), 1u);
+  EXPECT_TRUE(parent.results.front().kept) << qPrintable(parent.results.front().error);
+  EXPECT_EQ(QImage(parent.results.front().file).size(), QSize(30, 25));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !control.regionSelectorShowing(); }, 3000));
+
+  QFile::remove(parent.results.front().file);
+  control.doCapture();
+  control.regionSelected(QRectF(10, 10, 60, 40));
+  control.captureSelectorCancel();
+  EXPECT_EQ(parent.cancels(), 1);
+  EXPECT_EQ(parent.names, 1);
+  EXPECT_TRUE(QDir(parent.dir.path()).entryList(QDir::Files).isEmpty());
+}
+
 // An image that cannot be written, or has no name, is an error with no file; the name goes back
 // with the result.
 TEST_F(Control, AnImageNotWrittenSaysWhy) {

@@ -5,6 +5,8 @@
 #include <QColor>
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace vesk {
 namespace {
 
@@ -34,6 +36,20 @@ TEST_F(Crop, AcrossTheSeamAtTheLargestScale) {
   EXPECT_EQ(image->pixel(5, 21), qRgb(0, 255, 0));
   EXPECT_EQ(image->pixel(6, 20), qRgb(255, 0, 0));
   EXPECT_EQ(image->pixel(4, 22), qRgb(255, 0, 0));
+}
+
+// A whole display is encoded straight from its frozen picture: no copy of a display's pixels
+// per capture. A part of one is copied.
+TEST_F(Crop, AWholeDisplayIsItsPictureAndAPartACopy) {
+  const auto whole = FrozenScreens::crop(QRectF(0, 0, 100, 80), screens);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(std::as_const(*whole).constBits(), std::as_const(*screens[0].image).constBits());
+  EXPECT_EQ(whole->pixel(92, 60), qRgb(0, 255, 0));
+  const auto part = FrozenScreens::crop(QRectF(0, 0, 100, 79), screens);
+  ASSERT_TRUE(part);
+  EXPECT_NE(std::as_const(*part).constBits(), std::as_const(*screens[0].image).constBits());
+  EXPECT_EQ(part->size(), QSize(100, 79));
+  EXPECT_EQ(part->pixel(92, 59), qRgb(0, 255, 0));
 }
 
 TEST_F(Crop, DisplayWithoutPictureKeepsItsSlotAndLeavesItsPartTransparent) {

@@ -3,6 +3,7 @@
 #include "capture/OrvaneRegionSelector.h"
 
 #include "capture/CGRegionSelectorView.h"
+#include "support/Wait.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -85,6 +86,29 @@ TEST_F(Keys, ADragSelectsFromThePressToTheReleaseWithTheKeysHeldThen) {
     EXPECT_EQ(parent.selected->left(), origin.x() + 100);
     selector.endSelecting();
   }
+}
+
+// The pointer is polled 60 times a second while it moves; a still one only ten times (each poll
+// is two round trips to the X server, a steady load with the selector left up). Motion over a
+// view or a key brings the fast poll back at once.
+TEST_F(Keys, AStillPointerIsPolledSlowlyUntilMotionOrAKey) {
+  ASSERT_FALSE(selector.fullScreenViews().empty());
+  QWidget *view = selector.fullScreenViews().front();
+  selector.startSelecting();
+  const int fast = selector.pollIntervalMs();
+  const auto slowed = [&] {
+    return test::waitUntil([&] { return selector.pollIntervalMs() > fast; }, 5000);
+  };
+  ASSERT_TRUE(slowed());
+  EXPECT_EQ(selector.pollIntervalMs(), 100);
+  QMouseEvent move(QEvent::MouseMove, QPointF(50, 60), view->mapToGlobal(QPointF(50, 60)),
+                   Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(view, &move);
+  EXPECT_EQ(selector.pollIntervalMs(), fast);
+  ASSERT_TRUE(slowed());
+  press(Qt::Key_Shift, QString());
+  EXPECT_EQ(selector.pollIntervalMs(), fast);
+  selector.endSelecting();
 }
 
 TEST(OrvaneSettings, SnappingAtFifteenWithTheSizeLabel) {

@@ -30,38 +30,54 @@ class AtomicFileTest : public ::testing::Test {
   QStringList entries() const { return QDir(mDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); }
 };
 
+// Both ways of writing: flushed before the file is placed, and placed first and flushed after
+// (the file a user waits on); readers see the same either way.
+const struct {
+  const char *name;
+  std::expected<void, QString> (*write)(const QString &, const QByteArray &, unsigned);
+} kWriters[] = {{"flushed before", AtomicFile::write},
+                {"flushed later", AtomicFile::writeFlushingLater}};
+
 TEST_F(AtomicFileTest, WritesReplacesAndAppliesTheMode) {
-  ASSERT_TRUE(AtomicFile::write(mPath, "first"));
-  EXPECT_EQ(contents(mPath), "first");
-  EXPECT_EQ(modeOf(mPath), 0600u);
+  for (const auto &writer : kWriters) {
+    SCOPED_TRACE(writer.name);
+    ASSERT_TRUE(writer.write(mPath, "first", 0600));
+    EXPECT_EQ(contents(mPath), "first");
+    EXPECT_EQ(modeOf(mPath), 0600u);
 
-  const QByteArray large(3 * 1024 * 1024, 'z');
-  ASSERT_TRUE(AtomicFile::write(mPath, large, 0644));
-  EXPECT_EQ(contents(mPath), large);
-  EXPECT_EQ(modeOf(mPath), 0644u);
-  EXPECT_EQ(entries(), QStringList{"ButtonConfig.plist"});
+    const QByteArray large(3 * 1024 * 1024, 'z');
+    ASSERT_TRUE(writer.write(mPath, large, 0644));
+    EXPECT_EQ(contents(mPath), large);
+    EXPECT_EQ(modeOf(mPath), 0644u);
+    EXPECT_EQ(entries(), QStringList{"ButtonConfig.plist"});
+    EXPECT_TRUE(AtomicFile::flushToDisk(mPath));
 
-  ASSERT_TRUE(AtomicFile::write(mPath, QByteArray()));
-  EXPECT_TRUE(QFileInfo::exists(mPath));
-  EXPECT_EQ(QFileInfo(mPath).size(), 0);
+    ASSERT_TRUE(writer.write(mPath, QByteArray(), 0600));
+    EXPECT_TRUE(QFileInfo::exists(mPath));
+    EXPECT_EQ(QFileInfo(mPath).size(), 0);
+  }
+  EXPECT_FALSE(AtomicFile::flushToDisk(mDir.filePath("missing")));
 }
 
 TEST_F(AtomicFileTest, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
-  ASSERT_TRUE(AtomicFile::write(mPath, "old"));
   // A folder at the target makes the final rename fail after the data was written.
   const QString folderTarget = mDir.filePath("folder");
   ASSERT_TRUE(QDir(mDir.path()).mkdir("folder"));
   QFile inside(folderTarget + "/x");
   ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
   inside.close();
-  auto result = AtomicFile::write(folderTarget, "new");
-  ASSERT_FALSE(result);
-  EXPECT_TRUE(result.error().contains("folder"));
-  EXPECT_EQ(entries(), (QStringList{"ButtonConfig.plist", "folder"}));
-  EXPECT_EQ(contents(mPath), "old");
+  for (const auto &writer : kWriters) {
+    SCOPED_TRACE(writer.name);
+    ASSERT_TRUE(writer.write(mPath, "old", 0600));
+    auto result = writer.write(folderTarget, "new", 0600);
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error().contains("folder"));
+    EXPECT_EQ(entries(), (QStringList{"ButtonConfig.plist", "folder"}));
+    EXPECT_EQ(contents(mPath), "old");
 
-  EXPECT_FALSE(AtomicFile::write(mDir.filePath("missing/file"), "x"));
-  EXPECT_FALSE(AtomicFile::write(mDir.path() + "/", "x"));
+    EXPECT_FALSE(writer.write(mDir.filePath("missing/file"), "x", 0600));
+    EXPECT_FALSE(writer.write(mDir.path() + "/", "x", 0600));
+  }
 }
 
 TEST_F(AtomicFileTest, ACopyReplacesWholeWithTheSourcesModeOrNotAtAll) {
