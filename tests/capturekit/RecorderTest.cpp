@@ -99,7 +99,7 @@ class SlowWriter : public CaptureHandler {
     std::this_thread::sleep_for(60ms);
   }
   void audioEvent(AudioInput *, const std::int16_t *, std::size_t) override {}
-  std::expected<void, QString> finish(FinishMode) override { return {}; }
+  std::expected<void, RecordingError> finish(FinishMode) override { return {}; }
 
   int inFlightMost = 0;
   std::set<const CaptureBuffer *> buffers;
