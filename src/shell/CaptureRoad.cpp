@@ -34,7 +34,9 @@ bool CaptureRoad::currentlyRecording() const {
 }
 
 std::expected<QString, QString> CaptureRoad::imageFilePath() {
-  return mServices.bin->tempImageFilepath();
+  auto path = mServices.bin->tempImageFilepath();
+  if (!path) return std::unexpected(path.error().text);
+  return *path;
 }
 
 std::expected<QString, QString> CaptureRoad::videoFilePath(const QString &format) {
@@ -44,7 +46,8 @@ std::expected<QString, QString> CaptureRoad::videoFilePath(const QString &format
     // name itself and never writes over a file, so the reservation goes. The folder is private.
     QFile::remove(*path);
   }
-  return path;
+  if (!path) return std::unexpected(path.error().text);
+  return *path;
 }
 
 void CaptureRoad::release(const QString &path) {
