@@ -114,7 +114,7 @@ void BM_VerifyPackage(benchmark::State &state) {
   for (auto _ : state) {
     const auto verified =
         vesk::PackageSignature::verifyFile(p.path, p.length, p.signature, p.publicKey);
-    if (!verified) state.SkipWithError(qPrintable(verified.error()));
+    if (!verified) state.SkipWithError(qPrintable(verified.error().text));
   }
   state.SetBytesProcessed(state.iterations() * p.length);
 }
@@ -125,7 +125,7 @@ void BM_UnpackPackage(benchmark::State &state) {
   for (auto _ : state) {
     QTemporaryDir out;
     const auto unpacked = vesk::PackageUnpacker::unpack(p.path, "vesk-9.9", out.path());
-    if (!unpacked) state.SkipWithError(qPrintable(unpacked.error()));
+    if (!unpacked) state.SkipWithError(qPrintable(unpacked.error().text));
   }
   state.SetBytesProcessed(state.iterations() * qint64(kFiles) * kFileBytes);
 }

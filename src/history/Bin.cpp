@@ -48,7 +48,8 @@ Bin::Bin(BinProtocol *parent, QObject *qtParent)
   CaptureInfo::setThumbnailProvider(&BinItem::thumbnailForMediaAtPath);
   if (auto made = setupBin(); !made) {
     mState = State::Unavailable;
-    HVLogWithPrefix(LogCategory::Error, "The history cannot be used: %s", qPrintable(made.error()));
+    HVLogWithPrefix(LogCategory::Error, "The history cannot be used: %s",
+                    qPrintable(made.error().text));
     return;
   }
   mScanThread = std::jthread([this, guard = QPointer<Bin>(this)](std::stop_token stop) {
@@ -82,17 +83,17 @@ Bin::~Bin() {
   HVLogWithPrefix(LogCategory::Bin, "Clean up bin before exit");
 }
 
-std::expected<void, QString> Bin::setupBin() {
+std::expected<void, BinError> Bin::setupBin() {
   for (const QString &folder : {mBinRootPath, mCapturesRootPath}) {
     if (folder == mCapturesRootPath) {
       if (auto temp = Paths::ensureTemporaryDir(); !temp) {
         HVLogWithPrefix(LogCategory::Error, "Could not create folder at path:%s", qPrintable(temp.error()));
-        return std::unexpected(temp.error());
+        return std::unexpected(BinError{BinError::Kind::Unavailable, temp.error()});
       }
     }
     if (auto made = FileManagerCategory::createDirectoryAndParentsAtPath(folder, 0700); !made) {
       HVLogWithPrefix(LogCategory::Error, "Could not create folder at path:%s", qPrintable(made.error()));
-      return std::unexpected(made.error());
+      return std::unexpected(BinError{BinError::Kind::Unavailable, made.error()});
     }
   }
   return {};
@@ -154,12 +155,14 @@ bool Bin::isMakingMissingThumbnails() const {
   return std::any_of(mItems.cbegin(), mItems.cend(), [](const BinItem::Ptr &item) { return item->needsThumbnails(); });
 }
 
-std::expected<void, QString> Bin::historyIsAvailable() {
+std::expected<void, BinError> Bin::historyIsAvailable() {
   if (mState == State::Ready) {
     return {};
   }
   if (mState == State::Unavailable) {
-    return std::unexpected(QStringLiteral("The history folder %1 could not be made.").arg(mBinRootPath));
+    return std::unexpected(
+        BinError{BinError::Kind::Unavailable,
+                 QStringLiteral("The history folder %1 could not be made.").arg(mBinRootPath)});
   }
   // Waits in a loop that leaves user input queued: a second press of the hot key or of a share
   // button would otherwise start the capture road again inside this one.
@@ -189,7 +192,8 @@ std::expected<void, QString> Bin::historyIsAvailable() {
     settle.exec(QEventLoop::ExcludeUserInputEvents);
   }
   if (mState != State::Ready) {
-    return std::unexpected(QStringLiteral("The history could not be read."));
+    return std::unexpected(
+        BinError{BinError::Kind::Unavailable, QStringLiteral("The history could not be read.")});
   }
   return {};
 }
@@ -208,27 +212,29 @@ void Bin::hideWaitingWindow() {
   }
 }
 
-std::expected<QString, QString> Bin::tempImageFilepath() {
+std::expected<QString, BinError> Bin::tempImageFilepath() {
   if (auto temp = Paths::ensureTemporaryDir(); !temp) {
-    return std::unexpected(temp.error());
+    return std::unexpected(BinError{BinError::Kind::FileSystem, temp.error()});
   }
   auto path = FileManagerCategory::generateFileNameInsideFolder(mCapturesRootPath, QStringLiteral("png"));
-  if (path) {
-    HVLogWithPrefix(LogCategory::Bin, "New image capture file %s", qPrintable(*path));
+  if (!path) {
+    return std::unexpected(BinError{BinError::Kind::FileSystem, path.error()});
   }
-  return path;
+  HVLogWithPrefix(LogCategory::Bin, "New image capture file %s", qPrintable(*path));
+  return *path;
 }
 
-std::expected<QString, QString> Bin::tempVideoFilepath(const QString &format) {
+std::expected<QString, BinError> Bin::tempVideoFilepath(const QString &format) {
   if (auto temp = Paths::ensureTemporaryDir(); !temp) {
-    return std::unexpected(temp.error());
+    return std::unexpected(BinError{BinError::Kind::FileSystem, temp.error()});
   }
   const QString extension = (format == u"mp4" || format == u"mov") ? QStringLiteral("mov") : QStringLiteral("swf");
   auto path = FileManagerCategory::generateFileNameInsideFolder(mCapturesRootPath, extension);
-  if (path) {
-    HVLogWithPrefix(LogCategory::Bin, "New video capture file %s", qPrintable(*path));
+  if (!path) {
+    return std::unexpected(BinError{BinError::Kind::FileSystem, path.error()});
   }
-  return path;
+  HVLogWithPrefix(LogCategory::Bin, "New video capture file %s", qPrintable(*path));
+  return *path;
 }
 
 void Bin::editFinished(const QString &mediaPath) {
@@ -247,14 +253,16 @@ void Bin::editFinished(const QString &mediaPath) {
   HVLogWithPrefix(LogCategory::Bin, "%s %s", deleted ? "Deleted:" : "Failed to delete:", qPrintable(path));
 }
 
-std::expected<std::pair<int, QString>, QString> Bin::makeItemFolder() {
+std::expected<std::pair<int, QString>, BinError> Bin::makeItemFolder() {
   for (int attempt = 0; attempt < kMaxFolderAttempts; ++attempt) {
     // Numbers run up from the highest; past the last eight-digit number, the lowest free one is
     // taken (the counter stays at the top, so every later item looks for a free one again).
     const bool atTop = mHighestItemNumber >= BinPaths::kMaxItemNumber;
     const int number = atTop ? lowestFreeItemNumber() : ++mHighestItemNumber;
     if (number == 0) {
-      return std::unexpected(QStringLiteral("No free item number in %1").arg(mBinRootPath));
+      return std::unexpected(
+          BinError{BinError::Kind::NoFreeFolder,
+                   QStringLiteral("No free item number in %1").arg(mBinRootPath)});
     }
     const QString folder = mBinRootPath + u'/' + BinPaths::itemFolderName(number);
     const auto made = BinFileHelper::createFolderExclusively(folder);
@@ -265,11 +273,14 @@ std::expected<std::pair<int, QString>, QString> Bin::makeItemFolder() {
       if (!atTop) {
         --mHighestItemNumber;
       }
-      return std::unexpected(QStringLiteral("Could not create the item folder %1").arg(folder));
+      return std::unexpected(
+          BinError{BinError::Kind::FileSystem,
+                   QStringLiteral("Could not create the item folder %1").arg(folder)});
     }
     // A folder of that number is there already (left by a crash, or made by hand): never reused.
   }
-  return std::unexpected(QStringLiteral("No free item folder in %1").arg(mBinRootPath));
+  return std::unexpected(BinError{BinError::Kind::NoFreeFolder,
+                                  QStringLiteral("No free item folder in %1").arg(mBinRootPath)});
 }
 
 int Bin::lowestFreeItemNumber() const {
@@ -293,9 +304,10 @@ int Bin::lowestFreeItemNumber() const {
   return 0;
 }
 
-std::expected<QString, QString> Bin::addItemWithCaptureInfo(const CaptureInfo::Ptr &capture) {
+std::expected<QString, BinError> Bin::addItemWithCaptureInfo(const CaptureInfo::Ptr &capture) {
   if (!capture) {
-    return std::unexpected(QStringLiteral("No capture to add."));
+    return std::unexpected(
+        BinError{BinError::Kind::MissingCapture, QStringLiteral("No capture to add.")});
   }
   if (auto available = historyIsAvailable(); !available) {
     return std::unexpected(available.error());
@@ -304,13 +316,14 @@ std::expected<QString, QString> Bin::addItemWithCaptureInfo(const CaptureInfo::P
   HVLogWithPrefix(LogCategory::Bin, "Want to add item %s", qPrintable(source));
   const QString extension = BinPaths::extensionOf(source);
   if (source.isEmpty() || !QFileInfo(source).isFile()) {
-    return std::unexpected(QStringLiteral("The capture file %1 is missing.").arg(source));
+    return std::unexpected(BinError{BinError::Kind::MissingCapture,
+                                    QStringLiteral("The capture file %1 is missing.").arg(source)});
   }
   const bool copy = fileIsInBin(source);
   auto folder = makeItemFolder();
   if (!folder) {
     HVLogWithPrefix(LogCategory::Bin | LogCategory::Error, "Could not create folder at path:%s",
-                    qPrintable(folder.error()));
+                    qPrintable(folder.error().text));
     return std::unexpected(folder.error());
   }
   const auto [number, folderPath] = *folder;
@@ -324,19 +337,19 @@ std::expected<QString, QString> Bin::addItemWithCaptureInfo(const CaptureInfo::P
   const QString oldPath = capture->filePath();
   const QDateTime oldCreated = capture->createDate();
   const QDateTime oldModified = capture->lastModified();
-  const auto fail = [&](const QString &error) -> std::expected<QString, QString> {
+  const auto fail = [&](const BinError &error) -> std::expected<QString, BinError> {
     capture->setFilePath(oldPath);
     capture->setCreateDate(oldCreated);
     capture->setLastModified(oldModified);
     if (auto removed = BinFileHelper::removeItemFolder(folderPath, mBinRootPath); !removed) {
       HVLogWithPrefix(LogCategory::Error, "Could not remove %s: %s", qPrintable(folderPath),
-                      qPrintable(removed.error()));
+                      qPrintable(removed.error().text));
     }
     if (mHighestItemNumber == number) {
       --mHighestItemNumber;
     }
     HVLogWithPrefix(LogCategory::Bin, "Moving to %s (%s)", qPrintable(destination), "move failed");
-    HVLogWithPrefix(LogCategory::Bin, "Add %s with %s", "failed", qPrintable(error));
+    HVLogWithPrefix(LogCategory::Bin, "Add %s with %s", "failed", qPrintable(error.text));
     return std::unexpected(error);
   };
   if (copy) {
@@ -396,7 +409,7 @@ void Bin::deleteBinItem(const BinItem::Ptr &item) {
   }
   if (auto deleted = item->deleteFiles(mBinRootPath); !deleted) {
     HVLogWithPrefix(LogCategory::Bin | LogCategory::Error, "Could not delete history item: %s",
-                    qPrintable(deleted.error()));
+                    qPrintable(deleted.error().text));
   }
   mItems.erase(it);
   if (making) {

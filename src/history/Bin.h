@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/CaptureInfo.h"
+#include "history/BinError.h"
 #include "history/BinItem.h"
 #include "history/BinScanner.h"
 
@@ -45,7 +46,7 @@ class Bin : public QObject {
   // (keys, clicks, the global hot key) waits until it returns, so no second capture, share or
   // delete can start while the first waits; other queued work (share completions) still runs. An
   // error when the history could not be made: it never becomes ready then.
-  std::expected<void, QString> historyIsAvailable();
+  std::expected<void, BinError> historyIsAvailable();
   // Items found so far by the start-up scan (for the waiting window).
   int itemsReadSoFar() const { return mItemsRead.load(std::memory_order_relaxed); }
 
@@ -55,9 +56,9 @@ class Bin : public QObject {
   QString capturesRootPath() const { return mCapturesRootPath; }
 
   // A new, empty file of our own in "New Captures" ("temp_<n>.png") for a new image capture.
-  std::expected<QString, QString> tempImageFilepath();
+  std::expected<QString, BinError> tempImageFilepath();
   // The same for a recording: ".mov" for the formats "mp4" and "mov", else ".swf".
-  std::expected<QString, QString> tempVideoFilepath(const QString &format);
+  std::expected<QString, BinError> tempVideoFilepath(const QString &format);
   // An editor closed without sharing: its file is deleted when it lies in "New Captures"; a history
   // item's file is left alone.
   void editFinished(const QString &mediaPath);
@@ -66,7 +67,7 @@ class Bin : public QObject {
   // file moved into it (copied when it already belongs to an item), the record's file path and
   // dates updated, thumbnails and metadata written. The new media path; on failure an error, with
   // the capture file and the record left as they were.
-  std::expected<QString, QString> addItemWithCaptureInfo(const CaptureInfo::Ptr &capture);
+  std::expected<QString, BinError> addItemWithCaptureInfo(const CaptureInfo::Ptr &capture);
   // Writes the metadata of the item holding that file again from its record (after a share).
   // False when no item holds it or the file could not be written.
   bool updateBinInfoAfterShare(const QString &mediaPath);
@@ -98,10 +99,10 @@ class Bin : public QObject {
   void residueSwept();
 
  private:
-  std::expected<void, QString> setupBin();
+  std::expected<void, BinError> setupBin();
   void installScanResult(BinScanner::Result result);
   // A new numbered folder made exclusively: its number and path.
-  std::expected<std::pair<int, QString>, QString> makeItemFolder();
+  std::expected<std::pair<int, QString>, BinError> makeItemFolder();
   // The lowest item number no entry of the history folder carries; 0 when none is free.
   int lowestFreeItemNumber() const;
   void showWaitingWindow();

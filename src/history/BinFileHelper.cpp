@@ -72,38 +72,48 @@ QStringList BinFileHelper::binFilePathsOfType(const QString &extension, const QS
   return paths;
 }
 
-std::expected<QVariantMap, QString> BinFileHelper::infoDictionaryFromInfoFilePath(const QString &path) {
+std::expected<QVariantMap, BinError> BinFileHelper::infoDictionaryFromInfoFilePath(
+    const QString &path) {
   auto value = PropertyList::readFile(path);
   if (!value) {
-    return std::unexpected(value.error());
+    return std::unexpected(BinError{BinError::Kind::Unreadable, value.error()});
   }
   if (value->typeId() != QMetaType::QVariantMap) {
-    return std::unexpected(QStringLiteral("%1: not a dictionary").arg(path));
+    return std::unexpected(
+        BinError{BinError::Kind::Unreadable, QStringLiteral("%1: not a dictionary").arg(path)});
   }
   return value->toMap();
 }
 
-std::expected<void, QString> BinFileHelper::writeInfoDictionary(const QVariantMap &dictionary,
-                                                                const QString &path) {
-  return PropertyList::writeFile(path, dictionary, PlistFormat::Binary);
+std::expected<void, BinError> BinFileHelper::writeInfoDictionary(const QVariantMap &dictionary,
+                                                                 const QString &path) {
+  if (auto written = PropertyList::writeFile(path, dictionary, PlistFormat::Binary); !written) {
+    return std::unexpected(BinError{BinError::Kind::FileSystem, written.error()});
+  }
+  return {};
 }
 
 bool BinFileHelper::isCompletePng(const QString &path) {
   return isCompletePngAt(AT_FDCWD, QFile::encodeName(path));
 }
 
-std::expected<QVariantMap, QString> BinFileHelper::infoDictionaryAt(int folderFd, const QByteArray &name) {
+std::expected<QVariantMap, BinError> BinFileHelper::infoDictionaryAt(int folderFd,
+                                                                     const QByteArray &name) {
   // Never blocking on a FIFO in its place, never more than a list file may be.
   const auto data = GuardedFileRead::readAt(folderFd, name, PropertyList::kMaxFileBytes);
   if (!data) {
-    return std::unexpected(data.error().text);
+    return std::unexpected(BinError{BinError::Kind::Unreadable, data.error().text});
   }
   auto value = PropertyList::fromFileData(*data);
   if (!value) {
-    return std::unexpected(QStringLiteral("%1: %2").arg(QFile::decodeName(name), value.error()));
+    return std::unexpected(
+        BinError{BinError::Kind::Unreadable,
+                 QStringLiteral("%1: %2").arg(QFile::decodeName(name), value.error())});
   }
   if (value->typeId() != QMetaType::QVariantMap) {
-    return std::unexpected(QStringLiteral("%1: not a dictionary").arg(QFile::decodeName(name)));
+    return std::unexpected(
+        BinError{BinError::Kind::Unreadable,
+                 QStringLiteral("%1: not a dictionary").arg(QFile::decodeName(name))});
   }
   return value->toMap();
 }
@@ -135,43 +145,55 @@ std::expected<void, BinFileHelper::CreateFolderError> BinFileHelper::createFolde
   return {};
 }
 
-std::expected<void, QString> BinFileHelper::removeItemFolder(const QString &folderPath, const QString &rootPath) {
+std::expected<void, BinError> BinFileHelper::removeItemFolder(const QString &folderPath,
+                                                              const QString &rootPath) {
   const QString folder = QDir::cleanPath(folderPath);
   const QFileInfo folderInfo(folder);
   if (QDir::cleanPath(folderInfo.path()) != QDir::cleanPath(rootPath) ||
       !BinPaths::itemNumberFromFolderName(folderInfo.fileName())) {
-    return std::unexpected(QStringLiteral("%1 is not an item folder of %2").arg(folder, rootPath));
+    return std::unexpected(
+        BinError{BinError::Kind::NotAnItem,
+                 QStringLiteral("%1 is not an item folder of %2").arg(folder, rootPath)});
   }
   const QByteArray native = QFile::encodeName(folder);
   struct stat info {};
   if (::lstat(native.constData(), &info) != 0) {
-    return std::unexpected(errnoText(folder, errno));
+    return std::unexpected(BinError{BinError::Kind::FileSystem, errnoText(folder, errno)});
   }
   if (!S_ISDIR(info.st_mode)) {
-    return std::unexpected(QStringLiteral("%1 is not a folder").arg(folder));
+    return std::unexpected(
+        BinError{BinError::Kind::NotAnItem, QStringLiteral("%1 is not a folder").arg(folder)});
   }
   // Depth first, never following a link: a link inside the item is removed, not what it points to.
   if (::nftw(native.constData(), removeEntry, 16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT) != 0) {
-    return std::unexpected(errnoText(folder, errno));
+    return std::unexpected(BinError{BinError::Kind::FileSystem, errnoText(folder, errno)});
   }
   return {};
 }
 
-std::expected<void, QString> BinFileHelper::copyFileExclusively(const QString &source, const QString &target) {
+std::expected<void, BinError> BinFileHelper::copyFileExclusively(const QString &source,
+                                                                 const QString &target) {
   if (auto copied = FileUtilities::copyNoReplace(source, target); !copied) {
-    return std::unexpected(copied.error().description);
+    const bool exists = copied.error().kind == FileUtilities::CopyError::Kind::TargetExists;
+    return std::unexpected(
+        BinError{exists ? BinError::Kind::TargetExists : BinError::Kind::FileSystem,
+                 copied.error().description});
   }
   return {};
 }
 
-std::expected<void, QString> BinFileHelper::moveFileExclusively(const QString &source, const QString &target) {
+std::expected<void, BinError> BinFileHelper::moveFileExclusively(const QString &source,
+                                                                 const QString &target) {
   const auto renamed = FileUtilities::renameNoReplace(source, target);
   if (renamed) {
     syncFolder(QFile::encodeName(QFileInfo(target).absolutePath()));
     return {};
   }
   if (renamed.error() != std::errc::cross_device_link) {
-    return std::unexpected(errnoText(target, static_cast<int>(renamed.error())));
+    const bool exists = renamed.error() == std::errc::file_exists;
+    return std::unexpected(
+        BinError{exists ? BinError::Kind::TargetExists : BinError::Kind::FileSystem,
+                 errnoText(target, static_cast<int>(renamed.error()))});
   }
   if (auto copied = copyFileExclusively(source, target); !copied) {
     return copied;

@@ -34,8 +34,9 @@ BinItem::Ptr BinItem::binItemWithMedia(const QString &mediaPath, const QVariantM
   auto item = std::make_shared<BinItem>(std::move(capture));
   if (info.contains(QStringLiteral("isDirty"))) {
     if (auto saved = item->saveInfoToFile(); !saved) {
-      HVLogWithPrefix(LogCategory::Bin | LogCategory::Error, "Could not save info for:%s   info: %s  error:%s",
-                      qPrintable(mediaPath), "", qPrintable(saved.error()));
+      HVLogWithPrefix(LogCategory::Bin | LogCategory::Error,
+                      "Could not save info for:%s   info: %s  error:%s", qPrintable(mediaPath), "",
+                      qPrintable(saved.error().text));
     }
   }
   if (repair == ThumbnailRepair::Now) {
@@ -66,8 +67,8 @@ BinItem::ThumbnailFiles BinItem::thumbnailFiles() const {
           BinFileHelper::isCompletePng(smallThumbnailPath())};
 }
 
-std::expected<BinItem::Ptr, QString> BinItem::binItemWithCaptureInfo(const CaptureInfo::Ptr &capture,
-                                                                    const QString &mediaSource) {
+std::expected<BinItem::Ptr, BinError> BinItem::binItemWithCaptureInfo(
+    const CaptureInfo::Ptr &capture, const QString &mediaSource) {
   auto item = std::make_shared<BinItem>(capture);
   const QString mediaPath = capture->filePath();
   QImage source;
@@ -113,8 +114,8 @@ QImage BinItem::remakeSmallThumbnail(QImage source) {
     source = makeThumbnail(mediaPath);
   }
   if (auto written = makeAndSaveSmallThumbnail(source, smallThumbnailPath()); !written) {
-    HVLogWithPrefix(LogCategory::Error, "Error3 initializing item %s info:%s", qPrintable(mediaPath),
-                    qPrintable(written.error()));
+    HVLogWithPrefix(LogCategory::Error, "Error3 initializing item %s info:%s",
+                    qPrintable(mediaPath), qPrintable(written.error().text));
   }
   return memoryThumbnailFor(source);
 }
@@ -125,12 +126,13 @@ QString BinItem::infoFilePath() const {
   return folder + u'/' + QFileInfo(folder).fileName() + QStringLiteral(".info2");
 }
 
-std::expected<void, QString> BinItem::saveInfoToFile() {
+std::expected<void, BinError> BinItem::saveInfoToFile() {
   QVariantMap info = BinInfoDictionary::fromCaptureInfo(*mCaptureInfo);
   info.remove(QStringLiteral("isDirty"));
   if (auto written = BinFileHelper::writeInfoDictionary(info, infoFilePath()); !written) {
-    HVLogWithPrefix(LogCategory::Bin | LogCategory::Error, "Could not save info for:%s   info: %s  error:%s",
-                    qPrintable(mediaPath()), qPrintable(mCaptureInfo->title()), qPrintable(written.error()));
+    HVLogWithPrefix(LogCategory::Bin | LogCategory::Error,
+                    "Could not save info for:%s   info: %s  error:%s", qPrintable(mediaPath()),
+                    qPrintable(mCaptureInfo->title()), qPrintable(written.error().text));
     return written;
   }
   mCaptureInfo->setIsDirty(false);
@@ -194,12 +196,14 @@ void BinItem::unloadSmallThumbnail() {
   mSmallThumbnail = QImage();
 }
 
-std::expected<void, QString> BinItem::deleteFiles(const QString &binRootPath) const {
+std::expected<void, BinError> BinItem::deleteFiles(const QString &binRootPath) const {
   const QString folder = QFileInfo(mediaPath()).path();
   HVLogWithPrefix(LogCategory::Bin, "Deleting folder at path:%s", qPrintable(folder));
   // Only the item's own folder: the media file must carry the folder's name.
   if (QFileInfo(mediaPath()).completeBaseName() != QFileInfo(folder).fileName()) {
-    return std::unexpected(QStringLiteral("%1 is not the media file of %2").arg(mediaPath(), folder));
+    return std::unexpected(
+        BinError{BinError::Kind::NotAnItem,
+                 QStringLiteral("%1 is not the media file of %2").arg(mediaPath(), folder)});
   }
   return BinFileHelper::removeItemFolder(folder, binRootPath);
 }

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "core/CaptureInfo.h"
+#include "history/BinError.h"
 
 namespace vesk {
 
@@ -53,13 +54,13 @@ class BinItem {
   // are written at once. `mediaSource` is where the media file still lies when it is moved into
   // place afterwards (empty: at the record's path). Failures to write thumbnails are logged; the
   // info file's failure is returned.
-  static std::expected<Ptr, QString> binItemWithCaptureInfo(const CaptureInfo::Ptr &capture,
-                                                            const QString &mediaSource = {});
+  static std::expected<Ptr, BinError> binItemWithCaptureInfo(const CaptureInfo::Ptr &capture,
+                                                             const QString &mediaSource = {});
 
   explicit BinItem(CaptureInfo::Ptr capture) : mCaptureInfo(std::move(capture)) {}
 
   // Writes "<folder>/<folder name>.info2" atomically from the record and clears its dirty flag.
-  std::expected<void, QString> saveInfoToFile();
+  std::expected<void, BinError> saveInfoToFile();
   QString infoFilePath() const;
 
   bool sameItem(const QString &mediaPath) const { return this->mediaPath() == mediaPath; }
@@ -97,7 +98,7 @@ class BinItem {
 
   // Removes the item's folder with everything in it, but only when it is the item's own numbered
   // folder directly inside `binRootPath`.
-  std::expected<void, QString> deleteFiles(const QString &binRootPath) const;
+  std::expected<void, BinError> deleteFiles(const QString &binRootPath) const;
 
   // Class operations (any thread).
   // A movie's thumbnail: its ".tmb" file when readable, else its first picture, else the
@@ -115,17 +116,20 @@ class BinItem {
   // media is read from `mediaSource` when given (a file not yet in place).
   static QImage makeThumbnail(const QString &mediaPath, const QString &mediaSource = {});
   // Writes the image as PNG to the media path with the extension "tmb"; the path written.
-  static std::expected<QString, QString> saveThumbnailOf(const QImage &bitmap, const QString &mediaPath);
+  static std::expected<QString, BinError> saveThumbnailOf(const QImage &bitmap,
+                                                          const QString &mediaPath);
   // The image scaled to fit the bounds with its aspect kept, never enlarged (single precision,
   // whole pixels truncated).
   static QImage shrinkBitmap(const QImage &bitmap, float maxWidth, float maxHeight);
   static QString smallThumbnailPathForMediaPath(const QString &mediaPath);
   // The image scaled to fit 250 x 187, written as PNG to `path`.
-  static std::expected<void, QString> makeAndSaveSmallThumbnail(const QImage &image, const QString &path);
+  static std::expected<void, BinError> makeAndSaveSmallThumbnail(const QImage &image,
+                                                                 const QString &path);
   // The image scaled to fit 250 x 187, in memory.
   static QImage memoryThumbnailFor(const QImage &image);
   // The bitmap scaled to fit 500 x 375, written as the media's thumbnail.
-  static std::expected<QString, QString> makeThumbnailFromBitmap(const QImage &bitmap, const QString &mediaPath);
+  static std::expected<QString, BinError> makeThumbnailFromBitmap(const QImage &bitmap,
+                                                                  const QString &mediaPath);
   // The artwork shown for a capture without a thumbnail.
   static QImage noThumbnailImage();
   // A thumbnail file's picture; null when it is not a regular file, larger than a thumbnail may

@@ -24,26 +24,29 @@ namespace vesk {
 
 namespace {
 
-std::expected<QByteArray, QString> pngData(const QImage &image) {
+std::expected<QByteArray, BinError> pngData(const QImage &image) {
   if (image.isNull()) {
-    return std::unexpected(QStringLiteral("no image"));
+    return std::unexpected(BinError{BinError::Kind::NoPicture, QStringLiteral("no image")});
   }
   QByteArray data;
   QBuffer buffer(&data);
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, "png");
   if (!writer.write(image)) {
-    return std::unexpected(writer.errorString());
+    return std::unexpected(BinError{BinError::Kind::NoPicture, writer.errorString()});
   }
   return data;
 }
 
-std::expected<void, QString> writePng(const QImage &image, const QString &path) {
+std::expected<void, BinError> writePng(const QImage &image, const QString &path) {
   auto data = pngData(image);
   if (!data) {
     return std::unexpected(data.error());
   }
-  return AtomicFile::write(path, *data, 0600);
+  if (auto written = AtomicFile::write(path, *data, 0600); !written) {
+    return std::unexpected(BinError{BinError::Kind::FileSystem, written.error()});
+  }
+  return {};
 }
 
 QDateTime fromTimestamp(const struct statx_timestamp &stamp) {
@@ -154,7 +157,8 @@ QImage BinItem::makeThumbnail(const QString &mediaPath, const QString &mediaSour
   return noThumbnailImage();
 }
 
-std::expected<QString, QString> BinItem::saveThumbnailOf(const QImage &bitmap, const QString &mediaPath) {
+std::expected<QString, BinError> BinItem::saveThumbnailOf(const QImage &bitmap,
+                                                          const QString &mediaPath) {
   const QString path = BinPaths::replacingExtension(mediaPath, QStringLiteral("tmb"));
   if (auto written = writePng(bitmap, path); !written) {
     HVLogWithPrefix(LogCategory::Error, "Could not create thumbnail at path:%s", qPrintable(path));
@@ -194,12 +198,13 @@ QImage BinItem::memoryThumbnailFor(const QImage &image) {
   return shrinkBitmap(image, kSmallThumbnailWidth, kSmallThumbnailHeight);
 }
 
-std::expected<void, QString> BinItem::makeAndSaveSmallThumbnail(const QImage &image, const QString &path) {
+std::expected<void, BinError> BinItem::makeAndSaveSmallThumbnail(const QImage &image,
+                                                                 const QString &path) {
   return writePng(memoryThumbnailFor(image), path);
 }
 
-std::expected<QString, QString> BinItem::makeThumbnailFromBitmap(const QImage &bitmap,
-                                                                 const QString &mediaPath) {
+std::expected<QString, BinError> BinItem::makeThumbnailFromBitmap(const QImage &bitmap,
+                                                                  const QString &mediaPath) {
   return saveThumbnailOf(shrinkBitmap(bitmap, kThumbnailWidth, kThumbnailHeight), mediaPath);
 }
 

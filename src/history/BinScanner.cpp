@@ -40,12 +40,12 @@ QByteArray mediaNameAt(int folderFd, const QByteArray &folderName) {
 
 // The item's stored dictionary. An unreadable file is kept aside and the item rebuilt from its
 // media file; the dirty mark has the new file written at once.
-QVariantMap readInfo(const QString &infoPath, const std::expected<QVariantMap, QString> &info) {
+QVariantMap readInfo(const QString &infoPath, const std::expected<QVariantMap, BinError> &info) {
   if (info) {
     return *info;
   }
-  HVLogWithPrefix(LogCategory::Bin | LogCategory::Error, "Unreadable history info %s: %s", qPrintable(infoPath),
-                  qPrintable(info.error()));
+  HVLogWithPrefix(LogCategory::Bin | LogCategory::Error, "Unreadable history info %s: %s",
+                  qPrintable(infoPath), qPrintable(info.error().text));
   if (auto aside = AtomicFile::keepAside(infoPath); !aside) {
     HVLogWithPrefix(LogCategory::Error, "Could not keep %s aside: %s", qPrintable(infoPath), qPrintable(aside.error()));
   }

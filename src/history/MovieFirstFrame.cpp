@@ -17,23 +17,28 @@ constexpr int kMaxPackets = 2000;
 // Larger pictures than this are refused rather than decoded into gigabytes.
 constexpr int kMaxSide = 16384;
 
-QString avError(const char *what, int code) {
-  return QStringLiteral("%1: %2").arg(QLatin1String(what), avErrorText(code));
+BinError avError(BinError::Kind kind, const char *what, int code) {
+  return {kind, QStringLiteral("%1: %2").arg(QLatin1String(what), avErrorText(code))};
 }
 
-std::expected<QImage, QString> toImage(const AVFrame &frame) {
+std::unexpected<BinError> noPicture(const QString &text) {
+  return std::unexpected(BinError{BinError::Kind::NoPicture, text});
+}
+
+std::expected<QImage, BinError> toImage(const AVFrame &frame) {
   if (frame.width <= 0 || frame.height <= 0 || frame.width > kMaxSide || frame.height > kMaxSide) {
-    return std::unexpected(QStringLiteral("picture size %1 x %2 refused").arg(frame.width).arg(frame.height));
+    return noPicture(
+        QStringLiteral("picture size %1 x %2 refused").arg(frame.width).arg(frame.height));
   }
   const SwsContextPtr scaler(
       sws_getContext(frame.width, frame.height, AVPixelFormat(frame.format), frame.width, frame.height,
                      AV_PIX_FMT_RGB32, SWS_BICUBIC, nullptr, nullptr, nullptr));
   if (!scaler) {
-    return std::unexpected(QStringLiteral("no conversion from the movie's pixel format"));
+    return noPicture(QStringLiteral("no conversion from the movie's pixel format"));
   }
   QImage image(frame.width, frame.height, QImage::Format_RGB32);
   if (image.isNull()) {
-    return std::unexpected(QStringLiteral("out of memory for the picture"));
+    return noPicture(QStringLiteral("out of memory for the picture"));
   }
   uint8_t *planes[4] = {image.bits(), nullptr, nullptr, nullptr};
   int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
@@ -43,35 +48,36 @@ std::expected<QImage, QString> toImage(const AVFrame &frame) {
 
 }  // namespace
 
-std::expected<QImage, QString> read(const QString &moviePath) {
+std::expected<QImage, BinError> read(const QString &moviePath) {
   AVFormatContext *rawFormat = nullptr;
   const QByteArray path = QFile::encodeName(moviePath);
   if (const int code = avformat_open_input(&rawFormat, path.constData(), nullptr, nullptr); code < 0) {
-    return std::unexpected(avError("open", code));
+    return std::unexpected(avError(BinError::Kind::Unreadable, "open", code));
   }
   const AVInputContextPtr format(rawFormat);
   if (const int code = avformat_find_stream_info(format.get(), nullptr); code < 0) {
-    return std::unexpected(avError("stream info", code));
+    return std::unexpected(avError(BinError::Kind::Unreadable, "stream info", code));
   }
   const AVCodec *decoder = nullptr;
   const int stream = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
   if (stream < 0 || decoder == nullptr) {
-    return std::unexpected(avError("video stream", stream < 0 ? stream : AVERROR_DECODER_NOT_FOUND));
+    return std::unexpected(avError(BinError::Kind::Unreadable, "video stream",
+                                   stream < 0 ? stream : AVERROR_DECODER_NOT_FOUND));
   }
   const AVCodecContextPtr codec(avcodec_alloc_context3(decoder));
   if (!codec) {
-    return std::unexpected(QStringLiteral("out of memory for the decoder"));
+    return noPicture(QStringLiteral("out of memory for the decoder"));
   }
   if (const int code = avcodec_parameters_to_context(codec.get(), format->streams[stream]->codecpar); code < 0) {
-    return std::unexpected(avError("decoder parameters", code));
+    return std::unexpected(avError(BinError::Kind::NoPicture, "decoder parameters", code));
   }
   if (const int code = avcodec_open2(codec.get(), decoder, nullptr); code < 0) {
-    return std::unexpected(avError("decoder", code));
+    return std::unexpected(avError(BinError::Kind::NoPicture, "decoder", code));
   }
   const AVPacketPtr packet(av_packet_alloc());
   const AVFramePtr frame(av_frame_alloc());
   if (!packet || !frame) {
-    return std::unexpected(QStringLiteral("out of memory for the frame"));
+    return noPicture(QStringLiteral("out of memory for the frame"));
   }
   bool draining = false;
   for (int packets = 0; packets < kMaxPackets; ++packets) {
@@ -85,7 +91,7 @@ std::expected<QImage, QString> read(const QString &moviePath) {
         const int sendCode = ours ? avcodec_send_packet(codec.get(), packet.get()) : 0;
         av_packet_unref(packet.get());
         if (sendCode < 0 && sendCode != AVERROR(EAGAIN)) {
-          return std::unexpected(avError("decode", sendCode));
+          return std::unexpected(avError(BinError::Kind::NoPicture, "decode", sendCode));
         }
         if (!ours) {
           continue;
@@ -100,10 +106,10 @@ std::expected<QImage, QString> read(const QString &moviePath) {
       break;
     }
     if (code != AVERROR(EAGAIN)) {
-      return std::unexpected(avError("decode", code));
+      return std::unexpected(avError(BinError::Kind::NoPicture, "decode", code));
     }
   }
-  return std::unexpected(QStringLiteral("no picture in %1").arg(moviePath));
+  return noPicture(QStringLiteral("no picture in %1").arg(moviePath));
 }
 
 }  // namespace vesk::MovieFirstFrame

@@ -57,10 +57,12 @@ bool isHidden(const QString &path) {
 
 }  // namespace
 
-std::expected<QString, QString> quoteExecArgument(const QString &argument) {
+std::expected<QString, Error> quoteExecArgument(const QString &argument) {
   for (const QChar c : argument) {
     if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
-      return std::unexpected(QStringLiteral("The path %1 holds a control character").arg(argument));
+      return std::unexpected(
+          Error{Error::Kind::UnsafePath,
+                QStringLiteral("The path %1 holds a control character").arg(argument)});
     }
   }
   static const QString reserved = QStringLiteral(" \t\"'\\><~|&;$*?#()`");
@@ -87,12 +89,13 @@ std::expected<QString, QString> quoteExecArgument(const QString &argument) {
   return quoted;
 }
 
-std::expected<void, QString> enableBundlePathInLoginItems(bool enable, const QString &programPath) {
+std::expected<void, Error> enableBundlePathInLoginItems(bool enable, const QString &programPath) {
   const QStringList existing = ourEntries();
   if (!enable) {
     for (const QString &path : existing) {
       if (!QFile::remove(path)) {
-        return std::unexpected(QStringLiteral("Could not remove %1").arg(path));
+        return std::unexpected(
+            Error{Error::Kind::FileSystem, QStringLiteral("Could not remove %1").arg(path)});
       }
     }
     return {};
@@ -104,7 +107,8 @@ std::expected<void, QString> enableBundlePathInLoginItems(bool enable, const QSt
   }
   const QString folder = Paths::autostartDir();
   if (!QDir().mkpath(folder)) {
-    return std::unexpected(QStringLiteral("Could not create %1").arg(folder));
+    return std::unexpected(
+        Error{Error::Kind::FileSystem, QStringLiteral("Could not create %1").arg(folder)});
   }
   // Our entry is rewritten in place (the program may have moved); another program's file of the
   // same name is never written over.
@@ -121,7 +125,7 @@ std::expected<void, QString> enableBundlePathInLoginItems(bool enable, const QSt
                                                 "X-GNOME-Autostart-enabled=true\n") +
                               kMarkerLine + "\n";
   if (auto written = AtomicFile::write(target, contents, 0644); !written) {
-    return std::unexpected(written.error());
+    return std::unexpected(Error{Error::Kind::FileSystem, written.error()});
   }
   for (const QString &duplicate : existing.mid(1)) {
     QFile::remove(duplicate);
@@ -129,9 +133,13 @@ std::expected<void, QString> enableBundlePathInLoginItems(bool enable, const QSt
   return {};
 }
 
-std::expected<void, QString> addBundlePathToLoginItems() { return enableBundlePathInLoginItems(true); }
+std::expected<void, Error> addBundlePathToLoginItems() {
+  return enableBundlePathInLoginItems(true);
+}
 
-std::expected<void, QString> removeBundlePathFromLoginItems() { return enableBundlePathInLoginItems(false); }
+std::expected<void, Error> removeBundlePathFromLoginItems() {
+  return enableBundlePathInLoginItems(false);
+}
 
 bool bundlePathEnabledInLoginItems() {
   for (const QString &path : ourEntries()) {

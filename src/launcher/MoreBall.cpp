@@ -355,7 +355,8 @@ void MoreBall::launchOnStartupClicked(bool enable) {
   // The box also follows the desktop's state when the ball opens: nothing to change then.
   if (enable == LoginItems::bundlePathEnabledInLoginItems()) return;
   if (auto changed = LoginItems::enableBundlePathInLoginItems(enable); !changed) {
-    HVLogWithPrefix(LogCategory::Error, "Launch at login could not be changed: %s", qPrintable(changed.error()));
+    HVLogWithPrefix(LogCategory::Error, "Launch at login could not be changed: %s",
+                    qPrintable(changed.error().text));
     mLaunchAtLogin->setChecked(LoginItems::bundlePathEnabledInLoginItems());
   }
 }

@@ -76,19 +76,22 @@ void ButtonConfigManager::readPreferences(ProfileManager &profileManager) {
     mButtons = defaultButtons(profileManager);
     return;
   }
-  const auto archived = data ? buttonsFromArchive(*data) : std::unexpected(data.error().text);
+  const auto archived = data ? buttonsFromArchive(*data)
+                             : std::unexpected(SettingsFileError{
+                                   SettingsFileError::Kind::Unreadable, data.error().text});
   if (!archived) {
     const auto kept = AtomicFile::keepAside(path);
     if (!kept) {
       // Writing the defaults now would destroy the only copy of the user's buttons.
       refuseWrites(QStringLiteral("it is unreadable (%1) and could not be kept aside (%2)")
-                       .arg(archived.error(), kept.error()));
+                       .arg(archived.error().text, kept.error()));
       mButtons = defaultButtons(profileManager);
       return;
     }
-    HVLogWithPrefix(LogCategory::Pref | LogCategory::Error,
-                    "Unreadable button configuration kept as %s (%s); installing the default buttons",
-                    qPrintable(*kept), qPrintable(archived.error()));
+    HVLogWithPrefix(
+        LogCategory::Pref | LogCategory::Error,
+        "Unreadable button configuration kept as %s (%s); installing the default buttons",
+        qPrintable(*kept), qPrintable(archived.error().text));
     installDefaultButtons(profileManager);
     return;
   }
@@ -106,12 +109,14 @@ void ButtonConfigManager::readPreferences(ProfileManager &profileManager) {
   if (!appended) persistPreferences();
 }
 
-std::expected<QList<ButtonModel>, QString> ButtonConfigManager::buttonsFromArchive(
+std::expected<QList<ButtonModel>, SettingsFileError> ButtonConfigManager::buttonsFromArchive(
     const QByteArray &data) {
+  using Kind = SettingsFileError::Kind;
   const auto root = KeyedArchive::fromData(data, kButtonConfiguration);
-  if (!root) return std::unexpected(root.error());
+  if (!root) return std::unexpected(SettingsFileError{Kind::Unreadable, root.error()});
   if (root->typeId() != QMetaType::QVariantList)
-    return std::unexpected(QStringLiteral("the archive holds no list of buttons"));
+    return std::unexpected(SettingsFileError{
+        Kind::Unreadable, QStringLiteral("the archive holds no list of buttons")});
   const QVariantList archived = root->toList();
   QList<ButtonModel> buttons;
   for (const QVariant &entry : archived) {
@@ -126,7 +131,8 @@ std::expected<QList<ButtonModel>, QString> ButtonConfigManager::buttonsFromArchi
   }
   // An empty list is the user's choice; a list of which nothing is usable is damage.
   if (buttons.isEmpty() && !archived.isEmpty())
-    return std::unexpected(QStringLiteral("the archive holds no usable button"));
+    return std::unexpected(
+        SettingsFileError{Kind::Unreadable, QStringLiteral("the archive holds no usable button")});
   return buttons;
 }
 
@@ -170,21 +176,26 @@ QString ButtonConfigManager::pathToButtonConfigPersistenceFile() {
   return QDir(ProfileManager::pathToProfileFolder()).filePath(kButtonConfigFileName);
 }
 
-std::expected<void, QString> ButtonConfigManager::persistPreferences() {
-  if (!mWritesRefused.isEmpty()) return std::unexpected(mWritesRefused);
+std::expected<void, SettingsFileError> ButtonConfigManager::persistPreferences() {
+  using Kind = SettingsFileError::Kind;
+  if (!mWritesRefused.isEmpty())
+    return std::unexpected(SettingsFileError{Kind::LeftAsItIs, mWritesRefused});
   QVariantList archived;
   for (const ButtonModel &button : std::as_const(mButtons)) archived << button.encode();
-  auto data = KeyedArchive::toData(archived, PlistFormat::Xml, kButtonConfiguration);
-  if (data) {
+  const auto data = KeyedArchive::toData(archived, PlistFormat::Xml, kButtonConfiguration);
+  std::expected<void, SettingsFileError> written;
+  if (!data) {
+    written = std::unexpected(SettingsFileError{Kind::WriteFailed, data.error()});
+  } else if (auto readable = PropertyList::checkWritable(*data); !readable) {
     // Never written larger than it can be read back.
-    if (auto readable = PropertyList::checkWritable(*data); !readable) data = std::unexpected(readable.error());
+    written = std::unexpected(SettingsFileError{Kind::WouldNotReadBack, readable.error()});
+  } else if (auto stored = AtomicFile::write(pathToButtonConfigPersistenceFile(), *data, 0600);
+             !stored) {
+    written = std::unexpected(SettingsFileError{Kind::WriteFailed, stored.error()});
   }
-  std::expected<void, QString> written =
-      data ? AtomicFile::write(pathToButtonConfigPersistenceFile(), *data, 0600)
-           : std::unexpected(data.error());
   if (!written) {
-    HVLogWithPrefix(LogCategory::Pref | LogCategory::Error, "Could not save button configuration: %s",
-                    qPrintable(written.error()));
+    HVLogWithPrefix(LogCategory::Pref | LogCategory::Error,
+                    "Could not save button configuration: %s", qPrintable(written.error().text));
   }
   return written;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sharing/ButtonModel.h"
+#include "sharing/SettingsFileError.h"
 
 #include <QList>
 #include <QString>
@@ -60,7 +61,7 @@ class ButtonConfigManager {
   // "<Profiles folder>/ButtonConfig.plist"; the folder is created when missing.
   static QString pathToButtonConfigPersistenceFile();
   // Writes the list; an error once the file was found unreadable and left as it is.
-  std::expected<void, QString> persistPreferences();
+  std::expected<void, SettingsFileError> persistPreferences();
 
   // The notification handlers (public so the setup can call them directly too).
   void addButton(const QVariantMap &userInfo);
@@ -72,7 +73,8 @@ class ButtonConfigManager {
   void setupNotificationReceivers();
   // The buttons of a keyed archive, skipping unusable ones; an error when it does not parse or
   // when none of a non-empty list is usable.
-  static std::expected<QList<ButtonModel>, QString> buttonsFromArchive(const QByteArray &data);
+  static std::expected<QList<ButtonModel>, SettingsFileError> buttonsFromArchive(
+      const QByteArray &data);
   // Leaves the file as it is for the rest of the run.
   void refuseWrites(const QString &why);
   // Index of the chosen button: `index` when the button there matches, else the first match; -1

@@ -138,11 +138,11 @@ std::vector<std::pair<QString, Profile::Ptr>> ProfileManager::snapshot() const {
   return entries;
 }
 
-std::expected<void, QString> ProfileManager::writeProfileFiles() {
+std::expected<void, SettingsFileError> ProfileManager::writeProfileFiles() {
   const auto entries = snapshot();
   std::lock_guard writeLock(mWriteMutex);
   const QDir folder(pathToProfileFolder());
-  std::expected<void, QString> result;
+  std::expected<void, SettingsFileError> result;
   for (const auto &[guid, profile] : entries) {
     QVariantMap dictionary = dictionaryFromProfile(*profile);
     dictionary.insert(kKey, guid);
@@ -153,7 +153,9 @@ std::expected<void, QString> ProfileManager::writeProfileFiles() {
       HVLogWithPrefix(LogCategory::Pref | LogCategory::Error,
                       "Could not save profile at:%s   profile: %s  error:%s", qPrintable(path),
                       qPrintable(profile->serializationKey()), qPrintable(written.error()));
-      if (result) result = std::unexpected(written.error());
+      if (result)
+        result = std::unexpected(
+            SettingsFileError{SettingsFileError::Kind::WriteFailed, written.error()});
     }
   }
   return result;

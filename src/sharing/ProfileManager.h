@@ -2,6 +2,7 @@
 
 #include "sharing/Profile.h"
 #include "sharing/RegistryError.h"
+#include "sharing/SettingsFileError.h"
 
 #include <QMap>
 #include <QString>
@@ -57,8 +58,8 @@ class ProfileManager {
   std::expected<Profile::Ptr, RegistryError> profileFromDictionary(const QVariantMap &dictionary);
 
   // Writes one file per registered GUID. Files of other GUIDs are left alone.
-  std::expected<void, QString> writeProfileFiles();
-  std::expected<void, QString> persistPreferences() { return writeProfileFiles(); }
+  std::expected<void, SettingsFileError> writeProfileFiles();
+  std::expected<void, SettingsFileError> persistPreferences() { return writeProfileFiles(); }
   // Loads every profile file of the folder into the map (keeps what is already registered).
   // Unreadable files are kept aside as "<name>.corrupt"; files of classes this build does not have
   // are left untouched and skipped.

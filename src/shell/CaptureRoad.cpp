@@ -35,13 +35,13 @@ bool CaptureRoad::currentlyRecording() const {
 
 std::expected<QString, CaptureError> CaptureRoad::imageFilePath() {
   auto path = mServices.bin->tempImageFilepath();
-  if (!path) return captureFailure(CaptureError::Kind::NoFile, path.error());
+  if (!path) return captureFailure(CaptureError::Kind::NoFile, path.error().text);
   return *path;
 }
 
 std::expected<QString, CaptureError> CaptureRoad::videoFilePath(const QString &format) {
   auto path = mServices.bin->tempVideoFilepath(format);
-  if (!path) return captureFailure(CaptureError::Kind::NoFile, path.error());
+  if (!path) return captureFailure(CaptureError::Kind::NoFile, path.error().text);
   // The history reserves the name with an empty file; the recording makes its movie under that
   // name itself and never writes over a file, so the reservation goes. The folder is private.
   QFile::remove(*path);

@@ -13,6 +13,10 @@ namespace {
 // An entry file is small; anything larger is not one.
 constexpr qint64 kMaxEntryBytes = 64 * 1024;
 
+std::unexpected<OpenWithError> badEntry(const QString &text) {
+  return std::unexpected(OpenWithError{OpenWithError::Kind::BadEntry, text});
+}
+
 // The value of `key` in the [Desktop Entry] group, with the value escapes (\s \n \t \r \\) undone;
 // none when the key is absent.
 std::optional<QString> entryValue(const QString &entry, const QString &key) {
@@ -94,19 +98,19 @@ std::optional<QStringList> splitExec(const QString &exec) {
 
 }  // namespace
 
-std::expected<QStringList, QString> DesktopEntryLauncher::commandLine(const QString &entry, const QString &entryPath,
-                                                                      const QString &filePath) {
+std::expected<QStringList, OpenWithError> DesktopEntryLauncher::commandLine(
+    const QString &entry, const QString &entryPath, const QString &filePath) {
   const std::optional<QString> exec = entryValue(entry, QStringLiteral("Exec"));
   if (!exec || exec->isEmpty()) {
-    return std::unexpected(QStringLiteral("%1 has no Exec line").arg(entryPath));
+    return badEntry(QStringLiteral("%1 has no Exec line").arg(entryPath));
   }
   const std::optional<QStringList> split = splitExec(*exec);
   if (!split || split->isEmpty()) {
-    return std::unexpected(QStringLiteral("%1 has an Exec line that cannot be read").arg(entryPath));
+    return badEntry(QStringLiteral("%1 has an Exec line that cannot be read").arg(entryPath));
   }
   // The program is named by the entry itself, never by the file handed to it.
   if (split->front().startsWith(u'%')) {
-    return std::unexpected(QStringLiteral("%1 names no program").arg(entryPath));
+    return badEntry(QStringLiteral("%1 names no program").arg(entryPath));
   }
   const QString fileUrl = QUrl::fromLocalFile(filePath).toString(QUrl::FullyEncoded);
   QStringList command;
@@ -145,7 +149,7 @@ std::expected<QStringList, QString> DesktopEntryLauncher::commandLine(const QStr
     }
   }
   if (command.isEmpty() || command.front().isEmpty()) {
-    return std::unexpected(QStringLiteral("%1 names no program").arg(entryPath));
+    return badEntry(QStringLiteral("%1 names no program").arg(entryPath));
   }
   if (!fileGiven) {
     command << filePath;
@@ -153,13 +157,14 @@ std::expected<QStringList, QString> DesktopEntryLauncher::commandLine(const QStr
   return command;
 }
 
-std::expected<void, QString> DesktopEntryLauncher::openFile(const QString &entryPath, const QString &filePath) {
+std::expected<void, OpenWithError> DesktopEntryLauncher::openFile(const QString &entryPath,
+                                                                  const QString &filePath) {
   QFile file(entryPath);
   if (!file.open(QIODevice::ReadOnly)) {
-    return std::unexpected(QStringLiteral("%1: %2").arg(entryPath, file.errorString()));
+    return badEntry(QStringLiteral("%1: %2").arg(entryPath, file.errorString()));
   }
   if (file.size() > kMaxEntryBytes) {
-    return std::unexpected(QStringLiteral("%1 is too large for a desktop entry").arg(entryPath));
+    return badEntry(QStringLiteral("%1 is too large for a desktop entry").arg(entryPath));
   }
   auto command = commandLine(QString::fromUtf8(file.readAll()), entryPath, filePath);
   if (!command) {
@@ -167,7 +172,8 @@ std::expected<void, QString> DesktopEntryLauncher::openFile(const QString &entry
   }
   const QString program = command->takeFirst();
   if (!QProcess::startDetached(program, *command, QFileInfo(filePath).absolutePath())) {
-    return std::unexpected(QStringLiteral("%1 could not be started").arg(program));
+    return std::unexpected(OpenWithError{OpenWithError::Kind::NotStarted,
+                                         QStringLiteral("%1 could not be started").arg(program)});
   }
   return {};
 }

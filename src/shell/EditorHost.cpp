@@ -160,11 +160,11 @@ bool EditorHost::openCaptureInFramix(const CaptureInfo::Ptr &capture,
   const auto opened = FramixHandOver::openCapture(*capture, entry);
   if (!opened) {
     HVLogWithPrefix(LogCategory::Error, "OrvaneController: Framix did not take %s: %s",
-                    qPrintable(capture->filePath()), qPrintable(opened.error()));
+                    qPrintable(capture->filePath()), qPrintable(opened.error().text));
     mServices.presenter().showAlertMessage(
         localizedString(
             "Your capture could not be opened in Framix. It is still open in the editor.", "Vesk") +
-            QStringLiteral("\n\n") + opened.error(),
+            QStringLiteral("\n\n") + opened.error().text,
         localizedString("Framix", "Vesk"));
     return false;
   }

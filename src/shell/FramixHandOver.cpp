@@ -30,15 +30,17 @@ QString FramixHandOver::destinationFolder() {
   return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
 }
 
-std::expected<QString, QString> FramixHandOver::openCapture(const CaptureInfo &capture,
-                                                            const QString &desktopEntryPath) {
+std::expected<QString, OpenWithError> FramixHandOver::openCapture(const CaptureInfo &capture,
+                                                                  const QString &desktopEntryPath) {
   const QString source = capture.filePath();
   if (source.isEmpty() || !QFileInfo(source).isFile()) {
-    return std::unexpected(QStringLiteral("The capture file %1 is missing").arg(source));
+    return std::unexpected(
+        OpenWithError{OpenWithError::Kind::MissingFile,
+                      QStringLiteral("The capture file %1 is missing").arg(source)});
   }
   const QString folder = destinationFolder();
   if (auto made = FileManagerCategory::createDirectoryAndParentsAtPath(folder); !made) {
-    return std::unexpected(made.error());
+    return std::unexpected(OpenWithError{OpenWithError::Kind::FileSystem, made.error()});
   }
   const QFileInfo sourceInfo(source);
   const QString title = capture.title().trimmed();
@@ -46,7 +48,7 @@ std::expected<QString, QString> FramixHandOver::openCapture(const CaptureInfo &c
       folder, title.isEmpty() ? sourceInfo.completeBaseName() : title, sourceInfo.suffix());
   const QString target = QDir(folder).filePath(name);
   if (auto copied = BinFileHelper::copyFileExclusively(source, target); !copied) {
-    return std::unexpected(copied.error());
+    return std::unexpected(OpenWithError{OpenWithError::Kind::FileSystem, copied.error().text});
   }
   if (auto opened = DesktopEntryLauncher::openFile(desktopEntryPath, target); !opened) {
     QFile::remove(target);

@@ -4,6 +4,7 @@
 #include <expected>
 
 #include "core/CaptureInfo.h"
+#include "shell/DesktopEntryLauncher.h"
 
 namespace vesk {
 
@@ -22,7 +23,8 @@ class FramixHandOver {
   // Copies the capture's file into destinationFolder() under a free name made from its title and
   // opens the copy with the desktop entry at `desktopEntryPath`. The copy's path; on failure an
   // error, and no copy is left behind.
-  static std::expected<QString, QString> openCapture(const CaptureInfo &capture, const QString &desktopEntryPath);
+  static std::expected<QString, OpenWithError> openCapture(const CaptureInfo &capture,
+                                                           const QString &desktopEntryPath);
 };
 
 }  // namespace vesk

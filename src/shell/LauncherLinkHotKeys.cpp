@@ -39,7 +39,7 @@ void LauncherLink::registerHotKey(KeyCombo combo) {
   }
   if (auto registered = mEnv.hotKeys.registerHotKey(kCaptureHotKeyId, combo, "htk1"); !registered) {
     HVLogWithPrefix(LogCategory::Error, "Capture hot key could not be registered: %s",
-                    qPrintable(registered.error()));
+                    qPrintable(registered.error().text));
     return;
   }
   mCaptureHotKey = combo;
@@ -60,7 +60,7 @@ void LauncherLink::registerDebugHotKeys() {
     const QString signature = id == kDebugShowHistoryHotKeyId ? "dbk1" : "dbk2";
     if (auto registered = mEnv.hotKeys.registerHotKey(id, combo, signature); !registered) {
       HVLogWithPrefix(LogCategory::Error, "Debug hot key %u could not be registered: %s", id,
-                      qPrintable(registered.error()));
+                      qPrintable(registered.error().text));
     }
   }
 }

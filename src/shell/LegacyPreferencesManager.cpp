@@ -66,7 +66,7 @@ void LegacyPreferencesManager::scanAndUpgradeHistory(const ProfileMap &profileMa
       const QString target = info.dir().filePath(info.completeBaseName() + ".info2");
       if (auto written = BinFileHelper::writeInfoDictionary(*upgraded, target); !written) {
         HVLogWithPrefix(LogCategory::Pref | LogCategory::Error, "History item not upgraded: %s",
-                        qPrintable(written.error()));
+                        qPrintable(written.error().text));
       }
     }
   }

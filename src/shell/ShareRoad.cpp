@@ -61,7 +61,7 @@ bool ShareRoad::addCaptureToHistory(const CaptureInfo::Ptr &capture, const QStri
   }
   Bin &bin = *mServices.bin;
   const QString before = capture->filePath();
-  std::expected<QString, QString> added = std::unexpected(QString());
+  std::expected<QString, BinError> added = std::unexpected(BinError{});
   if (auto available = bin.historyIsAvailable(); !available) {
     added = std::unexpected(available.error());
   } else {
@@ -71,13 +71,13 @@ bool ShareRoad::addCaptureToHistory(const CaptureInfo::Ptr &capture, const QStri
     return true;
   }
   HVLogWithPrefix(LogCategory::Error, "OrvaneController: %s was not added to the history: %s",
-                  qPrintable(before), qPrintable(added.error()));
+                  qPrintable(before), qPrintable(added.error().text));
   mServices.presenter().showAlertMessage(
       localizedString("Your capture could not be added to your History, so it was not shared. It "
                       "is still open in "
                       "the editor.",
                       "Vesk") +
-          QStringLiteral("\n\n") + added.error(),
+          QStringLiteral("\n\n") + added.error().text,
       localizedString("Capture Not Shared", "Vesk"));
   return false;
 }

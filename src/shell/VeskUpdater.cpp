@@ -99,7 +99,7 @@ std::optional<UpdateCheckSettings> VeskUpdater::checkSettings() const {
   const auto key =
       PackageSignature::publicKeyFromBase64(keyText.isEmpty() ? kBuiltInPublicKey : keyText);
   if (!key) {
-    HVLogWithPrefix(LogCategory::Error, "Updater: %s", qPrintable(key.error()));
+    HVLogWithPrefix(LogCategory::Error, "Updater: %s", qPrintable(key.error().text));
     return std::nullopt;
   }
   return UpdateCheckSettings{*feed, mEnv.defaults.stringForKey(kCACertificatesKey), *key,
@@ -264,11 +264,11 @@ void VeskUpdater::installNow() {
   });
 }
 
-void VeskUpdater::installEnded(std::expected<QString, QString> installed) {
+void VeskUpdater::installEnded(std::expected<QString, UpdateError> installed) {
   mInstalling = false;
   if (!installed) {
     HVLogWithPrefix(LogCategory::Error, "Updater: installation failed: %s",
-                    qPrintable(installed.error()));
+                    qPrintable(installed.error().text));
     mDownloaded.reset();  // a package that does not install is not offered again
     showAlert(text("The update could not be installed."), text("Vesk was not changed."));
     Q_EMIT installFinished(false);
@@ -293,7 +293,7 @@ void VeskUpdater::installUpdateOnQuit() {
           UpdateInstaller::install(mDownloaded->packagePath, mDownloaded->item.version);
       !installed) {
     HVLogWithPrefix(LogCategory::Error, "Updater: installation during quit failed: %s",
-                    qPrintable(installed.error()));
+                    qPrintable(installed.error().text));
   } else {
     HVLogWithPrefix(LogCategory::Normal, "update on quit is finished");
   }

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "shell/update/UpdateCheck.h"
+#include "shell/update/UpdateError.h"
 
 namespace vesk {
 
@@ -95,7 +96,7 @@ class VeskUpdater : public QObject {
   void showNewUpdateWindow();
   Choice runNewVersionAlert(const QString &graceMessage);
   void installNow();
-  void installEnded(std::expected<QString, QString> installed);
+  void installEnded(std::expected<QString, UpdateError> installed);
   void showAlert(const QString &message, const QString &informative);
   std::optional<UpdateCheckSettings> checkSettings() const;
   void applyInterval();

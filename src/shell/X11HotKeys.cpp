@@ -1,5 +1,7 @@
 #include "shell/X11HotKeys.h"
 
+#include "platform/X11Access.h"
+
 namespace vesk {
 
 X11HotKeys::X11HotKeys() {
@@ -10,12 +12,14 @@ X11HotKeys::X11HotKeys() {
   });
 }
 
-std::expected<void, QString> X11HotKeys::registerHotKey(std::uint32_t id, KeyCombo combo,
-                                                        const QString &signature) {
+std::expected<void, HotKeyError> X11HotKeys::registerHotKey(std::uint32_t id, KeyCombo combo,
+                                                            const QString &signature) {
   unregisterHotKey(id);
   auto ref = mManager.registerHotKey(combo.code, combo.flags, HotKeyID{signature, id});
   if (!ref) {
-    return std::unexpected(ref.error());
+    const auto kind =
+        X11Access::isAvailable() ? HotKeyError::Kind::Refused : HotKeyError::Kind::NoDisplay;
+    return std::unexpected(HotKeyError{kind, ref.error()});
   }
   mRefs.insert(id, *ref);
   return {};

@@ -11,8 +11,8 @@ namespace vesk {
 class X11HotKeys : public HotKeyService {
  public:
   X11HotKeys();
-  std::expected<void, QString> registerHotKey(std::uint32_t id, KeyCombo combo,
-                                              const QString &signature) override;
+  std::expected<void, HotKeyError> registerHotKey(std::uint32_t id, KeyCombo combo,
+                                                  const QString &signature) override;
   void unregisterHotKey(std::uint32_t id) override;
   void setPressHandler(std::function<void(std::uint32_t id)> handler) override;
 

@@ -115,30 +115,37 @@ CTGradient CTGradient::addColorStop(const QColor &color, float position) const {
   return copy;
 }
 
-std::expected<CTGradient, QString> CTGradient::removeColorStopAtIndex(unsigned index) const {
+std::expected<CTGradient, CTGradient::StopError> CTGradient::removeColorStopAtIndex(
+    unsigned index) const {
   if (index >= mElements.size()) {
     return std::unexpected(
-        QStringLiteral("-[CTGradient removeColorStopAtIndex:]: index (%1) beyond bounds").arg(index));
+        StopError{StopError::Kind::IndexOutOfRange,
+                  QStringLiteral("-[CTGradient removeColorStopAtIndex:]: index (%1) beyond bounds")
+                      .arg(index)});
   }
   CTGradient copy = *this;
   copy.removeElementAtIndex(index);
   return copy;
 }
 
-std::expected<CTGradient, QString> CTGradient::removeColorStopAtPosition(float position) const {
+std::expected<CTGradient, CTGradient::StopError> CTGradient::removeColorStopAtPosition(
+    float position) const {
   CTGradient copy = *this;
   if (std::isnan(copy.removeElementAtPosition(position).position)) {
-    return std::unexpected(
-        QStringLiteral("-[CTGradient removeColorStopAtPosition:]: no such colorStop at position (%1)")
-            .arg(double(position), 0, 'f', 6));
+    return std::unexpected(StopError{
+        StopError::Kind::NoStopAtPosition,
+        QStringLiteral(
+            "-[CTGradient removeColorStopAtPosition:]: no such colorStop at position (%1)")
+            .arg(double(position), 0, 'f', 6)});
   }
   return copy;
 }
 
-std::expected<QColor, QString> CTGradient::colorStopAtIndex(unsigned index) const {
+std::expected<QColor, CTGradient::StopError> CTGradient::colorStopAtIndex(unsigned index) const {
   if (index >= mElements.size()) {
-    return std::unexpected(
-        QStringLiteral("-[CTGradient colorStopAtIndex:]: index (%1) beyond bounds").arg(index));
+    return std::unexpected(StopError{
+        StopError::Kind::IndexOutOfRange,
+        QStringLiteral("-[CTGradient colorStopAtIndex:]: index (%1) beyond bounds").arg(index)});
   }
   const CTGradientElement &e = mElements[index];
   return QColor::fromRgbF(e.red, e.green, e.blue, e.alpha);

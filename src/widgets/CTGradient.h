@@ -49,13 +49,24 @@ class CTGradient {
   static CTGradient grayButtonBarGradient();
   static CTGradient lightButtonBarGradient();
 
+  // Why a stop could not be removed or read.
+  struct StopError {
+    enum class Kind {
+      IndexOutOfRange,   // no stop at that index
+      NoStopAtPosition,  // no stop at exactly that position
+    };
+
+    Kind kind = Kind::IndexOutOfRange;
+    QString text;
+  };
+
   // Copy with one more stop.
   CTGradient addColorStop(const QColor &color, float position) const;
   // Copy without the stop at `index`; an error naming the index when there is none.
-  std::expected<CTGradient, QString> removeColorStopAtIndex(unsigned index) const;
+  std::expected<CTGradient, StopError> removeColorStopAtIndex(unsigned index) const;
   // Copy without the first stop at exactly `position`; an error when none is there.
-  std::expected<CTGradient, QString> removeColorStopAtPosition(float position) const;
-  std::expected<QColor, QString> colorStopAtIndex(unsigned index) const;
+  std::expected<CTGradient, StopError> removeColorStopAtPosition(float position) const;
+  std::expected<QColor, StopError> colorStopAtIndex(unsigned index) const;
   QColor colorAtPosition(float position) const;
   // Copy with every stop's alpha replaced.
   CTGradient gradientWithAlphaComponent(float alpha) const;

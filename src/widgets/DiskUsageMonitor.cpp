@@ -11,11 +11,13 @@
 namespace vesk {
 
 DiskUsageMonitor::VolumeReader DiskUsageMonitor::statvfsReader() {
-  return [](const QString &path) -> std::expected<VolumeSpace, QString> {
+  return [](const QString &path) -> std::expected<VolumeSpace, VolumeError> {
     struct statvfs info {};
     if (::statvfs(QFile::encodeName(path).constData(), &info) != 0) {
-      return std::unexpected(FileUtilities::errnoText(
-          QStringLiteral("Cannot read the volume of %1").arg(path), errno));
+      const int error = errno;
+      return std::unexpected(
+          VolumeError{error, FileUtilities::errnoText(
+                                 QStringLiteral("Cannot read the volume of %1").arg(path), error)});
     }
     return VolumeSpace{std::uint64_t(info.f_blocks) * info.f_frsize,
                        std::uint64_t(info.f_bavail) * info.f_frsize};
@@ -60,7 +62,7 @@ bool DiskUsageMonitor::readVolume() {
   const auto space = mReader(mFileNameOnFileSystem);
   if (!space) {
     if (!mReadFailed) {
-      qWarning("DiskUsageMonitor: %s", qPrintable(space.error()));
+      qWarning("DiskUsageMonitor: %s", qPrintable(space.error().text));
     }
     mReadFailed = true;
     return false;

@@ -23,8 +23,13 @@ class DiskUsageMonitor : public QObject {
     std::uint64_t totalBytes = 0;
     std::uint64_t freeBytes = 0;  // available to this user
   };
+  // Why a volume could not be read.
+  struct VolumeError {
+    int errorNumber = 0;  // the errno of statvfs(3)
+    QString text;         // names the path, for the log
+  };
   // Reads the volume that holds a path; statvfs(3) unless a test puts in its own.
-  using VolumeReader = std::function<std::expected<VolumeSpace, QString>(const QString &path)>;
+  using VolumeReader = std::function<std::expected<VolumeSpace, VolumeError>(const QString &path)>;
   static VolumeReader statvfsReader();
 
   struct Targets {

@@ -26,16 +26,18 @@ QString Hyperlink::hyperlinkFromString(const QString &text, const QUrl &url, con
   return hyperlinkFromString(text, url, font, standardLinkColor());
 }
 
-std::expected<void, QString> NSTextFieldHyperlinkCategory::setHyperLink(QLabel *field, const QString &url) {
+std::expected<void, NSTextFieldHyperlinkCategory::Error> NSTextFieldHyperlinkCategory::setHyperLink(
+    QLabel *field, const QString &url) {
   if (!field) {
-    return std::unexpected(QStringLiteral("No field to link"));
+    return std::unexpected(Error{Error::Kind::NoField, QStringLiteral("No field to link")});
   }
   QString text = field->text();
   if (field->textFormat() != Qt::PlainText && Qt::mightBeRichText(text)) {
     text = QTextDocumentFragment::fromHtml(text).toPlainText();
   }
   if (text.isEmpty()) {
-    return std::unexpected(QStringLiteral("An empty field cannot hold a link"));
+    return std::unexpected(
+        Error{Error::Kind::EmptyField, QStringLiteral("An empty field cannot hold a link")});
   }
   field->setTextFormat(Qt::RichText);
   field->setTextInteractionFlags(Qt::TextBrowserInteraction);

@@ -24,10 +24,21 @@ QColor standardLinkColor();
 
 namespace NSTextFieldHyperlinkCategory {
 
+// Why a field could not be made a link.
+struct Error {
+  enum class Kind {
+    NoField,     // no field was given
+    EmptyField,  // the field has no text to carry the link
+  };
+
+  Kind kind = Kind::EmptyField;
+  QString text;
+};
+
 // Turns the field's whole text into a link to `url` (taken verbatim), opened in the user's
 // browser on a click. The field keeps its text and font. An empty field cannot carry a link: it
 // stays as it is and the call answers an error.
-std::expected<void, QString> setHyperLink(QLabel *field, const QString &url);
+std::expected<void, Error> setHyperLink(QLabel *field, const QString &url);
 
 }  // namespace NSTextFieldHyperlinkCategory
 }  // namespace vesk

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   (void)YoutubeAtom::lineValue(bytes, "Error");
   const auto entry = YoutubeAtom::readEntry(bytes);
   if (!entry) {
-    FUZZ_CHECK(!entry.error().isEmpty());
+    FUZZ_CHECK(!entry.error().text.isEmpty());
     return 0;
   }
   FUZZ_CHECK(!entry->identifier.isEmpty() && !entry->selfLink.isEmpty());

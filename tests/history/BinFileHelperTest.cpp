@@ -98,7 +98,9 @@ TEST_F(BinFileHelperTest, RemovesOnlyItemFoldersDirectlyInTheRoot) {
   ASSERT_TRUE(QFile::link(outside, root + "/00000009"));
   for (const QString &refused : {root, outside, root + "/00000001/00000002", root + "/Notes", root + "/00000009",
                                  root + "/00000001/../../Precious", root + "/../Precious"}) {
-    EXPECT_FALSE(BinFileHelper::removeItemFolder(refused, root).has_value()) << refused.toStdString();
+    const auto removed = BinFileHelper::removeItemFolder(refused, root);
+    ASSERT_FALSE(removed.has_value()) << refused.toStdString();
+    EXPECT_EQ(removed.error().kind, BinError::Kind::NotAnItem) << refused.toStdString();
   }
   EXPECT_TRUE(outsideIntact());
   EXPECT_TRUE(QFileInfo(root + "/00000001/00000002").isDir());
@@ -116,8 +118,12 @@ TEST_F(BinFileHelperTest, CopiesAndMovesWithoutReplacingAnything) {
   const QString taken = root + "/taken.png";
   ASSERT_TRUE(HistoryFiles::writePng(taken, {4, 4}, qRgb(255, 0, 0)));
   const QByteArray takenBytes = HistoryFiles::readAll(taken);
-  EXPECT_FALSE(BinFileHelper::copyFileExclusively(source, taken).has_value());
-  EXPECT_FALSE(BinFileHelper::moveFileExclusively(source, taken).has_value());
+  for (const auto &placed : {BinFileHelper::copyFileExclusively(source, taken),
+                             BinFileHelper::moveFileExclusively(source, taken)}) {
+    ASSERT_FALSE(placed.has_value());
+    EXPECT_EQ(placed.error().kind, BinError::Kind::TargetExists)
+        << placed.error().text.toStdString();
+  }
   EXPECT_EQ(HistoryFiles::readAll(taken), takenBytes);
   EXPECT_TRUE(outsideIntact());
 

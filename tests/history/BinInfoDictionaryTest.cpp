@@ -35,7 +35,7 @@ TEST(BinInfoDictionary, WritesEveryKeyWithItsTypeThroughABinaryFile) {
   ASSERT_TRUE(BinFileHelper::writeInfoDictionary(BinInfoDictionary::fromCaptureInfo(*fullRecord()), path));
   EXPECT_TRUE(test::HistoryFiles::readAll(path).startsWith("bplist00"));
   const auto stored = BinFileHelper::infoDictionaryFromInfoFilePath(path);
-  ASSERT_TRUE(stored.has_value()) << stored.error().toStdString();
+  ASSERT_TRUE(stored.has_value()) << stored.error().text.toStdString();
 
   const std::map<QString, int> types{
       {"lastModificationDate", QMetaType::QDateTime}, {"creationDate", QMetaType::QDateTime},

@@ -114,7 +114,7 @@ TEST_F(BinItemTest, NewVideoItemKeepsItsFirstPictureAndFitsTheSmallOne) {
   capture->setThumbNail(firstPicture);
   capture->setIsDirty(true);
   auto item = BinItem::binItemWithCaptureInfo(capture);
-  ASSERT_TRUE(item.has_value()) << item.error().toStdString();
+  ASSERT_TRUE(item.has_value()) << item.error().text.toStdString();
   EXPECT_EQ(imageSize(sibling(media, "tmb")), QSize(800, 600));
   EXPECT_EQ(imageSize(sibling(media, "stm")), QSize(249, 187));
   EXPECT_TRUE(QFile::exists(sibling(media, "info2")));
@@ -171,7 +171,9 @@ TEST_F(BinItemTest, DeletesOnlyItsOwnNumberedFolder) {
   HistoryFiles::writeItem(elsewhere, 7, "png", {{"name", "x"}});
   BinItem stranger(CaptureInfo::create());
   stranger.captureInfo()->setFilePath(elsewhere + "/00000007/00000007.png");
-  EXPECT_FALSE(stranger.deleteFiles(root).has_value());
+  const auto refused = stranger.deleteFiles(root);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().kind, BinError::Kind::NotAnItem);
   EXPECT_TRUE(QFile::exists(elsewhere + "/00000007/00000007.png"));
   BinItem wrongName(CaptureInfo::create());
   wrongName.captureInfo()->setFilePath(root + "/00000006/other.png");

@@ -58,7 +58,7 @@ TEST(BinKillChild, AddsCapturesUntilKilled) {
     capture->setSize(QSizeF(900, 600));
     capture->setIsDirty(true);
     const auto added = bin.addItemWithCaptureInfo(capture);
-    ASSERT_TRUE(added.has_value()) << added.error().toStdString();
+    ASSERT_TRUE(added.has_value()) << added.error().text.toStdString();
     capture->setUrl(QString("https://example.com/%1").arg(i));
     capture->setIsAlreadyShared(true);
     bin.updateBinInfoAfterShare(*added);
@@ -150,7 +150,7 @@ TEST(BinKill, KilledWhileAddingLeavesAHistoryTheNextStartReads) {
   ASSERT_TRUE(AtomicFile::write(*path, pngBytes(1)).has_value());
   capture->setFilePath(*path);
   const auto added = bin.addItemWithCaptureInfo(capture);
-  ASSERT_TRUE(added.has_value()) << added.error().toStdString();
+  ASSERT_TRUE(added.has_value()) << added.error().text.toStdString();
   EXPECT_EQ(int(bin.binItems().size()), complete + 1);
 }
 

@@ -131,7 +131,7 @@ TEST_F(BinStartTest, ItemNumbersStayEightDigitsAndEveryItemIsFoundAfterARestart)
     EXPECT_EQ(bin.binItems().size(), 3u);
     for (int i = 0; i < 3; ++i) {
       const auto path = bin.addItemWithCaptureInfo(newCapture(bin));
-      ASSERT_TRUE(path.has_value()) << path.error().toStdString();
+      ASSERT_TRUE(path.has_value()) << path.error().text.toStdString();
       added << QFileInfo(*path).dir().dirName();
     }
   }

@@ -60,7 +60,7 @@ TEST_F(BinTest, EmptyHistoryIsReadyAndTheFirstItemIsOne) {
   const auto capture = newCapture(*bin);
   const QString oldPath = capture->filePath();
   const auto added = bin->addItemWithCaptureInfo(capture);
-  ASSERT_TRUE(added.has_value()) << added.error().toStdString();
+  ASSERT_TRUE(added.has_value()) << added.error().text.toStdString();
   EXPECT_EQ(*added, root + "/00000001/00000001.png");
   EXPECT_EQ(capture->filePath(), *added);
   EXPECT_FALSE(QFile::exists(oldPath));   // moved, not copied
@@ -120,7 +120,8 @@ TEST_F(BinTest, AFailedAddKeepsTheCaptureAndStepsTheNumberBack) {
   const QString hidden = path + ".away";
   QFile::rename(path, hidden);
   const auto failed = bin->addItemWithCaptureInfo(capture);
-  EXPECT_FALSE(failed.has_value());
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error().kind, BinError::Kind::MissingCapture);
   EXPECT_EQ(capture->filePath(), path);
   EXPECT_FALSE(QFileInfo::exists(root + "/00000008"));
 
@@ -274,7 +275,8 @@ TEST_F(BinTest, AHistoryThatCannotBeMadeNeverLeavesCallersWaiting) {
   Bin bin;
   EXPECT_EQ(bin.state(), Bin::State::Unavailable);
   const auto available = bin.historyIsAvailable();
-  EXPECT_FALSE(available.has_value());
+  ASSERT_FALSE(available.has_value());
+  EXPECT_EQ(available.error().kind, BinError::Kind::Unavailable);
   auto capture = CaptureInfo::create();
   capture->setFilePath(home.file("x.png"));
   EXPECT_FALSE(bin.addItemWithCaptureInfo(capture).has_value());

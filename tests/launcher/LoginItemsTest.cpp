@@ -97,8 +97,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ExecQuote, ControlCharactersAreRefused) {
-  EXPECT_FALSE(LoginItems::quoteExecArgument("/opt/new\nline/vesk"));
-  EXPECT_FALSE(LoginItems::quoteExecArgument("/opt/tab\there/vesk"));
+  for (const char *path : {"/opt/new\nline/vesk", "/opt/tab\there/vesk"}) {
+    const auto quoted = LoginItems::quoteExecArgument(path);
+    ASSERT_FALSE(quoted.has_value()) << path;
+    EXPECT_EQ(quoted.error().kind, LoginItems::Error::Kind::UnsafePath) << path;
+  }
 }
 
 TEST_F(LoginItemsTest, TheWrittenEntryParsesBackToThePathAsADesktopReaderSeesIt) {

@@ -254,7 +254,9 @@ TEST_F(ButtonConfigManagerTest, AFileThatCannotBeKeptAsideIsNeverOverwritten) {
   NotificationCenter::defaultCenter().post(PrefsAddButton, nullptr,
                                            {{"button", QVariant::fromValue(button("New", "GN"))}});
   EXPECT_EQ(manager.buttons().size(), 3);
-  EXPECT_FALSE(manager.persistPreferences());
+  const auto refused = manager.persistPreferences();
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind, SettingsFileError::Kind::LeftAsItIs);
   QFile file(configPath());
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), garbage);
@@ -280,7 +282,9 @@ TEST_F(ButtonConfigManagerTest, AFifoOrALinkToADeviceInItsPlaceIsNeitherReadNorR
     ButtonConfigManager manager;
     manager.readPreferences(profiles);
     EXPECT_EQ(manager.buttons().size(), 2);   // the defaults, for this run
-    EXPECT_FALSE(manager.persistPreferences());
+    const auto refused = manager.persistPreferences();
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, SettingsFileError::Kind::LeftAsItIs);
     EXPECT_FALSE(QFileInfo(configPath()).isFile() && !QFileInfo(configPath()).isSymLink());
     EXPECT_FALSE(QFile::exists(configPath() + ".corrupt"));
     QFile::remove(configPath());
@@ -300,7 +304,9 @@ TEST_F(ButtonConfigManagerTest, ButtonsThatWouldNotReadBackAreNotWritten) {
   NotificationCenter::defaultCenter().post(
       PrefsAddButton, nullptr,
       {{"button", QVariant::fromValue(button(QByteArray(PropertyList::kMaxFileBytes, 'x').constData(), "GN"))}});
-  EXPECT_FALSE(manager.persistPreferences());
+  const auto refused = manager.persistPreferences();
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind, SettingsFileError::Kind::WouldNotReadBack);
   QFile file(configPath());
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), before);

@@ -44,8 +44,10 @@ TEST(DesktopEntryLauncherTest, EntriesWithoutAUsableExecAreRefused) {
   for (const QString &entry : {QStringLiteral("[Desktop Entry]\nName=Framix\n"),
                                QStringLiteral("[Other]\nExec=framix %f\n"), entryWithExec(""),
                                entryWithExec("\"framix %f"), entryWithExec("%f")}) {
-    EXPECT_FALSE(DesktopEntryLauncher::commandLine(entry, "/apps/framix.desktop", "/tmp/a.png").has_value())
-        << entry.toStdString();
+    const auto command =
+        DesktopEntryLauncher::commandLine(entry, "/apps/framix.desktop", "/tmp/a.png");
+    ASSERT_FALSE(command.has_value()) << entry.toStdString();
+    EXPECT_EQ(command.error().kind, OpenWithError::Kind::BadEntry) << entry.toStdString();
   }
 }
 
@@ -68,8 +70,12 @@ TEST(DesktopEntryLauncherTest, OpenFileStartsTheProgramDirectly) {
     ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
     out.write(entryWithExec("/nonexistent/framix %f").toUtf8());
   }
-  EXPECT_FALSE(DesktopEntryLauncher::openFile(entry, file).has_value());
-  EXPECT_FALSE(DesktopEntryLauncher::openFile(home.file("missing.desktop"), file).has_value());
+  const auto notStarted = DesktopEntryLauncher::openFile(entry, file);
+  ASSERT_FALSE(notStarted.has_value());
+  EXPECT_EQ(notStarted.error().kind, OpenWithError::Kind::NotStarted);
+  const auto missing = DesktopEntryLauncher::openFile(home.file("missing.desktop"), file);
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error().kind, OpenWithError::Kind::BadEntry);
 }
 
 }  // namespace

@@ -17,10 +17,10 @@ class FakeHotKeys : public HotKeyService {
   bool refuse = false;
   int unregistrations = 0;
 
-  std::expected<void, QString> registerHotKey(std::uint32_t id, KeyCombo combo,
-                                              const QString &signature) override {
+  std::expected<void, HotKeyError> registerHotKey(std::uint32_t id, KeyCombo combo,
+                                                  const QString &signature) override {
     if (refuse) {
-      return std::unexpected(QString("grabbed by another program"));
+      return std::unexpected(HotKeyError{HotKeyError::Kind::Refused, "grabbed by another program"});
     }
     registered.insert(id, {combo, signature});
     return {};

@@ -241,9 +241,12 @@ TEST(TooltipBarViewRender, DrawsWhiteTextNearTheRightEdge) {
 TEST(Hyperlink, SetHyperLinkOnEmptyFieldIsAnErrorNotACrash) {
   QLabel empty;
   const auto result = NSTextFieldHyperlinkCategory::setHyperLink(&empty, QStringLiteral("https://example.org"));
-  EXPECT_FALSE(result.has_value());
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().kind, NSTextFieldHyperlinkCategory::Error::Kind::EmptyField);
   EXPECT_TRUE(empty.text().isEmpty());
-  EXPECT_FALSE(NSTextFieldHyperlinkCategory::setHyperLink(nullptr, QStringLiteral("x")).has_value());
+  const auto noField = NSTextFieldHyperlinkCategory::setHyperLink(nullptr, QStringLiteral("x"));
+  ASSERT_FALSE(noField.has_value());
+  EXPECT_EQ(noField.error().kind, NSTextFieldHyperlinkCategory::Error::Kind::NoField);
 }
 
 TEST(Hyperlink, FieldKeepsItsTextAndGainsTheLink) {

@@ -95,10 +95,16 @@ TEST(CTGradient, RemovalErrorsLeaveReceiverUnchanged) {
   const CTGradient g = CTGradient::aquaNormalGradient();
   const auto missing = g.removeColorStopAtIndex(4);
   ASSERT_FALSE(missing.has_value());
-  EXPECT_EQ(missing.error(), QStringLiteral("-[CTGradient removeColorStopAtIndex:]: index (4) beyond bounds"));
+  EXPECT_EQ(missing.error().kind, CTGradient::StopError::Kind::IndexOutOfRange);
+  EXPECT_EQ(missing.error().text,
+            QStringLiteral("-[CTGradient removeColorStopAtIndex:]: index (4) beyond bounds"));
   EXPECT_EQ(g.count(), 4);
-  EXPECT_FALSE(g.removeColorStopAtPosition(0.3f).has_value());
-  EXPECT_FALSE(g.colorStopAtIndex(9).has_value());
+  const auto nowhere = g.removeColorStopAtPosition(0.3f);
+  ASSERT_FALSE(nowhere.has_value());
+  EXPECT_EQ(nowhere.error().kind, CTGradient::StopError::Kind::NoStopAtPosition);
+  const auto beyond = g.colorStopAtIndex(9);
+  ASSERT_FALSE(beyond.has_value());
+  EXPECT_EQ(beyond.error().kind, CTGradient::StopError::Kind::IndexOutOfRange);
 
   // The first of the two stops at 0.5 (grey 0.83) goes; the second (0.95) stays.
   const auto removed = g.removeColorStopAtPosition(0.5f);

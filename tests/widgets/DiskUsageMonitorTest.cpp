@@ -4,6 +4,7 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 
 #include "widgets/DiskUsageMonitor.h"
 
@@ -14,7 +15,7 @@ constexpr std::uint64_t kGB = 1ull << 30;
 
 class DiskUsageMonitorTest : public ::testing::Test {
  protected:
-  std::expected<DiskUsageMonitor::VolumeSpace, QString> volume =
+  std::expected<DiskUsageMonitor::VolumeSpace, DiskUsageMonitor::VolumeError> volume =
       DiskUsageMonitor::VolumeSpace{100 * kGB, 50 * kGB};
   QString askedPath;
   int warnings = 0, stops = 0;
@@ -62,7 +63,7 @@ TEST_F(DiskUsageMonitorTest, WarnsOnceAndStopsAtEveryFiringBelowTheThresholds) {
 }
 
 TEST_F(DiskUsageMonitorTest, AnUnreadableVolumeChecksNothingUntilItReadsAgain) {
-  volume = std::unexpected(QString("gone"));
+  volume = std::unexpected(DiskUsageMonitor::VolumeError{ENOENT, "gone"});
   auto m = monitor();
   EXPECT_TRUE(m->cachedUsageStatistics().isEmpty());
   EXPECT_FALSE(m->verifyStopThreshold()) << "no reading is no reason to stop";
@@ -89,10 +90,12 @@ TEST_F(DiskUsageMonitorTest, StartFiresAtOnceAndStopEndsTheFirings) {
 TEST(DiskUsageMonitorVolume, TheRealReaderReadsAFolderAndRefusesAMissingOne) {
   QTemporaryDir dir;
   auto space = DiskUsageMonitor::statvfsReader()(dir.path());
-  ASSERT_TRUE(space) << qPrintable(space.error());
+  ASSERT_TRUE(space) << qPrintable(space.error().text);
   EXPECT_GT(space->totalBytes, 0u);
   EXPECT_LE(space->freeBytes, space->totalBytes);
-  EXPECT_FALSE(DiskUsageMonitor::statvfsReader()(dir.filePath("missing/x")));
+  const auto missing = DiskUsageMonitor::statvfsReader()(dir.filePath("missing/x"));
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().errorNumber, ENOENT);
 }
 
 }  // namespace

@@ -3,11 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include <thrift/transport/TTransportException.h>
-
 namespace vesk {
-
-using apache::thrift::transport::TTransportException;
 
 EvernoteHttpTransport::EvernoteHttpTransport(EvernoteHttpRequest request, EvernoteHttpPost post)
     : mRequest(std::move(request)), mPost(std::move(post)) {
@@ -34,12 +30,14 @@ void EvernoteHttpTransport::flush() {
   mLastFailure.reset();
   auto reply = mPost(mRequest);
   mRequest.body.clear();
+  resetConsumedMessageSize();
   if (!reply) {
+    // Kept for the caller; the empty reply ends the call at its first read.
     mLastFailure = reply.error();
-    throw TTransportException(TTransportException::UNKNOWN, "the Evernote service did not answer");
+    resetConsumedMessageSize(0);
+    return;
   }
   mReply = std::move(*reply);
-  resetConsumedMessageSize();
   resetConsumedMessageSize(static_cast<long>(mReply.size()));
 }
 

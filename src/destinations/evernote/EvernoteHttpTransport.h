@@ -12,7 +12,8 @@ namespace vesk {
 // The Thrift transport of the EDAM clients: what the protocol writes is collected, flush() posts it
 // as one message (EvernoteHttpPost) and the reply is what the protocol then reads. A reply bounds
 // what the protocol may read: a length field larger than the reply fails at once instead of
-// allocating. A failed POST throws a TTransportException; lastFailure() tells what happened.
+// allocating. A failed POST leaves no reply, so the protocol's next read fails with the runtime's
+// own end-of-file exception; lastFailure() tells what happened.
 // Used on one thread at a time (the share thread).
 class EvernoteHttpTransport
     : public apache::thrift::transport::TVirtualTransport<EvernoteHttpTransport> {

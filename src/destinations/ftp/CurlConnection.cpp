@@ -305,7 +305,7 @@ int CurlConnection::hostKeyCallback(void *data, int, const char *key, size_t key
   const auto &prompt = self->mSettings.hostKeyPrompt;
   if (prompt && prompt(KnownHosts::describe(host, port, blob))) {
     if (auto added = knownHosts.add(host, port, blob); !added)
-      HVLogWithPrefix(LogCategory::Error, "SFTP: %s", qPrintable(added.error()));
+      HVLogWithPrefix(LogCategory::Error, "SFTP: %s", qPrintable(added.error().text));
     return CURLKHMATCH_OK;
   }
   self->mHostKeyVerdict = Result::HostKeyNotTrusted;

@@ -73,18 +73,25 @@ KnownHosts::Match KnownHosts::check(const QString &host, unsigned port,
   return hostListed ? Match::Changed : Match::Unknown;
 }
 
-std::expected<void, QString> KnownHosts::add(const QString &host, unsigned port,
-                                             const QByteArray &keyBlob) {
+std::expected<void, KnownHosts::AddError> KnownHosts::add(const QString &host, unsigned port,
+                                                          const QByteArray &keyBlob) {
+  using Kind = AddError::Kind;
   const QString type = keyTypeOf(keyBlob);
-  if (type.isEmpty()) return std::unexpected(QStringLiteral("the host key is not readable"));
+  if (type.isEmpty())
+    return std::unexpected(
+        AddError{Kind::UnreadableKey, QStringLiteral("the host key is not readable")});
   std::lock_guard lock(fileMutex());
   if (!QDir().mkpath(QFileInfo(mPath).absolutePath()))
-    return std::unexpected(QStringLiteral("cannot make the folder of %1").arg(mPath));
+    return std::unexpected(
+        AddError{Kind::WriteFailed, QStringLiteral("cannot make the folder of %1").arg(mPath)});
   QByteArray contents = readFile(mPath);
   if (!contents.isEmpty() && !contents.endsWith('\n')) contents += '\n';
   contents +=
       hostPattern(host, port).toUtf8() + ' ' + type.toLatin1() + ' ' + keyBlob.toBase64() + '\n';
-  return AtomicFile::write(mPath, contents, 0600);
+  if (auto written = AtomicFile::write(mPath, contents, 0600); !written) {
+    return std::unexpected(AddError{Kind::WriteFailed, written.error()});
+  }
+  return {};
 }
 
 }  // namespace vesk

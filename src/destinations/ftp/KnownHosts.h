@@ -21,6 +21,15 @@ struct HostKeyInfo {
 class KnownHosts {
  public:
   enum class Match { Known, Unknown, Changed };
+  // Why a key was not added.
+  struct AddError {
+    enum class Kind {
+      UnreadableKey,  // the key's wire form names no key type
+      WriteFailed,    // the file or its folder could not be made or written
+    };
+    Kind kind = Kind::WriteFailed;
+    QString text;
+  };
   // Asked about a key seen for the first time; true when the user trusts it. Runs on the
   // connecting thread (a prompt with a window hands itself to the GUI thread and waits).
   using Prompt = std::function<bool(const HostKeyInfo &key)>;
@@ -34,7 +43,7 @@ class KnownHosts {
   // with this key; Unknown when it has none (or the file does not exist).
   Match check(const QString &host, unsigned port, const QByteArray &keyBlob) const;
   // Appends an entry for the key (the file is rewritten atomically, mode 0600).
-  std::expected<void, QString> add(const QString &host, unsigned port, const QByteArray &keyBlob);
+  std::expected<void, AddError> add(const QString &host, unsigned port, const QByteArray &keyBlob);
 
   // What a key is, read from its wire form.
   static HostKeyInfo describe(const QString &host, unsigned port, const QByteArray &keyBlob);

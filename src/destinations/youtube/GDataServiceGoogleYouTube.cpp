@@ -293,7 +293,7 @@ GDataResult GDataServiceGoogleYouTube::run(const Exchange &exchange, std::stop_t
       return {};
     case Exchange::Reply::Entry: {
       auto entry = YoutubeAtom::readEntry(reply->body);
-      if (!entry) return {GDataError{GDataError::kBadReply, {}, entry.error()}, {}};
+      if (!entry) return {GDataError{GDataError::kBadReply, {}, entry.error().text}, {}};
       return {std::nullopt, std::move(*entry)};
     }
     case Exchange::Reply::Nothing:

@@ -18,7 +18,8 @@ bool isAtom(const QXmlStreamReader &reader, const char *name) {
 
 }  // namespace
 
-std::expected<Entry, QString> readEntry(const QByteArray &document) {
+std::expected<Entry, ReadError> readEntry(const QByteArray &document) {
+  using Kind = ReadError::Kind;
   QXmlStreamReader reader(document);
   Entry entry;
   int depth = 0;
@@ -30,9 +31,11 @@ std::expected<Entry, QString> readEntry(const QByteArray &document) {
       continue;
     }
     if (token != QXmlStreamReader::StartElement) continue;
-    if (++depth > kMaxDepth) return std::unexpected(QStringLiteral("nested too deeply"));
+    if (++depth > kMaxDepth)
+      return std::unexpected(ReadError{Kind::Malformed, QStringLiteral("nested too deeply")});
     if (depth == 1) {
-      if (!isAtom(reader, "entry")) return std::unexpected(QStringLiteral("not an Atom entry"));
+      if (!isAtom(reader, "entry"))
+        return std::unexpected(ReadError{Kind::NotAnEntry, QStringLiteral("not an Atom entry")});
       haveRoot = true;
       continue;
     }
@@ -46,11 +49,15 @@ std::expected<Entry, QString> readEntry(const QByteArray &document) {
     }
   }
   if (reader.hasError()) {
-    return std::unexpected(QStringLiteral("malformed entry: %1").arg(reader.errorString()));
+    return std::unexpected(ReadError{
+        Kind::Malformed, QStringLiteral("malformed entry: %1").arg(reader.errorString())});
   }
-  if (!haveRoot) return std::unexpected(QStringLiteral("no entry"));
-  if (entry.identifier.isEmpty()) return std::unexpected(QStringLiteral("entry without an id"));
-  if (entry.selfLink.isEmpty()) return std::unexpected(QStringLiteral("entry without a self link"));
+  if (!haveRoot) return std::unexpected(ReadError{Kind::NotAnEntry, QStringLiteral("no entry")});
+  if (entry.identifier.isEmpty())
+    return std::unexpected(ReadError{Kind::Incomplete, QStringLiteral("entry without an id")});
+  if (entry.selfLink.isEmpty())
+    return std::unexpected(
+        ReadError{Kind::Incomplete, QStringLiteral("entry without a self link")});
   return entry;
 }
 

@@ -24,9 +24,20 @@ struct Entry {
   QString selfLink;    // <link rel="self" href=...>: where the entry is read and deleted
 };
 
-// The Atom <entry> document's identifier and self link; an error text (for the log) when the
-// bytes are not such an entry or lack either.
-std::expected<Entry, QString> readEntry(const QByteArray &document);
+// Why bytes were not read as an entry.
+struct ReadError {
+  enum class Kind {
+    Malformed,   // not well-formed XML, or nested too deeply
+    NotAnEntry,  // no Atom <entry> at the root
+    Incomplete,  // an entry without an identifier or a self link
+  };
+  Kind kind = Kind::Malformed;
+  QString text;  // for the log
+};
+
+// The Atom <entry> document's identifier and self link; an error when the bytes are not such an
+// entry or lack either.
+std::expected<Entry, ReadError> readEntry(const QByteArray &document);
 // True when the bytes are an Atom <feed> document.
 bool isFeed(const QByteArray &document);
 

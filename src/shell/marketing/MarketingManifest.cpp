@@ -7,6 +7,14 @@
 
 namespace vesk {
 
+namespace {
+
+std::unexpected<MarketingError> badManifest(const QString &text) {
+  return std::unexpected(MarketingError{MarketingError::Kind::BadManifest, text});
+}
+
+}  // namespace
+
 bool MarketingManifest::isPlainImageName(const QString &name) {
   if (name.isEmpty() || name.size() > 128 || name.startsWith(QLatin1Char('.')) ||
       name == kFileName) {
@@ -22,14 +30,15 @@ bool MarketingManifest::isPlainImageName(const QString &name) {
   return true;
 }
 
-std::expected<MarketingManifest, QString> MarketingManifest::fromData(const QByteArray &json) {
+std::expected<MarketingManifest, MarketingError> MarketingManifest::fromData(
+    const QByteArray &json) {
   if (json.isEmpty() || json.size() > kMaxBytes) {
-    return std::unexpected(QStringLiteral("the manifest is empty or too large"));
+    return badManifest(QStringLiteral("the manifest is empty or too large"));
   }
   QJsonParseError error{};
   const QJsonDocument document = QJsonDocument::fromJson(json, &error);
   if (error.error != QJsonParseError::NoError || !document.isObject()) {
-    return std::unexpected(QStringLiteral("the manifest is not a JSON object"));
+    return badManifest(QStringLiteral("the manifest is not a JSON object"));
   }
   const QJsonValue messages = document.object().value(kMessagesKey);
   MarketingManifest manifest;
@@ -37,42 +46,44 @@ std::expected<MarketingManifest, QString> MarketingManifest::fromData(const QByt
     return manifest;
   }
   if (!messages.isArray()) {
-    return std::unexpected(QStringLiteral("the messages are not a list"));
+    return badManifest(QStringLiteral("the messages are not a list"));
   }
   int names = 0;
   int links = 0;
   for (const QJsonValue &value : messages.toArray()) {
     if (!value.isObject()) {
-      return std::unexpected(QStringLiteral("a message is not an object"));
+      return badManifest(QStringLiteral("a message is not an object"));
     }
     const QJsonObject message = value.toObject();
     const QJsonValue image = message.value(kImageFilenameKey);
     const QJsonValue link = message.value(kLearnMoreURLKey);
     if (!image.isUndefined()) {
-      if (!image.isString()) return std::unexpected(QStringLiteral("an image name is not text"));
+      if (!image.isString()) return badManifest(QStringLiteral("an image name is not text"));
       if (!isPlainImageName(image.toString())) {
-        return std::unexpected(
+        return badManifest(
             QStringLiteral("the image name \"%1\" is not a plain file name").arg(image.toString()));
       }
       manifest.imageFilenames << image.toString();
       ++names;
     }
     if (!link.isUndefined()) {
-      if (!link.isString()) return std::unexpected(QStringLiteral("a link is not text"));
+      if (!link.isString()) return badManifest(QStringLiteral("a link is not text"));
       manifest.learnMoreURLs << link.toString();
       ++links;
     }
   }
   if (names != links) {
-    return std::unexpected(QStringLiteral("%1 image names but %2 links").arg(names).arg(links));
+    return badManifest(QStringLiteral("%1 image names but %2 links").arg(names).arg(links));
   }
   return manifest;
 }
 
-std::expected<MarketingManifest, QString> MarketingManifest::fromFilePath(const QString &path) {
+std::expected<MarketingManifest, MarketingError> MarketingManifest::fromFilePath(
+    const QString &path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
-    return std::unexpected(QStringLiteral("cannot read %1").arg(path));
+    return std::unexpected(MarketingError{MarketingError::Kind::FileSystem,
+                                          QStringLiteral("cannot read %1").arg(path)});
   }
   return fromData(file.read(kMaxBytes + 1));
 }

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <expected>
 
+#include "shell/marketing/MarketingError.h"
+
 namespace vesk {
 
 // The manifest of a downloaded marketing package, a JSON object:
@@ -26,8 +28,8 @@ struct MarketingManifest {
   QStringList imageFilenames;
   QStringList learnMoreURLs;
 
-  static std::expected<MarketingManifest, QString> fromData(const QByteArray &json);
-  static std::expected<MarketingManifest, QString> fromFilePath(const QString &path);
+  static std::expected<MarketingManifest, MarketingError> fromData(const QByteArray &json);
+  static std::expected<MarketingManifest, MarketingError> fromFilePath(const QString &path);
   static bool isPlainImageName(const QString &name);
 };
 

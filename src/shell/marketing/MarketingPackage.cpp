@@ -55,7 +55,7 @@ std::optional<MarketingMessages> toastMessagesForManifestAtPath(const QString &p
   const auto manifest = MarketingManifest::fromFilePath(path);
   if (!manifest) {
     HVLogWithPrefix(LogCategory::Normal, "Marketing manifest refused: %s",
-                    qPrintable(manifest.error()));
+                    qPrintable(manifest.error().text));
     return std::nullopt;
   }
   const QDir folder = QFileInfo(path).dir();

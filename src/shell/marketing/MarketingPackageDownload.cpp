@@ -18,20 +18,24 @@ namespace {
 const QString kPendingName = QStringLiteral("manifest.pending");
 
 // Downloads to ".<name>.partial" and renames it to `name` once whole.
-std::expected<HttpsFetch::Reply, QString> fetchInto(const QDir &folder, const QString &name,
-                                                    const QUrl &url, qint64 maxBytes,
-                                                    const QString &caFile, std::stop_token stop) {
+std::expected<HttpsFetch::Reply, MarketingError> fetchInto(const QDir &folder, const QString &name,
+                                                           const QUrl &url, qint64 maxBytes,
+                                                           const QString &caFile,
+                                                           std::stop_token stop) {
   const QString partial = folder.filePath(QLatin1Char('.') + name + QStringLiteral(".partial"));
   HttpsFetch::Request request{url, caFile, maxBytes, 60, stop};
   auto reply = HttpsFetch::download(request, partial);
   if (!reply) {
-    return std::unexpected(QStringLiteral("%1: %2").arg(url.toString(), reply.error().text));
+    return std::unexpected(
+        MarketingError{MarketingError::Kind::Download,
+                       QStringLiteral("%1: %2").arg(url.toString(), reply.error().text)});
   }
   if (::rename(QFile::encodeName(partial).constData(),
                QFile::encodeName(folder.filePath(name)).constData()) != 0) {
     const QString why = qt_error_string(errno);
     QFile::remove(partial);
-    return std::unexpected(QStringLiteral("cannot keep %1: %2").arg(name, why));
+    return std::unexpected(MarketingError{MarketingError::Kind::FileSystem,
+                                          QStringLiteral("cannot keep %1: %2").arg(name, why)});
   }
   return *reply;
 }
@@ -55,17 +59,18 @@ MarketingPackageDownload::MarketingPackageDownload(QUrl manifestURL, QString cac
     : mWorker([this, manifestURL, cacheFolder, caCertificatesFile](std::stop_token stop) {
         if (auto done = run(manifestURL, cacheFolder, caCertificatesFile, stop); !done) {
           HVLogWithPrefix(LogCategory::Normal, "Marketing package not updated: %s",
-                          qPrintable(done.error()));
+                          qPrintable(done.error().text));
         }
         mDone = true;
       }) {}
 
-std::expected<void, QString> MarketingPackageDownload::run(const QUrl &manifestURL,
-                                                           const QString &cacheFolder,
-                                                           const QString &caFile,
-                                                           std::stop_token stop) {
+std::expected<void, MarketingError> MarketingPackageDownload::run(const QUrl &manifestURL,
+                                                                  const QString &cacheFolder,
+                                                                  const QString &caFile,
+                                                                  std::stop_token stop) {
   if (!QDir().mkpath(cacheFolder)) {
-    return std::unexpected(QStringLiteral("cannot create %1").arg(cacheFolder));
+    return std::unexpected(MarketingError{MarketingError::Kind::FileSystem,
+                                          QStringLiteral("cannot create %1").arg(cacheFolder)});
   }
   const QDir folder(cacheFolder);
   const auto manifestReply =
@@ -88,19 +93,22 @@ std::expected<void, QString> MarketingPackageDownload::run(const QUrl &manifestU
         manifestReply->finalUrl.resolved(QUrl::fromEncoded(QUrl::toPercentEncoding(name)));
     if (auto fetched = fetchInto(folder, name, imageURL, kMaxImageBytes, caFile, stop); !fetched) {
       HVLogWithPrefix(LogCategory::Normal, "Marketing picture not fetched: %s",
-                      qPrintable(fetched.error()));
+                      qPrintable(fetched.error().text));
     }
   }
   if (!MarketingPackage::toastMessagesForManifestAtPath(pending)) {
     QFile::remove(pending);
     return std::unexpected(
-        QStringLiteral("the new manifest is not usable; the previous one stays"));
+        MarketingError{MarketingError::Kind::BadManifest,
+                       QStringLiteral("the new manifest is not usable; the previous one stays")});
   }
   if (::rename(QFile::encodeName(pending).constData(),
                QFile::encodeName(folder.filePath(MarketingManifest::kFileName)).constData()) != 0) {
     const QString why = qt_error_string(errno);
     QFile::remove(pending);
-    return std::unexpected(QStringLiteral("cannot install the manifest: %1").arg(why));
+    return std::unexpected(
+        MarketingError{MarketingError::Kind::FileSystem,
+                       QStringLiteral("cannot install the manifest: %1").arg(why)});
   }
   removeUnusedResources(folder, manifest->imageFilenames);
   return {};

@@ -7,6 +7,8 @@
 #include <stop_token>
 #include <thread>
 
+#include "shell/marketing/MarketingError.h"
+
 namespace vesk {
 
 // Fetches the dynamic marketing package into its cache folder on a worker thread:
@@ -33,8 +35,10 @@ class MarketingPackageDownload {
   }
 
   // The whole download, on the calling thread.
-  static std::expected<void, QString> run(const QUrl &manifestURL, const QString &cacheFolder,
-                                          const QString &caCertificatesFile, std::stop_token stop);
+  static std::expected<void, MarketingError> run(const QUrl &manifestURL,
+                                                 const QString &cacheFolder,
+                                                 const QString &caCertificatesFile,
+                                                 std::stop_token stop);
 
  private:
   std::atomic<bool> mDone = false;

@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include "platform/FileUtilities.h"
+#include "shell/update/UpdateError.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,6 +28,16 @@ using GzFile = std::unique_ptr<gzFile_s, GzClose>;
 
 using Block = std::array<char, kBlock>;
 
+std::unexpected<UpdateError> damaged(const QString &text) {
+  return std::unexpected(UpdateError{UpdateError::Kind::BadPackage, text});
+}
+std::unexpected<UpdateError> tooLarge(const QString &text) {
+  return std::unexpected(UpdateError{UpdateError::Kind::TooLarge, text});
+}
+std::unexpected<UpdateError> fileSystem(const QString &text) {
+  return std::unexpected(UpdateError{UpdateError::Kind::FileSystem, text});
+}
+
 // Reads exactly `size` bytes; false at a short read or a damaged stream.
 bool readExactly(gzFile file, char *data, qint64 size) {
   while (size > 0) {
@@ -39,22 +50,21 @@ bool readExactly(gzFile file, char *data, qint64 size) {
   return true;
 }
 
-std::expected<qint64, QString> octal(const char *field, int width) {
+std::expected<qint64, UpdateError> octal(const char *field, int width) {
   qint64 value = 0;
   int i = 0;
   while (i < width && field[i] == ' ') ++i;
   bool any = false;
   for (; i < width && field[i] >= '0' && field[i] <= '7'; ++i) {
-    if (value > (qint64(1) << 52))
-      return std::unexpected(QStringLiteral("a header number is too large"));
+    if (value > (qint64(1) << 52)) return damaged(QStringLiteral("a header number is too large"));
     value = value * 8 + (field[i] - '0');
     any = true;
   }
   for (; i < width; ++i) {
     if (field[i] != ' ' && field[i] != '\0')
-      return std::unexpected(QStringLiteral("a header number is malformed"));
+      return damaged(QStringLiteral("a header number is malformed"));
   }
-  if (!any) return std::unexpected(QStringLiteral("a header number is missing"));
+  if (!any) return damaged(QStringLiteral("a header number is missing"));
   return value;
 }
 
@@ -88,18 +98,18 @@ bool skip(gzFile file, qint64 size) {
   return true;
 }
 
-std::expected<void, QString> makeFolder(const QString &path) {
+std::expected<void, UpdateError> makeFolder(const QString &path) {
   const QByteArray name = QFile::encodeName(path);
   if (::mkdir(name.constData(), 0755) == 0) return {};
   struct stat info {};
   // An existing folder is fine; a link or file in its place is not followed.
   if (errno == EEXIST && ::lstat(name.constData(), &info) == 0 && S_ISDIR(info.st_mode)) return {};
-  return std::unexpected(
+  return fileSystem(
       QStringLiteral("cannot create the folder %1: %2").arg(path, qt_error_string(errno)));
 }
 
 // Creates every folder of `relative` (a file's parent path) below `root`.
-std::expected<void, QString> makeParents(const QString &root, const QString &relative) {
+std::expected<void, UpdateError> makeParents(const QString &root, const QString &relative) {
   const QStringList parts = relative.split(QLatin1Char('/'));
   QString path = root;
   for (int i = 0; i + 1 < parts.size(); ++i) {
@@ -109,70 +119,66 @@ std::expected<void, QString> makeParents(const QString &root, const QString &rel
   return {};
 }
 
-std::expected<void, QString> writeFile(gzFile file, const QString &path, qint64 size, qint64 mode) {
+std::expected<void, UpdateError> writeFile(gzFile file, const QString &path, qint64 size,
+                                           qint64 mode) {
   const int permissions = (mode & 0111) ? 0755 : 0644;
   const FileDescriptor out(::open(QFile::encodeName(path).constData(),
                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                   permissions));
   if (out.get() < 0) {
-    return std::unexpected(
-        QStringLiteral("cannot create %1: %2").arg(path, qt_error_string(errno)));
+    return fileSystem(QStringLiteral("cannot create %1: %2").arg(path, qt_error_string(errno)));
   }
   std::vector<char> buffer(1 << 16);
   qint64 left = size;
   while (left > 0) {
     const qint64 chunk = std::min<qint64>(left, static_cast<qint64>(buffer.size()));
     if (!readExactly(file, buffer.data(), chunk))
-      return std::unexpected(QStringLiteral("the package is cut off"));
+      return damaged(QStringLiteral("the package is cut off"));
     if (!FileUtilities::writeAll(out.get(), QByteArrayView(buffer.data(), chunk))) {
-      return std::unexpected(
-          QStringLiteral("cannot write %1: %2").arg(path, qt_error_string(errno)));
+      return fileSystem(QStringLiteral("cannot write %1: %2").arg(path, qt_error_string(errno)));
     }
     left -= chunk;
   }
-  if (!skip(file, padded(size) - size))
-    return std::unexpected(QStringLiteral("the package is cut off"));
+  if (!skip(file, padded(size) - size)) return damaged(QStringLiteral("the package is cut off"));
   return {};
 }
 
 }  // namespace
 
-std::expected<QString, QString> relativeEntryName(const QString &entryName,
-                                                  const QString &topFolder) {
+std::expected<QString, UpdateError> relativeEntryName(const QString &entryName,
+                                                      const QString &topFolder) {
   QString name = entryName;
   while (name.startsWith(QLatin1String("./"))) name.remove(0, 2);
   while (name.endsWith(QLatin1Char('/'))) name.chop(1);
   for (const QChar c : name) {
     if (c.unicode() < 0x20 || c == QLatin1Char('\\') || c.unicode() == 0x7f) {
-      return std::unexpected(
+      return damaged(
           QStringLiteral("the entry name \"%1\" holds a forbidden character").arg(entryName));
     }
   }
   const QStringList parts = name.split(QLatin1Char('/'));
   for (const QString &part : parts) {
     if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..")) {
-      return std::unexpected(QStringLiteral("the entry \"%1\" leaves its folder").arg(entryName));
+      return damaged(QStringLiteral("the entry \"%1\" leaves its folder").arg(entryName));
     }
   }
   if (parts.first() != topFolder) {
-    return std::unexpected(
-        QStringLiteral("the entry \"%1\" is outside \"%2\"").arg(entryName, topFolder));
+    return damaged(QStringLiteral("the entry \"%1\" is outside \"%2\"").arg(entryName, topFolder));
   }
   return parts.mid(1).join(QLatin1Char('/'));
 }
 
-std::expected<void, QString> unpack(const QString &packagePath, const QString &topFolder,
-                                    const QString &destination, const Limits &limits) {
+std::expected<void, UpdateError> unpack(const QString &packagePath, const QString &topFolder,
+                                        const QString &destination, const Limits &limits) {
   FileDescriptor fd(
       ::open(QFile::encodeName(packagePath).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (!fd) {
-    return std::unexpected(
-        QStringLiteral("cannot open the package: %1").arg(qt_error_string(errno)));
+    return fileSystem(QStringLiteral("cannot open the package: %1").arg(qt_error_string(errno)));
   }
   // gzclose closes the descriptor from here on.
   const GzFile file(gzdopen(fd.get(), "rb"));
   if (!file) {
-    return std::unexpected(QStringLiteral("cannot read the package"));
+    return damaged(QStringLiteral("cannot read the package"));
   }
   fd.release();
   gzbuffer(file.get(), 1 << 17);
@@ -183,28 +189,28 @@ std::expected<void, QString> unpack(const QString &packagePath, const QString &t
   Block header;
   while (true) {
     if (!readExactly(file.get(), header.data(), kBlock))
-      return std::unexpected(QStringLiteral("the package is cut off"));
+      return damaged(QStringLiteral("the package is cut off"));
     if (isZero(header)) break;  // the end marker
     if (!checksumMatches(header))
-      return std::unexpected(QStringLiteral("the package holds a damaged header"));
+      return damaged(QStringLiteral("the package holds a damaged header"));
     if (++entries > limits.maxEntries)
-      return std::unexpected(QStringLiteral("the package holds too many entries"));
+      return tooLarge(QStringLiteral("the package holds too many entries"));
     const auto size = octal(header.data() + 124, 12);
     const auto mode = octal(header.data() + 100, 8);
     if (!size || !mode) return std::unexpected(size ? mode.error() : size.error());
     const char type = header[156];
 
     if (type == 'L') {  // GNU long name for the next entry
-      if (*size > kMaxLongName) return std::unexpected(QStringLiteral("an entry name is too long"));
+      if (*size > kMaxLongName) return tooLarge(QStringLiteral("an entry name is too long"));
       longName.resize(padded(*size));
       if (!readExactly(file.get(), longName.data(), longName.size()))
-        return std::unexpected(QStringLiteral("the package is cut off"));
+        return damaged(QStringLiteral("the package is cut off"));
       longName.truncate(static_cast<int>(strnlen(longName.constData(), *size)));
       continue;
     }
     if (type == 'x' || type == 'g') {  // pax attributes: not needed, skipped
       if (!skip(file.get(), padded(*size)))
-        return std::unexpected(QStringLiteral("the package is cut off"));
+        return damaged(QStringLiteral("the package is cut off"));
       continue;
     }
 
@@ -226,17 +232,17 @@ std::expected<void, QString> unpack(const QString &packagePath, const QString &t
           return made;
       }
       if (!skip(file.get(), padded(*size)))
-        return std::unexpected(QStringLiteral("the package is cut off"));
+        return damaged(QStringLiteral("the package is cut off"));
       continue;
     }
     if (type != '0' && type != '\0' && type != '7') {
-      return std::unexpected(QStringLiteral("the entry \"%1\" is a link or special file")
-                                 .arg(QString::fromUtf8(rawName)));
+      return damaged(QStringLiteral("the entry \"%1\" is a link or special file")
+                         .arg(QString::fromUtf8(rawName)));
     }
-    if (relative->isEmpty()) return std::unexpected(QStringLiteral("the top folder is a file"));
+    if (relative->isEmpty()) return damaged(QStringLiteral("the top folder is a file"));
     total += *size;
     if (total > limits.maxTotalBytes)
-      return std::unexpected(QStringLiteral("the package unpacks too large"));
+      return tooLarge(QStringLiteral("the package unpacks too large"));
     if (auto made = makeParents(destination, *relative); !made) return made;
     if (auto written =
             writeFile(file.get(), destination + QLatin1Char('/') + *relative, *size, *mode);
@@ -247,12 +253,12 @@ std::expected<void, QString> unpack(const QString &packagePath, const QString &t
   int error = Z_OK;
   gzerror(file.get(), &error);
   if (error != Z_OK && error != Z_STREAM_END)
-    return std::unexpected(QStringLiteral("the package is damaged"));
+    return damaged(QStringLiteral("the package is damaged"));
   // One flush of the file system for the whole tree rather than one per file.
   const FileDescriptor folder(
       ::open(QFile::encodeName(destination).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() < 0 || ::syncfs(folder.get()) != 0) {
-    return std::unexpected(
+    return fileSystem(
         QStringLiteral("cannot flush %1: %2").arg(destination, qt_error_string(errno)));
   }
   return {};

@@ -3,6 +3,8 @@
 #include <QString>
 #include <expected>
 
+#include "shell/update/UpdateError.h"
+
 namespace vesk {
 
 // Unpacks an update package, a gzip-compressed tar of one folder, streamed (zlib) into a folder.
@@ -20,13 +22,13 @@ struct Limits {
 };
 
 // `destination` must exist and be empty.
-std::expected<void, QString> unpack(const QString &packagePath, const QString &topFolder,
-                                    const QString &destination, const Limits &limits = {});
+std::expected<void, UpdateError> unpack(const QString &packagePath, const QString &topFolder,
+                                        const QString &destination, const Limits &limits = {});
 
 // Whether an entry name lies inside `topFolder`; the part after it when it does (empty for the
 // folder itself). No "..", ".", empty parts, backslashes or control characters.
-std::expected<QString, QString> relativeEntryName(const QString &entryName,
-                                                  const QString &topFolder);
+std::expected<QString, UpdateError> relativeEntryName(const QString &entryName,
+                                                      const QString &topFolder);
 
 }  // namespace PackageUnpacker
 }  // namespace vesk

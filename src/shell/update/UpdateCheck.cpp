@@ -31,7 +31,7 @@ UpdateCheckResult run(const UpdateCheckSettings &settings, std::stop_token stop)
   const auto items = UpdateFeed::parse(feed->body);
   if (!items) {
     return failed(Outcome::Failed,
-                  QStringLiteral("feed %1: %2").arg(settings.feed.toString(), items.error()));
+                  QStringLiteral("feed %1: %2").arg(settings.feed.toString(), items.error().text));
   }
   const auto newest = UpdateFeed::newestLaterThan(*items, settings.runningVersion);
   if (!newest) {
@@ -66,8 +66,9 @@ UpdateCheckResult run(const UpdateCheckSettings &settings, std::stop_token stop)
   if (auto verified = PackageSignature::verifyFile(packagePath, newest->length, newest->signature,
                                                    settings.publicKey);
       !verified) {
-    return failed(Outcome::BadPackage,
-                  QStringLiteral("package %1: %2").arg(newest->url.toString(), verified.error()));
+    return failed(
+        Outcome::BadPackage,
+        QStringLiteral("package %1: %2").arg(newest->url.toString(), verified.error().text));
   }
   UpdateCheckResult result;
   result.outcome = Outcome::Found;

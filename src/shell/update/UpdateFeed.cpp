@@ -108,27 +108,32 @@ std::optional<UpdateFeedItem> itemFrom(const xmlNode *item) {
 
 namespace UpdateFeed {
 
-std::expected<std::vector<UpdateFeedItem>, QString> parse(const QByteArray &xml) {
+std::expected<std::vector<UpdateFeedItem>, UpdateError> parse(const QByteArray &xml) {
   if (xml.isEmpty() || xml.size() > kMaxFeedBytes) {
-    return std::unexpected(QStringLiteral("the feed is empty or too large"));
+    return std::unexpected(
+        UpdateError{UpdateError::Kind::BadFeed, QStringLiteral("the feed is empty or too large")});
   }
   // No network, no entity substitution, no DTD loading; quiet.
   const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA;
   const std::unique_ptr<xmlDoc, DocFreer> doc(
       xmlReadMemory(xml.constData(), static_cast<int>(xml.size()), "feed.xml", nullptr, options));
   if (!doc) {
-    return std::unexpected(QStringLiteral("the feed is not well-formed XML"));
+    return std::unexpected(
+        UpdateError{UpdateError::Kind::BadFeed, QStringLiteral("the feed is not well-formed XML")});
   }
   if (doc->intSubset != nullptr) {
-    return std::unexpected(QStringLiteral("the feed declares a document type"));
+    return std::unexpected(UpdateError{UpdateError::Kind::BadFeed,
+                                       QStringLiteral("the feed declares a document type")});
   }
   const xmlNode *root = xmlDocGetRootElement(doc.get());
   if (!root || !isElement(root, "rss")) {
-    return std::unexpected(QStringLiteral("the feed is not an RSS document"));
+    return std::unexpected(
+        UpdateError{UpdateError::Kind::BadFeed, QStringLiteral("the feed is not an RSS document")});
   }
   const xmlNode *channel = child(root, "channel");
   if (!channel) {
-    return std::unexpected(QStringLiteral("the feed has no channel"));
+    return std::unexpected(
+        UpdateError{UpdateError::Kind::BadFeed, QStringLiteral("the feed has no channel")});
   }
   std::vector<UpdateFeedItem> items;
   for (const xmlNode *node = channel->children; node; node = node->next) {

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "shell/update/UpdateError.h"
+
 namespace vesk {
 
 // The update feed: an RSS 2.0 channel whose items announce versions, each with one enclosure in
@@ -35,7 +37,7 @@ namespace UpdateFeed {
 // Feeds and packages larger than this are not ours.
 constexpr qint64 kMaxFeedBytes = 1 << 20;
 
-std::expected<std::vector<UpdateFeedItem>, QString> parse(const QByteArray &xml);
+std::expected<std::vector<UpdateFeedItem>, UpdateError> parse(const QByteArray &xml);
 
 // The item of the highest version later than `runningVersion`, if any.
 std::optional<UpdateFeedItem> newestLaterThan(const std::vector<UpdateFeedItem> &items,

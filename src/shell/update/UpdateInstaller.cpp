@@ -38,42 +38,47 @@ QString desktopEntryText() {
 
 // Points the "current" link at `version` (a name beside it) in one rename, so a start at any moment
 // finds either the old version or the new one.
-std::expected<void, QString> switchCurrent(const QString &version) {
+std::expected<void, UpdateError> switchCurrent(const QString &version) {
   const QString link = QDir(versionsDir()).filePath(kCurrent);
   const QString temporary =
       QDir(versionsDir())
           .filePath(QStringLiteral(".current-%1").arg(QUuid::createUuid().toString(QUuid::Id128)));
   if (::symlink(QFile::encodeName(version).constData(), QFile::encodeName(temporary).constData()) !=
       0) {
-    return std::unexpected(
-        QStringLiteral("cannot make the link %1: %2").arg(temporary, qt_error_string(errno)));
+    return std::unexpected(UpdateError{
+        UpdateError::Kind::FileSystem,
+        QStringLiteral("cannot make the link %1: %2").arg(temporary, qt_error_string(errno))});
   }
   if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(link).constData()) !=
       0) {
     const QString why = qt_error_string(errno);
     ::unlink(QFile::encodeName(temporary).constData());
-    return std::unexpected(QStringLiteral("cannot switch %1: %2").arg(link, why));
+    return std::unexpected(UpdateError{UpdateError::Kind::FileSystem,
+                                       QStringLiteral("cannot switch %1: %2").arg(link, why)});
   }
   return {};
 }
 
 // Moves the staged folder to its version's name; an earlier copy of that version is moved aside
 // first and removed after.
-std::expected<void, QString> placeVersion(const QString &staged, const QString &target) {
+std::expected<void, UpdateError> placeVersion(const QString &staged, const QString &target) {
   QString aside;
   if (QFileInfo(target).exists() || QFileInfo(target).isSymLink()) {
     aside = target + QStringLiteral(".old-") + QUuid::createUuid().toString(QUuid::Id128);
     if (::rename(QFile::encodeName(target).constData(), QFile::encodeName(aside).constData()) !=
         0) {
-      return std::unexpected(
-          QStringLiteral("cannot move %1 aside: %2").arg(target, qt_error_string(errno)));
+      return std::unexpected(UpdateError{
+          UpdateError::Kind::FileSystem,
+          QStringLiteral("cannot move %1 aside: %2").arg(target, qt_error_string(errno))});
     }
   }
   if (::rename(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) != 0) {
     const QString why = qt_error_string(errno);
     if (!aside.isEmpty())
       ::rename(QFile::encodeName(aside).constData(), QFile::encodeName(target).constData());
-    return std::unexpected(QStringLiteral("cannot move the new version in place: %1").arg(why));
+    return std::unexpected(
+        UpdateError{UpdateError::Kind::FileSystem,
+                    QStringLiteral("cannot move the new version in place: %1").arg(why)});
   }
   if (!aside.isEmpty()) QDir(aside).removeRecursively();
   return {};
@@ -91,14 +96,16 @@ QString desktopEntryPath() {
   return Paths::applicationSupportDir() + QStringLiteral("/applications/vesk.desktop");
 }
 
-std::expected<QString, QString> install(const QString &packagePath, const QString &version) {
+std::expected<QString, UpdateError> install(const QString &packagePath, const QString &version) {
   if (!QDir().mkpath(versionsDir())) {
-    return std::unexpected(QStringLiteral("cannot create %1").arg(versionsDir()));
+    return std::unexpected(UpdateError{UpdateError::Kind::FileSystem,
+                                       QStringLiteral("cannot create %1").arg(versionsDir())});
   }
   QTemporaryDir staging(QDir(versionsDir()).filePath(QStringLiteral(".staging-XXXXXX")));
   if (!staging.isValid()) {
-    return std::unexpected(
-        QStringLiteral("cannot create a staging folder: %1").arg(staging.errorString()));
+    return std::unexpected(UpdateError{
+        UpdateError::Kind::FileSystem,
+        QStringLiteral("cannot create a staging folder: %1").arg(staging.errorString())});
   }
   if (auto unpacked =
           PackageUnpacker::unpack(packagePath, QStringLiteral("vesk-") + version, staging.path());
@@ -107,7 +114,8 @@ std::expected<QString, QString> install(const QString &packagePath, const QStrin
   }
   const QFileInfo program(staging.filePath(QStringLiteral("bin/vesk")));
   if (!program.isFile() || program.isSymLink() || !program.isExecutable()) {
-    return std::unexpected(QStringLiteral("the package holds no program bin/vesk"));
+    return std::unexpected(UpdateError{UpdateError::Kind::BadPackage,
+                                       QStringLiteral("the package holds no program bin/vesk")});
   }
   // The staging folder was private; the installed version is the user's like any program.
   ::chmod(QFile::encodeName(staging.path()).constData(), 0755);

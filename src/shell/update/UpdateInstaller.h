@@ -3,6 +3,8 @@
 #include <QString>
 #include <expected>
 
+#include "shell/update/UpdateError.h"
+
 namespace vesk {
 
 // Installs a verified update package for the current user: unpacked into a hidden staging folder
@@ -22,7 +24,7 @@ QString desktopEntryPath();
 
 // Installs the package (already checked: length and signature) of `version`; returns the installed
 // program's path through the "current" link.
-std::expected<QString, QString> install(const QString &packagePath, const QString &version);
+std::expected<QString, UpdateError> install(const QString &packagePath, const QString &version);
 
 }  // namespace UpdateInstaller
 }  // namespace vesk

@@ -19,7 +19,7 @@ constexpr const char *kEntry =
 
 TEST(YoutubeAtomTest, ReadsTheIdentifierAndTheFirstSelfLink) {
   const auto entry = YoutubeAtom::readEntry(kEntry);
-  ASSERT_TRUE(entry) << qPrintable(entry.error());
+  ASSERT_TRUE(entry) << qPrintable(entry.error().text);
   EXPECT_EQ(entry->identifier, "http://gdata.youtube.com/feeds/api/videos/Ab_9-x");
   EXPECT_EQ(entry->selfLink, "https://api/feeds/api/users/ann/uploads/Ab_9-x");
   EXPECT_EQ(YoutubeAtom::videoId(entry->identifier), "Ab_9-x");

@@ -133,7 +133,7 @@ class MarketingDownloadTest : public ::testing::Test {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
   }
-  std::expected<void, QString> run(const QString &path = "/start") {
+  std::expected<void, MarketingError> run(const QString &path = "/start") {
     return MarketingPackageDownload::run(QUrl(url(path.toUtf8())), cache(),
                                          authority.certificateFile(), {});
   }
@@ -159,7 +159,7 @@ TEST_F(MarketingDownloadTest, FetchesOnlyNewPicturesBesideTheFinalAddressAndClea
   serve("/m/b.png", png(Qt::green));
   serve("/m/a.png", png(Qt::black));
   const auto done = run();
-  ASSERT_TRUE(done.has_value()) << qPrintable(done.error());
+  ASSERT_TRUE(done.has_value()) << qPrintable(done.error().text);
   EXPECT_EQ(requested, QStringList({"/start", "/m/manifest.json", "/m/b.png"}));
   EXPECT_EQ(cached(), QStringList({".hidden", "a.png", "b.png", "manifest.json"}));
   EXPECT_EQ(QImage(QDir(cache()).filePath("a.png")).pixelColor(0, 0),
@@ -206,7 +206,10 @@ TEST_F(MarketingDownloadTest, UnusableManifestsLeaveThePreviousOne) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     serve("/m/manifest.json", c.manifest);
-    EXPECT_FALSE(run().has_value());
+    const auto done = run();
+    ASSERT_FALSE(done.has_value());
+    EXPECT_EQ(done.error().kind, MarketingError::Kind::BadManifest)
+        << qPrintable(done.error().text);
     QFile manifest(QDir(cache()).filePath("manifest.json"));
     ASSERT_TRUE(manifest.open(QIODevice::ReadOnly));
     EXPECT_EQ(manifest.readAll(), previous);

@@ -34,7 +34,7 @@ TEST(UpdateFeedTest, PicksTheHighestLaterVersionAndSkipsBadItems) {
       {"../5", "https://u.example/vesk-5.tar.gz", 10, sig()},     // a version that is a path
   });
   const auto items = UpdateFeed::parse(xml);
-  ASSERT_TRUE(items.has_value()) << qPrintable(items.error());
+  ASSERT_TRUE(items.has_value()) << qPrintable(items.error().text);
   ASSERT_EQ(items->size(), 3u);
   const auto newest = UpdateFeed::newestLaterThan(*items, "1.0.0");
   ASSERT_TRUE(newest.has_value());
@@ -51,7 +51,11 @@ TEST(UpdateFeedTest, RefusesWhatIsNotAFeed) {
       "<feed/>",                                                     // not RSS
       "<!DOCTYPE rss [<!ENTITY a \"aaaa\">]><rss><channel/></rss>",  // a document type
   };
-  for (const char *xml : bad) EXPECT_FALSE(UpdateFeed::parse(xml).has_value()) << xml;
+  for (const char *xml : bad) {
+    const auto items = UpdateFeed::parse(xml);
+    ASSERT_FALSE(items.has_value()) << xml;
+    EXPECT_EQ(items.error().kind, UpdateError::Kind::BadFeed) << xml;
+  }
 }
 
 TEST(UpdateFeedTest, GracePeriodOnlyFromWholeNumbers) {
@@ -162,20 +166,26 @@ TEST_F(PackageTest, SignatureNeedsTheRightKeyBytesAndLength) {
   ASSERT_TRUE(key.has_value());
   const QByteArray signature = signer.sign(bytes);
   EXPECT_TRUE(PackageSignature::verifyFile(path, bytes.size(), signature, *key).has_value());
-  EXPECT_FALSE(PackageSignature::verifyFile(path, bytes.size() + 1, signature, *key).has_value());
-  EXPECT_FALSE(
-      PackageSignature::verifyFile(path, bytes.size(), other.sign(bytes), *key).has_value());
   QByteArray flipped = signature;
   flipped[10] = static_cast<char>(flipped[10] ^ 1);
-  EXPECT_FALSE(PackageSignature::verifyFile(path, bytes.size(), flipped, *key).has_value());
-  EXPECT_FALSE(PackageSignature::publicKeyFromBase64("AAAA").has_value());
+  for (const auto &refused :
+       {PackageSignature::verifyFile(path, bytes.size() + 1, signature, *key),
+        PackageSignature::verifyFile(path, bytes.size(), other.sign(bytes), *key),
+        PackageSignature::verifyFile(path, bytes.size(), flipped, *key)}) {
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().kind, UpdateError::Kind::BadSignature)
+        << qPrintable(refused.error().text);
+  }
+  const auto badKey = PackageSignature::publicKeyFromBase64("AAAA");
+  ASSERT_FALSE(badKey.has_value());
+  EXPECT_EQ(badKey.error().kind, UpdateError::Kind::BadKey);
 }
 
 TEST_F(PackageTest, UnpacksTheTopFolderContents) {
   const QString out = freshFolder();
   const auto unpacked =
       PackageUnpacker::unpack(writePackage(test::standInEntries("1.2", "/tmp/m")), "vesk-1.2", out);
-  ASSERT_TRUE(unpacked.has_value()) << qPrintable(unpacked.error());
+  ASSERT_TRUE(unpacked.has_value()) << qPrintable(unpacked.error().text);
   const QFileInfo program(out + "/bin/vesk");
   EXPECT_TRUE(program.isFile() && program.isExecutable());
   EXPECT_TRUE(QFileInfo(out + "/share/vesk/README").isFile());
@@ -198,7 +208,10 @@ TEST_F(PackageTest, EntriesLeavingTheirFolderOrLinksWriteNothingOutside) {
     entries.insert(entries.begin() + 2, c.entry);
     const QString out = freshFolder() + "/a/b";
     QDir().mkpath(out);
-    EXPECT_FALSE(PackageUnpacker::unpack(writePackage(entries), "vesk-1.2", out).has_value());
+    const auto unpacked = PackageUnpacker::unpack(writePackage(entries), "vesk-1.2", out);
+    ASSERT_FALSE(unpacked.has_value());
+    EXPECT_EQ(unpacked.error().kind, UpdateError::Kind::BadPackage)
+        << qPrintable(unpacked.error().text);
     EXPECT_FALSE(QFileInfo::exists(QDir::cleanPath(out + "/../../escaped")));
     EXPECT_FALSE(QFileInfo::exists("/tmp/escaped"));
   }
@@ -211,12 +224,15 @@ TEST_F(PackageTest, CutOffOrOversizedPackagesFail) {
   const QByteArray whole = file.readAll();
   file.resize(whole.size() / 2);
   file.close();
-  EXPECT_FALSE(PackageUnpacker::unpack(path, "vesk-1.2", freshFolder()).has_value());
+  const auto cutOff = PackageUnpacker::unpack(path, "vesk-1.2", freshFolder());
+  ASSERT_FALSE(cutOff.has_value());
+  EXPECT_EQ(cutOff.error().kind, UpdateError::Kind::BadPackage);
   PackageUnpacker::Limits tiny;
   tiny.maxTotalBytes = 10;
-  EXPECT_FALSE(PackageUnpacker::unpack(writePackage(test::standInEntries("1.2", "/tmp/m")),
-                                       "vesk-1.2", freshFolder(), tiny)
-                   .has_value());
+  const auto oversized = PackageUnpacker::unpack(
+      writePackage(test::standInEntries("1.2", "/tmp/m")), "vesk-1.2", freshFolder(), tiny);
+  ASSERT_FALSE(oversized.has_value());
+  EXPECT_EQ(oversized.error().kind, UpdateError::Kind::TooLarge);
 }
 
 }  // namespace

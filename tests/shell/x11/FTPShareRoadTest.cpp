@@ -127,7 +127,7 @@ TEST_F(FTPShareRoad, AButtonSetUpBeforehandUploadsTheTitledCaptureAndCopiesTheEm
   const QString item = historyDir() + "/00000001/00000001.info2";
   ASSERT_TRUE(waitFor([&] { return QFile::exists(item); }));
   const auto info = vesk::BinFileHelper::infoDictionaryFromInfoFilePath(item);
-  ASSERT_TRUE(info.has_value()) << info.error().toStdString();
+  ASSERT_TRUE(info.has_value()) << info.error().text.toStdString();
   EXPECT_EQ(info->value("profileInfo").toMap(),
             (QVariantMap{{"uploadedPath", "shots/Q3_report__v2_.png"},
                          {"fileName", "Q3_report__v2_.png"}}));

@@ -166,7 +166,7 @@ TEST_F(ShareRoad, SaveButtonPutsTheAnnotatedCaptureInTheFolderTheHistoryAndTheCl
   EXPECT_EQ(QImage(item(1, "tmb")).size(), QSize(500, 312));
   EXPECT_EQ(QImage(item(1, "stm")).size(), QSize(250, 156));
   const auto info = vesk::BinFileHelper::infoDictionaryFromInfoFilePath(item(1, "info2"));
-  ASSERT_TRUE(info.has_value()) << info.error().toStdString();
+  ASSERT_TRUE(info.has_value()) << info.error().text.toStdString();
   const QByteArray raw = [&] {
     QFile file(item(1, "info2"));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -401,7 +401,7 @@ TEST_F(ShareRoad, ARecordingOpensInThePreviewAndSaveSharesTheMovie) {
   EXPECT_EQ(itemFile.readAll(), recorded);
   EXPECT_TRUE(vesk::BinFileHelper::isCompletePng(item(1, "tmb")));
   const auto info = vesk::BinFileHelper::infoDictionaryFromInfoFilePath(item(1, "info2"));
-  ASSERT_TRUE(info.has_value()) << info.error().toStdString();
+  ASSERT_TRUE(info.has_value()) << info.error().text.toStdString();
   EXPECT_EQ(info->value("width").toDouble(), 640.0);
   EXPECT_EQ(info->value("height").toDouble(), 400.0);
   EXPECT_EQ(info->value("shareLocation").toString(), "Save");

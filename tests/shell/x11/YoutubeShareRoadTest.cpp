@@ -117,7 +117,7 @@ TEST_F(YoutubeShareRoad, AWrittenYoutubeButtonUploadsTheRecordingWithoutAWindow)
       << QGuiApplication::clipboard()->text().toStdString();
   const QString info = historyDir() + "/00000001/00000001.info2";
   const auto item = vesk::BinFileHelper::infoDictionaryFromInfoFilePath(info);
-  ASSERT_TRUE(item.has_value()) << item.error().toStdString();
+  ASSERT_TRUE(item.has_value()) << item.error().text.toStdString();
   EXPECT_EQ(item->value("sharedURL").toString(), watch);
   EXPECT_TRUE(
       vesk::PropertyList::writeFile(home.filePath("item.plist"), *item, vesk::PlistFormat::Xml));
