@@ -352,6 +352,8 @@ TEST(PropertyList, DeepOrExplodingInputIsAnErrorNotACrash) {
   } cases[] = {
       {"binary nested 200000 deep", chainedArrays(200'000, 1)},
       {"binary shared arrays expanding to 2^40 values", chainedArrays(40, 2)},
+      // Under the overall limit, but half a million values from 300 bytes take seconds to read.
+      {"binary shared arrays expanding to 2^19 values", chainedArrays(19, 2)},
       {"binary 4 KB of shared data expanding to 256 MB in 70000 values", sharedDataTree(4000, 16, 4)},
       {"xml nested 1000000 deep", nestedXmlArrays(1'000'000)},
       // libplist takes only a double quote as a quote: a single one hides nothing from it.
@@ -379,6 +381,13 @@ TEST(PropertyList, ModerateNestingAndSharingStillRead) {
   auto shared = PropertyList::fromData(chainedArrays(12, 2));   // 4095 arrays once expanded
   ASSERT_TRUE(shared) << qPrintable(shared.error());
   EXPECT_EQ(shared->toList().size(), 2);
+  // A written list shares equal texts: 200000 of them expand to more values than it has bytes.
+  const QVariantList same(200'000, QStringLiteral("same"));
+  const auto written = PropertyList::toData(same, PlistFormat::Binary);
+  ASSERT_TRUE(written) << qPrintable(written.error());
+  auto sameBack = PropertyList::fromData(*written);
+  ASSERT_TRUE(sameBack) << qPrintable(sameBack.error());
+  EXPECT_EQ(sameBack->toList().size(), 200'000);
   auto xml = PropertyList::fromData(nestedXmlArrays(300));
   ASSERT_TRUE(xml) << qPrintable(xml.error());
   // Comments and CDATA do not count as nesting.
