@@ -5,6 +5,8 @@
 
 #include <thrift/transport/TTransportException.h>
 
+#include "destinations/evernote/ThriftReplyCheck.h"
+
 namespace vesk {
 
 using apache::thrift::transport::TTransportException;
@@ -37,6 +39,10 @@ void EvernoteHttpTransport::flush() {
   if (!reply) {
     mLastFailure = reply.error();
     throw TTransportException(TTransportException::UNKNOWN, "the Evernote service did not answer");
+  }
+  if (auto readable = ThriftReplyCheck::check(*reply); !readable) {
+    mLastFailure = EvernoteHttpFailure{EvernoteHttpFailure::Kind::BadReply, readable.error()};
+    throw TTransportException(TTransportException::CORRUPTED_DATA, "unreadable Evernote reply");
   }
   mReply = std::move(*reply);
   resetConsumedMessageSize();
