@@ -253,6 +253,30 @@ TEST(PropertyList, DictionaryKeysWithANulCharacterAreAnError) {
   }
 }
 
+// libplist writes a text only up to its first NUL: a text is read that way too, so what is read
+// is what a save writes back (a history item read and saved again reads the same).
+TEST(PropertyList, TextsWithANulCharacterReadAsTheyAreWrittenBack) {
+  const auto arrayOfOneText = [](const QByteArray &textObject) {
+    QByteArray data = QByteArray("bplist00\xa1\x01", 10) + textObject;
+    data += char(8);
+    data += char(10);
+    data += QByteArray(6, '\0') + char(1) + char(1);
+    data += QByteArray(7, '\0') + char(2) + QByteArray(8, '\0') + QByteArray(7, '\0') + char(10 + textObject.size());
+    return data;
+  };
+  for (const QByteArray &textObject : {QByteArray("\x53" "a\0b", 4), QByteArray("\x63\0a\0\0\0b", 7)}) {
+    SCOPED_TRACE(textObject.toHex().constData());
+    const auto value = PropertyList::fromData(arrayOfOneText(textObject));
+    ASSERT_TRUE(value) << qPrintable(value.error());
+    EXPECT_EQ(value->toList(), QVariantList{QStringLiteral("a")});
+    for (PlistFormat format : {PlistFormat::Xml, PlistFormat::Binary}) {
+      const auto written = PropertyList::toData(*value, format);
+      ASSERT_TRUE(written);
+      EXPECT_EQ(PropertyList::fromData(*written), value);
+    }
+  }
+}
+
 TEST(PropertyList, ValuesAPropertyListCannotHoldAreRefused) {
   const struct {
     const char *name;

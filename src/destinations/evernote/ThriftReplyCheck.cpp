@@ -42,6 +42,9 @@ class Walker {
     }
     if (!skip(4)) return fail("cut short");  // sequence id
     if (!value(kStruct, 0)) return fail(mWhy);
+    // The generated code reads on past a reply of another call or message type: with nothing
+    // after the message, it finds the end there instead of unchecked bytes.
+    if (mAt != mData.size()) return fail("bytes after the message");
     return {};
   }
 

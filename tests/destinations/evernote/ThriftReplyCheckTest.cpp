@@ -73,6 +73,9 @@ TEST(ThriftReplyCheckTest, ShapesAndLengthsAreWalkedWithinTheReply) {
       {"a list counting more elements than bytes",
        deleteNoteReply(QByteArray("\x0f\x00\x01\x03", 4) + be32(1000)), false},
       {"70 structs deep", deleteNoteReply(nested), false},
+      // Another call's reply makes the generated code skip it and read on: there is nothing more.
+      {"bytes after the message", deleteNoteReply(QByteArray(1, '\0')) + QByteArray("\x80", 1),
+       false},
       {"cut before the stop byte", deleteNoteReply(QByteArray("\x08\x00\x00", 3) + be32(7)), false},
   };
   for (const auto &c : cases) {
