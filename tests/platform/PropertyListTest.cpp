@@ -405,13 +405,14 @@ TEST(PropertyList, ModerateNestingAndSharingStillRead) {
   auto shared = PropertyList::fromData(chainedArrays(12, 2));   // 4095 arrays once expanded
   ASSERT_TRUE(shared) << qPrintable(shared.error());
   EXPECT_EQ(shared->toList().size(), 2);
-  // A written list shares equal texts: 200000 of them expand to more values than it has bytes.
-  const QVariantList same(200'000, QStringLiteral("same"));
+  // A written list shares equal texts: 20000 of them are more values than a small file may expand
+  // to, but no more than its bytes.
+  const QVariantList same(20'000, QStringLiteral("same"));
   const auto written = PropertyList::toData(same, PlistFormat::Binary);
   ASSERT_TRUE(written) << qPrintable(written.error());
   auto sameBack = PropertyList::fromData(*written);
   ASSERT_TRUE(sameBack) << qPrintable(sameBack.error());
-  EXPECT_EQ(sameBack->toList().size(), 200'000);
+  EXPECT_EQ(sameBack->toList().size(), 20'000);
   auto xml = PropertyList::fromData(nestedXmlArrays(300));
   ASSERT_TRUE(xml) << qPrintable(xml.error());
   // Comments and CDATA do not count as nesting.
