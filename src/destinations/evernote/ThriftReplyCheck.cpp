@@ -9,6 +9,9 @@ namespace {
 
 // The runtime's own limit on nested structures, maps, sets and lists.
 constexpr int kMaxDepth = 64;
+// Message types.
+constexpr int kReply = 2;
+constexpr int kException = 3;
 
 enum Type : int {
   kStop = 0,
@@ -32,14 +35,21 @@ class Walker {
   std::expected<void, QString> message() {
     const auto first = i32();
     if (!first) return fail("cut short");
+    int type = 0;
     if (*first < 0) {
       // Strict form: version and message type, then the name.
       if ((std::uint32_t(*first) & 0xffff0000u) != 0x80010000u) return fail("bad version");
+      type = int(std::uint32_t(*first) & 0xffu);
       if (!string()) return fail("bad message name");
     } else {
       // Old form: the name's length was the first word, then the message type.
-      if (!skip(std::uint32_t(*first)) || !skip(1)) return fail("bad message name");
+      if (!skip(std::uint32_t(*first))) return fail("bad message name");
+      const auto typeByte = byte();
+      if (!typeByte) return fail("cut short");
+      type = *typeByte;
     }
+    // The runtime casts the type to its enumeration too: only a reply or an exception is read.
+    if (type != kReply && type != kException) return fail("not a reply");
     if (!skip(4)) return fail("cut short");  // sequence id
     if (!value(kStruct, 0)) return fail(mWhy);
     // The generated code reads on past a reply of another call or message type: with nothing

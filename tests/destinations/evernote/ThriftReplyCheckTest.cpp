@@ -67,6 +67,8 @@ TEST(ThriftReplyCheckTest, ShapesAndLengthsAreWalkedWithinTheReply) {
   } cases[] = {
       {"a list of two empty structs", deleteNoteReply(list), true},
       {"the old form: name length first", be32(10) + "deleteNote" + '\x02' + be32(0) + '\0', true},
+      {"message type 0x9F", be32(0x8001009f) + be32(1) + "x" + be32(0) + '\0', false},
+      {"a call, not a reply", be32(0x80010001) + be32(1) + "x" + be32(0) + '\0', false},
       {"a bad version", be32(0x80020002) + be32(1) + "x" + be32(0) + '\0', false},
       {"a text longer than the reply",
        deleteNoteReply(QByteArray("\x0b\x00\x01", 3) + be32(99) + "x"), false},
