@@ -38,6 +38,7 @@ class BinaryWalker {
       return fail("bad trailer");
     }
     mObjectCount = objectCount;
+    mMaxNodes = std::min(mLimits.maxNodes, quint64(mData.size()) + kMaxNodesBeyondFileBytes);
     mState.assign(objectCount, State::Unvisited);
     mHeight.assign(objectCount, 0);
     mNodes.assign(objectCount, 0);
@@ -61,6 +62,7 @@ class BinaryWalker {
   int mRefSize = 0;
   quint64 mOffsetTable = 0;
   quint64 mObjectCount = 0;
+  quint64 mMaxNodes = 0;
   std::vector<State> mState;
   std::vector<int> mHeight;
   std::vector<quint64> mNodes;
@@ -259,7 +261,7 @@ class BinaryWalker {
         // Each sum stays below its limit before the next child is added, so neither overflows.
         nodes += mNodes[child];
         bytes += mBytes[child];
-        if (nodes > mLimits.maxNodes || bytes > mLimits.maxExpandedBytes) {
+        if (nodes > mMaxNodes || bytes > mLimits.maxExpandedBytes) {
           return std::unexpected(QStringLiteral("property list too large when expanded"));
         }
       }

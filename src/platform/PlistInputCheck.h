@@ -18,6 +18,12 @@ struct Limits {
   quint64 maxEntityWork = 1ull << 28;
 };
 
+// A written binary list shares only equal texts, numbers and data, never a container, so each value
+// it expands to costs a reference of a byte at least. Beyond one value per byte of the file, a list
+// may expand to this many more, maxNodes at most: a few hundred bytes of shared arrays cannot make
+// half a million values, which take seconds to read.
+inline constexpr quint64 kMaxNodesBeyondFileBytes = 16384;
+
 // What one value costs in memory once expanded, beside its own bytes: libplist's node and the
 // QVariant made from it.
 inline constexpr quint64 kNodeOverheadBytes = 64;

@@ -211,6 +211,9 @@ FromResult fromNode(plist_t node, int depth) {
     case PLIST_STRING: {
       uint64_t length = 0;
       const char *text = plist_get_string_ptr(node, &length);
+      // libplist writes a text as a C string, up to its first NUL: it is read as it would be
+      // written back, or an item read and saved again would differ from what was read.
+      length = text ? strnlen(text, length) : 0;
       return QVariant(QString::fromUtf8(text, static_cast<qsizetype>(length)));
     }
     case PLIST_DATA: {

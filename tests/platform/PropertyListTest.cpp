@@ -253,6 +253,30 @@ TEST(PropertyList, DictionaryKeysWithANulCharacterAreAnError) {
   }
 }
 
+// libplist writes a text only up to its first NUL: a text is read that way too, so what is read
+// is what a save writes back (a history item read and saved again reads the same).
+TEST(PropertyList, TextsWithANulCharacterReadAsTheyAreWrittenBack) {
+  const auto arrayOfOneText = [](const QByteArray &textObject) {
+    QByteArray data = QByteArray("bplist00\xa1\x01", 10) + textObject;
+    data += char(8);
+    data += char(10);
+    data += QByteArray(6, '\0') + char(1) + char(1);
+    data += QByteArray(7, '\0') + char(2) + QByteArray(8, '\0') + QByteArray(7, '\0') + char(10 + textObject.size());
+    return data;
+  };
+  for (const QByteArray &textObject : {QByteArray("\x53" "a\0b", 4), QByteArray("\x63\0a\0\0\0b", 7)}) {
+    SCOPED_TRACE(textObject.toHex().constData());
+    const auto value = PropertyList::fromData(arrayOfOneText(textObject));
+    ASSERT_TRUE(value) << qPrintable(value.error());
+    EXPECT_EQ(value->toList(), QVariantList{QStringLiteral("a")});
+    for (PlistFormat format : {PlistFormat::Xml, PlistFormat::Binary}) {
+      const auto written = PropertyList::toData(*value, format);
+      ASSERT_TRUE(written);
+      EXPECT_EQ(PropertyList::fromData(*written), value);
+    }
+  }
+}
+
 TEST(PropertyList, ValuesAPropertyListCannotHoldAreRefused) {
   const struct {
     const char *name;
@@ -352,6 +376,8 @@ TEST(PropertyList, DeepOrExplodingInputIsAnErrorNotACrash) {
   } cases[] = {
       {"binary nested 200000 deep", chainedArrays(200'000, 1)},
       {"binary shared arrays expanding to 2^40 values", chainedArrays(40, 2)},
+      // Under the overall limit, but half a million values from 300 bytes take seconds to read.
+      {"binary shared arrays expanding to 2^19 values", chainedArrays(19, 2)},
       {"binary 4 KB of shared data expanding to 256 MB in 70000 values", sharedDataTree(4000, 16, 4)},
       {"xml nested 1000000 deep", nestedXmlArrays(1'000'000)},
       // libplist takes only a double quote as a quote: a single one hides nothing from it.
@@ -379,6 +405,14 @@ TEST(PropertyList, ModerateNestingAndSharingStillRead) {
   auto shared = PropertyList::fromData(chainedArrays(12, 2));   // 4095 arrays once expanded
   ASSERT_TRUE(shared) << qPrintable(shared.error());
   EXPECT_EQ(shared->toList().size(), 2);
+  // A written list shares equal texts: 20000 of them are more values than a small file may expand
+  // to, but no more than its bytes.
+  const QVariantList same(20'000, QStringLiteral("same"));
+  const auto written = PropertyList::toData(same, PlistFormat::Binary);
+  ASSERT_TRUE(written) << qPrintable(written.error());
+  auto sameBack = PropertyList::fromData(*written);
+  ASSERT_TRUE(sameBack) << qPrintable(sameBack.error());
+  EXPECT_EQ(sameBack->toList().size(), 20'000);
   auto xml = PropertyList::fromData(nestedXmlArrays(300));
   ASSERT_TRUE(xml) << qPrintable(xml.error());
   // Comments and CDATA do not count as nesting.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "destinations/evernote/ThriftReplyCheck.h"
+
 namespace vesk {
 
 EvernoteHttpTransport::EvernoteHttpTransport(EvernoteHttpRequest request, EvernoteHttpPost post)
@@ -34,6 +36,13 @@ void EvernoteHttpTransport::flush() {
   if (!reply) {
     // Kept for the caller; the empty reply ends the call at its first read.
     mLastFailure = reply.error();
+    resetConsumedMessageSize(0);
+    return;
+  }
+  if (auto readable = ThriftReplyCheck::check(*reply); !readable) {
+    // Thrift's generated code would read what it cannot represent: the call ends at its first
+    // read instead, with the reply's fault kept for the caller.
+    mLastFailure = EvernoteHttpFailure{EvernoteHttpFailure::Kind::BadReply, readable.error()};
     resetConsumedMessageSize(0);
     return;
   }

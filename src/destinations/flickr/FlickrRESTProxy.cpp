@@ -50,9 +50,15 @@ QVariantMap FlickrRESTProxy::childrenOf(const QVariant &element, const QString &
 }
 
 QVariantList FlickrRESTProxy::asList(const QVariant &value) {
-  if (value.typeId() == QMetaType::QVariantList) return value.toList();
   if (value.typeId() == QMetaType::QVariantMap) return {value};
-  return {};
+  // A damaged reply can mix elements with bare texts; only the elements are kept.
+  QVariantList elements;
+  if (value.typeId() == QMetaType::QVariantList) {
+    for (const QVariant &entry : value.toList()) {
+      if (entry.typeId() == QMetaType::QVariantMap) elements.append(entry);
+    }
+  }
+  return elements;
 }
 
 std::unique_ptr<HVNRESTResponse> FlickrRESTProxy::post(const QString &method,

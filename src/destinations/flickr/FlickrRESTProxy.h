@@ -69,7 +69,7 @@ class FlickrRESTProxy : public HVNRESTSignedServer {
   // The children of an element as the reply dictionary holds it: an element with attributes is a
   // dictionary of them with its children under its own name.
   static QVariantMap childrenOf(const QVariant &element, const QString &name);
-  // A value that is one element or a list of them, as a list.
+  // A value that is one element or a list of them, as a list of elements (dictionaries).
   static QVariantList asList(const QVariant &value);
 
  private:

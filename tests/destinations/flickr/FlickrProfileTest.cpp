@@ -66,6 +66,10 @@ TEST(FlickrRESTProxyTest, RepliesAreReadInTheirNestedForm) {
       "<rsp stat=\"ok\"><photo id=\"P1\"><title>x</title></photo></rsp>");
   EXPECT_FALSE(FlickrRESTProxy::photoPageURLFromPhotoInfo(none.value("photo").toMap()));
   EXPECT_EQ(FlickrRESTProxy::asList({}).size(), 0);
+  // A damaged reply whose second set lost its attributes to stray bytes: only elements are listed.
+  const QVariantMap set{{"id", "S1"}, {"title", "Trips"}};
+  const QVariantList mixed{set, QStringLiteral("x"), QVariantList{set}};
+  EXPECT_EQ(FlickrRESTProxy::asList(mixed), QVariantList{set});
 }
 
 // The signature: MD5 of the secret and the sorted raw name-value pairs, file parts left out.

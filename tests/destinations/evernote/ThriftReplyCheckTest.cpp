@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include "destinations/evernote/EvernoteClient.h"
+#include "destinations/evernote/ThriftReplyCheck.h"
+
+using namespace vesk;
+
+namespace {
+
+QByteArray be32(quint32 value) {
+  const char bytes[] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+  return QByteArray(bytes, 4);
+}
+
+// A strict reply to deleteNote whose result struct is `body` (fields, then the stop byte).
+QByteArray deleteNoteReply(const QByteArray &body) {
+  return be32(0x80010002) + be32(10) + "deleteNote" + be32(0) + body;
+}
+
+std::expected<void, EvernoteFailure> deleteNoteAnswered(const QByteArray &reply) {
+  EvernoteServiceSettings settings;
+  settings.serviceURL = QStringLiteral("https://evernote.invalid");
+  EvernoteClient client(settings, {}, [&](const EvernoteHttpRequest &) {
+    return std::expected<QByteArray, EvernoteHttpFailure>(reply);
+  });
+  return client.deleteNote("token", QStringLiteral("s1"), QStringLiteral("note-1"));
+}
+
+}  // namespace
+
+// The runtime casts a type byte straight to its type enumeration: a reply naming a type the
+// protocol lacks is refused before the generated code reads it, as a bad reply.
+TEST(ThriftReplyCheckTest, AnUnknownTypeIsABadReplyBeforeTheRuntimeReadsIt) {
+  const QByteArray usn = QByteArray("\x08\x00\x00", 3) + be32(7);  // field 0: the USN
+  ASSERT_TRUE(deleteNoteAnswered(deleteNoteReply(usn + '\0')));
+
+  const struct {
+    const char *name;
+    QByteArray body;
+  } cases[] = {
+      // What the fuzzer sent: a field of type 0xEF in an exception's struct.
+      {"field type 0xEF",
+       QByteArray("\x0b\x00\x01", 3) + be32(4) + "boom" + QByteArray("\xef\x00\x02", 3)},
+      {"field type 1 (void)", QByteArray("\x01\x00\x01\x00", 4)},
+      {"empty list of type 0x90", QByteArray("\x0f\x00\x01\x90", 4) + be32(0) + '\0'},
+      {"map of strings to type 0x20", QByteArray("\x0d\x00\x01\x0b\x20", 5) + be32(0) + '\0'},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto answer = deleteNoteAnswered(deleteNoteReply(c.body));
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error().kind, EvernoteFailure::Kind::BadReply);
+    EXPECT_TRUE(answer.error().description.contains(QLatin1String("unknown type")))
+        << qPrintable(answer.error().description);
+  }
+}
+
+TEST(ThriftReplyCheckTest, ShapesAndLengthsAreWalkedWithinTheReply) {
+  QByteArray nested;
+  for (int i = 0; i < 70; ++i) nested += QByteArray("\x0c\x00\x01", 3);  // struct in struct
+  nested += QByteArray(71, '\0');
+  const QByteArray list = QByteArray("\x0f\x00\x01\x0c", 4) + be32(2) + QByteArray(2, '\0') + '\0';
+  const struct {
+    const char *name;
+    QByteArray reply;
+    bool readable;
+  } cases[] = {
+      {"a list of two empty structs", deleteNoteReply(list), true},
+      {"the old form: name length first", be32(10) + "deleteNote" + '\x02' + be32(0) + '\0', true},
+      {"message type 0x9F", be32(0x8001009f) + be32(1) + "x" + be32(0) + '\0', false},
+      {"a call, not a reply", be32(0x80010001) + be32(1) + "x" + be32(0) + '\0', false},
+      {"a bad version", be32(0x80020002) + be32(1) + "x" + be32(0) + '\0', false},
+      {"a text longer than the reply",
+       deleteNoteReply(QByteArray("\x0b\x00\x01", 3) + be32(99) + "x"), false},
+      {"a list counting more elements than bytes",
+       deleteNoteReply(QByteArray("\x0f\x00\x01\x03", 4) + be32(1000)), false},
+      {"70 structs deep", deleteNoteReply(nested), false},
+      // Another call's reply makes the generated code skip it and read on: there is nothing more.
+      {"bytes after the message", deleteNoteReply(QByteArray(1, '\0')) + QByteArray("\x80", 1),
+       false},
+      {"cut before the stop byte", deleteNoteReply(QByteArray("\x08\x00\x00", 3) + be32(7)), false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ThriftReplyCheck::check(c.reply).has_value(), c.readable);
+  }
+}
