@@ -24,7 +24,8 @@ inline constexpr const char *PrefsDeleteButton = "PrefsDeleteButton";
 inline constexpr const char *PrefsUpdateButton = "PrefsUpdateButton";
 inline constexpr const char *PrefsMoveButton = "PrefsMoveButton";
 
-// The default hosting account changed after it was first set (object: the MasterHostoraInfo).
+// The default hosting account changed after it was first set (object: the hosting client's
+// account record).
 inline constexpr const char *PrefsAccountChanged = "PrefsAccountChanged";
 
 // A custom button's hover (user info "superview", "entering", "xcenter", "text").

@@ -34,16 +34,17 @@ std::expected<void, RegistryError> registerBuiltinDestinations(ProfileLoader &pr
                                                                ShareHandlerRegistry &handlers) {
   initDestinationArt();
   for (auto registered : {
+           // In the order of the button editor's row of destinations.
            registerDestination<HostoraProfile, HostoraShareHandler2>(profiles, handlers),
-           registerDestination<FileProfile, FileShareHandler2>(profiles, handlers),
-           registerDestination<CopyProfile, CopyShareHandler2>(profiles, handlers),
-           registerDestination<EvernoteProfile, EvernoteShareHandler>(profiles, handlers),
-           registerDestination<FTPProfile, FTPShareHandler>(profiles, handlers),
-           registerDestination<FlickrProfile, FlickrShareHandler2>(profiles, handlers),
-           registerDestination<PhotoBucketProfile, PhotoBucketShareHandler>(profiles, handlers),
+           registerDestination<YoutubeProfile, YoutubeShareHandler>(profiles, handlers),
            registerDestination<TwitterProfile, TwitterShareHandler>(profiles, handlers),
            registerDestination<FacebookProfile, FacebookShareHandler>(profiles, handlers),
-           registerDestination<YoutubeProfile, YoutubeShareHandler>(profiles, handlers),
+           registerDestination<FlickrProfile, FlickrShareHandler2>(profiles, handlers),
+           registerDestination<FTPProfile, FTPShareHandler>(profiles, handlers),
+           registerDestination<CopyProfile, CopyShareHandler2>(profiles, handlers),
+           registerDestination<FileProfile, FileShareHandler2>(profiles, handlers),
+           registerDestination<PhotoBucketProfile, PhotoBucketShareHandler>(profiles, handlers),
+           registerDestination<EvernoteProfile, EvernoteShareHandler>(profiles, handlers),
 
            // The buttons of a first installation, in this order.
            profiles.addDefaultButton(HostoraProfile::staticProfileClass().serializationKey,

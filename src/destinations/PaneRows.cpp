@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "core/Localization.h"
@@ -37,19 +36,6 @@ QLineEdit *addButtonNameRow(QVBoxLayout &layout, QWidget *view, ProfileViewContr
   QObject::connect(field, &QLineEdit::textEdited,
                    [&pane](const QString &text) { pane.setButtonName(text); });
   return field;
-}
-
-HostoraAccountRow addHostoraAccountRow(QVBoxLayout &layout, QWidget *view) {
-  auto *hostoraRow = new QHBoxLayout;
-  auto *account = new QLabel(view);
-  account->setAccessibleName(tr("Hostora Account"));
-  auto *signIn = new QPushButton(tr("Sign In to Hostora"), view);
-  signIn->setAccessibleName(signIn->text());
-  signIn->setToolTip(signIn->text());
-  hostoraRow->addWidget(account, 1);
-  hostoraRow->addWidget(signIn);
-  layout.addLayout(hostoraRow);
-  return {account, signIn};
 }
 
 }  // namespace vesk::PaneRows

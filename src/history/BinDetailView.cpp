@@ -99,7 +99,6 @@ void BinDetailView::setItem(BinItem &item, bool showFileName, const QImage &thum
 QString BinDetailView::nameText() const { return mName->text(); }
 QString BinDetailView::kindText() const { return mKind->text(); }
 QString BinDetailView::sizeText() const { return mSize->text(); }
-QString BinDetailView::dateText() const { return mDate->text(); }
 QString BinDetailView::dimensionsText() const { return mDimensions->text(); }
 QString BinDetailView::sharedText() const { return mShared->text(); }
 

@@ -28,7 +28,6 @@ class BinDetailView : public QWidget {
   QString nameText() const;
   QString kindText() const;
   QString sizeText() const;
-  QString dateText() const;
   QString dimensionsText() const;
   QString sharedText() const;
 

@@ -48,8 +48,6 @@ class BinHoverTracker {
   // stepping until the pointer moves or the items change).
   bool isSettled() const;
 
-  bool detailVisible() const { return mDetailVisible; }
-  BinItem::Ptr detailItem() const { return mDetail.lock(); }
   // Forgets everything (the window closed).
   void reset();
 

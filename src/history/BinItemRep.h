@@ -62,8 +62,6 @@ class BinItemRep {
   int column() const { return mColumn; }
   int row() const { return mRow; }
   QPointF thumbnailCenter() const { return mCenter; }
-  QSizeF renderSize() const { return mDestination.size(); }
-  QRectF destinationRect() const { return mDestination; }
   // 120 x 105 around the thumbnail and its info line.
   QRectF selectionFrame() const { return mSelectionFrame; }
   // The selection frame with the button row below it: what a change of the cell repaints.

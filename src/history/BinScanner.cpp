@@ -54,13 +54,6 @@ QVariantMap readInfo(const QString &infoPath, const std::expected<QVariantMap, B
 
 }  // namespace
 
-QString BinScanner::mediaPathInItemFolder(const QString &folderPath) {
-  const FileDescriptor folder(::open(QFile::encodeName(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  const QByteArray media = folder ? mediaNameAt(folder.get(), QFile::encodeName(QFileInfo(folderPath).fileName()))
-                                  : QByteArray();
-  return media.isEmpty() ? QString() : folderPath + u'/' + QFile::decodeName(media);
-}
-
 BinScanner::Result BinScanner::scan(const QString &binRootPath, const QSet<QString> &heldMediaPaths,
                                     std::stop_token stop, std::atomic<int> *itemsRead) {
   Result result;

@@ -25,9 +25,6 @@ class BinScanner {
     bool stopped = false;
   };
 
-  // The media file of an item folder: "<number>.png", else ".swf", ".mp4", ".mov"; empty for none.
-  static QString mediaPathInItemFolder(const QString &folderPath);
-
   // `heldMediaPaths`: the media files of the items already held. `itemsRead` counts the items as
   // they are read (the waiting window shows it).
   static Result scan(const QString &binRootPath, const QSet<QString> &heldMediaPaths,

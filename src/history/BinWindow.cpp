@@ -19,6 +19,7 @@
 #include "history/BinView.h"
 #include "platform/ScreenGeometry.h"
 #include "platform/UserDefaults.h"
+#include "sharing/DestinationOffers.h"
 #include "sharing/ReachabilityChecker.h"
 #include "sharing/RedirectManager.h"
 #include "widgets/AMButtonBar.h"
@@ -81,9 +82,10 @@ BinWindow::BinWindow(Bin &bin, BinProtocol *parent)
   mMenu->addAction(text("About Vesk"), this, [this] {
     QMessageBox::about(this, text("About Vesk"), text("Vesk %1").arg(QStringLiteral(VESK_VERSION)));
   });
-  mMenu->addAction(text("Hostora Home Page"), this, [] {
-    RedirectManager::launchRedirectTag(QStringLiteral("whatishostora"));
-  });
+  for (const DestinationOffers::HomePage &page : DestinationOffers::homePages()) {
+    const QString tag = QString::fromLatin1(page.redirectTag);
+    mMenu->addAction(text(page.menuText), this, [tag] { RedirectManager::launchRedirectTag(tag); });
+  }
   mMenu->addAction(text("Holvane Home Page"), this,
                    [] { RedirectManager::launchRedirectTag(QStringLiteral("holvanehome")); });
   mMenu->addSeparator();

@@ -10,7 +10,6 @@ namespace vesk {
 // An error of the hosting facade as the user sees it: a title (localizedDescription) and an
 // explanation (localizedRecoverySuggestion), with the service's or the transport's code.
 struct HostoraOMaticError {
-  static inline const QString kDomain = QStringLiteral("com.holvane.vesk.HostoraOMatic");
   // The upload's auth code was refused before anything was sent.
   static constexpr int kLoginFailedCode = -1;
 

@@ -137,7 +137,7 @@ void DebugSettings::addDebugItem(QMenu *menu, const QString &title, ItemAction a
   }
   item->setCheckable(true);
   item->setData(kTagBase + i);
-  mDebugItems[i] = DebugItem{std::move(action), std::move(validator), prefKey, item};
+  mDebugItems[i] = DebugItem{std::move(action), std::move(validator), prefKey};
   QObject::connect(item, &QAction::triggered, [this, item] { doDebugMenuItem(item); });
   QObject::connect(menu, &QMenu::aboutToShow, [this, item] { item->setEnabled(validateMenuItem(item)); });
   item->setEnabled(validateMenuItem(item));

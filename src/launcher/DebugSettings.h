@@ -50,7 +50,6 @@ class DebugSettings {
     ItemAction action;
     Validator validator;
     QString prefKey;
-    QAction *menuItem = nullptr;
   };
 
   void addDebugItem(QMenu *menu, const QString &title, ItemAction action, const QString &prefKey,

@@ -69,7 +69,6 @@ class MoreBall : public QObject {
   QComboBox *videoFormatMenu() const { return mVideoFormatMenu; }
   QCheckBox *useStatusMenuCheckBox() const { return mUseStatusMenu; }
   QCheckBox *launchAtLoginCheckBox() const { return mLaunchAtLogin; }
-  VeskButton *checkForUpdateButton() const { return mCheckForUpdateButton; }
   VeskButton *usageReportingButton() const { return mUsageReportingButton; }
   bool isTimerRunning() const { return mRefreshTimer.isActive(); }
 

@@ -33,7 +33,6 @@ class MoreBallButton {
   void setZPos(float z) { mZPos = z; }
   void setShow(bool show) { mShow = show; }
   void setDontShadow(bool dontShadow) { mDontShadow = dontShadow; }
-  void setShadowFactor(float factor) { mShadowFactor = factor; }
   void setIsLogo(bool isLogo) { mIsLogo = isLogo; }
   void setImage(const QImage &image);
 
@@ -46,7 +45,6 @@ class MoreBallButton {
   QRectF destRect() const { return mDestRect; }
   QRectF extentRect() const { return mExtentRect; }
   QPointF hitCenter() const { return mHitCenter; }
-  QSizeF shadowOffset() const { return mShadowOffset; }
 
   static constexpr double kBallMiddleX = 230;
   static constexpr double kMaxDistance = 150;

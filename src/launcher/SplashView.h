@@ -12,7 +12,6 @@ class SplashView : public QWidget {
  public:
   explicit SplashView(QWidget *parent);
   void setLogoOpacity(double opacity);
-  double logoOpacity() const { return mLogoOpacity; }
 
  protected:
   void paintEvent(QPaintEvent *event) override;

@@ -81,7 +81,6 @@ class SunAnimation {
   const Pose &targetPose() const { return mLatestCalcState; }
   const Pose &drawnPose() const { return mDrawElemState; }
   float totalChange() const { return mTotalChange; }
-  int hoverCount() const { return mHoverCount; }
 
  private:
   Random mRandom;

@@ -37,7 +37,6 @@ class ValidArea {
   bool isMain() const { return mIsMain; }
   bool isCorner() const { return mIsCorner; }
   bool isHorz() const { return mIsHorz; }
-  const QPolygonF &hotArea() const { return mHotArea; }
 
   // The stretch along the edge: x for a horizontal edge, y for a vertical one.
   double lowerEnd() const { return mIsHorz ? mFrom.x() : mFrom.y(); }

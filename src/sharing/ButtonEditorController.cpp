@@ -15,28 +15,15 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace vesk {
 
-const QStringList ButtonEditorController::kTypeRowOrder = {
-    QStringLiteral("Hostora"),  QStringLiteral("YouTube"), QStringLiteral("Twitter"),
-    QStringLiteral("Facebook"), QStringLiteral("Flickr"),  QStringLiteral("FTP"),
-    QStringLiteral("Copy"),     QStringLiteral("Save"),    QStringLiteral("Photobucket"),
-    QStringLiteral("Evernote")};
 const QStringList ButtonEditorController::kMoreSharingOnly = {QStringLiteral("Photobucket"),
                                                               QStringLiteral("Evernote")};
 
 std::vector<ProfileClass> ButtonEditorController::paneClasses(const ProfileLoader &loader,
                                                               bool moreSharing) {
   std::vector<ProfileClass> classes;
-  // Case aside, as for MoreSharing: the photo service calls itself "PhotoBucket".
-  auto rank = [](const ProfileClass &c) {
-    const auto at = std::find_if(
-        kTypeRowOrder.cbegin(), kTypeRowOrder.cend(),
-        [&](const QString &n) { return n.compare(c.profileName, Qt::CaseInsensitive) == 0; });
-    return at - kTypeRowOrder.cbegin();
-  };
   for (const QString &key : loader.registeredKeys()) {
     auto profileClass = loader.profileClass(key);
     if (!profileClass || !profileClass->makeSetupPane) continue;
@@ -44,9 +31,6 @@ std::vector<ProfileClass> ButtonEditorController::paneClasses(const ProfileLoade
       continue;
     classes.push_back(*profileClass);
   }
-  // Registration order among the destinations the row does not name.
-  std::stable_sort(classes.begin(), classes.end(),
-                   [&](const ProfileClass &a, const ProfileClass &b) { return rank(a) < rank(b); });
   return classes;
 }
 

@@ -9,7 +9,7 @@ namespace vesk {
 namespace {
 std::mutex gMutex;
 std::shared_ptr<ReachabilityChecker> gChecker;
-QString gDefaultHostName = QStringLiteral("www.hostora.com");
+QString gDefaultHostName;  // none until the hosting destination names its host at start-up
 }  // namespace
 
 void ReachabilityChecker::setShared(std::shared_ptr<ReachabilityChecker> checker) {

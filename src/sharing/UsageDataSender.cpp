@@ -114,14 +114,13 @@ QString UsageDataSender::GUID() {
 }
 
 QString UsageDataSender::normalizedSharedTo(const QString &shareType) {
-  if (shareType == QLatin1String("hostora") || shareType == QLatin1String("Hostora")) {
-    return QStringLiteral("Hostora");
-  }
   if (shareType.compare(QLatin1String("ftp"), Qt::CaseInsensitive) == 0)
     return QStringLiteral("FTP");
-  if (shareType == QLatin1String("flickr")) return QStringLiteral("Flickr");
-  if (shareType == QLatin1String("file")) return QStringLiteral("File");
   if (shareType == QLatin1String("Clipboard")) return QStringLiteral("Copy");
+  // The lower-case share types of older versions ("flickr", "file") take a capital, as the
+  // destinations' names do.
+  if (!shareType.isEmpty() && shareType == shareType.toLower())
+    return shareType.front().toUpper() + shareType.mid(1);
   return shareType;
 }
 

@@ -18,9 +18,6 @@ class CommandKeyDispatcher {
   // True when the press was consumed; false lets it take the normal path.
   bool handleKeyPress(QWidget *receiver, const QKeyEvent &event);
 
-  // The action (a slot name without arguments) bound to a key, or empty.
-  QString actionForKey(int qtKey) const { return mMenuCommandKeys.value(qtKey); }
-
  private:
   bool sendActionToResponders(QWidget *start, const QString &action);
 

@@ -9,8 +9,7 @@
 #include "launcher/SunLauncher.h"
 #include "platform/UserDefaults.h"
 #include "shell/AudioInputSelection.h"
-#include "destinations/hostora/HostoraLoginHandler.h"
-#include "hosting/MasterHostoraInfo.h"
+#include "sharing/DestinationOffers.h"
 #include "sharing/SharingSetup.h"
 #include "shell/VeskAppConfiguration.h"
 #include "shell/VeskUpdater.h"
@@ -29,15 +28,15 @@ constexpr double kNearSunSize = 40;
 // "Hosting Account...": the account window and its service calls run on a worker while the GUI
 // thread keeps its events going (the window itself is shown on the GUI thread); true when the user
 // chose an account.
-bool changeDefaultHostingAccount() {
-  std::optional<QString> chosen;
+bool changeDefaultHostingAccount(const std::function<bool()> &change) {
+  bool chosen = false;
   QEventLoop loop;
   std::jthread worker([&] {
-    chosen = HostoraLoginHandler::changeDefaultHostoraAccount();
+    chosen = change();
     QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
   });
   loop.exec();
-  return chosen.has_value();
+  return chosen;
 }
 }  // namespace
 
@@ -62,10 +61,13 @@ void LauncherLink::createMoreBall() {
     AudioInputSelection::run(mEnv.defaults, mMoreBall ? mMoreBall->window() : nullptr);
   };
   hooks.sharingSetup = [] { SharingSetup::sharedSetup().showSharingSetup(); };
-  hooks.changeDefaultHostingAccount = [] { return changeDefaultHostingAccount(); };
-  hooks.defaultEmailAddress = [] {
-    return MasterHostoraInfo::sharedMasterInfo().defaultEmailAddress();
-  };
+  // The hosting destination's account, offered by its start-up hook.
+  if (DestinationOffers::DefaultAccount account = DestinationOffers::defaultAccount(); account.change) {
+    hooks.changeDefaultHostingAccount = [change = account.change] {
+      return changeDefaultHostingAccount(change);
+    };
+    hooks.defaultEmailAddress = account.emailAddress;
+  }
   hooks.usageReporting = mEnv.usageReporting;
   mMoreBall = std::make_unique<MoreBall>(*this, mEnv.defaults, updatesShown() ? MoreBall::HideUpdateButton::No : MoreBall::HideUpdateButton::Yes,
                                          std::move(hooks));

@@ -24,8 +24,6 @@ class PreferencesProblemAlert : public QObject {
   // The text the user reads for a problem; `detail` names the file or the failure.
   static QString textFor(UserDefaults::Problem problem, const QString &detail);
 
-  bool hasShown() const { return mShown; }
-
  private:
   static void showMessageBox(const QString &title, const QString &text);
   void tell(UserDefaults::Problem problem, const QString &detail);

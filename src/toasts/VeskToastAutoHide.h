@@ -42,9 +42,6 @@ class VeskToastAutoHide {
   Actions dismiss();
 
   AnimationState animationState() const { return mState; }
-  bool isMouseOverToast() const { return mMouseOver; }
-  bool autoHideTimeoutHasExpired() const { return mTimeoutExpired; }
-  bool isDismissed() const { return mDismissed; }
 
  private:
   bool autoHideCriteriaHold() const;

@@ -12,7 +12,6 @@ class VeskToastSharePresenter : public ShareMonitorPresenter {
  public:
   // `launcher` places the toasts; null while there is no launcher.
   explicit VeskToastSharePresenter(const VeskToastAnchor *launcher = nullptr) : mLauncher(launcher) {}
-  void setLauncher(const VeskToastAnchor *launcher) { mLauncher = launcher; }
 
   void displayFailureToast(const QString &title, const QString &description) override;
   void showAlertMessage(const QString &message, const QString &title) override;

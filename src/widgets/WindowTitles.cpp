@@ -48,10 +48,7 @@ const QHash<QString, const char *> &table() {
       {QStringLiteral("ButtonEditor"), "Share Button Editor"},
       {QStringLiteral("FileShareSavePanel"), "Save Capture"},
       {QStringLiteral("ShareHandlerAlert"), "Share Failure"},
-      {QStringLiteral("HostoraAccount"), "Hostora Account"},
-      {QStringLiteral("HostoraLogin"), "Hostora Login"},
       {QStringLiteral("ProxyLogin"), "Proxy Login"},
-      {QStringLiteral("whyHostoraPanel"), "Why Hostora?"},
       {QStringLiteral("usageDataMoreInfoPanel"), "About Usage Data"},
       {QStringLiteral("internetUnreachablePanel"), "No Internet Connection"},
       // toasts and shared windows

@@ -11,8 +11,8 @@ namespace vesk {
 // window manager, task switchers and screen readers show. Any thread (pure functions).
 namespace WindowTitles {
 
-// The title a person reads for the window whose object name is `objectName` ("HostoraAccount" ->
-// "Hostora Account"). A name the table does not hold becomes its words ("FooBarWindow" -> "Foo
+// The title a person reads for the window whose object name is `objectName` ("ButtonBarSetup" ->
+// "Sharing Setup"). A name the table does not hold becomes its words ("FooBarWindow" -> "Foo
 // bar window"), never the bare internal name.
 QString readableTitle(const QString &objectName);
 

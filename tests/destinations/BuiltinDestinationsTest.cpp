@@ -14,6 +14,8 @@
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "sharing/ButtonConfigManager.h"
+#include "sharing/ButtonEditorController.h"
+#include "sharing/DestinationOffers.h"
 #include "sharing/LoginWindowController.h"
 #include "sharing/ProfileViewControllerProtocol.h"
 #include "sharing/ReachabilityChecker.h"
@@ -178,15 +180,46 @@ TEST_F(BuiltinDestinationsTest, EveryDestinationBringsItsOwnHooks) {
   }
 }
 
-// The hosting destination's start-up points the reachability check at the service the settings name.
+// The hosting destination's start-up points the reachability check at the service the settings
+// name, else at its public web site, and offers its account, home page and web site to the
+// windows that name no destination.
 TEST_F(BuiltinDestinationsTest, StartUpHooksReadTheirSettings) {
   ASSERT_TRUE(registerBuiltinDestinations(loader, handlers));
   const QString savedHost = ReachabilityChecker::defaultHostName();
   UserDefaults defaults(QDir(home.path()).filePath("defaults.plist"));
+  loader.runStartUpHooks(defaults);
+  EXPECT_EQ(ReachabilityChecker::defaultHostName(), "www.hostora.com");
   defaults.setString("https://hosting.example.test:8443/services/rest/", "HostoraAPI");
   loader.runStartUpHooks(defaults);
   EXPECT_EQ(ReachabilityChecker::defaultHostName(), "hosting.example.test");
   ReachabilityChecker::setDefaultHostName(savedHost);
+
+  const DestinationOffers::DefaultAccount account = DestinationOffers::defaultAccount();
+  EXPECT_TRUE(account.change);
+  ASSERT_TRUE(account.emailAddress);
+  MasterHostoraInfo::sharedMasterInfo().setDefaultAccountInfo({{"emailAddress", "ann@example.com"}});
+  EXPECT_EQ(account.emailAddress(), "ann@example.com");
+  const auto pages = DestinationOffers::homePages();  // once, though the hook ran twice
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_STREQ(pages[0].menuText, "Hostora Home Page");
+  EXPECT_STREQ(pages[0].redirectTag, "whatishostora");
+  EXPECT_EQ(DestinationOffers::webDomains(), QStringList{"hostora.com"});
+}
+
+// The button editor's row of destinations follows the registration order; two only with
+// "MoreSharing".
+TEST_F(BuiltinDestinationsTest, TheButtonEditorRowFollowsTheRegistrationOrder) {
+  ASSERT_TRUE(registerBuiltinDestinations(loader, handlers));
+  auto row = [&](bool moreSharing) {
+    QStringList names;
+    for (const ProfileClass &c : ButtonEditorController::paneClasses(loader, moreSharing))
+      names << c.profileName;
+    return names;
+  };
+  const QStringList common = {"Hostora", "YouTube", "Twitter", "Facebook",
+                              "Flickr",  "FTP",     "Copy",    "Save"};
+  EXPECT_EQ(row(false), common);
+  EXPECT_EQ(row(true), common + QStringList({"PhotoBucket", "Evernote"}));
 }
 
 }  // namespace

@@ -48,15 +48,12 @@ class FileProfileViewController : public ProfileViewControllerBase {
 
   void setFolderChooser(FolderChooser chooser) { mChooseFolder = std::move(chooser); }
   QString savePath() const { return mSavePath; }
-  bool promptForPath() const { return mPromptForPath; }
-  bool placeFilePathOnClipboard() const { return mPlaceFilePathOnClipboard; }
 
   QComboBox *saveLocationPopUp() const { return mSaveLocationPopUp; }
   QComboBox *clipboardResultPopUp() const { return mClipboardResultPopUp; }
   QWidget *customClipboardDetailsView() const { return mCustomClipboardDetailsView; }
   QLineEdit *nameField() const { return mNameField; }
   QLineEdit *imageEmbedCodeField() const { return mImageEmbedCode; }
-  QLineEdit *videoEmbedCodeField() const { return mVideoEmbedCode; }
 
   // The pop-ups' actions, run when the user picks an item.
   void savePopUpChanged();

@@ -61,7 +61,9 @@ QPushButton *button(const char *objectName, const char *title) {
 
 HostoraAccount::HostoraAccount(HostoraAccountUse use, QWidget *parent)
     : QWidget(parent, Qt::Window), mUse(use) {
+  // Its own title: the common table names no destination.
   WindowTitles::name(*this, kWindowName);
+  setWindowTitle(localizedString("Hostora Account", "Vesk"));
   setAccessibleName(uiText("Hostora Account"));
   setWindowModality(Qt::ApplicationModal);
   setAttribute(Qt::WA_DeleteOnClose, false);

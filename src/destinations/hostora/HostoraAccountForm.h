@@ -29,16 +29,11 @@ class HostoraAccountForm {
   void setEmailAddressForLogin(const QString &email);
   // Not checked: the service judges a log-in password.
   void setPasswordForLogin(const QString &password) { mPasswordForLogin = password; }
-  QString emailAddressForCreate() const { return mEmailAddressForCreate; }
-  QString displayNameForCreate() const { return mDisplayNameForCreate; }
-  QString passwordForCreate() const { return mPasswordForCreate; }
   QString emailAddressForLogin() const { return mEmailAddressForLogin; }
   QString passwordForLogin() const { return mPasswordForLogin; }
 
   bool storePasswordInKeychain() const { return mStorePasswordInKeychain; }
   void setStorePasswordInKeychain(bool store) { mStorePasswordInKeychain = store; }
-  // The country pop-up's index; -1 when nothing is chosen.
-  int countryCodeSelection() const { return mCountryCodeSelection; }
   void setCountryCodeSelection(int index) { mCountryCodeSelection = index; }
 
   int emailValidation() const { return mEmailValidation; }

@@ -34,10 +34,13 @@ QString uiText(const char *text) { return localizedString(text, "Hostora"); }
 // The introduction's window turns into the account window over this time.
 constexpr int kShrinkAnimationMs = 300;
 
-// A sheet: a window-modal dialog over the account window, named for scripts and tests.
-QDialog *makeSheet(QWidget *window, const char *name, const QString &text) {
+// A sheet: a window-modal dialog over the account window, named for scripts and tests; its title
+// is `title` when given (the common table names no destination), else the common one for `name`.
+QDialog *makeSheet(QWidget *window, const char *name, const QString &text,
+                   const char *title = nullptr) {
   auto *sheet = new QDialog(window);
   WindowTitles::name(*sheet, QString::fromLatin1(name));
+  if (title) sheet->setWindowTitle(localizedString(title, "Vesk"));
   sheet->setWindowModality(Qt::WindowModal);
   sheet->setAttribute(Qt::WA_DeleteOnClose);
   auto *column = new QVBoxLayout(sheet);
@@ -136,7 +139,8 @@ void HostoraAccount::showCloseSheet() {
 void HostoraAccount::showWhyHostoraPanel() {
   QDialog *sheet = makeSheet(this, "whyHostoraPanel",
                              uiText("Hostora keeps your captures online, so a link is all you "
-                                    "need to share them. Your account is free."));
+                                    "need to share them. Your account is free."),
+                             "Why Hostora?");
   auto *links = new QLabel;
   links->setObjectName(QStringLiteral("whyHostoraPanelLinkTextField"));
   links->setTextFormat(Qt::RichText);

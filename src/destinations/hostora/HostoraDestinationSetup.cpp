@@ -2,8 +2,12 @@
 
 #include <QUrl>
 
+#include "destinations/hostora/HostoraLoginHandler.h"
+#include "destinations/hostora/HostoraRedirectTags.h"
 #include "hosting/HostoraServiceSettings.h"
+#include "hosting/MasterHostoraInfo.h"
 #include "platform/UserDefaults.h"
+#include "sharing/DestinationOffers.h"
 #include "sharing/ReachabilityChecker.h"
 #include "sharing/RedirectManager.h"
 
@@ -11,9 +15,14 @@ namespace vesk {
 
 void installHostoraDestination(const UserDefaults &defaults) {
   const QString endpoint = defaults.stringForKey(HostoraServiceSettings::kEndpointKey);
-  if (endpoint.isEmpty()) return;
-  const QString host = QUrl::fromUserInput(endpoint).host();
-  if (!host.isEmpty()) ReachabilityChecker::setDefaultHostName(host);
+  const QString host = endpoint.isEmpty() ? QString() : QUrl::fromUserInput(endpoint).host();
+  ReachabilityChecker::setDefaultHostName(host.isEmpty() ? QStringLiteral("www.hostora.com") : host);
+  DestinationOffers::setDefaultAccount({
+      .emailAddress = [] { return MasterHostoraInfo::sharedMasterInfo().defaultEmailAddress(); },
+      .change = [] { return HostoraLoginHandler::changeDefaultHostoraAccount().has_value(); },
+  });
+  DestinationOffers::addHomePage({"Hostora Home Page", kRedirectTagWhatIsHostora});
+  DestinationOffers::addWebDomain(QStringLiteral("hostora.com"));
 }
 
 LoginWindowLayout hostoraLoginWindow() {

@@ -10,7 +10,9 @@ class UserDefaults;
 // The hosting destination's hooks on its profile class (HostoraProfile::staticProfileClass()).
 
 // Start-up: the reachability check asks for the host of the service endpoint the settings name
-// (another deployment of the service, or a test's), not the public one.
+// (another deployment of the service, or a test's), else for the public web site; the more ball
+// gets the default account, the history menu the home page and the marketing strip the web site
+// (DestinationOffers).
 void installHostoraDestination(const UserDefaults &defaults);
 // The sign-in window: e-mail address, the forgotten-password link, the create-account button and
 // the create-folder box.

@@ -79,7 +79,6 @@ class HostoraProfileViewController : public ProfileViewControllerBase {
 
   // True while a service call runs (the pane is disabled meanwhile).
   bool isBusy() const { return mBusy; }
-  bool isLoggedIn() const { return mIsLoggedIn; }
   QString emailAddress() const { return mEmailAddress; }
   QString userName() const { return mUserName; }
   QString lastSelectedFolder() const { return mLastSelectedFolder; }

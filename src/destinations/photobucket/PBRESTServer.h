@@ -28,7 +28,6 @@ class PBRESTServer : public HVNRESTSignedServer {
   const PhotoBucketServiceSettings &settings() const { return mSettings; }
   const std::optional<PBUser> &user() const { return mUser; }
   void setUser(const std::optional<PBUser> &user) { mUser = user; }
-  PBUser *mutableUser() { return mUser ? &*mUser : nullptr; }
   const QString &httpMethod() const { return mHttpMethod; }
 
   // `url` is a REST server URL (host and path, the service's scheme). A DELETE goes out as a POST

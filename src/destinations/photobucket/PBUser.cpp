@@ -30,10 +30,4 @@ std::optional<PBUser> PBUser::fromDictionary(const QVariantMap &dictionary) {
   return user;
 }
 
-bool PBUser::isEqualToPBUser(const PBUser &other) const {
-  return oauthToken == other.oauthToken && oauthTokenSecret == other.oauthTokenSecret &&
-         userSubdomain == other.userSubdomain && userName == other.userName &&
-         userHomeURL == other.userHomeURL;
-}
-
 }  // namespace vesk

@@ -29,9 +29,6 @@ struct PBUser {
   QVariantMap serializeToDictionary(bool withSecrets = true) const;
   // Nothing for an empty dictionary; a missing "loginState" reads as 0.
   static std::optional<PBUser> fromDictionary(const QVariantMap &dictionary);
-
-  // The five texts equal (absent equals empty); the state is not compared.
-  bool isEqualToPBUser(const PBUser &other) const;
 };
 
 }  // namespace vesk

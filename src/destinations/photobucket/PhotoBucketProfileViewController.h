@@ -23,7 +23,6 @@ class PhotoBucketProfileViewController : public WebAccountPane {
   std::expected<void, QStringList> verify() override;
   Profile::Ptr resultProfile() override;
 
-  const std::optional<PBUser> &authorizedUser() const { return mAuthorizedUser; }
   // The outcome of a sign-in.
   void authorizationFinished(const std::optional<PBUser> &user);
 

@@ -46,10 +46,6 @@ PBConnection &PhotoBucketShareHandler::getConnection() {
   return *mConnection;
 }
 
-void PhotoBucketShareHandler::setConnection(std::unique_ptr<PBConnection> connection) {
-  mConnection = std::move(connection);
-}
-
 std::optional<PBUser> PhotoBucketShareHandler::authorize() {
   PBConnection connection;
   const std::optional<QString> page = connection.loginStep1();

@@ -32,7 +32,6 @@ class PhotoBucketShareHandler : public ShareHandlerBase, public ProgressObserver
   static std::optional<PBUser> authorize();
 
   PBConnection &getConnection();
-  void setConnection(std::unique_ptr<PBConnection> connection);
 
   bool updateProgress(float percent, qint64 bytesSent, qint64 totalSize,
                       const QVariant &progressId) override;

@@ -24,8 +24,6 @@ class bloopAnimation : public QTimeLine {
   static QRect frameAtProgress(const QRect &original, double p);
 
   void setButtonToAnimate(QWidget *button);
-  QWidget *buttonToAnimate() const { return mButton; }
-  QRect origRect() const { return mOrigRect; }
   void restoreOriginalSize();
   // One frame: shows the button (when hidden) at the size for `p`.
   void setCurrentProgress(double p);

@@ -1,5 +1,6 @@
 #include "editors/frame/ClippingEditorController.h"
 
+#include "core/DebugSwitches.h"
 #include "core/Localization.h"
 #include "editors/frame/ClippingEditorDelegate.h"
 #include "editors/frame/PreviewWindow.h"
@@ -27,8 +28,6 @@
 namespace vesk {
 
 namespace {
-
-bool gScaleInsteadOfScroll = false;
 
 // Every field, so the edited record stands in for the history's until the share is handed over.
 CaptureInfo::Ptr workingCopy(const CaptureInfo &source) {
@@ -61,8 +60,6 @@ void defaultAlert(QWidget *window, const QString &title, const QString &message)
 }
 
 }  // namespace
-
-void ClippingEditorController::setScaleInsteadOfScroll(bool scale) { gScaleInsteadOfScroll = scale; }
 
 ClippingEditorController::ClippingEditorController(CaptureInfo::Ptr capture, CaptureSource source,
                                                    QPointF requestedOrigin,
@@ -125,7 +122,7 @@ void ClippingEditorController::prepareEditorWindow() {
   input.minContentHeight = minContentHeight();
   input.minContentWidth = minContentWidth();
   input.leftReserve = leftPanelWidth();
-  input.scaleInsteadOfScroll = gScaleInsteadOfScroll;
+  input.scaleInsteadOfScroll = ScaleInsteadOfScroll;
   input.scrollerWidth = mScrollView->verticalScrollBar()->sizeHint().width();
   input.placeShareControl = [this](const QRectF &windowRect) {
     return mShareControl->positionForCaptureRect(windowRect, ButtonPanelController::Display::Later);

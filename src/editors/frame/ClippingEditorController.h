@@ -54,7 +54,6 @@ class ClippingEditorController : public QObject, public ShareControlDelegate {
   // New, changed content, or a title that differs from the capture's.
   virtual bool dirty() const;
   QString cachedTitle() const { return mCachedTitle; }
-  void setCachedTitle(const QString &title) { mCachedTitle = title; }
   void setDelegate(ClippingEditorDelegate *delegate) { mDelegate = delegate; }
   bool isFromHistory() const { return mSource == CaptureSource::History; }
 
@@ -82,8 +81,6 @@ class ClippingEditorController : public QObject, public ShareControlDelegate {
   void adjustViewAfterResizingShareControl(double delta) override;
 
   void setAlertPresenter(AlertPresenter presenter) { mAlertPresenter = std::move(presenter); }
-  // The debug switch that scales large captures down instead of scrolling them (off).
-  static void setScaleInsteadOfScroll(bool scale);
 
  protected:
   // `requestedOrigin`: where a new capture was on screen (y-up global coordinates); `windowName` names
@@ -98,8 +95,6 @@ class ClippingEditorController : public QObject, public ShareControlDelegate {
   virtual void sizeContentsWithFile(const QString &path, QSizeF size, double scale) {}
 
   ClippingEditorDelegate *delegate() const { return mDelegate; }
-  void setEditorDirty(bool dirty) { mDirty = dirty; }
-  bool editorDirty() const { return mDirty; }
   // A history capture whose content changed is saved to a new temporary file of the same kind
   // (the record's path moves there and it counts as not yet shared). Error: no file could be made.
   std::expected<bool, EditorError> moveChangedHistoryCaptureToNewFile(bool changed);

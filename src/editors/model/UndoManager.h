@@ -33,20 +33,16 @@ class UndoManager final : public UndoManaging {
   void undo() override;
   bool canRedo() const override;
   void redo() override;
-  bool isUndoing() const { return mUndoing; }
-  bool isRedoing() const { return mRedoing; }
 
   // Nested: registration is on again after as many enables as disables.
   void disableUndoRegistration() { ++mDisabled; }
   void enableUndoRegistration();
-  bool isUndoRegistrationEnabled() const { return mDisabled == 0; }
 
   void removeAllActions();
   // Drops every action aimed at `target` from both stacks and the open group; steps left empty go.
   void removeAllActionsWithTarget(const void *target);
 
   std::size_t undoStepCount() const { return mUndoStack.size(); }
-  std::size_t redoStepCount() const { return mRedoStack.size(); }
 
   // Called after every change of what can be undone or redone.
   void setChangeListener(ChangeListener listener) { mChangeListener = std::move(listener); }

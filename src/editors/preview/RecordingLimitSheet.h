@@ -15,8 +15,6 @@ class RecordingLimitSheet : public QDialog {
  public:
   explicit RecordingLimitSheet(QWidget *editorWindow);
 
-  // Link text -> redirect tag.
-  const QMap<QString, QString> &redirectTable() const { return mRedirectTable; }
   // Opens the tag stored for the link with this text; nothing for a text not in the table.
   bool hyperlinkTextFieldWasClicked(const QString &linkText) const;
   QList<QLabel *> links() const { return mLinks; }

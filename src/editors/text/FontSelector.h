@@ -68,11 +68,7 @@ class FontSelector : public QObject {
   ResizeableBorderlessWindow *window() const { return mWindow; }
   bool isVisible() const;
 
-  QComboBox *fontMenu() const { return mFontMenuButton; }
   HVNSlider *sizeSlider() const { return mFontSizeSlider; }
-  HVNDropDownColorWell *foregroundColorWell() const { return mForegroundColorWell; }
-  HVNDropDownColorWell *backgroundColorWell() const { return mBackgroundColorWell; }
-  QCheckBox *backgroundButton() const { return mBackgroundButton; }
 
  public Q_SLOTS:
   void changeFont();

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "log/HVLog.h"
+#include "sharing/DestinationOffers.h"
 #include "sharing/RedirectManager.h"
 #include "shell/marketing/MarketingManifest.h"
 
@@ -15,7 +16,7 @@ namespace vesk::MarketingPackage {
 
 namespace {
 
-constexpr std::array<const char *, 2> kAllowedDomains = {"vesk.app", "hostora.com"};
+constexpr const char *kOwnDomain = "vesk.app";
 
 struct Row {
   const char *product;
@@ -47,8 +48,7 @@ bool isAllowedLink(const QUrl &url) {
     return false;
   }
   const QString domain = labels.at(labels.size() - 2) + QLatin1Char('.') + labels.last();
-  return std::any_of(kAllowedDomains.begin(), kAllowedDomains.end(),
-                     [&](const char *allowed) { return domain == QLatin1String(allowed); });
+  return domain == QLatin1String(kOwnDomain) || DestinationOffers::webDomains().contains(domain);
 }
 
 std::optional<MarketingMessages> toastMessagesForManifestAtPath(const QString &path) {

@@ -17,7 +17,8 @@ using MarketingMessages = std::vector<MarketingMessage>;
 
 namespace MarketingPackage {
 
-// The registrable domains a message may link to: our web site and the hosting service's.
+// The registrable domains a message may link to: our web site and the destinations' own sites
+// (DestinationOffers::webDomains(), the hosting service's). Any thread.
 bool isAllowedLink(const QUrl &url);
 
 // The messages of the manifest at `path`, pictures read from its folder; none when the manifest is

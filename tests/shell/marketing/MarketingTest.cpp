@@ -14,6 +14,7 @@
 #include "support/net/LocalCertificateAuthority.h"
 #include "support/net/LoopbackHttpServer.h"
 #include "platform/UserDefaults.h"
+#include "sharing/DestinationOffers.h"
 #include "toasts/VeskToast.h"
 #include "toasts/VeskToastManager.h"
 #include "toasts/VeskToastWindow.h"
@@ -81,6 +82,9 @@ TEST(MarketingManifestTest, ValidOnlyWithPairedStringsAndPlainNames) {
 }
 
 TEST(MarketingManifestTest, LinksOnlyToOurDomains) {
+  EXPECT_FALSE(MarketingPackage::isAllowedLink(QUrl("https://partner.example/x")));
+  // The hosting destination's site, offered by its start-up hook.
+  DestinationOffers::addWebDomain("hostora.com");
   const struct {
     const char *url;
     bool allowed;
@@ -151,6 +155,7 @@ class MarketingDownloadTest : public ::testing::Test {
 };
 
 TEST_F(MarketingDownloadTest, FetchesOnlyNewPicturesBesideTheFinalAddressAndCleansUp) {
+  DestinationOffers::addWebDomain("hostora.com");  // as the hosting destination's start-up does
   put("a.png", png(Qt::red));
   put("old.png", png(Qt::blue));
   put(".hidden", "kept");

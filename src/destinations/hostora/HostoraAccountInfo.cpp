@@ -1,4 +1,4 @@
-#include "destinations/HostoraAccountInfo.h"
+#include "destinations/hostora/HostoraAccountInfo.h"
 
 #include "core/Localization.h"
 #include "hosting/HostoraOMatic.h"

@@ -1,0 +1,31 @@
+#include "destinations/hostora/HostoraAccountRow.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/Localization.h"
+
+namespace vesk::PaneRows {
+
+namespace {
+
+QString tr(const char *text) { return localizedString(text, "Localizable"); }
+
+}  // namespace
+
+HostoraAccountRow addHostoraAccountRow(QVBoxLayout &layout, QWidget *view) {
+  auto *hostoraRow = new QHBoxLayout;
+  auto *account = new QLabel(view);
+  account->setAccessibleName(tr("Hostora Account"));
+  auto *signIn = new QPushButton(tr("Sign In to Hostora"), view);
+  signIn->setAccessibleName(signIn->text());
+  signIn->setToolTip(signIn->text());
+  hostoraRow->addWidget(account, 1);
+  hostoraRow->addWidget(signIn);
+  layout.addLayout(hostoraRow);
+  return {account, signIn};
+}
+
+}  // namespace vesk::PaneRows
