@@ -37,6 +37,7 @@ std::unique_ptr<LoginWindowController> LoginWindowController::initWithLayout(con
 LoginWindowController::LoginWindowController(const LoginWindowLayout &layout, QWidget *parent)
     : mNibName(layout.name), mWindow(new QDialog(parent)) {
   WindowTitles::name(*mWindow, layout.name);
+  if (*layout.title) mWindow->setWindowTitle(uiText(layout.title));
   mWindow->setModal(true);
 
   auto *column = new QVBoxLayout(mWindow);

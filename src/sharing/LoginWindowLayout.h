@@ -8,7 +8,8 @@ namespace vesk {
 // through this window gives its layout in its profile class (ProfileClass::loginWindow). Texts are
 // looked up in the "Vesk" string table when the window is built.
 struct LoginWindowLayout {
-  QString name = {};          // the window's title and object name, "ProxyLogin"
+  QString name = {};          // the window's object name, "ProxyLogin"
+  const char *title = "";     // the title a person reads; empty: made from the name
   const char *mainText = "";  // the explanatory top text
   const char *accountLabel = "User name:";
   QString forgotPasswordRedirectTag = {};  // empty: no "Forgot your password?" link

@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "core/Localization.h"
-#include "destinations/HostoraAccountInfo.h"
+#include "destinations/hostora/HostoraAccountInfo.h"
 #include "destinations/PaneRelay.h"
 #include "destinations/hostora/HostoraLoginHandler.h"
 #include "sharing/RedirectManager.h"

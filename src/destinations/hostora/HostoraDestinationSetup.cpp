@@ -28,6 +28,7 @@ void installHostoraDestination(const UserDefaults &defaults) {
 LoginWindowLayout hostoraLoginWindow() {
   return {
       .name = QStringLiteral("HostoraLogin"),
+      .title = "Hostora Login",
       .mainText = "Sign in to your Hostora account.",
       .accountLabel = "E-mail address:",
       .forgotPasswordRedirectTag = QString::fromLatin1(kRedirectTagForgotHRPass),
