@@ -77,9 +77,6 @@ class HostoraOMatic {
   // The host of that service's media files (thumbnails): "content." before a host name; a service
   // at an address serves them itself.
   QString contentHost() const;
-  static RESTCallOptions restOptionsDictionaryWithTimeOut(int seconds) {
-    return RESTCallOptions::withTimeOut(seconds);
-  }
 
   // A new folder (description "Place for sharing Vesk Files", access "Hidden"); its id, or the
   // error of either call.

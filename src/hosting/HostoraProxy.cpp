@@ -276,19 +276,6 @@ HostoraResult<std::optional<QString>> HostoraProxy::findMediaGroupByUser(
   return std::optional<QString>(id);
 }
 
-HostoraResult<QVariantList> HostoraProxy::getMediaGroupInfoListForUser(
-    const QString &userId, const RESTCallOptions &options) {
-  const Reply reply = call(QStringLiteral("Hostora.MediaGroup.GetList"),
-                           HostoraParameters()
-                               .add(kAuthCode, mAuthCode)
-                               .add(QStringLiteral("userId"), userId)
-                               .add(QStringLiteral("includeBasicInfo"), QStringLiteral("true"))
-                               .add(QStringLiteral("filter"), QStringLiteral("all")),
-                           options);
-  if (!reply) return std::unexpected(reply.error());
-  return (*reply)->listForTag(QStringLiteral("mediaGroupInfoList")).value_or(QVariantList());
-}
-
 HostoraResult<QVariantList> HostoraProxy::getMediaGroupInfoListAscendingByTitleForUser(
     const QString &userId, const RESTCallOptions &options) {
   const Reply reply = call(QStringLiteral("Hostora.MediaGroup.GetList"),

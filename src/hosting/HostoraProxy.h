@@ -132,9 +132,6 @@ class HostoraProxy : public HVNRESTSignedServer {
   HostoraResult<std::optional<QString>> findMediaGroupByUser(const QString &userName,
                                                              const QString &title,
                                                              const RESTCallOptions &options = {});
-  // The `mediaGroupInfoList` entries (dictionaries with "mediaGroupId", "title", "accessLevel"...).
-  HostoraResult<QVariantList> getMediaGroupInfoListForUser(const QString &userId,
-                                                           const RESTCallOptions &options = {});
   HostoraResult<QVariantList> getMediaGroupInfoListAscendingByTitleForUser(
       const QString &userId, const RESTCallOptions &options = {});
   // The group's `templateId`. A null password is not sent.
@@ -202,9 +199,6 @@ class HostoraProxy : public HVNRESTSignedServer {
   // Sends one chunk (a POST with the file part `fileData`).
   HostoraResult<void> appendData(const QByteArray &chunk, const QString &mediaId, qint64 offset,
                                  const RESTCallOptions &options = {});
-  // The `uploadInfo` dictionary.
-  HostoraResult<QVariantMap> getUploadInfoForMedia(const QString &mediaId,
-                                                   const RESTCallOptions &options = {});
   // The bytes the service holds of the medium ("totalReceived"; 0 when missing).
   HostoraResult<qint64> getBytesReceivedForMedia(const QString &mediaId,
                                                  const RESTCallOptions &options = {});

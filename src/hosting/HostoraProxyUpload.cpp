@@ -90,16 +90,6 @@ HostoraResult<void> HostoraProxy::appendData(const QByteArray &chunk, const QStr
   return {};
 }
 
-HostoraResult<QVariantMap> HostoraProxy::getUploadInfoForMedia(const QString &mediaId,
-                                                               const RESTCallOptions &options) {
-  const Reply reply =
-      call(QStringLiteral("Hostora.Upload.GetInfo"),
-           HostoraParameters().add(kAuthCode, mAuthCode).add(kMediaId, mediaId), options,
-           Verb::Post);
-  if (!reply) return std::unexpected(reply.error());
-  return (*reply)->dictionaryForTag(QStringLiteral("uploadInfo"));
-}
-
 HostoraResult<qint64> HostoraProxy::getBytesReceivedForMedia(const QString &mediaId,
                                                              const RESTCallOptions &options) {
   const Reply reply =

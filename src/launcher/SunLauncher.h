@@ -111,9 +111,7 @@ class SunLauncher : public QObject, public ShareMonitorUploadDisplay, public Ves
   BorderlessWindow *sunWindow() const { return mSunWindow.get(); }
   SunView *sunView() const { return mSunView; }
   UploadStatusView *uploadStatusView() const { return mUploadStatusView.get(); }
-  BorderlessWindow *splashWindow() const { return mSplashWindow.get(); }
   QMenu *statusMenu() const { return mStatusMenu.get(); }
-  QSystemTrayIcon *statusItem() const { return mStatusItem.get(); }
   bool splashHasFinished() const { return mSplashHasFinished; }
   bool isTimerFast() const { return mRefreshTimer.isActive() && mRefreshTimer.interval() == kFastIntervalMs; }
   bool isTimerRunning() const { return mRefreshTimer.isActive(); }

@@ -48,7 +48,6 @@ class UploadStatusView : public QWidget {
 
   const UploadStatusModel &model() const { return mModel; }
   BorderlessWindow *window() const { return mWindow.get(); }
-  bool isOverCancelButton() const { return mIsOverCancelButton; }
 
   QSize sizeHint() const override;
 

@@ -129,8 +129,6 @@ class OrvaneController : public QObject, public UpdateResponseProtocol {
                                                          bool needsDomain);
   void clearCredentialsForProxy(const QString &proxyName);
   std::optional<ProxyCredentials> proxyCredentials(const QString &proxyName) const;
-  // The same logins for the REST layer's callers (the usage-data sender): given to proxies only.
-  HVNRESTProxyCredentialDelegate &restProxyLogins() { return *mRestProxyLogins; }
 
  Q_SIGNALS:
   // The capture road starts here; the capture control listens once it exists.

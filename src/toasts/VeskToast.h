@@ -55,7 +55,6 @@ class VeskToast : public QObject {
   bool autoHide() const;
   void setAutoHide(bool autoHide);
   QString actionTarget() const { return mActionTarget; }
-  void setActionTarget(const QString &target) { mActionTarget = target; }
   VeskToastAutoHide::AnimationState animationState() const { return mState.animationState(); }
 
   // Shows the window, fading in from transparent.

@@ -173,8 +173,6 @@ void VeskToastWindow::setShowAutoHideControl(bool show) {
   fitWindowToDescriptionText();
 }
 
-bool VeskToastWindow::autoHideChecked() const { return mAutoHideCheckbox->isChecked(); }
-
 void VeskToastWindow::setAutoHideChecked(bool checked) {
   const QSignalBlocker quiet(mAutoHideCheckbox);
   mAutoHideCheckbox->setChecked(checked);

@@ -41,7 +41,6 @@ class VeskToastWindow : public BorderlessWindow {
   void setShowAutoHideControl(bool show);
   bool showingAction() const;
   void setShowingAction(bool show);
-  bool autoHideChecked() const;
   void setAutoHideChecked(bool checked);
 
   // Height for the text and sections shown; the top edge stays.

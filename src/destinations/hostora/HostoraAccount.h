@@ -73,7 +73,6 @@ class HostoraAccount : public QWidget {
   bool isBusy() const { return mBusy; }
   // Ends a modal run or alert without a result; later runs end at once.
   void abortRun();
-  bool isAborted() const { return mAborted; }
   // A modal run is waiting for the user.
   bool isRunning() const { return mLoop != nullptr; }
 
@@ -103,8 +102,6 @@ class HostoraAccount : public QWidget {
   FieldTooltipManager *emailErrorTooltipManager() const { return mEmailBubble.get(); }
   FieldTooltipManager *nameErrorTooltipManager() const { return mNameBubble.get(); }
   FieldTooltipManager *passwordErrorTooltipManager() const { return mPasswordBubble.get(); }
-  // The sheet showing over the window, if any.
-  QDialog *currentSheet() const { return mSheet; }
 
  protected:
   void closeEvent(QCloseEvent *event) override;

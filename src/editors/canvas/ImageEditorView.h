@@ -48,7 +48,6 @@ class ImageEditorView : public QWidget, public TextEditingHost {
 
   void setScaleFactor(double scale);
   double scaleFactor() const { return mScaleFactor; }
-  bool isScaled() const { return mScaleFactor != 1.0; }
   // The last press ended an in-place text edit.
   bool wasEditing() const { return mWasEditing; }
   bool isHandScrolling() const { return mDragState; }

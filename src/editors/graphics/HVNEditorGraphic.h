@@ -146,7 +146,6 @@ class HVNEditorGraphic : public std::enable_shared_from_this<HVNEditorGraphic> {
   void contentChanged(const QRectF &dirty);
   void registerUndo(std::function<void()> action);
   void setPointsQuietly(QList<QPointF> points);
-  QList<QPointF> &mutablePoints() { return mPoints; }
   GraphicOptions &mutableOptions() { return mOptions; }
   void bumpContentVersion();
 

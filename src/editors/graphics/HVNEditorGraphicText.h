@@ -85,7 +85,6 @@ class HVNEditorGraphicText : public HVNEditorGraphicRectangle {
  private:
   void closeTextView();
   void placeTextView();
-  bool growsWithText() const { return mGrowsWithText; }
   void applyFontToText();
   void changed(const QRectF &before);
 

@@ -60,7 +60,6 @@ class ShareControlController : public ButtonPanelController {
   double windowWidth() const;
 
   VeskButton *cancelButton() const { return mCancelButton; }
-  VeskButton *configButton() const { return mConfigButton; }
   QWidget *dynamicButtonView() const { return mDynamicButtonView; }
   TooltipBarView *tooltipBar() const { return mTooltipBarView; }
 
