@@ -27,6 +27,13 @@ std::unexpected<EvernoteFailure> failure(EvernoteFailure::Kind kind, QString des
   return std::unexpected(EvernoteFailure{kind, std::move(description), code});
 }
 
+// A code this build does not name (one the service added later, a damaged reply) is an unknown
+// error.
+edam::EDAMErrorCode knownCode(edam::EDAMErrorCode code) {
+  return edam::_EDAMErrorCode_VALUES_TO_NAMES.contains(int(code)) ? code
+                                                                  : edam::EDAMErrorCode::UNKNOWN;
+}
+
 // Runs one call of a generated client over a fresh transport and turns whatever it throws into a
 // failure. The exceptions' texts are the service's (error codes, parameter names) or the
 // runtime's, never the request.
@@ -47,12 +54,12 @@ auto callService(EvernoteHttpRequest request, const EvernoteHttpPost &post, Call
     return failure(
         Kind::Refused,
         QStringLiteral("EDAMUserException %1 %2").arg(int(e.errorCode)).arg(fromStd(e.parameter)),
-        e.errorCode);
+        knownCode(e.errorCode));
   } catch (const edam::EDAMSystemException &e) {
     return failure(
         Kind::Service,
         QStringLiteral("EDAMSystemException %1 %2").arg(int(e.errorCode)).arg(fromStd(e.message)),
-        e.errorCode);
+        knownCode(e.errorCode));
   } catch (const edam::EDAMNotFoundException &e) {
     return failure(Kind::NotFound,
                    QStringLiteral("EDAMNotFoundException %1").arg(fromStd(e.identifier)));

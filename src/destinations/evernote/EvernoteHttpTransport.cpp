@@ -41,7 +41,7 @@ void EvernoteHttpTransport::flush() {
     throw TTransportException(TTransportException::UNKNOWN, "the Evernote service did not answer");
   }
   if (auto readable = ThriftReplyCheck::check(*reply); !readable) {
-    mLastFailure = EvernoteHttpFailure{EvernoteHttpFailure::Kind::BadReply, readable.error()};
+    mLastFailure = readable.error();
     throw TTransportException(TTransportException::CORRUPTED_DATA, "unreadable Evernote reply");
   }
   mReply = std::move(*reply);
