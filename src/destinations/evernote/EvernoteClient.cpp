@@ -3,10 +3,10 @@
 #include <memory>
 
 #include <thrift/TApplicationException.h>
-#include <thrift/protocol/TBinaryProtocol.h>
 #include <thrift/protocol/TProtocolException.h>
 #include <thrift/transport/TTransportException.h>
 
+#include "destinations/evernote/EvernoteBinaryProtocol.h"
 #include "destinations/evernote/EvernoteHttpTransport.h"
 #include "edam/NoteStore.h"
 #include "edam/UserStore.h"
@@ -16,7 +16,6 @@ namespace vesk {
 namespace {
 
 using apache::thrift::TException;
-using apache::thrift::protocol::TBinaryProtocol;
 
 QString fromStd(const std::string &text) {
   return QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -47,7 +46,7 @@ auto callService(EvernoteHttpRequest request, const EvernoteHttpPost &post, Call
   constexpr auto kMaxTextLength = static_cast<int32_t>(kEvernoteMaxReplyBytes);
   constexpr int32_t kMaxListLength = 100000;
   Client client(
-      std::make_shared<TBinaryProtocol>(transport, kMaxTextLength, kMaxListLength, false, true));
+      std::make_shared<EvernoteBinaryProtocol>(transport, kMaxTextLength, kMaxListLength));
   try {
     return call(client);
   } catch (const edam::EDAMUserException &e) {

@@ -122,3 +122,32 @@ TEST(ThriftReplyCheckTest, AnErrorCodeTheBuildDoesNotNameIsAnUnknownError) {
         << qPrintable(answer.error().description);
   }
 }
+
+// The generated code reads a list by its own schema whatever element type the list declares: a
+// list of bools read as notebooks puts a byte of the reply where a field type is read, which is
+// refused before the runtime casts it.
+TEST(ThriftReplyCheckTest, ATypeByteReadWhereTheSchemaDiffersIsABadReply) {
+  EvernoteServiceSettings settings;
+  settings.serviceURL = QStringLiteral("https://evernote.invalid");
+  const QByteArray head = be32(0x80010002) + be32(13) + "listNotebooks" + be32(0);
+  const struct {
+    const char *name;
+    QByteArray body;
+  } cases[] = {
+      // What the fuzzer sent: two bools, the first 0x8b.
+      {"bools 0x8b, 0",
+       QByteArray("\x0f\x00\x00\x02", 4) + be32(2) + QByteArray("\x8b\x00\x00", 3)},
+      {"bytes 0x20, 0",
+       QByteArray("\x0f\x00\x00\x03", 4) + be32(2) + QByteArray("\x20\x00\x00", 3)},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(ThriftReplyCheck::check(head + c.body));
+    EvernoteClient client(settings, {}, [&](const EvernoteHttpRequest &) {
+      return std::expected<QByteArray, EvernoteHttpFailure>(head + c.body);
+    });
+    const auto notebooks = client.listNotebooks("token", QStringLiteral("s1"));
+    ASSERT_FALSE(notebooks);
+    EXPECT_EQ(notebooks.error().kind, EvernoteFailure::Kind::BadReply);
+  }
+}
