@@ -17,7 +17,7 @@ class EvernoteBinaryProtocol
                                                         apache::thrift::protocol::TBinaryProtocol> {
  public:
   // Texts longer than `stringLimit` bytes and lists, maps and sets of more than `containerLimit`
-  // elements are refused; reads are strict (a version is required), writes strict.
+  // elements are refused; messages are read in either form and written in the strict one.
   EvernoteBinaryProtocol(std::shared_ptr<apache::thrift::transport::TTransport> transport,
                          int32_t stringLimit, int32_t containerLimit);
 
