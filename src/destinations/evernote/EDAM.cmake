@@ -1,6 +1,7 @@
 # The Evernote client's EDAM code: EDAM.thrift compiled by the Thrift compiler at build time into
 # the static library vesk_edam (clients for the destination, processors for the tests' fake).
-# Headers are included as "edam/UserStore.h" and so on.
+# Headers are included as "edam/UserStore.h" and so on. Its enums get a fixed underlying type, so
+# that any i32 a reply holds is a value of them.
 pkg_check_modules(THRIFT REQUIRED IMPORTED_TARGET thrift)
 find_program(THRIFT_COMPILER thrift REQUIRED)
 
@@ -17,7 +18,9 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E make_directory ${edam_dir}
   COMMAND ${THRIFT_COMPILER} --gen cpp:no_skeleton,pure_enums,moveable_types
           -out ${edam_dir} ${edam_idl}
-  DEPENDS ${edam_idl}
+  COMMAND ${CMAKE_COMMAND} -D header=${edam_dir}/EDAM_types.h
+          -P ${CMAKE_CURRENT_LIST_DIR}/EDAMFixedEnums.cmake
+  DEPENDS ${edam_idl} ${CMAKE_CURRENT_LIST_DIR}/EDAMFixedEnums.cmake
   COMMENT "Generating the EDAM client from EDAM.thrift"
   VERBATIM)
 add_library(vesk_edam STATIC ${edam_sources} ${edam_headers})

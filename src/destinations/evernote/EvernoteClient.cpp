@@ -3,10 +3,10 @@
 #include <memory>
 
 #include <thrift/TApplicationException.h>
-#include <thrift/protocol/TBinaryProtocol.h>
 #include <thrift/protocol/TProtocolException.h>
 #include <thrift/transport/TTransportException.h>
 
+#include "destinations/evernote/EvernoteBinaryProtocol.h"
 #include "destinations/evernote/EvernoteHttpTransport.h"
 #include "edam/NoteStore.h"
 #include "edam/UserStore.h"
@@ -16,7 +16,6 @@ namespace vesk {
 namespace {
 
 using apache::thrift::TException;
-using apache::thrift::protocol::TBinaryProtocol;
 
 QString fromStd(const std::string &text) {
   return QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -25,6 +24,13 @@ QString fromStd(const std::string &text) {
 std::unexpected<EvernoteFailure> failure(EvernoteFailure::Kind kind, QString description,
                                          edam::EDAMErrorCode code = edam::EDAMErrorCode::UNKNOWN) {
   return std::unexpected(EvernoteFailure{kind, std::move(description), code});
+}
+
+// A code this build does not name (one the service added later, a damaged reply) is an unknown
+// error.
+edam::EDAMErrorCode knownCode(edam::EDAMErrorCode code) {
+  return edam::_EDAMErrorCode_VALUES_TO_NAMES.contains(int(code)) ? code
+                                                                  : edam::EDAMErrorCode::UNKNOWN;
 }
 
 // Runs one call of a generated client over a fresh transport and turns whatever it throws into a
@@ -40,19 +46,19 @@ auto callService(EvernoteHttpRequest request, const EvernoteHttpPost &post, Call
   constexpr auto kMaxTextLength = static_cast<int32_t>(kEvernoteMaxReplyBytes);
   constexpr int32_t kMaxListLength = 100000;
   Client client(
-      std::make_shared<TBinaryProtocol>(transport, kMaxTextLength, kMaxListLength, false, true));
+      std::make_shared<EvernoteBinaryProtocol>(transport, kMaxTextLength, kMaxListLength));
   try {
     return call(client);
   } catch (const edam::EDAMUserException &e) {
     return failure(
         Kind::Refused,
         QStringLiteral("EDAMUserException %1 %2").arg(int(e.errorCode)).arg(fromStd(e.parameter)),
-        e.errorCode);
+        knownCode(e.errorCode));
   } catch (const edam::EDAMSystemException &e) {
     return failure(
         Kind::Service,
         QStringLiteral("EDAMSystemException %1 %2").arg(int(e.errorCode)).arg(fromStd(e.message)),
-        e.errorCode);
+        knownCode(e.errorCode));
   } catch (const edam::EDAMNotFoundException &e) {
     return failure(Kind::NotFound,
                    QStringLiteral("EDAMNotFoundException %1").arg(fromStd(e.identifier)));

@@ -42,7 +42,7 @@ void EvernoteHttpTransport::flush() {
   if (auto readable = ThriftReplyCheck::check(*reply); !readable) {
     // Thrift's generated code would read what it cannot represent: the call ends at its first
     // read instead, with the reply's fault kept for the caller.
-    mLastFailure = EvernoteHttpFailure{EvernoteHttpFailure::Kind::BadReply, readable.error()};
+    mLastFailure = readable.error();
     resetConsumedMessageSize(0);
     return;
   }

@@ -12,6 +12,7 @@ constexpr int kMaxDepth = 64;
 // Message types.
 constexpr int kReply = 2;
 constexpr int kException = 3;
+constexpr std::int32_t kLastExceptionType = 10;
 
 enum Type : int {
   kStop = 0,
@@ -32,7 +33,7 @@ class Walker {
  public:
   explicit Walker(const QByteArray &data) : mData(data) {}
 
-  std::expected<void, QString> message() {
+  std::expected<void, EvernoteHttpFailure> message() {
     const auto first = i32();
     if (!first) return fail("cut short");
     int type = 0;
@@ -51,10 +52,15 @@ class Walker {
     // The runtime casts the type to its enumeration too: only a reply or an exception is read.
     if (type != kReply && type != kException) return fail("not a reply");
     if (!skip(4)) return fail("cut short");  // sequence id
+    const qsizetype body = mAt;
     if (!value(kStruct, 0)) return fail(mWhy);
     // The generated code reads on past a reply of another call or message type: with nothing
     // after the message, it finds the end there instead of unchecked bytes.
     if (mAt != mData.size()) return fail("bytes after the message");
+    if (type == kException) {
+      mAt = body;
+      if (!knownExceptionType()) return fail("unknown exception type");
+    }
     return {};
   }
 
@@ -63,9 +69,10 @@ class Walker {
   qsizetype mAt = 0;
   const char *mWhy = "cut short";
 
-  static std::unexpected<QString> fail(const char *why) {
-    return std::unexpected(
-        QStringLiteral("unreadable Evernote reply (%1)").arg(QLatin1String(why)));
+  static std::unexpected<EvernoteHttpFailure> fail(const char *why) {
+    return std::unexpected(EvernoteHttpFailure{
+        EvernoteHttpFailure::Kind::BadReply,
+        QStringLiteral("unreadable Evernote reply (%1)").arg(QLatin1String(why))});
   }
 
   bool skip(std::uint64_t count) {
@@ -77,6 +84,13 @@ class Walker {
   std::optional<int> byte() {
     if (mAt >= mData.size()) return std::nullopt;
     return static_cast<unsigned char>(mData.at(mAt++));
+  }
+
+  std::optional<std::int16_t> i16() {
+    if (mData.size() - mAt < 2) return std::nullopt;
+    const auto high = static_cast<unsigned char>(mData.at(mAt++));
+    const auto low = static_cast<unsigned char>(mData.at(mAt++));
+    return std::int16_t((high << 8) | low);
   }
 
   std::optional<std::int32_t> i32() {
@@ -120,6 +134,22 @@ class Walker {
     const auto n = i32();
     if (!n || *n < 0 || *n > mData.size() - mAt) return std::nullopt;
     return n;
+  }
+
+  // The runtime casts an exception message's i32 field 2 to its exception type enumeration, whose
+  // values end at 10 (UNSUPPORTED_CLIENT_TYPE). Walks a struct already found well formed.
+  bool knownExceptionType() {
+    for (;;) {
+      const int field = *byte();
+      if (field == kStop) return true;
+      const auto id = i16();
+      if (*id == 2 && field == kI32) {
+        const auto exceptionType = *i32();
+        if (exceptionType < 0 || exceptionType > kLastExceptionType) return false;
+      } else {
+        value(field, 1);
+      }
+    }
   }
 
   bool value(int type, int depth) {
@@ -180,6 +210,8 @@ class Walker {
 
 }  // namespace
 
-std::expected<void, QString> check(const QByteArray &reply) { return Walker(reply).message(); }
+std::expected<void, EvernoteHttpFailure> check(const QByteArray &reply) {
+  return Walker(reply).message();
+}
 
 }  // namespace vesk::ThriftReplyCheck

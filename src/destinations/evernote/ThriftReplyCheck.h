@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QByteArray>
-#include <QString>
 #include <expected>
+
+#include "destinations/evernote/EvernoteHttpPost.h"
 
 namespace vesk::ThriftReplyCheck {
 
@@ -10,7 +11,7 @@ namespace vesk::ThriftReplyCheck {
 // nothing after it, whose every field, map, set and list names a type the protocol knows, with
 // lengths inside the reply and nesting no deeper than the runtime allows. The runtime turns a type
 // byte straight into its type enumeration, which is undefined for an unknown one; such a reply is
-// refused here.
-std::expected<void, QString> check(const QByteArray &reply);
+// refused here, as a BadReply saying why.
+std::expected<void, EvernoteHttpFailure> check(const QByteArray &reply);
 
 }  // namespace vesk::ThriftReplyCheck

@@ -92,7 +92,8 @@ std::optional<UpsellContent> UpsellContent::contentFromData(const QByteArray &xm
   }
   bool ok = false;
   const double version = attribute(root, "version").value_or(QString()).trimmed().toDouble(&ok);
-  if (!ok || static_cast<long long>(version) != 1) {
+  // Any version 1.x; compared as a double, since one past every integer does not convert.
+  if (!ok || !(version >= 1.0 && version < 2.0)) {
     return std::nullopt;
   }
   UpsellContent content;

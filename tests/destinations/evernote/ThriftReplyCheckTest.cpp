@@ -17,6 +17,12 @@ QByteArray deleteNoteReply(const QByteArray &body) {
   return be32(0x80010002) + be32(10) + "deleteNote" + be32(0) + body;
 }
 
+// A strict exception message: the runtime's TApplicationException, a text and its type.
+QByteArray applicationException(quint32 type) {
+  return be32(0x80010003) + be32(10) + "deleteNote" + be32(0) + QByteArray("\x0b\x00\x01", 3) +
+         be32(4) + "boom" + QByteArray("\x08\x00\x02", 3) + be32(type) + '\0';
+}
+
 std::expected<void, EvernoteFailure> deleteNoteAnswered(const QByteArray &reply) {
   EvernoteServiceSettings settings;
   settings.serviceURL = QStringLiteral("https://evernote.invalid");
@@ -75,6 +81,11 @@ TEST(ThriftReplyCheckTest, ShapesAndLengthsAreWalkedWithinTheReply) {
       {"a list counting more elements than bytes",
        deleteNoteReply(QByteArray("\x0f\x00\x01\x03", 4) + be32(1000)), false},
       {"70 structs deep", deleteNoteReply(nested), false},
+      // The runtime casts the exception's type to its enumeration, which ends at 10.
+      {"an exception of type 1", applicationException(1), true},
+      {"an exception of type 10", applicationException(10), true},
+      {"an exception of type 17170438", applicationException(17170438), false},
+      {"an exception of type -1", applicationException(0xffffffffu), false},
       // Another call's reply makes the generated code skip it and read on: there is nothing more.
       {"bytes after the message", deleteNoteReply(QByteArray(1, '\0')) + QByteArray("\x80", 1),
        false},
@@ -83,5 +94,60 @@ TEST(ThriftReplyCheckTest, ShapesAndLengthsAreWalkedWithinTheReply) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ThriftReplyCheck::check(c.reply).has_value(), c.readable);
+  }
+}
+
+// The runtime reads an error code as any i32: one this build does not name is kept as a value of
+// the enum and reported as an unknown error; the description keeps the number for the log.
+TEST(ThriftReplyCheckTest, AnErrorCodeTheBuildDoesNotNameIsAnUnknownError) {
+  const struct {
+    quint32 code;
+    edam::EDAMErrorCode reported;
+  } cases[] = {
+      {8, edam::EDAMErrorCode::INVALID_AUTH},      {12, edam::EDAMErrorCode::SHARD_UNAVAILABLE},
+      {0, edam::EDAMErrorCode::UNKNOWN},           {13, edam::EDAMErrorCode::UNKNOWN},
+      {512, edam::EDAMErrorCode::UNKNOWN},  // what the fuzzer sent
+      {0x80000000u, edam::EDAMErrorCode::UNKNOWN},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.code);
+    // Field 1 of the result: an EDAMUserException whose field 1 is the code.
+    const QByteArray exception =
+        QByteArray("\x0c\x00\x01\x08\x00\x01", 6) + be32(c.code) + QByteArray(2, '\0');
+    const auto answer = deleteNoteAnswered(deleteNoteReply(exception));
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error().kind, EvernoteFailure::Kind::Refused);
+    EXPECT_EQ(answer.error().errorCode, c.reported);
+    EXPECT_TRUE(answer.error().description.contains(QString::number(qint32(c.code))))
+        << qPrintable(answer.error().description);
+  }
+}
+
+// The generated code reads a list by its own schema whatever element type the list declares: a
+// list of bools read as notebooks puts a byte of the reply where a field type is read, which is
+// refused before the runtime casts it.
+TEST(ThriftReplyCheckTest, ATypeByteReadWhereTheSchemaDiffersIsABadReply) {
+  EvernoteServiceSettings settings;
+  settings.serviceURL = QStringLiteral("https://evernote.invalid");
+  const QByteArray head = be32(0x80010002) + be32(13) + "listNotebooks" + be32(0);
+  const struct {
+    const char *name;
+    QByteArray body;
+  } cases[] = {
+      // What the fuzzer sent: two bools, the first 0x8b.
+      {"bools 0x8b, 0",
+       QByteArray("\x0f\x00\x00\x02", 4) + be32(2) + QByteArray("\x8b\x00\x00", 3)},
+      {"bytes 0x20, 0",
+       QByteArray("\x0f\x00\x00\x03", 4) + be32(2) + QByteArray("\x20\x00\x00", 3)},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(ThriftReplyCheck::check(head + c.body));
+    EvernoteClient client(settings, {}, [&](const EvernoteHttpRequest &) {
+      return std::expected<QByteArray, EvernoteHttpFailure>(head + c.body);
+    });
+    const auto notebooks = client.listNotebooks("token", QStringLiteral("s1"));
+    ASSERT_FALSE(notebooks);
+    EXPECT_EQ(notebooks.error().kind, EvernoteFailure::Kind::BadReply);
   }
 }

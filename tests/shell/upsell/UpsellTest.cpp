@@ -87,6 +87,11 @@ TEST_F(UpsellTest, IncompleteOrOtherVersionsShowNoWindow) {
   // Version 2, no version, entities or a document type, not XML: no content at all.
   EXPECT_FALSE(read(content("2", "")).has_value());
   EXPECT_FALSE(read(content("abc", "")).has_value());
+  // Any version 1.x reads; one past every integer (what the fuzzer sent) or none at all does not.
+  EXPECT_TRUE(read(content("1.9", "")).has_value());
+  EXPECT_FALSE(read(content("1" + QByteArray(80, '1') + ".9", "")).has_value());
+  EXPECT_FALSE(read(content("-1e300", "")).has_value());
+  EXPECT_FALSE(read(content("nan", "")).has_value());
   EXPECT_FALSE(
       read("<!DOCTYPE UpsellContent [<!ENTITY t \"x\">]>" + content("1", "").mid(22)).has_value());
   EXPECT_FALSE(read("<UpsellContent").has_value());

@@ -1,0 +1,109 @@
+#include "destinations/evernote/EvernoteBinaryProtocol.h"
+
+#include <thrift/protocol/TProtocolException.h>
+
+namespace vesk {
+
+using apache::thrift::protocol::TList;
+using apache::thrift::protocol::TMap;
+using apache::thrift::protocol::TProtocolException;
+using apache::thrift::protocol::TSet;
+using apache::thrift::protocol::TType;
+
+EvernoteBinaryProtocol::EvernoteBinaryProtocol(
+    std::shared_ptr<apache::thrift::transport::TTransport> transport, int32_t stringLimit,
+    int32_t containerLimit)
+    : TVirtualProtocol(std::move(transport)) {
+  setStringSizeLimit(stringLimit);
+  setContainerSizeLimit(containerLimit);
+  setStrict(false, true);
+}
+
+namespace {
+
+// The types the binary protocol writes; the others are refused before the cast.
+TType checkedType(int8_t byte) {
+  switch (byte) {
+    case apache::thrift::protocol::T_BOOL:
+    case apache::thrift::protocol::T_BYTE:
+    case apache::thrift::protocol::T_DOUBLE:
+    case apache::thrift::protocol::T_I16:
+    case apache::thrift::protocol::T_I32:
+    case apache::thrift::protocol::T_I64:
+    case apache::thrift::protocol::T_STRING:
+    case apache::thrift::protocol::T_STRUCT:
+    case apache::thrift::protocol::T_MAP:
+    case apache::thrift::protocol::T_SET:
+    case apache::thrift::protocol::T_LIST:
+      return static_cast<TType>(byte);
+    default:
+      throw TProtocolException(TProtocolException::INVALID_DATA, "unknown Thrift type");
+  }
+}
+
+}  // namespace
+
+uint32_t EvernoteBinaryProtocol::readType(TType &type) {
+  int8_t byte = 0;
+  const uint32_t read = readByte(byte);
+  type = checkedType(byte);
+  return read;
+}
+
+// As the binary protocol reads a size: not negative, within the container limit.
+uint32_t EvernoteBinaryProtocol::readSize(int32_t &size) {
+  const uint32_t read = readI32(size);
+  if (size < 0) throw TProtocolException(TProtocolException::NEGATIVE_SIZE);
+  if (container_limit_ && size > container_limit_) {
+    throw TProtocolException(TProtocolException::SIZE_LIMIT);
+  }
+  return read;
+}
+
+uint32_t EvernoteBinaryProtocol::readFieldBegin(std::string &name, TType &fieldType,
+                                                int16_t &fieldId) {
+  name.clear();
+  int8_t byte = 0;
+  uint32_t read = readByte(byte);
+  if (byte == apache::thrift::protocol::T_STOP) {
+    fieldType = apache::thrift::protocol::T_STOP;
+    fieldId = 0;
+    return read;
+  }
+  fieldType = checkedType(byte);
+  read += readI16(fieldId);
+  return read;
+}
+
+uint32_t EvernoteBinaryProtocol::readMapBegin(TType &keyType, TType &valueType, uint32_t &size) {
+  uint32_t read = readType(keyType);
+  read += readType(valueType);
+  int32_t count = 0;
+  read += readSize(count);
+  size = uint32_t(count);
+  TMap map(keyType, valueType, size);
+  checkReadBytesAvailable(map);
+  return read;
+}
+
+uint32_t EvernoteBinaryProtocol::readListBegin(TType &elementType, uint32_t &size) {
+  uint32_t read = readType(elementType);
+  int32_t count = 0;
+  read += readSize(count);
+  size = uint32_t(count);
+  TList list(elementType, size);
+  checkReadBytesAvailable(list);
+  return read;
+}
+
+uint32_t EvernoteBinaryProtocol::readSetBegin(TType &elementType, uint32_t &size) {
+  uint32_t read = readType(elementType);
+  int32_t count = 0;
+  read += readSize(count);
+  size = uint32_t(count);
+  TSet set(elementType, size);
+  checkReadBytesAvailable(set);
+  return read;
+}
+
+}  // namespace vesk
