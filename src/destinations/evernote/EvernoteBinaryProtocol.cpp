@@ -51,12 +51,14 @@ uint32_t EvernoteBinaryProtocol::readType(TType &type) {
 }
 
 // As the binary protocol reads a size: not negative, within the container limit.
-uint32_t EvernoteBinaryProtocol::readSize(int32_t &size) {
-  const uint32_t read = readI32(size);
-  if (size < 0) throw TProtocolException(TProtocolException::NEGATIVE_SIZE);
-  if (container_limit_ && size > container_limit_) {
+uint32_t EvernoteBinaryProtocol::readSize(uint32_t &size) {
+  int32_t count = 0;
+  const uint32_t read = readI32(count);
+  if (count < 0) throw TProtocolException(TProtocolException::NEGATIVE_SIZE);
+  if (container_limit_ && count > container_limit_) {
     throw TProtocolException(TProtocolException::SIZE_LIMIT);
   }
+  size = uint32_t(count);
   return read;
 }
 
@@ -78,9 +80,7 @@ uint32_t EvernoteBinaryProtocol::readFieldBegin(std::string &name, TType &fieldT
 uint32_t EvernoteBinaryProtocol::readMapBegin(TType &keyType, TType &valueType, uint32_t &size) {
   uint32_t read = readType(keyType);
   read += readType(valueType);
-  int32_t count = 0;
-  read += readSize(count);
-  size = uint32_t(count);
+  read += readSize(size);
   TMap map(keyType, valueType, size);
   checkReadBytesAvailable(map);
   return read;
@@ -88,9 +88,7 @@ uint32_t EvernoteBinaryProtocol::readMapBegin(TType &keyType, TType &valueType, 
 
 uint32_t EvernoteBinaryProtocol::readListBegin(TType &elementType, uint32_t &size) {
   uint32_t read = readType(elementType);
-  int32_t count = 0;
-  read += readSize(count);
-  size = uint32_t(count);
+  read += readSize(size);
   TList list(elementType, size);
   checkReadBytesAvailable(list);
   return read;
@@ -98,9 +96,7 @@ uint32_t EvernoteBinaryProtocol::readListBegin(TType &elementType, uint32_t &siz
 
 uint32_t EvernoteBinaryProtocol::readSetBegin(TType &elementType, uint32_t &size) {
   uint32_t read = readType(elementType);
-  int32_t count = 0;
-  read += readSize(count);
-  size = uint32_t(count);
+  read += readSize(size);
   TSet set(elementType, size);
   checkReadBytesAvailable(set);
   return read;

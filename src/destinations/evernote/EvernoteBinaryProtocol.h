@@ -30,7 +30,7 @@ class EvernoteBinaryProtocol
 
  private:
   uint32_t readType(apache::thrift::protocol::TType &type);
-  uint32_t readSize(int32_t &size);
+  uint32_t readSize(uint32_t &size);
 };
 
 }  // namespace vesk
