@@ -80,25 +80,31 @@ BENCHMARK(BM_ScreenVideoEncoder)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond)-
 
 void BM_FFmpegFlashSV(benchmark::State &state) {
   auto &frames = scene();
-  const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_FLASHSV);
-  vesk::AVCodecContextPtr context(avcodec_alloc_context3(codec));
+  const auto loaded = vesk::loadFFmpeg();
+  if (!loaded) {
+    state.SkipWithError(loaded.error().text.toStdString());
+    return;
+  }
+  const vesk::FFmpegLibrary &av = **loaded;
+  const AVCodec *codec = av.avcodec_find_encoder(AV_CODEC_ID_FLASHSV);
+  vesk::AVCodecContextPtr context(av.avcodec_alloc_context3(codec));
   context->width = kWidth;
   context->height = kHeight;
   context->pix_fmt = AV_PIX_FMT_BGR24;
   context->time_base = {1, 30};
   context->gop_size = kKeyInterval;
-  if (avcodec_open2(context.get(), codec, nullptr) < 0) {
+  if (av.avcodec_open2(context.get(), codec, nullptr) < 0) {
     state.SkipWithError("no flashsv encoder");
     return;
   }
   // The frames converted to the encoder's BGR24 beforehand, outside the timing.
   std::vector<vesk::AVFramePtr> input;
   for (auto &image : frames) {
-    vesk::AVFramePtr frame(av_frame_alloc());
+    vesk::AVFramePtr frame(av.av_frame_alloc());
     frame->format = AV_PIX_FMT_BGR24;
     frame->width = kWidth;
     frame->height = kHeight;
-    av_frame_get_buffer(frame.get(), 0);
+    av.av_frame_get_buffer(frame.get(), 0);
     for (std::uint32_t y = 0; y < kHeight; ++y) {
       const std::uint8_t *s = image.row(y);
       std::uint8_t *d = frame->data[0] + y * frame->linesize[0];
@@ -106,16 +112,16 @@ void BM_FFmpegFlashSV(benchmark::State &state) {
     }
     input.push_back(std::move(frame));
   }
-  vesk::AVPacketPtr packet(av_packet_alloc());
+  vesk::AVPacketPtr packet(av.av_packet_alloc());
   std::size_t bytes = 0, encoded = 0;
   std::int64_t pts = 0;
   for (auto _ : state) {
     for (auto &frame : input) {
       frame->pts = pts++;
-      avcodec_send_frame(context.get(), frame.get());
-      while (avcodec_receive_packet(context.get(), packet.get()) == 0) {
+      av.avcodec_send_frame(context.get(), frame.get());
+      while (av.avcodec_receive_packet(context.get(), packet.get()) == 0) {
         bytes += std::size_t(packet->size);
-        av_packet_unref(packet.get());
+        av.av_packet_unref(packet.get());
       }
       ++encoded;
     }

@@ -1,13 +1,6 @@
 #pragma once
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/audio_fifo.h>
-#include <libavutil/error.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
+#include "capturekit/FFmpegLibrary.h"
 
 #include <QString>
 
@@ -15,34 +8,35 @@ extern "C" {
 
 namespace vesk {
 
-// Owners for the FFmpeg objects the writers and the MPEG-4 conversion use.
+// Owners for the FFmpeg objects the writers and the MPEG-4 conversion use. An object exists only
+// once FFmpeg is loaded, so the owners call through its table.
 struct AVCodecContextFree {
-  void operator()(AVCodecContext *c) const { avcodec_free_context(&c); }
+  void operator()(AVCodecContext *c) const { ffmpeg().avcodec_free_context(&c); }
 };
 struct AVFrameFree {
-  void operator()(AVFrame *f) const { av_frame_free(&f); }
+  void operator()(AVFrame *f) const { ffmpeg().av_frame_free(&f); }
 };
 struct AVPacketFree {
-  void operator()(AVPacket *p) const { av_packet_free(&p); }
+  void operator()(AVPacket *p) const { ffmpeg().av_packet_free(&p); }
 };
 struct SwsContextFree {
-  void operator()(SwsContext *c) const { sws_freeContext(c); }
+  void operator()(SwsContext *c) const { ffmpeg().sws_freeContext(c); }
 };
 struct SwrContextFree {
-  void operator()(SwrContext *c) const { swr_free(&c); }
+  void operator()(SwrContext *c) const { ffmpeg().swr_free(&c); }
 };
 struct AVAudioFifoFree {
-  void operator()(AVAudioFifo *f) const { av_audio_fifo_free(f); }
+  void operator()(AVAudioFifo *f) const { ffmpeg().av_audio_fifo_free(f); }
 };
 // An output context whose file is closed (when opened) before the context is freed.
 struct AVOutputFormatContextFree {
   void operator()(AVFormatContext *c) const {
-    if (c->pb && !(c->oformat->flags & AVFMT_NOFILE)) avio_closep(&c->pb);
-    avformat_free_context(c);
+    if (c->pb && !(c->oformat->flags & AVFMT_NOFILE)) ffmpeg().avio_closep(&c->pb);
+    ffmpeg().avformat_free_context(c);
   }
 };
 struct AVInputFormatContextFree {
-  void operator()(AVFormatContext *c) const { avformat_close_input(&c); }
+  void operator()(AVFormatContext *c) const { ffmpeg().avformat_close_input(&c); }
 };
 
 using AVCodecContextPtr = std::unique_ptr<AVCodecContext, AVCodecContextFree>;
@@ -56,7 +50,7 @@ using AVInputContextPtr = std::unique_ptr<AVFormatContext, AVInputFormatContextF
 
 inline QString avErrorText(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
+  ffmpeg().av_strerror(code, text, sizeof text);
   return QString::fromUtf8(text);
 }
 

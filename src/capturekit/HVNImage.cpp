@@ -1,5 +1,6 @@
 #include "capturekit/HVNImage.h"
 
+#include "capturekit/FFmpegLibrary.h"
 #include "capturekit/SetupException.h"
 #include "platform/AtomicFile.h"
 
@@ -63,7 +64,7 @@ std::uint8_t *allocateZeroed(std::size_t bytes) {
 
 }  // namespace
 
-void HVNImage::FrameFree::operator()(AVFrame *frame) const { av_frame_free(&frame); }
+void HVNImage::FrameFree::operator()(AVFrame *frame) const { ffmpeg().av_frame_free(&frame); }
 
 HVNImage::HVNImage(std::uint32_t width, std::uint32_t height, std::uint32_t pixelFormat,
                    std::uint32_t bytesPerPixel, std::uint8_t *data) {
@@ -146,7 +147,8 @@ AVFrame *HVNImage::createPixelBufferWithPixelFormat(std::uint32_t pixelFormat) {
   const auto format = avPixelFormat(pixelFormat);
   if (!format || !mData || mBytesPerPixel != 4)
     throw SetupException("error creating new cv pixel buffer", 0);
-  std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+  if (const auto loaded = loadFFmpeg(); !loaded) throw SetupException(loaded.error().text.toStdString(), 0);
+  std::unique_ptr<AVFrame, FrameFree> frame(ffmpeg().av_frame_alloc());
   if (!frame) throw SetupException("error creating new cv pixel buffer", 0);
   frame->format = *format;
   frame->width = int(mWidth);

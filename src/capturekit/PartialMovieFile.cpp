@@ -66,17 +66,25 @@ std::expected<PartialMovieFile, RecordingError> PartialMovieFile::create(const Q
 }
 
 bool PartialMovieFile::opensAsMovie(const QString &path) {
+  if (!loadFFmpeg()) return false;
   AVFormatContext *raw = nullptr;
-  if (avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr) < 0) return false;
+  if (ffmpeg().avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr) < 0) return false;
   const AVInputContextPtr input(raw);
-  if (avformat_find_stream_info(input.get(), nullptr) < 0) return false;
-  return av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0) >= 0;
+  if (ffmpeg().avformat_find_stream_info(input.get(), nullptr) < 0) return false;
+  return ffmpeg().av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0) >= 0;
 }
 
 QStringList PartialMovieFile::keepAbandoned(const QString &folder) {
   QStringList kept;
   const QStringList names =
       QDir(folder).entryList({QStringLiteral("*") + QLatin1String(kSuffix)}, QDir::Files | QDir::Hidden);
+  if (names.isEmpty()) return kept;
+  // Without FFmpeg no file can be told to play: all are left as they are for a later start.
+  if (const auto loaded = loadFFmpeg(); !loaded) {
+    HVLogWithPrefix(LogCategory::Error, "Interrupted recordings in %s left as they are: %s", qPrintable(folder),
+                    qPrintable(loaded.error().text));
+    return kept;
+  }
   for (const QString &name : names) {
     const QString partial = QDir(folder).filePath(name);
     const QByteArray path = QFile::encodeName(partial);

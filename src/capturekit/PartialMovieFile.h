@@ -22,9 +22,10 @@ class PartialMovieFile {
   // The ".partial" files in `folder` that no running recording holds: one that opens as a movie
   // with a picture takes its final name (or "<final>.corrupt" when that is taken), one that does
   // not is kept as "<partial>.corrupt", and an MPEG-4 conversion's beside the movie it was made
-  // from (whole, it is the capture) is removed. Each is logged. Returns the captures kept.
+  // from (whole, it is the capture) is removed. Each is logged; when FFmpeg cannot be loaded all
+  // are left as they are. Returns the captures kept.
   static QStringList keepAbandoned(const QString &folder);
-  // True when the file opens as a movie with a video stream (FFmpeg).
+  // True when the file opens as a movie with a video stream (false when FFmpeg cannot be loaded).
   static bool opensAsMovie(const QString &path);
 
   PartialMovieFile(PartialMovieFile &&other) noexcept;

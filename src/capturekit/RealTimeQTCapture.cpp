@@ -64,6 +64,7 @@ void RealTimeQTCapture::prepare(const VideoStreamFormat &video, const std::optio
   if (width < 2 || height < 2) setupFailed("The recorded area is too small", 0);
   mVideo = video;
   mAudio = audio;
+  if (const auto loaded = loadFFmpeg(); !loaded) setupFailed(loaded.error().text.toStdString(), 0);
 
   auto file = PartialMovieFile::create(QString::fromStdString(mOutputPath));
   if (!file) setupFailed(file.error().text.toStdString(), 0);
@@ -71,18 +72,18 @@ void RealTimeQTCapture::prepare(const VideoStreamFormat &video, const std::optio
   const QByteArray partialPath = QFile::encodeName(mFile->partialPath());
 
   AVFormatContext *output = nullptr;
-  if (int error = avformat_alloc_output_context2(&output, nullptr, "mov", partialPath.constData()); error < 0)
+  if (int error = ffmpeg().avformat_alloc_output_context2(&output, nullptr, "mov", partialPath.constData()); error < 0)
     setupFailed("Cannot create the movie: " + avErrorText(error).toStdString(), error);
   mOutput.reset(output);
 
-  const AVCodec *codec = avcodec_find_encoder_by_name("libx264");
+  const AVCodec *codec = ffmpeg().avcodec_find_encoder_by_name("libx264");
   if (!codec) setupFailed("No H.264 encoder", 0);
-  mVideoCodec.reset(avcodec_alloc_context3(codec));
+  mVideoCodec.reset(ffmpeg().avcodec_alloc_context3(codec));
   AVCodecContext *c = mVideoCodec.get();
   c->width = width;
   c->height = height;
   c->pix_fmt = AV_PIX_FMT_YUV420P;
-  const AVRational rate = av_d2q(video.frameRate, 100000);
+  const AVRational rate = ffmpeg().av_d2q(video.frameRate, 100000);
   c->time_base = av_inv_q(rate);
   c->framerate = rate;
   c->gop_size = mKeyFrameRate > 0 ? int(mKeyFrameRate) : int(std::lround(video.frameRate * 10));
@@ -98,57 +99,57 @@ void RealTimeQTCapture::prepare(const VideoStreamFormat &video, const std::optio
   // spends its bits by.
   c->thread_type = FF_THREAD_SLICE;
   c->thread_count = int(WorkerPool::defaultWorkers(3)) + 1;
-  av_opt_set(c->priv_data, "preset", mPreset.c_str(), 0);
-  av_opt_set_double(c->priv_data, "crf", crfForQuality(mCodecQuality), 0);
-  if (int error = avcodec_open2(c, codec, nullptr); error < 0)
+  ffmpeg().av_opt_set(c->priv_data, "preset", mPreset.c_str(), 0);
+  ffmpeg().av_opt_set_double(c->priv_data, "crf", crfForQuality(mCodecQuality), 0);
+  if (int error = ffmpeg().avcodec_open2(c, codec, nullptr); error < 0)
     setupFailed("Cannot open the H.264 encoder: " + avErrorText(error).toStdString(), error);
-  mVideoStream = avformat_new_stream(mOutput.get(), nullptr);
+  mVideoStream = ffmpeg().avformat_new_stream(mOutput.get(), nullptr);
   if (!mVideoStream) setupFailed("Out of memory", 0);
-  avcodec_parameters_from_context(mVideoStream->codecpar, c);
+  ffmpeg().avcodec_parameters_from_context(mVideoStream->codecpar, c);
   mVideoStream->time_base = c->time_base;
   mVideoStream->avg_frame_rate = rate;
 
   if (mAudio) {
-    mAudioStream = avformat_new_stream(mOutput.get(), nullptr);
+    mAudioStream = ffmpeg().avformat_new_stream(mOutput.get(), nullptr);
     if (!mAudioStream) setupFailed("Out of memory", 0);
     mAudioStream->time_base = {1, mAudio->sampleRate};
     if (mAudioCodecType == QTCodec::AAC) {
       auto aac = AacAudioEncoder::create(mAudio->sampleRate, mAudio->channels, true);
       if (!aac) setupFailed(aac.error().text.toStdString(), 0);
       mAac = std::move(*aac);
-      avcodec_parameters_from_context(mAudioStream->codecpar, mAac->context());
+      ffmpeg().avcodec_parameters_from_context(mAudioStream->codecpar, mAac->context());
     } else {
       AVCodecParameters *p = mAudioStream->codecpar;
       p->codec_type = AVMEDIA_TYPE_AUDIO;
       p->codec_id = AV_CODEC_ID_PCM_S16LE;
       p->format = AV_SAMPLE_FMT_S16;
       p->sample_rate = mAudio->sampleRate;
-      av_channel_layout_default(&p->ch_layout, mAudio->channels);
+      ffmpeg().av_channel_layout_default(&p->ch_layout, mAudio->channels);
       p->bits_per_coded_sample = 16;
       p->block_align = 2 * mAudio->channels;
       p->bit_rate = std::int64_t(mAudio->sampleRate) * 16 * mAudio->channels;
     }
   }
 
-  if (int error = avio_open(&mOutput->pb, partialPath.constData(), AVIO_FLAG_WRITE); error < 0)
+  if (int error = ffmpeg().avio_open(&mOutput->pb, partialPath.constData(), AVIO_FLAG_WRITE); error < 0)
     setupFailed("Cannot open the movie: " + avErrorText(error).toStdString(), error);
-  if (int error = avformat_write_header(mOutput.get(), nullptr); error < 0)
+  if (int error = ffmpeg().avformat_write_header(mOutput.get(), nullptr); error < 0)
     setupFailed("Cannot write the movie: " + avErrorText(error).toStdString(), error);
   mHeaderWritten = true;
 
-  mScaler.reset(sws_getContext(width, height, *pixels, width, height, AV_PIX_FMT_YUV420P, SWS_POINT, nullptr,
+  mScaler.reset(ffmpeg().sws_getContext(width, height, *pixels, width, height, AV_PIX_FMT_YUV420P, SWS_POINT, nullptr,
                                nullptr, nullptr));
   if (!mScaler) setupFailed("Cannot convert the screen pixels", 0);
   // Screen pixels are full-range RGB; the movie is limited-range BT.709.
-  sws_setColorspaceDetails(mScaler.get(), sws_getCoefficients(SWS_CS_ITU709), 1,
-                           sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
-  mPicture.reset(av_frame_alloc());
-  mVideoPacket.reset(av_packet_alloc());
+  ffmpeg().sws_setColorspaceDetails(mScaler.get(), ffmpeg().sws_getCoefficients(SWS_CS_ITU709), 1,
+                           ffmpeg().sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
+  mPicture.reset(ffmpeg().av_frame_alloc());
+  mVideoPacket.reset(ffmpeg().av_packet_alloc());
   if (!mPicture || !mVideoPacket) setupFailed("Out of memory", 0);
   mPicture->format = AV_PIX_FMT_YUV420P;
   mPicture->width = width;
   mPicture->height = height;
-  if (int error = av_frame_get_buffer(mPicture.get(), 0); error < 0) setupFailed("Out of memory", error);
+  if (int error = ffmpeg().av_frame_get_buffer(mPicture.get(), 0); error < 0) setupFailed("Out of memory", error);
 }
 
 void RealTimeQTCapture::fail(RecordingError error) {
@@ -164,9 +165,9 @@ std::expected<void, RecordingError> RealTimeQTCapture::writePacket(AVPacket *pac
                                                                    AVStream *stream,
                                                                    AVRational from) {
   packet->stream_index = stream->index;
-  av_packet_rescale_ts(packet, from, stream->time_base);
+  ffmpeg().av_packet_rescale_ts(packet, from, stream->time_base);
   std::lock_guard lock(mMuxMutex);
-  if (int error = av_interleaved_write_frame(mOutput.get(), packet); error < 0)
+  if (int error = ffmpeg().av_interleaved_write_frame(mOutput.get(), packet); error < 0)
     return recordingFailure(RecordingError::Kind::File,
                             QStringLiteral("Cannot write the movie: %1").arg(avErrorText(error)));
   return {};
@@ -174,28 +175,28 @@ std::expected<void, RecordingError> RealTimeQTCapture::writePacket(AVPacket *pac
 
 std::expected<void, RecordingError> RealTimeQTCapture::drainVideo() {
   while (true) {
-    const int error = avcodec_receive_packet(mVideoCodec.get(), mVideoPacket.get());
+    const int error = ffmpeg().avcodec_receive_packet(mVideoCodec.get(), mVideoPacket.get());
     if (error == AVERROR(EAGAIN) || error == AVERROR_EOF) return {};
     if (error < 0)
       return recordingFailure(RecordingError::Kind::Codec,
                               QStringLiteral("H.264 encoding failed: %1").arg(avErrorText(error)));
     if (mVideoPacket->duration == 0) mVideoPacket->duration = 1;
     auto written = writePacket(mVideoPacket.get(), mVideoStream, mVideoCodec->time_base);
-    av_packet_unref(mVideoPacket.get());
+    ffmpeg().av_packet_unref(mVideoPacket.get());
     if (!written) return written;
   }
 }
 
 void RealTimeQTCapture::videoEvent(VideoInput *, CaptureBuffer &buffer) {
   if (mFailed || !mVideoCodec || buffer.frameIndex() <= mLastSlot) return;
-  if (int error = av_frame_make_writable(mPicture.get()); error < 0)
+  if (int error = ffmpeg().av_frame_make_writable(mPicture.get()); error < 0)
     return fail({RecordingError::Kind::OutOfMemory, avErrorText(error)});
   const std::uint8_t *source[1] = {buffer.data()};
   const int stride[1] = {int(buffer.bytesPerRow())};
-  sws_scale(mScaler.get(), source, stride, 0, mPicture->height, mPicture->data, mPicture->linesize);
+  ffmpeg().sws_scale(mScaler.get(), source, stride, 0, mPicture->height, mPicture->data, mPicture->linesize);
   mPicture->pts = buffer.frameIndex();
   mLastSlot = buffer.frameIndex();
-  if (int error = avcodec_send_frame(mVideoCodec.get(), mPicture.get()); error < 0)
+  if (int error = ffmpeg().avcodec_send_frame(mVideoCodec.get(), mPicture.get()); error < 0)
     return fail({RecordingError::Kind::Codec,
                  QStringLiteral("H.264 encoding failed: %1").arg(avErrorText(error))});
   if (auto drained = drainVideo(); !drained) fail(drained.error());
@@ -209,9 +210,9 @@ std::expected<void, RecordingError> RealTimeQTCapture::writeSound(const std::int
     return mAac->push(samples, frames, [this](AVPacket *packet) {
       return writePacket(packet, mAudioStream, mAac->context()->time_base);
     });
-  AVPacketPtr packet(av_packet_alloc());
+  AVPacketPtr packet(ffmpeg().av_packet_alloc());
   const std::size_t bytes = frames * std::size_t(mAudio->channels) * 2;
-  if (!packet || av_new_packet(packet.get(), int(bytes)) < 0)
+  if (!packet || ffmpeg().av_new_packet(packet.get(), int(bytes)) < 0)
     return recordingFailure(RecordingError::Kind::OutOfMemory, QStringLiteral("Out of memory"));
   std::memcpy(packet->data, samples, bytes);
   packet->pts = packet->dts = std::int64_t(start);
@@ -237,7 +238,7 @@ std::expected<void, RecordingError> RealTimeQTCapture::finish(FinishMode mode) {
                             QStringLiteral("The movie was never started"));
   }
   if (!mFailed) {
-    avcodec_send_frame(mVideoCodec.get(), nullptr);
+    ffmpeg().avcodec_send_frame(mVideoCodec.get(), nullptr);
     if (auto drained = drainVideo(); !drained) fail(drained.error());
   }
   if (!mFailed && mAudioStream) {
@@ -257,11 +258,11 @@ std::expected<void, RecordingError> RealTimeQTCapture::finish(FinishMode mode) {
   }
   if (!mFailed) {
     std::lock_guard lock(mMuxMutex);
-    if (int error = av_write_trailer(mOutput.get()); error < 0)
+    if (int error = ffmpeg().av_write_trailer(mOutput.get()); error < 0)
       mFailure = {RecordingError::Kind::File,
                   QStringLiteral("Cannot finish the movie: %1").arg(avErrorText(error))},
       mFailed = true;
-    else if (int error = avio_closep(&mOutput->pb); error < 0)
+    else if (int error = ffmpeg().avio_closep(&mOutput->pb); error < 0)
       mFailure = {RecordingError::Kind::File,
                   QStringLiteral("Cannot write the movie: %1").arg(avErrorText(error))},
       mFailed = true;

@@ -31,7 +31,7 @@ std::expected<QImage, BinError> toImage(const AVFrame &frame) {
         QStringLiteral("picture size %1 x %2 refused").arg(frame.width).arg(frame.height));
   }
   const SwsContextPtr scaler(
-      sws_getContext(frame.width, frame.height, AVPixelFormat(frame.format), frame.width, frame.height,
+      ffmpeg().sws_getContext(frame.width, frame.height, AVPixelFormat(frame.format), frame.width, frame.height,
                      AV_PIX_FMT_RGB32, SWS_BICUBIC, nullptr, nullptr, nullptr));
   if (!scaler) {
     return noPicture(QStringLiteral("no conversion from the movie's pixel format"));
@@ -42,54 +42,57 @@ std::expected<QImage, BinError> toImage(const AVFrame &frame) {
   }
   uint8_t *planes[4] = {image.bits(), nullptr, nullptr, nullptr};
   int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
-  sws_scale(scaler.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
+  ffmpeg().sws_scale(scaler.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
   return image;
 }
 
 }  // namespace
 
 std::expected<QImage, BinError> read(const QString &moviePath) {
+  if (const auto loaded = loadFFmpeg(); !loaded) {
+    return noPicture(loaded.error().text);
+  }
   AVFormatContext *rawFormat = nullptr;
   const QByteArray path = QFile::encodeName(moviePath);
-  if (const int code = avformat_open_input(&rawFormat, path.constData(), nullptr, nullptr); code < 0) {
+  if (const int code = ffmpeg().avformat_open_input(&rawFormat, path.constData(), nullptr, nullptr); code < 0) {
     return std::unexpected(avError(BinError::Kind::Unreadable, "open", code));
   }
   const AVInputContextPtr format(rawFormat);
-  if (const int code = avformat_find_stream_info(format.get(), nullptr); code < 0) {
+  if (const int code = ffmpeg().avformat_find_stream_info(format.get(), nullptr); code < 0) {
     return std::unexpected(avError(BinError::Kind::Unreadable, "stream info", code));
   }
   const AVCodec *decoder = nullptr;
-  const int stream = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+  const int stream = ffmpeg().av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
   if (stream < 0 || decoder == nullptr) {
     return std::unexpected(avError(BinError::Kind::Unreadable, "video stream",
                                    stream < 0 ? stream : AVERROR_DECODER_NOT_FOUND));
   }
-  const AVCodecContextPtr codec(avcodec_alloc_context3(decoder));
+  const AVCodecContextPtr codec(ffmpeg().avcodec_alloc_context3(decoder));
   if (!codec) {
     return noPicture(QStringLiteral("out of memory for the decoder"));
   }
-  if (const int code = avcodec_parameters_to_context(codec.get(), format->streams[stream]->codecpar); code < 0) {
+  if (const int code = ffmpeg().avcodec_parameters_to_context(codec.get(), format->streams[stream]->codecpar); code < 0) {
     return std::unexpected(avError(BinError::Kind::NoPicture, "decoder parameters", code));
   }
-  if (const int code = avcodec_open2(codec.get(), decoder, nullptr); code < 0) {
+  if (const int code = ffmpeg().avcodec_open2(codec.get(), decoder, nullptr); code < 0) {
     return std::unexpected(avError(BinError::Kind::NoPicture, "decoder", code));
   }
-  const AVPacketPtr packet(av_packet_alloc());
-  const AVFramePtr frame(av_frame_alloc());
+  const AVPacketPtr packet(ffmpeg().av_packet_alloc());
+  const AVFramePtr frame(ffmpeg().av_frame_alloc());
   if (!packet || !frame) {
     return noPicture(QStringLiteral("out of memory for the frame"));
   }
   bool draining = false;
   for (int packets = 0; packets < kMaxPackets; ++packets) {
     if (!draining) {
-      const int readCode = av_read_frame(format.get(), packet.get());
+      const int readCode = ffmpeg().av_read_frame(format.get(), packet.get());
       if (readCode < 0) {
         draining = true;
-        avcodec_send_packet(codec.get(), nullptr);   // flush what the decoder holds
+        ffmpeg().avcodec_send_packet(codec.get(), nullptr);   // flush what the decoder holds
       } else {
         const bool ours = packet->stream_index == stream;
-        const int sendCode = ours ? avcodec_send_packet(codec.get(), packet.get()) : 0;
-        av_packet_unref(packet.get());
+        const int sendCode = ours ? ffmpeg().avcodec_send_packet(codec.get(), packet.get()) : 0;
+        ffmpeg().av_packet_unref(packet.get());
         if (sendCode < 0 && sendCode != AVERROR(EAGAIN)) {
           return std::unexpected(avError(BinError::Kind::NoPicture, "decode", sendCode));
         }
@@ -98,7 +101,7 @@ std::expected<QImage, BinError> read(const QString &moviePath) {
         }
       }
     }
-    const int code = avcodec_receive_frame(codec.get(), frame.get());
+    const int code = ffmpeg().avcodec_receive_frame(codec.get(), frame.get());
     if (code == 0) {
       return toImage(*frame);
     }

@@ -6,7 +6,7 @@
 #include <random>
 
 extern "C" {
-#include <libavformat/avformat.h>
+#include <libavformat/version.h>
 }
 
 #include "capture/CaptureControl.h"
@@ -133,9 +133,9 @@ void OrvaneController::logStartupInfo() {
   HVLogWithPrefix(LogCategory::Beta, "%s", QByteArray(72, '-').constData());
   HVLogWithPrefix(LogCategory::Beta, "Started Vesk %s on %s %s", VESK_VERSION,
                   qPrintable(QSysInfo::prettyProductName()), qPrintable(QSysInfo::kernelVersion()));
-  const unsigned av = avformat_version();
-  HVLogWithPrefix(LogCategory::Beta, "Qt version %s, FFmpeg libavformat version %u.%u.%u", qVersion(),
-                  AV_VERSION_MAJOR(av), AV_VERSION_MINOR(av), AV_VERSION_MICRO(av));
+  // FFmpeg is loaded on first use, which logs the version it finds.
+  HVLogWithPrefix(LogCategory::Beta, "Qt version %s, built with FFmpeg libavformat version %d.%d.%d", qVersion(),
+                  LIBAVFORMAT_VERSION_MAJOR, LIBAVFORMAT_VERSION_MINOR, LIBAVFORMAT_VERSION_MICRO);
 }
 
 void OrvaneController::finishSetup() {

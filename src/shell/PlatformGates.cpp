@@ -7,29 +7,17 @@
 #include "core/Localization.h"
 #include "core/Version.h"
 
-extern "C" {
-#include <libavformat/avformat.h>
-}
-
 namespace vesk {
 
 namespace {
 constexpr const char *kMinimumQt = "6.4";
-// FFmpeg 5.1 ships libavformat 59.27.
-constexpr unsigned kMinimumAvformat = AV_VERSION_INT(59, 27, 0);
 }  // namespace
 
-PlatformVersions runningPlatformVersions() { return {QString::fromLatin1(qVersion()), avformat_version()}; }
+PlatformVersions runningPlatformVersions() { return {QString::fromLatin1(qVersion())}; }
 
 std::optional<GateAlert> platformGateAlert(const PlatformVersions &versions) {
   if (NSStringVersion::isLaterVersionThan(kMinimumQt, versions.qt)) {
     return GateAlert{" ", localizedString("Vesk requires Qt 6.4 or higher.\nPlease update your system.", "Vesk")};
-  }
-  if (versions.ffmpeg < kMinimumAvformat) {
-    return GateAlert{localizedString("FFmpeg Version 5.1 is required", "Vesk"),
-                     localizedString("This product requires version 5.1 or newer of FFmpeg.  Please "
-                                     "update your system.",
-                                     "Vesk")};
   }
   return std::nullopt;
 }

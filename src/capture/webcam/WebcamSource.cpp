@@ -107,18 +107,23 @@ void WebcamSource::fail(const QString &error) {
 }
 
 void WebcamSource::run(std::stop_token stop) {
+  // The device library needs the ones below it: they are loaded first, with their own checks.
+  if (const auto loaded = loadFFmpeg(); !loaded) {
+    fail(loaded.error().text);
+    return;
+  }
   if (const auto registered = registerCaptureDevices(); !registered) {
     fail(registered.error().text);
     return;
   }
   const bool test = mConfig.kind == WebcamSourceConfig::Kind::TestPicture;
-  const AVInputFormat *format = av_find_input_format(test ? "lavfi" : "video4linux2");
+  const AVInputFormat *format = ffmpeg().av_find_input_format(test ? "lavfi" : "video4linux2");
   if (!format) {
     fail(QStringLiteral("FFmpeg has no %1 input")
              .arg(test ? QStringLiteral("lavfi") : QStringLiteral("video4linux2")));
     return;
   }
-  AVFormatContext *opened = avformat_alloc_context();
+  AVFormatContext *opened = ffmpeg().avformat_alloc_context();
   if (!opened) {
     fail(QStringLiteral("Out of memory"));
     return;
@@ -129,39 +134,39 @@ void WebcamSource::run(std::stop_token stop) {
   };
   opened->interrupt_callback.opaque = &stop;
   AVDictionary *options = nullptr;
-  if (!test) av_dict_set(&options, "framerate", "15", 0);
+  if (!test) ffmpeg().av_dict_set(&options, "framerate", "15", 0);
   const QByteArray url = test ? QByteArray(kTestPattern) : mConfig.device.toUtf8();
-  int status = avformat_open_input(&opened, url.constData(), format, &options);
-  av_dict_free(&options);
+  int status = ffmpeg().avformat_open_input(&opened, url.constData(), format, &options);
+  ffmpeg().av_dict_free(&options);
   if (status < 0) {
     fail(QStringLiteral("cannot open %1: %2").arg(QString::fromUtf8(url), avErrorText(status)));
     return;
   }
   AVInputContextPtr input(opened);
-  if ((status = avformat_find_stream_info(input.get(), nullptr)) < 0) {
+  if ((status = ffmpeg().avformat_find_stream_info(input.get(), nullptr)) < 0) {
     fail(QStringLiteral("cannot read %1: %2").arg(QString::fromUtf8(url), avErrorText(status)));
     return;
   }
-  const int streamIndex = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  const int streamIndex = ffmpeg().av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   if (streamIndex < 0) {
     fail(QStringLiteral("%1 has no picture").arg(QString::fromUtf8(url)));
     return;
   }
   const AVCodecParameters *parameters = input->streams[streamIndex]->codecpar;
-  const AVCodec *codec = avcodec_find_decoder(parameters->codec_id);
-  AVCodecContextPtr decoder(codec ? avcodec_alloc_context3(codec) : nullptr);
-  if (!decoder || avcodec_parameters_to_context(decoder.get(), parameters) < 0 ||
-      avcodec_open2(decoder.get(), codec, nullptr) < 0) {
+  const AVCodec *codec = ffmpeg().avcodec_find_decoder(parameters->codec_id);
+  AVCodecContextPtr decoder(codec ? ffmpeg().avcodec_alloc_context3(codec) : nullptr);
+  if (!decoder || ffmpeg().avcodec_parameters_to_context(decoder.get(), parameters) < 0 ||
+      ffmpeg().avcodec_open2(decoder.get(), codec, nullptr) < 0) {
     fail(QStringLiteral("cannot decode the pictures of %1").arg(QString::fromUtf8(url)));
     return;
   }
   HVLogWithPrefix(LogCategory::UI, "Webcam: reading %s", url.constData());
-  AVPacketPtr packet(av_packet_alloc());
-  AVFramePtr frame(av_frame_alloc());
+  AVPacketPtr packet(ffmpeg().av_packet_alloc());
+  AVFramePtr frame(ffmpeg().av_frame_alloc());
   SwsContext *scaler = nullptr;
-  const auto freeScaler = qScopeGuard([&scaler] { sws_freeContext(scaler); });
+  const auto freeScaler = qScopeGuard([&scaler] { ffmpeg().sws_freeContext(scaler); });
   while (!stop.stop_requested()) {
-    status = av_read_frame(input.get(), packet.get());
+    status = ffmpeg().av_read_frame(input.get(), packet.get());
     if (status == AVERROR(EAGAIN)) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       continue;
@@ -172,24 +177,24 @@ void WebcamSource::run(std::stop_token stop) {
       return;
     }
     const bool ours = packet->stream_index == streamIndex;
-    if (ours) status = avcodec_send_packet(decoder.get(), packet.get());
-    av_packet_unref(packet.get());
+    if (ours) status = ffmpeg().avcodec_send_packet(decoder.get(), packet.get());
+    ffmpeg().av_packet_unref(packet.get());
     if (!ours || status < 0) continue;
-    while (avcodec_receive_frame(decoder.get(), frame.get()) == 0) {
+    while (ffmpeg().avcodec_receive_frame(decoder.get(), frame.get()) == 0) {
       if (frame->width <= 0 || frame->height <= 0) continue;
       const double shrink =
           std::min({1.0, double(kMaxWidth) / frame->width, double(kMaxHeight) / frame->height});
       const int width = std::max(1, int(frame->width * shrink));
       const int height = std::max(1, int(frame->height * shrink));
-      scaler = sws_getCachedContext(scaler, frame->width, frame->height,
+      scaler = ffmpeg().sws_getCachedContext(scaler, frame->width, frame->height,
                                     AVPixelFormat(frame->format), width, height, AV_PIX_FMT_RGB32,
                                     SWS_BILINEAR, nullptr, nullptr, nullptr);
       QImage picture(width, height, QImage::Format_RGB32);
       if (!scaler || picture.isNull()) continue;
       uint8_t *planes[4] = {picture.bits(), nullptr, nullptr, nullptr};
       int strides[4] = {int(picture.bytesPerLine()), 0, 0, 0};
-      sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
-      av_frame_unref(frame.get());
+      ffmpeg().sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+      ffmpeg().av_frame_unref(frame.get());
       if (mOnFrame) mOnFrame(picture);
       std::lock_guard guard(mMutex);
       ++mFrames;

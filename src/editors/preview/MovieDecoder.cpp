@@ -12,30 +12,31 @@ std::unexpected<EditorError> failure(EditorError::Kind kind, const char *what, i
 }  // namespace
 
 std::expected<MovieDecoder, EditorError> MovieDecoder::open(const QString &path, Stream stream) {
+  if (const auto loaded = loadFFmpeg(); !loaded) return editorFailure(EditorError::Kind::Unreadable, loaded.error().text);
   MovieDecoder decoder;
   decoder.mStream = stream;
   AVFormatContext *raw = nullptr;
   const QByteArray name = QFile::encodeName(path);
-  if (const int code = avformat_open_input(&raw, name.constData(), nullptr, nullptr); code < 0)
+  if (const int code = ffmpeg().avformat_open_input(&raw, name.constData(), nullptr, nullptr); code < 0)
     return failure(EditorError::Kind::Unreadable, "open", code);
   decoder.mFormat.reset(raw);
-  if (const int code = avformat_find_stream_info(raw, nullptr); code < 0)
+  if (const int code = ffmpeg().avformat_find_stream_info(raw, nullptr); code < 0)
     return failure(EditorError::Kind::Unreadable, "stream info", code);
   const AVCodec *codec = nullptr;
-  decoder.mIndex = av_find_best_stream(raw, stream == Stream::Video ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_AUDIO, -1, -1,
+  decoder.mIndex = ffmpeg().av_find_best_stream(raw, stream == Stream::Video ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_AUDIO, -1, -1,
                                        &codec, 0);
   if (decoder.mIndex < 0 || !codec)
     return failure(EditorError::Kind::NoStream, stream == Stream::Video ? "no picture" : "no sound",
                    decoder.mIndex < 0 ? decoder.mIndex : AVERROR_DECODER_NOT_FOUND);
-  decoder.mCodec.reset(avcodec_alloc_context3(codec));
-  decoder.mPacket.reset(av_packet_alloc());
-  decoder.mFrame.reset(av_frame_alloc());
+  decoder.mCodec.reset(ffmpeg().avcodec_alloc_context3(codec));
+  decoder.mPacket.reset(ffmpeg().av_packet_alloc());
+  decoder.mFrame.reset(ffmpeg().av_frame_alloc());
   if (!decoder.mCodec || !decoder.mPacket || !decoder.mFrame)
     return editorFailure(EditorError::Kind::OutOfMemory, QStringLiteral("out of memory"));
-  if (const int code = avcodec_parameters_to_context(decoder.mCodec.get(), raw->streams[decoder.mIndex]->codecpar);
+  if (const int code = ffmpeg().avcodec_parameters_to_context(decoder.mCodec.get(), raw->streams[decoder.mIndex]->codecpar);
       code < 0)
     return failure(EditorError::Kind::Unreadable, "decoder parameters", code);
-  if (const int code = avcodec_open2(decoder.mCodec.get(), codec, nullptr); code < 0)
+  if (const int code = ffmpeg().avcodec_open2(decoder.mCodec.get(), codec, nullptr); code < 0)
     return failure(EditorError::Kind::Unreadable, "decoder", code);
   return decoder;
 }
@@ -49,26 +50,26 @@ QSize MovieDecoder::pictureSize() const { return mCodec ? QSize(mCodec->width, m
 
 std::expected<std::optional<MovieDecoder::Piece>, EditorError> MovieDecoder::next() {
   for (;;) {
-    const int received = avcodec_receive_frame(mCodec.get(), mFrame.get());
+    const int received = ffmpeg().avcodec_receive_frame(mCodec.get(), mFrame.get());
     if (received == 0) {
       std::optional<Piece> piece = convert();
-      av_frame_unref(mFrame.get());
+      ffmpeg().av_frame_unref(mFrame.get());
       if (piece) return piece;
       continue;
     }
     if (received == AVERROR_EOF) return std::optional<Piece>();
     if (received != AVERROR(EAGAIN)) return failure(EditorError::Kind::Damaged, "decode", received);
     if (mDraining) return std::optional<Piece>();
-    const int read = av_read_frame(mFormat.get(), mPacket.get());
+    const int read = ffmpeg().av_read_frame(mFormat.get(), mPacket.get());
     if (read < 0) {
       // The end of the file: what the decoder still holds comes out next.
       mDraining = true;
-      avcodec_send_packet(mCodec.get(), nullptr);
+      ffmpeg().avcodec_send_packet(mCodec.get(), nullptr);
       continue;
     }
     const bool ours = mPacket->stream_index == mIndex;
-    const int sent = ours ? avcodec_send_packet(mCodec.get(), mPacket.get()) : 0;
-    av_packet_unref(mPacket.get());
+    const int sent = ours ? ffmpeg().avcodec_send_packet(mCodec.get(), mPacket.get()) : 0;
+    ffmpeg().av_packet_unref(mPacket.get());
     if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_INVALIDDATA)
       return failure(EditorError::Kind::Damaged, "decode", sent);
   }
@@ -83,7 +84,7 @@ std::optional<MovieDecoder::Piece> MovieDecoder::convert() {
   piece.seconds = pts == AV_NOPTS_VALUE ? 0 : double(pts - start) * av_q2d(base);
   if (mStream == Stream::Video) {
     if (frame.width <= 0 || frame.height <= 0) return std::nullopt;
-    mScaler.reset(sws_getCachedContext(mScaler.release(), frame.width, frame.height, AVPixelFormat(frame.format),
+    mScaler.reset(ffmpeg().sws_getCachedContext(mScaler.release(), frame.width, frame.height, AVPixelFormat(frame.format),
                                        frame.width, frame.height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr,
                                        nullptr));
     if (!mScaler) return std::nullopt;
@@ -91,27 +92,27 @@ std::optional<MovieDecoder::Piece> MovieDecoder::convert() {
     if (picture.isNull()) return std::nullopt;
     uint8_t *planes[4] = {picture.bits(), nullptr, nullptr, nullptr};
     int strides[4] = {int(picture.bytesPerLine()), 0, 0, 0};
-    sws_scale(mScaler.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
+    ffmpeg().sws_scale(mScaler.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
     piece.picture = std::move(picture);
     return piece;
   }
   if (!mResampler) {
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     SwrContext *raw = nullptr;
-    if (swr_alloc_set_opts2(&raw, &stereo, AV_SAMPLE_FMT_S16, kSampleRate, &mFrame->ch_layout,
+    if (ffmpeg().swr_alloc_set_opts2(&raw, &stereo, AV_SAMPLE_FMT_S16, kSampleRate, &mFrame->ch_layout,
                             AVSampleFormat(frame.format), frame.sample_rate, 0, nullptr) < 0)
       return std::nullopt;
     mResampler.reset(raw);
-    if (swr_init(raw) < 0) {
+    if (ffmpeg().swr_init(raw) < 0) {
       mResampler.reset();
       return std::nullopt;
     }
   }
-  const int capacity = swr_get_out_samples(mResampler.get(), frame.nb_samples);
+  const int capacity = ffmpeg().swr_get_out_samples(mResampler.get(), frame.nb_samples);
   if (capacity <= 0) return std::nullopt;
   piece.sound.resize(qsizetype(capacity) * kChannels * 2);
   uint8_t *out[1] = {reinterpret_cast<uint8_t *>(piece.sound.data())};
-  const int converted = swr_convert(mResampler.get(), out, capacity, const_cast<const uint8_t **>(frame.extended_data),
+  const int converted = ffmpeg().swr_convert(mResampler.get(), out, capacity, const_cast<const uint8_t **>(frame.extended_data),
                                     frame.nb_samples);
   if (converted <= 0) return std::nullopt;
   piece.sound.resize(qsizetype(converted) * kChannels * 2);
