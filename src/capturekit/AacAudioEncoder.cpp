@@ -26,8 +26,9 @@ std::expected<std::unique_ptr<AacAudioEncoder>, RecordingError> AacAudioEncoder:
   SwrContext *swr = nullptr;
   AVChannelLayout layout;
   ffmpeg().av_channel_layout_default(&layout, channels);
-  if (ffmpeg().swr_alloc_set_opts2(&swr, &c->ch_layout, c->sample_fmt, sampleRate, &layout, AV_SAMPLE_FMT_S16,
-                          sampleRate, 0, nullptr) < 0 || ffmpeg().swr_init(swr) < 0) {
+  if (ffmpeg().swr_alloc_set_opts2(&swr, &c->ch_layout, c->sample_fmt, sampleRate, &layout,
+                                   AV_SAMPLE_FMT_S16, sampleRate, 0, nullptr) < 0 ||
+      ffmpeg().swr_init(swr) < 0) {
     ffmpeg().swr_free(&swr);
     return recordingFailure(RecordingError::Kind::Codec,
                             QStringLiteral("Cannot convert sound for AAC"));
@@ -49,11 +50,15 @@ std::expected<void, RecordingError> AacAudioEncoder::push(const std::int16_t *sa
     // Convert in bounded pieces so a long buffer never needs one huge planar copy.
     const int piece = int(std::min<std::size_t>(frames, 8192));
     uint8_t **planes = nullptr;
-    if (ffmpeg().av_samples_alloc_array_and_samples(&planes, nullptr, c->ch_layout.nb_channels, piece, c->sample_fmt, 0) < 0)
+    if (ffmpeg().av_samples_alloc_array_and_samples(&planes, nullptr, c->ch_layout.nb_channels,
+                                                    piece, c->sample_fmt, 0) < 0)
       return recordingFailure(RecordingError::Kind::OutOfMemory, QStringLiteral("Out of memory"));
     const auto *in = reinterpret_cast<const uint8_t *>(samples);
     const int converted = ffmpeg().swr_convert(mResampler.get(), planes, piece, &in, piece);
-    const int stored = converted > 0 ? ffmpeg().av_audio_fifo_write(mFifo.get(), reinterpret_cast<void **>(planes), converted) : converted;
+    const int stored = converted > 0
+                           ? ffmpeg().av_audio_fifo_write(
+                                 mFifo.get(), reinterpret_cast<void **>(planes), converted)
+                           : converted;
     ffmpeg().av_freep(&planes[0]);
     ffmpeg().av_freep(&planes);
     if (stored < 0)
@@ -69,7 +74,8 @@ std::expected<void, RecordingError> AacAudioEncoder::push(const std::int16_t *sa
 std::expected<void, RecordingError> AacAudioEncoder::encodeFrames(bool final,
                                                                   const PacketSink &sink) {
   AVCodecContext *c = mContext.get();
-  while (ffmpeg().av_audio_fifo_size(mFifo.get()) >= c->frame_size || (final && ffmpeg().av_audio_fifo_size(mFifo.get()) > 0)) {
+  while (ffmpeg().av_audio_fifo_size(mFifo.get()) >= c->frame_size ||
+         (final && ffmpeg().av_audio_fifo_size(mFifo.get()) > 0)) {
     const int count = std::min(ffmpeg().av_audio_fifo_size(mFifo.get()), c->frame_size);
     ffmpeg().av_frame_unref(mFrame.get());
     mFrame->nb_samples = count;

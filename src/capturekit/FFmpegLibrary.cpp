@@ -12,7 +12,8 @@ namespace {
 constexpr unsigned kMinimumAvformat = AV_VERSION_INT(59, 27, 0);
 
 std::unexpected<FFmpegLoadError> notLoaded(FFmpegLoadError::Kind kind, const QString &why) {
-  return std::unexpected(FFmpegLoadError{kind, QStringLiteral("FFmpeg could not be loaded: %1").arg(why)});
+  return std::unexpected(
+      FFmpegLoadError{kind, QStringLiteral("FFmpeg could not be loaded: %1").arg(why)});
 }
 
 QString lastDlError() {
@@ -28,7 +29,8 @@ FFmpegLibrary::Names FFmpegLibrary::sonames() {
   const auto soname = [](const char *name, int major) {
     return QByteArray("lib") + name + ".so." + QByteArray::number(major);
   };
-  return {soname("avutil", LIBAVUTIL_VERSION_MAJOR), soname("swresample", LIBSWRESAMPLE_VERSION_MAJOR),
+  return {soname("avutil", LIBAVUTIL_VERSION_MAJOR),
+          soname("swresample", LIBSWRESAMPLE_VERSION_MAJOR),
           soname("swscale", LIBSWSCALE_VERSION_MAJOR), soname("avcodec", LIBAVCODEC_VERSION_MAJOR),
           soname("avformat", LIBAVFORMAT_VERSION_MAJOR)};
 }
@@ -42,7 +44,8 @@ std::expected<void, FFmpegLoadError> FFmpegLibrary::checkVersion(unsigned avform
                        .arg(AV_VERSION_MICRO(avformatVersion)));
 }
 
-std::expected<std::unique_ptr<const FFmpegLibrary>, FFmpegLoadError> FFmpegLibrary::open(const Names &names) {
+std::expected<std::unique_ptr<const FFmpegLibrary>, FFmpegLoadError> FFmpegLibrary::open(
+    const Names &names) {
   std::unique_ptr<FFmpegLibrary> library(new FFmpegLibrary);
   for (int i = 0; i < LibraryCount; ++i) {
     // RTLD_NODELETE: code still running in FFmpeg (a thread, an exit handler) never finds it gone.
@@ -50,13 +53,14 @@ std::expected<std::unique_ptr<const FFmpegLibrary>, FFmpegLoadError> FFmpegLibra
     if (!handle) return notLoaded(FFmpegLoadError::Kind::NotLoaded, lastDlError());
     library->mHandles[std::size_t(i)].reset(handle);
   }
-#define VESK_FFMPEG_RESOLVE(lib, name)                                                    \
-  dlerror();                                                                              \
+#define VESK_FFMPEG_RESOLVE(lib, name)                                                             \
+  dlerror();                                                                                       \
   library->name = reinterpret_cast<decltype(&::name)>(dlsym(library->mHandles[lib].get(), #name)); \
   if (!library->name) return notLoaded(FFmpegLoadError::Kind::NotLoaded, lastDlError());
   VESK_FFMPEG_FUNCTIONS(VESK_FFMPEG_RESOLVE)
 #undef VESK_FFMPEG_RESOLVE
-  if (auto recent = checkVersion(library->avformat_version()); !recent) return std::unexpected(recent.error());
+  if (auto recent = checkVersion(library->avformat_version()); !recent)
+    return std::unexpected(recent.error());
   return library;
 }
 
@@ -68,8 +72,9 @@ const std::expected<std::unique_ptr<const FFmpegLibrary>, FFmpegLoadError> &load
     auto library = FFmpegLibrary::open(FFmpegLibrary::sonames());
     if (library) {
       const unsigned version = (*library)->avformat_version();
-      HVLogWithPrefix(LogCategory::Normal, "Loaded FFmpeg, libavformat version %u.%u.%u", AV_VERSION_MAJOR(version),
-                      AV_VERSION_MINOR(version), AV_VERSION_MICRO(version));
+      HVLogWithPrefix(LogCategory::Normal, "Loaded FFmpeg, libavformat version %u.%u.%u",
+                      AV_VERSION_MAJOR(version), AV_VERSION_MINOR(version),
+                      AV_VERSION_MICRO(version));
     } else {
       HVLogWithPrefix(LogCategory::Error, "%s", qPrintable(library.error().text));
     }
@@ -88,7 +93,8 @@ std::expected<const FFmpegLibrary *, FFmpegLoadError> loadFFmpeg() {
 
 const FFmpegLibrary &ffmpeg() {
   const auto &loaded = loadedOnce();
-  if (!loaded) qFatal("FFmpeg used although it could not be loaded: %s", qPrintable(loaded.error().text));
+  if (!loaded)
+    qFatal("FFmpeg used although it could not be loaded: %s", qPrintable(loaded.error().text));
   return **loaded;
 }
 

@@ -26,70 +26,70 @@ namespace vesk {
 // Every FFmpeg function the program calls, each with the library that holds it. Adding a call to
 // FFmpeg means adding its name here; the table below and the look-up are generated from this list.
 #define VESK_FFMPEG_FUNCTIONS(X)                   \
-  X(LibAVUtil, av_audio_fifo_alloc)                   \
-  X(LibAVUtil, av_audio_fifo_free)                    \
-  X(LibAVUtil, av_audio_fifo_read)                    \
-  X(LibAVUtil, av_audio_fifo_size)                    \
-  X(LibAVUtil, av_audio_fifo_write)                   \
-  X(LibAVUtil, av_channel_layout_copy)                \
-  X(LibAVUtil, av_channel_layout_default)             \
-  X(LibAVUtil, av_d2q)                                \
-  X(LibAVUtil, av_dict_free)                          \
-  X(LibAVUtil, av_dict_set)                           \
-  X(LibAVUtil, av_frame_alloc)                        \
-  X(LibAVUtil, av_frame_free)                         \
-  X(LibAVUtil, av_frame_get_buffer)                   \
-  X(LibAVUtil, av_frame_make_writable)                \
-  X(LibAVUtil, av_frame_unref)                        \
-  X(LibAVUtil, av_freep)                              \
-  X(LibAVUtil, av_opt_set)                            \
-  X(LibAVUtil, av_opt_set_double)                     \
-  X(LibAVUtil, av_samples_alloc_array_and_samples)    \
-  X(LibAVUtil, av_strerror)                           \
-  X(LibSWResample, swr_alloc_set_opts2)               \
-  X(LibSWResample, swr_convert)                       \
-  X(LibSWResample, swr_free)                          \
-  X(LibSWResample, swr_get_out_samples)               \
-  X(LibSWResample, swr_init)                          \
-  X(LibSWScale, sws_freeContext)                      \
-  X(LibSWScale, sws_getCachedContext)                 \
-  X(LibSWScale, sws_getCoefficients)                  \
-  X(LibSWScale, sws_getContext)                       \
-  X(LibSWScale, sws_scale)                            \
-  X(LibSWScale, sws_setColorspaceDetails)             \
-  X(LibAVCodec, av_new_packet)                        \
-  X(LibAVCodec, av_packet_alloc)                      \
-  X(LibAVCodec, av_packet_free)                       \
-  X(LibAVCodec, av_packet_rescale_ts)                 \
-  X(LibAVCodec, av_packet_unref)                      \
-  X(LibAVCodec, avcodec_alloc_context3)               \
-  X(LibAVCodec, avcodec_find_decoder)                 \
-  X(LibAVCodec, avcodec_find_encoder)                 \
-  X(LibAVCodec, avcodec_find_encoder_by_name)         \
-  X(LibAVCodec, avcodec_free_context)                 \
-  X(LibAVCodec, avcodec_open2)                        \
-  X(LibAVCodec, avcodec_parameters_copy)              \
-  X(LibAVCodec, avcodec_parameters_from_context)      \
-  X(LibAVCodec, avcodec_parameters_to_context)        \
-  X(LibAVCodec, avcodec_receive_frame)                \
-  X(LibAVCodec, avcodec_receive_packet)               \
-  X(LibAVCodec, avcodec_send_frame)                   \
-  X(LibAVCodec, avcodec_send_packet)                  \
-  X(LibAVFormat, av_find_best_stream)                 \
-  X(LibAVFormat, av_find_input_format)                \
-  X(LibAVFormat, av_interleaved_write_frame)          \
-  X(LibAVFormat, av_read_frame)                       \
-  X(LibAVFormat, av_write_trailer)                    \
-  X(LibAVFormat, avformat_alloc_context)              \
-  X(LibAVFormat, avformat_alloc_output_context2)      \
-  X(LibAVFormat, avformat_close_input)                \
-  X(LibAVFormat, avformat_find_stream_info)           \
-  X(LibAVFormat, avformat_free_context)               \
-  X(LibAVFormat, avformat_new_stream)                 \
-  X(LibAVFormat, avformat_open_input)                 \
-  X(LibAVFormat, avformat_version)                    \
-  X(LibAVFormat, avformat_write_header)               \
-  X(LibAVFormat, avio_closep)                         \
+  X(LibAVUtil, av_audio_fifo_alloc)                \
+  X(LibAVUtil, av_audio_fifo_free)                 \
+  X(LibAVUtil, av_audio_fifo_read)                 \
+  X(LibAVUtil, av_audio_fifo_size)                 \
+  X(LibAVUtil, av_audio_fifo_write)                \
+  X(LibAVUtil, av_channel_layout_copy)             \
+  X(LibAVUtil, av_channel_layout_default)          \
+  X(LibAVUtil, av_d2q)                             \
+  X(LibAVUtil, av_dict_free)                       \
+  X(LibAVUtil, av_dict_set)                        \
+  X(LibAVUtil, av_frame_alloc)                     \
+  X(LibAVUtil, av_frame_free)                      \
+  X(LibAVUtil, av_frame_get_buffer)                \
+  X(LibAVUtil, av_frame_make_writable)             \
+  X(LibAVUtil, av_frame_unref)                     \
+  X(LibAVUtil, av_freep)                           \
+  X(LibAVUtil, av_opt_set)                         \
+  X(LibAVUtil, av_opt_set_double)                  \
+  X(LibAVUtil, av_samples_alloc_array_and_samples) \
+  X(LibAVUtil, av_strerror)                        \
+  X(LibSWResample, swr_alloc_set_opts2)            \
+  X(LibSWResample, swr_convert)                    \
+  X(LibSWResample, swr_free)                       \
+  X(LibSWResample, swr_get_out_samples)            \
+  X(LibSWResample, swr_init)                       \
+  X(LibSWScale, sws_freeContext)                   \
+  X(LibSWScale, sws_getCachedContext)              \
+  X(LibSWScale, sws_getCoefficients)               \
+  X(LibSWScale, sws_getContext)                    \
+  X(LibSWScale, sws_scale)                         \
+  X(LibSWScale, sws_setColorspaceDetails)          \
+  X(LibAVCodec, av_new_packet)                     \
+  X(LibAVCodec, av_packet_alloc)                   \
+  X(LibAVCodec, av_packet_free)                    \
+  X(LibAVCodec, av_packet_rescale_ts)              \
+  X(LibAVCodec, av_packet_unref)                   \
+  X(LibAVCodec, avcodec_alloc_context3)            \
+  X(LibAVCodec, avcodec_find_decoder)              \
+  X(LibAVCodec, avcodec_find_encoder)              \
+  X(LibAVCodec, avcodec_find_encoder_by_name)      \
+  X(LibAVCodec, avcodec_free_context)              \
+  X(LibAVCodec, avcodec_open2)                     \
+  X(LibAVCodec, avcodec_parameters_copy)           \
+  X(LibAVCodec, avcodec_parameters_from_context)   \
+  X(LibAVCodec, avcodec_parameters_to_context)     \
+  X(LibAVCodec, avcodec_receive_frame)             \
+  X(LibAVCodec, avcodec_receive_packet)            \
+  X(LibAVCodec, avcodec_send_frame)                \
+  X(LibAVCodec, avcodec_send_packet)               \
+  X(LibAVFormat, av_find_best_stream)              \
+  X(LibAVFormat, av_find_input_format)             \
+  X(LibAVFormat, av_interleaved_write_frame)       \
+  X(LibAVFormat, av_read_frame)                    \
+  X(LibAVFormat, av_write_trailer)                 \
+  X(LibAVFormat, avformat_alloc_context)           \
+  X(LibAVFormat, avformat_alloc_output_context2)   \
+  X(LibAVFormat, avformat_close_input)             \
+  X(LibAVFormat, avformat_find_stream_info)        \
+  X(LibAVFormat, avformat_free_context)            \
+  X(LibAVFormat, avformat_new_stream)              \
+  X(LibAVFormat, avformat_open_input)              \
+  X(LibAVFormat, avformat_version)                 \
+  X(LibAVFormat, avformat_write_header)            \
+  X(LibAVFormat, avio_closep)                      \
   X(LibAVFormat, avio_open)
 
 struct FFmpegLoadError {
@@ -106,7 +106,7 @@ struct FFmpegLoadError {
 // those need) although only recordings, movie previews and movie thumbnails use them.
 // Immutable once opened: any thread may call through the table.
 class FFmpegLibrary {
-public:
+ public:
   enum Library { LibAVUtil, LibSWResample, LibSWScale, LibAVCodec, LibAVFormat, LibraryCount };
   // File names to open, in that order: the sonames of the headers the program is built with.
   using Names = std::array<QByteArray, LibraryCount>;
@@ -114,7 +114,8 @@ public:
   static Names sonames();
   // Opens the libraries and resolves every function; each call opens them anew (the program uses
   // loadFFmpeg(), tests give other names).
-  static std::expected<std::unique_ptr<const FFmpegLibrary>, FFmpegLoadError> open(const Names &names);
+  static std::expected<std::unique_ptr<const FFmpegLibrary>, FFmpegLoadError> open(
+      const Names &names);
   // libavformat 59.27 is FFmpeg 5.1, whose channel-layout fields the program uses.
   static std::expected<void, FFmpegLoadError> checkVersion(unsigned avformatVersion);
 
@@ -122,7 +123,7 @@ public:
   VESK_FFMPEG_FUNCTIONS(VESK_FFMPEG_MEMBER)
 #undef VESK_FFMPEG_MEMBER
 
-private:
+ private:
   FFmpegLibrary() = default;
 
   struct Close {

@@ -29,7 +29,8 @@ std::expected<void, RecordingError> convert(const QString &moviePath, const QStr
     return recordingFailure(RecordingError::Kind::SetupFailed, loaded.error().text);
   const QByteArray sourceName = QFile::encodeName(moviePath);
   AVFormatContext *rawInput = nullptr;
-  if (int error = ffmpeg().avformat_open_input(&rawInput, sourceName.constData(), nullptr, nullptr); error < 0)
+  if (int error = ffmpeg().avformat_open_input(&rawInput, sourceName.constData(), nullptr, nullptr);
+      error < 0)
     return failure(QStringLiteral("Cannot open the recording"), error);
   AVInputContextPtr input(rawInput);
   if (int error = ffmpeg().avformat_find_stream_info(input.get(), nullptr); error < 0)
@@ -39,7 +40,9 @@ std::expected<void, RecordingError> convert(const QString &moviePath, const QStr
   if (!file) return std::unexpected(file.error());
   const QByteArray partialName = QFile::encodeName(file->partialPath());
   AVFormatContext *rawOutput = nullptr;
-  if (int error = ffmpeg().avformat_alloc_output_context2(&rawOutput, nullptr, "mp4", partialName.constData()); error < 0)
+  if (int error = ffmpeg().avformat_alloc_output_context2(&rawOutput, nullptr, "mp4",
+                                                          partialName.constData());
+      error < 0)
     return failure(QStringLiteral("Cannot create the MPEG-4 file"), error);
   AVOutputContextPtr output(rawOutput);
 
@@ -86,7 +89,8 @@ std::expected<void, RecordingError> convert(const QString &moviePath, const QStr
     }
   }
 
-  if (int error = ffmpeg().avio_open(&output->pb, partialName.constData(), AVIO_FLAG_WRITE); error < 0)
+  if (int error = ffmpeg().avio_open(&output->pb, partialName.constData(), AVIO_FLAG_WRITE);
+      error < 0)
     return failure(QStringLiteral("Cannot create the MPEG-4 file"), error);
   AVDictionary *options = nullptr;
   ffmpeg().av_dict_set(&options, "movflags", "+faststart", 0);

@@ -68,7 +68,8 @@ std::expected<PartialMovieFile, RecordingError> PartialMovieFile::create(const Q
 bool PartialMovieFile::opensAsMovie(const QString &path) {
   if (!loadFFmpeg()) return false;
   AVFormatContext *raw = nullptr;
-  if (ffmpeg().avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr) < 0) return false;
+  if (ffmpeg().avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+    return false;
   const AVInputContextPtr input(raw);
   if (ffmpeg().avformat_find_stream_info(input.get(), nullptr) < 0) return false;
   return ffmpeg().av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0) >= 0;
@@ -81,8 +82,8 @@ QStringList PartialMovieFile::keepAbandoned(const QString &folder) {
   if (names.isEmpty()) return kept;
   // Without FFmpeg no file can be told to play: all are left as they are for a later start.
   if (const auto loaded = loadFFmpeg(); !loaded) {
-    HVLogWithPrefix(LogCategory::Error, "Interrupted recordings in %s left as they are: %s", qPrintable(folder),
-                    qPrintable(loaded.error().text));
+    HVLogWithPrefix(LogCategory::Error, "Interrupted recordings in %s left as they are: %s",
+                    qPrintable(folder), qPrintable(loaded.error().text));
     return kept;
   }
   for (const QString &name : names) {

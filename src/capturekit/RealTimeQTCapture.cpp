@@ -72,7 +72,9 @@ void RealTimeQTCapture::prepare(const VideoStreamFormat &video, const std::optio
   const QByteArray partialPath = QFile::encodeName(mFile->partialPath());
 
   AVFormatContext *output = nullptr;
-  if (int error = ffmpeg().avformat_alloc_output_context2(&output, nullptr, "mov", partialPath.constData()); error < 0)
+  if (int error =
+          ffmpeg().avformat_alloc_output_context2(&output, nullptr, "mov", partialPath.constData());
+      error < 0)
     setupFailed("Cannot create the movie: " + avErrorText(error).toStdString(), error);
   mOutput.reset(output);
 
@@ -131,25 +133,28 @@ void RealTimeQTCapture::prepare(const VideoStreamFormat &video, const std::optio
     }
   }
 
-  if (int error = ffmpeg().avio_open(&mOutput->pb, partialPath.constData(), AVIO_FLAG_WRITE); error < 0)
+  if (int error = ffmpeg().avio_open(&mOutput->pb, partialPath.constData(), AVIO_FLAG_WRITE);
+      error < 0)
     setupFailed("Cannot open the movie: " + avErrorText(error).toStdString(), error);
   if (int error = ffmpeg().avformat_write_header(mOutput.get(), nullptr); error < 0)
     setupFailed("Cannot write the movie: " + avErrorText(error).toStdString(), error);
   mHeaderWritten = true;
 
-  mScaler.reset(ffmpeg().sws_getContext(width, height, *pixels, width, height, AV_PIX_FMT_YUV420P, SWS_POINT, nullptr,
-                               nullptr, nullptr));
+  mScaler.reset(ffmpeg().sws_getContext(width, height, *pixels, width, height, AV_PIX_FMT_YUV420P,
+                                        SWS_POINT, nullptr, nullptr, nullptr));
   if (!mScaler) setupFailed("Cannot convert the screen pixels", 0);
   // Screen pixels are full-range RGB; the movie is limited-range BT.709.
   ffmpeg().sws_setColorspaceDetails(mScaler.get(), ffmpeg().sws_getCoefficients(SWS_CS_ITU709), 1,
-                           ffmpeg().sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
+                                    ffmpeg().sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16,
+                                    1 << 16);
   mPicture.reset(ffmpeg().av_frame_alloc());
   mVideoPacket.reset(ffmpeg().av_packet_alloc());
   if (!mPicture || !mVideoPacket) setupFailed("Out of memory", 0);
   mPicture->format = AV_PIX_FMT_YUV420P;
   mPicture->width = width;
   mPicture->height = height;
-  if (int error = ffmpeg().av_frame_get_buffer(mPicture.get(), 0); error < 0) setupFailed("Out of memory", error);
+  if (int error = ffmpeg().av_frame_get_buffer(mPicture.get(), 0); error < 0)
+    setupFailed("Out of memory", error);
 }
 
 void RealTimeQTCapture::fail(RecordingError error) {
@@ -193,7 +198,8 @@ void RealTimeQTCapture::videoEvent(VideoInput *, CaptureBuffer &buffer) {
     return fail({RecordingError::Kind::OutOfMemory, avErrorText(error)});
   const std::uint8_t *source[1] = {buffer.data()};
   const int stride[1] = {int(buffer.bytesPerRow())};
-  ffmpeg().sws_scale(mScaler.get(), source, stride, 0, mPicture->height, mPicture->data, mPicture->linesize);
+  ffmpeg().sws_scale(mScaler.get(), source, stride, 0, mPicture->height, mPicture->data,
+                     mPicture->linesize);
   mPicture->pts = buffer.frameIndex();
   mLastSlot = buffer.frameIndex();
   if (int error = ffmpeg().avcodec_send_frame(mVideoCodec.get(), mPicture.get()); error < 0)

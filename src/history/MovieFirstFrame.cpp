@@ -30,9 +30,9 @@ std::expected<QImage, BinError> toImage(const AVFrame &frame) {
     return noPicture(
         QStringLiteral("picture size %1 x %2 refused").arg(frame.width).arg(frame.height));
   }
-  const SwsContextPtr scaler(
-      ffmpeg().sws_getContext(frame.width, frame.height, AVPixelFormat(frame.format), frame.width, frame.height,
-                     AV_PIX_FMT_RGB32, SWS_BICUBIC, nullptr, nullptr, nullptr));
+  const SwsContextPtr scaler(ffmpeg().sws_getContext(
+      frame.width, frame.height, AVPixelFormat(frame.format), frame.width, frame.height,
+      AV_PIX_FMT_RGB32, SWS_BICUBIC, nullptr, nullptr, nullptr));
   if (!scaler) {
     return noPicture(QStringLiteral("no conversion from the movie's pixel format"));
   }
@@ -54,7 +54,8 @@ std::expected<QImage, BinError> read(const QString &moviePath) {
   }
   AVFormatContext *rawFormat = nullptr;
   const QByteArray path = QFile::encodeName(moviePath);
-  if (const int code = ffmpeg().avformat_open_input(&rawFormat, path.constData(), nullptr, nullptr); code < 0) {
+  if (const int code = ffmpeg().avformat_open_input(&rawFormat, path.constData(), nullptr, nullptr);
+      code < 0) {
     return std::unexpected(avError(BinError::Kind::Unreadable, "open", code));
   }
   const AVInputContextPtr format(rawFormat);
@@ -62,7 +63,8 @@ std::expected<QImage, BinError> read(const QString &moviePath) {
     return std::unexpected(avError(BinError::Kind::Unreadable, "stream info", code));
   }
   const AVCodec *decoder = nullptr;
-  const int stream = ffmpeg().av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+  const int stream =
+      ffmpeg().av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
   if (stream < 0 || decoder == nullptr) {
     return std::unexpected(avError(BinError::Kind::Unreadable, "video stream",
                                    stream < 0 ? stream : AVERROR_DECODER_NOT_FOUND));
@@ -71,7 +73,9 @@ std::expected<QImage, BinError> read(const QString &moviePath) {
   if (!codec) {
     return noPicture(QStringLiteral("out of memory for the decoder"));
   }
-  if (const int code = ffmpeg().avcodec_parameters_to_context(codec.get(), format->streams[stream]->codecpar); code < 0) {
+  if (const int code =
+          ffmpeg().avcodec_parameters_to_context(codec.get(), format->streams[stream]->codecpar);
+      code < 0) {
     return std::unexpected(avError(BinError::Kind::NoPicture, "decoder parameters", code));
   }
   if (const int code = ffmpeg().avcodec_open2(codec.get(), decoder, nullptr); code < 0) {
@@ -88,7 +92,7 @@ std::expected<QImage, BinError> read(const QString &moviePath) {
       const int readCode = ffmpeg().av_read_frame(format.get(), packet.get());
       if (readCode < 0) {
         draining = true;
-        ffmpeg().avcodec_send_packet(codec.get(), nullptr);   // flush what the decoder holds
+        ffmpeg().avcodec_send_packet(codec.get(), nullptr);  // flush what the decoder holds
       } else {
         const bool ours = packet->stream_index == stream;
         const int sendCode = ours ? ffmpeg().avcodec_send_packet(codec.get(), packet.get()) : 0;

@@ -134,7 +134,8 @@ void OrvaneController::logStartupInfo() {
   HVLogWithPrefix(LogCategory::Beta, "Started Vesk %s on %s %s", VESK_VERSION,
                   qPrintable(QSysInfo::prettyProductName()), qPrintable(QSysInfo::kernelVersion()));
   // FFmpeg is loaded on first use, which logs the version it finds.
-  HVLogWithPrefix(LogCategory::Beta, "Qt version %s, built with FFmpeg libavformat version %d.%d.%d", qVersion(),
+  HVLogWithPrefix(LogCategory::Beta,
+                  "Qt version %s, built with FFmpeg libavformat version %d.%d.%d", qVersion(),
                   LIBAVFORMAT_VERSION_MAJOR, LIBAVFORMAT_VERSION_MINOR, LIBAVFORMAT_VERSION_MICRO);
 }
 

@@ -39,7 +39,8 @@ TEST(FFmpegLibrary, MissingLibrariesAndFunctionsAreTypedErrors) {
   };
   const Case cases[] = {
       {FFmpegLibrary::LibAVUtil, "libvesk-missing-avutil.so.57", "libvesk-missing-avutil.so.57"},
-      {FFmpegLibrary::LibAVFormat, "libvesk-missing-avformat.so.59", "libvesk-missing-avformat.so.59"},
+      {FFmpegLibrary::LibAVFormat, "libvesk-missing-avformat.so.59",
+       "libvesk-missing-avformat.so.59"},
       // A library that loads but lacks the functions looked up in it.
       {FFmpegLibrary::LibAVFormat, real[FFmpegLibrary::LibAVUtil], "av_find_best_stream"},
       {FFmpegLibrary::LibSWScale, real[FFmpegLibrary::LibSWResample], "sws_freeContext"},
@@ -52,7 +53,8 @@ TEST(FFmpegLibrary, MissingLibrariesAndFunctionsAreTypedErrors) {
     EXPECT_EQ(opened.error().kind, FFmpegLoadError::Kind::NotLoaded);
     EXPECT_TRUE(opened.error().text.startsWith(QStringLiteral("FFmpeg could not be loaded: ")))
         << opened.error().text.toStdString();
-    EXPECT_TRUE(opened.error().text.contains(QLatin1String(c.inText))) << opened.error().text.toStdString();
+    EXPECT_TRUE(opened.error().text.contains(QLatin1String(c.inText)))
+        << opened.error().text.toStdString();
   }
   // The real names open a second, independent table.
   const auto again = FFmpegLibrary::open(real);
@@ -66,10 +68,8 @@ TEST(FFmpegLibrary, LibrariesOlderThanFFmpeg51AreRefused) {
     bool accepted;
   };
   const Case cases[] = {
-      {AV_VERSION_INT(59, 27, 100), true},
-      {AV_VERSION_INT(59, 27, 0), true},
-      {AV_VERSION_INT(60, 3, 100), true},
-      {AV_VERSION_INT(59, 16, 100), false},
+      {AV_VERSION_INT(59, 27, 100), true},  {AV_VERSION_INT(59, 27, 0), true},
+      {AV_VERSION_INT(60, 3, 100), true},   {AV_VERSION_INT(59, 16, 100), false},
       {AV_VERSION_INT(58, 76, 100), false},
   };
   for (const Case &c : cases) {
@@ -77,7 +77,8 @@ TEST(FFmpegLibrary, LibrariesOlderThanFFmpeg51AreRefused) {
     EXPECT_EQ(checked.has_value(), c.accepted) << c.version;
     if (!checked) {
       EXPECT_EQ(checked.error().kind, FFmpegLoadError::Kind::TooOld);
-      EXPECT_TRUE(checked.error().text.contains(QLatin1String("5.1 or newer"))) << checked.error().text.toStdString();
+      EXPECT_TRUE(checked.error().text.contains(QLatin1String("5.1 or newer")))
+          << checked.error().text.toStdString();
     }
   }
 }

@@ -11,11 +11,7 @@ TEST(PlatformGates, AToolkitBelowTheMinimumEndsStartUp) {
     bool passes;
   };
   const Case cases[] = {
-      {"6.4.2", true},
-      {"6.4", true},
-      {"6.10.0", true},
-      {"6.3.9", false},
-      {"5.15.2", false},
+      {"6.4.2", true}, {"6.4", true}, {"6.10.0", true}, {"6.3.9", false}, {"5.15.2", false},
   };
   for (const Case &c : cases) {
     const auto alert = platformGateAlert({c.qt});

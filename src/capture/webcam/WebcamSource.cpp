@@ -147,7 +147,8 @@ void WebcamSource::run(std::stop_token stop) {
     fail(QStringLiteral("cannot read %1: %2").arg(QString::fromUtf8(url), avErrorText(status)));
     return;
   }
-  const int streamIndex = ffmpeg().av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  const int streamIndex =
+      ffmpeg().av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   if (streamIndex < 0) {
     fail(QStringLiteral("%1 has no picture").arg(QString::fromUtf8(url)));
     return;
@@ -186,9 +187,9 @@ void WebcamSource::run(std::stop_token stop) {
           std::min({1.0, double(kMaxWidth) / frame->width, double(kMaxHeight) / frame->height});
       const int width = std::max(1, int(frame->width * shrink));
       const int height = std::max(1, int(frame->height * shrink));
-      scaler = ffmpeg().sws_getCachedContext(scaler, frame->width, frame->height,
-                                    AVPixelFormat(frame->format), width, height, AV_PIX_FMT_RGB32,
-                                    SWS_BILINEAR, nullptr, nullptr, nullptr);
+      scaler = ffmpeg().sws_getCachedContext(
+          scaler, frame->width, frame->height, AVPixelFormat(frame->format), width, height,
+          AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
       QImage picture(width, height, QImage::Format_RGB32);
       if (!scaler || picture.isNull()) continue;
       uint8_t *planes[4] = {picture.bits(), nullptr, nullptr, nullptr};

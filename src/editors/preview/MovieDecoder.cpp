@@ -12,19 +12,21 @@ std::unexpected<EditorError> failure(EditorError::Kind kind, const char *what, i
 }  // namespace
 
 std::expected<MovieDecoder, EditorError> MovieDecoder::open(const QString &path, Stream stream) {
-  if (const auto loaded = loadFFmpeg(); !loaded) return editorFailure(EditorError::Kind::Unreadable, loaded.error().text);
+  if (const auto loaded = loadFFmpeg(); !loaded)
+    return editorFailure(EditorError::Kind::Unreadable, loaded.error().text);
   MovieDecoder decoder;
   decoder.mStream = stream;
   AVFormatContext *raw = nullptr;
   const QByteArray name = QFile::encodeName(path);
-  if (const int code = ffmpeg().avformat_open_input(&raw, name.constData(), nullptr, nullptr); code < 0)
+  if (const int code = ffmpeg().avformat_open_input(&raw, name.constData(), nullptr, nullptr);
+      code < 0)
     return failure(EditorError::Kind::Unreadable, "open", code);
   decoder.mFormat.reset(raw);
   if (const int code = ffmpeg().avformat_find_stream_info(raw, nullptr); code < 0)
     return failure(EditorError::Kind::Unreadable, "stream info", code);
   const AVCodec *codec = nullptr;
-  decoder.mIndex = ffmpeg().av_find_best_stream(raw, stream == Stream::Video ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_AUDIO, -1, -1,
-                                       &codec, 0);
+  decoder.mIndex = ffmpeg().av_find_best_stream(
+      raw, stream == Stream::Video ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
   if (decoder.mIndex < 0 || !codec)
     return failure(EditorError::Kind::NoStream, stream == Stream::Video ? "no picture" : "no sound",
                    decoder.mIndex < 0 ? decoder.mIndex : AVERROR_DECODER_NOT_FOUND);
@@ -33,7 +35,8 @@ std::expected<MovieDecoder, EditorError> MovieDecoder::open(const QString &path,
   decoder.mFrame.reset(ffmpeg().av_frame_alloc());
   if (!decoder.mCodec || !decoder.mPacket || !decoder.mFrame)
     return editorFailure(EditorError::Kind::OutOfMemory, QStringLiteral("out of memory"));
-  if (const int code = ffmpeg().avcodec_parameters_to_context(decoder.mCodec.get(), raw->streams[decoder.mIndex]->codecpar);
+  if (const int code = ffmpeg().avcodec_parameters_to_context(
+          decoder.mCodec.get(), raw->streams[decoder.mIndex]->codecpar);
       code < 0)
     return failure(EditorError::Kind::Unreadable, "decoder parameters", code);
   if (const int code = ffmpeg().avcodec_open2(decoder.mCodec.get(), codec, nullptr); code < 0)
@@ -84,9 +87,9 @@ std::optional<MovieDecoder::Piece> MovieDecoder::convert() {
   piece.seconds = pts == AV_NOPTS_VALUE ? 0 : double(pts - start) * av_q2d(base);
   if (mStream == Stream::Video) {
     if (frame.width <= 0 || frame.height <= 0) return std::nullopt;
-    mScaler.reset(ffmpeg().sws_getCachedContext(mScaler.release(), frame.width, frame.height, AVPixelFormat(frame.format),
-                                       frame.width, frame.height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr,
-                                       nullptr));
+    mScaler.reset(ffmpeg().sws_getCachedContext(
+        mScaler.release(), frame.width, frame.height, AVPixelFormat(frame.format), frame.width,
+        frame.height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!mScaler) return std::nullopt;
     QImage picture(frame.width, frame.height, QImage::Format_RGB32);
     if (picture.isNull()) return std::nullopt;
@@ -99,8 +102,9 @@ std::optional<MovieDecoder::Piece> MovieDecoder::convert() {
   if (!mResampler) {
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     SwrContext *raw = nullptr;
-    if (ffmpeg().swr_alloc_set_opts2(&raw, &stereo, AV_SAMPLE_FMT_S16, kSampleRate, &mFrame->ch_layout,
-                            AVSampleFormat(frame.format), frame.sample_rate, 0, nullptr) < 0)
+    if (ffmpeg().swr_alloc_set_opts2(&raw, &stereo, AV_SAMPLE_FMT_S16, kSampleRate,
+                                     &mFrame->ch_layout, AVSampleFormat(frame.format),
+                                     frame.sample_rate, 0, nullptr) < 0)
       return std::nullopt;
     mResampler.reset(raw);
     if (ffmpeg().swr_init(raw) < 0) {
@@ -112,8 +116,9 @@ std::optional<MovieDecoder::Piece> MovieDecoder::convert() {
   if (capacity <= 0) return std::nullopt;
   piece.sound.resize(qsizetype(capacity) * kChannels * 2);
   uint8_t *out[1] = {reinterpret_cast<uint8_t *>(piece.sound.data())};
-  const int converted = ffmpeg().swr_convert(mResampler.get(), out, capacity, const_cast<const uint8_t **>(frame.extended_data),
-                                    frame.nb_samples);
+  const int converted =
+      ffmpeg().swr_convert(mResampler.get(), out, capacity,
+                           const_cast<const uint8_t **>(frame.extended_data), frame.nb_samples);
   if (converted <= 0) return std::nullopt;
   piece.sound.resize(qsizetype(converted) * kChannels * 2);
   return piece;
