@@ -82,7 +82,7 @@ void BM_FFmpegFlashSV(benchmark::State &state) {
   auto &frames = scene();
   const auto loaded = vesk::loadFFmpeg();
   if (!loaded) {
-    state.SkipWithError(loaded.error().text.toStdString());
+    state.SkipWithError(qPrintable(loaded.error().text));
     return;
   }
   const vesk::FFmpegLibrary &av = **loaded;
