@@ -26,7 +26,9 @@ TEST_F(UsageConsentProgram, AStartAsksWhileUnansweredAndStoresTheInteger) {
   const QVariant stored = prefs().value("UserAllowsSendingStats");
   EXPECT_EQ(stored.typeId(), QMetaType::LongLong);
   EXPECT_EQ(stored.toLongLong(), 0);
-  EXPECT_TRUE(QFile::exists(home.filePath("state/vesk/logs/VeskSenderConfiguration.plist")));
+  // The sender's configuration is written just after the preferences.
+  EXPECT_TRUE(waitFor(
+      [&] { return QFile::exists(home.filePath("state/vesk/logs/VeskSenderConfiguration.plist")); }));
   stopVesk();
 
   // Answered: the next start asks nothing.
