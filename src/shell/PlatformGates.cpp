@@ -1,25 +1,49 @@
 #include "shell/PlatformGates.h"
 
-#include <QApplication>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMessageBox>
 
+#include "capturekit/FFmpegLibrary.h"
 #include "core/Localization.h"
 #include "core/Version.h"
+#include "platform/MainThread.h"
 
 namespace vesk {
 
 namespace {
 constexpr const char *kMinimumQt = "6.4";
+// Long enough for the launcher's first paint to go before the loader maps FFmpeg's libraries.
+constexpr int kMovieLibraryCheckDelayMs = 1000;
+
+void showGateAlert(const GateAlert &alert) {
+  QMessageBox box(QMessageBox::Critical, alert.title, alert.message, QMessageBox::Ok);
+  box.button(QMessageBox::Ok)->setText(localizedString("OK", "Vesk"));
+  box.setWindowTitle(alert.title);
+  box.exec();
+}
 }  // namespace
 
 PlatformVersions runningPlatformVersions() { return {QString::fromLatin1(qVersion())}; }
 
 std::optional<GateAlert> platformGateAlert(const PlatformVersions &versions) {
   if (NSStringVersion::isLaterVersionThan(kMinimumQt, versions.qt)) {
-    return GateAlert{" ", localizedString("Vesk requires Qt 6.4 or higher.\nPlease update your system.", "Vesk")};
+    return GateAlert{
+        " ",
+        localizedString("Vesk requires Qt 6.4 or higher.\nPlease update your system.", "Vesk")};
   }
   return std::nullopt;
+}
+
+std::optional<GateAlert> movieLibraryGateAlert(
+    const std::expected<const FFmpegLibrary *, FFmpegLoadError> &loaded) {
+  if (loaded) {
+    return std::nullopt;
+  }
+  return GateAlert{localizedString("FFmpeg Version 5.1 is required", "Vesk"),
+                   localizedString("This product requires version 5.1 or newer of FFmpeg.  Please "
+                                   "update your system.",
+                                   "Vesk")};
 }
 
 bool passPlatformGates() {
@@ -27,11 +51,25 @@ bool passPlatformGates() {
   if (!alert) {
     return true;
   }
-  QMessageBox box(QMessageBox::Critical, alert->title, alert->message, QMessageBox::Ok);
-  box.button(QMessageBox::Ok)->setText(localizedString("OK", "Vesk"));
-  box.setWindowTitle(alert->title);
-  box.exec();
+  showGateAlert(*alert);
   return false;
+}
+
+MovieLibraryGate::MovieLibraryGate(std::function<void()> quit) : mQuit(std::move(quit)) {
+  mDelay.setSingleShot(true);
+  QObject::connect(&mDelay, &QTimer::timeout, &mDelay, [this] {
+    mWorker = std::jthread([quit = mQuit] {
+      const auto alert = movieLibraryGateAlert(loadFFmpeg());
+      if (!alert) {
+        return;
+      }
+      MainThread::run([alert = *alert, quit] {
+        showGateAlert(alert);
+        quit();
+      });
+    });
+  });
+  mDelay.start(kMovieLibraryCheckDelayMs);
 }
 
 }  // namespace vesk

@@ -9,6 +9,7 @@
 #include "sharing/UsageDataPermission.h"
 #include "sharing/UsageDataSender.h"
 #include "shell/OrvaneController.h"
+#include "shell/PlatformGates.h"
 #include "shell/PreferencesProblemAlert.h"
 #include "shell/ProxyLoginWindowPrompt.h"
 #include "shell/VeskApplication.h"
@@ -86,6 +87,7 @@ int runVesk(int argc, char **argv) {
     QObject::connect(&instance, &SingleInstance::reopenRequested, &controller,
                      [&controller] { controller.applicationShouldHandleReopen(); });
     controller.applicationDidFinishLaunching();
+    MovieLibraryGate movieLibraries([] { QApplication::quit(); });
     // A signal from here on waits in the pipe for the loop below.
     termination.setEndsAtOnce(false);
     status = app.exec();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "capturekit/FFmpegLibrary.h"
 #include "shell/PlatformGates.h"
 
 namespace vesk {
@@ -21,6 +22,18 @@ TEST(PlatformGates, AToolkitBelowTheMinimumEndsStartUp) {
     }
   }
   EXPECT_FALSE(platformGateAlert(runningPlatformVersions()).has_value());
+}
+
+TEST(PlatformGates, MissingOrOldMovieLibrariesEndTheProgram) {
+  for (const auto kind : {FFmpegLoadError::Kind::NotLoaded, FFmpegLoadError::Kind::TooOld}) {
+    const auto alert =
+        movieLibraryGateAlert(std::unexpected(FFmpegLoadError{kind, "FFmpeg could not be loaded"}));
+    ASSERT_TRUE(alert.has_value());
+    EXPECT_EQ(alert->title, "FFmpeg Version 5.1 is required");
+    EXPECT_EQ(alert->message,
+              "This product requires version 5.1 or newer of FFmpeg.  Please update your system.");
+  }
+  EXPECT_FALSE(movieLibraryGateAlert(loadFFmpeg()).has_value()) << "this machine's FFmpeg passes";
 }
 
 }  // namespace

@@ -8,10 +8,12 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <csignal>
+#include <dlfcn.h>
 #include <functional>
 #include <signal.h>
 #include <sys/stat.h>
 
+#include "capturekit/FFmpegLibrary.h"
 #include "platform/PropertyList.h"
 #include "support/Wait.h"
 #include "support/program/VeskDriver.h"
@@ -187,3 +189,28 @@ TEST_F(VeskProgram, ASecondStartNeverRunsBesideACopyThatDoesNotAnswer) {
 }
 
 }  // namespace
+
+// FFmpeg is opened only after start-up; when it cannot be used the program still says so and ends,
+// as it did when it was linked. A copy of Xlib under libavutil's name stands for a broken install:
+// it opens, but holds none of FFmpeg's functions.
+TEST_F(VeskProgram, UnusableMovieLibrariesEndTheProgramWithAnAlert) {
+  ASSERT_TRUE(openDisplay());
+  QTemporaryDir libraries;
+  Dl_info xlib{};
+  ASSERT_NE(dladdr(reinterpret_cast<void *>(&XOpenDisplay), &xlib), 0);
+  const QString fake = libraries.filePath(
+      QString::fromLatin1(vesk::FFmpegLibrary::sonames()[vesk::FFmpegLibrary::LibAVUtil]));
+  ASSERT_TRUE(QFile::copy(QString::fromLocal8Bit(xlib.dli_fname), fake));
+  const QByteArray searchPath = qgetenv("LD_LIBRARY_PATH");
+  qputenv("LD_LIBRARY_PATH", libraries.path().toLocal8Bit());
+  start(first);
+  qputenv("LD_LIBRARY_PATH", searchPath);
+  ASSERT_TRUE(setUpWithCaptureKey()) << "the start must not wait for FFmpeg";
+
+  ASSERT_TRUE(waitFor([&] { return windowShowing("FFmpeg Version 5.1 is required"); }));
+  keepScreenshot(windowFrame("FFmpeg Version 5.1 is required"), "movie-library-gate.png");
+  ASSERT_EQ(atspi({"press", "OK"}), 0);
+  ASSERT_TRUE(first.waitForFinished(scaledMs(15000)));
+  EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(first.exitCode(), 0);
+}
