@@ -94,7 +94,7 @@ class RealTimeQTCapture : public CaptureHandler {
 
   // Converted pictures between the video thread and the encoder thread: a few, reused, so the
   // queue holds at most that many frames (3 MB each at 1080p).
-  static constexpr int kPictures = 4;
+  static constexpr int kPictures = 3;
   std::mutex mPictureMutex;
   std::condition_variable mPicturesChanged;
   std::vector<AVFramePtr> mFreePictures;
