@@ -13,15 +13,20 @@
 //
 // Cases: "mov" (H.264 .mov, preset veryfast, crf 20, PCM) on every core against ffmpeg x11grab +
 // libx264 at the same settings; "swf_2cores" (Screen Video) on two cores against ffmpeg's flashsv
-// on the same two cores. Environment: VESK_BENCH_CASES (default "mov,swf_2cores"),
-// VESK_BENCH_SECONDS (20), VESK_BENCH_FPS (30), VESK_BENCH_REPETITIONS (3), VESK_BENCH_PEER (1;
-// 0 leaves ffmpeg out), VESK_BENCH_DIR (where the movies go; a temporary folder by default).
+// on the same two cores. CPU per frame written (cpu_ms_per_frame, cpu_per_frame_ratio) is the
+// fair figure: ffmpeg keeps every frame it grabbed late, the recorder skips the slots it missed.
+// Threads: the recorder's x264 uses slice threads (one per spare core, at most four); ffmpeg's
+// its defaults (frame threads) unless VESK_BENCH_PEER_THREADS=sliced gives it the same threads.
+// Environment: VESK_BENCH_CASES (default "mov,swf_2cores"), VESK_BENCH_SECONDS (20),
+// VESK_BENCH_FPS (30), VESK_BENCH_REPETITIONS (3), VESK_BENCH_PEER (1; 0 leaves ffmpeg out),
+// VESK_BENCH_PEER_THREADS, VESK_BENCH_DIR (where the movies go; a temporary folder by default).
 #include "capturekit/FullFrameCapture.h"
 #include "capturekit/PulseAudioInput.h"
 #include "capturekit/RealTimeQTCapture.h"
 #include "capturekit/RealTimeSWFCapture.h"
 #include "capturekit/Recorder.h"
 #include "capturekit/ScreenCaptureThread.h"
+#include "capturekit/WorkerPool.h"
 
 #include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
@@ -217,12 +222,22 @@ int recordWithFfmpeg(const std::string &format, const std::string &out, double s
                                 "-f",     "x11grab",  "-framerate", rate,    "-video_size",
                                 size,     "-i",       display,      "-f",    "pulse",
                                 "-i",     "default",  "-t",         duration};
-  if (format == "swf")
+  // Frames ffmpeg would repeat to hold a constant rate are not frames it grabbed: so each frame of
+  // its movie is one it grabbed, converted and encoded, as each of ours is.
+  args.insert(args.end(), {"-fps_mode", "passthrough"});
+  if (format == "swf") {
     args.insert(args.end(), {"-c:v", "flashsv", "-c:a", "pcm_s16le", "-ar", "22050", "-ac", "1",
                              "-f", "flv", out});
-  else
-    args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "20", "-pix_fmt",
-                             "yuv420p", "-c:a", "pcm_s16le", "-ar", "22050", "-ac", "1", out});
+  } else {
+    args.insert(args.end(),
+                {"-c:v", "libx264", "-preset", "veryfast", "-crf", "20", "-pix_fmt", "yuv420p"});
+    // The recorder's x264 runs slice threads; ffmpeg's defaults to frame threads (one and a half
+    // a core) and look-ahead threads. "sliced" gives ffmpeg the recorder's threads.
+    if (env("VESK_BENCH_PEER_THREADS", "") == "sliced")
+      args.insert(args.end(), {"-threads", std::to_string(vesk::WorkerPool::defaultWorkers(3) + 1),
+                               "-x264-params", "sliced-threads=1"});
+    args.insert(args.end(), {"-c:a", "pcm_s16le", "-ar", "22050", "-ac", "1", out});
+  }
   std::vector<char *> argv;
   for (auto &arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -332,8 +347,18 @@ void BM_LiveRecording(benchmark::State &state, const std::string &format, std::v
         workDir() + "/ffmpeg-" + std::to_string(getpid()) + (format == "swf" ? ".flv" : ".mov");
     std::remove(out.c_str());
     std::remove(peerOut.c_str());
+    // The two run one after the other, each in turn first, so a change of the machine's load
+    // between them does not favour one in every repetition.
+    static int runs = 0;
+    const bool peerFirst = peer && runs++ % 2 == 1;
+    const auto runPeer = [&] {
+      return runChild([&](int) { return recordWithFfmpeg(format, peerOut, seconds, fps); }, cores);
+    };
+    ChildRun ffmpeg;
+    if (peerFirst) ffmpeg = runPeer();
     const ChildRun vesk =
         runChild([&](int fd) { return recordWithVesk(fd, format, out, seconds, fps); }, cores);
+    if (peer && !peerFirst) ffmpeg = runPeer();
     if (!vesk.ok) {
       state.SkipWithError("the recording failed");
       break;
@@ -350,6 +375,7 @@ void BM_LiveRecording(benchmark::State &state, const std::string &format, std::v
     state.counters["rss_mb_end"] = vesk.rssMb.size() > 1 ? vesk.rssMb[vesk.rssMb.size() - 2] : NAN;
     const double frames = videoFrames(out);
     state.counters["frames"] = frames;
+    state.counters["cpu_ms_per_frame"] = 1000 * vesk.cpuSeconds / frames;
     const Sync sync = soundAndPicture(out);
     state.counters["av_offset_s"] = sync.offsetStart;
     state.counters["av_drift_s"] = sync.drift;
@@ -359,8 +385,6 @@ void BM_LiveRecording(benchmark::State &state, const std::string &format, std::v
     std::fprintf(stderr, "%s: vesk resident MB every 5 s:%s; %d flashes paired\n", format.c_str(),
                  memory.c_str(), sync.pairs);
     if (!peer) continue;
-    const ChildRun ffmpeg =
-        runChild([&](int) { return recordWithFfmpeg(format, peerOut, seconds, fps); }, cores);
     if (!ffmpeg.ok) {
       state.SkipWithError("ffmpeg failed");
       break;
@@ -370,6 +394,7 @@ void BM_LiveRecording(benchmark::State &state, const std::string &format, std::v
     // Under load either recorder may drop frames: CPU per frame written is the fair comparison.
     const double peerFrames = videoFrames(peerOut);
     state.counters["peer_frames"] = peerFrames;
+    state.counters["peer_cpu_ms_per_frame"] = 1000 * ffmpeg.cpuSeconds / peerFrames;
     state.counters["cpu_per_frame_ratio"] =
         (vesk.cpuSeconds / frames) / (ffmpeg.cpuSeconds / peerFrames);
     state.counters["peer_rss_mb_max"] =

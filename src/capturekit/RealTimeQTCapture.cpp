@@ -19,20 +19,28 @@ namespace {
 
 std::optional<AVPixelFormat> sourceFormat(std::uint32_t pixelFormat) {
   switch (pixelFormat) {
-    case HVNPixelFormat::BGRA: return AV_PIX_FMT_BGRA;
-    case HVNPixelFormat::RGBA: return AV_PIX_FMT_RGBA;
-    case HVNPixelFormat::ARGB32: return AV_PIX_FMT_ARGB;
-    case HVNPixelFormat::ABGR: return AV_PIX_FMT_ABGR;
-    default: return std::nullopt;
+    case HVNPixelFormat::BGRA:
+      return AV_PIX_FMT_BGRA;
+    case HVNPixelFormat::RGBA:
+      return AV_PIX_FMT_RGBA;
+    case HVNPixelFormat::ARGB32:
+      return AV_PIX_FMT_ARGB;
+    case HVNPixelFormat::ABGR:
+      return AV_PIX_FMT_ABGR;
+    default:
+      return std::nullopt;
   }
 }
 
-[[noreturn]] void setupFailed(const std::string &what, int code) { throw SetupException(what, code); }
+[[noreturn]] void setupFailed(const std::string &what, int code) {
+  throw SetupException(what, code);
+}
 
 }  // namespace
 
-RealTimeQTCapture::RealTimeQTCapture(std::string outputPath, std::uint32_t width, std::uint32_t height,
-                                     std::uint32_t codecType, std::uint32_t codecQuality, long keyFrameRate,
+RealTimeQTCapture::RealTimeQTCapture(std::string outputPath, std::uint32_t width,
+                                     std::uint32_t height, std::uint32_t codecType,
+                                     std::uint32_t codecQuality, long keyFrameRate,
                                      std::uint32_t pixelFormat)
     : mOutputPath(std::move(outputPath)),
       mWidth(width),
@@ -42,7 +50,7 @@ RealTimeQTCapture::RealTimeQTCapture(std::string outputPath, std::uint32_t width
       mKeyFrameRate(keyFrameRate),
       mPixelFormat(pixelFormat) {}
 
-RealTimeQTCapture::~RealTimeQTCapture() = default;
+RealTimeQTCapture::~RealTimeQTCapture() { stopEncoder(); }
 
 int RealTimeQTCapture::crfForQuality(std::uint32_t codecQuality) {
   // 1024 lossless; 768 (high) 20; 512 (normal) 23; 256 (low) 25; 0 (minimum) 28.
@@ -50,8 +58,10 @@ int RealTimeQTCapture::crfForQuality(std::uint32_t codecQuality) {
   return int(std::lround(28.0 - std::min<std::uint32_t>(codecQuality, 1023) * 8.0 / 768.0));
 }
 
-void RealTimeQTCapture::prepare(const VideoStreamFormat &video, const std::optional<AudioStreamFormat> &audio) {
-  if (video.image.width != mWidth || video.image.height != mHeight || video.image.pixelFormat != mPixelFormat)
+void RealTimeQTCapture::prepare(const VideoStreamFormat &video,
+                                const std::optional<AudioStreamFormat> &audio) {
+  if (video.image.width != mWidth || video.image.height != mHeight ||
+      video.image.pixelFormat != mPixelFormat)
     setupFailed("The screen capture does not match the QuickTime writer", 0);
   const auto pixels = sourceFormat(mPixelFormat);
   if (!pixels) setupFailed("Unsupported screen pixel format", int(mPixelFormat));
@@ -147,14 +157,19 @@ void RealTimeQTCapture::prepare(const VideoStreamFormat &video, const std::optio
   ffmpeg().sws_setColorspaceDetails(mScaler.get(), ffmpeg().sws_getCoefficients(SWS_CS_ITU709), 1,
                                     ffmpeg().sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16,
                                     1 << 16);
-  mPicture.reset(ffmpeg().av_frame_alloc());
   mVideoPacket.reset(ffmpeg().av_packet_alloc());
-  if (!mPicture || !mVideoPacket) setupFailed("Out of memory", 0);
-  mPicture->format = AV_PIX_FMT_YUV420P;
-  mPicture->width = width;
-  mPicture->height = height;
-  if (int error = ffmpeg().av_frame_get_buffer(mPicture.get(), 0); error < 0)
-    setupFailed("Out of memory", error);
+  if (!mVideoPacket) setupFailed("Out of memory", 0);
+  for (int i = 0; i < kPictures; ++i) {
+    AVFramePtr picture(ffmpeg().av_frame_alloc());
+    if (!picture) setupFailed("Out of memory", 0);
+    picture->format = AV_PIX_FMT_YUV420P;
+    picture->width = width;
+    picture->height = height;
+    if (int error = ffmpeg().av_frame_get_buffer(picture.get(), 0); error < 0)
+      setupFailed("Out of memory", error);
+    mFreePictures.push_back(std::move(picture));
+  }
+  mEncoder = std::jthread([this] { encodeLoop(); });
 }
 
 void RealTimeQTCapture::fail(RecordingError error) {
@@ -193,19 +208,71 @@ std::expected<void, RecordingError> RealTimeQTCapture::drainVideo() {
 }
 
 void RealTimeQTCapture::videoEvent(VideoInput *, CaptureBuffer &buffer) {
-  if (mFailed || !mVideoCodec || buffer.frameIndex() <= mLastSlot) return;
-  if (int error = ffmpeg().av_frame_make_writable(mPicture.get()); error < 0)
-    return fail({RecordingError::Kind::OutOfMemory, avErrorText(error)});
-  const std::uint8_t *source[1] = {buffer.data()};
-  const int stride[1] = {int(buffer.bytesPerRow())};
-  ffmpeg().sws_scale(mScaler.get(), source, stride, 0, mPicture->height, mPicture->data,
-                     mPicture->linesize);
-  mPicture->pts = buffer.frameIndex();
-  mLastSlot = buffer.frameIndex();
-  if (int error = ffmpeg().avcodec_send_frame(mVideoCodec.get(), mPicture.get()); error < 0)
-    return fail({RecordingError::Kind::Codec,
-                 QStringLiteral("H.264 encoding failed: %1").arg(avErrorText(error))});
-  if (auto drained = drainVideo(); !drained) fail(drained.error());
+  if (mFailed || !mEncoder.joinable() || buffer.frameIndex() <= mLastSlot) return;
+  AVFramePtr picture;
+  {
+    // With every picture queued the encoder is behind: waiting here keeps the screen buffer, so
+    // the grab runs short of buffers and counts the slots it misses.
+    std::unique_lock lock(mPictureMutex);
+    mPicturesChanged.wait(lock, [&] { return !mFreePictures.empty() || mFailed; });
+    if (mFailed) return;
+    picture = std::move(mFreePictures.back());
+    mFreePictures.pop_back();
+  }
+  // The encoder may still hold a reference to the picture's memory: then it gets fresh memory.
+  if (int error = ffmpeg().av_frame_make_writable(picture.get()); error < 0) {
+    fail({RecordingError::Kind::OutOfMemory, avErrorText(error)});
+  } else {
+    const std::uint8_t *source[1] = {buffer.data()};
+    const int stride[1] = {int(buffer.bytesPerRow())};
+    ffmpeg().sws_scale(mScaler.get(), source, stride, 0, picture->height, picture->data,
+                       picture->linesize);
+    picture->pts = buffer.frameIndex();
+    mLastSlot = buffer.frameIndex();
+  }
+  {
+    std::lock_guard lock(mPictureMutex);
+    if (mFailed)
+      mFreePictures.push_back(std::move(picture));
+    else
+      mQueuedPictures.push_back(std::move(picture));
+  }
+  mPicturesChanged.notify_all();
+}
+
+void RealTimeQTCapture::encodeLoop() {
+  // Runs until finish or destruction says no more pictures come and the queue is empty.
+  while (true) {
+    AVFramePtr picture;
+    {
+      std::unique_lock lock(mPictureMutex);
+      mPicturesChanged.wait(lock, [&] { return !mQueuedPictures.empty() || mNoMorePictures; });
+      if (mQueuedPictures.empty()) return;
+      picture = std::move(mQueuedPictures.front());
+      mQueuedPictures.pop_front();
+    }
+    if (!mFailed) {
+      if (int error = ffmpeg().avcodec_send_frame(mVideoCodec.get(), picture.get()); error < 0)
+        fail({RecordingError::Kind::Codec,
+              QStringLiteral("H.264 encoding failed: %1").arg(avErrorText(error))});
+      else if (auto drained = drainVideo(); !drained)
+        fail(drained.error());
+    }
+    {
+      std::lock_guard lock(mPictureMutex);
+      mFreePictures.push_back(std::move(picture));
+    }
+    mPicturesChanged.notify_all();
+  }
+}
+
+void RealTimeQTCapture::stopEncoder() {
+  {
+    std::lock_guard lock(mPictureMutex);
+    mNoMorePictures = true;
+  }
+  mPicturesChanged.notify_all();
+  if (mEncoder.joinable()) mEncoder.join();
 }
 
 std::expected<void, RecordingError> RealTimeQTCapture::writeSound(const std::int16_t *samples,
@@ -236,6 +303,8 @@ std::expected<void, RecordingError> RealTimeQTCapture::finish(FinishMode mode) {
   if (!mFile)
     return recordingFailure(RecordingError::Kind::NotPrepared,
                             QStringLiteral("The recording was never prepared"));
+  // Every queued picture is encoded (or, after a failure, let go) before the encoder is flushed.
+  stopEncoder();
   if (mode == FinishMode::Discard || !mHeaderWritten) {
     mOutput.reset();
     mFile->discard();
@@ -249,10 +318,13 @@ std::expected<void, RecordingError> RealTimeQTCapture::finish(FinishMode mode) {
   }
   if (!mFailed && mAudioStream) {
     // The sound runs to the end of the last frame: a short tail is completed with silence.
-    const auto target = std::uint64_t(std::llround(double(mLastSlot + 1) * mAudio->sampleRate / mVideo.frameRate));
+    const auto target =
+        std::uint64_t(std::llround(double(mLastSlot + 1) * mAudio->sampleRate / mVideo.frameRate));
     if (mSoundFrames < target) {
-      const std::vector<std::int16_t> silence((target - mSoundFrames) * std::size_t(mAudio->channels), 0);
-      if (auto written = writeSound(silence.data(), silence.size() / std::size_t(mAudio->channels)); !written)
+      const std::vector<std::int16_t> silence(
+          (target - mSoundFrames) * std::size_t(mAudio->channels), 0);
+      if (auto written = writeSound(silence.data(), silence.size() / std::size_t(mAudio->channels));
+          !written)
         fail(written.error());
     }
     if (!mFailed && mAac) {

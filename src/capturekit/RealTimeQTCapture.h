@@ -6,10 +6,14 @@
 #include "capturekit/PartialMovieFile.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace vesk {
 
@@ -25,9 +29,10 @@ inline constexpr std::uint32_t AAC = 0x61616320;    // 'aac '
 // its frame slot, so missed slots lengthen the previous frame instead of shifting later ones. The
 // file is written under a ".partial" name and gets its own name only when finished.
 //
-// Threads: videoEvent on the recorder's video thread (x264 runs its own threads), audioEvent on its
-// audio thread (the two meet only in the muxer, under a lock), prepare and finish on the driving
-// thread.
+// Threads: videoEvent on the recorder's video thread converts each frame to 4:2:0 and queues it for
+// the encoder thread, which runs x264 (itself threaded), so the screen buffer goes back to the grab
+// at once and conversion and encoding overlap; audioEvent on the recorder's audio thread (sound and
+// pictures meet only in the muxer, under a lock); prepare and finish on the driving thread.
 class RealTimeQTCapture : public CaptureHandler {
  public:
   // `codecQuality` on QuickTime's 0..1024 scale (768 high); `keyFrameRate` 0 = one per 10 s.
@@ -56,6 +61,8 @@ class RealTimeQTCapture : public CaptureHandler {
   std::expected<void, RecordingError> drainVideo();
   std::expected<void, RecordingError> writeSound(const std::int16_t *samples, std::size_t frames);
   void fail(RecordingError error);
+  void encodeLoop();
+  void stopEncoder();
 
   std::string mOutputPath;
   std::uint32_t mWidth;
@@ -75,8 +82,7 @@ class RealTimeQTCapture : public CaptureHandler {
   AVStream *mAudioStream = nullptr;
   AVCodecContextPtr mVideoCodec;
   SwsContextPtr mScaler;
-  AVFramePtr mPicture;
-  AVPacketPtr mVideoPacket;
+  AVPacketPtr mVideoPacket;   // encoder thread
   std::unique_ptr<AacAudioEncoder> mAac;
   std::int64_t mLastSlot = -1;          // video thread
   std::uint64_t mSoundFrames = 0;       // audio thread (and finish, after the inputs stopped)
@@ -85,6 +91,16 @@ class RealTimeQTCapture : public CaptureHandler {
   std::mutex mMuxMutex;  // the muxer and mFailure
   RecordingError mFailure;
   std::atomic<bool> mFailed{false};
+
+  // Converted pictures between the video thread and the encoder thread: a few, reused, so the
+  // queue holds at most that many frames (3 MB each at 1080p).
+  static constexpr int kPictures = 3;
+  std::mutex mPictureMutex;
+  std::condition_variable mPicturesChanged;
+  std::vector<AVFramePtr> mFreePictures;
+  std::deque<AVFramePtr> mQueuedPictures;
+  bool mNoMorePictures = false;
+  std::jthread mEncoder;
 };
 
 }  // namespace vesk

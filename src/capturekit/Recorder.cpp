@@ -47,8 +47,10 @@ void Recorder::startRecording() {
   if (mState != State::Prepared) return;
   // Started right after the preparation (no countdown between), the sound may not flow yet.
   if (mAudio) mAudio->waitUntilFlowing();
-  mClock.start();
+  // The capture threads start first and wait for the clock: a thread that takes longer than a
+  // frame to start under load would otherwise miss the first frame slot.
   mVideo->start(mClock, *mHandler);
+  mClock.start();
   if (mAudio)
     mAudio->start([this](const std::int16_t *samples, std::size_t frames, RecordingClock::Clock::time_point until) {
       onSound(samples, frames, until);

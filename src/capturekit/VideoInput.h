@@ -12,7 +12,8 @@ class VideoInput : public virtual Object {
   virtual VideoStreamFormat streamFormat() const = 0;
   // Allocates what the input needs (throws SetupException), before the recording starts.
   virtual void prepare() = 0;
-  // Starts delivering buffers to `handler` on the input's own threads, paced by `clock`.
+  // Starts delivering buffers to `handler` on the input's own threads, paced by `clock`; called
+  // before the clock starts, the input waits for it.
   virtual void start(const RecordingClock &clock, CaptureHandler &handler) = 0;
   // Stops and joins; every buffer taken before has been delivered when it returns.
   virtual void stop() = 0;

@@ -35,6 +35,17 @@ quint32 channel(unsigned long pixel, unsigned long mask) {
   return static_cast<quint32>(((pixel & mask) >> shift) * 255 / max);
 }
 
+// One row of native pixels made opaque. A recorder copies every pixel of every frame through
+// here: the fixed blocks let the compiler use vector instructions at -O2 too, where a plain loop
+// of unknown length stays one pixel at a time.
+void copyOpaqueRow(const quint32 *__restrict src, quint32 *__restrict dst, int width) {
+  constexpr int kBlock = 8;
+  int x = 0;
+  for (; x + kBlock <= width; x += kBlock)
+    for (int i = 0; i < kBlock; ++i) dst[x + i] = src[x + i] | 0xff000000u;
+  for (; x < width; ++x) dst[x] = src[x] | 0xff000000u;
+}
+
 void copyInto(const XImage &image, QImage &into, QPoint at) {
   const int w = image.width;
   const int h = image.height;
@@ -42,7 +53,7 @@ void copyInto(const XImage &image, QImage &into, QPoint at) {
     for (int y = 0; y < h; ++y) {
       const auto *src = reinterpret_cast<const quint32 *>(image.data + std::size_t(y) * image.bytes_per_line);
       auto *dst = reinterpret_cast<quint32 *>(into.scanLine(at.y() + y)) + at.x();
-      for (int x = 0; x < w; ++x) dst[x] = src[x] | 0xff000000u;
+      copyOpaqueRow(src, dst, w);
     }
     return;
   }

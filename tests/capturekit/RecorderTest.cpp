@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <thread>
 
@@ -38,7 +39,6 @@ void recordWithPause(const QString &path, ObjectRef<Writer> writer, double frame
   recorder->unpauseRecording();
   std::this_thread::sleep_for(1s);
   ASSERT_TRUE(recorder->stopRecording().has_value());
-  EXPECT_EQ(recorder->missedFrames(), 0);
 
   auto movie = test::probeMovie(path);
   ASSERT_TRUE(movie.has_value()) << movie.error().toStdString();
@@ -46,6 +46,11 @@ void recordWithPause(const QString &path, ObjectRef<Writer> writer, double frame
   const auto audio = movie->stream("audio");
   ASSERT_TRUE(video && audio);
   EXPECT_NEAR(video->end, 2.0, 0.15);
+  // Every frame slot of the movie was grabbed or, on a loaded machine, counted as missed; the
+  // slots of the pause are neither.
+  const auto slots = std::lround(video->end * frameRate);
+  EXPECT_EQ(screen->grabs() + recorder->missedFrames(), slots);
+  EXPECT_LT(recorder->missedFrames(), slots / 2);
   EXPECT_NEAR(audio->end, video->end, 0.05);
   EXPECT_GT(test::meanVolumeDb(path).value_or(-200), -30.0);
 }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -187,6 +188,33 @@ TEST_F(Writers, QuickTimeMovieKeepsSlotTimingAndEvenSize) {
   EXPECT_NEAR(video->end, 2.0, 0.001);
   EXPECT_EQ(audio->codec, "pcm_s16le");
   EXPECT_NEAR(audio->end, 2.0, 0.01);
+}
+
+// Frames handed over faster than x264 encodes them wait converted for the encoder: each reaches
+// the movie with its own picture, none overwritten by a later one while it waited.
+TEST_F(Writers, QuickTimeFramesQueuedFasterThanEncodedKeepTheirOwnPictures) {
+  constexpr std::uint32_t w = 64, h = 48;
+  constexpr int kFrames = 24;
+  RealTimeQTCapture writer(path("q.mov").toStdString(), w, h, QTCodec::H264, 768, 0, HVNPixelFormat::BGRA);
+  writer.prepare({{w, h, HVNPixelFormat::BGRA, 4}, 10.0}, std::nullopt);
+  const auto grey = [](int slot) { return 16 + (slot * 37) % 224; };
+  for (int slot = 0; slot < kFrames; ++slot) {
+    CaptureBuffer frame(tagHVNImageFormat{w, h, HVNPixelFormat::BGRA, 4});
+    std::memset(frame.data(), grey(slot), frame.byteCount());
+    frame.setFrameSlot(slot, 1);
+    writer.videoEvent(nullptr, frame);
+  }
+  ASSERT_TRUE(writer.finish(FinishMode::Keep).has_value());
+  auto pixels = test::decodeFramesRGB(path("q.mov"));
+  ASSERT_TRUE(pixels.has_value()) << pixels.error().toStdString();
+  const qsizetype frameBytes = qsizetype(w) * h * 3;
+  ASSERT_EQ(pixels->size(), frameBytes * kFrames);
+  for (int slot = 0; slot < kFrames; ++slot) {
+    const auto *data = reinterpret_cast<const std::uint8_t *>(pixels->constData()) + slot * frameBytes;
+    double sum = 0;
+    for (qsizetype i = 0; i < frameBytes; ++i) sum += data[i];
+    EXPECT_NEAR(sum / double(frameBytes), grey(slot), 4.0) << "frame " << slot;
+  }
 }
 
 TEST_F(Writers, MPEG4ConversionCopiesPictureEncodesAACAndPutsTheIndexFirst) {

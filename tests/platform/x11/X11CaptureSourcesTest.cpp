@@ -80,6 +80,21 @@ TEST_P(Grabber, CopiesTheRootWindowsPixelsAtAnySize) {
   EXPECT_EQ(grabber.transport(), GetParam());
 }
 
+// Rows are copied in blocks of pixels with the rest one by one: every stored pixel of a width
+// that is no multiple of the block, the last ones included, holds the colour and is opaque.
+TEST_P(Grabber, EveryPixelOfARowIsCopiedAndOpaque) {
+  paintedWindow({100, 100, 200, 150}, 0xff0000);
+  X11ScreenGrabber grabber(dpy, GetParam());
+  for (int width : {1, 7, 8, 13, 29}) {
+    const auto image = grabber.grab({110, 110, width, 3});
+    ASSERT_TRUE(image);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < width; ++x)
+        EXPECT_EQ(reinterpret_cast<const quint32 *>(image->constScanLine(y))[x], 0xffff0000u)
+            << "width " << width << " at " << x << "," << y;
+  }
+}
+
 TEST_P(Grabber, PartOutsideTheRootWindowIsBlack) {
   paintedWindow({1180, 700, 100, 100}, 0x0000ff);
   X11ScreenGrabber grabber(dpy, GetParam());
