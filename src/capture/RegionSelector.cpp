@@ -157,10 +157,15 @@ void RegionSelector::warmUpStep() {
     mWarmUpStepTimer.stop();
     return;
   }
+  // A selection that has started uses the memory as it is; the steps left wait for its end. A step
+  // dropped here would leave that display without kept memory for the program's whole run.
+  if (mSelecting) {
+    mWarmUpStepTimer.stop();
+    return;
+  }
   const auto step = std::move(mWarmUpSteps.front());
   mWarmUpSteps.erase(mWarmUpSteps.begin());
-  // A selection that has started uses the memory as it is.
-  if (!mSelecting) step();
+  step();
 }
 
 void RegionSelector::warmUpBackingStore(BorderlessWindow &window) {
@@ -284,6 +289,7 @@ void RegionSelector::endSelecting() {
   mSelecting = false;
   mModel.reset();
   pushStateToViews();
+  if (!mWarmUpSteps.empty()) mWarmUpStepTimer.start();
 }
 
 void RegionSelector::setRectCurrentSelection(const QRectF &selection) {
