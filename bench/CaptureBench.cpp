@@ -2,7 +2,8 @@
 // scrot on the same screen in the same run:
 //  - the hot key (an XTest key event) to the frozen selector drawn on every display: the first
 //    capture after start-up, back-to-back captures, and one after a long idle;
-//  - the selector up with the pointer still: the program's CPU (from /proc/<pid>/stat);
+//  - the selector up with the pointer still: the program's CPU (from /proc/<pid>/stat), and its
+//    resident memory at rest after the captures (from /proc/<pid>/status);
 //  - a full-screen selection (an XTest click on the bare desktop) from the mouse release, through
 //    the capture-type panel drawn and an immediate XTest click on "Capture an Image", to the PNG
 //    in "New Captures"; each in a freshly started program (its first capture), as editors pile up
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMap>
 #include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -268,6 +270,23 @@ class Road {
            (double(timer.elapsed()) / 1000.0);
   }
 
+  // The program's resident memory now, in MB: "VmRSS (anonymous RssAnon, shared RssShmem)".
+  QString residentMemory() const {
+    QFile status(QStringLiteral("/proc/%1/status").arg(mProgram.processId()));
+    if (!status.open(QIODevice::ReadOnly)) return QStringLiteral("unknown");
+    QMap<QByteArray, double> kb;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+      const int colon = line.indexOf(':');
+      if (colon > 0)
+        kb.insert(line.left(colon),
+                  line.mid(colon + 1).simplified().split(' ').value(0).toDouble());
+    }
+    return QStringLiteral("%1 MB (anonymous %2 MB, shared %3 MB)")
+        .arg(kb.value("VmRSS") / 1024, 0, 'f', 0)
+        .arg(kb.value("RssAnon") / 1024, 0, 'f', 0)
+        .arg(kb.value("RssShmem") / 1024, 0, 'f', 0);
+  }
+
   struct StillTimes {
     double releaseToPanel = 0;
     double clickToPng = 0;
@@ -462,10 +481,13 @@ int runSetup(Display *display, const QImage &picture, const std::vector<QRect> &
   QThread::msleep(kLongIdleMs);
   const std::optional<double> afterIdle = road.hotKeyToSelector();
   road.cancelSelector();
+  QThread::msleep(1000);
+  const QString atRest = road.residentMemory();
   std::printf("hot key to selector drawn (ms): first %.1f, after %d s idle %.1f\n", *first,
               kLongIdleMs / 1000, afterIdle.value_or(NAN));
   hotKey.print("hot key back to back (ms)");
   std::printf("selector, pointer still: %.2f %% of a core\n", idleCpu);
+  std::printf("resident at rest after captures: %s\n", qPrintable(atRest));
   if (!still) return 0;
 
   // Each round: the road in a fresh program, then scrot, so both see the same load.

@@ -6,9 +6,13 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
 
 namespace vesk {
 
@@ -37,18 +41,11 @@ CGRegionSelectorView::CGRegionSelectorView(QWidget *parent) : QWidget(parent) {
 
 void CGRegionSelectorView::setFullScreenImage(const QImage &picture) {
   mSelectionImage = picture.convertToFormat(QImage::Format_RGB32);
-  // Moved in, so the kept memory is written in place rather than copied first.
-  mBackgroundImage = FrozenScreens::darkenedGrey(mSelectionImage, std::move(mBackgroundImage));
   update();
 }
 
-void CGRegionSelectorView::clearImages(Memory memory) {
+void CGRegionSelectorView::clearImages() {
   mSelectionImage = {};
-  if (memory == Memory::KeepWiped && !mBackgroundImage.isNull()) {
-    mBackgroundImage.fill(0);
-  } else {
-    mBackgroundImage = {};
-  }
   update();
 }
 
@@ -117,14 +114,54 @@ void CGRegionSelectorView::drawLabel(QPainter &painter, const QString &text, con
   painter.restore();
 }
 
+void CGRegionSelectorView::paintDarkened(QPainter &painter, const QRegion &region) const {
+  // The picture's pixels to the window's, and where the painter really draws: in a window's
+  // repaint, the backing store's image, which is then written straight from the colour picture.
+  const double scaleX = mSelectionImage.width() / double(std::max(1, width()));
+  const double scaleY = mSelectionImage.height() / double(std::max(1, height()));
+  const QTransform toDevice = painter.deviceTransform();
+  QPaintDevice *device =
+      painter.paintEngine() != nullptr ? painter.paintEngine()->paintDevice() : nullptr;
+  auto *target = device != nullptr && device->devType() == QInternal::Image
+                     ? static_cast<QImage *>(device)
+                     : nullptr;
+  const bool pixelForPixel = scaleX == std::round(scaleX) && scaleY == std::round(scaleY) &&
+                             toDevice.type() <= QTransform::TxScale && toDevice.m11() == scaleX &&
+                             toDevice.m22() == scaleY &&
+                             toDevice.dx() == std::floor(toDevice.dx()) &&
+                             toDevice.dy() == std::floor(toDevice.dy());
+  const bool direct =
+      target != nullptr && target->isDetached() && pixelForPixel &&
+      (target->format() == QImage::Format_RGB32 || target->format() == QImage::Format_ARGB32 ||
+       target->format() == QImage::Format_ARGB32_Premultiplied);
+  const QRect picture = mSelectionImage.rect();
+  for (const QRect &rect : region) {
+    const QRect source =
+        QRectF(rect.x() * scaleX, rect.y() * scaleY, rect.width() * scaleX, rect.height() * scaleY)
+            .toAlignedRect()
+            .intersected(picture);
+    if (source.isEmpty()) continue;
+    if (direct) {
+      const QPoint at = source.topLeft() + QPoint(int(toDevice.dx()), int(toDevice.dy()));
+      FrozenScreens::darkenGreyInto(mSelectionImage, source, *target, at);
+    } else {
+      // Anywhere else (a grab into a pixmap, a display scaled by a fraction): a grey copy of the
+      // part painted.
+      const QRectF inView(source.x() / scaleX, source.y() / scaleY, source.width() / scaleX,
+                          source.height() / scaleY);
+      painter.drawImage(inView, FrozenScreens::darkenedGrey(mSelectionImage.copy(source)));
+    }
+  }
+}
+
 void CGRegionSelectorView::paintEvent(QPaintEvent *event) {
   QPainter painter(this);
   painter.setClipRegion(event->region());
   const QRectF bounds = rect();
   const RegionSelectionModel::ViewState &s = mState;
 
-  if (hasPictures() && !mBackgroundImage.isNull()) {
-    painter.drawImage(bounds, mBackgroundImage);
+  if (hasPictures()) {
+    paintDarkened(painter, event->region());
   } else {
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(bounds, QColor(0, 0, 0, 128));

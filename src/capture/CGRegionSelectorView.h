@@ -33,13 +33,10 @@ class CGRegionSelectorView : public QWidget {
 
   explicit CGRegionSelectorView(QWidget *parent = nullptr);
 
-  // The display's frozen picture (colour) and its darkened grey copy, made in `greyMemory` when it
-  // fits; null images clear them.
+  // The display's frozen picture, shown in colour inside the selection and darkened grey around
+  // it; a null image clears it.
   void setFullScreenImage(const QImage &picture);
-  // Release: the pictures' memory goes. KeepWiped: the grey copy's memory is wiped (nothing of the
-  // screen stays) and kept for the next capture, which then writes into memory already mapped.
-  enum class Memory { Release, KeepWiped };
-  void clearImages(Memory memory = Memory::Release);
+  void clearImages();
   bool hasPictures() const { return !mSelectionImage.isNull(); }
 
   void setColors(const Colors &colors);
@@ -72,13 +69,13 @@ class CGRegionSelectorView : public QWidget {
 
  private:
   QRegion dirtyRegion(const RegionSelectionModel::ViewState &state) const;
+  void paintDarkened(QPainter &painter, const QRegion &region) const;
   void drawLabel(QPainter &painter, const QString &text, const QRectF &rectInView, const QColor &textColor,
                  const QColor &background) const;
   QRectF toWidget(const QRectF &r) const;
   double backingScale() const;
 
-  QImage mBackgroundImage;   // darkened grey; wiped memory, not shown, while there is no picture
-  QImage mSelectionImage;    // colour
+  QImage mSelectionImage;   // colour; darkened as it is painted
   Colors mColors;
   LineWidths mLineWidths;
   RegionSelectionModel::ViewState mState;

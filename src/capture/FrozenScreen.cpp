@@ -1,6 +1,5 @@
 #include "capture/FrozenScreen.h"
 
-#include "platform/LargeImage.h"
 #include "platform/ScreenGeometry.h"
 
 #include <QPainter>
@@ -8,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 namespace vesk::FrozenScreens {
@@ -78,38 +76,37 @@ std::expected<QImage, CaptureError> crop(const QRectF &rect,
   return result;
 }
 
-QImage darkenedGrey(const QImage &picture) { return darkenedGrey(picture, QImage()); }
-
-QImage darkenedGrey(const QImage &picture, QImage grey) {
+QImage darkenedGrey(const QImage &picture) {
   if (picture.isNull()) return {};
   const QImage source = picture.convertToFormat(QImage::Format_RGB32);
-  if (grey.size() != source.size() || grey.format() != QImage::Format_RGB32) {
-    grey = LargeImage::create(source.size(), QImage::Format_RGB32);
-  }
+  QImage grey(source.size(), QImage::Format_RGB32);
   if (grey.isNull()) return {};
   grey.setDevicePixelRatio(picture.devicePixelRatio());
-  const int height = source.height();
-  const int width = source.width();
-  const auto darken = [&](int firstRow, int endRow) {
-    for (int y = firstRow; y < endRow; ++y) {
-      const auto *in = reinterpret_cast<const QRgb *>(source.constScanLine(y));
-      auto *out = reinterpret_cast<QRgb *>(grey.scanLine(y));
-      for (int x = 0; x < width; ++x) {
-        const int level = qGray(in[x]) / 2;   // grey, then half covered by black
-        out[x] = qRgb(level, level, level);
-      }
-    }
-  };
-  const int workers = std::clamp(height / 256, 1, int(std::max(1u, std::thread::hardware_concurrency())));
-  const int rowsEach = height / workers;
-  {
-    std::vector<std::jthread> helpers;
-    for (int i = 1; i < workers; ++i) {
-      helpers.emplace_back(darken, i * rowsEach, i + 1 == workers ? height : (i + 1) * rowsEach);
-    }
-    darken(0, workers == 1 ? height : rowsEach);
-  }
+  darkenGreyInto(source, source.rect(), grey, QPoint());
   return grey;
+}
+
+void darkenGreyInto(const QImage &picture, const QRect &source, QImage &target, QPoint at) {
+  if (picture.format() != QImage::Format_RGB32) return;
+  if (target.format() != QImage::Format_RGB32 && target.format() != QImage::Format_ARGB32 &&
+      target.format() != QImage::Format_ARGB32_Premultiplied)
+    return;
+  // Clipped to the picture, then to the target, keeping source and target corners paired.
+  QRect from = source.intersected(picture.rect());
+  const QRect unclipped(at + (from.topLeft() - source.topLeft()), from.size());
+  const QRect to = unclipped.intersected(target.rect());
+  from = QRect(from.topLeft() + (to.topLeft() - unclipped.topLeft()), to.size());
+  if (to.isEmpty()) return;
+  const int width = to.width();
+  for (int row = 0; row < to.height(); ++row) {
+    const auto *in =
+        reinterpret_cast<const QRgb *>(picture.constScanLine(from.y() + row)) + from.x();
+    auto *out = reinterpret_cast<QRgb *>(target.scanLine(to.y() + row)) + to.x();
+    for (int x = 0; x < width; ++x) {
+      const int level = qGray(in[x]) / 2;  // grey, then half covered by black
+      out[x] = qRgb(level, level, level);
+    }
+  }
 }
 
 }  // namespace vesk::FrozenScreens

@@ -30,11 +30,13 @@ namespace FrozenScreens {
 std::expected<QImage, CaptureError> crop(const QRectF &rect, std::span<const FrozenScreen> screens);
 
 // The darkened greyscale picture the selector shows around the selection: the display's grey
-// levels at half brightness, as RGB32 so each redraw is a plain copy.
+// levels at half brightness, as RGB32.
 QImage darkenedGrey(const QImage &picture);
-// The same into `grey` when it is an RGB32 image of the picture's size (memory kept from one
-// capture to the next), else into a new image.
-QImage darkenedGrey(const QImage &picture, QImage grey);
+// The same for the pixels of `source`, a rectangle of the RGB32 `picture`, written opaque into
+// `target` (RGB32 or ARGB32) with the rectangle's top-left corner at `at`, clipped to both images.
+// The selector paints its background this way straight into its window's drawing memory, so no
+// grey copy of each display is made or kept.
+void darkenGreyInto(const QImage &picture, const QRect &source, QImage &target, QPoint at);
 
 }  // namespace FrozenScreens
 }  // namespace vesk

@@ -30,11 +30,11 @@ constexpr int kPollsBeforeStill = 30;
 // How long after the windows are built (at start-up, or after a display change) the memory of the
 // first capture is readied: once the program's own start-up work is done.
 constexpr int kWarmUpDelayMs = 1000;
-// At most this much memory is kept between captures for the frozen pictures and their grey copies
-// (two screen-sized images per display, 66 MB for a 4K one): enough for three 4K displays, so the
-// hot key on a large desktop does not zero and grey fresh memory each time. Beyond it, a capture
-// takes new memory as it goes.
-constexpr qsizetype kKeptPictureMemoryBytes = qsizetype(256) << 20;
+// At most this much memory is kept between captures for the frozen pictures (one screen-sized
+// image per display, 33 MB for a 4K one; the grey around the selection is darkened as it is
+// painted, never copied): enough for three 4K displays, so the hot key on a large desktop does not
+// zero fresh memory each time. Beyond it, a capture takes new memory as it goes.
+constexpr qsizetype kKeptPictureMemoryBytes = qsizetype(128) << 20;
 
 QPointF toYUp(QPointF qtGlobal) { return ScreenGeometry::qtToYUp(qtGlobal); }
 // The whole pixel under a Qt global position, as the pointer's location.
@@ -125,9 +125,9 @@ void RegionSelector::prepare() {
 void RegionSelector::warmUp() {
   // The first capture after start-up paid for memory touched for the first time, several times
   // the size of every display: the server mapping the grab's shared memory, each window's drawing
-  // memory (its backing store) filled page by page at its first showing, and the frozen pictures
-  // with their grey copies. In a virtual machine memory the program gives back costs again after
-  // a few seconds' idle, at every capture. So all of it is readied here, unseen, and kept: the
+  // memory (its backing store) filled page by page at its first showing, and the frozen pictures.
+  // In a virtual machine memory the program gives back costs again after a few seconds' idle, at
+  // every capture. So all of it is readied here, unseen, and kept: the
   // grab's shared memory by a grab wiped at once, the backing stores by black drawn without the
   // windows being shown, and the pictures' memory (within a budget), which is wiped whenever a
   // selection ends. Nothing of the screen stays. One step per turn of the event loop, so the
@@ -141,7 +141,7 @@ void RegionSelector::warmUp() {
   std::vector<QSize> sizes;
   for (const FrozenScreen &slot : mScreens) {
     sizes.push_back(StaticScreenCapture::pixelSizeOfRect(slot.frame));
-    bytes += 2 * qsizetype(sizes.back().width()) * sizes.back().height() * 4;
+    bytes += qsizetype(sizes.back().width()) * sizes.back().height() * 4;
   }
   if (bytes <= kKeptPictureMemoryBytes) {
     mPictureMemory.resize(mScreens.size());
@@ -157,10 +157,15 @@ void RegionSelector::warmUpStep() {
     mWarmUpStepTimer.stop();
     return;
   }
+  // A selection that has started uses the memory as it is; the steps left wait for its end. A step
+  // dropped here would leave that display without kept memory for the program's whole run.
+  if (mSelecting) {
+    mWarmUpStepTimer.stop();
+    return;
+  }
   const auto step = std::move(mWarmUpSteps.front());
   mWarmUpSteps.erase(mWarmUpSteps.begin());
-  // A selection that has started uses the memory as it is.
-  if (!mSelecting) step();
+  step();
 }
 
 void RegionSelector::warmUpBackingStore(BorderlessWindow &window) {
@@ -184,11 +189,8 @@ void RegionSelector::warmUpPictureMemory(std::size_t view, QSize pixels) {
     if (memory.isNull()) return;
   }
   // Written, not only mapped: the first write to a page costs even where the kernel mapped it
-  // ahead. A blank picture through the view makes its grey copy's memory (and the threads that
-  // fill it) the same way.
+  // ahead.
   memory.fill(0);
-  mViews[view]->setFullScreenImage(memory);
-  mViews[view]->clearImages(CGRegionSelectorView::Memory::KeepWiped);
 }
 
 std::vector<SelectorViewFrame> RegionSelector::viewFrames() const {
@@ -221,14 +223,14 @@ void RegionSelector::captureScreenImages() {
     if (slot.image) {
       mViews[i]->setFullScreenImage(*slot.image);
     } else {
-      mViews[i]->clearImages(CGRegionSelectorView::Memory::KeepWiped);
+      mViews[i]->clearImages();
     }
   }
 }
 
 void RegionSelector::dumpCachedData() {
   for (FrozenScreen &slot : mScreens) slot.image.reset();
-  for (CGRegionSelectorView *view : mViews) view->clearImages(CGRegionSelectorView::Memory::KeepWiped);
+  for (CGRegionSelectorView *view : mViews) view->clearImages();
   // Wiped in place once the views and slots have let go of it.
   for (QImage &memory : mPictureMemory) {
     if (!memory.isNull()) memory.fill(0);
@@ -287,6 +289,7 @@ void RegionSelector::endSelecting() {
   mSelecting = false;
   mModel.reset();
   pushStateToViews();
+  if (!mWarmUpSteps.empty()) mWarmUpStepTimer.start();
 }
 
 void RegionSelector::setRectCurrentSelection(const QRectF &selection) {

@@ -91,5 +91,49 @@ TEST(DarkenedGrey, HalfBrightGreyLevels) {
   EXPECT_EQ(grey.pixel(599, 599), qRgb(127, 127, 127));
 }
 
+// Straight into another image (a window's drawing memory): the rectangle clipped to both images,
+// its corners kept paired, nothing outside it touched.
+TEST(DarkenGreyInto, WritesOnlyTheClippedRectangleAtItsPlace) {
+  QImage picture(40, 30, QImage::Format_RGB32);
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x * 6, y * 8, 100));
+  const auto grey = [&](int x, int y) {
+    const int level = qGray(picture.pixel(x, y)) / 2;
+    return qRgb(level, level, level);
+  };
+  struct Case {
+    QRect source;
+    QPoint at;
+    QRect expectedTarget;  // where pixels land, in the 50 x 50 target
+  };
+  const Case cases[] = {
+      {QRect(0, 0, 40, 30), QPoint(5, 5), QRect(5, 5, 40, 30)},
+      {QRect(10, 10, 10, 5), QPoint(0, 0), QRect(0, 0, 10, 5)},
+      {QRect(-5, -5, 20, 20), QPoint(0, 0), QRect(5, 5, 15, 15)},    // off the picture
+      {QRect(0, 0, 40, 30), QPoint(30, 40), QRect(30, 40, 20, 10)},  // off the target
+      {QRect(0, 0, 40, 30), QPoint(-10, -20), QRect(0, 0, 30, 10)},
+      {QRect(50, 50, 5, 5), QPoint(0, 0), QRect()},
+  };
+  for (const Case &c : cases) {
+    for (const QImage::Format format :
+         {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+      QImage target(50, 50, format);
+      target.fill(qRgb(1, 2, 3));
+      FrozenScreens::darkenGreyInto(picture, c.source, target, c.at);
+      const QPoint shift = c.source.topLeft() - c.at;  // target to picture
+      int wrong = 0;
+      for (int y = 0; y < target.height(); ++y) {
+        for (int x = 0; x < target.width(); ++x) {
+          const QRgb expected =
+              c.expectedTarget.contains(x, y) ? grey(x + shift.x(), y + shift.y()) : qRgb(1, 2, 3);
+          if (target.pixel(x, y) != expected) ++wrong;
+        }
+      }
+      EXPECT_EQ(wrong, 0) << "source " << c.source.x() << "," << c.source.y() << " at " << c.at.x()
+                          << "," << c.at.y() << " format " << format;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vesk
