@@ -13,6 +13,29 @@ function(vesk_library name)
   target_link_libraries(vesk_${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
 endfunction()
 
+# Test programs compile in batches (unity build): each test file pulls in some 150k lines of
+# GoogleTest and Qt headers, and a batch parses them once. 0 compiles every file alone, which
+# rebuilds less after editing one test file.
+set(VESK_UNITY_BATCH 8 CACHE STRING "Test files compiled together in one unit (0: each alone)")
+
+# A file that includes Xlib compiles alone: Xlib's macros (None, Bool, Status...) would break the
+# headers of the files after it in a batch. Read when CMake configures.
+function(vesk_unity target)
+  if(NOT VESK_UNITY_BATCH GREATER 0)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VESK_UNITY_BATCH})
+  get_target_property(sources ${target} SOURCES)
+  foreach(file IN LISTS sources)
+    if(file MATCHES "\\.cpp$")
+      file(STRINGS ${file} xlib REGEX "^#include <X11/")
+      if(xlib)
+        set_source_files_properties(${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
 # One test program per library: every .cpp and .h beneath tests/<dir>/, sub-folders included, except
 # x11/ sub-folders and sub-folders with a CMakeLists.txt of their own (such as a gallery program).
 # Tests run under Qt's offscreen platform. Files in x11/ sub-folders form a second program whose
@@ -50,6 +73,7 @@ function(vesk_tests name)
     add_executable(vesk_${name}_tests ${sources})
     target_link_libraries(vesk_${name}_tests PRIVATE vesk_${name} vesk_testsupport ${ARG_DEPS})
     target_include_directories(vesk_${name}_tests PRIVATE ${dir})
+    vesk_unity(vesk_${name}_tests)
     gtest_discover_tests(vesk_${name}_tests
       TEST_PREFIX "${name}."
       DISCOVERY_MODE PRE_TEST
@@ -61,6 +85,7 @@ function(vesk_tests name)
     add_executable(vesk_${name}_x11_tests ${x11_sources})
     target_link_libraries(vesk_${name}_x11_tests PRIVATE vesk_${name} vesk_testsupport ${ARG_DEPS})
     target_include_directories(vesk_${name}_x11_tests PRIVATE ${dir})
+    vesk_unity(vesk_${name}_x11_tests)
     set_target_properties(vesk_${name}_x11_tests PROPERTIES
       CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/support/with-xvfb)
     gtest_discover_tests(vesk_${name}_x11_tests

@@ -22,21 +22,21 @@ namespace {
 
 using test::movingScene;
 
-constexpr std::uint32_t kWidth = 200;   // not a multiple of the block size: short edge blocks
-constexpr std::uint32_t kHeight = 150;
+constexpr std::uint32_t kFrameWidth = 200;   // not a multiple of the block size: short edge blocks
+constexpr std::uint32_t kFrameHeight = 150;
 
 // Feeds `frames` frame slots (with slot 5 missed: frame 6 stands for two) and 22050 Hz sound
 // that runs `soundSeconds` into a writer and finishes it.
 template <typename Writer>
 void record(Writer &writer, int frames, double soundSeconds) {
-  writer.prepare({{kWidth, kHeight, HVNPixelFormat::BGRA, 4}, 10.0}, AudioStreamFormat{22050, 1});
+  writer.prepare({{kFrameWidth, kFrameHeight, HVNPixelFormat::BGRA, 4}, 10.0}, AudioStreamFormat{22050, 1});
   std::vector<std::int16_t> tone(2205);
   for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = std::int16_t(8000 * std::sin(i * 2 * M_PI * 441 / 22050.0));
   std::int64_t lastSlot = -1;
   int soundPieces = int(std::lround(soundSeconds * 10));
   for (int slot = 0; slot < frames; ++slot) {
     if (slot == 5) continue;
-    auto frame = movingScene(kWidth, kHeight, slot);
+    auto frame = movingScene(kFrameWidth, kFrameHeight, slot);
     frame->setFrameSlot(slot, std::int32_t(slot - lastSlot));
     lastSlot = slot;
     writer.videoEvent(nullptr, *frame);
@@ -54,7 +54,7 @@ class Writers : public ::testing::Test {
 };
 
 TEST_F(Writers, SWFCarriesScreenVideoAndSoundThatFFmpegReadsBack) {
-  RealTimeSWFCapture writer(path("m.swf").toStdString(), kWidth, kHeight, 0, HVNPixelFormat::BGRA);
+  RealTimeSWFCapture writer(path("m.swf").toStdString(), kFrameWidth, kFrameHeight, 0, HVNPixelFormat::BGRA);
   writer.setSWFTag("Holvane Vesk", 700);
   // Sound 0.35 s short of the picture: completed with silence up to the last frame's end.
   record(writer, 30, 2.65);
@@ -65,8 +65,8 @@ TEST_F(Writers, SWFCarriesScreenVideoAndSoundThatFFmpegReadsBack) {
   const auto audio = movie->stream("audio");
   ASSERT_TRUE(video && audio);
   EXPECT_EQ(video->codec, "flashsv");
-  EXPECT_EQ(video->width, int(kWidth));
-  EXPECT_EQ(video->height, int(kHeight));
+  EXPECT_EQ(video->width, int(kFrameWidth));
+  EXPECT_EQ(video->height, int(kFrameHeight));
   EXPECT_DOUBLE_EQ(video->frameRate, 10.0);
   EXPECT_EQ(video->packets, 29);   // slot 5 is a frame that only repeats slot 4
   EXPECT_NEAR(video->end, 3.0, 0.001);
@@ -78,24 +78,24 @@ TEST_F(Writers, SWFCarriesScreenVideoAndSoundThatFFmpegReadsBack) {
   // though most blocks of it were sent as unchanged.
   auto decoded = test::decodeFramesRGB(path("m.swf"));
   ASSERT_TRUE(decoded.has_value());
-  const qsizetype frameBytes = qsizetype(kWidth) * kHeight * 3;
+  const qsizetype frameBytes = qsizetype(kFrameWidth) * kFrameHeight * 3;
   ASSERT_GE(decoded->size(), frameBytes);
   const QByteArray last = decoded->right(frameBytes);
-  auto expected = movingScene(kWidth, kHeight, 29);
+  auto expected = movingScene(kFrameWidth, kFrameHeight, 29);
   int mismatches = 0;
-  for (std::uint32_t y = 0; y < kHeight; ++y)
-    for (std::uint32_t x = 0; x < kWidth; ++x) {
+  for (std::uint32_t y = 0; y < kFrameHeight; ++y)
+    for (std::uint32_t x = 0; x < kFrameWidth; ++x) {
       const std::uint8_t *bgra = expected->row(y) + x * 4;
-      const auto *rgb = reinterpret_cast<const std::uint8_t *>(last.constData()) + (y * kWidth + x) * 3;
+      const auto *rgb = reinterpret_cast<const std::uint8_t *>(last.constData()) + (y * kFrameWidth + x) * 3;
       mismatches += rgb[0] != bgra[2] || rgb[1] != bgra[1] || rgb[2] != bgra[0];
     }
   EXPECT_EQ(mismatches, 0);
 }
 
 TEST_F(Writers, SWFWithoutSoundHasNoSoundStream) {
-  RealTimeSWFCapture writer(path("silent.swf").toStdString(), kWidth, kHeight, 0, HVNPixelFormat::BGRA);
-  writer.prepare({{kWidth, kHeight, HVNPixelFormat::BGRA, 4}, 10.0}, std::nullopt);
-  auto frame = movingScene(kWidth, kHeight, 0);
+  RealTimeSWFCapture writer(path("silent.swf").toStdString(), kFrameWidth, kFrameHeight, 0, HVNPixelFormat::BGRA);
+  writer.prepare({{kFrameWidth, kFrameHeight, HVNPixelFormat::BGRA, 4}, 10.0}, std::nullopt);
+  auto frame = movingScene(kFrameWidth, kFrameHeight, 0);
   writer.videoEvent(nullptr, *frame);
   ASSERT_TRUE(writer.finish(FinishMode::Keep).has_value());
   auto movie = test::probeMovie(path("silent.swf"));
@@ -104,9 +104,9 @@ TEST_F(Writers, SWFWithoutSoundHasNoSoundStream) {
 }
 
 TEST_F(Writers, UnfinishedMovieIsOnlyAPartialFileAndDiscardLeavesNothing) {
-  RealTimeSWFCapture writer(path("c.swf").toStdString(), kWidth, kHeight, 0, HVNPixelFormat::BGRA);
-  writer.prepare({{kWidth, kHeight, HVNPixelFormat::BGRA, 4}, 10.0}, std::nullopt);
-  auto frame = movingScene(kWidth, kHeight, 0);
+  RealTimeSWFCapture writer(path("c.swf").toStdString(), kFrameWidth, kFrameHeight, 0, HVNPixelFormat::BGRA);
+  writer.prepare({{kFrameWidth, kFrameHeight, HVNPixelFormat::BGRA, 4}, 10.0}, std::nullopt);
+  auto frame = movingScene(kFrameWidth, kFrameHeight, 0);
   writer.videoEvent(nullptr, *frame);
   EXPECT_EQ(files(), QStringList{"c.swf.partial"});
   ASSERT_TRUE(writer.finish(FinishMode::Discard).has_value());
@@ -123,14 +123,14 @@ TEST_F(Writers, ARecordingCutByAKillIsKeptAsACapture) {
     ASSERT_TRUE(test::forkAndKillNine([&](const test::KillPoint &killHere) {
       std::unique_ptr<CaptureHandler> writer;
       if (swf) {
-        writer = std::make_unique<RealTimeSWFCapture>(final.toStdString(), kWidth, kHeight, 0, HVNPixelFormat::BGRA);
+        writer = std::make_unique<RealTimeSWFCapture>(final.toStdString(), kFrameWidth, kFrameHeight, 0, HVNPixelFormat::BGRA);
       } else {
-        writer = std::make_unique<RealTimeQTCapture>(final.toStdString(), kWidth, kHeight, QTCodec::H264, 768, 10,
+        writer = std::make_unique<RealTimeQTCapture>(final.toStdString(), kFrameWidth, kFrameHeight, QTCodec::H264, 768, 10,
                                                      HVNPixelFormat::BGRA);
       }
-      writer->prepare({{kWidth, kHeight, HVNPixelFormat::BGRA, 4}, 10.0}, std::nullopt);
+      writer->prepare({{kFrameWidth, kFrameHeight, HVNPixelFormat::BGRA, 4}, 10.0}, std::nullopt);
       for (int slot = 0; slot < 40; ++slot) {
-        auto frame = movingScene(kWidth, kHeight, slot);
+        auto frame = movingScene(kFrameWidth, kFrameHeight, slot);
         frame->setFrameSlot(slot, 1);
         writer->videoEvent(nullptr, *frame);
       }
@@ -150,19 +150,19 @@ TEST_F(Writers, ARecordingCutByAKillIsKeptAsACapture) {
 }
 
 TEST_F(Writers, RefusesSoundRatesSWFCannotCarryAndExistingFiles) {
-  RealTimeSWFCapture writer(path("r.swf").toStdString(), kWidth, kHeight, 0, HVNPixelFormat::BGRA);
-  EXPECT_THROW(writer.prepare({{kWidth, kHeight, HVNPixelFormat::BGRA, 4}, 10.0}, AudioStreamFormat{48000, 1}),
+  RealTimeSWFCapture writer(path("r.swf").toStdString(), kFrameWidth, kFrameHeight, 0, HVNPixelFormat::BGRA);
+  EXPECT_THROW(writer.prepare({{kFrameWidth, kFrameHeight, HVNPixelFormat::BGRA, 4}, 10.0}, AudioStreamFormat{48000, 1}),
                SetupException);
   QFile existing(path("taken.swf"));
   ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
   existing.close();
-  RealTimeSWFCapture second(path("taken.swf").toStdString(), kWidth, kHeight, 0, HVNPixelFormat::BGRA);
-  EXPECT_THROW(second.prepare({{kWidth, kHeight, HVNPixelFormat::BGRA, 4}, 10.0}, std::nullopt), SetupException);
+  RealTimeSWFCapture second(path("taken.swf").toStdString(), kFrameWidth, kFrameHeight, 0, HVNPixelFormat::BGRA);
+  EXPECT_THROW(second.prepare({{kFrameWidth, kFrameHeight, HVNPixelFormat::BGRA, 4}, 10.0}, std::nullopt), SetupException);
 }
 
 TEST_F(Writers, QuickTimeMovieKeepsSlotTimingAndEvenSize) {
   // 201 x 151: H.264 4:2:0 records the even part, 200 x 150.
-  const std::uint32_t oddWidth = kWidth + 1, oddHeight = kHeight + 1;
+  const std::uint32_t oddWidth = kFrameWidth + 1, oddHeight = kFrameHeight + 1;
   RealTimeQTCapture writer(path("m.mov").toStdString(), oddWidth, oddHeight, QTCodec::H264, 768, 10,
                            HVNPixelFormat::BGRA);
   writer.prepare({{oddWidth, oddHeight, HVNPixelFormat::BGRA, 4}, 10.0}, AudioStreamFormat{22050, 1});
@@ -182,8 +182,8 @@ TEST_F(Writers, QuickTimeMovieKeepsSlotTimingAndEvenSize) {
   const auto audio = movie->stream("audio");
   ASSERT_TRUE(video && audio);
   EXPECT_EQ(video->codec, "h264");
-  EXPECT_EQ(video->width, int(kWidth));
-  EXPECT_EQ(video->height, int(kHeight));
+  EXPECT_EQ(video->width, int(kFrameWidth));
+  EXPECT_EQ(video->height, int(kFrameHeight));
   EXPECT_EQ(video->packets, 19);
   EXPECT_NEAR(video->end, 2.0, 0.001);
   EXPECT_EQ(audio->codec, "pcm_s16le");
@@ -218,7 +218,7 @@ TEST_F(Writers, QuickTimeFramesQueuedFasterThanEncodedKeepTheirOwnPictures) {
 }
 
 TEST_F(Writers, MPEG4ConversionCopiesPictureEncodesAACAndPutsTheIndexFirst) {
-  RealTimeQTCapture writer(path("m.mov").toStdString(), kWidth, kHeight, QTCodec::H264, 768, 10,
+  RealTimeQTCapture writer(path("m.mov").toStdString(), kFrameWidth, kFrameHeight, QTCodec::H264, 768, 10,
                            HVNPixelFormat::BGRA);
   record(writer, 30, 3.0);
   std::vector<double> progress;

@@ -1,4 +1,5 @@
 #include "platform/AtomicFile.h"
+#include "support/FolderContents.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,11 +13,6 @@
 using namespace vesk;
 
 namespace {
-
-QByteArray contents(const QString &path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 unsigned modeOf(const QString &path) {
   struct stat info {};
@@ -42,12 +38,12 @@ TEST_F(AtomicFileTest, WritesReplacesAndAppliesTheMode) {
   for (const auto &writer : kWriters) {
     SCOPED_TRACE(writer.name);
     ASSERT_TRUE(writer.write(mPath, "first", 0600));
-    EXPECT_EQ(contents(mPath), "first");
+    EXPECT_EQ(test::fileContents(mPath), "first");
     EXPECT_EQ(modeOf(mPath), 0600u);
 
     const QByteArray large(3 * 1024 * 1024, 'z');
     ASSERT_TRUE(writer.write(mPath, large, 0644));
-    EXPECT_EQ(contents(mPath), large);
+    EXPECT_EQ(test::fileContents(mPath), large);
     EXPECT_EQ(modeOf(mPath), 0644u);
     EXPECT_EQ(entries(), QStringList{"ButtonConfig.plist"});
     EXPECT_TRUE(AtomicFile::flushToDisk(mPath));
@@ -73,7 +69,7 @@ TEST_F(AtomicFileTest, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     ASSERT_FALSE(result);
     EXPECT_TRUE(result.error().contains("folder"));
     EXPECT_EQ(entries(), (QStringList{"ButtonConfig.plist", "folder"}));
-    EXPECT_EQ(contents(mPath), "old");
+    EXPECT_EQ(test::fileContents(mPath), "old");
 
     EXPECT_FALSE(writer.write(mDir.filePath("missing/file"), "x", 0600));
     EXPECT_FALSE(writer.write(mDir.path() + "/", "x", 0600));
@@ -86,7 +82,7 @@ TEST_F(AtomicFileTest, ACopyReplacesWholeWithTheSourcesModeOrNotAtAll) {
   ASSERT_TRUE(AtomicFile::write(source, movie, 0640));
   ASSERT_TRUE(AtomicFile::write(mPath, "old", 0600));
   ASSERT_TRUE(AtomicFile::writeCopyOf(mPath, source));
-  EXPECT_EQ(contents(mPath), movie);
+  EXPECT_EQ(test::fileContents(mPath), movie);
   EXPECT_EQ(modeOf(mPath), 0640u);
 
   // A source that cannot be read leaves the target as it was and nothing beside it.
@@ -94,7 +90,7 @@ TEST_F(AtomicFileTest, ACopyReplacesWholeWithTheSourcesModeOrNotAtAll) {
   const auto failed = AtomicFile::writeCopyOf(mPath, mDir.filePath("gone.mov"));
   ASSERT_FALSE(failed);
   EXPECT_TRUE(failed.error().contains("gone.mov"));
-  EXPECT_EQ(contents(mPath), "kept");
+  EXPECT_EQ(test::fileContents(mPath), "kept");
   EXPECT_EQ(entries(), (QStringList{"ButtonConfig.plist", "capture.mov"}));
 }
 
@@ -104,14 +100,14 @@ TEST_F(AtomicFileTest, KeepAsideRenamesToCorruptKeepingEveryEarlierCopy) {
   ASSERT_TRUE(aside);
   EXPECT_EQ(*aside, mPath + ".corrupt");
   EXPECT_FALSE(QFileInfo::exists(mPath));
-  EXPECT_EQ(contents(*aside), "broken one");
+  EXPECT_EQ(test::fileContents(*aside), "broken one");
 
   ASSERT_TRUE(AtomicFile::write(mPath, "broken two"));
   aside = AtomicFile::keepAside(mPath);
   ASSERT_TRUE(aside);
   EXPECT_EQ(*aside, mPath + ".corrupt-1");
-  EXPECT_EQ(contents(mPath + ".corrupt"), "broken one");
-  EXPECT_EQ(contents(mPath + ".corrupt-1"), "broken two");
+  EXPECT_EQ(test::fileContents(mPath + ".corrupt"), "broken one");
+  EXPECT_EQ(test::fileContents(mPath + ".corrupt-1"), "broken two");
 
   EXPECT_FALSE(AtomicFile::keepAside(mDir.filePath("missing")));
 }

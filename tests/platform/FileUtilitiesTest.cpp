@@ -1,5 +1,6 @@
 #include "platform/FileUtilities.h"
 #include "platform/PlatformLog.h"
+#include "support/FolderContents.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,11 +21,6 @@
 using namespace vesk;
 
 namespace {
-
-QByteArray contents(const QString &path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void writeFile(const QString &path, const QByteArray &bytes) {
   QFile file(path);
@@ -72,7 +68,7 @@ TEST(FileUtilities, WriteAllWritesEveryByteAndReportsFailure) {
     ASSERT_TRUE(file);
     EXPECT_TRUE(FileUtilities::writeAll(file.get(), large));
   }
-  EXPECT_EQ(contents(path), large);
+  EXPECT_EQ(test::fileContents(path), large);
 
   const FileDescriptor readOnly(::open(QFile::encodeName(path).constData(), O_RDONLY));
   errno = 0;
@@ -100,13 +96,13 @@ TEST(FileUtilities, RenameNoReplaceNeverReplacesAFileOrALink) {
     ASSERT_FALSE(refused) << qPrintable(target);
     EXPECT_EQ(refused.error(), std::errc::file_exists);
   }
-  EXPECT_EQ(contents(taken), "old contents");
+  EXPECT_EQ(test::fileContents(taken), "old contents");
   EXPECT_TRUE(QFileInfo(dangling).isSymLink());
   EXPECT_FALSE(QFileInfo::exists(dir.filePath("nowhere")));   // the link was not followed
 
   ASSERT_TRUE(FileUtilities::renameNoReplace(from, dir.filePath("free")));
   EXPECT_FALSE(QFileInfo::exists(from));
-  EXPECT_EQ(contents(dir.filePath("free")), "new contents");
+  EXPECT_EQ(test::fileContents(dir.filePath("free")), "new contents");
 
   const auto missing = FileUtilities::renameNoReplace(dir.filePath("gone"), dir.filePath("other"));
   ASSERT_FALSE(missing);
@@ -131,7 +127,7 @@ TEST(FileUtilities, CopyNoReplaceCopiesWholeInChunksWithTheModeGiven) {
       },
       0640);
   ASSERT_TRUE(copied) << qPrintable(copied.error().description);
-  EXPECT_EQ(contents(dir.filePath("copy.mov")), bytes);
+  EXPECT_EQ(test::fileContents(dir.filePath("copy.mov")), bytes);
   struct stat info {};
   ASSERT_EQ(::stat(QFile::encodeName(dir.filePath("copy.mov")).constData(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
@@ -156,7 +152,7 @@ TEST(FileUtilities, CopyNoReplaceNeverReplacesAndLeavesNoTemporaryBehind) {
     EXPECT_EQ(refused.error().kind, FileUtilities::CopyError::Kind::TargetExists);
     EXPECT_TRUE(refused.error().description.startsWith(target)) << qPrintable(refused.error().description);
   }
-  EXPECT_EQ(contents(taken), "old contents");
+  EXPECT_EQ(test::fileContents(taken), "old contents");
   EXPECT_FALSE(QFileInfo::exists(dir.filePath("nowhere")));
 
   // A cancel after the first chunk, a missing source and a missing folder leave nothing.

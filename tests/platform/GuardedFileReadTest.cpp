@@ -14,7 +14,7 @@
 namespace vesk {
 namespace {
 
-using Kind = GuardedFileRead::Error::Kind;
+using ReadErrorKind = GuardedFileRead::Error::Kind;
 
 // Whatever stands in a file's place, the read ends at once: nothing but a regular file is read,
 // and never more than the limit (a FIFO would block for ever, a link to /dev/zero never end).
@@ -23,7 +23,7 @@ TEST(GuardedFileRead, ReadsOnlyRegularFilesUpToTheLimit) {
   const struct {
     const char *name;
     std::function<void(const QString &)> make;
-    std::optional<Kind> error;
+    std::optional<ReadErrorKind> error;
   } cases[] = {
       {"a small file",
        [](const QString &p) {
@@ -38,14 +38,14 @@ TEST(GuardedFileRead, ReadsOnlyRegularFilesUpToTheLimit) {
          ASSERT_TRUE(f.open(QIODevice::WriteOnly));
          f.write(QByteArray(1025, 'x'));
        },
-       Kind::TooLarge},
+       ReadErrorKind::TooLarge},
       {"a FIFO",
        [](const QString &p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); },
-       Kind::Unreadable},
+       ReadErrorKind::Unreadable},
       {"a link to /dev/zero", [](const QString &p) { ASSERT_TRUE(QFile::link("/dev/zero", p)); },
-       Kind::Unreadable},
-      {"a folder", [](const QString &p) { ASSERT_TRUE(QDir().mkdir(p)); }, Kind::Unreadable},
-      {"nothing", [](const QString &) {}, Kind::Unreadable},
+       ReadErrorKind::Unreadable},
+      {"a folder", [](const QString &p) { ASSERT_TRUE(QDir().mkdir(p)); }, ReadErrorKind::Unreadable},
+      {"nothing", [](const QString &) {}, ReadErrorKind::Unreadable},
   };
   int n = 0;
   for (const auto &c : cases) {

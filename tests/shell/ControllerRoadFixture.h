@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "NoProxyPrompt.h"
 #include "FakeHotKeys.h"
 #include "core/DefaultsKeys.h"
 #include "destinations/copy/CopyProfile.h"
@@ -28,10 +29,6 @@
 #include "toasts/VeskToastManager.h"
 
 namespace vesk::test {
-
-struct NoPrompt : ProxyLoginPrompt {
-  std::optional<ProxyCredentials> promptForProxyLogin(const QString &, bool) override { return {}; }
-};
 
 // What the user would have been shown: failure toasts and alerts.
 struct RecordingPresenter : ShareMonitorPresenter {

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QAbstractButton>
 
+#include "NoProxyPrompt.h"
 #include "FakeHotKeys.h"
 #include "core/DefaultsKeys.h"
 #include "destinations/hostora/HostoraAccount.h"
@@ -34,9 +35,7 @@ using test::press;
 using test::type;
 using test::whenReady;
 
-struct NoPrompt : ProxyLoginPrompt {
-  std::optional<ProxyCredentials> promptForProxyLogin(const QString &, bool) override { return {}; }
-};
+using test::NoPrompt;
 
 class FirstRunTest : public ::testing::Test {
  protected:

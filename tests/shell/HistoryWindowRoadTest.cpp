@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
 
+#include "NoProxyPrompt.h"
 #include "FakeHotKeys.h"
 #include "core/DefaultsKeys.h"
 #include "destinations/hostora/HostoraProfile.h"
@@ -31,9 +31,7 @@
 namespace vesk {
 namespace {
 
-struct NoPrompt : ProxyLoginPrompt {
-  std::optional<ProxyCredentials> promptForProxyLogin(const QString &, bool) override { return {}; }
-};
+using test::NoPrompt;
 
 struct QuietPresenter : ShareMonitorPresenter {
   QStringList messages;
@@ -49,16 +47,7 @@ struct QuietPresenter : ShareMonitorPresenter {
   }
 };
 
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 15000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(5);
-  }
-  return true;
-}
+using test::waitUntil;
 
 class HistoryWindowRoadTest : public ::testing::Test {
  protected:

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <ctime>
 
+#include "NoProxyPrompt.h"
 #include "FakeHotKeys.h"
 #include "core/DefaultsKeys.h"
 #include "history/Bin.h"
@@ -29,9 +30,7 @@
 namespace vesk {
 namespace {
 
-struct NoPrompt : ProxyLoginPrompt {
-  std::optional<ProxyCredentials> promptForProxyLogin(const QString &, bool) override { return {}; }
-};
+using test::NoPrompt;
 
 class ControllerTest : public ::testing::Test {
  protected:

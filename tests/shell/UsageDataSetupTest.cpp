@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QPushButton>
 
+#include "NoProxyPrompt.h"
 #include "FakeHotKeys.h"
 #include "core/DefaultsKeys.h"
 #include "launcher/MoreBall.h"
@@ -20,9 +21,7 @@
 namespace vesk {
 namespace {
 
-struct NoPrompt : ProxyLoginPrompt {
-  std::optional<ProxyCredentials> promptForProxyLogin(const QString &, bool) override { return {}; }
-};
+using test::NoPrompt;
 
 // The set-up's usage-data step with the program's own consent window and sender (nothing is
 // shared, so nothing is posted: the endpoint is a closed port).

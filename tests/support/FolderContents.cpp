@@ -15,4 +15,9 @@ QByteArray everyFileIn(const QString &folder) {
   return all;
 }
 
+QByteArray fileContents(const QString &path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 }  // namespace vesk::test

@@ -9,4 +9,7 @@ namespace vesk::test {
 // what must never be written (a password, an auth code) anywhere a program under test wrote.
 QByteArray everyFileIn(const QString &folder);
 
+// The bytes of the file at `path`; empty when it cannot be read.
+QByteArray fileContents(const QString &path);
+
 }  // namespace vesk::test

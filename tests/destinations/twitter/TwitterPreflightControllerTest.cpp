@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "NamedChild.h"
 #include "destinations/twitter/TweetText.h"
 #include "destinations/twitter/TwitterPreflightController.h"
 #include "destinations/twitter/TwitterTextView.h"
@@ -20,12 +21,7 @@
 namespace vesk {
 namespace {
 
-template <typename Widget>
-Widget *named(QWidget *view, const QString &name) {
-  for (Widget *widget : view->findChildren<Widget *>())
-    if (widget->accessibleName() == name) return widget;
-  return nullptr;
-}
+using test::named;
 
 class TwitterPreflightControllerTest : public ::testing::Test {
  protected:

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "NamedChild.h"
 #include "destinations/twitter/TwitterProfileViewController.h"
 #include "destinations/twitter/TwitterShareHandler.h"
 #include "hosting/MasterHostoraInfo.h"
@@ -22,12 +23,7 @@
 namespace vesk {
 namespace {
 
-template <typename Widget>
-Widget *named(QWidget *view, const QString &name) {
-  for (Widget *widget : view->findChildren<Widget *>())
-    if (widget->accessibleName() == name) return widget;
-  return nullptr;
-}
+using test::named;
 
 class TwitterProfileViewControllerTest : public ::testing::Test {
  protected:

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QSignalSpy>
 
+#include "NoProxyPrompt.h"
 #include "FakeHotKeys.h"
 #include "UpdateTestBed.h"
 #include "core/DefaultsKeys.h"
@@ -24,9 +25,7 @@
 namespace vesk {
 namespace {
 
-struct NoPrompt : ProxyLoginPrompt {
-  std::optional<ProxyCredentials> promptForProxyLogin(const QString &, bool) override { return {}; }
-};
+using test::NoPrompt;
 
 class UpdaterWiringTest : public ::testing::Test {
  protected:

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrlQuery>
+#include <X11/Xlib.h>
 #include <mutex>
 
 #include "history/BinFileHelper.h"

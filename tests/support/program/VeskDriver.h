@@ -13,9 +13,14 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariantMap>
-#include <X11/Xlib.h>
 
 #include <vector>
+
+// Xlib's own names for its types, without its macros (None, Bool, Status...), which would break the
+// Qt and project headers of any test compiled after this one in the same batch.
+typedef struct _XDisplay Display;
+typedef unsigned long Window;
+typedef unsigned long KeySym;
 
 namespace vesk::test {
 
