@@ -42,7 +42,6 @@ class CGRegionSelectorView : public QWidget {
   void setColors(const Colors &colors);
   const Colors &colors() const { return mColors; }
   void setLineWidths(const LineWidths &widths) { mLineWidths = widths; }
-  const LineWidths &lineWidths() const { return mLineWidths; }
 
   // Mouse and keys go to the region selector, positions in Qt's global coordinates.
   struct Input {

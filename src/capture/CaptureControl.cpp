@@ -150,12 +150,12 @@ CaptureResult CaptureControl::writeImage(const QRectF &rect) {
   CaptureResult result{.kind = CaptureResult::Kind::Image, .rect = rect};
   const auto png = encodeSelection(mReleasedRect);
   if (!png) {
-    result.error = QStringLiteral("no captured image to save");
+    result.error = CaptureError{png.error().kind, QStringLiteral("no captured image to save")};
     return result;
   }
   const auto path = mFiles.imageFilePath();
   if (!path) {
-    result.error = path.error().text;
+    result.error = path.error();
     return result;
   }
   result.file = *path;
@@ -165,7 +165,7 @@ CaptureResult CaptureControl::writeImage(const QRectF &rect) {
   if (auto written = AtomicFile::writeFlushingLater(*path, *png, 0600); !written) {
     HVLogWithPrefix(LogCategory::Error, "CC could not write the captured image to %s: %s", qPrintable(*path),
                     qPrintable(written.error()));
-    result.error = written.error();
+    result.error = CaptureError{CaptureError::Kind::NotWritten, written.error()};
     return result;
   }
   HVLogWithPrefix(LogCategory::UI, "CC Captured image to temp file %s", qPrintable(*path));

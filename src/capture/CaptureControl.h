@@ -55,8 +55,6 @@ class CaptureControl : public QObject,
   // pointer is recorded by the recorder's own settings; `includeCursor` only shows in the log.
   // "Capture a Video" calls it with the namer's name; tests call it with their own.
   void startCaptureVideoToFile(const QString &path, const QString &format, const QRectF &rect, bool includeCursor);
-  // The still picture of the recorded rectangle that stands for the movie (its poster).
-  QImage swfThumbnail() const { return mSwfThumbnail; }
   // True only while frames are recorded: not during the countdown, a pause or the conversion.
   bool isCapturingVideo() const { return mRecording->isCapturingVideo(); }
   VideoRecordingSession &recording() { return *mRecording; }

@@ -6,6 +6,7 @@
 #include <QRectF>
 #include <QString>
 #include <expected>
+#include <optional>
 
 namespace vesk {
 
@@ -23,7 +24,7 @@ struct CaptureResult {
   // Image: written; Video: stopped by the user with a movie (not a cancel, a redo or a failure,
   // which the recording has already told the user about).
   bool kept = false;
-  QString error = {};      // Image: why it was not written
+  std::optional<CaptureError> error = {};  // Image: why it was not written
   bool truncated = false;  // Video: the recording reached its length limit
   QImage poster = {};      // Video: the still that stands for the movie
 };

@@ -123,11 +123,6 @@ bool HVNMonitorSelector::canSelectNextMonitor() const {
   return MonitorSelectorLayout::canSelectNext(monitorCount(), indexOfSelectedScreen());
 }
 
-QScreen *HVNMonitorSelector::selectedScreen() const {
-  const auto index = indexOfSelectedScreen();
-  return index ? mView->items()[*index].mScreen.data() : nullptr;
-}
-
 std::optional<std::size_t> HVNMonitorSelector::indexOfSelectedScreen() const { return mView->selectedIndex(); }
 
 std::size_t HVNMonitorSelector::monitorCount() const { return mView->items().size(); }

@@ -49,7 +49,6 @@ class HVNMonitorSelector : public QWidget {
   void selectNextMonitor();
   bool canSelectPreviousMonitor() const;
   bool canSelectNextMonitor() const;
-  QScreen *selectedScreen() const;
   std::optional<std::size_t> indexOfSelectedScreen() const;
   std::size_t monitorCount() const;
   void setSelectedMonitor(std::size_t index);
@@ -92,8 +91,6 @@ class HVNMonitorSelectorContentView : public QWidget {
   const std::vector<HVNMonitorSelectorItem> &items() const { return mMonitorSelectorItems; }
   std::optional<std::size_t> selectedIndex() const { return mSelectedItem; }
   void setSelectedItemWithIndex(std::size_t index, bool animates = false);
-  // The horizontal scroll position the strip is showing or animating to.
-  double scrollDestination() const { return mScrollDestination; }
 
  protected:
   void paintEvent(QPaintEvent *event) override;

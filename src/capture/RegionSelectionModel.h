@@ -48,7 +48,6 @@ class RegionSelectionModel {
   const std::vector<SelectorViewFrame> &views() const { return mViews; }
   // The on-screen windows, front to back.
   void setWindowRects(std::vector<QRectF> windows) { mWindowRects = std::move(windows); }
-  const std::vector<QRectF> &windowRects() const { return mWindowRects; }
   void setSelectionFilter(SelectionFilter filter) { mSelectionFilter = std::move(filter); }
   void setSelectableObjectsMask(int mask) { mSelectableObjectsMask = mask; }
   void setSnapping(bool showSnapGrid, bool snapToGrids, double threshold);
@@ -78,7 +77,6 @@ class RegionSelectionModel {
   void invalidateCursorRects() { mHandleSelection = mSelection; }
   void setShowSelectionRect(bool show) { mShowSelectionRect = show; }
 
-  bool mouseIsDown() const { return mMouseDown; }
   bool windowSelectionMode() const { return mWindowSelectionMode; }
   int handleIndex() const { return mHandleIndex; }
   bool snapped() const { return mSnapped; }

@@ -40,7 +40,6 @@ class RegionSelector : public QObject {
   // Reset: a fresh selection. KeepSelection: the current one stays editable.
   void startSelecting(RegionSelectionModel::Start start = RegionSelectionModel::Start::Reset);
   void endSelecting();
-  bool isSelecting() const { return mSelecting; }
   // The pointer poll's period now: fast while the pointer or the keys change, slow while still.
   int pollIntervalMs() const { return mPollTimer.interval(); }
 

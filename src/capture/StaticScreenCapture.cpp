@@ -109,15 +109,4 @@ void prepare() {
   grabber->reserve(largest);
 }
 
-std::optional<X11CursorImage> captureCursorImageAndHotSpot() {
-  const auto display = X11Access::display();
-  if (!display) return std::nullopt;
-  auto cursor = X11Cursor::current(*display);
-  if (!cursor) {
-    HVLogWithPrefix(LogCategory::Error, "Cursor image unavailable: %s", qPrintable(cursor.error()));
-    return std::nullopt;
-  }
-  return *std::move(cursor);
-}
-
 }  // namespace vesk::StaticScreenCapture

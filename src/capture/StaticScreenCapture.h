@@ -1,7 +1,6 @@
 #pragma once
 
 #include "capture/CaptureError.h"
-#include "platform/X11CursorImage.h"
 
 #include <QImage>
 #include <QRectF>
@@ -34,8 +33,6 @@ std::expected<QImage, CaptureError> captureImageWithRect(const QRectF &rect,
                                                          const QString &path = {});
 // Readies the grabber for the displays' sizes, so the first capture is as quick as the next ones.
 void prepare();
-// The current pointer image and its hot spot.
-std::optional<X11CursorImage> captureCursorImageAndHotSpot();
 
 }  // namespace StaticScreenCapture
 }  // namespace vesk

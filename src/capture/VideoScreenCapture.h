@@ -58,7 +58,6 @@ class VideoScreenCapture : public QObject {
   // Finishes the movie (Keep) or removes it (Discard). Errors name what went wrong; the file is
   // then gone.
   std::expected<void, RecordingError> stopRecording(FinishMode mode = FinishMode::Keep);
-  bool hasRecorder() const { return bool(mRecorder); }
   // True once the writer could not write (a full disk): the recording should be stopped.
   bool writerFailed() const;
   // Whether the running recording has sound.

@@ -41,8 +41,6 @@ class RealTimeQTCapture : public CaptureHandler {
   ~RealTimeQTCapture() override;
 
   void setAudioCodecType(std::uint32_t codecType) { mAudioCodecType = codecType; }
-  // x264's speed preset ("ultrafast" .. "veryslow").
-  void setEncoderPreset(std::string preset) { mPreset = std::move(preset); }
 
   void prepare(const VideoStreamFormat &video, const std::optional<AudioStreamFormat> &audio) override;
   void videoEvent(VideoInput *input, CaptureBuffer &buffer) override;

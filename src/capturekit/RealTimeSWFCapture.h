@@ -35,7 +35,6 @@ class RealTimeSWFCapture : public CaptureHandler {
   void setControllerHeight(int height) { mControllerHeight = std::max(0, height); }
   // Names the program that made the movie, in the file's metadata.
   void setSWFTag(const char *text, int number);
-  void setEncoderOptions(const ScreenVideoEncoder::Options &options) { mEncoderOptions = options; }
 
   void prepare(const VideoStreamFormat &video, const std::optional<AudioStreamFormat> &audio) override;
   void videoEvent(VideoInput *input, CaptureBuffer &buffer) override;

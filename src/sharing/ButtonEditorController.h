@@ -56,7 +56,6 @@ class ButtonEditorController : public QDialog {
 
   bool isNewButton() const { return mIsNewButton; }
   const ButtonModel &cachedOriginalButtonModel() const { return mCachedOriginalButtonModel; }
-  ButtonModel copiedButtonModel() const { return mCopiedButtonModel; }
   ProfileViewControllerProtocol *activeProfileController() const {
     return mActiveProfileController;
   }

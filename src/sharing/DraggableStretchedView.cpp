@@ -145,7 +145,6 @@ void DraggableStretchedView::mouseDown(DraggableVeskButton *button, QPoint posit
   mPointStartedWithinButton = true;
   mPressPoint = position;
   mButtonBeingDragged = button;
-  mButtonOriginIndex = indexOfButton(button);
 }
 
 void DraggableStretchedView::mouseDragged(QPoint position) {

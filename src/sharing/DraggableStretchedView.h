@@ -39,7 +39,6 @@ class DraggableStretchedView : public StretchedImageView {
   // would drop into.
   void updateButtonLocations(double x);
   int destinationIndex() const { return mDestinationIndex; }
-  DraggableVeskButton *buttonBeingDragged() const { return mButtonBeingDragged; }
 
   // A button dropped on the trash: asks first unless the user said not to ask again.
   void deleteButton(DraggableVeskButton *button);
@@ -69,7 +68,6 @@ class DraggableStretchedView : public StretchedImageView {
   bool mPointStartedWithinButton = false;
   double mLastReceivedUpdateX = -1e9;
   QPointer<DraggableVeskButton> mButtonBeingDragged;
-  int mButtonOriginIndex = -1;
   int mDestinationIndex = -1;
   QPoint mHotSpot;  // where the pointer holds the dragged button
 };

@@ -1,6 +1,5 @@
 #include "sharing/HVNRedirectURLCategory.h"
 
-#include <QDesktopServices>
 
 #include "sharing/RedirectManager.h"
 
@@ -23,12 +22,6 @@ QUrl hvnRedirectUrlStringForTag(const QString &tag, const QString &product, cons
           .arg(queryValue(tag), queryValue(product), queryValue(version), queryValue(language)),
       QUrl::StrictMode);
   return url;
-}
-
-bool openHVNRedirectURL(const QString &tag, const QString &product, const QString &version,
-                        const QString &language) {
-  const QUrl url = hvnRedirectUrlStringForTag(tag, product, version, language);
-  return url.isValid() && QDesktopServices::openUrl(url);
 }
 
 }  // namespace vesk::HVNRedirectURLCategory

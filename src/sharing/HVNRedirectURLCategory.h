@@ -11,8 +11,5 @@ namespace vesk::HVNRedirectURLCategory {
 // percent-encoded, so a value can never add, end or change another part of the query.
 QUrl hvnRedirectUrlStringForTag(const QString &tag, const QString &product, const QString &version,
                                 const QString &language);
-// Opens that address in the user's browser; false when nothing was opened.
-bool openHVNRedirectURL(const QString &tag, const QString &product, const QString &version,
-                        const QString &language);
 
 }  // namespace vesk::HVNRedirectURLCategory

@@ -31,16 +31,13 @@ class SavedFlag : public QWidget {
 
   FlagState flagState() const { return mFlagState; }
   QString text() const { return mText; }
-  QString lastUsedText() const { return mLastUsedText; }
   void setText(const QString &text);
-  QColor flagColor() const { return mFlagColor; }
   void setFlagColor(const QColor &color);
   QColor textColor() const { return mTextColor; }
   void setTextColor(const QColor &color);
 
   // Where the flag rests when shown, and below the parent's bottom edge when out.
   QRect animatedInRect() const { return mAnimatedInRect; }
-  QRect animatedOutRect() const { return mAnimatedOutRect; }
 
  protected:
   void paintEvent(QPaintEvent *event) override;

@@ -43,7 +43,6 @@ class ShareMonitor : public QObject {
   ShareMonitor &operator=(const ShareMonitor &) = delete;
 
   void setObserver(ShareManagerObserver &observer) { mObserver = &observer; }
-  void setUploadDisplay(ShareMonitorUploadDisplay *display) { mUploadDisplay = display; }
 
   // The upload window's cancel button (after the user confirmed): asks every share to stop.
   void cancelUploads();

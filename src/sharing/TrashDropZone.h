@@ -13,7 +13,6 @@ class TrashDropZone : public QWidget {
 
   explicit TrashDropZone(QWidget *parent = nullptr);
 
-  bool trashIsClosed() const { return mTrashIsClosed; }
   QSize sizeHint() const override { return {kSize, kSize}; }
 
  protected:

@@ -91,20 +91,6 @@ QVariantMap UsageDataSender::getConfig() {
   return config;
 }
 
-bool UsageDataSender::saveConfig(const QVariantMap &config) {
-  std::lock_guard lock(mConfigMutex);
-  if (!Paths::ensurePrivateDir(Paths::logsDir())) return false;
-  if (!PropertyList::writeFile(configPath(), config, PlistFormat::Xml)) return false;
-  mStartDate = config.value(kStartDateKey).toString();
-  return true;
-}
-
-void UsageDataSender::removeConfig() {
-  std::lock_guard lock(mConfigMutex);
-  QFile::remove(configPath());
-  mStartDate.clear();
-}
-
 QString UsageDataSender::GUID() {
   {
     std::lock_guard lock(mConfigMutex);

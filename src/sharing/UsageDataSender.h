@@ -56,8 +56,6 @@ class UsageDataSender {
 
   // The configuration, created with a new "StartDate" when absent or unreadable.
   QVariantMap getConfig();
-  bool saveConfig(const QVariantMap &config);
-  void removeConfig();
   // The installation's identity: the configuration's "StartDate".
   QString GUID();
   // `time` in GMT as "yyyy-MM-dd HH:mm:ss.zzz".

@@ -77,12 +77,13 @@ void CaptureRoad::imageCaptured(const CaptureResult &result) {
                   rect.y(), rect.width(), rect.height());
   if (!result.kept) {
     // Nothing opens on a capture that was not written; the user learns why.
+    const QString why = result.error ? result.error->text : QString();
     HVLogWithPrefix(LogCategory::Error, "OrvaneController: the capture was not saved: %s",
-                    qPrintable(result.error));
+                    qPrintable(why));
     release(result.file);
     mServices.presenter().showAlertMessage(
         localizedString("Your capture could not be saved.", "Vesk") + QStringLiteral("\n\n") +
-            result.error,
+            why,
         localizedString("Capture Not Saved", "Vesk"));
     return;
   }

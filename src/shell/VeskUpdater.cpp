@@ -39,7 +39,7 @@ VeskUpdater::VeskUpdater(Environment environment)
   mPostponeTimer.setInterval(mEnv.postponeInterval);
   connect(&mPostponeTimer, &QTimer::timeout, this, &VeskUpdater::postponeUpdateUI);
   connect(&mIntervalTimer, &QTimer::timeout, this, [this] { startCheck(false); });
-  applyInterval();
+  mIntervalTimer.setInterval(std::chrono::seconds(kDefaultIntervalSeconds));
 }
 
 VeskUpdater::~VeskUpdater() = default;  // the jthreads stop and join; their results are dropped
@@ -50,17 +50,6 @@ bool VeskUpdater::buildHasFeed() {
 #else
   return true;
 #endif
-}
-
-void VeskUpdater::setUpdateMinutes(float minutes) {
-  mUpdateMinutes = minutes;
-  applyInterval();
-}
-
-void VeskUpdater::applyInterval() {
-  const qint64 seconds =
-      mUpdateMinutes > 0 ? static_cast<qint64>(mUpdateMinutes * 60) : kDefaultIntervalSeconds;
-  mIntervalTimer.setInterval(std::chrono::seconds(std::max<qint64>(seconds, 1)));
 }
 
 void VeskUpdater::startupProcessHasFinished() {

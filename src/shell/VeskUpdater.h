@@ -69,8 +69,6 @@ class VeskUpdater : public QObject {
   // A check the user asked for: its outcome is always shown.
   void userCheckForUpdate();
   bool needsUpdate() const { return mNeedsUpdate; }
-  // 0 means one day.
-  void setUpdateMinutes(float minutes);
 
   // At quit: installs an update the user put off (no relaunch). Blocks.
   void installUpdateOnQuit();
@@ -99,11 +97,9 @@ class VeskUpdater : public QObject {
   void installEnded(std::expected<QString, UpdateError> installed);
   void showAlert(const QString &message, const QString &informative);
   std::optional<UpdateCheckSettings> checkSettings() const;
-  void applyInterval();
 
   Environment mEnv;
   UpdateResponseProtocol *mDelegate = nullptr;
-  float mUpdateMinutes = 0;
   bool mNeedsUpdate = false;
   bool mCanCheckForUpdate = true;
   bool mStartupFinished = false;

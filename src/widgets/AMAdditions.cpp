@@ -6,18 +6,6 @@
 
 namespace vesk::AMAdditions {
 
-QColor lightYellowColor() { return QColor::fromHsvF(0.2f, 0.2f, 1.0f, 1.0f); }
-
-QColor am_toolTipColor() {
-  const QColor c = QGuiApplication::palette().color(QPalette::ToolTipBase);
-  return c.isValid() ? c : lightYellowColor();
-}
-
-QColor am_toolTipTextColor() {
-  const QColor c = QGuiApplication::palette().color(QPalette::ToolTipText);
-  return c.isValid() ? c : QColor(Qt::black);
-}
-
 QColor disabledColor(const QColor &color) {
   QColor c = color;
   c.setAlphaF(color.alphaF() / 2);

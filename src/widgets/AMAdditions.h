@@ -7,11 +7,6 @@ namespace vesk {
 // Colour derivations the custom widgets share.
 namespace AMAdditions {
 
-// Hue 0.2, saturation 0.2, brightness 1.0, opaque.
-QColor lightYellowColor();
-// The platform's tool-tip colours (the application palette's ToolTipBase / ToolTipText).
-QColor am_toolTipColor();
-QColor am_toolTipTextColor();
 
 // The colour with half its alpha.
 QColor disabledColor(const QColor &color);

@@ -30,11 +30,6 @@ void AMButtonBar::setBackgroundGradient(const CTGradient &gradient) {
   update();
 }
 
-void AMButtonBar::setBaselineSeparatorColor(const QColor &color) {
-  mBaselineSeparatorColor = color;
-  update();
-}
-
 void AMButtonBar::setShowsBaselineSeparator(bool shows) {
   mShowsBaselineSeparator = shows;
   update();
@@ -61,12 +56,6 @@ void AMButtonBar::removeItemAtIndex(int index) {
   if (index < 0 || std::size_t(index) >= mItems.size()) return;
   if (mPress && mPress->item == mItems[std::size_t(index)]) mPress.reset();
   mItems.erase(mItems.begin() + index);
-  setNeedsLayout();
-}
-
-void AMButtonBar::removeAllItems() {
-  mItems.clear();
-  mPress.reset();
   setNeedsLayout();
 }
 

@@ -54,15 +54,9 @@ class AMButtonBar : public QWidget {
   QObject *delegate() const { return mDelegate; }
   bool delegateRespondsToSelectionDidChange() const { return mDelegateResponds; }
 
-  const CTGradient &backgroundGradient() const { return mBackgroundGradient; }
   void setBackgroundGradient(const CTGradient &gradient);
-  QColor baselineSeparatorColor() const { return mBaselineSeparatorColor; }
-  void setBaselineSeparatorColor(const QColor &color);
-  bool showsBaselineSeparator() const { return mShowsBaselineSeparator; }
   void setShowsBaselineSeparator(bool shows);
-  bool allowsMultipleSelection() const { return mAllowsMultipleSelection; }
   void setAllowsMultipleSelection(bool allows) { mAllowsMultipleSelection = allows; }
-  const std::optional<AMButtonBarStyles> &barStyles() const { return mCustomBarStyles; }
   void setBarStyles(std::optional<AMButtonBarStyles> styles);
   AMButtonBarCell &buttonCell() { return mButtonCell; }
 
@@ -71,7 +65,6 @@ class AMButtonBar : public QWidget {
   void addItem(const AMButtonBarItem::Ptr &item) { insertItem(item, int(mItems.size())); }
   void removeItem(const AMButtonBarItem::Ptr &item);
   void removeItemAtIndex(int index);
-  void removeAllItems();
   const std::vector<AMButtonBarItem::Ptr> &items() const { return mItems; }
   AMButtonBarItem::Ptr itemAtIndex(int index) const;
 
@@ -85,7 +78,6 @@ class AMButtonBar : public QWidget {
 
   // Lays the items out now when the layout is out of date (drawing does it too).
   void layoutItemsIfNeeded();
-  bool needsLayout() const { return mNeedsLayout; }
   // Bar coordinates; none when no item's frame holds the point.
   AMButtonBarItem::Ptr itemAtPoint(QPointF point);
   QRectF frameForItemAtIndex(int index);

@@ -108,8 +108,6 @@ class AMButtonBarCell {
   void drawWithFrame(QPainter &painter, const QRectF &frame);
 
   QRectF textRect() const { return mTextRect; }
-  const QPainterPath &controlPath() const { return mControlPath; }
-  const QPainterPath &innerControlPath() const { return mInnerControlPath; }
 
  private:
   const AMBBCStyleValue *valueForKey(AMBBCKey key) const;

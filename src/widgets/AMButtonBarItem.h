@@ -29,11 +29,8 @@ class AMButtonBarItem {
   }
 
   QString itemIdentifier() const { return mItemIdentifier; }
-  void setItemIdentifier(const QString &identifier) { mItemIdentifier = identifier; }
   QString title() const { return mTitle; }
   void setTitle(const QString &title) { mTitle = title; }
-  QString alternateTitle() const { return mAlternateTitle; }
-  void setAlternateTitle(const QString &title) { mAlternateTitle = title; }
   QString toolTip() const { return mToolTip; }
   void setToolTip(const QString &toolTip) { mToolTip = toolTip; }
   int tag() const { return mTag; }
@@ -46,10 +43,6 @@ class AMButtonBarItem {
   // True only while the item is being pressed.
   bool isActive() const { return mActive; }
   void setActive(bool active) { mActive = active; }
-  bool isSeparatorItem() const { return mSeparatorItem; }
-  void setSeparatorItem(bool separator) { mSeparatorItem = separator; }
-  bool isOverflowItem() const { return mOverflowItem; }
-  void setOverflowItem(bool overflow) { mOverflowItem = overflow; }
   // 1 on, 0 off.
   int state() const { return mState; }
   void setState(int state) { mState = state; }
@@ -74,14 +67,11 @@ class AMButtonBarItem {
   bool mEnabled = true;
   bool mMouseOver = false;
   bool mActive = false;
-  bool mSeparatorItem = false;
-  bool mOverflowItem = false;
   int mState = 0;
   QString mItemIdentifier;
   int mTag = 0;
   QString mToolTip;
   QString mTitle;
-  QString mAlternateTitle;
   QRectF mFrame;
   std::optional<AMButtonBarStyles> mCustomItemStyles;
 };

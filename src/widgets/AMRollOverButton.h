@@ -30,7 +30,6 @@ class AMRollOverButton : public QAbstractButton {
   void setShadingMode(AMRollOverButtonCell::ShadingMode mode);
 
   // Off: no mouse-over state, only the normal and pressed looks.
-  bool tracksMouseInside() const { return mTracksMouseInside; }
   void setTracksMouseInside(bool tracks);
   bool isMouseOver() const { return mMouseOver; }
 

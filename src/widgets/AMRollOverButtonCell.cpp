@@ -194,10 +194,6 @@ void AMRollOverButtonCell::drawWithFrame(QPainter &painter, QSizeF frameSize, co
   }
   painter.setPen(look.text);
   painter.drawText(layout.textRect, Qt::AlignCenter, title);
-  if (mBordered) {
-    painter.setPen(QPen(look.frame, 1));
-    painter.drawPath(layout.background);
-  }
   painter.restore();
 }
 

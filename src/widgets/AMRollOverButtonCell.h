@@ -61,9 +61,6 @@ class AMRollOverButtonCell {
   static ShadowStyle amRollOverButtonDefaultControlShadow();
   static QPainterPath bezierPathForButtonWithRoundedRect(const QRectF &rect);
 
-  Look &normalLook() { return mNormal; }
-  Look &mouseOverLook() { return mMouseOver; }
-  Look &highlightedLook() { return mHighlighted; }
   // The colours a state draws with (the disabled variants when the button is disabled).
   Look lookFor(const State &state) const;
 
@@ -73,12 +70,9 @@ class AMRollOverButtonCell {
   void setShadingMode(ShadingMode mode) { mShadingMode = mode; }
   double popUpMenuDelay() const { return mPopUpMenuDelay; }
   void setPopUpMenuDelay(double seconds) { mPopUpMenuDelay = seconds; }
-  bool showArrow() const { return mShowArrow; }
   void setShowArrow(bool show) { mShowArrow = show; }
   bool hasMenu() const { return mHasMenu; }
   void setHasMenu(bool hasMenu);
-  bool isBordered() const { return mBordered; }
-  void setBordered(bool bordered) { mBordered = bordered; }
 
   // The layout for a frame, computed again only when the frame size, the style or the menu changed.
   const Layout &calculateLayoutForFrame(QSizeF frameSize, const QString &title, const QFont &font);
@@ -112,7 +106,6 @@ class AMRollOverButtonCell {
   double mPopUpMenuDelay = kDefaultPopUpMenuDelay;
   bool mShowArrow = false;
   bool mHasMenu = false;
-  bool mBordered = false;
   std::optional<Layout> mLayout;  // reset forces a new layout
   QString mLayoutTitle;
   QFont mLayoutFont;

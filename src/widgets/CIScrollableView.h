@@ -31,12 +31,10 @@ class CIScrollableView : public QWidget {
     mKeepAspectRatio = keep;
     update();
   }
-  bool keepAspectRatio() const { return mKeepAspectRatio; }
   void setDrawScaledCentered(bool centred) {
     mDrawScaledCentered = centred;
     update();
   }
-  bool drawScaledCentered() const { return mDrawScaledCentered; }
 
   // Where the image goes in a frame under the current rules.
   QRectF imageRectInFrame(const QRectF &frame, const QSizeF &extent) const;

@@ -95,10 +95,6 @@ CTGradient CTGradient::aquaSelectedGradient() {
   return g;
 }
 CTGradient CTGradient::aquaNormalGradient() { return fourGreys(0.95f, 0.83f, 0.95f, 0.92f); }
-CTGradient CTGradient::aquaPressedGradient() { return fourGreys(0.80f, 0.64f, 0.80f, 0.77f); }
-CTGradient CTGradient::unifiedSelectedGradient() { return twoGreys(0.85f, 0.95f); }
-CTGradient CTGradient::unifiedNormalGradient() { return twoGreys(0.75f, 0.90f); }
-CTGradient CTGradient::unifiedPressedGradient() { return twoGreys(0.60f, 0.75f); }
 CTGradient CTGradient::unifiedDarkGradient() { return twoGreys(0.68f, 0.83f); }
 CTGradient CTGradient::blueButtonBarGradient() {
   CTGradient g;
@@ -107,7 +103,6 @@ CTGradient CTGradient::blueButtonBarGradient() {
   return g;
 }
 CTGradient CTGradient::grayButtonBarGradient() { return twoGreys(0.75f, 0.95f); }
-CTGradient CTGradient::lightButtonBarGradient() { return twoGreys(0.85f, 0.95f); }
 
 CTGradient CTGradient::addColorStop(const QColor &color, float position) const {
   CTGradient copy = *this;

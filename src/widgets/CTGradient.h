@@ -40,14 +40,9 @@ class CTGradient {
 
   static CTGradient aquaSelectedGradient();
   static CTGradient aquaNormalGradient();
-  static CTGradient aquaPressedGradient();
-  static CTGradient unifiedSelectedGradient();
-  static CTGradient unifiedNormalGradient();
-  static CTGradient unifiedPressedGradient();
   static CTGradient unifiedDarkGradient();
   static CTGradient blueButtonBarGradient();
   static CTGradient grayButtonBarGradient();
-  static CTGradient lightButtonBarGradient();
 
   // Why a stop could not be removed or read.
   struct StopError {

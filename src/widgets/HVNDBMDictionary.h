@@ -41,7 +41,6 @@ class HVNDBMDictionary {
   // Every entry as "key => value", also written to the log.
   QStringList dump() const;
 
-  QString dbPath() const { return mDBPath; }
 
  private:
   struct Database;  // the open ndbm handle

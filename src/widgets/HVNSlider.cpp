@@ -25,11 +25,6 @@ void HVNSlider::setImage(const QImage &image) {
   update();
 }
 
-void HVNSlider::setImageIsScaled(ImageScaling scaling) {
-  mImageScaling = scaling;
-  update();
-}
-
 QRectF HVNSlider::knobImageRect(const QRectF &knob, QSizeF image) {
   // The image's bottom edge sits at y + h - trunc((h - ih) / 2) in flipped
   // coordinates, which centres it in the knob.

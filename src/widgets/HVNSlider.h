@@ -19,9 +19,6 @@ class HVNSlider : public QSlider {
   void setStrokeColor(const QColor &color);
   void setFillColor(const QColor &color);
   void setImage(const QImage &image);
-  void setImageIsScaled(ImageScaling scaling);
-  bool imageIsScaled() const { return mImageScaling == ImageScaling::Scaled; }
-  int intValue() const { return value(); }
   void setIntValue(int v) { setValue(v); }
 
   // The knob's rectangle for the current value (widget coordinates).

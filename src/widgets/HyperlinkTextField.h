@@ -20,10 +20,7 @@ class HyperlinkTextField : public QLabel {
   bool underlined() const { return mUnderlined; }
   void setUnderlined(bool underlined);
 
-  QColor originalTextColor() const { return mOriginalTextColor; }
-  void setOriginalTextColor(const QColor &color) { mOriginalTextColor = color; }
   // Invalid (the default): no change on hover.
-  QColor mouseOverTextColor() const { return mMouseOverTextColor; }
   void setMouseOverTextColor(const QColor &color) { mMouseOverTextColor = color; }
 
   QColor textColor() const;

@@ -51,14 +51,6 @@ void ImageAnimator::setAnimatedWindow(QWidget *window) { mAnimatedWindow = windo
 
 void ImageAnimator::setDuration(int durationMs) { mDurationMs = std::max(durationMs, 0); }
 
-void ImageAnimator::setStartRect(const QRectF &start, const QRectF &end) {
-  const std::optional<QRectF> saneStart = SaneGeometry::windowRect(start);
-  const std::optional<QRectF> saneEnd = SaneGeometry::windowRect(end);
-  if (!saneStart || !saneEnd) return;
-  mStartRect = *saneStart;
-  mEndRect = *saneEnd;
-}
-
 void ImageAnimator::setAnimation(const Animation &animation) {
   const auto frame = [](const std::optional<QRectF> &given, const QRectF &absent) {
     return given ? SaneGeometry::windowRect(*given).value_or(absent) : absent;

@@ -52,8 +52,6 @@ class ImageAnimator {
   void setAnimation(const Animation &animation);
   // Yes: the real window is made key and shown when the run ends. No: it is hidden when it starts.
   void setComingOut(ComingOut comingOut) { mComingOut = comingOut; }
-  // Rectangles that are not finite are refused (the previous ones stay).
-  void setStartRect(const QRectF &start, const QRectF &end);
   void setStartingTarget(std::function<void()> onStart) { mOnStart = std::move(onStart); }
   void setFinishedTarget(std::function<void()> onFinish) { mOnFinish = std::move(onFinish); }
   void startAnimation();

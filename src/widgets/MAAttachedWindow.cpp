@@ -146,22 +146,13 @@ void MAAttachedWindow::setDrawsRoundCornerBesideArrow(bool rounded) {
   redisplay();
 }
 
-void MAAttachedWindow::setBackgroundImage(const QImage &image) {
-  if (image.isNull()) return;
-  mBackgroundImage = image;
-  update();
-}
-
 void MAAttachedWindow::paintEvent(QPaintEvent *) {
   const QPainterPath yUp = G::backgroundPath(mViewFrame, mSide, mMetrics);
   const QPainterPath path = ScreenGeometry::yUpViewTransform(height()).map(yUp);
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setClipPath(path);
-  if (!mBackgroundImage.isNull())
-    painter.fillRect(rect(), QBrush(mBackgroundImage));
-  else
-    painter.fillRect(rect(), mBackgroundColor);
+  painter.fillRect(rect(), mBackgroundColor);
   if (mMetrics.borderWidth > 0) {
     // Twice as wide as asked: the clip keeps the inner half.
     QPen pen(mBorderColor, 2 * mMetrics.borderWidth);

@@ -4,7 +4,6 @@
 #include "widgets/BorderlessWindow.h"
 
 #include <QColor>
-#include <QImage>
 #include <QPointer>
 
 namespace vesk {
@@ -28,9 +27,7 @@ class MAAttachedWindow : public BorderlessWindow {
   void setPoint(QPointF point, AttachedSide side);
   AttachedSide side() const { return mSide; }
 
-  QColor windowBackgroundColor() const { return mBackgroundColor; }
   void setBackgroundColor(const QColor &color);
-  QColor borderColor() const { return mBorderColor; }
   void setBorderColor(const QColor &color);
   double borderWidth() const { return mMetrics.borderWidth; }
   void setBorderWidth(double width);  // at most the view margin
@@ -46,8 +43,6 @@ class MAAttachedWindow : public BorderlessWindow {
   void setCornerRadius(double radius);
   bool drawsRoundCornerBesideArrow() const { return mMetrics.drawsRoundCornerBesideArrow; }
   void setDrawsRoundCornerBesideArrow(bool rounded);
-  // A non-null image fills the panel as a pattern instead of the background colour.
-  void setBackgroundImage(const QImage &image);
 
   const AttachedWindowMetrics &metrics() const { return mMetrics; }
   // The wrapped view's frame inside the window (y up).
@@ -71,7 +66,6 @@ class MAAttachedWindow : public BorderlessWindow {
   AttachedWindowMetrics mMetrics;
   QColor mBorderColor = Qt::white;
   QColor mBackgroundColor = QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.75f);
-  QImage mBackgroundImage;
   QRectF mViewFrame;
   bool mResizing = false;
 };

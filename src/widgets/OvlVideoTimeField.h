@@ -16,9 +16,7 @@ class OvlVideoTimeField : public QLabel {
   // Stores the rate, makes the maximum-time text from the limit, and refreshes the text.
   void setFrameLimit(unsigned frameLimit, unsigned frameRate);
   unsigned frameRate() const { return mFrameRate; }
-  void setFrameRate(unsigned frameRate) { mFrameRate = frameRate; }
   QString maximumTimeText() const { return mMaximumTimeText; }
-  void setMaximumTimeText(const QString &text) { mMaximumTimeText = text; }
   void updateText();
 
   // "m:ss" of frames / rate whole seconds (125 s read "2:05"). Before a rate is known (0) there is

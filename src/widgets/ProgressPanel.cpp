@@ -35,8 +35,6 @@ void ProgressPanelObject::setTextTitleWithMnemonic(const QString &text) {
 
 void ProgressPanelObject::setPanelTitle(const QString &title) { setWindowTitle(title); }
 
-void ProgressPanelObject::setCancelButtonHidden(bool hidden) { mCancelButton->setHidden(hidden); }
-
 ProgressPanel::ProgressPanel() : mProgressPanelObj(std::make_unique<ProgressPanelObject>(*this)) {}
 
 ProgressPanel::~ProgressPanel() = default;

@@ -18,8 +18,6 @@ class ProgressPanelObject : public QDialog {
 
   void setTextTitleWithMnemonic(const QString &text);
   void setPanelTitle(const QString &title);
-  void setCancelButtonHidden(bool hidden);
-  QProgressBar *progressIndicator() const { return mProgressIndicator; }
   QPushButton *cancelButton() const { return mCancelButton; }
   QLabel *text() const { return mText; }
 

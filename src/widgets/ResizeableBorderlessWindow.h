@@ -20,7 +20,6 @@ class ResizeableBorderlessWindow : public BorderlessWindow {
 
   // Restores the frame saved under `name` and saves the frame there after each drag.
   void setFrameAutosaveName(const QString &name);
-  QString frameAutosaveName() const { return mAutosaveName; }
 
  protected:
   // Called with the grow box (window coordinates, y up) after each resize step; for subclasses.

@@ -25,7 +25,6 @@ class SampleCIView : public QWidget {
   void setCleanRect(const QRectF &rect) { mCleanRect = rect; }
   QRectF cleanRect() const;
   void setDisplaySize(const QSizeF &size) { mDisplaySize = size; }
-  QSizeF displaySize() const { return mDisplaySize; }
 
   // The largest rectangle of `aspect`'s proportions inside `bounds`, centred; empty when either is.
   static QRectF fittedRect(const QRectF &bounds, const QSizeF &aspect);

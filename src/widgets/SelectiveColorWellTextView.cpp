@@ -22,15 +22,6 @@ bool SelectiveColorWellTextView::anyActive(const WellList &list) {
 }
 
 void SelectiveColorWellTextView::addIgnoredColorWell(HVNDropDownColorWell *w) { add(mIgnoredColorWells, w); }
-void SelectiveColorWellTextView::removeIgnoredColorWell(HVNDropDownColorWell *w) { remove(mIgnoredColorWells, w); }
-void SelectiveColorWellTextView::addSelectedColorWell(HVNDropDownColorWell *w) { add(mSelectedColorWells, w); }
-void SelectiveColorWellTextView::removeSelectedColorWell(HVNDropDownColorWell *w) { remove(mSelectedColorWells, w); }
-void SelectiveColorWellTextView::addIgnoredBackgroundColorWell(HVNDropDownColorWell *w) {
-  add(mIgnoredBackgroundColorWells, w);
-}
-void SelectiveColorWellTextView::removeIgnoredBackgroundColorWell(HVNDropDownColorWell *w) {
-  remove(mIgnoredBackgroundColorWells, w);
-}
 void SelectiveColorWellTextView::addSelectedBackgroundColorWell(HVNDropDownColorWell *w) {
   add(mSelectedBackgroundColorWells, w);
 }

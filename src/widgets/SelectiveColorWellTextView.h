@@ -20,18 +20,11 @@ class SelectiveColorWellTextView : public QTextEdit {
 
   // While any of these wells is active, colour-panel changes leave the text alone.
   void addIgnoredColorWell(HVNDropDownColorWell *well);
-  void removeIgnoredColorWell(HVNDropDownColorWell *well);
-  // Kept for callers; nothing here reads them.
-  void addSelectedColorWell(HVNDropDownColorWell *well);
-  void removeSelectedColorWell(HVNDropDownColorWell *well);
-  void addIgnoredBackgroundColorWell(HVNDropDownColorWell *well);
-  void removeIgnoredBackgroundColorWell(HVNDropDownColorWell *well);
   // When not empty, background changes apply only while one of these is active.
   void addSelectedBackgroundColorWell(HVNDropDownColorWell *well);
   void removeSelectedBackgroundColorWell(HVNDropDownColorWell *well);
 
   void setIgnoresColorPanel(ColorPanelChanges changes) { mIgnoresColorPanel = changes; }
-  bool ignoresColorPanel() const { return mIgnoresColorPanel == ColorPanelChanges::Ignored; }
 
   // A change from the colour panel: recolours the selected text, never the background.
   void changeColor(const QColor &color);
@@ -47,8 +40,6 @@ class SelectiveColorWellTextView : public QTextEdit {
   static bool anyActive(const WellList &list);
 
   WellList mIgnoredColorWells;
-  WellList mSelectedColorWells;
-  WellList mIgnoredBackgroundColorWells;
   WellList mSelectedBackgroundColorWells;
   ColorPanelChanges mIgnoresColorPanel = ColorPanelChanges::Taken;
 };

@@ -72,11 +72,8 @@ class ShortcutRecorderCell {
   void setKeyCombo(KeyCombo combo);
   bool isRecording() const { return mIsRecording; }
   void setIsRecording(bool recording);
-  std::uint32_t allowedFlags() const { return mAllowedFlags; }
   void setAllowedFlags(std::uint32_t flags);
-  std::uint32_t requiredFlags() const { return mRequiredFlags; }
   void setRequiredFlags(std::uint32_t flags);
-  std::uint32_t recordingFlags() const { return mRecordingFlags; }
   // The modifiers held while recording changed (`cocoaFlags` of the event).
   void flagsChanged(std::uint32_t cocoaFlags);
 

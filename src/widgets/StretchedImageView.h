@@ -27,7 +27,6 @@ class StretchedImageView : public QWidget {
   // Takes effect when the image is next set: callers set the widths first. A negative or
   // non-finite width counts as 0.
   void setSliceTop(double top, double left, double bottom, double right);
-  SliceWidths sliceWidths() const { return mSlices; }
   // Keeps the image and cuts it into its nine slices; a null image clears them.
   void setTheImage(const QImage &image);
   QImage theImage() const { return mImage; }

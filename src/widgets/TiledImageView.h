@@ -17,7 +17,6 @@ class TiledImageView : public QWidget {
   QImage image() const { return mImage; }
   // Offsets in points; setting them does not redisplay.
   double xOffset() const { return mXOffset; }
-  void setXOffset(double offset) { mXOffset = offset; }
   double yOffset() const { return mYOffset; }
   void setYOffset(double offset) { mYOffset = offset; }
 

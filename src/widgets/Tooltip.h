@@ -24,14 +24,12 @@ class Tooltip {
   QString tooltipText() const { return mTooltipText; }
   void setTooltipText(const QString &text) { mTooltipText = text; }
   QRectF bounds() const { return mBounds; }
-  bool isCircle() const { return mIsCircle; }
   QPointF circleHotPoint() const { return mHotPoint; }
   int circleHotRadius() const { return mHotRadius; }
   int xDir() const { return mXDir; }
   int yDir() const { return mYDir; }
   // Each of -1, 0, 1 (x: left, centred, right; y: below, centred, above).
   void setXDir(int xDir, int yDir);
-  QPointF xyDirPoint() const { return QPointF(mXDir, mYDir); }
   int tooltipDisplacement() const { return mTooltipDisplacement; }
   void setTooltipDisplacement(int displacement);
 

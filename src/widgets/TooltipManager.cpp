@@ -76,10 +76,6 @@ TooltipManager::~TooltipManager() {
   delete mTooltipManagerWindow.data();
 }
 
-std::unique_ptr<TooltipManager> TooltipManager::tooltipManagerWithWindow(QWidget *watchedWindow) {
-  return std::make_unique<TooltipManager>(watchedWindow);
-}
-
 unsigned TooltipManager::addTooltip(Tooltip tooltip) {
   tooltip.setTooltipDisplacement(int(mTooltipDisplacement));
   tooltip.setXDir(mXdir, mYdir);
@@ -104,15 +100,6 @@ void TooltipManager::enableTooltips(bool enable) {
     mTooltipView->setShowTooltip();
   } else {
     mMouseTimer.stop();
-    mTooltipView->setHideTooltip();
-  }
-}
-
-void TooltipManager::showTooltips(bool show) {
-  if (!mTooltipView) return;
-  if (show) {
-    mTooltipView->setShowTooltip();
-  } else {
     mTooltipView->setHideTooltip();
   }
 }
@@ -145,11 +132,6 @@ void TooltipManager::moveTooltip(int tag, int x, int y) {
   if (mTooltipView) mTooltipView->setPoint(QPointF(x, y));
 }
 
-void TooltipManager::setFontSize(float pixels) {
-  if (!std::isfinite(pixels)) return;
-  mTextAttributes->font.setPixelSize(int(std::lround(std::clamp(pixels, 1.0f, 1000.0f))));
-}
-
 void TooltipManager::setFontColor(const QColor &textColor, const QColor &shadowColor) {
   if (mTooltipView) mTooltipView->setFontColor(textColor, shadowColor);
 }
@@ -160,12 +142,6 @@ void TooltipManager::setHeavyShadow(bool heavy) {
 
 void TooltipManager::setBackgroundColor(const QColor &background, const QColor &frame) {
   if (mTooltipView) mTooltipView->setBackgroundColor(background, frame);
-}
-
-void TooltipManager::setBubbleBackgroundWidth(float width) {
-  if (!mTooltipView) return;
-  mTooltipView->setBubbleShadow(true);
-  mTooltipView->setBubbleWidth(width);
 }
 
 void TooltipManager::setPlatedStyle() {

@@ -37,7 +37,6 @@ class TooltipManager : public QObject {
   // Without a pointer source: the real pointer; without a clock: a steady clock.
   explicit TooltipManager(QWidget *watchedWindow, PointerSource pointer = {}, Clock clock = {});
   ~TooltipManager() override;
-  static std::unique_ptr<TooltipManager> tooltipManagerWithWindow(QWidget *watchedWindow);
   // The text look a new manager starts with: bold 13 px orange with a yellow glow.
   static std::shared_ptr<TooltipTextAttributes> defaultAttributes();
 
@@ -45,8 +44,6 @@ class TooltipManager : public QObject {
   unsigned addTooltip(Tooltip tooltip);
   // On: starts polling (if stopped) and lets tooltips show. Off: stops polling and hides.
   void enableTooltips(bool enable);
-  // Lets tooltips show or not, leaving the poll as it is.
-  void showTooltips(bool show);
   void setDelay(bool hasDelay) { mHasDelay = hasDelay; }
   // Default for later tooltips, applied to every tooltip already added.
   void setTooltipDisplacement(int displacement);
@@ -57,11 +54,9 @@ class TooltipManager : public QObject {
   void setXDir(int xDir, int yDir, int tag);
   void moveTooltip(int tag, int x, int y);
 
-  void setFontSize(float pixels);
   void setFontColor(const QColor &textColor, const QColor &shadowColor);
   void setHeavyShadow(bool heavy);
   void setBackgroundColor(const QColor &background, const QColor &frame);
-  void setBubbleBackgroundWidth(float width);
   void setPlatedStyle();
 
   // The pointer entered or left the watched window.

@@ -46,7 +46,6 @@ class TooltipView : public QWidget {
   // An invalid colour leaves that part as it is.
   void setFontColor(const QColor &textColor, const QColor &shadowColor);
   void setHeavyShadow(bool heavy);
-  bool heavyShadow() const { return mHeavyShadow; }
   // While the left button drags nothing is drawn.
   void setDragging(bool dragging) { mDragging = dragging; }
 
@@ -61,7 +60,6 @@ class TooltipView : public QWidget {
   void setBubbleWidth(float width);
   void setBubbleSpikeSize(float size);
   void setTooltipStyle(Style style) { mTooltipDrawStyle = style; }
-  Style tooltipStyle() const { return mTooltipDrawStyle; }
   // The bubble draws a drop shadow inside its window.
   void setBubbleShadow(bool on) { mBubbleShadow = on; }
 

@@ -91,7 +91,7 @@ TEST_F(Control, TheImageIsWrittenOnceItIsChosen) {
   const CaptureResult &result = parent.results.front();
   EXPECT_EQ(result.kind, CaptureResult::Kind::Image);
   EXPECT_EQ(result.rect, QRectF(10, 10, 60, 40));
-  EXPECT_TRUE(result.kept) << qPrintable(result.error);
+  EXPECT_TRUE(result.kept) << qPrintable(result.error ? result.error->text : QString());
   EXPECT_EQ(result.file, parent.dir.filePath("capture.png"));
   EXPECT_EQ(QImage(result.file).size(), QSize(60, 40));
   using std::filesystem::perms;
@@ -111,7 +111,8 @@ TEST_F(Control, TheLastReleasedSelectionIsWrittenAndACancelWritesNothing) {
   control.regionSelected(QRectF(20, 20, 30, 25));
   control.captureSelectorImage();
   ASSERT_EQ(parent.results.size(), 1u);
-  EXPECT_TRUE(parent.results.front().kept) << qPrintable(parent.results.front().error);
+  EXPECT_TRUE(parent.results.front().kept)
+      << qPrintable(parent.results.front().error ? parent.results.front().error->text : QString());
   EXPECT_EQ(QImage(parent.results.front().file).size(), QSize(30, 25));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !control.regionSelectorShowing(); }, 3000));
 
@@ -131,9 +132,11 @@ TEST_F(Control, AnImageNotWrittenSaysWhy) {
     const char *what;
     std::expected<QString, CaptureError> name;
     bool named;
+    CaptureError::Kind kind;
   } cases[] = {
-      {"unwritable", QString(), true},
-      {"no name", captureFailure(CaptureError::Kind::NoFile, "the folder is full"), false}};
+      {"unwritable", QString(), true, CaptureError::Kind::NotWritten},
+      {"no name", captureFailure(CaptureError::Kind::NoFile, "the folder is full"), false,
+       CaptureError::Kind::NoFile}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     parent.results.clear();
@@ -142,10 +145,12 @@ TEST_F(Control, AnImageNotWrittenSaysWhy) {
     const CaptureResult result = captureImage();
     EXPECT_EQ(result.kind, CaptureResult::Kind::Image);
     EXPECT_FALSE(result.kept);
-    EXPECT_FALSE(result.error.isEmpty());
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->kind, c.kind);
+    EXPECT_FALSE(result.error->text.isEmpty());
     EXPECT_EQ(result.file, c.named ? unwritable : QString());
     if (!c.named) {
-      EXPECT_EQ(result.error, "the folder is full");
+      EXPECT_EQ(result.error->text, "the folder is full");
     }
     EXPECT_FALSE(QFile::exists(unwritable));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !control.regionSelectorShowing(); }, 3000));

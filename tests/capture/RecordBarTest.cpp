@@ -180,44 +180,44 @@ TEST_F(RecordBar, ButtonsCarryTheirAccessibleNamesAndForwardEveryClick) {
   recorder.webcamUsable = true;
   make();
   EXPECT_EQ(bar->window()->objectName(), "VideoControl");
-  EXPECT_EQ(bar->ibStopButton->accessibleName(), "Stop Recording");
-  EXPECT_EQ(bar->ibPauseButton->accessibleName(), "Pause");
-  EXPECT_EQ(bar->ibWebcamButton->accessibleName(), "Turn webcam on");
-  EXPECT_EQ(bar->ibMuteButton->accessibleName(), "Mute");
-  EXPECT_EQ(bar->ibRedoButton->accessibleName(), "Record Again");
-  EXPECT_EQ(bar->ibCancelButton->accessibleName(), "Cancel");
+  EXPECT_EQ(bar->mStopButton->accessibleName(), "Stop Recording");
+  EXPECT_EQ(bar->mPauseButton->accessibleName(), "Pause");
+  EXPECT_EQ(bar->mWebcamButton->accessibleName(), "Turn webcam on");
+  EXPECT_EQ(bar->mMuteButton->accessibleName(), "Mute");
+  EXPECT_EQ(bar->mRedoButton->accessibleName(), "Record Again");
+  EXPECT_EQ(bar->mCancelButton->accessibleName(), "Cancel");
 
-  bar->ibStopButton->click();
-  bar->ibPauseButton->click();
-  bar->ibRedoButton->click();
-  bar->ibCancelButton->click();
+  bar->mStopButton->click();
+  bar->mPauseButton->click();
+  bar->mRedoButton->click();
+  bar->mCancelButton->click();
   EXPECT_EQ(recorder.stops, 1);
   EXPECT_EQ(recorder.pauses, 1);
   EXPECT_EQ(recorder.redos, 1);
   EXPECT_EQ(recorder.cancels, 1);
 
   bar->setPauseTooltip("Resume");
-  EXPECT_EQ(bar->ibPauseButton->accessibleName(), "Resume");
-  bar->ibMuteButton->click();
-  EXPECT_EQ(bar->ibMuteButton->accessibleName(), "Unmute");
+  EXPECT_EQ(bar->mPauseButton->accessibleName(), "Resume");
+  bar->mMuteButton->click();
+  EXPECT_EQ(bar->mMuteButton->accessibleName(), "Unmute");
   EXPECT_EQ(defaults.integerForKey(QLatin1String(OvlUDMuteAudio)), 1);
-  bar->ibMuteButton->click();
-  EXPECT_EQ(bar->ibMuteButton->accessibleName(), "Mute");
-  bar->ibWebcamButton->click();
+  bar->mMuteButton->click();
+  EXPECT_EQ(bar->mMuteButton->accessibleName(), "Mute");
+  bar->mWebcamButton->click();
   EXPECT_EQ(recorder.webcamToggles, 1);
-  EXPECT_EQ(bar->ibWebcamButton->accessibleName(), "Turn webcam off");
+  EXPECT_EQ(bar->mWebcamButton->accessibleName(), "Turn webcam off");
 }
 
 TEST_F(RecordBar, NoMicrophoneDisablesMuteAndMutedStartsUnmuteable) {
   defaults.setInteger(2, QLatin1String(OvlUDMuteAudio));
   make();
-  EXPECT_FALSE(bar->ibMuteButton->isEnabled());
-  EXPECT_EQ(bar->ibMuteButton->accessibleName(), "Mute");
+  EXPECT_FALSE(bar->mMuteButton->isEnabled());
+  EXPECT_EQ(bar->mMuteButton->accessibleName(), "Mute");
   bar.reset();
   defaults.setInteger(1, QLatin1String(OvlUDMuteAudio));
   make();
-  EXPECT_TRUE(bar->ibMuteButton->isChecked());
-  EXPECT_EQ(bar->ibMuteButton->accessibleName(), "Unmute");
+  EXPECT_TRUE(bar->mMuteButton->isChecked());
+  EXPECT_EQ(bar->mMuteButton->accessibleName(), "Unmute");
 }
 
 TEST_F(RecordBar, CountdownAndTransitionEnableTheRightButtons) {
@@ -232,58 +232,58 @@ TEST_F(RecordBar, CountdownAndTransitionEnableTheRightButtons) {
     recorder.countingDown = c.countingDown;
     recorder.transitioning = c.transitioning;
     bar->adjustControls();
-    EXPECT_EQ(bar->ibStopButton->isEnabled(), c.stop);
-    EXPECT_EQ(bar->ibPauseButton->isEnabled(), c.pause);
-    EXPECT_EQ(bar->ibWebcamButton->isEnabled(), c.webcam);
-    EXPECT_EQ(bar->ibRedoButton->isEnabled(), c.redo);
-    EXPECT_EQ(bar->ibCancelButton->isEnabled(), c.cancel);
+    EXPECT_EQ(bar->mStopButton->isEnabled(), c.stop);
+    EXPECT_EQ(bar->mPauseButton->isEnabled(), c.pause);
+    EXPECT_EQ(bar->mWebcamButton->isEnabled(), c.webcam);
+    EXPECT_EQ(bar->mRedoButton->isEnabled(), c.redo);
+    EXPECT_EQ(bar->mCancelButton->isEnabled(), c.cancel);
   }
 }
 
 TEST_F(RecordBar, WebcamButtonHidesAndShowsWithoutTheButtonsDrifting) {
   recorder.webcamUsable = true;
   make();
-  const QRect muteShown = bar->ibMuteButton->geometry();
+  const QRect muteShown = bar->mMuteButton->geometry();
   const int widthShown = bar->window()->width();
   for (int round = 0; round < 3; ++round) {
     recorder.webcamUsable = false;
     bar->adjustControls();
     bar->adjustControls();
-    EXPECT_TRUE(bar->ibWebcamButton->isHidden());
+    EXPECT_TRUE(bar->mWebcamButton->isHidden());
     EXPECT_EQ(bar->window()->width(), widthShown - RecordBarLayout::kButtonStep);
-    EXPECT_EQ(bar->ibMuteButton->x(), muteShown.x() - RecordBarLayout::kButtonStep);
+    EXPECT_EQ(bar->mMuteButton->x(), muteShown.x() - RecordBarLayout::kButtonStep);
     recorder.webcamUsable = true;
     bar->adjustControls();
-    EXPECT_EQ(bar->ibMuteButton->geometry(), muteShown) << "round " << round;
+    EXPECT_EQ(bar->mMuteButton->geometry(), muteShown) << "round " << round;
     EXPECT_EQ(bar->window()->width(), widthShown);
   }
 }
 
 TEST_F(RecordBar, HoveringTheHiddenWebcamButtonShowsNoTooltip) {
   make();
-  ASSERT_TRUE(bar->ibWebcamButton->isHidden());
+  ASSERT_TRUE(bar->mWebcamButton->isHidden());
   QVariantMap info;
-  info.insert("superview", QVariant::fromValue(qulonglong(quintptr(bar->ibVideoProgressView->parentWidget()))));
+  info.insert("superview", QVariant::fromValue(qulonglong(quintptr(bar->mVideoProgressView->parentWidget()))));
   info.insert("entering", true);
   info.insert("xcenter", 40.0f);
   info.insert("text", "Turn webcam on");
-  NotificationCenter::defaultCenter().post(QString::fromLatin1(VeskButtonMouseNotification), bar->ibWebcamButton, info);
-  EXPECT_TRUE(bar->ibVideoProgressView->text().isEmpty());
+  NotificationCenter::defaultCenter().post(QString::fromLatin1(VeskButtonMouseNotification), bar->mWebcamButton, info);
+  EXPECT_TRUE(bar->mVideoProgressView->text().isEmpty());
   info.insert("text", "Record Again");
-  NotificationCenter::defaultCenter().post(QString::fromLatin1(VeskButtonMouseNotification), bar->ibRedoButton, info);
-  EXPECT_EQ(bar->ibVideoProgressView->text(), "Record Again");
+  NotificationCenter::defaultCenter().post(QString::fromLatin1(VeskButtonMouseNotification), bar->mRedoButton, info);
+  EXPECT_EQ(bar->mVideoProgressView->text(), "Record Again");
 }
 
 TEST_F(RecordBar, TimeTextFollowsTheFramesAndPulsesWithTheBar) {
   make();
   bar->setVideoRecordingFrameLimit(3000, 2400, 0);   // an unknown rate counts as 10
   bar->resetVideoProgress();
-  EXPECT_EQ(bar->ibVideoTimeField->text(), "0:00 / 5:00");
+  EXPECT_EQ(bar->mVideoTimeField->text(), "0:00 / 5:00");
   bar->updateWithCurrentFrame(725);
-  EXPECT_EQ(bar->ibVideoTimeField->text(), "1:12 / 5:00");
+  EXPECT_EQ(bar->mVideoTimeField->text(), "1:12 / 5:00");
   bar->updateWithCurrentFrame(2410);
-  EXPECT_EQ(bar->ibVideoTimeField->palette().color(QPalette::WindowText), bar->ibVideoProgressView->progressColor());
-  EXPECT_EQ(bar->ibVideoProgressView->progressColor().hue(), 0);
+  EXPECT_EQ(bar->mVideoTimeField->palette().color(QPalette::WindowText), bar->mVideoProgressView->progressColor());
+  EXPECT_EQ(bar->mVideoProgressView->progressColor().hue(), 0);
   EXPECT_EQ(bar->frameLimit(), 3000);
 }
 

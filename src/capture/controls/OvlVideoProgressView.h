@@ -19,11 +19,7 @@ class OvlVideoProgressView : public TooltipBarView {
   void updateWithCurrentFrame(int frameCount);
 
   int videoRecordingFrameLimit() const { return mVideoRecordingFrameLimit; }
-  int videoRecordingWarningLimit() const { return mVideoRecordingWarningLimit; }
-  int videoRecordingFrameRate() const { return mVideoRecordingFrameRate; }
-  int currentFrameCount() const { return mCurrentFrameCount; }
   QColor progressColor() const { return mProgressColor; }
-  void setProgressColor(const QColor &color) { mProgressColor = color; }
 
  protected:
   void paintEvent(QPaintEvent *event) override;

@@ -42,22 +42,22 @@ RecordControl::RecordControl(RecordControlProtocol *parent, UserDefaults &defaul
   buildInterface();
   interfaceLoaded();
   checkMuteState();
-  VeskButton::setTooltipsForButtonsInView(ibVideoProgressView->parentWidget());
+  VeskButton::setTooltipsForButtonsInView(mVideoProgressView->parentWidget());
   NotificationCenter::defaultCenter().addObserver(
       QString::fromLatin1(VeskButtonMouseNotification),
       [this](const Notification &n) {
         if (n.userInfo.value(QStringLiteral("superview")).toULongLong() !=
-            quintptr(ibVideoProgressView->parentWidget())) {
+            quintptr(mVideoProgressView->parentWidget())) {
           return;
         }
-        if (ibWebcamButton->isHidden() && n.object == ibWebcamButton) return;
+        if (mWebcamButton->isHidden() && n.object == mWebcamButton) return;
         const bool entering = n.userInfo.value(QStringLiteral("entering")).toBool();
-        ibVideoProgressView->setText(entering ? n.userInfo.value(QStringLiteral("text")).toString() : QString(),
+        mVideoProgressView->setText(entering ? n.userInfo.value(QStringLiteral("text")).toString() : QString(),
                                      n.userInfo.value(QStringLiteral("xcenter")).toFloat());
       },
       nullptr, this);
   // Dragged by its background: the strip and the window's frame around it.
-  ibBackground->installEventFilter(this);
+  mBackground->installEventFilter(this);
   window()->installEventFilter(this);
   adjustControls();
 }
@@ -66,74 +66,74 @@ RecordControl::~RecordControl() { NotificationCenter::defaultCenter().removeOwne
 
 void RecordControl::buildInterface() {
   QWidget *content = window();
-  ibBackground = new StretchedImageView(content);
-  ibBackground->setObjectName(QStringLiteral("ibBackground"));
+  mBackground = new StretchedImageView(content);
+  mBackground->setObjectName(QStringLiteral("mBackground"));
   const auto button = [this](const char *image, const QString &tooltip) {
-    auto *made = new VeskButton(ibBackground);
-    made->setImage(art(image, ibBackground));
+    auto *made = new VeskButton(mBackground);
+    made->setImage(art(image, mBackground));
     made->setFocusPolicy(Qt::NoFocus);
     made->setToolTip(tooltip);
     return made;
   };
-  ibStopButton = button("RecordStop", text("Stop Recording"));
-  ibPauseButton = button("RecordPause", text("Pause"));
-  ibWebcamButton = button("CaptureWebcam", text("Turn webcam on"));
-  ibWebcamButton->setCheckable(true);
-  ibMuteButton = button("RecordMute", text("Mute"));
-  ibMuteButton->setCheckable(true);
-  ibRedoButton = button("CaptureRedo", text("Record Again"));
-  ibCancelButton = button("CaptureCancel", text("Cancel"));
+  mStopButton = button("RecordStop", text("Stop Recording"));
+  mPauseButton = button("RecordPause", text("Pause"));
+  mWebcamButton = button("CaptureWebcam", text("Turn webcam on"));
+  mWebcamButton->setCheckable(true);
+  mMuteButton = button("RecordMute", text("Mute"));
+  mMuteButton->setCheckable(true);
+  mRedoButton = button("CaptureRedo", text("Record Again"));
+  mCancelButton = button("CaptureCancel", text("Cancel"));
 
-  ibVideoTimeField = new OvlVideoTimeField(ibBackground);
-  ibVideoTimeField->setAlignment(Qt::AlignCenter);
-  QFont bold = ibVideoTimeField->font();
+  mVideoTimeField = new OvlVideoTimeField(mBackground);
+  mVideoTimeField->setAlignment(Qt::AlignCenter);
+  QFont bold = mVideoTimeField->font();
   bold.setPixelSize(13);
   bold.setBold(true);
-  ibVideoTimeField->setFont(bold);
-  ibVideoTimeField->setAccessibleName(text("Recording Time"));
-  ibVideoProgressView = new OvlVideoProgressView(ibBackground);
+  mVideoTimeField->setFont(bold);
+  mVideoTimeField->setAccessibleName(text("Recording Time"));
+  mVideoProgressView = new OvlVideoProgressView(mBackground);
 
-  connect(ibStopButton, &QAbstractButton::clicked, this, &RecordControl::stopSelected);
-  connect(ibPauseButton, &QAbstractButton::clicked, this, &RecordControl::pauseSelected);
+  connect(mStopButton, &QAbstractButton::clicked, this, &RecordControl::stopSelected);
+  connect(mPauseButton, &QAbstractButton::clicked, this, &RecordControl::pauseSelected);
   // Toggled, not clicked: a screen reader toggles a checkable button without clicking it. The
   // buttons also follow the state they show, so only a change of that state acts.
-  connect(ibWebcamButton, &QAbstractButton::toggled, this, [this](bool on) {
+  connect(mWebcamButton, &QAbstractButton::toggled, this, [this](bool on) {
     if (mParentObject != nullptr && on != mParentObject->webcamOn())
       toggleWebcam();
     else
       setWebcamButtonTooltip();
   });
-  connect(ibMuteButton, &QAbstractButton::toggled, this, [this](bool on) {
+  connect(mMuteButton, &QAbstractButton::toggled, this, [this](bool on) {
     if (on != (mDefaults.integerForKey(QLatin1String(OvlUDMuteAudio)) == 1)) toggleMuteAudio();
   });
-  connect(ibRedoButton, &QAbstractButton::clicked, this, &RecordControl::redoSelected);
-  connect(ibCancelButton, &QAbstractButton::clicked, this, &RecordControl::cancelSelected);
+  connect(mRedoButton, &QAbstractButton::clicked, this, &RecordControl::redoSelected);
+  connect(mCancelButton, &QAbstractButton::clicked, this, &RecordControl::cancelSelected);
   applyLayout(RecordBarLayout::Webcam::Shown);
 }
 
 void RecordControl::applyLayout(RecordBarLayout::Webcam webcam) {
   const RecordBarLayout layout = RecordBarLayout::forWebcam(webcam);
-  ibWebcamButton->setVisible(webcam == RecordBarLayout::Webcam::Shown);
-  if (webcam == RecordBarLayout::Webcam::Shown) ibWebcamButton->setGeometry(layout.webcam);
-  ibStopButton->setGeometry(layout.stop);
-  ibPauseButton->setGeometry(layout.pause);
-  ibMuteButton->setGeometry(layout.mute);
-  ibRedoButton->setGeometry(layout.redo);
-  ibCancelButton->setGeometry(layout.cancel);
-  ibVideoTimeField->setGeometry(layout.timeField);
-  ibVideoProgressView->setGeometry(layout.progressView);
-  ibBackground->setGeometry(QRect(QPoint(RecordBarLayout::kMargin, 6), layout.background));
+  mWebcamButton->setVisible(webcam == RecordBarLayout::Webcam::Shown);
+  if (webcam == RecordBarLayout::Webcam::Shown) mWebcamButton->setGeometry(layout.webcam);
+  mStopButton->setGeometry(layout.stop);
+  mPauseButton->setGeometry(layout.pause);
+  mMuteButton->setGeometry(layout.mute);
+  mRedoButton->setGeometry(layout.redo);
+  mCancelButton->setGeometry(layout.cancel);
+  mVideoTimeField->setGeometry(layout.timeField);
+  mVideoProgressView->setGeometry(layout.progressView);
+  mBackground->setGeometry(QRect(QPoint(RecordBarLayout::kMargin, 6), layout.background));
   // The same origin: the bar narrows or widens to its right.
   const QRectF frame = window()->frame();
   const double top = frame.y() + frame.height();
   window()->resize(layout.window);
   if (window()->isVisible() || !frame.isEmpty())
     window()->setFrame(QRectF(frame.x(), top - layout.window.height(), layout.window.width(), layout.window.height()));
-  VeskButton::setTooltipsForButtonsInView(ibBackground);
+  VeskButton::setTooltipsForButtonsInView(mBackground);
 }
 
 RecordBarLayout::Webcam RecordControl::webcamButtonState() const {
-  return ibWebcamButton->isHidden() ? RecordBarLayout::Webcam::Hidden : RecordBarLayout::Webcam::Shown;
+  return mWebcamButton->isHidden() ? RecordBarLayout::Webcam::Hidden : RecordBarLayout::Webcam::Shown;
 }
 
 QRectF RecordControl::positionForCaptureRect(const QRectF &captureRect, Display display) {
@@ -148,11 +148,11 @@ QRectF RecordControl::positionForCaptureRect(const QRectF &captureRect, Display 
 void RecordControl::checkMuteState() {
   switch (mDefaults.integerForKey(QLatin1String(OvlUDMuteAudio))) {
     case 2:
-      ibMuteButton->setEnabled(false);
-      ibMuteButton->setToolTip(text("Mute"));
+      mMuteButton->setEnabled(false);
+      mMuteButton->setToolTip(text("Mute"));
       break;
     case 1:
-      ibMuteButton->setChecked(true);
+      mMuteButton->setChecked(true);
       setMuteButtonLook(true);
       break;
     default:
@@ -161,52 +161,52 @@ void RecordControl::checkMuteState() {
 }
 
 void RecordControl::setMuteButtonLook(bool muted) {
-  ibMuteButton->setToolTip(muted ? text("Unmute") : text("Mute"));
-  ibMuteButton->setImage(art(muted ? "RecordMuted" : "RecordMute", ibMuteButton));
+  mMuteButton->setToolTip(muted ? text("Unmute") : text("Mute"));
+  mMuteButton->setImage(art(muted ? "RecordMuted" : "RecordMute", mMuteButton));
 }
 
 void RecordControl::setPauseTooltip(const QString &tooltip) {
-  ibPauseButton->setToolTip(tooltip);
+  mPauseButton->setToolTip(tooltip);
   // A paused recording offers the record dot, a running one the pause bars.
-  ibPauseButton->setImage(art(tooltip == text("Resume") ? "RecordResume" : "RecordPause", ibPauseButton));
+  mPauseButton->setImage(art(tooltip == text("Resume") ? "RecordResume" : "RecordPause", mPauseButton));
 }
 
 void RecordControl::setWebcamButtonTooltip() {
-  ibWebcamButton->setToolTip(ibWebcamButton->isChecked() ? text("Turn webcam off") : text("Turn webcam on"));
+  mWebcamButton->setToolTip(mWebcamButton->isChecked() ? text("Turn webcam off") : text("Turn webcam on"));
 }
 
 void RecordControl::adjustControls() {
   const bool canUseWebcam = mParentObject != nullptr && mParentObject->canUseWebcam(false);
-  if (canUseWebcam) ibWebcamButton->setChecked(mParentObject->webcamOn());
+  if (canUseWebcam) mWebcamButton->setChecked(mParentObject->webcamOn());
   setWebcamButtonTooltip();
   const bool transitioning = mParentObject != nullptr && mParentObject->nowTransitioning();
   const bool countingDown = mParentObject != nullptr && mParentObject->nowCountingDown();
-  ibWebcamButton->setEnabled(!transitioning && !countingDown);
-  ibRedoButton->setEnabled(!transitioning);
-  ibStopButton->setEnabled(!countingDown);
-  ibPauseButton->setEnabled(!transitioning && !countingDown);
-  ibCancelButton->setEnabled(!transitioning);
+  mWebcamButton->setEnabled(!transitioning && !countingDown);
+  mRedoButton->setEnabled(!transitioning);
+  mStopButton->setEnabled(!countingDown);
+  mPauseButton->setEnabled(!transitioning && !countingDown);
+  mCancelButton->setEnabled(!transitioning);
   const RecordBarLayout::Webcam wanted = canUseWebcam ? RecordBarLayout::Webcam::Shown : RecordBarLayout::Webcam::Hidden;
   if (wanted != webcamButtonState()) applyLayout(wanted);
 }
 
 void RecordControl::setVideoRecordingFrameLimit(int frameLimit, int warningLimit, int frameRate) {
-  ibVideoProgressView->setVideoRecordingFrameLimit(frameLimit, warningLimit, frameRate);
+  mVideoProgressView->setVideoRecordingFrameLimit(frameLimit, warningLimit, frameRate);
   // The times count at the same rate the bar does: an unknown rate (0) is 10 frames a second.
-  ibVideoTimeField->setFrameLimit(unsigned(std::max(0, frameLimit)),
+  mVideoTimeField->setFrameLimit(unsigned(std::max(0, frameLimit)),
                                   unsigned(VideoProgress::effectiveFrameRate(frameRate)));
 }
 
 void RecordControl::updateWithCurrentFrame(int frameCount) {
-  ibVideoProgressView->updateWithCurrentFrame(frameCount);
-  if (ibVideoTimeField->frameCount() == unsigned(std::max(0, frameCount))) ibVideoTimeField->updateText();
-  ibVideoTimeField->setFrameCount(unsigned(std::max(0, frameCount)));
-  QPalette palette = ibVideoTimeField->palette();
-  palette.setColor(QPalette::WindowText, ibVideoProgressView->progressColor());
-  ibVideoTimeField->setPalette(palette);
+  mVideoProgressView->updateWithCurrentFrame(frameCount);
+  if (mVideoTimeField->frameCount() == unsigned(std::max(0, frameCount))) mVideoTimeField->updateText();
+  mVideoTimeField->setFrameCount(unsigned(std::max(0, frameCount)));
+  QPalette palette = mVideoTimeField->palette();
+  palette.setColor(QPalette::WindowText, mVideoProgressView->progressColor());
+  mVideoTimeField->setPalette(palette);
 }
 
-int RecordControl::frameLimit() const { return ibVideoProgressView->videoRecordingFrameLimit(); }
+int RecordControl::frameLimit() const { return mVideoProgressView->videoRecordingFrameLimit(); }
 
 void RecordControl::stopSelected() {
   HVLogWithPrefix(LogCategory::UI, "RC Stop button clicked");
@@ -233,7 +233,7 @@ void RecordControl::toggleMuteAudio() {
   if (mParentObject != nullptr) mParentObject->toggleMuteAudio();
   // The setting the capture control just wrote is what the button shows.
   const bool muted = mDefaults.integerForKey(QLatin1String(OvlUDMuteAudio)) == 1;
-  ibMuteButton->setChecked(muted);
+  mMuteButton->setChecked(muted);
   setMuteButtonLook(muted);
 }
 
@@ -241,7 +241,7 @@ void RecordControl::toggleWebcam() {
   HVLogWithPrefix(LogCategory::UI, "RC Webcam button clicked");
   if (mParentObject != nullptr) {
     mParentObject->toggleWebcam();
-    ibWebcamButton->setChecked(mParentObject->webcamOn());
+    mWebcamButton->setChecked(mParentObject->webcamOn());
   }
   setWebcamButtonTooltip();
 }

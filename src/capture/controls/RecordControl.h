@@ -46,16 +46,16 @@ class RecordControl : public ButtonPanelController {
 
   RecordBarLayout::Webcam webcamButtonState() const;
 
-  // Outlets.
-  StretchedImageView *ibBackground = nullptr;
-  OvlVideoProgressView *ibVideoProgressView = nullptr;
-  OvlVideoTimeField *ibVideoTimeField = nullptr;
-  VeskButton *ibStopButton = nullptr;
-  VeskButton *ibPauseButton = nullptr;
-  VeskButton *ibWebcamButton = nullptr;
-  VeskButton *ibMuteButton = nullptr;
-  VeskButton *ibRedoButton = nullptr;
-  VeskButton *ibCancelButton = nullptr;
+  // The bar's parts; tests press its buttons.
+  StretchedImageView *mBackground = nullptr;
+  OvlVideoProgressView *mVideoProgressView = nullptr;
+  OvlVideoTimeField *mVideoTimeField = nullptr;
+  VeskButton *mStopButton = nullptr;
+  VeskButton *mPauseButton = nullptr;
+  VeskButton *mWebcamButton = nullptr;
+  VeskButton *mMuteButton = nullptr;
+  VeskButton *mRedoButton = nullptr;
+  VeskButton *mCancelButton = nullptr;
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;

@@ -80,7 +80,6 @@ class WebcamOverlay : public QObject {
   std::shared_ptr<WebcamComposition> composition() const { return mComposition; }
   WebcamWindow *window() const { return mWebcamWindow.get(); }
   double transitionTime() const { return mWebcamTransitionTime; }
-  double transitionStep() const { return mTransitionTimeDelta; }
   const WebcamSource *source() const { return mSource.get(); }
 
  private:

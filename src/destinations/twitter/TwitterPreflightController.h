@@ -68,7 +68,6 @@ class TwitterPreflightController : public SharePreflightProtocol,
   int charactersRemaining() const { return mCharactersRemaining; }
   bool charactersUnderLimit() const { return mCharactersUnderLimit; }
   bool uploadCompleted() const { return mUploadCompleted; }
-  QString uploadURLString() const { return mUploadURLString; }
   QImage userIcon() const { return mUserIcon; }
   bool showsError() const;
   TwitterTextView *textView() const { return mTextView; }

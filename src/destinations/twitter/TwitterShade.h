@@ -18,7 +18,6 @@ class TwitterShade : public QWidget {
   void showError(const QString &title, const QString &details);
   QString title() const;
   QString details() const;
-  QPushButton *retryButton() const { return mRetry; }
 
  Q_SIGNALS:
   void retryClicked();

@@ -38,7 +38,6 @@ class TwitterTextView : public QTextEdit {
  public:
   explicit TwitterTextView(QWidget *parent = nullptr);
 
-  QString selectedPrefix() const { return mSelectedPrefix; }
   // Replaces the current prefix at the start of the text with `prefix` and selects it.
   void setSelectedPrefix(const QString &prefix);
 

@@ -13,9 +13,7 @@ class TwitterTokenBase {
       : mOAuthToken(std::move(token)), mOAuthTokenSecret(std::move(secret)) {}
 
   const QString &oAuthToken() const { return mOAuthToken; }
-  void setOAuthToken(const QString &token) { mOAuthToken = token; }
   const QString &oAuthTokenSecret() const { return mOAuthTokenSecret; }
-  void setOAuthTokenSecret(const QString &secret) { mOAuthTokenSecret = secret; }
 
  private:
   QString mOAuthToken;

@@ -134,29 +134,29 @@ TEST_F(ControlsRoad, ChooserCountdownRecordBarPauseAndStopGiveTheRecordedLength)
   RecordControl &bar = *control->recordControl();
   EXPECT_TRUE(bar.window()->isVisible());
   EXPECT_TRUE(control->nowCountingDown());
-  EXPECT_FALSE(bar.ibStopButton->isEnabled()) << "nothing to stop during the countdown";
-  EXPECT_TRUE(bar.ibCancelButton->isEnabled());
+  EXPECT_FALSE(bar.mStopButton->isEnabled()) << "nothing to stop during the countdown";
+  EXPECT_TRUE(bar.mCancelButton->isEnabled());
   ASSERT_TRUE(vesk::test::waitUntil([&] { return control->recordingFrame()->countdownView()->number() == "2"; }, 3000));
   EXPECT_EQ(control->recordingFrame()->countdownView()->additionalText(), "Mic on");
   shoot("recording-countdown.png");
 
   ASSERT_TRUE(vesk::test::waitUntil([&] { return control->isCapturingVideo(); }, 4000));
-  EXPECT_TRUE(bar.ibStopButton->isEnabled());
-  EXPECT_TRUE(bar.ibPauseButton->isEnabled());
+  EXPECT_TRUE(bar.mStopButton->isEnabled());
+  EXPECT_TRUE(bar.mPauseButton->isEnabled());
   QTest::qWait(3000);
   shoot("recording-record-bar.png");
-  EXPECT_TRUE(bar.ibVideoTimeField->text().startsWith("0:02") || bar.ibVideoTimeField->text().startsWith("0:03"))
-      << bar.ibVideoTimeField->text().toStdString();
-  bar.ibPauseButton->click();
+  EXPECT_TRUE(bar.mVideoTimeField->text().startsWith("0:02") || bar.mVideoTimeField->text().startsWith("0:03"))
+      << bar.mVideoTimeField->text().toStdString();
+  bar.mPauseButton->click();
   EXPECT_FALSE(control->isCapturingVideo());
-  EXPECT_EQ(bar.ibPauseButton->accessibleName(), "Resume");
+  EXPECT_EQ(bar.mPauseButton->accessibleName(), "Resume");
   EXPECT_FALSE(control->recordingFrame()->isFilmAnimating());
   QTest::qWait(2000);
-  bar.ibPauseButton->click();
+  bar.mPauseButton->click();
   EXPECT_TRUE(control->isCapturingVideo());
-  EXPECT_EQ(bar.ibPauseButton->accessibleName(), "Pause");
+  EXPECT_EQ(bar.mPauseButton->accessibleName(), "Pause");
   QTest::qWait(3000);
-  bar.ibStopButton->click();
+  bar.mStopButton->click();
   ASSERT_TRUE(vesk::test::waitUntil([&] { return finishedCount > 0; }, 30000));
   EXPECT_TRUE(finishedSuccess);
   EXPECT_EQ(finishedPath, moviePath);
@@ -179,7 +179,7 @@ TEST_F(ControlsRoad, CancelDuringTheCountdownLeavesNoFile) {
   EXPECT_EQ(control->captureSelector().audioDeviceSelector(), nullptr) << "the stored input is there: no chooser";
   ASSERT_NE(control->recordControl(), nullptr);
   ASSERT_TRUE(vesk::test::waitUntil([&] { return control->recordingFrame()->countdownView()->number() == "3"; }, 2000));
-  control->recordControl()->ibCancelButton->click();
+  control->recordControl()->mCancelButton->click();
   EXPECT_EQ(finishedCount, 1);
   EXPECT_FALSE(finishedSuccess);
   QTest::qWait(500);
@@ -206,9 +206,9 @@ TEST_F(ControlsRoad, WebcamTestPictureIsComposedIntoTheMPEG4Movie) {
   panel.mVideoButton->click();
   ASSERT_TRUE(vesk::test::waitUntil([&] { return control->isCapturingVideo(); }, 6000));
   ASSERT_NE(control->recordControl(), nullptr);
-  EXPECT_EQ(control->recordControl()->ibWebcamButton->accessibleName(), "Turn webcam off");
+  EXPECT_EQ(control->recordControl()->mWebcamButton->accessibleName(), "Turn webcam off");
   QTest::qWait(2500);
-  control->recordControl()->ibStopButton->click();
+  control->recordControl()->mStopButton->click();
   ASSERT_TRUE(vesk::test::waitUntil([&] { return finishedCount > 0; }, 60000));
   ASSERT_TRUE(finishedSuccess);
   ASSERT_TRUE(finishedPath.endsWith(".mp4")) << finishedPath.toStdString();
