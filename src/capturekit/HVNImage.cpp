@@ -139,8 +139,6 @@ QImage *HVNImage::getImageView() {
   return mImageView.get();
 }
 
-void HVNImage::releaseImageView() { mImageView.reset(); }
-
 AVFrame *HVNImage::createPixelBufferWithPixelFormat(std::uint32_t pixelFormat) {
   mPixelBufferView.reset();
   mPixelBufferFormat = 0;

@@ -80,9 +80,8 @@ class HVNImage : public virtual Object {
   const std::uint8_t *row(std::uint32_t y) const { return mData + y * bytesPerRow(); }
 
   // A QImage over the pixel memory (painting on it draws into the image); null for a format Qt
-  // has no byte order for (ARGB32, ABGR) or without memory. Kept until released or the memory goes.
+  // has no byte order for (ARGB32, ABGR) or without memory. Kept until the memory goes.
   QImage *getImageView();
-  void releaseImageView();
 
   // An AVFrame over the pixel memory in the given format (no copy, no buffer reference); throws
   // SetupException when the format has no FFmpeg equivalent or there is no memory.

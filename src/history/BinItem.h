@@ -127,9 +127,6 @@ class BinItem {
                                                                  const QString &path);
   // The image scaled to fit 250 x 187, in memory.
   static QImage memoryThumbnailFor(const QImage &image);
-  // The bitmap scaled to fit 500 x 375, written as the media's thumbnail.
-  static std::expected<QString, BinError> makeThumbnailFromBitmap(const QImage &bitmap,
-                                                                  const QString &mediaPath);
   // The artwork shown for a capture without a thumbnail.
   static QImage noThumbnailImage();
   // A thumbnail file's picture; null when it is not a regular file, larger than a thumbnail may

@@ -203,9 +203,4 @@ std::expected<void, BinError> BinItem::makeAndSaveSmallThumbnail(const QImage &i
   return writePng(memoryThumbnailFor(image), path);
 }
 
-std::expected<QString, BinError> BinItem::makeThumbnailFromBitmap(const QImage &bitmap,
-                                                                  const QString &mediaPath) {
-  return saveThumbnailOf(shrinkBitmap(bitmap, kThumbnailWidth, kThumbnailHeight), mediaPath);
-}
-
 }  // namespace vesk

@@ -23,11 +23,6 @@ void HVNRESTServer::setURL(const QString &url) {
   }
 }
 
-std::optional<RESTError> HVNRESTServer::lastError() const {
-  if (mErrorCode == 0) return std::nullopt;
-  return RESTError{mErrorCode, mErrorString};
-}
-
 void HVNRESTServer::clearError() {
   mErrorCode = 0;
   mErrorString.clear();

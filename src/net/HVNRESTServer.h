@@ -94,7 +94,6 @@ class HVNRESTServer {
   bool error() const { return mErrorCode != 0; }
   int errorCode() const { return mErrorCode; }
   const QString &errorString() const { return mErrorString; }
-  std::optional<RESTError> lastError() const;
   void clearError();
   void recordError(const QString &message, int code);
   // True for the transport codes but the proxy's login (30000, 30001, 30002, 30004).

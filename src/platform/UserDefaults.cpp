@@ -237,7 +237,6 @@ void UserDefaults::setObject(const QVariant &value, const QString &key) {
 
 void UserDefaults::setInteger(qint64 value, const QString &key) { setObject(QVariant(value), key); }
 void UserDefaults::setBool(bool value, const QString &key) { setObject(QVariant(value), key); }
-void UserDefaults::setDouble(double value, const QString &key) { setObject(QVariant(value), key); }
 void UserDefaults::setString(const QString &value, const QString &key) { setObject(QVariant(value), key); }
 
 void UserDefaults::removeObjectForKey(const QString &key) {

@@ -55,7 +55,6 @@ class UserDefaults : public QObject {
   void setObject(const QVariant &value, const QString &key);   // invalid value = remove
   void setInteger(qint64 value, const QString &key);
   void setBool(bool value, const QString &key);
-  void setDouble(double value, const QString &key);
   void setString(const QString &value, const QString &key);
   void removeObjectForKey(const QString &key);
 

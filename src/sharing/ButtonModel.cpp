@@ -30,13 +30,6 @@ std::optional<QString> textFrom(const QVariant &value) {
 
 }  // namespace
 
-ButtonModel ButtonModel::buttonModelWithProfile(const Profile &profile, const QString &profileGuid) {
-  ButtonModel button(profileGuid);
-  button.setName(profile.profileName());
-  button.setIconPath(profile.defaultButtonIconPath());
-  return button;
-}
-
 QString ButtonModel::description() const { return QStringLiteral("%1:%2").arg(mName, mProfileGuid); }
 
 bool ButtonModel::isEqualToButtonModel(const ButtonModel &other) const {

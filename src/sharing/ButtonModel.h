@@ -16,8 +16,6 @@ class ButtonModel {
  public:
   ButtonModel() = default;
   explicit ButtonModel(const QString &profileGuid) : mProfileGuid(profileGuid) {}
-  // A button named after the profile's destination with its class's button image.
-  static ButtonModel buttonModelWithProfile(const Profile &profile, const QString &profileGuid);
 
   QString profileGuid() const { return mProfileGuid; }   // null: none
   void setProfileGuid(const QString &guid) { mProfileGuid = guid; }

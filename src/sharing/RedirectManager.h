@@ -17,11 +17,6 @@ inline constexpr const char *kRedirectTagVeskHowDoI = "veskhowdoi";
 inline constexpr const char *kRedirectTagButtonHelp = "buttonhelp";
 inline constexpr const char *kRedirectTagForgotHRPass = "forgothrpass";
 inline constexpr const char *kRedirectTagSeeWhatsNew = "seewhatsnew";
-inline constexpr const char *kRedirectTagImCurious = "imcurious";
-inline constexpr const char *kRedirectTagGettingStartedVideo = "gettingstartedvideo";
-inline constexpr const char *kRedirectTagVeskTagging = "vesktagging";
-inline constexpr const char *kRedirectTagTellMeMore = "tellmemore";
-inline constexpr const char *kRedirectTagFAQTutorials = "faqtutorials";
 
 class RedirectManager {
  public:
