@@ -1,4 +1,5 @@
 #include "platform/TerminationSignals.h"
+#include "support/SanitizerSkips.h"
 #include "support/Wait.h"
 
 #include <QCoreApplication>
@@ -48,6 +49,7 @@ TEST(TerminationSignals, EachSignalArrivesOnTheEventLoopInsteadOfEndingTheProces
 // While the program starts nothing reads the signal pipe, and the start may be waiting on a read
 // that never ends (a FIFO in a settings file's place): a signal then ends the process at once.
 TEST(TerminationSignals, DuringTheStartASignalEndsTheProcessEvenInABlockedRead) {
+  if (vesk::test::kThreadSanitizer) GTEST_SKIP() << vesk::test::kNoSignalInBlockedCall;
   QTemporaryDir dir;
   const QByteArray fifo = QFile::encodeName(dir.filePath("fifo"));
   ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);

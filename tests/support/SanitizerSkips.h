@@ -21,4 +21,9 @@ inline constexpr const char *kNoRealTimeRecording =
 inline constexpr const char *kNoSystemNameLookup =
     "the system name lookup cannot run under ThreadSanitizer";
 
+// ThreadSanitizer holds a signal back until the thread reaches one of its own safe points; a call
+// blocked in the kernel outside them (open() on a FIFO nobody writes) never lets the handler run.
+inline constexpr const char *kNoSignalInBlockedCall =
+    "ThreadSanitizer delivers no signal during a blocked open()";
+
 }  // namespace vesk::test
