@@ -48,9 +48,11 @@ CaptureControl::CaptureControl(CaptureControlProtocol &parent, CaptureFileNamer 
       mFiles(files),
       mRegionSelector(std::make_unique<OrvaneRegionSelector>()),
       mWebcam(std::make_unique<WebcamOverlay>(*this, UserDefaults::standard(),
-                                              webcam.value_or(WebcamServices::system(UserDefaults::standard())))),
-      mCaptureSelectorController(std::make_unique<CaptureSelectorController>(
-          this, UserDefaults::standard(), audio.value_or(AudioDeviceServices::system()))) {
+                                              webcam.value_or(WebcamServices::system(UserDefaults::standard())))) {
+  // Built once every member is: the panel asks for the current selection while it is built, which
+  // reads the recording state declared after it.
+  mCaptureSelectorController = std::make_unique<CaptureSelectorController>(
+      this, UserDefaults::standard(), audio.value_or(AudioDeviceServices::system()));
   mRecording = std::make_unique<VideoRecordingSession>(*this, UserDefaults::standard(),
                                                        withWebcam(std::move(sources), mWebcam->composition()),
                                                        std::move(services));
