@@ -336,14 +336,15 @@ std::expected<void, RecordingError> RealTimeQTCapture::finish(FinishMode mode) {
   }
   if (!mFailed) {
     std::lock_guard lock(mMuxMutex);
-    if (int error = ffmpeg().av_write_trailer(mOutput.get()); error < 0)
+    if (int error = ffmpeg().av_write_trailer(mOutput.get()); error < 0) {
       mFailure = {RecordingError::Kind::File,
-                  QStringLiteral("Cannot finish the movie: %1").arg(avErrorText(error))},
+                  QStringLiteral("Cannot finish the movie: %1").arg(avErrorText(error))};
       mFailed = true;
-    else if (int error = ffmpeg().avio_closep(&mOutput->pb); error < 0)
+    } else if (int error = ffmpeg().avio_closep(&mOutput->pb); error < 0) {
       mFailure = {RecordingError::Kind::File,
-                  QStringLiteral("Cannot write the movie: %1").arg(avErrorText(error))},
+                  QStringLiteral("Cannot write the movie: %1").arg(avErrorText(error))};
       mFailed = true;
+    }
   }
   mOutput.reset();
   if (mFailed) {

@@ -55,10 +55,10 @@ bool passPlatformGates() {
   return false;
 }
 
-MovieLibraryGate::MovieLibraryGate(std::function<void()> quit) : mQuit(std::move(quit)) {
+MovieLibraryGate::MovieLibraryGate(std::function<void()> quit) {
   mDelay.setSingleShot(true);
-  QObject::connect(&mDelay, &QTimer::timeout, &mDelay, [this] {
-    mWorker = std::jthread([quit = mQuit] {
+  QObject::connect(&mDelay, &QTimer::timeout, &mDelay, [this, quit = std::move(quit)] {
+    mWorker = std::jthread([quit] {
       const auto alert = movieLibraryGateAlert(loadFFmpeg());
       if (!alert) {
         return;

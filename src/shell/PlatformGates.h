@@ -48,7 +48,6 @@ class MovieLibraryGate {
 
  private:
   QTimer mDelay;
-  std::function<void()> mQuit;
   std::jthread mWorker;  // joined first: declared last
 };
 
