@@ -3,7 +3,9 @@
 #include "capture/FrozenScreen.h"
 #include "core/Localization.h"
 #include "platform/ScreenGeometry.h"
+#include "platform/X11SharedSurface.h"
 
+#include <QBackingStore>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEngine>
@@ -39,19 +41,73 @@ CGRegionSelectorView::CGRegionSelectorView(QWidget *parent) : QWidget(parent) {
   setCursor(Qt::CrossCursor);
 }
 
+CGRegionSelectorView::~CGRegionSelectorView() = default;
+
+void CGRegionSelectorView::presentThrough(std::unique_ptr<X11SharedSurface> surface) {
+  mSurface = std::move(surface);
+  if (!mSurface) return;
+  mSurface->image().setDevicePixelRatio(devicePixelRatioF());
+  mSurface->setExposedHandler([this](const QRect &pixels) {
+    const double scale = devicePixelRatioF();
+    refresh(QRectF(pixels.x() / scale, pixels.y() / scale, pixels.width() / scale,
+                   pixels.height() / scale)
+                .toAlignedRect());
+  });
+}
+
+void CGRegionSelectorView::refresh(const QRegion &region) {
+  if (!mSurface) {
+    update(region);
+    return;
+  }
+  mPending += region;
+  if (mPresentQueued) return;
+  mPresentQueued = true;
+  QMetaObject::invokeMethod(this, &CGRegionSelectorView::presentPending, Qt::QueuedConnection);
+}
+
+void CGRegionSelectorView::presentPending() {
+  mPresentQueued = false;
+  const QRegion region = mPending.intersected(rect());
+  mPending = {};
+  // A hidden view draws nothing: its window's showing exposes all of it.
+  if (!mSurface || region.isEmpty() || !isVisible()) return;
+  {
+    QPainter painter(&mSurface->image());
+    paint(painter, region);
+  }
+  const double scale = devicePixelRatioF();
+  QRegion pixels;
+  for (const QRect &r : region) {
+    pixels += QRectF(r.x() * scale, r.y() * scale, r.width() * scale, r.height() * scale).toAlignedRect();
+  }
+  mSurface->present(pixels);
+}
+
+void CGRegionSelectorView::repaintNow() {
+  if (!mSurface) {
+    repaint();
+    return;
+  }
+  mPending += rect();
+  presentPending();
+}
+
 void CGRegionSelectorView::setFullScreenImage(const QImage &picture) {
   mSelectionImage = picture.convertToFormat(QImage::Format_RGB32);
-  update();
+  refresh(rect());
 }
 
 void CGRegionSelectorView::clearImages() {
   mSelectionImage = {};
-  update();
+  // The surface holds the last capture's picture, darkened: wiped once the window is down.
+  if (mSurface && !isVisible()) mSurface->image().fill(0);
+  refresh(rect());
 }
 
 void CGRegionSelectorView::setColors(const Colors &colors) {
   mColors = colors;
-  update();
+  refresh(rect());
 }
 
 double CGRegionSelectorView::backingScale() const { return devicePixelRatioF(); }
@@ -87,9 +143,9 @@ void CGRegionSelectorView::setState(const RegionSelectionModel::ViewState &state
                          state.aspectRatioLabel != mState.aspectRatioLabel || state.snapped != mState.snapped;
   mState = state;
   if (wholeView) {
-    update();
+    refresh(rect());
   } else if (!dirty.isEmpty()) {
-    update(dirty);
+    refresh(dirty);
   }
 }
 
@@ -156,12 +212,27 @@ void CGRegionSelectorView::paintDarkened(QPainter &painter, const QRegion &regio
 
 void CGRegionSelectorView::paintEvent(QPaintEvent *event) {
   QPainter painter(this);
-  painter.setClipRegion(event->region());
+  if (mSurface) {
+    // The window's own drawing memory lies unseen under the surface: the surface shows this part.
+    QBackingStore *store = window()->backingStore();
+    const QPaintDevice *device =
+        painter.paintEngine() != nullptr ? painter.paintEngine()->paintDevice() : nullptr;
+    if (store != nullptr && device == store->paintDevice()) {
+      painter.end();
+      refresh(event->region());
+      return;
+    }
+  }
+  paint(painter, event->region());
+}
+
+void CGRegionSelectorView::paint(QPainter &painter, const QRegion &region) const {
+  painter.setClipRegion(region);
   const QRectF bounds = rect();
   const RegionSelectionModel::ViewState &s = mState;
 
   if (hasPictures()) {
-    paintDarkened(painter, event->region());
+    paintDarkened(painter, region);
   } else {
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(bounds, QColor(0, 0, 0, 128));

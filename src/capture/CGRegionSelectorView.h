@@ -7,13 +7,18 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace vesk {
+
+class X11SharedSurface;
 
 // The content of one region-selector window: over one display, the frozen picture darkened and
 // grey, the selection in colour with its outline, the crosshair through the pointer, the size label
 // beside it, the aspect-ratio label and the preset outlines. It decides nothing: the region
-// selector hands it a ViewState (view coordinates, y up) and it draws that. GUI thread only.
+// selector hands it a ViewState (view coordinates, y up) and it draws that. In the selector's
+// windows it draws into a shared-memory surface the X server shows over its window (see
+// X11SharedSurface), elsewhere (a grab, a plain window) the ordinary way. GUI thread only.
 class CGRegionSelectorView : public QWidget {
   Q_OBJECT
  public:
@@ -32,6 +37,14 @@ class CGRegionSelectorView : public QWidget {
   };
 
   explicit CGRegionSelectorView(QWidget *parent = nullptr);
+  ~CGRegionSelectorView() override;
+
+  // From now on the view shows itself through `surface`, which covers its window (the view fills
+  // that window, at the window's device pixel ratio).
+  void presentThrough(std::unique_ptr<X11SharedSurface> surface);
+  X11SharedSurface *surface() const { return mSurface.get(); }
+  // Draws what is due at once rather than at the next turn of the event loop.
+  void repaintNow();
 
   // The display's frozen picture, shown in colour inside the selection and darkened grey around
   // it; a null image clears it.
@@ -68,6 +81,11 @@ class CGRegionSelectorView : public QWidget {
 
  private:
   QRegion dirtyRegion(const RegionSelectionModel::ViewState &state) const;
+  // Marks a part of the view for drawing: into the surface at the next turn of the event loop, or
+  // through the toolkit without one.
+  void refresh(const QRegion &region);
+  void presentPending();
+  void paint(QPainter &painter, const QRegion &region) const;
   void paintDarkened(QPainter &painter, const QRegion &region) const;
   void drawLabel(QPainter &painter, const QString &text, const QRectF &rectInView, const QColor &textColor,
                  const QColor &background) const;
@@ -79,6 +97,9 @@ class CGRegionSelectorView : public QWidget {
   LineWidths mLineWidths;
   RegionSelectionModel::ViewState mState;
   Input mInput;
+  std::unique_ptr<X11SharedSurface> mSurface;
+  QRegion mPending;   // view coordinates, not yet drawn into the surface
+  bool mPresentQueued = false;
 };
 
 }  // namespace vesk

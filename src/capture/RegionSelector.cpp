@@ -6,6 +6,7 @@
 #include "platform/LargeImage.h"
 #include "platform/ScreenGeometry.h"
 #include "platform/X11Access.h"
+#include "platform/X11SharedSurface.h"
 #include "platform/X11WindowList.h"
 #include "widgets/BorderlessWindow.h"
 #include "widgets/ScreenHelper.h"
@@ -110,6 +111,7 @@ void RegionSelector::prepare() {
          .pointerMoved = [this] { wakePoll(); }});
     configureView(*view);
     window->winId();   // the native window now, not at the first hot key
+    presentThroughSurface(*window, *view);
     mViews.push_back(view);
     mWindowScreens.emplace_back(screen);
     mWindows.push_back(std::move(window));
@@ -122,20 +124,38 @@ void RegionSelector::prepare() {
   mWarmUpTimer.start();
 }
 
+void RegionSelector::presentThroughSurface(BorderlessWindow &window, CGRegionSelectorView &view) {
+  const auto display = X11Access::display();
+  if (!display) return;
+  const QSize pixels = (QSizeF(window.size()) * window.devicePixelRatioF()).toSize();
+  auto surface = X11SharedSurface::create(*display, window.winId(), pixels);
+  if (!surface) {
+    HVLogWithPrefix(LogCategory::Error, "Selector drawn the ordinary way: %s", qPrintable(surface.error()));
+    return;
+  }
+  view.presentThrough(*std::move(surface));
+}
+
 void RegionSelector::warmUp() {
   // The first capture after start-up paid for memory touched for the first time, several times
   // the size of every display: the server mapping the grab's shared memory, each window's drawing
   // memory (its backing store) filled page by page at its first showing, and the frozen pictures.
   // In a virtual machine memory the program gives back costs again after a few seconds' idle, at
-  // every capture. So all of it is readied here, unseen, and kept: the
-  // grab's shared memory by a grab wiped at once, the backing stores by black drawn without the
-  // windows being shown, and the pictures' memory (within a budget), which is wiped whenever a
-  // selection ends. Nothing of the screen stays. One step per turn of the event loop, so the
+  // every capture. So all of it is readied here, unseen, and kept: the grab's shared memory and
+  // each window's surface by a grab wiped at once (the server's first reading of a page costs as
+  // much as its first writing; a backing store, where there is no surface, by black drawn without
+  // the window being shown), and the pictures' memory (within a budget), which is wiped whenever
+  // a selection ends. Nothing of the screen stays. One step per turn of the event loop, so the
   // program stays responsive meanwhile.
   mWarmUpSteps.clear();
   mWarmUpSteps.push_back([] { StaticScreenCapture::prepare(); });
   for (std::size_t i = 0; i < mWindows.size(); ++i) {
-    mWarmUpSteps.push_back([this, i] { warmUpBackingStore(*mWindows[i]); });
+    mWarmUpSteps.push_back([this, i] {
+      if (X11SharedSurface *surface = mViews[i]->surface())
+        surface->prepare();
+      else
+        warmUpBackingStore(*mWindows[i]);
+    });
   }
   qsizetype bytes = 0;
   std::vector<QSize> sizes;
@@ -305,7 +325,7 @@ void RegionSelector::invalidateCursorRectsForAllViews() {
 void RegionSelector::setViewsToShowSelectionRect(bool show) {
   mModel.setShowSelectionRect(show);
   pushStateToViews();
-  for (CGRegionSelectorView *view : mViews) view->repaint();
+  for (CGRegionSelectorView *view : mViews) view->repaintNow();
 }
 
 void RegionSelector::setWindowsOpacity(double opacity) {

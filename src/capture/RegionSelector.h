@@ -77,6 +77,9 @@ class RegionSelector : public QObject {
   void warmUp();
   void warmUpStep();
   void warmUpBackingStore(BorderlessWindow &window);
+  // The view draws into a surface the X server has readied before the first capture, where the
+  // server offers one.
+  void presentThroughSurface(BorderlessWindow &window, CGRegionSelectorView &view);
   void warmUpPictureMemory(std::size_t view, QSize pixels);
   void destroyWindows();
   void pollMouse();

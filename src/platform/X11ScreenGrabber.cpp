@@ -3,12 +3,11 @@
 #include "platform/LargeImage.h"
 #include "platform/X11ErrorTrap.h"
 #include "platform/X11Handles.h"
+#include "platform/X11SharedMemory.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <bit>
 #include <cstring>
@@ -71,25 +70,6 @@ void copyInto(const XImage &image, QImage &into, QPoint at) {
 
 }  // namespace
 
-// A System V shared-memory segment attached to the server. The segment is marked for removal as
-// soon as the server has attached it, so it disappears with the last detach even after a crash.
-struct X11ScreenGrabber::SharedSegment {
-  Display *display = nullptr;
-  XShmSegmentInfo info{};
-  std::size_t bytes = 0;
-  bool attachedToServer = false;
-
-  ~SharedSegment() {
-    if (attachedToServer) {
-      X11ErrorTrap trap(display);
-      XShmDetach(display, &info);
-      trap.check();
-    }
-    if (info.shmaddr != nullptr && info.shmaddr != reinterpret_cast<char *>(-1)) shmdt(info.shmaddr);
-    if (info.shmid >= 0) shmctl(info.shmid, IPC_RMID, nullptr);
-  }
-};
-
 void X11ScreenGrabber::SegmentImageDeleter::operator()(XImage *image) const {
   if (image == nullptr) return;
   image->data = nullptr;
@@ -117,24 +97,10 @@ QSize X11ScreenGrabber::rootSize() const {
 }
 
 bool X11ScreenGrabber::ensureSegment(std::size_t bytes) {
-  if (mSegment && mSegment->bytes >= bytes) return true;
+  if (mSegment && mSegment->bytes() >= bytes) return true;
   mSegment.reset();
-  auto segment = std::make_unique<SharedSegment>();
-  segment->display = mDisplay;
-  segment->info.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-  if (segment->info.shmid < 0) return false;
-  segment->info.shmaddr = static_cast<char *>(shmat(segment->info.shmid, nullptr, 0));
-  if (segment->info.shmaddr == reinterpret_cast<char *>(-1)) return false;
-  segment->info.readOnly = False;
-  segment->bytes = bytes;
-  X11ErrorTrap trap(mDisplay);
-  const Bool attached = XShmAttach(mDisplay, &segment->info);
-  if (!attached || trap.check()) return false;   // a remote server cannot reach our memory
-  segment->attachedToServer = true;
-  shmctl(segment->info.shmid, IPC_RMID, nullptr);
-  segment->info.shmid = -1;
-  mSegment = std::move(segment);
-  return true;
+  mSegment = X11SharedMemory::attach(mDisplay, bytes);
+  return mSegment != nullptr;
 }
 
 std::expected<void, QString> X11ScreenGrabber::grabShared(const QRect &area, QImage &into, QPoint at) {
@@ -152,8 +118,8 @@ std::expected<X11ScreenGrabber::SegmentImage, QString> X11ScreenGrabber::grabInt
   if (!image) return std::unexpected(QStringLiteral("XShmCreateImage failed"));
   const std::size_t bytes = std::size_t(image->bytes_per_line) * image->height;
   if (!ensureSegment(bytes)) return std::unexpected(QStringLiteral("shared memory refused"));
-  image->data = mSegment->info.shmaddr;
-  image->obdata = reinterpret_cast<char *>(&mSegment->info);
+  image->data = mSegment->data();
+  image->obdata = mSegment->obdata();
   X11ErrorTrap trap(mDisplay);
   const Bool ok = XShmGetImage(mDisplay, DefaultRootWindow(mDisplay), image.get(), area.x(), area.y(), AllPlanes);
   if (auto error = trap.check(); !ok || error) {
@@ -186,7 +152,7 @@ void X11ScreenGrabber::reserve(QSize size) {
   // them all. The picture is wiped at once; nothing of the screen stays in our memory.
   const QRect area = QRect(QPoint(), size).intersected(QRect(QPoint(), rootSize()));
   if (!area.isEmpty()) (void)grabIntoSegment(area);   // a refusal shows again at the first real grab
-  std::memset(mSegment->info.shmaddr, 0, bytes);
+  std::memset(mSegment->data(), 0, bytes);
 }
 
 std::expected<QImage, QString> X11ScreenGrabber::grab(const QRect &rootRect) {

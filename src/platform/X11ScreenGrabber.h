@@ -14,6 +14,8 @@ typedef struct _XImage XImage;
 
 namespace vesk {
 
+class X11SharedMemory;
+
 // Copies what the screen shows from the root window of one X connection: XShmGetImage into a
 // shared-memory segment the grabber keeps (and grows) between grabs, or a plain XGetImage when the
 // server refuses shared memory (a remote display, a server without MIT-SHM). One grabber serves
@@ -52,7 +54,6 @@ class X11ScreenGrabber {
   QSize rootSize() const;
 
  private:
-  struct SharedSegment;
   // An image over the segment's memory, which is not the image's to free.
   struct SegmentImageDeleter {
     void operator()(XImage *image) const;
@@ -66,7 +67,7 @@ class X11ScreenGrabber {
   X11DisplayPtr mOwnedDisplay;   // declared first: closed after the segment is detached
   Display *mDisplay = nullptr;
   Transport mTransport = Transport::SharedMemory;
-  std::unique_ptr<SharedSegment> mSegment;
+  std::unique_ptr<X11SharedMemory> mSegment;
 };
 
 }  // namespace vesk

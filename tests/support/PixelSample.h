@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRandomGenerator>
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -26,6 +27,17 @@ inline ::testing::AssertionResult pixelNear(const QImage &image, int x, int y, c
              << ")";
   }
   return ::testing::AssertionSuccess();
+}
+
+// An opaque picture in which every pixel differs from its neighbours, so a copy that is off by a
+// pixel, a row or a channel shows.
+inline QImage noisyPicture(QSize size, quint32 seed = 7) {
+  QImage picture(size, QImage::Format_RGB32);
+  QRandomGenerator random(seed);
+  for (int y = 0; y < size.height(); ++y)
+    for (int x = 0; x < size.width(); ++x)
+      picture.setPixel(x, y, qRgb(x % 256, (y * 3) % 256, int(random.bounded(256))));
+  return picture;
 }
 
 }  // namespace vesk::test

@@ -5,28 +5,19 @@
 #include "capture/FrozenScreen.h"
 #include "platform/X11Access.h"
 #include "platform/X11ScreenGrabber.h"
+#include "support/PixelSample.h"
 #include "support/Wait.h"
 
-#include <QRandomGenerator>
 #include <QWindow>
 #include <gtest/gtest.h>
 
 namespace vesk {
 namespace {
 
-QImage noisyPicture(QSize size) {
-  QImage picture(size, QImage::Format_RGB32);
-  QRandomGenerator random(7);
-  for (int y = 0; y < size.height(); ++y)
-    for (int x = 0; x < size.width(); ++x)
-      picture.setPixel(x, y, qRgb(x % 256, (y * 3) % 256, int(random.bounded(256))));
-  return picture;
-}
-
 class SelectorPaint : public ::testing::Test {
  protected:
   const QRect mWhere{20, 30, 320, 200};
-  QImage mPicture = noisyPicture(mWhere.size());
+  QImage mPicture = test::noisyPicture(mWhere.size());
   CGRegionSelectorView mView;
 
   void SetUp() override {
