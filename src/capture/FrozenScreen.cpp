@@ -40,9 +40,11 @@ std::expected<QImage, CaptureError> crop(const QRectF &rect,
     const QRectF part = screen.frame.intersected(rect);
     if (part.isEmpty() || !screen.image || screen.image->isNull()) continue;
     // Into each picture's own rows (top first) and into the result's, through the one y flip.
-    const QRectF inScreen = ScreenGeometry::flipInView(part.translated(-screen.frame.topLeft()), screen.frame.height());
+    const QRectF inScreen =
+        ScreenGeometry::flipInView(part.translated(-screen.frame.topLeft()), screen.frame.height());
     const double pictureScale = screen.image->width() / screen.frame.width();
-    const QRectF inResult = ScreenGeometry::flipInView(part.translated(-rect.topLeft()), rect.height());
+    const QRectF inResult =
+        ScreenGeometry::flipInView(part.translated(-rect.topLeft()), rect.height());
     Piece piece{&*screen.image,
                 QRectF(inScreen.topLeft() * pictureScale, inScreen.size() * pictureScale),
                 QRectF(inResult.topLeft() * scale, inResult.size() * scale)};
@@ -86,6 +88,27 @@ QImage darkenedGrey(const QImage &picture) {
   return grey;
 }
 
+namespace {
+
+// qGray's level (r * 11 + g * 16 + b * 5) / 32, halved (half covered by black), as opaque grey.
+inline quint32 darkGrey(quint32 pixel) {
+  const quint32 level =
+      (((pixel >> 16) & 0xff) * 11 + ((pixel >> 8) & 0xff) * 16 + (pixel & 0xff) * 5) >> 6;
+  return 0xff000000u | level * 0x010101u;
+}
+
+// The selector darkens two 4K displays at each hot key: the fixed blocks let the compiler use
+// vector instructions at -O2 too, where a plain loop of unknown length stays one pixel at a time.
+void darkenGreyRow(const quint32 *__restrict in, quint32 *__restrict out, int width) {
+  constexpr int kBlock = 8;
+  int x = 0;
+  for (; x + kBlock <= width; x += kBlock)
+    for (int i = 0; i < kBlock; ++i) out[x + i] = darkGrey(in[x + i]);
+  for (; x < width; ++x) out[x] = darkGrey(in[x]);
+}
+
+}  // namespace
+
 void darkenGreyInto(const QImage &picture, const QRect &source, QImage &target, QPoint at) {
   if (picture.format() != QImage::Format_RGB32) return;
   if (target.format() != QImage::Format_RGB32 && target.format() != QImage::Format_ARGB32 &&
@@ -102,10 +125,7 @@ void darkenGreyInto(const QImage &picture, const QRect &source, QImage &target, 
     const auto *in =
         reinterpret_cast<const QRgb *>(picture.constScanLine(from.y() + row)) + from.x();
     auto *out = reinterpret_cast<QRgb *>(target.scanLine(to.y() + row)) + to.x();
-    for (int x = 0; x < width; ++x) {
-      const int level = qGray(in[x]) / 2;  // grey, then half covered by black
-      out[x] = qRgb(level, level, level);
-    }
+    darkenGreyRow(in, out, width);
   }
 }
 

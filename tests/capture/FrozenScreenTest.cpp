@@ -89,6 +89,21 @@ TEST(DarkenedGrey, HalfBrightGreyLevels) {
   const int level = qGray(qRgb(200, 100, 50)) / 2;
   EXPECT_EQ(grey.pixel(0, 0), qRgb(level, level, level));
   EXPECT_EQ(grey.pixel(599, 599), qRgb(127, 127, 127));
+
+  // Every level of every channel, in rows whose length is no multiple of anything.
+  QImage levels(259, 256, QImage::Format_RGB32);
+  for (int y = 0; y < levels.height(); ++y)
+    for (int x = 0; x < levels.width(); ++x)
+      levels.setPixel(x, y, qRgb(x % 256, y, (x * 7 + y * 3) % 256));
+  const QImage greyLevels = FrozenScreens::darkenedGrey(levels);
+  int wrong = 0;
+  for (int y = 0; y < levels.height(); ++y) {
+    for (int x = 0; x < levels.width(); ++x) {
+      const int expected = qGray(levels.pixel(x, y)) / 2;
+      if (greyLevels.pixel(x, y) != qRgb(expected, expected, expected)) ++wrong;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 // Straight into another image (a window's drawing memory): the rectangle clipped to both images,
