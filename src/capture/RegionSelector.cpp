@@ -130,7 +130,7 @@ void RegionSelector::presentThroughSurface(BorderlessWindow &window, CGRegionSel
   const QSize pixels = (QSizeF(window.size()) * window.devicePixelRatioF()).toSize();
   auto surface = X11SharedSurface::create(*display, window.winId(), pixels);
   if (!surface) {
-    HVLogWithPrefix(LogCategory::Error, "Selector drawn the ordinary way: %s", qPrintable(surface.error()));
+    HVLogWithPrefix(LogCategory::Normal, "Selector drawn through the toolkit: %s", qPrintable(surface.error()));
     return;
   }
   view.presentThrough(*std::move(surface));
