@@ -15,8 +15,10 @@
 namespace vesk {
 
 LogManager &LogManager::sharedManager() {
-  static LogManager manager;
-  return manager;
+  // Never destroyed: a worker may still log while exit() runs the static destructors (the X server
+  // going away ends the program from inside an Xlib call, with workers running).
+  static LogManager *const manager = new LogManager;
+  return *manager;
 }
 
 void LogManager::setDefaultLogName(const QString &name) {

@@ -270,16 +270,22 @@ void FTPProfileViewController::testConnectionClicked() {
   fields.setFtpType(mFtpTypeTag == kSFTPTypeTag ? FTPProfile::Type::SFTP : FTPProfile::Type::FTP);
   fields.setPath(mDirectory->text().trimmed());
   fields.setUserName(mUserName->text());
-  const CurlConnectionSettings settings =
+  CurlConnectionSettings settings =
       FTPShareHandler::connectionSettings(fields, mPassword->text(), &FTPHostKeyDialog::ask);
   mView->setEnabled(false);
   mTestResult->setText(text("Testing..."));
   mTestDone = false;
   mTestThread.reset();
-  mTestThread.emplace([this, settings, alive = mAlive] {
-    const std::optional<QString> problem = FTPShareHandler::testConnection(settings);
-    const QString message = problem.value_or(text("Settings look good."));
-    MainThread::run([this, alive, message] {
+  mTestThread.emplace([this, settings = std::move(settings), alive = mAlive]() mutable {
+    // The settings share their strings with the pane's fields, and the answer is handed to the
+    // GUI thread whole: the worker lets go of both before the GUI thread gets the answer, or its
+    // last release of a shared string could come after the pane has replaced that text.
+    QString message;
+    {
+      const CurlConnectionSettings mine = std::move(settings);
+      message = FTPShareHandler::testConnection(mine).value_or(text("Settings look good."));
+    }
+    MainThread::run([this, alive, message = std::move(message)] {
       if (*alive) finishTest(message);
     });
   });
