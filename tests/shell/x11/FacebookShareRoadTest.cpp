@@ -16,6 +16,7 @@
 #include "destinations/facebook/FacebookServiceSettings.h"
 #include "sharing/PasswordKeeper.h"
 #include "support/FolderContents.h"
+#include "support/SanitizerSkips.h"
 #include "support/Wait.h"
 #include "support/destinations/FakeFacebookService.h"
 #include "support/destinations/ProgramButton.h"
@@ -33,6 +34,8 @@ using vesk::test::waitFor;
 class FacebookShareRoad : public vesk::test::VeskDriver {
  protected:
   void SetUp() override {
+    // The share checks the network through the system name lookup first.
+    if (vesk::test::kThreadSanitizer) GTEST_SKIP() << vesk::test::kNoSystemNameLookup;
     vesk::test::FakeFacebookService::Options options;
     options.tls = authority.issueServerCertificate("facebook", {"localhost"}, {"127.0.0.1"});
     facebook = std::make_unique<vesk::test::FakeFacebookService>(options);

@@ -13,6 +13,7 @@
 #include "destinations/flickr/FlickrServiceSettings.h"
 #include "sharing/PasswordKeeper.h"
 #include "support/FolderContents.h"
+#include "support/SanitizerSkips.h"
 #include "support/Wait.h"
 #include "support/destinations/FakeFlickrService.h"
 #include "support/destinations/ProgramButton.h"
@@ -28,6 +29,11 @@ using vesk::test::waitFor;
 
 class FlickrShareRoad : public vesk::test::VeskDriver {
  protected:
+  void SetUp() override {
+    // The share checks the network through the system name lookup first.
+    if (vesk::test::kThreadSanitizer) GTEST_SKIP() << vesk::test::kNoSystemNameLookup;
+  }
+
   void TearDown() override {
     VeskDriver::TearDown();
     (void)PasswordKeeper::deleteKeychainItemFor(PasswordKeeper::generateKeychainIdentifier(

@@ -15,6 +15,7 @@
 #include "destinations/photobucket/PhotoBucketServiceSettings.h"
 #include "sharing/PasswordKeeper.h"
 #include "support/FolderContents.h"
+#include "support/SanitizerSkips.h"
 #include "support/Wait.h"
 #include "support/destinations/FakePhotoBucketService.h"
 #include "support/destinations/ProgramButton.h"
@@ -33,6 +34,11 @@ const QString kAlbum = QStringLiteral("Holiday_2024");
 
 class PhotoBucketShareRoad : public vesk::test::VeskDriver {
  protected:
+  void SetUp() override {
+    // The share checks the network through the system name lookup first.
+    if (vesk::test::kThreadSanitizer) GTEST_SKIP() << vesk::test::kNoSystemNameLookup;
+  }
+
   void TearDown() override {
     VeskDriver::TearDown();
     for (const QString &host : {PBUser::kOauthToken, PBUser::kOauthTokenSecret})

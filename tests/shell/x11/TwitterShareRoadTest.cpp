@@ -16,6 +16,7 @@
 #include "destinations/twitter/TwitterServiceSettings.h"
 #include "sharing/PasswordKeeper.h"
 #include "support/FolderContents.h"
+#include "support/SanitizerSkips.h"
 #include "support/Wait.h"
 #include "support/destinations/FakeTwitterService.h"
 #include "support/destinations/ProgramButton.h"
@@ -35,6 +36,8 @@ class TwitterShareRoad : public vesk::test::VeskDriver {
   static inline const QString kTwitterUser = QStringLiteral("43");
 
   void SetUp() override {
+    // The share checks the network through the system name lookup first.
+    if (vesk::test::kThreadSanitizer) GTEST_SKIP() << vesk::test::kNoSystemNameLookup;
     vesk::test::FakeTwitterService::Options options;
     options.tls = authority.issueServerCertificate("twitter", {"localhost"}, {"127.0.0.1"});
     twitter = std::make_unique<vesk::test::FakeTwitterService>(options);
