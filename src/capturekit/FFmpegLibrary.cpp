@@ -4,8 +4,6 @@
 
 #include <QtGlobal>
 
-#include <dlfcn.h>
-
 namespace vesk {
 namespace {
 
@@ -16,14 +14,7 @@ std::unexpected<FFmpegLoadError> notLoaded(FFmpegLoadError::Kind kind, const QSt
       FFmpegLoadError{kind, QStringLiteral("FFmpeg could not be loaded: %1").arg(why)});
 }
 
-QString lastDlError() {
-  const char *text = dlerror();
-  return text ? QString::fromLocal8Bit(text) : QStringLiteral("unknown error");
-}
-
 }  // namespace
-
-void FFmpegLibrary::Close::operator()(void *handle) const { dlclose(handle); }
 
 FFmpegLibrary::Names FFmpegLibrary::sonames() {
   const auto soname = [](const char *name, int major) {
@@ -46,17 +37,12 @@ std::expected<void, FFmpegLoadError> FFmpegLibrary::checkVersion(unsigned avform
 
 std::expected<std::unique_ptr<const FFmpegLibrary>, FFmpegLoadError> FFmpegLibrary::open(
     const Names &names) {
-  std::unique_ptr<FFmpegLibrary> library(new FFmpegLibrary);
-  for (int i = 0; i < LibraryCount; ++i) {
-    // RTLD_NODELETE: code still running in FFmpeg (a thread, an exit handler) never finds it gone.
-    void *handle = dlopen(names[std::size_t(i)].constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    if (!handle) return notLoaded(FFmpegLoadError::Kind::NotLoaded, lastDlError());
-    library->mHandles[std::size_t(i)].reset(handle);
-  }
-#define VESK_FFMPEG_RESOLVE(lib, name)                                                             \
-  dlerror();                                                                                       \
-  library->name = reinterpret_cast<decltype(&::name)>(dlsym(library->mHandles[lib].get(), #name)); \
-  if (!library->name) return notLoaded(FFmpegLoadError::Kind::NotLoaded, lastDlError());
+  auto opened = SharedLibraries::open(names);
+  if (!opened) return notLoaded(FFmpegLoadError::Kind::NotLoaded, opened.error().text);
+  std::unique_ptr<FFmpegLibrary> library(new FFmpegLibrary(std::move(*opened)));
+#define VESK_FFMPEG_RESOLVE(lib, name)                                             \
+  if (auto found = library->mLibraries.resolve(lib, #name, library->name); !found) \
+    return notLoaded(FFmpegLoadError::Kind::NotLoaded, found.error().text);
   VESK_FFMPEG_FUNCTIONS(VESK_FFMPEG_RESOLVE)
 #undef VESK_FFMPEG_RESOLVE
   if (auto recent = checkVersion(library->avformat_version()); !recent)
@@ -66,21 +52,21 @@ std::expected<std::unique_ptr<const FFmpegLibrary>, FFmpegLoadError> FFmpegLibra
 
 namespace {
 
+std::expected<std::unique_ptr<const FFmpegLibrary>, FFmpegLoadError> openAndLog() {
+  auto library = FFmpegLibrary::open(FFmpegLibrary::sonames());
+  if (library) {
+    const unsigned version = (*library)->avformat_version();
+    HVLogWithPrefix(LogCategory::Normal, "Loaded FFmpeg, libavformat version %u.%u.%u",
+                    AV_VERSION_MAJOR(version), AV_VERSION_MINOR(version),
+                    AV_VERSION_MICRO(version));
+  } else {
+    HVLogWithPrefix(LogCategory::Error, "%s", qPrintable(library.error().text));
+  }
+  return library;
+}
+
 const std::expected<std::unique_ptr<const FFmpegLibrary>, FFmpegLoadError> &loadedOnce() {
-  // A function-local static: the first caller opens the libraries, any other waits for it.
-  static const auto loaded = [] {
-    auto library = FFmpegLibrary::open(FFmpegLibrary::sonames());
-    if (library) {
-      const unsigned version = (*library)->avformat_version();
-      HVLogWithPrefix(LogCategory::Normal, "Loaded FFmpeg, libavformat version %u.%u.%u",
-                      AV_VERSION_MAJOR(version), AV_VERSION_MINOR(version),
-                      AV_VERSION_MICRO(version));
-    } else {
-      HVLogWithPrefix(LogCategory::Error, "%s", qPrintable(library.error().text));
-    }
-    return library;
-  }();
-  return loaded;
+  return openedOnce<&openAndLog>();
 }
 
 }  // namespace

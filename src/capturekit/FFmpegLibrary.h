@@ -14,6 +14,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "platform/SharedLibraries.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -124,12 +126,9 @@ class FFmpegLibrary {
 #undef VESK_FFMPEG_MEMBER
 
  private:
-  FFmpegLibrary() = default;
+  explicit FFmpegLibrary(SharedLibraries libraries) : mLibraries(std::move(libraries)) {}
 
-  struct Close {
-    void operator()(void *handle) const;
-  };
-  std::array<std::unique_ptr<void, Close>, LibraryCount> mHandles;
+  SharedLibraries mLibraries;
 };
 
 // The program's FFmpeg, opened on the first call from any thread; later calls give the same table

@@ -1,10 +1,9 @@
 #include "capturekit/PulseAudioInput.h"
 
+#include "capturekit/PulseAudioLibrary.h"
 #include "capturekit/PulseAudioLoop.h"
 #include "capturekit/SetupException.h"
 #include "log/HVLog.h"
-
-#include <pulse/pulseaudio.h>
 
 #include <utility>
 #include <vector>
@@ -25,20 +24,24 @@ PulseAudioInput::~PulseAudioInput() { close(); }
 QString PulseAudioInput::sourceInUse() const { return mSourceInUse; }
 
 void PulseAudioInput::onStreamState(pa_stream *, void *self) {
-  pa_threaded_mainloop_signal(static_cast<PulseAudioInput *>(self)->mLoop->mainloop(), 0);
+  pulseAudio().pa_threaded_mainloop_signal(static_cast<PulseAudioInput *>(self)->mLoop->mainloop(),
+                                           0);
 }
 
 void PulseAudioInput::onRead(pa_stream *stream, std::size_t, void *opaque) {
   auto *self = static_cast<PulseAudioInput *>(opaque);
   const void *data = nullptr;
   std::size_t bytes = 0;
-  while (pa_stream_readable_size(stream) > 0 && pa_stream_peek(stream, &data, &bytes) == 0 && bytes > 0) {
+  while (pulseAudio().pa_stream_readable_size(stream) > 0 &&
+         pulseAudio().pa_stream_peek(stream, &data, &bytes) == 0 && bytes > 0) {
     pa_usec_t latency = 0;
     int negative = 0;
-    if (pa_stream_get_latency(stream, &latency, &negative) != 0 || negative) latency = 0;
+    if (pulseAudio().pa_stream_get_latency(stream, &latency, &negative) != 0 || negative)
+      latency = 0;
     // The latency is that of the piece's first sample (the read index moves on only at
     // pa_stream_drop); its last sample was captured one piece later.
-    const pa_usec_t piece = pa_bytes_to_usec(bytes, pa_stream_get_sample_spec(stream));
+    const pa_usec_t piece =
+        pulseAudio().pa_bytes_to_usec(bytes, pulseAudio().pa_stream_get_sample_spec(stream));
     const auto capturedUntil =
         std::chrono::steady_clock::now() - std::chrono::microseconds(latency) + std::chrono::microseconds(piece);
     const std::size_t frameBytes = 2 * std::size_t(self->mFormat.channels);
@@ -54,37 +57,39 @@ void PulseAudioInput::onRead(pa_stream *stream, std::size_t, void *opaque) {
         }
       }
     }
-    pa_stream_drop(stream);
-    if (!std::exchange(self->mFlowing, true)) pa_threaded_mainloop_signal(self->mLoop->mainloop(), 0);
+    pulseAudio().pa_stream_drop(stream);
+    if (!std::exchange(self->mFlowing, true))
+      pulseAudio().pa_threaded_mainloop_signal(self->mLoop->mainloop(), 0);
   }
 }
 
 bool PulseAudioInput::connectStream(const QByteArray &device) {
   const pa_sample_spec spec{PA_SAMPLE_S16LE, std::uint32_t(mFormat.sampleRate), std::uint8_t(mFormat.channels)};
-  mStream = pa_stream_new(mLoop->context(), "Vesk recording", &spec, nullptr);
+  mStream = pulseAudio().pa_stream_new(mLoop->context(), "Vesk recording", &spec, nullptr);
   if (!mStream) return false;
-  pa_stream_set_state_callback(mStream, &PulseAudioInput::onStreamState, this);
-  pa_stream_set_read_callback(mStream, &PulseAudioInput::onRead, this);
+  pulseAudio().pa_stream_set_state_callback(mStream, &PulseAudioInput::onStreamState, this);
+  pulseAudio().pa_stream_set_read_callback(mStream, &PulseAudioInput::onRead, this);
   // 20 ms pieces keep the delay short and the clock comparison fine-grained.
   pa_buffer_attr attr{};
   attr.maxlength = std::uint32_t(-1);
-  attr.fragsize = std::uint32_t(pa_usec_to_bytes(20000, &spec));
+  attr.fragsize = std::uint32_t(pulseAudio().pa_usec_to_bytes(20000, &spec));
   const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE |
                                        PA_STREAM_INTERPOLATE_TIMING);
-  if (pa_stream_connect_record(mStream, device.isEmpty() ? nullptr : device.constData(), &attr, flags) == 0) {
+  if (pulseAudio().pa_stream_connect_record(
+          mStream, device.isEmpty() ? nullptr : device.constData(), &attr, flags) == 0) {
     while (true) {
-      const pa_stream_state_t state = pa_stream_get_state(mStream);
+      const pa_stream_state_t state = pulseAudio().pa_stream_get_state(mStream);
       if (state == PA_STREAM_READY) {
-        mSourceInUse = QString::fromUtf8(pa_stream_get_device_name(mStream));
+        mSourceInUse = QString::fromUtf8(pulseAudio().pa_stream_get_device_name(mStream));
         return true;
       }
       if (!PA_STREAM_IS_GOOD(state)) break;
-      pa_threaded_mainloop_wait(mLoop->mainloop());
+      pulseAudio().pa_threaded_mainloop_wait(mLoop->mainloop());
     }
   }
-  pa_stream_set_state_callback(mStream, nullptr, nullptr);
-  pa_stream_set_read_callback(mStream, nullptr, nullptr);
-  pa_stream_unref(mStream);
+  pulseAudio().pa_stream_set_state_callback(mStream, nullptr, nullptr);
+  pulseAudio().pa_stream_set_read_callback(mStream, nullptr, nullptr);
+  pulseAudio().pa_stream_unref(mStream);
   mStream = nullptr;
   return false;
 }
@@ -105,10 +110,11 @@ void PulseAudioInput::open() {
     ready = connectStream({});
   }
   if (!ready) {
-    const int error = pa_context_errno(mLoop->context());
+    const int error = pulseAudio().pa_context_errno(mLoop->context());
     lock.unlock();
     mLoop.reset();
-    throw SetupException(std::string("Cannot record sound: ") + pa_strerror(error), error);
+    throw SetupException(std::string("Cannot record sound: ") + pulseAudio().pa_strerror(error),
+                         error);
   }
 }
 
@@ -120,17 +126,18 @@ void PulseAudioInput::waitUntilFlowing() {
     pa_threaded_mainloop *loop;
     bool expired = false;
   } timeout{mLoop->mainloop()};
-  pa_time_event *timer = pa_context_rttime_new(
-      mLoop->context(), pa_rtclock_now() + kFlowWaitUsec,
+  pa_time_event *timer = pulseAudio().pa_context_rttime_new(
+      mLoop->context(), pulseAudio().pa_rtclock_now() + kFlowWaitUsec,
       [](pa_mainloop_api *, pa_time_event *, const struct timeval *, void *opaque) {
         auto *t = static_cast<Timeout *>(opaque);
         t->expired = true;
-        pa_threaded_mainloop_signal(t->loop, 0);
+        pulseAudio().pa_threaded_mainloop_signal(t->loop, 0);
       },
       &timeout);
-  while (!mFlowing && !timeout.expired && PA_STREAM_IS_GOOD(pa_stream_get_state(mStream)))
-    pa_threaded_mainloop_wait(mLoop->mainloop());
-  if (timer) pa_threaded_mainloop_get_api(mLoop->mainloop())->time_free(timer);
+  while (!mFlowing && !timeout.expired &&
+         PA_STREAM_IS_GOOD(pulseAudio().pa_stream_get_state(mStream)))
+    pulseAudio().pa_threaded_mainloop_wait(mLoop->mainloop());
+  if (timer) pulseAudio().pa_threaded_mainloop_get_api(mLoop->mainloop())->time_free(timer);
   if (!mFlowing) HVLogWithPrefix(LogCategory::Verbose, "The sound source has sent nothing yet; recording goes on");
 }
 
@@ -152,10 +159,10 @@ void PulseAudioInput::close() {
   {
     PulseAudioLoop::Lock lock(*mLoop);
     if (mStream) {
-      pa_stream_set_state_callback(mStream, nullptr, nullptr);
-      pa_stream_set_read_callback(mStream, nullptr, nullptr);
-      pa_stream_disconnect(mStream);
-      pa_stream_unref(mStream);
+      pulseAudio().pa_stream_set_state_callback(mStream, nullptr, nullptr);
+      pulseAudio().pa_stream_set_read_callback(mStream, nullptr, nullptr);
+      pulseAudio().pa_stream_disconnect(mStream);
+      pulseAudio().pa_stream_unref(mStream);
       mStream = nullptr;
     }
   }

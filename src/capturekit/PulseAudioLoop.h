@@ -11,7 +11,8 @@ namespace vesk {
 
 // A PulseAudio connection on its own thread (a threaded main loop and a ready context). Calls into
 // the context are made holding `Lock`; callbacks run on the loop's thread. The destructor
-// disconnects and joins the thread.
+// disconnects and joins the thread. PulseAudio itself is loaded by the first connect(); a `Lock`
+// of a loop that never connected holds nothing.
 class PulseAudioLoop {
  public:
   PulseAudioLoop();

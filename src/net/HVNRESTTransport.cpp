@@ -1,6 +1,6 @@
 #include "net/HVNRESTTransport.h"
 
-#include <curl/curl.h>
+#include "net/CurlLibrary.h"
 #include <linux/tcp.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 #include "net/HVNRESTCallProgressObserver.h"
 #include "net/MultipartBody.h"
@@ -28,26 +27,25 @@ constexpr auto kObserverPollInterval = std::chrono::milliseconds(20);
 constexpr long kUploadBufferBytes = 512 * 1024;
 
 struct EasyCleanup {
-  void operator()(CURL *handle) const { curl_easy_cleanup(handle); }
+  void operator()(CURL *handle) const { libcurl().curl_easy_cleanup(handle); }
 };
 struct MultiCleanup {
-  void operator()(CURLM *multi) const { curl_multi_cleanup(multi); }
+  void operator()(CURLM *multi) const { libcurl().curl_multi_cleanup(multi); }
 };
 struct SlistFree {
-  void operator()(curl_slist *list) const { curl_slist_free_all(list); }
+  void operator()(curl_slist *list) const { libcurl().curl_slist_free_all(list); }
 };
 
 // One transfer handle per thread, driven through a multi handle of the same thread: libcurl keeps
 // the thread's open connections there between calls, and a stop request from another thread can
 // wake its wait at once.
 struct ThreadHandles {
-  std::unique_ptr<CURLM, MultiCleanup> multi{curl_multi_init()};
-  std::unique_ptr<CURL, EasyCleanup> easy{curl_easy_init()};  // destroyed before the multi
+  std::unique_ptr<CURLM, MultiCleanup> multi{libcurl().curl_multi_init()};
+  std::unique_ptr<CURL, EasyCleanup> easy{
+      libcurl().curl_easy_init()};  // destroyed before the multi
 };
 
 ThreadHandles &threadHandles() {
-  static std::once_flag initialised;
-  std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   thread_local ThreadHandles handles;
   return handles;
 }
@@ -89,7 +87,7 @@ int seekBody(void *user, curl_off_t offset, int origin) {
   if (origin != SEEK_SET || offset < 0 || offset > size) return CURL_SEEKFUNC_CANTSEEK;
   if (transfer->bodyOffset >= size && size > 0) {
     long status = 0;
-    curl_easy_getinfo(transfer->handle, CURLINFO_RESPONSE_CODE, &status);
+    libcurl().curl_easy_getinfo(transfer->handle, CURLINFO_RESPONSE_CODE, &status);
     if (status != 407 && status != 401) return CURL_SEEKFUNC_CANTSEEK;
   }
   transfer->bodyOffset = offset;
@@ -117,7 +115,7 @@ size_t writeReply(char *data, size_t size, size_t count, void *user) {
 bool connectionMoved(Transfer &transfer) {
   curl_socket_t socket = transfer.socket;
   if (socket == CURL_SOCKET_BAD &&
-      (curl_easy_getinfo(transfer.handle, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK ||
+      (libcurl().curl_easy_getinfo(transfer.handle, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK ||
        socket == CURL_SOCKET_BAD)) {
     return false;
   }
@@ -189,64 +187,67 @@ bool isCertificateFailure(CURLcode code) {
 
 void configure(CURL *handle, const Request &request, Transfer &transfer,
                std::unique_ptr<curl_slist, SlistFree> &headers) {
-  curl_easy_setopt(handle, CURLOPT_URL, request.url.constData());
-  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
-  curl_easy_setopt(handle, CURLOPT_USERAGENT, "Vesk/" VESK_VERSION);
-  curl_easy_setopt(handle, CURLOPT_TCP_KEEPALIVE, 1L);
-  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, static_cast<long>(request.timeOutSeconds));
-  curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, onProgress);
-  curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
-  curl_easy_setopt(handle, CURLOPT_SOCKOPTFUNCTION, onNewSocket);
-  curl_easy_setopt(handle, CURLOPT_SOCKOPTDATA, &transfer);
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, writeReply);
-  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+  libcurl().curl_easy_setopt(handle, CURLOPT_URL, request.url.constData());
+  libcurl().curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  libcurl().curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+  libcurl().curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+  libcurl().curl_easy_setopt(handle, CURLOPT_USERAGENT, "Vesk/" VESK_VERSION);
+  libcurl().curl_easy_setopt(handle, CURLOPT_TCP_KEEPALIVE, 1L);
+  libcurl().curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT,
+                             static_cast<long>(request.timeOutSeconds));
+  libcurl().curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+  libcurl().curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, onProgress);
+  libcurl().curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
+  libcurl().curl_easy_setopt(handle, CURLOPT_SOCKOPTFUNCTION, onNewSocket);
+  libcurl().curl_easy_setopt(handle, CURLOPT_SOCKOPTDATA, &transfer);
+  libcurl().curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, writeReply);
+  libcurl().curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
   // Certificates and host names are always checked.
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+  libcurl().curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+  libcurl().curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!request.caCertificatesFile.isEmpty()) {
-    curl_easy_setopt(handle, CURLOPT_CAINFO, request.caCertificatesFile.toLocal8Bit().constData());
+    libcurl().curl_easy_setopt(handle, CURLOPT_CAINFO,
+                               request.caCertificatesFile.toLocal8Bit().constData());
   }
   if (request.httpProxy) {
-    curl_easy_setopt(handle, CURLOPT_PROXY, request.httpProxy->toUtf8().constData());
+    libcurl().curl_easy_setopt(handle, CURLOPT_PROXY, request.httpProxy->toUtf8().constData());
   }
-  curl_easy_setopt(handle, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_ANY));
+  libcurl().curl_easy_setopt(handle, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_ANY));
   if (request.proxyCredentials) {
     const RESTProxyCredentials &login = *request.proxyCredentials;
     const QString user =
         login.domain.isEmpty() ? login.user : login.domain + QLatin1Char('\\') + login.user;
-    curl_easy_setopt(handle, CURLOPT_PROXYUSERNAME, user.toUtf8().constData());
-    curl_easy_setopt(handle, CURLOPT_PROXYPASSWORD, login.password.toUtf8().constData());
+    libcurl().curl_easy_setopt(handle, CURLOPT_PROXYUSERNAME, user.toUtf8().constData());
+    libcurl().curl_easy_setopt(handle, CURLOPT_PROXYPASSWORD, login.password.toUtf8().constData());
   }
   // A 100-continue round trip per call would only slow every chunk down.
-  headers.reset(curl_slist_append(headers.release(), "Expect:"));
+  headers.reset(libcurl().curl_slist_append(headers.release(), "Expect:"));
   for (const QByteArray &header : request.headers) {
-    headers.reset(curl_slist_append(headers.release(), header.constData()));
+    headers.reset(libcurl().curl_slist_append(headers.release(), header.constData()));
   }
   if (request.post && request.plainBody) {
     const QByteArray contentType = "Content-Type: " + request.plainBody->contentType;
-    headers.reset(curl_slist_append(headers.release(), contentType.constData()));
-    curl_easy_setopt(handle, CURLOPT_POST, 1L);
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
-                     static_cast<curl_off_t>(request.plainBody->bytes.size()));
-    curl_easy_setopt(handle, CURLOPT_COPYPOSTFIELDS, request.plainBody->bytes.constData());
+    headers.reset(libcurl().curl_slist_append(headers.release(), contentType.constData()));
+    libcurl().curl_easy_setopt(handle, CURLOPT_POST, 1L);
+    libcurl().curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
+                               static_cast<curl_off_t>(request.plainBody->bytes.size()));
+    libcurl().curl_easy_setopt(handle, CURLOPT_COPYPOSTFIELDS,
+                               request.plainBody->bytes.constData());
   } else if (request.post) {
     const QByteArray contentType = "Content-Type: " + MultipartBody::contentType();
-    headers.reset(curl_slist_append(headers.release(), contentType.constData()));
-    curl_easy_setopt(handle, CURLOPT_POST, 1L);
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
-                     static_cast<curl_off_t>(request.body->size()));
-    curl_easy_setopt(handle, CURLOPT_READFUNCTION, readBody);
-    curl_easy_setopt(handle, CURLOPT_READDATA, &transfer);
-    curl_easy_setopt(handle, CURLOPT_SEEKFUNCTION, seekBody);
-    curl_easy_setopt(handle, CURLOPT_SEEKDATA, &transfer);
-    curl_easy_setopt(handle, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferBytes);
+    headers.reset(libcurl().curl_slist_append(headers.release(), contentType.constData()));
+    libcurl().curl_easy_setopt(handle, CURLOPT_POST, 1L);
+    libcurl().curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
+                               static_cast<curl_off_t>(request.body->size()));
+    libcurl().curl_easy_setopt(handle, CURLOPT_READFUNCTION, readBody);
+    libcurl().curl_easy_setopt(handle, CURLOPT_READDATA, &transfer);
+    libcurl().curl_easy_setopt(handle, CURLOPT_SEEKFUNCTION, seekBody);
+    libcurl().curl_easy_setopt(handle, CURLOPT_SEEKDATA, &transfer);
+    libcurl().curl_easy_setopt(handle, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferBytes);
   } else {
-    curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+    libcurl().curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
   }
-  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+  libcurl().curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
 }
 
 // Runs the transfer to its end. The wait for the socket is woken by a stop request, and the
@@ -254,27 +255,28 @@ void configure(CURL *handle, const Request &request, Transfer &transfer,
 // stalled exchange at once.
 CURLcode run(CURLM *multi, CURL *handle, const std::stop_token &stop) {
   constexpr int kWaitSliceMs = 100;
-  if (curl_multi_add_handle(multi, handle) != CURLM_OK) return CURLE_FAILED_INIT;
-  const std::stop_callback wake(stop, [multi] { curl_multi_wakeup(multi); });
+  if (libcurl().curl_multi_add_handle(multi, handle) != CURLM_OK) return CURLE_FAILED_INIT;
+  const std::stop_callback wake(stop, [multi] { libcurl().curl_multi_wakeup(multi); });
   CURLcode code = CURLE_OK;
   int running = 1;
   while (running > 0) {
-    if (curl_multi_perform(multi, &running) != CURLM_OK) {
+    if (libcurl().curl_multi_perform(multi, &running) != CURLM_OK) {
       code = CURLE_FAILED_INIT;
       break;
     }
-    if (running > 0 && curl_multi_poll(multi, nullptr, 0, kWaitSliceMs, nullptr) != CURLM_OK) {
+    if (running > 0 &&
+        libcurl().curl_multi_poll(multi, nullptr, 0, kWaitSliceMs, nullptr) != CURLM_OK) {
       code = CURLE_FAILED_INIT;
       break;
     }
   }
   int queued = 0;
-  while (const CURLMsg *message = curl_multi_info_read(multi, &queued)) {
+  while (const CURLMsg *message = libcurl().curl_multi_info_read(multi, &queued)) {
     if (message->msg == CURLMSG_DONE && message->easy_handle == handle) {
       code = message->data.result;
     }
   }
-  curl_multi_remove_handle(multi, handle);
+  libcurl().curl_multi_remove_handle(multi, handle);
   return code;
 }
 
@@ -282,6 +284,10 @@ CURLcode run(CURLM *multi, CURL *handle, const std::stop_token &stop) {
 
 Result perform(const Request &request) {
   Result result;
+  if (const auto loaded = loadCurl(); !loaded) {
+    result.failure = loaded.error().text;
+    return result;
+  }
   ThreadHandles &handles = threadHandles();
   CURL *handle = handles.easy.get();
   if (request.stop.stop_requested()) {
@@ -296,12 +302,12 @@ Result perform(const Request &request) {
     result.failure = QStringLiteral("no HTTP handle");
     return result;
   }
-  curl_easy_reset(handle);  // keeps the thread's open connections
+  libcurl().curl_easy_reset(handle);  // keeps the thread's open connections
   Transfer transfer{handle, request, result};
   std::unique_ptr<curl_slist, SlistFree> headers;
   configure(handle, request, transfer, headers);
   char errorText[CURL_ERROR_SIZE] = {};
-  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
+  libcurl().curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
 
   const CURLcode code = run(handles.multi.get(), handle, request.stop);
 
@@ -310,20 +316,20 @@ Result perform(const Request &request) {
   long proxyAuthSchemes = 0;
   curl_off_t uploaded = 0;
   const char *contentType = nullptr;
-  curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-  curl_easy_getinfo(handle, CURLINFO_HTTP_CONNECTCODE, &connectStatus);
-  curl_easy_getinfo(handle, CURLINFO_PROXYAUTH_AVAIL, &proxyAuthSchemes);
-  curl_easy_getinfo(handle, CURLINFO_SIZE_UPLOAD_T, &uploaded);
-  curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &contentType);
-  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, nullptr);
-  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
+  libcurl().curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+  libcurl().curl_easy_getinfo(handle, CURLINFO_HTTP_CONNECTCODE, &connectStatus);
+  libcurl().curl_easy_getinfo(handle, CURLINFO_PROXYAUTH_AVAIL, &proxyAuthSchemes);
+  libcurl().curl_easy_getinfo(handle, CURLINFO_SIZE_UPLOAD_T, &uploaded);
+  libcurl().curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &contentType);
+  libcurl().curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, nullptr);
+  libcurl().curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
 
   result.httpStatus = connectStatus == 407 ? 407 : status;
   result.contentType = contentType ? QString::fromLatin1(contentType) : QString();
   result.bodyFullySent =
       request.body != nullptr && (transfer.bodyHandedOver || uploaded >= request.body->size());
   result.proxyNeedsDomain = (proxyAuthSchemes & CURLAUTH_NTLM) != 0;
-  result.failure = QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(code));
+  result.failure = QString::fromUtf8(errorText[0] ? errorText : libcurl().curl_easy_strerror(code));
 
   if (code == CURLE_OK || result.httpStatus == 407) {
     result.outcome = Outcome::Completed;

@@ -1,9 +1,8 @@
 #include "sharing/PasswordKeeper.h"
 
 #include "log/HVLog.h"
+#include "sharing/SecretServiceLibrary.h"
 
-#define SECRET_API_SUBJECT_TO_CHANGE   // secret_service_search_for_dbus_paths_sync
-#include <libsecret/secret.h>
 #include <memory>
 
 namespace vesk {
@@ -25,26 +24,26 @@ const SecretSchema *schema() {
 }
 
 struct ErrorFree {
-  void operator()(GError *error) const { g_error_free(error); }
+  void operator()(GError *error) const { secretService().g_error_free(error); }
 };
 using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
 
 // secret_password_free wipes the copy before freeing it.
 struct PasswordFree {
-  void operator()(gchar *password) const { secret_password_free(password); }
+  void operator()(gchar *password) const { secretService().secret_password_free(password); }
 };
 using PasswordPtr = std::unique_ptr<gchar, PasswordFree>;
 
 struct ObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
+  void operator()(gpointer object) const { secretService().g_object_unref(object); }
 };
 using ServicePtr = std::unique_ptr<SecretService, ObjectUnref>;
 
 struct HashTableUnref {
-  void operator()(GHashTable *table) const { g_hash_table_unref(table); }
+  void operator()(GHashTable *table) const { secretService().g_hash_table_unref(table); }
 };
 struct StrvFree {
-  void operator()(gchar **strings) const { g_strfreev(strings); }
+  void operator()(gchar **strings) const { secretService().g_strfreev(strings); }
 };
 using StrvPtr = std::unique_ptr<gchar *, StrvFree>;
 
@@ -52,10 +51,11 @@ KeychainError keychainError(const GError *error) {
   KeychainError failure{KeychainError::Kind::Failed,
                         error ? QString::fromUtf8(error->message) : QStringLiteral("unknown error")};
   if (!error) return failure;
-  if (error->domain == SECRET_ERROR && error->code == SECRET_ERROR_IS_LOCKED) {
+  if (error->domain == secretService().secret_error_get_quark() &&
+      error->code == SECRET_ERROR_IS_LOCKED) {
     failure.kind = KeychainError::Kind::Locked;
-  } else if (error->domain == G_IO_ERROR ||
-             (error->domain == G_DBUS_ERROR &&
+  } else if (error->domain == secretService().g_io_error_quark() ||
+             (error->domain == secretService().g_dbus_error_quark() &&
               (error->code == G_DBUS_ERROR_SERVICE_UNKNOWN ||
                error->code == G_DBUS_ERROR_NAME_HAS_NO_OWNER ||
                error->code == G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND ||
@@ -64,6 +64,13 @@ KeychainError keychainError(const GError *error) {
     failure.kind = KeychainError::Kind::Unavailable;
   }
   return failure;
+}
+
+// Without libsecret the keyring is as unavailable as without a Secret Service.
+std::expected<void, KeychainError> keyringLoaded() {
+  if (const auto loaded = loadSecretService(); !loaded)
+    return std::unexpected(KeychainError{KeychainError::Kind::Unavailable, loaded.error().text});
+  return {};
 }
 
 void logFailure(const char *what, const KeychainError &error) {
@@ -76,15 +83,15 @@ void logFailure(const char *what, const KeychainError &error) {
 std::expected<void, KeychainError> checkNotLocked(const QByteArray &service,
                                                   const QByteArray &account) {
   GError *rawError = nullptr;
-  ServicePtr secrets(secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &rawError));
+  ServicePtr secrets(
+      secretService().secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &rawError));
   ErrorPtr error(rawError);
   if (!secrets) return std::unexpected(keychainError(error.get()));
-  std::unique_ptr<GHashTable, HashTableUnref> attributes(
-      secret_attributes_build(schema(), "service", service.constData(), "account",
-                              account.constData(), nullptr));
+  std::unique_ptr<GHashTable, HashTableUnref> attributes(secretService().secret_attributes_build(
+      schema(), "service", service.constData(), "account", account.constData(), nullptr));
   gchar **rawUnlocked = nullptr;
   gchar **rawLocked = nullptr;
-  const gboolean searched = secret_service_search_for_dbus_paths_sync(
+  const gboolean searched = secretService().secret_service_search_for_dbus_paths_sync(
       secrets.get(), schema(), attributes.get(), nullptr, &rawUnlocked, &rawLocked, &rawError);
   error.reset(rawError);
   const StrvPtr unlocked(rawUnlocked);
@@ -124,6 +131,10 @@ QString PasswordKeeper::legacyKeychainIdentifier(const QString &host, const QStr
 
 std::expected<void, KeychainError> PasswordKeeper::savePasswordToKeychain(
     const QString &password, const QString &host, const QString &user, const QString &shareType) {
+  if (auto loaded = keyringLoaded(); !loaded) {
+    logFailure("store", loaded.error());
+    return std::unexpected(loaded.error());
+  }
   const QByteArray account = generateKeychainIdentifier(host, user, shareType).toUtf8();
   const QByteArray service = kService.toUtf8();
   const QByteArray label = QByteArray("Vesk (") + account + ')';
@@ -131,7 +142,7 @@ std::expected<void, KeychainError> PasswordKeeper::savePasswordToKeychain(
   GError *rawError = nullptr;
   // The Secret Service replaces an item with the same attributes, so an existing password of the
   // account is updated in place.
-  const gboolean stored = secret_password_store_sync(
+  const gboolean stored = secretService().secret_password_store_sync(
       schema(), SECRET_COLLECTION_DEFAULT, label.constData(), secret.constData(), nullptr,
       &rawError, "service", service.constData(), "account", account.constData(), nullptr);
   secret.fill('\0');
@@ -157,12 +168,16 @@ PasswordKeeper::Lookup PasswordKeeper::getPasswordFromKeychain(const QString &ho
 }
 
 PasswordKeeper::Lookup PasswordKeeper::getPasswordFromKeychainFor(const QString &account) {
+  if (auto loaded = keyringLoaded(); !loaded) {
+    logFailure("lookup", loaded.error());
+    return std::unexpected(loaded.error());
+  }
   const QByteArray accountBytes = account.toUtf8();
   const QByteArray service = kService.toUtf8();
   GError *rawError = nullptr;
-  PasswordPtr password(secret_password_lookup_sync(schema(), nullptr, &rawError, "service",
-                                                   service.constData(), "account",
-                                                   accountBytes.constData(), nullptr));
+  PasswordPtr password(secretService().secret_password_lookup_sync(
+      schema(), nullptr, &rawError, "service", service.constData(), "account",
+      accountBytes.constData(), nullptr));
   ErrorPtr error(rawError);
   if (error) {
     const KeychainError failure = keychainError(error.get());
@@ -178,12 +193,16 @@ PasswordKeeper::Lookup PasswordKeeper::getPasswordFromKeychainFor(const QString 
 }
 
 std::expected<bool, KeychainError> PasswordKeeper::deleteKeychainItemFor(const QString &account) {
+  if (auto loaded = keyringLoaded(); !loaded) {
+    logFailure("delete", loaded.error());
+    return std::unexpected(loaded.error());
+  }
   const QByteArray accountBytes = account.toUtf8();
   const QByteArray service = kService.toUtf8();
   GError *rawError = nullptr;
-  const gboolean removed =
-      secret_password_clear_sync(schema(), nullptr, &rawError, "service", service.constData(),
-                                 "account", accountBytes.constData(), nullptr);
+  const gboolean removed = secretService().secret_password_clear_sync(
+      schema(), nullptr, &rawError, "service", service.constData(), "account",
+      accountBytes.constData(), nullptr);
   ErrorPtr error(rawError);
   if (error) {
     const KeychainError failure = keychainError(error.get());

@@ -1,5 +1,6 @@
 #include "shell/VeskMain.h"
 
+#include <QTimer>
 #include <cstdio>
 
 #include "log/HVLog.h"
@@ -26,6 +27,8 @@ namespace {
 constexpr int kExitOtherCopyDoesNotAnswer = 2;
 // How long a start waits for a running copy to answer before it gives up.
 constexpr int kSingleInstanceWaitMs = 5000;
+// How long after the start the marketing package's download begins.
+constexpr int kMarketingDownloadDelayMs = 1000;
 
 }  // namespace
 
@@ -71,7 +74,6 @@ int runVesk(int argc, char **argv) {
   }
 
   VeskUpdater updater({defaults, [] { QApplication::quit(); }, &relaunch});
-  VeskToastMarketing::startDownload(defaults);
   X11HotKeys hotKeys;
   ProxyLoginWindowPrompt proxyPrompt;
   // Usage records go out on the sender's own thread, which ends with this scope.
@@ -88,6 +90,11 @@ int runVesk(int argc, char **argv) {
                      [&controller] { controller.applicationShouldHandleReopen(); });
     controller.applicationDidFinishLaunching();
     MovieLibraryGate movieLibraries([] { QApplication::quit(); });
+    // The marketing package's download (a name look-up and an HTTPS exchange on a worker that
+    // first opens libcurl, holding the dynamic loader's lock the start needs) waits until the
+    // start is over: only a share's toast, long after, shows what it brings.
+    QTimer::singleShot(kMarketingDownloadDelayMs, &controller,
+                       [&defaults] { VeskToastMarketing::startDownload(defaults); });
     // A signal from here on waits in the pipe for the loop below.
     termination.setEndsAtOnce(false);
     status = app.exec();

@@ -1,9 +1,8 @@
 #include "capture/audio/PulseAudioPeakMeters.h"
 
+#include "capturekit/PulseAudioLibrary.h"
 #include "capturekit/PulseAudioLoop.h"
 #include "log/HVLog.h"
-
-#include <pulse/pulseaudio.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,8 +26,8 @@ void PulseAudioPeakMeters::onRead(pa_stream *stream, std::size_t, void *data) {
   auto *meter = static_cast<Meter *>(data);
   const void *samples = nullptr;
   std::size_t length = 0;
-  while (pa_stream_readable_size(stream) > 0) {
-    if (pa_stream_peek(stream, &samples, &length) < 0) return;
+  while (pulseAudio().pa_stream_readable_size(stream) > 0) {
+    if (pulseAudio().pa_stream_peek(stream, &samples, &length) < 0) return;
     if (length == 0) return;
     if (samples != nullptr && length >= sizeof(float)) {
       // Each sample is already the peak of its stretch; the newest one is the level now.
@@ -37,7 +36,7 @@ void PulseAudioPeakMeters::onRead(pa_stream *stream, std::size_t, void *data) {
                   sizeof(float));
       meter->peak.store(std::clamp(std::fabs(peak), 0.0f, 1.0f));
     }
-    pa_stream_drop(stream);
+    pulseAudio().pa_stream_drop(stream);
   }
 }
 
@@ -46,9 +45,9 @@ void PulseAudioPeakMeters::closeAll() {
   PulseAudioLoop::Lock lock(*mLoop);
   for (auto &[id, meter] : mMeters) {
     if (!meter->stream) continue;
-    pa_stream_set_read_callback(meter->stream, nullptr, nullptr);
-    pa_stream_disconnect(meter->stream);
-    pa_stream_unref(meter->stream);
+    pulseAudio().pa_stream_set_read_callback(meter->stream, nullptr, nullptr);
+    pulseAudio().pa_stream_disconnect(meter->stream);
+    pulseAudio().pa_stream_unref(meter->stream);
     meter->stream = nullptr;
   }
   lock.unlock();
@@ -78,18 +77,21 @@ void PulseAudioPeakMeters::setSources(const std::vector<QString> &uniqueIDs) {
     if (mMeters.count(id) != 0) continue;
     auto meter = std::make_unique<Meter>();
     const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, 25, 1};
-    meter->stream = pa_stream_new(mLoop->context(), "Vesk level meter", &spec, nullptr);
+    meter->stream =
+        pulseAudio().pa_stream_new(mLoop->context(), "Vesk level meter", &spec, nullptr);
     if (meter->stream) {
-      pa_stream_set_read_callback(meter->stream, &PulseAudioPeakMeters::onRead, meter.get());
+      pulseAudio().pa_stream_set_read_callback(meter->stream, &PulseAudioPeakMeters::onRead,
+                                               meter.get());
       pa_buffer_attr attributes{};
       attributes.maxlength = uint32_t(-1);
       attributes.fragsize = sizeof(float);
       const QByteArray device = id.toUtf8();
       const auto flags = pa_stream_flags_t(PA_STREAM_DONT_MOVE | PA_STREAM_PEAK_DETECT | PA_STREAM_ADJUST_LATENCY);
-      if (pa_stream_connect_record(meter->stream, device.constData(), &attributes, flags) < 0) {
+      if (pulseAudio().pa_stream_connect_record(meter->stream, device.constData(), &attributes,
+                                                flags) < 0) {
         HVLogWithPrefix(LogCategory::UI, "Level meters: cannot measure %s", device.constData());
-        pa_stream_set_read_callback(meter->stream, nullptr, nullptr);
-        pa_stream_unref(meter->stream);
+        pulseAudio().pa_stream_set_read_callback(meter->stream, nullptr, nullptr);
+        pulseAudio().pa_stream_unref(meter->stream);
         meter->stream = nullptr;
       }
     }

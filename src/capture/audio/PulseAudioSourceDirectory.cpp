@@ -1,12 +1,11 @@
 #include "capture/audio/PulseAudioSourceDirectory.h"
 
+#include "capturekit/PulseAudioLibrary.h"
 #include "capturekit/PulseAudioLoop.h"
 #include "log/HVLog.h"
 #include "platform/MainThread.h"
 
 #include <QObject>
-
-#include <pulse/pulseaudio.h>
 
 namespace vesk {
 namespace {
@@ -14,11 +13,11 @@ namespace {
 // Waits (holding the loop's lock) until `operation` has finished or the connection has failed.
 void waitFor(pa_threaded_mainloop *mainloop, pa_context *context, pa_operation *operation) {
   if (!operation) return;
-  while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING &&
-         PA_CONTEXT_IS_GOOD(pa_context_get_state(context))) {
-    pa_threaded_mainloop_wait(mainloop);
+  while (pulseAudio().pa_operation_get_state(operation) == PA_OPERATION_RUNNING &&
+         PA_CONTEXT_IS_GOOD(pulseAudio().pa_context_get_state(context))) {
+    pulseAudio().pa_threaded_mainloop_wait(mainloop);
   }
-  pa_operation_unref(operation);
+  pulseAudio().pa_operation_unref(operation);
 }
 
 struct SourceListRequest {
@@ -49,19 +48,19 @@ bool PulseAudioSourceDirectory::connected() {
       HVLogWithPrefix(LogCategory::UI, "Audio devices: no sound server (%s)",
                       qPrintable(made.error().text));
   }
-  return mConnected && PA_CONTEXT_IS_GOOD(pa_context_get_state(mLoop->context()));
+  return mConnected && PA_CONTEXT_IS_GOOD(pulseAudio().pa_context_get_state(mLoop->context()));
 }
 
 std::vector<AudioSource> PulseAudioSourceDirectory::sources() {
   if (!connected()) return {};
   SourceListRequest request{mLoop->mainloop(), {}};
   PulseAudioLoop::Lock lock(*mLoop);
-  pa_operation *operation = pa_context_get_source_info_list(
+  pa_operation *operation = pulseAudio().pa_context_get_source_info_list(
       mLoop->context(),
       [](pa_context *, const pa_source_info *info, int eol, void *data) {
         auto *request = static_cast<SourceListRequest *>(data);
         if (eol != 0 || info == nullptr) {
-          pa_threaded_mainloop_signal(request->mainloop, 0);
+          pulseAudio().pa_threaded_mainloop_signal(request->mainloop, 0);
           return;
         }
         const QString name = QString::fromUtf8(info->name ? info->name : "");
@@ -78,13 +77,13 @@ QString PulseAudioSourceDirectory::defaultSourceID() {
   if (!connected()) return {};
   DefaultSourceRequest request{mLoop->mainloop(), {}};
   PulseAudioLoop::Lock lock(*mLoop);
-  pa_operation *operation = pa_context_get_server_info(
+  pa_operation *operation = pulseAudio().pa_context_get_server_info(
       mLoop->context(),
       [](pa_context *, const pa_server_info *info, void *data) {
         auto *request = static_cast<DefaultSourceRequest *>(data);
         if (info != nullptr && info->default_source_name != nullptr)
           request->name = QString::fromUtf8(info->default_source_name);
-        pa_threaded_mainloop_signal(request->mainloop, 0);
+        pulseAudio().pa_threaded_mainloop_signal(request->mainloop, 0);
       },
       &request);
   waitFor(mLoop->mainloop(), mLoop->context(), operation);
@@ -99,12 +98,13 @@ void PulseAudioSourceDirectory::watch(QObject *receiver, std::function<void()> c
   }
   if (!connected()) return;
   PulseAudioLoop::Lock lock(*mLoop);
-  pa_context_set_subscribe_callback(
+  pulseAudio().pa_context_set_subscribe_callback(
       mLoop->context(),
       [](pa_context *, pa_subscription_event_type_t event, uint32_t, void *data) {
         const auto facility = event & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
         const auto type = event & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
-        if (facility != PA_SUBSCRIPTION_EVENT_SOURCE || type == PA_SUBSCRIPTION_EVENT_CHANGE) return;
+        if (facility != PA_SUBSCRIPTION_EVENT_SOURCE || type == PA_SUBSCRIPTION_EVENT_CHANGE)
+          return;
         auto *self = static_cast<PulseAudioSourceDirectory *>(data);
         std::lock_guard guard(self->mWatchMutex);
         if (!self->mReceiver || !self->mChanged) return;
@@ -114,9 +114,9 @@ void PulseAudioSourceDirectory::watch(QObject *receiver, std::function<void()> c
         });
       },
       this);
-  if (pa_operation *operation =
-          pa_context_subscribe(mLoop->context(), PA_SUBSCRIPTION_MASK_SOURCE, nullptr, nullptr)) {
-    pa_operation_unref(operation);
+  if (pa_operation *operation = pulseAudio().pa_context_subscribe(
+          mLoop->context(), PA_SUBSCRIPTION_MASK_SOURCE, nullptr, nullptr)) {
+    pulseAudio().pa_operation_unref(operation);
   }
 }
 

@@ -3,6 +3,7 @@
 #include "capture/CaptureError.h"
 #include "capturekit/FFmpegHandles.h"
 #include "log/HVLog.h"
+#include "platform/SharedLibraries.h"
 #include "platform/UserDefaults.h"
 
 #include <QDir>
@@ -13,8 +14,6 @@ extern "C" {
 #include <libavdevice/version.h>
 #include <libavformat/avformat.h>
 }
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <expected>
@@ -39,16 +38,16 @@ std::expected<void, CaptureError> registerCaptureDevices() {
   static const std::expected<void, CaptureError> registered =
       []() -> std::expected<void, CaptureError> {
     const QByteArray name = "libavdevice.so." + QByteArray::number(LIBAVDEVICE_VERSION_MAJOR);
-    void *library = dlopen(name.constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!library)
-      return captureFailure(CaptureError::Kind::NoCamera,
-                            QStringLiteral("cannot load %1: %2")
-                                .arg(QString::fromLatin1(name), QString::fromLocal8Bit(dlerror())));
-    auto registerAll = reinterpret_cast<void (*)()>(dlsym(library, "avdevice_register_all"));
-    if (!registerAll)
+    // It stays mapped when the handle closes (SharedLibraries opens with RTLD_NODELETE).
+    const auto library = SharedLibraries::open(std::span(&name, 1));
+    void (*registerAll)() = nullptr;
+    std::expected<void, SharedLibraryError> found =
+        library ? library->resolve(0, "avdevice_register_all", registerAll)
+                : std::unexpected(library.error());
+    if (!found)
       return captureFailure(
           CaptureError::Kind::NoCamera,
-          QStringLiteral("%1 has no avdevice_register_all").arg(QString::fromLatin1(name)));
+          QStringLiteral("cannot load %1: %2").arg(QString::fromLatin1(name), found.error().text));
     registerAll();
     return {};
   }();

@@ -40,4 +40,4 @@ set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/EvernoteServiceSettings.cpp APPEND
   COMPILE_DEFINITIONS
   VESK_EVERNOTE_CONSUMER_KEY="${VESK_EVERNOTE_CONSUMER_KEY}"
   VESK_EVERNOTE_CONSUMER_SECRET="${VESK_EVERNOTE_CONSUMER_SECRET}")
-target_link_libraries(vesk_destinations PRIVATE CURL::libcurl)
+target_link_libraries(vesk_destinations PRIVATE Curl::Headers)

@@ -1,6 +1,6 @@
 #include "destinations/evernote/EvernoteHttpPost.h"
 
-#include <curl/curl.h>
+#include "net/CurlLibrary.h"
 
 #include <chrono>
 #include <memory>
@@ -10,10 +10,10 @@ namespace vesk {
 namespace {
 
 struct EasyCleanup {
-  void operator()(CURL *handle) const { curl_easy_cleanup(handle); }
+  void operator()(CURL *handle) const { libcurl().curl_easy_cleanup(handle); }
 };
 struct SlistFree {
-  void operator()(curl_slist *list) const { curl_slist_free_all(list); }
+  void operator()(curl_slist *list) const { libcurl().curl_slist_free_all(list); }
 };
 
 struct Exchange {
@@ -65,42 +65,47 @@ std::expected<QByteArray, EvernoteHttpFailure> postThriftMessage(
   using Kind = EvernoteHttpFailure::Kind;
   if (request.stop.stop_requested())
     return std::unexpected(EvernoteHttpFailure{Kind::Cancelled, {}});
-  std::unique_ptr<CURL, EasyCleanup> handle(curl_easy_init());
+  if (const auto loaded = loadCurl(); !loaded)
+    return std::unexpected(EvernoteHttpFailure{Kind::NoConnection, loaded.error().text});
+  std::unique_ptr<CURL, EasyCleanup> handle(libcurl().curl_easy_init());
   if (!handle) return std::unexpected(EvernoteHttpFailure{Kind::NoConnection, "no HTTP handle"});
   CURL *easy = handle.get();
   Exchange exchange(request);
   std::unique_ptr<curl_slist, SlistFree> headers;
   for (const char *header :
        {"Content-Type: application/x-thrift", "Accept: application/x-thrift", "Expect:"}) {
-    headers.reset(curl_slist_append(headers.release(), header));
+    headers.reset(libcurl().curl_slist_append(headers.release(), header));
   }
   const QByteArray caFile = request.caCertificatesFile.toLocal8Bit();
   char errorText[CURL_ERROR_SIZE] = {};
 
-  curl_easy_setopt(easy, CURLOPT_URL, request.url.constData());
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(easy, CURLOPT_USERAGENT, "Vesk/" VESK_VERSION);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!caFile.isEmpty()) curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.constData());
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(request.connectTimeOutSeconds));
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(easy, CURLOPT_POST, 1L);
-  curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.constData());
-  curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeReply);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &exchange);
-  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress);
-  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &exchange);
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
+  libcurl().curl_easy_setopt(easy, CURLOPT_URL, request.url.constData());
+  libcurl().curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  libcurl().curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");
+  libcurl().curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+  libcurl().curl_easy_setopt(easy, CURLOPT_USERAGENT, "Vesk/" VESK_VERSION);
+  libcurl().curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  libcurl().curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!caFile.isEmpty()) libcurl().curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.constData());
+  libcurl().curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT,
+                             static_cast<long>(request.connectTimeOutSeconds));
+  libcurl().curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
+  libcurl().curl_easy_setopt(easy, CURLOPT_POST, 1L);
+  libcurl().curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.constData());
+  libcurl().curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                             static_cast<curl_off_t>(request.body.size()));
+  libcurl().curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeReply);
+  libcurl().curl_easy_setopt(easy, CURLOPT_WRITEDATA, &exchange);
+  libcurl().curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  libcurl().curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress);
+  libcurl().curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &exchange);
+  libcurl().curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
 
-  const CURLcode code = curl_easy_perform(easy);
+  const CURLcode code = libcurl().curl_easy_perform(easy);
   long status = 0;
-  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-  const QString words = QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(code));
+  libcurl().curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  const QString words =
+      QString::fromUtf8(errorText[0] ? errorText : libcurl().curl_easy_strerror(code));
   if (exchange.cancelled) return std::unexpected(EvernoteHttpFailure{Kind::Cancelled, {}});
   if (exchange.stalled || code == CURLE_OPERATION_TIMEDOUT)
     return std::unexpected(EvernoteHttpFailure{Kind::TimedOut, words});

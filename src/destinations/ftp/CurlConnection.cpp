@@ -1,36 +1,30 @@
 #include "destinations/ftp/CurlConnection.h"
 
-#include <curl/curl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
-#include <mutex>
 
 #include "log/HVLog.h"
+#include "net/CurlLibrary.h"
 
 namespace vesk {
 
 namespace {
 
-void initializeCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_ALL); });
-}
-
 struct CurlDeleter {
-  void operator()(CURL *handle) const { curl_easy_cleanup(handle); }
+  void operator()(CURL *handle) const { libcurl().curl_easy_cleanup(handle); }
 };
 struct CurlListDeleter {
-  void operator()(curl_slist *list) const { curl_slist_free_all(list); }
+  void operator()(curl_slist *list) const { libcurl().curl_slist_free_all(list); }
 };
 struct CurlUrlDeleter {
-  void operator()(CURLU *url) const { curl_url_cleanup(url); }
+  void operator()(CURLU *url) const { libcurl().curl_url_cleanup(url); }
 };
 struct CurlTextDeleter {
-  void operator()(char *text) const { curl_free(text); }
+  void operator()(char *text) const { libcurl().curl_free(text); }
 };
 struct FileCloser {
   void operator()(FILE *file) const { fclose(file); }
@@ -131,19 +125,21 @@ QString CurlConnection::urlFor(const QString &name) const {
   }
   if (!name.isEmpty()) path += QString::fromLatin1(QUrl::toPercentEncoding(name));
 
-  std::unique_ptr<CURLU, CurlUrlDeleter> url(curl_url());
+  std::unique_ptr<CURLU, CurlUrlDeleter> url(libcurl().curl_url());
   if (!url) return {};
   QString host = mSettings.host;
   if (host.contains(u':') && !host.startsWith(u'[')) host = u'[' + host + u']';
   const bool sftp = mSettings.protocol == CurlConnectionSettings::Protocol::SFTP;
-  if (curl_url_set(url.get(), CURLUPART_SCHEME, sftp ? "sftp" : "ftp", 0) != CURLUE_OK ||
-      curl_url_set(url.get(), CURLUPART_HOST, host.toUtf8().constData(), 0) != CURLUE_OK ||
-      curl_url_set(url.get(), CURLUPART_PORT, QByteArray::number(mSettings.port).constData(), 0) !=
+  if (libcurl().curl_url_set(url.get(), CURLUPART_SCHEME, sftp ? "sftp" : "ftp", 0) != CURLUE_OK ||
+      libcurl().curl_url_set(url.get(), CURLUPART_HOST, host.toUtf8().constData(), 0) !=
           CURLUE_OK ||
-      curl_url_set(url.get(), CURLUPART_PATH, path.toLatin1().constData(), 0) != CURLUE_OK)
+      libcurl().curl_url_set(url.get(), CURLUPART_PORT,
+                             QByteArray::number(mSettings.port).constData(), 0) != CURLUE_OK ||
+      libcurl().curl_url_set(url.get(), CURLUPART_PATH, path.toLatin1().constData(), 0) !=
+          CURLUE_OK)
     return {};
   char *text = nullptr;
-  if (curl_url_get(url.get(), CURLUPART_URL, &text, 0) != CURLUE_OK) return {};
+  if (libcurl().curl_url_get(url.get(), CURLUPART_URL, &text, 0) != CURLUE_OK) return {};
   const std::unique_ptr<char, CurlTextDeleter> owned(text);
   return QString::fromUtf8(text);
 }
@@ -156,15 +152,19 @@ QString CurlConnection::remotePathFor(const QString &name) const {
 
 std::unique_ptr<CurlConnection> CurlConnection::open(const CurlConnectionSettings &settings,
                                                      Result *result, StopCheck stop) {
-  initializeCurlOnce();
   Result ignored;
   Result &outcome = result ? *result : ignored;
+  if (const auto loaded = loadCurl(); !loaded) {
+    HVLogWithPrefix(LogCategory::Sharing, "FTP: %s", qPrintable(loaded.error().text));
+    outcome = Result::Failed;
+    return nullptr;
+  }
   std::unique_ptr<CurlConnection> connection(new CurlConnection(settings, std::move(stop)));
   if (connection->mFolderURL.isEmpty() || settings.port == 0 || settings.port > 65535) {
     outcome = Result::CouldNotConnect;
     return nullptr;
   }
-  connection->mHandle->curl.reset(curl_easy_init());
+  connection->mHandle->curl.reset(libcurl().curl_easy_init());
   CURL *curl = connection->mHandle->curl.get();
   if (!curl) {
     outcome = Result::Failed;
@@ -172,32 +172,33 @@ std::unique_ptr<CurlConnection> CurlConnection::open(const CurlConnectionSetting
   }
   const bool sftp = settings.protocol == CurlConnectionSettings::Protocol::SFTP;
   // Name and password as they are: a ":" in either stays part of it.
-  curl_easy_setopt(curl, CURLOPT_USERNAME, settings.userName.toUtf8().constData());
-  curl_easy_setopt(curl, CURLOPT_PASSWORD, settings.password.toUtf8().constData());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, sftp ? "sftp" : "ftp");
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(settings.connectTimeout.count()));
-  curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(settings.responseTimeout.count()));
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(settings.stallTimeout.count()));
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &CurlConnection::progressCallback);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, connection.get());
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &discardData);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, connection->mHandle->errorBuffer);
+  libcurl().curl_easy_setopt(curl, CURLOPT_USERNAME, settings.userName.toUtf8().constData());
+  libcurl().curl_easy_setopt(curl, CURLOPT_PASSWORD, settings.password.toUtf8().constData());
+  libcurl().curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, sftp ? "sftp" : "ftp");
+  libcurl().curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  libcurl().curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(settings.connectTimeout.count()));
+  libcurl().curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                             long(settings.responseTimeout.count()));
+  libcurl().curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  libcurl().curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(settings.stallTimeout.count()));
+  libcurl().curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  libcurl().curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &CurlConnection::progressCallback);
+  libcurl().curl_easy_setopt(curl, CURLOPT_XFERINFODATA, connection.get());
+  libcurl().curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &discardData);
+  libcurl().curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, connection->mHandle->errorBuffer);
   if (sftp) {
     // Passwords only (never a key file found in the home folder), and only to a server whose key
     // the user trusts.
-    curl_easy_setopt(curl, CURLOPT_SSH_AUTH_TYPES,
-                     long(CURLSSH_AUTH_PASSWORD | CURLSSH_AUTH_KEYBOARD));
-    curl_easy_setopt(curl, CURLOPT_SSH_HOSTKEYFUNCTION, &CurlConnection::hostKeyCallback);
-    curl_easy_setopt(curl, CURLOPT_SSH_HOSTKEYDATA, connection.get());
+    libcurl().curl_easy_setopt(curl, CURLOPT_SSH_AUTH_TYPES,
+                               long(CURLSSH_AUTH_PASSWORD | CURLSSH_AUTH_KEYBOARD));
+    libcurl().curl_easy_setopt(curl, CURLOPT_SSH_HOSTKEYFUNCTION, &CurlConnection::hostKeyCallback);
+    libcurl().curl_easy_setopt(curl, CURLOPT_SSH_HOSTKEYDATA, connection.get());
   }
   // Logging in and proving the folder: FTP changes into it; SFTP reads its listing, as SFTP has no
   // change of folder.
-  if (sftp) curl_easy_setopt(curl, CURLOPT_DIRLISTONLY, 1L);
+  if (sftp) libcurl().curl_easy_setopt(curl, CURLOPT_DIRLISTONLY, 1L);
   outcome = connection->perform(connection->mFolderURL, !sftp);
-  curl_easy_setopt(curl, CURLOPT_DIRLISTONLY, 0L);
+  libcurl().curl_easy_setopt(curl, CURLOPT_DIRLISTONLY, 0L);
   if (outcome != Result::OK) return nullptr;
   return connection;
 }
@@ -206,16 +207,17 @@ CurlConnection::Result CurlConnection::perform(const QString &url, bool nobody) 
   CURL *curl = mHandle->curl.get();
   mHandle->errorBuffer[0] = '\0';
   mHostKeyVerdict = Result::OK;
-  curl_easy_setopt(curl, CURLOPT_URL, url.toUtf8().constData());
-  curl_easy_setopt(curl, CURLOPT_NOBODY, nobody ? 1L : 0L);
-  const CURLcode code = curl_easy_perform(curl);
-  curl_easy_setopt(curl, CURLOPT_NOBODY, 0L);
+  libcurl().curl_easy_setopt(curl, CURLOPT_URL, url.toUtf8().constData());
+  libcurl().curl_easy_setopt(curl, CURLOPT_NOBODY, nobody ? 1L : 0L);
+  const CURLcode code = libcurl().curl_easy_perform(curl);
+  libcurl().curl_easy_setopt(curl, CURLOPT_NOBODY, 0L);
   Result result = resultForCurlCode(code);
   if (code == CURLE_PEER_FAILED_VERIFICATION && mHostKeyVerdict != Result::OK)
     result = mHostKeyVerdict;
   if (code != CURLE_OK && code != CURLE_REMOTE_FILE_NOT_FOUND) {
-    HVLogWithPrefix(LogCategory::Sharing, "FTP: %s: curl %d %s", qPrintable(url), int(code),
-                    mHandle->errorBuffer[0] ? mHandle->errorBuffer : curl_easy_strerror(code));
+    HVLogWithPrefix(
+        LogCategory::Sharing, "FTP: %s: curl %d %s", qPrintable(url), int(code),
+        mHandle->errorBuffer[0] ? mHandle->errorBuffer : libcurl().curl_easy_strerror(code));
   }
   return result;
 }
@@ -242,17 +244,17 @@ CurlConnection::Result CurlConnection::uploadLocalFilePath(const QString &localP
     return exists == Result::OK ? Result::RemoteFileExists : exists;
 
   CURL *curl = mHandle->curl.get();
-  curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-  curl_easy_setopt(curl, CURLOPT_READFUNCTION, &readFromFile);
-  curl_easy_setopt(curl, CURLOPT_READDATA, file.get());
-  curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(info.st_size));
+  libcurl().curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+  libcurl().curl_easy_setopt(curl, CURLOPT_READFUNCTION, &readFromFile);
+  libcurl().curl_easy_setopt(curl, CURLOPT_READDATA, file.get());
+  libcurl().curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(info.st_size));
   mUploading = true;
   const Result result = perform(url, false);
   mUploading = false;
-  curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(-1));
-  curl_easy_setopt(curl, CURLOPT_READDATA, nullptr);
-  curl_easy_setopt(curl, CURLOPT_READFUNCTION, nullptr);
-  curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
+  libcurl().curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(-1));
+  libcurl().curl_easy_setopt(curl, CURLOPT_READDATA, nullptr);
+  libcurl().curl_easy_setopt(curl, CURLOPT_READFUNCTION, nullptr);
+  libcurl().curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
   return result;
 }
 
@@ -264,13 +266,13 @@ CurlConnection::Result CurlConnection::deleteRemoteFilename(const QString &name)
   const QString command = sftp ? QStringLiteral("rm ") + quotedForSftp(remotePathFor(name))
                                : QStringLiteral("DELE ") + name;
   std::unique_ptr<curl_slist, CurlListDeleter> commands(
-      curl_slist_append(nullptr, command.toUtf8().constData()));
+      libcurl().curl_slist_append(nullptr, command.toUtf8().constData()));
   if (!commands) return Result::Failed;
   CURL *curl = mHandle->curl.get();
   const CURLoption option = sftp ? CURLOPT_QUOTE : CURLOPT_POSTQUOTE;
-  curl_easy_setopt(curl, option, commands.get());
+  libcurl().curl_easy_setopt(curl, option, commands.get());
   const Result result = perform(mFolderURL, true);
-  curl_easy_setopt(curl, option, nullptr);
+  libcurl().curl_easy_setopt(curl, option, nullptr);
   return result;
 }
 

@@ -1,13 +1,12 @@
 #include "destinations/youtube/YoutubeHttpExchange.h"
 
-#include <curl/curl.h>
+#include "net/CurlLibrary.h"
 
 #include <QFile>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 namespace vesk::YoutubeHttpExchange {
@@ -17,13 +16,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct EasyCleanup {
-  void operator()(CURL *handle) const { curl_easy_cleanup(handle); }
+  void operator()(CURL *handle) const { libcurl().curl_easy_cleanup(handle); }
 };
 struct MultiCleanup {
-  void operator()(CURLM *multi) const { curl_multi_cleanup(multi); }
+  void operator()(CURLM *multi) const { libcurl().curl_multi_cleanup(multi); }
 };
 struct SlistFree {
-  void operator()(curl_slist *list) const { curl_slist_free_all(list); }
+  void operator()(curl_slist *list) const { libcurl().curl_slist_free_all(list); }
 };
 
 // The request body as one stream over its parts. Files are opened when the exchange starts.
@@ -169,15 +168,14 @@ Failure failureOf(CURLcode code) {
 
 // Runs the transfer through a multi handle so that a stop request wakes the wait at once.
 CURLcode run(CURL *handle, const std::stop_token &stop) {
-  static std::once_flag initialised;
-  std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  std::unique_ptr<CURLM, MultiCleanup> multi(curl_multi_init());
-  if (!multi || curl_multi_add_handle(multi.get(), handle) != CURLM_OK) return CURLE_FAILED_INIT;
-  const std::stop_callback wake(stop, [raw = multi.get()] { curl_multi_wakeup(raw); });
+  std::unique_ptr<CURLM, MultiCleanup> multi(libcurl().curl_multi_init());
+  if (!multi || libcurl().curl_multi_add_handle(multi.get(), handle) != CURLM_OK)
+    return CURLE_FAILED_INIT;
+  const std::stop_callback wake(stop, [raw = multi.get()] { libcurl().curl_multi_wakeup(raw); });
   CURLcode code = CURLE_OK;
   int running = 1;
   while (running > 0) {
-    if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+    if (libcurl().curl_multi_perform(multi.get(), &running) != CURLM_OK) {
       code = CURLE_FAILED_INIT;
       break;
     }
@@ -185,16 +183,17 @@ CURLcode run(CURL *handle, const std::stop_token &stop) {
       code = CURLE_ABORTED_BY_CALLBACK;
       break;
     }
-    if (running > 0 && curl_multi_poll(multi.get(), nullptr, 0, 100, nullptr) != CURLM_OK) {
+    if (running > 0 &&
+        libcurl().curl_multi_poll(multi.get(), nullptr, 0, 100, nullptr) != CURLM_OK) {
       code = CURLE_FAILED_INIT;
       break;
     }
   }
   int queued = 0;
-  while (const CURLMsg *message = curl_multi_info_read(multi.get(), &queued)) {
+  while (const CURLMsg *message = libcurl().curl_multi_info_read(multi.get(), &queued)) {
     if (message->msg == CURLMSG_DONE && message->easy_handle == handle) code = message->data.result;
   }
-  curl_multi_remove_handle(multi.get(), handle);
+  libcurl().curl_multi_remove_handle(multi.get(), handle);
   return code;
 }
 
@@ -204,50 +203,52 @@ std::expected<Reply, Failure> perform(const Request &request) {
   if (request.stop.stop_requested()) return std::unexpected(Failure::Cancelled);
   Transfer transfer{request, {}, {}};
   if (!transfer.body.open(request.body)) return std::unexpected(Failure::FileUnreadable);
+  if (!loadCurl()) return std::unexpected(Failure::Failed);  // loadCurl() logged why
 
-  std::unique_ptr<CURL, EasyCleanup> easy(curl_easy_init());
+  std::unique_ptr<CURL, EasyCleanup> easy(libcurl().curl_easy_init());
   if (!easy) return std::unexpected(Failure::Failed);
   CURL *handle = easy.get();
-  curl_easy_setopt(handle, CURLOPT_URL, request.url.constData());
-  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
-  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT,
-                   static_cast<long>(request.connectTimeoutSeconds));
+  libcurl().curl_easy_setopt(handle, CURLOPT_URL, request.url.constData());
+  libcurl().curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  libcurl().curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+  libcurl().curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+  libcurl().curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT,
+                             static_cast<long>(request.connectTimeoutSeconds));
   // A stall: under one byte a second, both ways, for the whole stall time-out.
-  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.stallTimeoutSeconds));
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+  libcurl().curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  libcurl().curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME,
+                             static_cast<long>(request.stallTimeoutSeconds));
+  libcurl().curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+  libcurl().curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
   const QByteArray caFile = request.caCertificatesFile.toLocal8Bit();
-  if (!caFile.isEmpty()) curl_easy_setopt(handle, CURLOPT_CAINFO, caFile.constData());
-  curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, onProgress);
-  curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, writeReply);
-  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+  if (!caFile.isEmpty()) libcurl().curl_easy_setopt(handle, CURLOPT_CAINFO, caFile.constData());
+  libcurl().curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+  libcurl().curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, onProgress);
+  libcurl().curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
+  libcurl().curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, writeReply);
+  libcurl().curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
 
   std::unique_ptr<curl_slist, SlistFree> headers;
   // No 100-continue round trip: the service answers a refusal after the body anyway.
-  headers.reset(curl_slist_append(headers.release(), "Expect:"));
+  headers.reset(libcurl().curl_slist_append(headers.release(), "Expect:"));
   for (const QByteArray &header : request.headers) {
-    headers.reset(curl_slist_append(headers.release(), header.constData()));
+    headers.reset(libcurl().curl_slist_append(headers.release(), header.constData()));
   }
   if (request.method == "POST") {
-    curl_easy_setopt(handle, CURLOPT_POST, 1L);
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
-                     static_cast<curl_off_t>(transfer.body.size()));
-    curl_easy_setopt(handle, CURLOPT_READFUNCTION, readBody);
-    curl_easy_setopt(handle, CURLOPT_READDATA, &transfer);
-    curl_easy_setopt(handle, CURLOPT_SEEKFUNCTION, seekBody);
-    curl_easy_setopt(handle, CURLOPT_SEEKDATA, &transfer);
-    curl_easy_setopt(handle, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024L);
+    libcurl().curl_easy_setopt(handle, CURLOPT_POST, 1L);
+    libcurl().curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
+                               static_cast<curl_off_t>(transfer.body.size()));
+    libcurl().curl_easy_setopt(handle, CURLOPT_READFUNCTION, readBody);
+    libcurl().curl_easy_setopt(handle, CURLOPT_READDATA, &transfer);
+    libcurl().curl_easy_setopt(handle, CURLOPT_SEEKFUNCTION, seekBody);
+    libcurl().curl_easy_setopt(handle, CURLOPT_SEEKDATA, &transfer);
+    libcurl().curl_easy_setopt(handle, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024L);
   } else if (request.method == "DELETE") {
-    curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, "DELETE");
+    libcurl().curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, "DELETE");
   } else {
-    curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+    libcurl().curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
   }
-  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+  libcurl().curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
 
   const CURLcode code = run(handle, request.stop);
   if (transfer.cancelled || request.stop.stop_requested())
@@ -255,9 +256,10 @@ std::expected<Reply, Failure> perform(const Request &request) {
   if (transfer.tooLarge) return std::unexpected(Failure::TooLarge);
   if (transfer.unreadable) return std::unexpected(Failure::FileUnreadable);
   if (code != CURLE_OK) return std::unexpected(failureOf(code));
-  curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &transfer.reply.status);
+  libcurl().curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &transfer.reply.status);
   const char *type = nullptr;
-  if (curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type != nullptr) {
+  if (libcurl().curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK &&
+      type != nullptr) {
     transfer.reply.contentType = type;
   }
   return std::move(transfer.reply);

@@ -1,13 +1,11 @@
 #include "editors/preview/MoviePlayer.h"
 
+#include "capturekit/PulseAudioLibrary.h"
 #include "editors/preview/MovieDecoder.h"
 #include "log/HVLog.h"
 #include "platform/MainThread.h"
 
 #include <QPointer>
-
-#include <pulse/error.h>
-#include <pulse/simple.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -18,7 +16,7 @@ namespace vesk {
 namespace {
 
 struct SimpleFree {
-  void operator()(pa_simple *s) const { pa_simple_free(s); }
+  void operator()(pa_simple *s) const { pulseAudio().pa_simple_free(s); }
 };
 
 // Sleeps until `until`, waking early when a stop is requested; false when stopped.
@@ -116,18 +114,26 @@ void MoviePlayer::audioLoop(std::stop_token stop) {
     done();
     return;
   }
+  if (const auto loaded = loadPulseAudio(); !loaded) {  // the movie plays silently
+    HVLogWithPrefix(LogCategory::Error, "Preview: no sound output: %s",
+                    qPrintable(loaded.error().text));
+    done();
+    return;
+  }
   const pa_sample_spec spec{PA_SAMPLE_S16LE, MovieDecoder::kSampleRate, MovieDecoder::kChannels};
   // Small buffers, so a stop is heard at once.
   pa_buffer_attr buffer{};
   buffer.maxlength = uint32_t(-1);
-  buffer.tlength = uint32_t(pa_usec_to_bytes(100'000, &spec));
+  buffer.tlength = uint32_t(pulseAudio().pa_usec_to_bytes(100'000, &spec));
   buffer.prebuf = uint32_t(-1);
   buffer.minreq = uint32_t(-1);
   int error = 0;
-  std::unique_ptr<pa_simple, SimpleFree> sound(pa_simple_new(nullptr, "Vesk", PA_STREAM_PLAYBACK, nullptr,
-                                                             "Movie preview", &spec, nullptr, &buffer, &error));
+  std::unique_ptr<pa_simple, SimpleFree> sound(
+      pulseAudio().pa_simple_new(nullptr, "Vesk", PA_STREAM_PLAYBACK, nullptr, "Movie preview",
+                                 &spec, nullptr, &buffer, &error));
   if (!sound) {
-    HVLogWithPrefix(LogCategory::Error, "Preview: no sound output: %s", pa_strerror(error));
+    HVLogWithPrefix(LogCategory::Error, "Preview: no sound output: %s",
+                    pulseAudio().pa_strerror(error));
     done();
     return;
   }
@@ -139,13 +145,17 @@ void MoviePlayer::audioLoop(std::stop_token stop) {
       break;
     }
     const QByteArray &samples = (*piece)->sound;
-    if (pa_simple_write(sound.get(), samples.constData(), size_t(samples.size()), &error) < 0) {
-      HVLogWithPrefix(LogCategory::Error, "Preview: sound output failed: %s", pa_strerror(error));
+    if (pulseAudio().pa_simple_write(sound.get(), samples.constData(), size_t(samples.size()),
+                                     &error) < 0) {
+      HVLogWithPrefix(LogCategory::Error, "Preview: sound output failed: %s",
+                      pulseAudio().pa_strerror(error));
       break;
     }
   }
-  if (ended) pa_simple_drain(sound.get(), &error);
-  else pa_simple_flush(sound.get(), &error);
+  if (ended)
+    pulseAudio().pa_simple_drain(sound.get(), &error);
+  else
+    pulseAudio().pa_simple_flush(sound.get(), &error);
   done();
 }
 

@@ -1,6 +1,6 @@
 #include "shell/update/HttpsFetch.h"
 
-#include <curl/curl.h>
+#include "net/CurlLibrary.h"
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -14,7 +14,7 @@ namespace vesk::HttpsFetch {
 namespace {
 
 struct EasyFree {
-  void operator()(CURL *handle) const { curl_easy_cleanup(handle); }
+  void operator()(CURL *handle) const { libcurl().curl_easy_cleanup(handle); }
 };
 
 constexpr long kMaxRedirects = 5;
@@ -70,7 +70,9 @@ std::expected<Reply, Error> perform(const Request &request, Sink &sink) {
         Error{Error::Kind::Network,
               QStringLiteral("not an HTTPS address: %1").arg(request.url.toString())});
   }
-  const std::unique_ptr<CURL, EasyFree> handle(curl_easy_init());
+  if (const auto loaded = loadCurl(); !loaded)
+    return std::unexpected(Error{Error::Kind::Network, loaded.error().text});
+  const std::unique_ptr<CURL, EasyFree> handle(libcurl().curl_easy_init());
   if (!handle) {
     return std::unexpected(Error{Error::Kind::Network, QStringLiteral("no HTTP handle")});
   }
@@ -78,30 +80,31 @@ std::expected<Reply, Error> perform(const Request &request, Sink &sink) {
   const QByteArray url = request.url.toEncoded();
   const QByteArray caFile = request.caCertificatesFile.toLocal8Bit();
   char errorText[CURL_ERROR_SIZE] = {};
-  curl_easy_setopt(h, CURLOPT_URL, url.constData());
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
-  curl_easy_setopt(h, CURLOPT_USERAGENT, "Vesk/" VESK_VERSION);
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(request.timeOutSeconds));
+  libcurl().curl_easy_setopt(h, CURLOPT_URL, url.constData());
+  libcurl().curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  libcurl().curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
+  libcurl().curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  libcurl().curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  libcurl().curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
+  libcurl().curl_easy_setopt(h, CURLOPT_USERAGENT, "Vesk/" VESK_VERSION);
+  libcurl().curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(request.timeOutSeconds));
   // Stalled transfers end; slow ones that still move do not.
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.timeOutSeconds));
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  libcurl().curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  libcurl().curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.timeOutSeconds));
+  libcurl().curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  libcurl().curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!caFile.isEmpty()) {
-    curl_easy_setopt(h, CURLOPT_CAINFO, caFile.constData());
+    libcurl().curl_easy_setopt(h, CURLOPT_CAINFO, caFile.constData());
   }
-  curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBytes));
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onData);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
-  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onProgress);
-  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &sink);
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
-  const CURLcode code = curl_easy_perform(h);
+  libcurl().curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE,
+                             static_cast<curl_off_t>(request.maxBytes));
+  libcurl().curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onData);
+  libcurl().curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+  libcurl().curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  libcurl().curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onProgress);
+  libcurl().curl_easy_setopt(h, CURLOPT_XFERINFODATA, &sink);
+  libcurl().curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
+  const CURLcode code = libcurl().curl_easy_perform(h);
 
   if (sink.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
     return std::unexpected(
@@ -117,14 +120,15 @@ std::expected<Reply, Error> perform(const Request &request, Sink &sink) {
     return std::unexpected(Error{Error::Kind::Cancelled, QStringLiteral("cancelled")});
   }
   if (code != CURLE_OK) {
-    const QString text = QString::fromUtf8(*errorText ? errorText : curl_easy_strerror(code));
+    const QString text =
+        QString::fromUtf8(*errorText ? errorText : libcurl().curl_easy_strerror(code));
     return std::unexpected(
         Error{isCertificateFailure(code) ? Error::Kind::Certificate : Error::Kind::Network, text});
   }
   long status = 0;
   const char *effective = nullptr;
-  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-  curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective);
+  libcurl().curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  libcurl().curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective);
   if (status < 200 || status > 299) {
     return std::unexpected(
         Error{Error::Kind::HttpStatus, QStringLiteral("HTTP status %1").arg(status)});

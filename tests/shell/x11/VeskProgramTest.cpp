@@ -93,6 +93,20 @@ TEST_F(VeskProgram, StartsGrabsTheCaptureKeyAndKeepsOnlyWrittenDefaults) {
   EXPECT_FALSE(captureKeyIsGrabbedElsewhere());
 }
 
+// Libraries that only sharing, sound and the keyring use are opened on first use, never by the
+// start: once the capture key is grabbed none of them is mapped.
+TEST_F(VeskProgram, StartMapsNoLibraryThatOnlyLaterRoadsUse) {
+  ASSERT_TRUE(openDisplay());
+  start(first);
+  ASSERT_TRUE(setUpWithCaptureKey());
+  const QByteArray maps = readFile(QStringLiteral("/proc/%1/maps").arg(first.processId()));
+  ASSERT_FALSE(maps.isEmpty());
+  for (const char *library :
+       {"/libcurl", "/libgnutls.", "/libssh2.", "/libpulse", "/libsndfile.", "/libsecret-1."})
+    EXPECT_FALSE(maps.contains(library)) << library << " is mapped at start";
+  stopOrFail(first);
+}
+
 TEST_F(VeskProgram, SecondStartReachesTheRunningProgramAndExits) {
   ASSERT_TRUE(openDisplay());
   start(first);

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "net/CurlLibrary.h"
+#include "net/HVNRESTTransport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <link.h>
+#include <thread>
+#include <vector>
+
+namespace vesk {
+namespace {
+
+TEST(CurlLibrary, LoadsOnceWithEveryFunctionResolved) {
+  // Callers on several threads at once all get the one table.
+  std::vector<const CurlLibrary *> seen(4);
+  {
+    std::vector<std::jthread> threads;
+    for (auto &slot : seen)
+      threads.emplace_back([&slot] {
+        if (auto loaded = loadCurl()) slot = *loaded;
+      });
+  }
+  const auto loaded = loadCurl();
+  ASSERT_TRUE(loaded.has_value()) << loaded.error().text.toStdString();
+  for (const CurlLibrary *table : seen) EXPECT_EQ(table, *loaded);
+  EXPECT_EQ(&libcurl(), *loaded);
+#define VESK_EXPECT_RESOLVED(name) EXPECT_NE(libcurl().name, nullptr) << #name;
+  VESK_CURL_FUNCTIONS(VESK_EXPECT_RESOLVED)
+#undef VESK_EXPECT_RESOLVED
+  // The variadic calls pass their arguments through the typed pointers.
+  CURL *handle = libcurl().curl_easy_init();
+  ASSERT_NE(handle, nullptr);
+  EXPECT_EQ(libcurl().curl_easy_setopt(handle, CURLOPT_URL, "http://127.0.0.1:9/"), CURLE_OK);
+  char *url = nullptr;
+  EXPECT_EQ(libcurl().curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &url), CURLE_OK);
+  EXPECT_STREQ(url, "http://127.0.0.1:9/");
+  libcurl().curl_easy_cleanup(handle);
+}
+
+// The path of a loaded shared library that holds none of libcurl's functions.
+QString libraryWithoutCurl() {
+  void *handle = dlopen("libz.so.1", RTLD_NOW | RTLD_NOLOAD);
+  if (!handle) handle = dlopen("libz.so.1", RTLD_NOW);
+  link_map *map = nullptr;
+  if (!handle || dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0) return {};
+  return QString::fromLocal8Bit(map->l_name);
+}
+
+TEST(CurlLibrary, MissingLibraryOrFunctionsAreTypedErrors) {
+  const QString zlib = libraryWithoutCurl();
+  ASSERT_FALSE(zlib.isEmpty());
+  struct Case {
+    QByteArray name;
+    const char *inText;  // what the dynamic loader's message names
+  };
+  const Case cases[] = {
+      {"libvesk-missing-curl.so.4", "libvesk-missing-curl.so.4"},
+      {zlib.toLocal8Bit(), "curl_"},  // loads, but lacks the functions looked up in it
+  };
+  for (const Case &c : cases) {
+    const auto opened = CurlLibrary::open(c.name);
+    ASSERT_FALSE(opened.has_value()) << c.name.constData();
+    EXPECT_TRUE(opened.error().text.startsWith(QStringLiteral("libcurl could not be loaded: ")))
+        << opened.error().text.toStdString();
+    EXPECT_TRUE(opened.error().text.contains(QLatin1String(c.inText)))
+        << opened.error().text.toStdString();
+  }
+  const auto again = CurlLibrary::open(CurlLibrary::soname());
+  ASSERT_TRUE(again.has_value()) << again.error().text.toStdString();
+  EXPECT_NE(again->get()->curl_easy_perform, nullptr);
+}
+
+// A broken install (a library under libcurl's soname that is not libcurl) makes a call fail with
+// the loader's words, not end the program. Run in a child started with that library first on its
+// search path, so the parent's libcurl stays as it is.
+TEST(CurlLibraryDeathTest, BrokenLibcurlFailsTheCallInsteadOfTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  QTemporaryDir libraries;
+  ASSERT_TRUE(QFile::copy(libraryWithoutCurl(),
+                          libraries.filePath(QString::fromLatin1(CurlLibrary::soname()))));
+  const QByteArray searchPath = qgetenv("LD_LIBRARY_PATH");
+  qputenv("LD_LIBRARY_PATH", libraries.path().toLocal8Bit());
+  EXPECT_EXIT(
+      {
+        HVNRESTTransport::Request request;
+        request.url = "http://127.0.0.1:9/";
+        const HVNRESTTransport::Result result = HVNRESTTransport::perform(request);
+        const bool failedWithWords =
+            result.outcome == HVNRESTTransport::Outcome::Failed &&
+            result.failure.startsWith(QStringLiteral("libcurl could not be loaded: "));
+        std::_Exit(failedWithWords ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+  qputenv("LD_LIBRARY_PATH", searchPath);
+}
+
+}  // namespace
+}  // namespace vesk
