@@ -11,12 +11,14 @@ function(vesk_library name)
   add_library(vesk_${name} STATIC ${sources})
   target_include_directories(vesk_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(vesk_${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+  vesk_unity(vesk_${name})
 endfunction()
 
-# Test programs compile in batches (unity build): each test file pulls in some 150k lines of
-# GoogleTest and Qt headers, and a batch parses them once. 0 compiles every file alone, which
-# rebuilds less after editing one test file.
-set(VESK_UNITY_BATCH 8 CACHE STRING "Test files compiled together in one unit (0: each alone)")
+# Libraries and test programs compile in batches (unity build): a test file pulls in some 150k lines
+# of GoogleTest and Qt headers and a library file tens of thousands, and a batch parses them once.
+# 0 compiles every file alone, which rebuilds less after editing one file. Files of one folder share
+# one unit, so file-local names (anonymous namespaces, statics) must differ between its files.
+set(VESK_UNITY_BATCH 8 CACHE STRING "Source files compiled together in one unit (0: each alone)")
 
 # A file that includes Xlib compiles alone: Xlib's macros (None, Bool, Status...) would break the
 # headers of the files after it in a batch. Read when CMake configures.

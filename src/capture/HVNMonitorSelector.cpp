@@ -22,7 +22,7 @@ namespace vesk {
 
 namespace {
 
-constexpr int kButtonWidth = 18;
+constexpr int kArrowButtonWidth = 18;
 constexpr int kThumbnailRefreshMs = 5000;
 constexpr double kSelectionLineWidth = 3.5;
 
@@ -96,9 +96,9 @@ HVNMonitorSelector::HVNMonitorSelector(QWidget *parent) : QWidget(parent) {
 HVNMonitorSelector::~HVNMonitorSelector() { delete mNotificationWindow.data(); }
 
 void HVNMonitorSelector::resizeEvent(QResizeEvent *) {
-  mPrevMonitorButton->setGeometry(0, 0, kButtonWidth, height());
-  mNextMonitorButton->setGeometry(width() - kButtonWidth, 0, kButtonWidth, height());
-  mMonitorScrollView->setGeometry(kButtonWidth, 0, width() - 2 * kButtonWidth, height());
+  mPrevMonitorButton->setGeometry(0, 0, kArrowButtonWidth, height());
+  mNextMonitorButton->setGeometry(width() - kArrowButtonWidth, 0, kArrowButtonWidth, height());
+  mMonitorScrollView->setGeometry(kArrowButtonWidth, 0, width() - 2 * kArrowButtonWidth, height());
   mView->updateMonitorSelectorItems();
 }
 

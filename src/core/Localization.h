@@ -9,4 +9,8 @@ namespace vesk {
 // is shown as it stands.
 QString localizedString(const char *text, const char *table);
 
+// Texts of the program's own table and of the destinations' shared one.
+inline QString veskText(const char *text) { return localizedString(text, "Vesk"); }
+inline QString localizableText(const char *text) { return localizedString(text, "Localizable"); }
+
 }  // namespace vesk

@@ -12,23 +12,17 @@
 
 namespace vesk::PaneRows {
 
-namespace {
-
-QString tr(const char *text) { return localizedString(text, "Localizable"); }
-
-}  // namespace
-
 QLineEdit *addButtonNameRow(QVBoxLayout &layout, QWidget *view, ProfileViewControllerBase &pane,
                             const QString &imageName) {
   auto *nameRow = new QHBoxLayout;
-  auto *nameLabel = new QLabel(tr("Button Name:"), view);
+  auto *nameLabel = new QLabel(localizableText("Button Name:"), view);
   auto *field = new QLineEdit(view);
-  field->setAccessibleName(tr("Button Name"));
+  field->setAccessibleName(localizableText("Button Name"));
   field->setValidator(ProfileViewControllerBase::makeButtonNameFormatter(field));
   nameLabel->setBuddy(field);
   auto *preview = new QLabel(view);
   preview->setPixmap(QPixmap::fromImage(NamedImage::load(imageName, view->devicePixelRatioF())));
-  preview->setAccessibleName(tr("Button Preview"));
+  preview->setAccessibleName(localizableText("Button Preview"));
   nameRow->addWidget(nameLabel);
   nameRow->addWidget(field, 1);
   nameRow->addWidget(preview);

@@ -19,10 +19,10 @@ namespace vesk {
 
 namespace {
 
-struct DirCloser {
+struct ResidueDirCloser {
   void operator()(DIR *dir) const { ::closedir(dir); }
 };
-using DirPtr = std::unique_ptr<DIR, DirCloser>;
+using DirPtr = std::unique_ptr<DIR, ResidueDirCloser>;
 
 bool before(const timespec &a, const timespec &b) {
   return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);

@@ -36,8 +36,6 @@ constexpr int kSide = 7;
 constexpr int kTop = 3;
 constexpr int kBottom = 14;
 
-QString text(const char *s) { return localizedString(s, "Vesk"); }
-
 }  // namespace
 
 BinWindow::BinWindow(Bin &bin, BinProtocol *parent)
@@ -65,7 +63,7 @@ BinWindow::BinWindow(Bin &bin, BinProtocol *parent)
   mScrollView->viewport()->setAutoFillBackground(false);
   mBinView->setAutoFillBackground(false);
 
-  mNoItems = new QLabel(text("Your History is empty. Captures you share appear here."), this);
+  mNoItems = new QLabel(veskText("Your History is empty. Captures you share appear here."), this);
   mNoItems->setAlignment(Qt::AlignCenter);
   mNoItems->setWordWrap(true);
   mNoItems->setStyleSheet(QStringLiteral("color: #c8c8c8; font-size: 14px;"));
@@ -79,17 +77,19 @@ BinWindow::BinWindow(Bin &bin, BinProtocol *parent)
       UserDefaults::standard().integerForKey(QStringLiteral("BadgeSharedItems")) != 0);
 
   mMenu = new QMenu(this);
-  mMenu->addAction(text("About Vesk"), this, [this] {
-    QMessageBox::about(this, text("About Vesk"), text("Vesk %1").arg(QStringLiteral(VESK_VERSION)));
+  mMenu->addAction(veskText("About Vesk"), this, [this] {
+    QMessageBox::about(this, veskText("About Vesk"),
+                       veskText("Vesk %1").arg(QStringLiteral(VESK_VERSION)));
   });
   for (const DestinationOffers::HomePage &page : DestinationOffers::homePages()) {
     const QString tag = QString::fromLatin1(page.redirectTag);
-    mMenu->addAction(text(page.menuText), this, [tag] { RedirectManager::launchRedirectTag(tag); });
+    mMenu->addAction(veskText(page.menuText), this,
+                     [tag] { RedirectManager::launchRedirectTag(tag); });
   }
-  mMenu->addAction(text("Holvane Home Page"), this,
+  mMenu->addAction(veskText("Holvane Home Page"), this,
                    [] { RedirectManager::launchRedirectTag(QStringLiteral("holvanehome")); });
   mMenu->addSeparator();
-  mMenu->addAction(text("Quit Vesk"), this, [] { QApplication::quit(); });
+  mMenu->addAction(veskText("Quit Vesk"), this, [] { QApplication::quit(); });
   connect(&mHeader->menuButton(), &QPushButton::clicked, this, [this] {
     mMenu->popup(mHeader->menuButton().mapToGlobal(QPoint(0, mHeader->menuButton().height())));
   });
@@ -236,10 +236,10 @@ void BinWindow::attemptToDeleteItems(const std::vector<BinItem::Ptr> &items) {
   // The reachability check is bounded; only asked when an item lives on the Internet.
   if (needsInternet && !isConnected()) {
     auto *sheet = new QMessageBox(this);
-    sheet->setText(text("Vesk cannot connect to the Internet"));
-    sheet->setInformativeText(
-        text("Your content will remain at the hosted location. Vesk can only delete it from your "
-             "History. Proceed?"));
+    sheet->setText(veskText("Vesk cannot connect to the Internet"));
+    sheet->setInformativeText(veskText(
+        "Your content will remain at the hosted location. Vesk can only delete it from your "
+        "History. Proceed?"));
     QPushButton *remove =
         sheet->addButton(localizedString("Delete from History", "Common"), QMessageBox::AcceptRole);
     sheet->addButton(localizedString("Cancel", "Common"), QMessageBox::RejectRole);
@@ -255,13 +255,14 @@ void BinWindow::attemptToDeleteItems(const std::vector<BinItem::Ptr> &items) {
   }
   const bool one = items.size() == 1;
   auto *sheet = new QMessageBox(this);
-  sheet->setText(one ? text("Delete capture") : text("Delete captures"));
+  sheet->setText(one ? veskText("Delete capture") : veskText("Delete captures"));
   sheet->setInformativeText(
-      text("Deleting the selected %1 will delete %2 from both your History")
-          .arg(one ? text("capture") : text("captures"), one ? text("it") : text("them")) +
-      text(" AND the stored location!"));
-  QPushButton *remove = sheet->addButton(text("Delete"), QMessageBox::AcceptRole);
-  sheet->addButton(text("Cancel"), QMessageBox::RejectRole);
+      veskText("Deleting the selected %1 will delete %2 from both your History")
+          .arg(one ? veskText("capture") : veskText("captures"),
+               one ? veskText("it") : veskText("them")) +
+      veskText(" AND the stored location!"));
+  QPushButton *remove = sheet->addButton(veskText("Delete"), QMessageBox::AcceptRole);
+  sheet->addButton(veskText("Cancel"), QMessageBox::RejectRole);
   sheet->setDefaultButton(remove);
   // One answer per sheet: a sheet closed again later (a new one replacing it) deletes nothing.
   connect(

@@ -35,7 +35,7 @@ class GatedObserver : public ProgressObserver {
   std::stop_token mStop;
 };
 
-RESTCallOptions serviceOptions() {
+RESTCallOptions uploadServiceOptions() {
   return RESTCallOptions::withTimeOut(HostoraOMatic::kServiceTimeOutSeconds);
 }
 
@@ -134,7 +134,8 @@ void HostoraOMatic::uploadData(const UploadRequest &request, std::stop_token sto
   }
   if (*email == mMaster.defaultEmailAddress()) verifyVeskFolderTemplateForUser(userName, *proxy);
 
-  const auto found = proxy->findMediaGroupByUser(userName, request.folderName, serviceOptions());
+  const auto found =
+      proxy->findMediaGroupByUser(userName, request.folderName, uploadServiceOptions());
   if (!found) {  // a failed look-up is no "not found"
     failWithHostoraErrorDictionary(found.error());
     return;
@@ -161,7 +162,7 @@ void HostoraOMatic::uploadData(const UploadRequest &request, std::stop_token sto
   const HostoraUploadResult mediaSet = proxy->uploadFile(
       request.properties.mediaPath, validateAndCorrectFilename(request.properties.title),
       request.properties.size, groupId, &observer, request.contextInfo, {0, 100},
-      serviceOptions());
+      uploadServiceOptions());
   if (!mediaSet) {
     if (mediaSet.error()) {
       failWithHostoraErrorDictionary(mediaSet.error());
@@ -173,7 +174,7 @@ void HostoraOMatic::uploadData(const UploadRequest &request, std::stop_token sto
 
   if (request.rdtControllerXML) {
     proxy->setRdtData(request.rdtControllerXML->toUtf8(), *mediaSet, kRdtControllerLocation,
-                      serviceOptions());
+                      uploadServiceOptions());
   }
 
   QString thumbnailURL = QStringLiteral("");
@@ -198,7 +199,7 @@ void HostoraOMatic::uploadData(const UploadRequest &request, std::stop_token sto
   const auto link = proxy->getURLStringForMediaSet(*mediaSet, groupId);
   if (!link || !*link) {
     // A set nobody gets the link of would stay online unseen.
-    proxy->deleteMediaSet(*mediaSet, serviceOptions());
+    proxy->deleteMediaSet(*mediaSet, uploadServiceOptions());
     failWithHostoraErrorDictionary(link ? std::nullopt : std::optional<RESTError>(link.error()));
     return;
   }

@@ -3,17 +3,18 @@
 #include <QDateTime>
 
 #include "hosting/HostoraParameters.h"
+#include "hosting/HostoraProxyKeys.h"
 #include "net/HVNRESTString.h"
 
 namespace vesk {
 
 namespace {
 
-const QString kAuthCode = QStringLiteral("authCode");
-const QString kMediaGroupId = QStringLiteral("mediaGroupId");
+using HostoraProxyKeys::kAuthCode;
+using HostoraProxyKeys::kMediaGroupId;
 const QString kMediaSetId = QStringLiteral("mediaSetId");
 const QString kMediaSetGuid = QStringLiteral("mediaSetGuid");
-const QString kMediaId = QStringLiteral("mediaId");
+using HostoraProxyKeys::kMediaId;
 const QString kUserName = QStringLiteral("userName");
 const QString kStatus = QStringLiteral("status");
 const QString kUpdate = QStringLiteral("update");

@@ -2,14 +2,15 @@
 
 #include "hosting/HostoraParameters.h"
 #include "hosting/HostoraProxy.h"
+#include "hosting/HostoraProxyKeys.h"
 #include "log/HVLog.h"
 
 namespace vesk {
 
 namespace {
-const QString kAuthCode = QStringLiteral("authCode");
-const QString kMediaId = QStringLiteral("mediaId");
-const QString kMediaGroupId = QStringLiteral("mediaGroupId");
+using HostoraProxyKeys::kAuthCode;
+using HostoraProxyKeys::kMediaGroupId;
+using HostoraProxyKeys::kMediaId;
 }  // namespace
 
 HostoraResult<std::pair<QString, qint64>> HostoraProxy::beginDownloadOfMedia(

@@ -4,14 +4,15 @@
 #include "hosting/HostoraChunkedUpload.h"
 #include "hosting/HostoraParameters.h"
 #include "hosting/HostoraProxy.h"
+#include "hosting/HostoraProxyKeys.h"
 #include "log/HVLog.h"
 
 namespace vesk {
 
 namespace {
 
-const QString kAuthCode = QStringLiteral("authCode");
-const QString kMediaId = QStringLiteral("mediaId");
+using HostoraProxyKeys::kAuthCode;
+using HostoraProxyKeys::kMediaId;
 
 class FileSource : public HostoraUploadSource {
  public:

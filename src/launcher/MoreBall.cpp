@@ -32,8 +32,6 @@ namespace vesk {
 
 namespace {
 
-QString text(const char *source) { return localizedString(source, "Vesk"); }
-
 QLabel *label(const QString &title, QWidget *parent) {
   auto *l = new QLabel(title, parent);
   l->setStyleSheet(QStringLiteral("color: white;"));
@@ -55,22 +53,24 @@ MoreBall::MoreBall(MoreBallProtocol &parent, UserDefaults &defaults, HideUpdateB
   mWindow->setLevel(BorderlessWindow::Level::Floating);
   mWindow->installEventFilter(this);
 
-  mView = new MoreBallView(mWindow.get(), {
-                                              .done = [this] { closeMoreBall(); },
-                                              .feedback = [this] { openRedirect(kRedirectTagVeskFeedback, true); },
-                                              .prefs = [this] { mView->switchToTab(QStringLiteral("prefs")); },
-                                              .help = [this] { mView->switchToTab(QStringLiteral("help")); },
-                                              .quit =
-                                                  [this] {
-                                                    mView->setQuitConfirming(true);
-                                                    mView->switchToTab(QStringLiteral("quit"));
-                                                  },
-                                              .about =
-                                                  [this] {
-                                                    QMessageBox::about(mWindow.get(), text("About Vesk"),
-                                                                       text("Vesk %1").arg(QStringLiteral(VESK_VERSION)));
-                                                  },
-                                          });
+  mView = new MoreBallView(mWindow.get(),
+                           {
+                               .done = [this] { closeMoreBall(); },
+                               .feedback = [this] { openRedirect(kRedirectTagVeskFeedback, true); },
+                               .prefs = [this] { mView->switchToTab(QStringLiteral("prefs")); },
+                               .help = [this] { mView->switchToTab(QStringLiteral("help")); },
+                               .quit =
+                                   [this] {
+                                     mView->setQuitConfirming(true);
+                                     mView->switchToTab(QStringLiteral("quit"));
+                                   },
+                               .about =
+                                   [this] {
+                                     QMessageBox::about(
+                                         mWindow.get(), veskText("About Vesk"),
+                                         veskText("Vesk %1").arg(QStringLiteral(VESK_VERSION)));
+                                   },
+                           });
   mView->setGeometry(0, 0, int(kSize), int(kSize));
   mView->addTab(QStringLiteral("prefs"), buildPrefsTab());
   mView->addTab(QStringLiteral("help"), buildHelpTab());
@@ -129,49 +129,52 @@ QWidget *MoreBall::buildPrefsTab() {
   grid->setVerticalSpacing(4);
   int row = 0;
 
-  grid->addWidget(label(text("Capture Shortcut:"), page), row, 0);
+  grid->addWidget(label(veskText("Capture Shortcut:"), page), row, 0);
   mShortcutRecorder = new ShortcutRecorder(page);
-  mShortcutRecorder->setAccessibleName(text("Capture Shortcut"));
+  mShortcutRecorder->setAccessibleName(veskText("Capture Shortcut"));
   grid->addWidget(mShortcutRecorder, row++, 1);
 
-  mVideoFormatTitle = label(text("Video Format"), page);
+  mVideoFormatTitle = label(veskText("Video Format"), page);
   grid->addWidget(mVideoFormatTitle, row, 0);
   mVideoFormatMenu = new QComboBox(page);
-  mVideoFormatMenu->addItems({text("Flash (SWF)"), text("MPEG-4")});
-  mVideoFormatMenu->setAccessibleName(text("Video Format"));
+  mVideoFormatMenu->addItems({veskText("Flash (SWF)"), veskText("MPEG-4")});
+  mVideoFormatMenu->setAccessibleName(veskText("Video Format"));
   connect(mVideoFormatMenu, &QComboBox::activated, this, &MoreBall::videoFormatPopupChanged);
   grid->addWidget(mVideoFormatMenu, row++, 1);
 
-  mUseStatusMenu = checkBox(text("Use the status menu instead of the sun"), page);
+  mUseStatusMenu = checkBox(veskText("Use the status menu instead of the sun"), page);
   grid->addWidget(mUseStatusMenu, row++, 0, 1, 2);
-  mLaunchAtLogin = checkBox(text("Launch Vesk at login"), page);
+  mLaunchAtLogin = checkBox(veskText("Launch Vesk at login"), page);
   // Toggled, not clicked: a screen reader toggles a check box without clicking it.
   connect(mLaunchAtLogin, &QCheckBox::toggled, this, &MoreBall::launchOnStartupClicked);
   grid->addWidget(mLaunchAtLogin, row++, 0, 1, 2);
 
-  auto *selectAudio = yellowButton(page, text("Select Audio Input..."), [this] { mHooks.selectAudioDevice(); });
+  auto *selectAudio =
+      yellowButton(page, veskText("Select Audio Input..."), [this] { mHooks.selectAudioDevice(); });
   selectAudio->setVisible(bool(mHooks.selectAudioDevice));
   grid->addWidget(selectAudio, row++, 0, 1, 2);
-  auto *setupSharing = yellowButton(page, text("Set Up Sharing..."), [this] {
+  auto *setupSharing = yellowButton(page, veskText("Set Up Sharing..."), [this] {
     closeMoreBall();
     mHooks.sharingSetup();
   });
   setupSharing->setVisible(bool(mHooks.sharingSetup));
   grid->addWidget(setupSharing, row++, 0, 1, 2);
-  auto *account = yellowButton(page, text("Hosting Account..."), [this] { manageDefaultHostingAccount(); });
+  auto *account =
+      yellowButton(page, veskText("Hosting Account..."), [this] { manageDefaultHostingAccount(); });
   account->setVisible(bool(mHooks.changeDefaultHostingAccount));
   mHostingLogin = label(QString(), page);
-  mHostingLogin->setAccessibleName(text("Hosting account e-mail"));
+  mHostingLogin->setAccessibleName(veskText("Hosting account e-mail"));
   mHostingLogin->setVisible(bool(mHooks.changeDefaultHostingAccount));
   grid->addWidget(account, row, 0);
   grid->addWidget(mHostingLogin, row++, 1);
 
   auto *lastRow = new QHBoxLayout;
-  mCheckForUpdateButton = yellowButton(page, text("Check for Update"), [this] {
+  mCheckForUpdateButton = yellowButton(page, veskText("Check for Update"), [this] {
     closeMoreBall();
     mParent.userCheckForUpdate();
   });
-  mUsageReportingButton = yellowButton(page, text("Usage Reporting..."), [this] { mHooks.usageReporting(); });
+  mUsageReportingButton =
+      yellowButton(page, veskText("Usage Reporting..."), [this] { mHooks.usageReporting(); });
   lastRow->addWidget(mCheckForUpdateButton);
   lastRow->addWidget(mUsageReportingButton);
   grid->addLayout(lastRow, row++, 0, 1, 2);
@@ -186,19 +189,23 @@ QWidget *MoreBall::buildHelpTab() {
   auto *page = new QWidget;
   auto *box = new QVBoxLayout(page);
   box->setSpacing(5);
-  box->addWidget(yellowButton(page, text("Vesk Help Center"), [this] { openRedirect(kRedirectTagVeskHelp, true); }));
-  box->addWidget(yellowButton(page, text("Getting Started"), [this] {
+  box->addWidget(yellowButton(page, veskText("Vesk Help Center"),
+                              [this] { openRedirect(kRedirectTagVeskHelp, true); }));
+  box->addWidget(yellowButton(page, veskText("Getting Started"), [this] {
     RedirectManager::launchRedirectTag(kRedirectTagVeskGetStarted);
     closeMoreBall();
   }));
-  box->addWidget(yellowButton(page, text("How Do I...?"), [this] {
+  box->addWidget(yellowButton(page, veskText("How Do I...?"), [this] {
     RedirectManager::launchRedirectTag(kRedirectTagVeskHowDoI);
     closeMoreBall();
   }));
-  box->addWidget(yellowButton(page, text("Trouble with audio?"), [this] { openRedirect("helpaudiofaq", true); }));
-  box->addWidget(yellowButton(page, text("Don't like the sun?"), [this] { openRedirect("helpmovesun", true); }));
-  box->addWidget(yellowButton(page, text("Need embed code?"), [this] { openRedirect("helpembedhtml", true); }));
-  box->addWidget(yellowButton(page, text("Credits"), [this] { showCredits(); }));
+  box->addWidget(yellowButton(page, veskText("Trouble with audio?"),
+                              [this] { openRedirect("helpaudiofaq", true); }));
+  box->addWidget(yellowButton(page, veskText("Don't like the sun?"),
+                              [this] { openRedirect("helpmovesun", true); }));
+  box->addWidget(yellowButton(page, veskText("Need embed code?"),
+                              [this] { openRedirect("helpembedhtml", true); }));
+  box->addWidget(yellowButton(page, veskText("Credits"), [this] { showCredits(); }));
   box->addStretch(1);
   return page;
 }
@@ -207,12 +214,12 @@ QWidget *MoreBall::buildQuitTab() {
   auto *page = new QWidget;
   auto *box = new QVBoxLayout(page);
   box->addStretch(1);
-  auto *question = label(text("Do you really want to quit Vesk?"), page);
+  auto *question = label(veskText("Do you really want to quit Vesk?"), page);
   question->setAlignment(Qt::AlignCenter);
   box->addWidget(question);
   auto *row = new QHBoxLayout;
-  row->addWidget(yellowButton(page, text("Yes"), [this] { quitApp(); }));
-  row->addWidget(yellowButton(page, text("No"), [this] {
+  row->addWidget(yellowButton(page, veskText("Yes"), [this] { quitApp(); }));
+  row->addWidget(yellowButton(page, veskText("No"), [this] {
     mView->setQuitConfirming(false);
     mView->switchToTitleTab();
   }));
@@ -257,7 +264,7 @@ void MoreBall::initializeVideoFormat() {
   mVideoFormatMenu->setCurrentIndex(
       videoFormatFromStored(mDefaults.integerForKey(OvlUDPrefFormat)) == VideoFormat::MPEG4 ? 1 : 0);
   mVideoFormatMenu->show();
-  mVideoFormatTitle->setText(text("Video Format"));
+  mVideoFormatTitle->setText(veskText("Video Format"));
 }
 
 void MoreBall::animateMoreBallOut() {
@@ -400,8 +407,9 @@ void MoreBall::showCredits() {
     mCreditsPanel->makeTransparent(BorderlessWindow::Transparency::Opaque);
     mCreditsPanel->setLevel(BorderlessWindow::Level::Status);
     auto *box = new QVBoxLayout(mCreditsPanel.get());
-    auto *credits = label(text("Vesk\n\nMade with Qt, FFmpeg, libcurl, libplist and libxml2.\n\nClick to close."),
-                          mCreditsPanel.get());
+    auto *credits = label(
+        veskText("Vesk\n\nMade with Qt, FFmpeg, libcurl, libplist and libxml2.\n\nClick to close."),
+        mCreditsPanel.get());
     credits->setAlignment(Qt::AlignCenter);
     box->addWidget(credits);
     auto *close = new QShortcut(QKeySequence(Qt::Key_Escape), mCreditsPanel.get());

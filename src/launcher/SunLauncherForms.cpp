@@ -20,7 +20,6 @@
 namespace vesk {
 
 namespace {
-QString text(const char *source) { return localizedString(source, "Vesk"); }
 
 QRectF interpolate(const QRectF &a, const QRectF &b, double t) {
   return QRectF(a.x() + (b.x() - a.x()) * t, a.y() + (b.y() - a.y()) * t, a.width() + (b.width() - a.width()) * t,
@@ -32,14 +31,15 @@ void SunLauncher::createStatusMenu() {
   mStatusMenu = std::make_unique<QMenu>();
   mStatusMenu->setObjectName(QStringLiteral("StatusMenu"));
   mStatusMenu->setTitle(QStringLiteral("Vesk"));
-  mStatusMenu->addAction(text("Capture"), [this] { mParent.selectionShouldShow(); });
-  mStatusMenu->addAction(text("History"), [this] { mParent.binShouldShow(); });
-  mStatusMenu->addAction(text("More..."), [this] { mParent.moreballShouldShow(); });
+  mStatusMenu->addAction(veskText("Capture"), [this] { mParent.selectionShouldShow(); });
+  mStatusMenu->addAction(veskText("History"), [this] { mParent.binShouldShow(); });
+  mStatusMenu->addAction(veskText("More..."), [this] { mParent.moreballShouldShow(); });
   if (mHideUpdateMenuItem == HideUpdateMenuItem::No) {
-    mUpdateMenuItem = mStatusMenu->addAction(text("Check for Updates..."), [this] { mParent.userCheckForUpdate(); });
+    mUpdateMenuItem = mStatusMenu->addAction(veskText("Check for Updates..."),
+                                             [this] { mParent.userCheckForUpdate(); });
   }
   mStatusMenu->addSeparator();
-  mStatusMenu->addAction(text("Quit Vesk"), [] { QApplication::quit(); });
+  mStatusMenu->addAction(veskText("Quit Vesk"), [] { QApplication::quit(); });
   // While the menu is open the upload window shows; it lingers a little after.
   connect(mStatusMenu.get(), &QMenu::aboutToShow, this, [this] { showProgressWindow(true); });
   connect(mStatusMenu.get(), &QMenu::aboutToHide, this,
@@ -55,7 +55,8 @@ void SunLauncher::useStatusBarLauncher(bool use) {
     }
     mStatusItem = std::make_unique<QSystemTrayIcon>();
     mStatusItem->setIcon(QIcon(QPixmap::fromImage(NamedImage::load(QStringLiteral("StatusMenuTitle"), 2.0))));
-    mStatusItem->setToolTip(text("little yellow sun\nlets me capture my screen quick\nand share everywhere"));
+    mStatusItem->setToolTip(
+        veskText("little yellow sun\nlets me capture my screen quick\nand share everywhere"));
     mStatusItem->setContextMenu(mStatusMenu.get());
     // A left click opens the same menu as a right click.
     connect(mStatusItem.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {

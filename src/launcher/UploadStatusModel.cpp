@@ -13,7 +13,6 @@ namespace vesk {
 namespace {
 constexpr qint64 kLargeUploadBytes = 5000000;
 
-QString text(const char *source) { return localizedString(source, "Vesk"); }
 }  // namespace
 
 UploadStatusModel::UploadStatusModel(Clock clock) : mClock(std::move(clock)) {
@@ -93,12 +92,13 @@ void UploadStatusModel::updateProgressInfo() {
   }
   mProgress = total > 0 ? float(double(sent) / double(total)) : 0;
   if (preparing) {
-    mStatusMessage = text("Preparing upload...");
+    mStatusMessage = veskText("Preparing upload...");
   } else {
     // The third field is for a time estimate, which is not shown.
-    mStatusMessage = text("%1 of %2%3").arg(sizeStringFor(sent), sizeStringFor(total), QString());
+    mStatusMessage =
+        veskText("%1 of %2%3").arg(sizeStringFor(sent), sizeStringFor(total), QString());
   }
-  mTitleMessage = text("Uploading to %1").arg(mShareDestination);
+  mTitleMessage = veskText("Uploading to %1").arg(mShareDestination);
 }
 
 void UploadStatusModel::updateShareDestinationLabel() {
@@ -108,7 +108,7 @@ void UploadStatusModel::updateShareDestinationLabel() {
       names.push_back(upload.message());
     }
   }
-  mShareDestination = names.size() == 1 ? names.front() : text("Multiple Destinations");
+  mShareDestination = names.size() == 1 ? names.front() : veskText("Multiple Destinations");
 }
 
 void UploadStatusModel::displayMessage(const QString &message) { mStatusMessage = message; }
@@ -147,7 +147,7 @@ void UploadStatusModel::allUploadsCancelled() {
     upload.setIgnore(true);
     upload.setFinished(true);
   }
-  mTitleMessage = text("Canceling upload...");
+  mTitleMessage = veskText("Canceling upload...");
   mStatusMessage.clear();
   showProgressWindow(true);
   setLingering(kLingerCancelled);
@@ -167,11 +167,11 @@ void UploadStatusModel::tick() {
 }
 
 QString UploadStatusModel::titleLine() const {
-  return mTitleMessage.isEmpty() ? text("Uploading...") : mTitleMessage;
+  return mTitleMessage.isEmpty() ? veskText("Uploading...") : mTitleMessage;
 }
 
 QString UploadStatusModel::statusLine(bool overCancelButton) const {
-  return overCancelButton ? text("Cancel upload") : mStatusMessage;
+  return overCancelButton ? veskText("Cancel upload") : mStatusMessage;
 }
 
 QString UploadStatusModel::sizeStringFor(qint64 bytes) {

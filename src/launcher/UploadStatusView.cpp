@@ -20,7 +20,7 @@ const QSizeF kDefaultSize(280, 56);
 
 QImage art(const char *name, qreal ratio) { return NamedImage::load(QString::fromLatin1(name), ratio); }
 
-QSizeF pointSize(const QImage &image) {
+QSizeF imagePointSize(const QImage &image) {
   return image.isNull() ? QSizeF() : QSizeF(image.size()) / image.devicePixelRatio();
 }
 }  // namespace
@@ -31,7 +31,7 @@ UploadStatusView::UploadStatusView(UploadStatusModel::Clock clock, std::function
   if (!mPointer) {
     mPointer = [] { return ScreenGeometry::qtToYUp(QPointF(QCursor::pos())); };
   }
-  const QSizeF frame = pointSize(art("UploadStatusFrame", 1));
+  const QSizeF frame = imagePointSize(art("UploadStatusFrame", 1));
   const QSizeF size = frame.isEmpty() ? kDefaultSize : frame;
   mWindow = std::make_unique<BorderlessWindow>(QRectF(QPointF(0, 0), size), QStringLiteral("UploadStatus"));
   mWindow->makeTransparent(BorderlessWindow::Transparency::Transparent);
@@ -158,7 +158,7 @@ void UploadStatusView::paintEvent(QPaintEvent *) {
   // (Qt stretches a source rectangle narrower than a pixel over the whole target.)
   const auto drawPart = [&](const QImage &image, double x, double w) {
     if (image.isNull() || w <= 0) return;
-    const QSizeF size = pointSize(image);
+    const QSizeF size = imagePointSize(image);
     painter.save();
     painter.setClipRect(ScreenGeometry::flipInView(QRectF(x, 0, w, size.height()), h));
     painter.drawImage(ScreenGeometry::flipInView(QRectF(QPointF(kBarX, 0), size), h), image);
@@ -168,7 +168,8 @@ void UploadStatusView::paintEvent(QPaintEvent *) {
   drawPart(progress, kBarX, p);
   const QImage cancel = art("UploadStatusCancel", ratio);
   if (!cancel.isNull()) {
-    painter.drawImage(ScreenGeometry::flipInView(QRectF(QPointF(0, 0), pointSize(cancel)), h), cancel);
+    painter.drawImage(ScreenGeometry::flipInView(QRectF(QPointF(0, 0), imagePointSize(cancel)), h),
+                      cancel);
   }
   QFont font = this->font();
   font.setPixelSize(10);

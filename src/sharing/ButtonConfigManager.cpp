@@ -21,8 +21,6 @@ namespace vesk {
 
 namespace {
 
-const QString kButtonConfigFileName = QStringLiteral("ButtonConfig.plist");
-
 std::optional<ButtonModel> buttonFrom(const QVariant &value) {
   if (value.canConvert<ButtonModel>() && value.typeId() == qMetaTypeId<ButtonModel>())
     return value.value<ButtonModel>();
@@ -173,7 +171,7 @@ void ButtonConfigManager::setButtons(const QList<ButtonModel> &buttons) {
 }
 
 QString ButtonConfigManager::pathToButtonConfigPersistenceFile() {
-  return QDir(ProfileManager::pathToProfileFolder()).filePath(kButtonConfigFileName);
+  return QDir(ProfileManager::pathToProfileFolder()).filePath(ButtonConfigManager::kFileName);
 }
 
 std::expected<void, SettingsFileError> ButtonConfigManager::persistPreferences() {

@@ -31,6 +31,8 @@ class ButtonConfigManager {
   static inline const QString kDestinationIndex = QStringLiteral("destinationIndex");
   // Root key of the archive (OvlUDButtonConfig).
   static inline const QString kButtonConfiguration = QStringLiteral("ButtonConfiguration");
+  // The list's file in the profile folder.
+  static inline const QString kFileName = QStringLiteral("ButtonConfig.plist");
 
   // The program's one list.
   static ButtonConfigManager &sharedButtonConfigManager();

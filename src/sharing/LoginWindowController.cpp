@@ -19,12 +19,6 @@
 
 namespace vesk {
 
-namespace {
-
-QString uiText(const char *text) { return localizedString(text, "Vesk"); }
-
-}  // namespace
-
 std::unique_ptr<LoginWindowController> LoginWindowController::initWithLayout(const LoginWindowLayout &layout,
                                                                              QWidget *parent) {
   if (layout.name.isEmpty()) {
@@ -37,11 +31,11 @@ std::unique_ptr<LoginWindowController> LoginWindowController::initWithLayout(con
 LoginWindowController::LoginWindowController(const LoginWindowLayout &layout, QWidget *parent)
     : mNibName(layout.name), mWindow(new QDialog(parent)) {
   WindowTitles::name(*mWindow, layout.name);
-  if (*layout.title) mWindow->setWindowTitle(uiText(layout.title));
+  if (*layout.title) mWindow->setWindowTitle(veskText(layout.title));
   mWindow->setModal(true);
 
   auto *column = new QVBoxLayout(mWindow);
-  mMainText = new QLabel(uiText(layout.mainText));
+  mMainText = new QLabel(veskText(layout.mainText));
   mMainText->setTextFormat(Qt::PlainText);   // a proxy name from outside never becomes markup
   mMainText->setWordWrap(true);
   column->addWidget(mMainText);
@@ -52,16 +46,16 @@ LoginWindowController::LoginWindowController(const LoginWindowLayout &layout, QW
   mPassword = new QLineEdit;
   mPassword->setObjectName(QStringLiteral("password"));
   mPassword->setEchoMode(QLineEdit::Password);
-  form->addRow(uiText(layout.accountLabel), mEmailAddress);
-  form->addRow(uiText("Password:"), mPassword);
+  form->addRow(veskText(layout.accountLabel), mEmailAddress);
+  form->addRow(veskText("Password:"), mPassword);
   column->addLayout(form);
 
-  mUseKeychainButton = new QCheckBox(uiText("Remember password in keyring"));
+  mUseKeychainButton = new QCheckBox(veskText("Remember password in keyring"));
   mUseKeychainButton->setObjectName(QStringLiteral("useKeychainButton"));
   column->addWidget(mUseKeychainButton);
 
   if (!layout.forgotPasswordRedirectTag.isEmpty()) {
-    mForgotYourPasswordLink = new HyperlinkTextField(uiText("Forgot your password?"));
+    mForgotYourPasswordLink = new HyperlinkTextField(veskText("Forgot your password?"));
     mForgotYourPasswordLink->setObjectName(QStringLiteral("forgotYourPasswordLink"));
     mForgotYourPasswordLink->setToolTip(
         RedirectManager::URLForRedirectTag(layout.forgotPasswordRedirectTag).toString());
@@ -75,7 +69,7 @@ LoginWindowController::LoginWindowController(const LoginWindowLayout &layout, QW
     mCreateFolderBox->setObjectName(QStringLiteral("createFolderBox"));
     auto *boxLayout = new QVBoxLayout(mCreateFolderBox);
     boxLayout->setContentsMargins(0, 0, 0, 0);
-    mCreateFolderLink = new QLabel(uiText("Learn about folders on the Vesk web site"));
+    mCreateFolderLink = new QLabel(veskText("Learn about folders on the Vesk web site"));
     mCreateFolderLink->setObjectName(QStringLiteral("createFolderLink"));
     mCreateFolderLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     NSTextFieldHyperlinkCategory::setHyperLink(mCreateFolderLink, kWebSiteURL);
@@ -85,16 +79,16 @@ LoginWindowController::LoginWindowController(const LoginWindowLayout &layout, QW
 
   auto *buttons = new QHBoxLayout;
   if (layout.createAccountButton) {
-    auto *create = new QPushButton(uiText("Create Account"));
+    auto *create = new QPushButton(veskText("Create Account"));
     create->setObjectName(QStringLiteral("createTrialAccount"));
     connect(create, &QPushButton::clicked, this, &LoginWindowController::createTrialAccount);
     buttons->addWidget(create);
   }
   buttons->addStretch();
-  auto *cancelButton = new QPushButton(uiText("Cancel"));
+  auto *cancelButton = new QPushButton(veskText("Cancel"));
   cancelButton->setObjectName(QStringLiteral("cancel"));
   connect(cancelButton, &QPushButton::clicked, this, &LoginWindowController::cancel);
-  auto *okButton = new QPushButton(uiText("OK"));
+  auto *okButton = new QPushButton(veskText("OK"));
   okButton->setObjectName(QStringLiteral("authenticate"));
   okButton->setDefault(true);
   connect(okButton, &QPushButton::clicked, this, &LoginWindowController::authenticate);
@@ -146,8 +140,8 @@ void LoginWindowController::finish(ResultCode code) {
 
 void LoginWindowController::authenticate() {
   if (!mAllowBlankPassword && mPassword->text().isEmpty()) {
-    auto *alert = new QMessageBox(QMessageBox::Warning, uiText("Authentication Error"),
-                                  uiText("Password cannot be blank."), QMessageBox::Ok, mWindow);
+    auto *alert = new QMessageBox(QMessageBox::Warning, veskText("Authentication Error"),
+                                  veskText("Password cannot be blank."), QMessageBox::Ok, mWindow);
     alert->setObjectName(QStringLiteral("AuthenticationError"));
     alert->setWindowModality(Qt::WindowModal);
     alert->setAttribute(Qt::WA_DeleteOnClose);

@@ -4,6 +4,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "platform/PropertyList.h"
+#include "sharing/ButtonConfigManager.h"
 #include "sharing/ProfileLoader.h"
 
 #include <QDir>
@@ -19,7 +20,6 @@ namespace {
 const QString kSerializationKey = QStringLiteral("serializationKey");
 const QString kVersion = QStringLiteral("version");
 const QString kKey = QStringLiteral("key");
-const QString kButtonConfigFileName = QStringLiteral("ButtonConfig.plist");
 constexpr int kProfileFileVersion = 1;
 
 }  // namespace
@@ -166,7 +166,8 @@ void ProfileManager::readProfileFiles() {
   const QFileInfoList entries =
       folder.entryInfoList({QStringLiteral("*.plist")}, QDir::Files, QDir::Name);
   for (const QFileInfo &entry : entries) {
-    if (entry.fileName() == kButtonConfigFileName || entry.suffix() != QLatin1String("plist"))
+    if (entry.fileName() == ButtonConfigManager::kFileName ||
+        entry.suffix() != QLatin1String("plist"))
       continue;
     const QString path = entry.filePath();
     auto contents = PropertyList::readFile(path);

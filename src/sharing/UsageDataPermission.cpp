@@ -19,8 +19,6 @@ namespace vesk {
 
 namespace {
 
-QString text(const char *source) { return localizedString(source, "Vesk"); }
-
 QPushButton *pushButton(const QString &title, QWidget *parent) {
   auto *button = new QPushButton(title, parent);
   button->setAccessibleName(title);
@@ -44,19 +42,20 @@ void UsageDataPermission::buildUsageWindow() {
   mUsageWindow->setWindowModality(Qt::ApplicationModal);
   auto *layout = new QVBoxLayout(mUsageWindow);
   auto *message = new QLabel(
-      text("Help us make Vesk better. Vesk can send anonymous information about where you share "
-           "your captures: the destination, the kind and size of the capture. Nothing that "
-           "identifies you or your captures is sent."),
+      veskText(
+          "Help us make Vesk better. Vesk can send anonymous information about where you share "
+          "your captures: the destination, the kind and size of the capture. Nothing that "
+          "identifies you or your captures is sent."),
       mUsageWindow);
   message->setWordWrap(true);
   message->setMinimumWidth(360);
   layout->addWidget(message);
-  mAllowCollection = new QCheckBox(text("Send anonymous usage data"), mUsageWindow);
+  mAllowCollection = new QCheckBox(veskText("Send anonymous usage data"), mUsageWindow);
   mAllowCollection->setAccessibleName(mAllowCollection->text());
   layout->addWidget(mAllowCollection);
   auto *buttons = new QHBoxLayout;
-  QPushButton *moreInfo = pushButton(text("More Info"), mUsageWindow);
-  QPushButton *goOn = pushButton(text("Continue"), mUsageWindow);
+  QPushButton *moreInfo = pushButton(veskText("More Info"), mUsageWindow);
+  QPushButton *goOn = pushButton(veskText("Continue"), mUsageWindow);
   goOn->setDefault(true);
   buttons->addWidget(moreInfo);
   buttons->addStretch();
@@ -95,16 +94,17 @@ void UsageDataPermission::openUsageDetail() {
     mUsageDetailsWindow->setWindowModality(Qt::ApplicationModal);
     auto *layout = new QVBoxLayout(mUsageDetailsWindow);
     auto *details = new QLabel(
-        text("For every capture you share, Vesk sends: where it went (such as Hostora, Save or "
-             "Copy), whether it was an image or a video, whether a link or an embed code was "
-             "made, its width and height in pixels, the date of the share and the date Vesk was "
-             "first set up. No file names, addresses, account names or capture contents are "
-             "sent."),
+        veskText(
+            "For every capture you share, Vesk sends: where it went (such as Hostora, Save or "
+            "Copy), whether it was an image or a video, whether a link or an embed code was "
+            "made, its width and height in pixels, the date of the share and the date Vesk was "
+            "first set up. No file names, addresses, account names or capture contents are "
+            "sent."),
         mUsageDetailsWindow);
     details->setWordWrap(true);
     details->setMinimumWidth(360);
     layout->addWidget(details);
-    QPushButton *close = pushButton(text("OK"), mUsageDetailsWindow);
+    QPushButton *close = pushButton(veskText("OK"), mUsageDetailsWindow);
     layout->addWidget(close, 0, Qt::AlignRight);
     QObject::connect(close, &QPushButton::clicked, mUsageDetailsWindow,
                      [this] { closeUsageDetail(); });

@@ -11,6 +11,7 @@
 #include "log/HVLog.h"
 #include "platform/GuardedFileRead.h"
 #include "platform/Paths.h"
+#include "shell/XmlNodes.h"
 
 namespace vesk {
 
@@ -19,19 +20,12 @@ namespace {
 // Larger files are not configurations; they are refused unread.
 constexpr qint64 kMaxFileBytes = 1 << 20;
 
-struct DocFreer {
-  void operator()(xmlDoc *doc) const { xmlFreeDoc(doc); }
-};
 struct ValidFreer {
   void operator()(xmlValidCtxt *context) const { xmlFreeValidCtxt(context); }
 };
 
 // Validation messages would go to stderr; the outcome is all that counts.
 void ignoreMessage(void *, const char *, ...) {}
-
-bool named(const xmlNode *node, const char *name) {
-  return node->type == XML_ELEMENT_NODE && xmlStrcmp(node->name, reinterpret_cast<const xmlChar *>(name)) == 0;
-}
 
 bool hasElementChildren(const xmlNode *node) {
   for (const xmlNode *child = node->children; child; child = child->next) {
@@ -59,22 +53,12 @@ bool judgedByItsElements(const xmlNode *root) {
     if (child->type != XML_ELEMENT_NODE) {
       continue;
     }
-    if (!(named(child, "CheckForUpdates") || named(child, "ShowTutorial")) || hasElementChildren(child)) {
+    if (!(isNamedElement(child, "CheckForUpdates") || isNamedElement(child, "ShowTutorial")) ||
+        hasElementChildren(child)) {
       return false;
     }
   }
   return true;
-}
-
-// The element's own text; entity references are not expanded, so no entity can make it grow.
-QString textOf(const xmlNode *node) {
-  QString text;
-  for (const xmlNode *child = node->children; child; child = child->next) {
-    if ((child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) && child->content) {
-      text += QString::fromUtf8(reinterpret_cast<const char *>(child->content));
-    }
-  }
-  return text;
 }
 
 std::once_flag gLoadOnce;
@@ -120,8 +104,10 @@ VeskAppConfiguration::Parameters VeskAppConfiguration::parametersFromData(const 
   // Broken markup is repaired where it can be; nothing is fetched from the network and no external
   // entity or document type is loaded (none of the options that would load them is set).
   const int options = XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-  const std::unique_ptr<xmlDoc, DocFreer> doc(
-      data->isEmpty() ? nullptr : xmlReadMemory(data->constData(), int(data->size()), nullptr, nullptr, options));
+  const std::unique_ptr<xmlDoc, XmlDocFreer> doc(
+      data->isEmpty()
+          ? nullptr
+          : xmlReadMemory(data->constData(), int(data->size()), nullptr, nullptr, options));
   const xmlNode *root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
   if (!root) {
     parameters.valid = false;
@@ -133,10 +119,10 @@ VeskAppConfiguration::Parameters VeskAppConfiguration::parametersFromData(const 
     return parameters;
   }
   for (const xmlNode *child = root->children; child; child = child->next) {
-    if (named(child, "CheckForUpdates")) {
-      parameters.appUpdatesEnabled = boolFromText(textOf(child));
-    } else if (named(child, "ShowTutorial")) {
-      parameters.tutorialEnabled = boolFromText(textOf(child));
+    if (isNamedElement(child, "CheckForUpdates")) {
+      parameters.appUpdatesEnabled = boolFromText(elementText(child));
+    } else if (isNamedElement(child, "ShowTutorial")) {
+      parameters.tutorialEnabled = boolFromText(elementText(child));
     }
   }
   return parameters;

@@ -25,8 +25,6 @@ namespace {
 
 constexpr int kDefaultIntervalSeconds = 24 * 60 * 60;
 
-QString text(const char *source) { return localizedString(source, "Vesk"); }
-
 }  // namespace
 
 VeskUpdater::VeskUpdater(Environment environment)
@@ -130,23 +128,24 @@ void VeskUpdater::checkEnded(UpdateCheckResult result, bool userInitiated) {
       mEnv.defaults.removeObjectForKey(kNoticeDateKey);
       mEnv.defaults.synchronize();
       if (userAsked) {
-        showAlert(
-            text("You're up to date!"),
-            text("Vesk %1 is currently the newest version available.").arg(mEnv.runningVersion));
+        showAlert(veskText("You're up to date!"),
+                  veskText("Vesk %1 is currently the newest version available.")
+                      .arg(mEnv.runningVersion));
       }
       break;
     case Outcome::Failed:
       HVLogWithPrefix(LogCategory::Error, "appcast failed to load: %s", qPrintable(result.failure));
       if (userAsked) {
-        showAlert(text("Vesk could not check for updates."), text("Please try again later."));
+        showAlert(veskText("Vesk could not check for updates."),
+                  veskText("Please try again later."));
       }
       break;
     case Outcome::BadPackage:
       HVLogWithPrefix(LogCategory::Error, "Updater: package refused: %s",
                       qPrintable(result.failure));
       if (userAsked) {
-        showAlert(text("The update could not be installed."),
-                  text("Its signature could not be verified. Vesk was not changed."));
+        showAlert(veskText("The update could not be installed."),
+                  veskText("Its signature could not be verified. Vesk was not changed."));
       }
       break;
     case Outcome::Found: {
@@ -219,15 +218,15 @@ void VeskUpdater::showNewUpdateWindow() {
 VeskUpdater::Choice VeskUpdater::runNewVersionAlert(const QString &graceMessage) {
   QMessageBox box;
   box.setObjectName(QStringLiteral("VeskUpdateAlert"));
-  box.setWindowTitle(text("Software Update"));
+  box.setWindowTitle(veskText("Software Update"));
   box.setIcon(QMessageBox::Information);
-  box.setText(text("A new version of Vesk is ready to install."));
+  box.setText(veskText("A new version of Vesk is ready to install."));
   box.setInformativeText(graceMessage);
-  QPushButton *install = box.addButton(text("Install Now"), QMessageBox::AcceptRole);
-  box.addButton(mNeedsUpdate ? text("Disable Sharing") : text("Install Later"),
+  QPushButton *install = box.addButton(veskText("Install Now"), QMessageBox::AcceptRole);
+  box.addButton(mNeedsUpdate ? veskText("Disable Sharing") : veskText("Install Later"),
                 QMessageBox::RejectRole);
   box.setDefaultButton(install);
-  auto *link = new LinkButton(text("See what's new!"));
+  auto *link = new LinkButton(veskText("See what's new!"));
   link->setAccessibleName(link->text());
   link->setFixedSize(std::max(90, link->sizeHint().width()),
                      std::max(16, link->sizeHint().height()));
@@ -259,7 +258,7 @@ void VeskUpdater::installEnded(std::expected<QString, UpdateError> installed) {
     HVLogWithPrefix(LogCategory::Error, "Updater: installation failed: %s",
                     qPrintable(installed.error().text));
     mDownloaded.reset();  // a package that does not install is not offered again
-    showAlert(text("The update could not be installed."), text("Vesk was not changed."));
+    showAlert(veskText("The update could not be installed."), veskText("Vesk was not changed."));
     Q_EMIT installFinished(false);
     return;
   }
@@ -292,10 +291,10 @@ void VeskUpdater::installUpdateOnQuit() {
 void VeskUpdater::showAlert(const QString &message, const QString &informative) {
   QMessageBox box;
   box.setObjectName(QStringLiteral("VeskUpdateAlert"));
-  box.setWindowTitle(text("Software Update"));
+  box.setWindowTitle(veskText("Software Update"));
   box.setText(message);
   box.setInformativeText(informative);
-  box.addButton(text("OK"), QMessageBox::AcceptRole);
+  box.addButton(veskText("OK"), QMessageBox::AcceptRole);
   mAlertShowing = true;
   box.exec();
   mAlertShowing = false;

@@ -11,7 +11,7 @@
 namespace vesk {
 namespace {
 
-QColor grey(double g, double alpha = 1.0) { return QColor::fromRgbF(g, g, g, alpha); }
+QColor cellGrey(double g, double alpha = 1.0) { return QColor::fromRgbF(g, g, g, alpha); }
 QColor rgb255(int r, int g, int b) { return QColor(r, g, b); }
 
 }  // namespace
@@ -29,12 +29,29 @@ VeskButtonCell::BezelStyle VeskButtonCell::bezelStyle(const BezelState &state) {
             Qt::white, QColor::fromRgbF(1, 1, 1, 0.4), 5, 0.7f, 0.35f};
   }
   if (!state.enabled) {
-    return {grey(0.2), grey(0.2), grey(0.2), grey(0.1), grey(0.4), grey(0.3, 0.4), 4, 0.5f, 0.45f};
+    return {cellGrey(0.2),
+            cellGrey(0.2),
+            cellGrey(0.2),
+            cellGrey(0.1),
+            cellGrey(0.4),
+            cellGrey(0.3, 0.4),
+            4,
+            0.5f,
+            0.45f};
   }
   if (state.pressed) {
-    return {grey(0), grey(0.1), grey(0.4), grey(0), grey(0), grey(0, 0.4), 4, 0.5f, 0.45f};
+    return {cellGrey(0), cellGrey(0.1), cellGrey(0.4), cellGrey(0), cellGrey(0), cellGrey(0, 0.4),
+            4,           0.5f,          0.45f};
   }
-  return {grey(0.3), grey(0.2), grey(0.1), grey(0), grey(0.8), grey(0.5, 0.4), 4, 0.5f, 0.45f};
+  return {cellGrey(0.3),
+          cellGrey(0.2),
+          cellGrey(0.1),
+          cellGrey(0),
+          cellGrey(0.8),
+          cellGrey(0.5, 0.4),
+          4,
+          0.5f,
+          0.45f};
 }
 
 QRectF VeskButtonCell::bodyRect(const QRectF &frame) {

@@ -32,8 +32,6 @@ constexpr int kViewWidth = 320;
 constexpr int kVisibleRows = 5;
 constexpr int kUniqueIDRole = Qt::UserRole + 1;
 
-QString text(const char *source) { return localizedString(source, "Vesk"); }
-
 }  // namespace
 
 AudioDeviceServices AudioDeviceServices::system() {
@@ -95,7 +93,7 @@ void AudioDeviceListController::buildView(Style style) {
   auto *view = new QWidget;
   mView = view;
   view->setObjectName(style == Style::PopOver ? QStringLiteral("AudioDevicePopOver") : QStringLiteral("AudioDeviceList"));
-  view->setAccessibleName(text("Sound Input"));
+  view->setAccessibleName(veskText("Sound Input"));
   const bool dark = style == Style::PopOver;
   QPalette palette = view->palette();
   if (dark) {
@@ -110,7 +108,7 @@ void AudioDeviceListController::buildView(Style style) {
   auto *layout = new QVBoxLayout(view);
   layout->setContentsMargins(8, 8, 8, 8);
   layout->setSpacing(6);
-  auto *title = new QLabel(text("Record sound from:"), view);
+  auto *title = new QLabel(veskText("Record sound from:"), view);
   QFont bold = title->font();
   bold.setBold(true);
   title->setFont(bold);
@@ -120,24 +118,25 @@ void AudioDeviceListController::buildView(Style style) {
   mProgress->setRange(0, 0);
   mProgress->setTextVisible(false);
   mProgress->setMaximumHeight(6);
-  mProgress->setAccessibleName(text("Looking for sound inputs"));
+  mProgress->setAccessibleName(veskText("Looking for sound inputs"));
   layout->addWidget(mProgress);
 
   mList = new QListWidget(view);
-  mList->setAccessibleName(text("Sound Inputs"));
+  mList->setAccessibleName(veskText("Sound Inputs"));
   mList->setSelectionMode(QAbstractItemView::SingleSelection);
   mList->setFocusPolicy(Qt::NoFocus);
   mList->setFixedHeight(kRowHeight * kVisibleRows + 4);
   mList->setFrameShape(dark ? QFrame::NoFrame : QFrame::StyledPanel);
   layout->addWidget(mList);
 
-  mNoDevicesLabel = new QLabel(text("No sound input was found. The video will be recorded without sound."), view);
+  mNoDevicesLabel = new QLabel(
+      veskText("No sound input was found. The video will be recorded without sound."), view);
   mNoDevicesLabel->setWordWrap(true);
   mNoDevicesLabel->hide();
   layout->addWidget(mNoDevicesLabel);
 
   // Shown over the list while sound is off.
-  mMuteBox = new QLabel(text("Sound will not be recorded"), mList);
+  mMuteBox = new QLabel(veskText("Sound will not be recorded"), mList);
   mMuteBox->setAlignment(Qt::AlignCenter);
   mMuteBox->setAutoFillBackground(true);
   QPalette boxPalette = mMuteBox->palette();
@@ -157,13 +156,13 @@ void AudioDeviceListController::buildView(Style style) {
   buttons->addWidget(mMuteButton);
   buttons->addStretch(1);
   mCancelButton = new VeskButton(view);
-  mCancelButton->setText(text("Cancel"));
-  mCancelButton->setToolTip(text("Cancel"));
+  mCancelButton->setText(veskText("Cancel"));
+  mCancelButton->setToolTip(veskText("Cancel"));
   // Dark text would vanish on the pop-over's dark buttons.
   if (dark) mCancelButton->setTextColor(Qt::white);
   mContinueButton = new VeskButton(view);
-  mContinueButton->setText(text("Continue"));
-  mContinueButton->setToolTip(text("Continue"));
+  mContinueButton->setText(veskText("Continue"));
+  mContinueButton->setToolTip(veskText("Continue"));
   mContinueButton->setTextColor(Qt::yellow);
   for (VeskButton *button : {mCancelButton, mContinueButton}) {
     button->setFixedSize(84, 26);
@@ -234,7 +233,7 @@ void AudioDeviceListController::syncMutedAudioParameter() {
   }
   if (mMuteButton) {
     mMuteButton->setChecked(muted);
-    mMuteButton->setToolTip(muted ? text("Unmute") : text("Mute"));
+    mMuteButton->setToolTip(muted ? veskText("Unmute") : veskText("Mute"));
     mMuteButton->setImage(QPixmap::fromImage(
         NamedImage::load(muted ? QStringLiteral("RecordMuted") : QStringLiteral("RecordMute"), mMuteButton->devicePixelRatioF())));
   }
@@ -282,7 +281,7 @@ void AudioDeviceListController::setAudioDevices(std::vector<AudioSource> devices
     rowLayout->setContentsMargins(0, 0, 6, 0);
     rowLayout->addStretch(1);
     auto *meter = new AudioLevelIndicator(row);
-    meter->setAccessibleName(text("Level of %1").arg(device.displayName));
+    meter->setAccessibleName(veskText("Level of %1").arg(device.displayName));
     meter->setFixedSize(110, 12);
     meter->setMutedDisplay(mParameters.mutedAudio);
     rowLayout->addWidget(meter);

@@ -27,8 +27,6 @@ static void initRecordBarArt() {
 namespace vesk {
 namespace {
 
-QString text(const char *source) { return localizedString(source, "Vesk"); }
-
 QPixmap art(const char *name, const QWidget *widget) {
   return QPixmap::fromImage(NamedImage::load(QString::fromLatin1(name), widget->devicePixelRatioF()));
 }
@@ -75,14 +73,14 @@ void RecordControl::buildInterface() {
     made->setToolTip(tooltip);
     return made;
   };
-  mStopButton = button("RecordStop", text("Stop Recording"));
-  mPauseButton = button("RecordPause", text("Pause"));
-  mWebcamButton = button("CaptureWebcam", text("Turn webcam on"));
+  mStopButton = button("RecordStop", veskText("Stop Recording"));
+  mPauseButton = button("RecordPause", veskText("Pause"));
+  mWebcamButton = button("CaptureWebcam", veskText("Turn webcam on"));
   mWebcamButton->setCheckable(true);
-  mMuteButton = button("RecordMute", text("Mute"));
+  mMuteButton = button("RecordMute", veskText("Mute"));
   mMuteButton->setCheckable(true);
-  mRedoButton = button("CaptureRedo", text("Record Again"));
-  mCancelButton = button("CaptureCancel", text("Cancel"));
+  mRedoButton = button("CaptureRedo", veskText("Record Again"));
+  mCancelButton = button("CaptureCancel", veskText("Cancel"));
 
   mVideoTimeField = new OvlVideoTimeField(mBackground);
   mVideoTimeField->setAlignment(Qt::AlignCenter);
@@ -90,7 +88,7 @@ void RecordControl::buildInterface() {
   bold.setPixelSize(13);
   bold.setBold(true);
   mVideoTimeField->setFont(bold);
-  mVideoTimeField->setAccessibleName(text("Recording Time"));
+  mVideoTimeField->setAccessibleName(veskText("Recording Time"));
   mVideoProgressView = new OvlVideoProgressView(mBackground);
 
   connect(mStopButton, &QAbstractButton::clicked, this, &RecordControl::stopSelected);
@@ -149,7 +147,7 @@ void RecordControl::checkMuteState() {
   switch (mDefaults.integerForKey(QLatin1String(OvlUDMuteAudio))) {
     case 2:
       mMuteButton->setEnabled(false);
-      mMuteButton->setToolTip(text("Mute"));
+      mMuteButton->setToolTip(veskText("Mute"));
       break;
     case 1:
       mMuteButton->setChecked(true);
@@ -161,18 +159,20 @@ void RecordControl::checkMuteState() {
 }
 
 void RecordControl::setMuteButtonLook(bool muted) {
-  mMuteButton->setToolTip(muted ? text("Unmute") : text("Mute"));
+  mMuteButton->setToolTip(muted ? veskText("Unmute") : veskText("Mute"));
   mMuteButton->setImage(art(muted ? "RecordMuted" : "RecordMute", mMuteButton));
 }
 
 void RecordControl::setPauseTooltip(const QString &tooltip) {
   mPauseButton->setToolTip(tooltip);
   // A paused recording offers the record dot, a running one the pause bars.
-  mPauseButton->setImage(art(tooltip == text("Resume") ? "RecordResume" : "RecordPause", mPauseButton));
+  mPauseButton->setImage(
+      art(tooltip == veskText("Resume") ? "RecordResume" : "RecordPause", mPauseButton));
 }
 
 void RecordControl::setWebcamButtonTooltip() {
-  mWebcamButton->setToolTip(mWebcamButton->isChecked() ? text("Turn webcam off") : text("Turn webcam on"));
+  mWebcamButton->setToolTip(mWebcamButton->isChecked() ? veskText("Turn webcam off")
+                                                       : veskText("Turn webcam on"));
 }
 
 void RecordControl::adjustControls() {

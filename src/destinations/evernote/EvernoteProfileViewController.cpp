@@ -16,13 +16,11 @@ namespace vesk {
 
 namespace {
 
-QString uiText(const char *text) { return localizedString(text, "Vesk"); }
-
 QLineEdit *makeField(const char *name, QWidget *parent) {
   auto *field = new QLineEdit(parent);
   field->setObjectName(QString::fromLatin1(name));
-  field->setToolTip(uiText(name));
-  field->setAccessibleName(uiText(name));
+  field->setToolTip(veskText(name));
+  field->setAccessibleName(veskText(name));
   return field;
 }
 
@@ -37,8 +35,8 @@ EvernoteProfileViewController::EvernoteProfileViewController()
   mButtonNameField->setValidator(makeButtonNameFormatter(mButtonNameField));
   mPreviewButton = new QToolButton(mView.get());
   mPreviewButton->setObjectName(QStringLiteral("previewButton"));
-  mPreviewButton->setToolTip(uiText("Button Preview"));
-  mPreviewButton->setAccessibleName(uiText("Button Preview"));
+  mPreviewButton->setToolTip(veskText("Button Preview"));
+  mPreviewButton->setAccessibleName(veskText("Button Preview"));
   mPreviewButton->setFocusPolicy(Qt::NoFocus);
   mUserNameTxt = makeField("User Name", mView.get());
   mNotebookName = makeField("Notebook", mView.get());
@@ -47,9 +45,9 @@ EvernoteProfileViewController::EvernoteProfileViewController()
   nameRow->addWidget(mButtonNameField, 1);
   nameRow->addWidget(mPreviewButton);
   auto *form = new QFormLayout(mView.get());
-  form->addRow(uiText("Button Name:"), nameRow);
-  form->addRow(uiText("User Name:"), mUserNameTxt);
-  form->addRow(uiText("Notebook:"), mNotebookName);
+  form->addRow(veskText("Button Name:"), nameRow);
+  form->addRow(veskText("User Name:"), mUserNameTxt);
+  form->addRow(veskText("Notebook:"), mNotebookName);
 
   QObject::connect(mButtonNameField, &QLineEdit::textEdited, mView.get(),
                    [this](const QString &text) { controlTextDidChange(text); });
@@ -94,7 +92,7 @@ std::expected<void, QStringList> EvernoteProfileViewController::verify() {
   (void)ProfileViewControllerBase::verify();
   mButtonNameField->setText(buttonName());
   if (mNotebookName->text().trimmed().isEmpty())
-    return std::unexpected(QStringList{uiText("Notebook name is required")});
+    return std::unexpected(QStringList{veskText("Notebook name is required")});
   return {};
 }
 

@@ -25,7 +25,7 @@ const QString kPngMimeType = QStringLiteral("image/png");
 
 QString profileName() { return EvernoteProfile::staticProfileClass().profileName; }
 
-QString fromStd(const std::string &text) {
+QString fromStdString(const std::string &text) {
   return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
@@ -52,7 +52,7 @@ ShareError shareFailure(const EvernoteFailure &failure) {
 const edam::Notebook *EvernoteShareHandler::notebookFromArray(
     const std::vector<edam::Notebook> &notebooks, const QString &name) {
   for (const edam::Notebook &notebook : notebooks) {
-    if (fromStd(notebook.name) == name) return &notebook;
+    if (fromStdString(notebook.name) == name) return &notebook;
   }
   return nullptr;
 }
@@ -178,7 +178,7 @@ std::expected<EvernoteShareHandler::Session, ShareError> EvernoteShareHandler::s
     if (credentials->storeWhenAccepted) {
       (void)savePassword(credentials->password, {}, credentials->userName, profileName());
     }
-    return Session{result->authenticationToken, fromStd(result->user.shardId)};
+    return Session{result->authenticationToken, fromStdString(result->user.shardId)};
   }
 }
 
@@ -244,7 +244,7 @@ std::expected<QString, ShareError> EvernoteShareHandler::createNote(const Captur
     logFailure("Exception: %s", stored.error());
     return std::unexpected(shareFailure(stored.error()));
   }
-  const QString guid = fromStd(stored->guid);
+  const QString guid = fromStdString(stored->guid);
   HVLogWithPrefix(LogCategory::Sharing, "Created note: %s", guid.toUtf8().constData());
   HVLogWithPrefix(LogCategory::Sharing, "Note content: %s", content.toUtf8().constData());
   return guid;

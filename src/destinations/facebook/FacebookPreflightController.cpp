@@ -21,12 +21,10 @@ namespace vesk {
 
 namespace {
 
-QString tr(const char *text) { return localizedString(text, "Localizable"); }
-
 QLineEdit *field(const char *name, int limit, QWidget *parent) {
   auto *made = new QLineEdit(parent);
-  made->setAccessibleName(tr(name));
-  made->setToolTip(tr(name));
+  made->setAccessibleName(localizableText(name));
+  made->setToolTip(localizableText(name));
   made->setMaxLength(limit);
   return made;
 }
@@ -52,42 +50,42 @@ QWidget *FacebookPreflightController::window() { return mWindow; }
 void FacebookPreflightController::buildWindow() {
   mWindow = new QDialog;
   mWindow->setObjectName(QStringLiteral("FacebookPreflightWindow"));
-  mWindow->setWindowTitle(tr("Post to Facebook"));
+  mWindow->setWindowTitle(localizableText("Post to Facebook"));
   auto *layout = new QVBoxLayout(mWindow);
   auto *top = new QHBoxLayout;
   mThumbView = new QLabel(mWindow);
   mThumbView->setFixedSize(kThumbnailBounds);
   mThumbView->setAlignment(Qt::AlignCenter);
-  mThumbView->setAccessibleName(tr("Thumbnail"));
+  mThumbView->setAccessibleName(localizableText("Thumbnail"));
   auto *form = new QFormLayout;
   auto *messageRow = new QHBoxLayout;
   mUserNameText = new QLabel(mProfile ? mProfile->facebookUserName() : QString(), mWindow);
   QFont bold = mUserNameText->font();
   bold.setBold(true);
   mUserNameText->setFont(bold);
-  mUserNameText->setAccessibleName(tr("Facebook Account"));
+  mUserNameText->setAccessibleName(localizableText("Facebook Account"));
   mMessageField = field("Message", kMessageLimit, mWindow);
   messageRow->addWidget(mUserNameText);
   messageRow->addWidget(mMessageField, 1);
   mTitleField = field("Title", kTitleLimit, mWindow);
   mDescriptionField = field("Description", kDescriptionLimit, mWindow);
   form->addRow(messageRow);
-  form->addRow(tr("Title:"), mTitleField);
-  form->addRow(tr("Description:"), mDescriptionField);
+  form->addRow(localizableText("Title:"), mTitleField);
+  form->addRow(localizableText("Description:"), mDescriptionField);
   top->addWidget(mThumbView, 0, Qt::AlignTop);
   top->addLayout(form, 1);
   layout->addLayout(top, 1);
   mErrorField = new QLabel(mWindow);
   mErrorField->setObjectName(QStringLiteral("FacebookUploadError"));
-  mErrorField->setAccessibleName(tr("Upload Error"));
+  mErrorField->setAccessibleName(localizableText("Upload Error"));
   mErrorField->setWordWrap(true);
   mErrorField->setStyleSheet(QStringLiteral("color: #b00000"));
   mErrorField->hide();
   layout->addWidget(mErrorField);
   auto *buttons = new QHBoxLayout;
-  auto *cancel = new QPushButton(tr("Cancel"), mWindow);
+  auto *cancel = new QPushButton(localizableText("Cancel"), mWindow);
   cancel->setAccessibleName(cancel->text());
-  mShareButton = new QPushButton(tr("Share"), mWindow);
+  mShareButton = new QPushButton(localizableText("Share"), mWindow);
   mShareButton->setAccessibleName(mShareButton->text());
   mShareButton->setEnabled(false);
   buttons->addStretch();
@@ -112,7 +110,7 @@ QString FacebookPreflightController::postTitleFor(const CaptureInfo &capture) {
       QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{4}$"));
   const QString title = capture.title();
   if (!defaultTitle.match(title).hasMatch()) return title;
-  return capture.isVideo() ? tr("Watch my video") : tr("View my image");
+  return capture.isVideo() ? localizableText("Watch my video") : localizableText("View my image");
 }
 
 QSize FacebookPreflightController::fittedSize(QSize source, QSize bounds) {
@@ -151,8 +149,8 @@ void FacebookPreflightController::setThumbnailWithProgress(float fraction) {
 
 void FacebookPreflightController::setCaptureInfoAndUpload(const CaptureInfo::Ptr &capture) {
   mCaptureInfo = capture;
-  mMessageField->setText(capture->isVideo() ? tr("shared a video with Vesk")
-                                            : tr("shared an image with Vesk"));
+  mMessageField->setText(capture->isVideo() ? localizableText("shared a video with Vesk")
+                                            : localizableText("shared an image with Vesk"));
   mTitleField->setText(postTitleFor(*capture));
   QImage source = capture->thumbNail();
   if (source.isNull()) {
@@ -199,7 +197,7 @@ void FacebookPreflightController::uploadFileToHostora() {
           if (!window) return;
           if (code.isEmpty()) {
             uploadFailedWithError(HostoraOMaticError{
-                -1, tr("Error"),
+                -1, localizableText("Error"),
                 QStringLiteral("Vesk requires a Hostora account to share to Facebook.")});
             return;
           }

@@ -26,8 +26,6 @@ namespace vesk {
 
 namespace {
 
-QString tr(const char *text) { return localizedString(text, "Localizable"); }
-
 // The picture Users.getInfo names, 48 x 48; null when it cannot be had.
 QImage loadPicture(const QString &address, const QString &caCertificates, std::stop_token stop) {
   const QUrl url(address);
@@ -71,7 +69,7 @@ FacebookProfileViewController::~FacebookProfileViewController() {
 void FacebookProfileViewController::buildView() {
   mView = std::make_unique<QWidget>();
   mView->setObjectName(QStringLiteral("FacebookProfileView"));
-  mView->setWindowTitle(tr("Facebook Button"));
+  mView->setWindowTitle(localizableText("Facebook Button"));
   auto *layout = new QVBoxLayout(mView.get());
   mNameField = PaneRows::addButtonNameRow(*layout, mView.get(), *this, QStringLiteral("bFacebook"));
 
@@ -79,16 +77,18 @@ void FacebookProfileViewController::buildView() {
   mNeedAuthView = new QWidget(mLoginContainerBox);
   auto *needAuth = new QVBoxLayout(mNeedAuthView);
   needAuth->addWidget(new QLabel(
-      tr("Allow Vesk to post to your Facebook wall. Facebook's login page opens in your browser."),
+      localizableText(
+          "Allow Vesk to post to your Facebook wall. Facebook's login page opens in your browser."),
       mNeedAuthView));
   auto *login = button("Log In to Facebook", mNeedAuthView);
   needAuth->addWidget(login, 0, Qt::AlignLeft);
-  mMustAuthWarningLabel = new QLabel(
-      tr("You must log in to Facebook before you can create this button."), mNeedAuthView);
+  mMustAuthWarningLabel =
+      new QLabel(localizableText("You must log in to Facebook before you can create this button."),
+                 mNeedAuthView);
   mMustAuthWarningLabel->setStyleSheet(QStringLiteral("color: #b00000"));
   mMustAuthWarningLabel->hide();
   needAuth->addWidget(mMustAuthWarningLabel);
-  auto *needHelp = new HyperlinkTextField(tr("Need help?"), mNeedAuthView);
+  auto *needHelp = new HyperlinkTextField(localizableText("Need help?"), mNeedAuthView);
   needHelp->setAccessibleName(needHelp->text());
   needAuth->addWidget(needHelp, 0, Qt::AlignRight);
   mLoginContainerBox->addWidget(mNeedAuthView);
@@ -98,15 +98,15 @@ void FacebookProfileViewController::buildView() {
   auto *facebookRow = new QHBoxLayout;
   mFacebookIcon = new QLabel(mAccountsView);
   mFacebookIcon->setFixedSize(FacebookProfile::kIconSize, FacebookProfile::kIconSize);
-  mFacebookIcon->setAccessibleName(tr("Facebook Picture"));
+  mFacebookIcon->setAccessibleName(localizableText("Facebook Picture"));
   mFacebookAccountField = new QLabel(mAccountsView);
-  mFacebookAccountField->setAccessibleName(tr("Facebook Account"));
+  mFacebookAccountField->setAccessibleName(localizableText("Facebook Account"));
   auto *change = button("Change User", mAccountsView);
   facebookRow->addWidget(mFacebookIcon);
   facebookRow->addWidget(mFacebookAccountField, 1);
   facebookRow->addWidget(change);
   accounts->addLayout(facebookRow);
-  auto *accountsHelp = new HyperlinkTextField(tr("Need help?"), mAccountsView);
+  auto *accountsHelp = new HyperlinkTextField(localizableText("Need help?"), mAccountsView);
   accountsHelp->setAccessibleName(accountsHelp->text());
   accounts->addWidget(accountsHelp, 0, Qt::AlignRight);
   mLoginContainerBox->addWidget(mAccountsView);
@@ -130,12 +130,13 @@ void FacebookProfileViewController::buildView() {
   });
 
   mWaitingForFBWindow = new QDialog(mView.get());
-  mWaitingForFBWindow->setWindowTitle(tr("Waiting for Facebook"));
+  mWaitingForFBWindow->setWindowTitle(localizableText("Waiting for Facebook"));
   mWaitingForFBWindow->setObjectName(QStringLiteral("WaitingForFacebook"));
   auto *waiting = new QVBoxLayout(mWaitingForFBWindow);
-  waiting->addWidget(new QLabel(tr("Log in to Facebook in your browser and allow Vesk to "
-                                   "post.\nVesk waits for Facebook to send you back."),
-                                mWaitingForFBWindow));
+  waiting->addWidget(
+      new QLabel(localizableText("Log in to Facebook in your browser and allow Vesk to "
+                                 "post.\nVesk waits for Facebook to send you back."),
+                 mWaitingForFBWindow));
   auto *cancel = button("Cancel", mWaitingForFBWindow);
   waiting->addWidget(cancel, 0, Qt::AlignRight);
   QObject::connect(cancel, &QPushButton::clicked, [this] { cancelWaitingForFacebook(); });
@@ -153,7 +154,8 @@ bool FacebookProfileViewController::isWaitingForFacebook() const {
 
 void FacebookProfileViewController::updateFromProfile() {
   const QString name = mFacebookProfile->facebookUserName();
-  mFacebookAccountField->setText(name.isEmpty() ? QString() : tr("Facebook account: %1").arg(name));
+  mFacebookAccountField->setText(
+      name.isEmpty() ? QString() : localizableText("Facebook account: %1").arg(name));
   mFacebookIcon->setPixmap(QPixmap::fromImage(mFacebookProfile->userIconForUI().scaled(
       FacebookProfile::kIconSize, FacebookProfile::kIconSize)));
   mHostoraAccountField->setText(HostoraAccountInfo::accountText(mHostoraAuthInfoDict));
@@ -194,15 +196,17 @@ void FacebookProfileViewController::loginToFacebookAccount() {
   }
   if (!isConnected()) {
     HVLogWithPrefix(LogCategory::Sharing, "facebook: cannot reach facebook server");
-    alert(tr("Cannot contact Facebook"),
-          tr("Vesk cannot connect to Facebook.  Please check your internet connection."));
+    alert(localizableText("Cannot contact Facebook"),
+          localizableText(
+              "Vesk cannot connect to Facebook.  Please check your internet connection."));
     return;
   }
   mCancelingAuthorization = false;
   mSessionTaken = false;
   if (!mListener->isListening() && !mListener->listen()) {
-    alert(tr("Cannot contact Facebook"),
-          tr("Vesk cannot connect to Facebook.  Please check your internet connection."));
+    alert(localizableText("Cannot contact Facebook"),
+          localizableText(
+              "Vesk cannot connect to Facebook.  Please check your internet connection."));
     return;
   }
   // The page's address names the loopback path of this sign-in: not logged.
@@ -269,7 +273,7 @@ void FacebookProfileViewController::hostoraLoginEnded(const std::optional<QVaria
 
 QString FacebookProfileViewController::missingAuthorization() const {
   if (!mFacebookProfile->facebookUserID().isEmpty()) return {};
-  return tr(
+  return localizableText(
       "You need to authorize Vesk to share to your Facebook account before creating this "
       "button.");
 }

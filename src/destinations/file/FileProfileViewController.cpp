@@ -24,8 +24,6 @@ constexpr int kTagRole = Qt::UserRole;
 constexpr int kPathRole = Qt::UserRole + 1;
 constexpr int kChosenFolderIndex = 2;
 
-QString text(const char *source) { return localizedString(source, "Vesk"); }
-
 QString expandedDesktop() { return QDir::homePath() + QStringLiteral("/Desktop"); }
 
 bool isDesktop(const QString &path) {
@@ -65,18 +63,18 @@ void FileProfileViewController::buildView() {
   auto *form = new QFormLayout;
   mSaveLocationPopUp = new QComboBox(mView);
   mSaveLocationPopUp->setObjectName(QStringLiteral("saveLocationPopUp"));
-  mSaveLocationPopUp->setAccessibleName(text("Save Location"));
-  mSaveLocationPopUp->addItem(text("Ask Each Time"), int(kTagAskEachTime));
-  mSaveLocationPopUp->addItem(text("Desktop"), int(kTagDesktop));
-  mSaveLocationPopUp->addItem(text("Other..."), int(kTagOtherFolder));
-  form->addRow(text("Save Location:"), mSaveLocationPopUp);
+  mSaveLocationPopUp->setAccessibleName(veskText("Save Location"));
+  mSaveLocationPopUp->addItem(veskText("Ask Each Time"), int(kTagAskEachTime));
+  mSaveLocationPopUp->addItem(veskText("Desktop"), int(kTagDesktop));
+  mSaveLocationPopUp->addItem(veskText("Other..."), int(kTagOtherFolder));
+  form->addRow(veskText("Save Location:"), mSaveLocationPopUp);
 
   mClipboardResultPopUp = new QComboBox(mView);
   mClipboardResultPopUp->setObjectName(QStringLiteral("clipboardResultPopUp"));
-  mClipboardResultPopUp->setAccessibleName(text("Clipboard"));
-  mClipboardResultPopUp->addItem(text("File Path"), int(kTagFilePath));
-  mClipboardResultPopUp->addItem(text("Embed Code"), int(kTagEmbedCode));
-  form->addRow(text("Clipboard:"), mClipboardResultPopUp);
+  mClipboardResultPopUp->setAccessibleName(veskText("Clipboard"));
+  mClipboardResultPopUp->addItem(veskText("File Path"), int(kTagFilePath));
+  mClipboardResultPopUp->addItem(veskText("Embed Code"), int(kTagEmbedCode));
+  form->addRow(veskText("Clipboard:"), mClipboardResultPopUp);
   layout->addLayout(form);
 
   mCustomClipboardDetailsView = new QWidget(mView);
@@ -84,14 +82,15 @@ void FileProfileViewController::buildView() {
   auto *details = new QFormLayout(mCustomClipboardDetailsView);
   details->setContentsMargins(0, 0, 0, 0);
   mImageEmbedCode = new QLineEdit(mCustomClipboardDetailsView);
-  mImageEmbedCode->setAccessibleName(text("Image Embed Code"));
+  mImageEmbedCode->setAccessibleName(veskText("Image Embed Code"));
   mImageEmbedCode->setPlaceholderText(QStringLiteral("<img src=\"[filename]\">"));
-  details->addRow(text("Image Embed Code:"), mImageEmbedCode);
+  details->addRow(veskText("Image Embed Code:"), mImageEmbedCode);
   mVideoEmbedCode = new QLineEdit(mCustomClipboardDetailsView);
-  mVideoEmbedCode->setAccessibleName(text("Video Embed Code"));
-  details->addRow(text("Video Embed Code:"), mVideoEmbedCode);
-  auto *hint = new QLabel(text("[filename], [width] and [height] are replaced by the capture's."),
-                          mCustomClipboardDetailsView);
+  mVideoEmbedCode->setAccessibleName(veskText("Video Embed Code"));
+  details->addRow(veskText("Video Embed Code:"), mVideoEmbedCode);
+  auto *hint =
+      new QLabel(veskText("[filename], [width] and [height] are replaced by the capture's."),
+                 mCustomClipboardDetailsView);
   hint->setWordWrap(true);
   details->addRow(hint);
   layout->addWidget(mCustomClipboardDetailsView);
@@ -236,13 +235,13 @@ Profile::Ptr FileProfileViewController::resultProfile() {
 
 std::optional<QString> FileProfileViewController::askForFolder(QWidget *parent) {
   // Qt's own dialog: it takes a typed path, and assistive tools and tests can drive it.
-  QFileDialog dialog(parent, text("Select"));
+  QFileDialog dialog(parent, veskText("Select"));
   dialog.setObjectName(QStringLiteral("Select"));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setOption(QFileDialog::ShowDirsOnly);
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setLabelText(QFileDialog::Accept, text("Select"));
+  dialog.setLabelText(QFileDialog::Accept, veskText("Select"));
   dialog.setDirectory(QDir::homePath());
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().constFirst();

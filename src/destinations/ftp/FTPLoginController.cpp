@@ -12,24 +12,18 @@
 
 namespace vesk {
 
-namespace {
-
-QString text(const char *source) { return localizedString(source, "Vesk"); }
-
-}  // namespace
-
 FTPLoginController::FTPLoginController(const FTPLoginInformation &information, QWidget *parent)
     : QDialog(parent) {
   setObjectName(QStringLiteral("FTPLogin"));
-  setWindowTitle(text("FTP Login"));
+  setWindowTitle(veskText("FTP Login"));
   setModal(true);
 
   auto *column = new QVBoxLayout(this);
-  auto *intro = new QLabel(text("Enter the user name and password of your FTP account."));
+  auto *intro = new QLabel(veskText("Enter the user name and password of your FTP account."));
   intro->setWordWrap(true);
   column->addWidget(intro);
 
-  mErrorMessage = new QLabel(text("The server did not accept the user name and password."));
+  mErrorMessage = new QLabel(veskText("The server did not accept the user name and password."));
   mErrorMessage->setObjectName(QStringLiteral("errorMessage"));
   mErrorMessage->setStyleSheet(QStringLiteral("color: #b00020;"));
   mErrorMessage->setVisible(information.refused);
@@ -37,24 +31,24 @@ FTPLoginController::FTPLoginController(const FTPLoginInformation &information, Q
 
   auto *form = new QFormLayout;
   mUserName = new QLineEdit(information.userName);
-  mUserName->setAccessibleName(text("User Name"));
+  mUserName->setAccessibleName(veskText("User Name"));
   mPassword = new QLineEdit(information.password);
   mPassword->setEchoMode(QLineEdit::Password);
-  mPassword->setAccessibleName(text("Password"));
-  form->addRow(text("User Name:"), mUserName);
-  form->addRow(text("Password:"), mPassword);
+  mPassword->setAccessibleName(veskText("Password"));
+  form->addRow(veskText("User Name:"), mUserName);
+  form->addRow(veskText("Password:"), mPassword);
   column->addLayout(form);
 
-  mStorePassword = new QCheckBox(text("Store password in keyring"));
-  mStorePassword->setAccessibleName(text("Store password in keyring"));
+  mStorePassword = new QCheckBox(veskText("Store password in keyring"));
+  mStorePassword->setAccessibleName(veskText("Store password in keyring"));
   mStorePassword->setChecked(information.shouldStorePasswordInKeychain);
   column->addWidget(mStorePassword);
 
   auto *buttons = new QDialogButtonBox;
-  QPushButton *cancel = buttons->addButton(text("Cancel"), QDialogButtonBox::RejectRole);
-  cancel->setAccessibleName(text("Cancel"));
-  QPushButton *login = buttons->addButton(text("Log In"), QDialogButtonBox::AcceptRole);
-  login->setAccessibleName(text("Log In"));
+  QPushButton *cancel = buttons->addButton(veskText("Cancel"), QDialogButtonBox::RejectRole);
+  cancel->setAccessibleName(veskText("Cancel"));
+  QPushButton *login = buttons->addButton(veskText("Log In"), QDialogButtonBox::AcceptRole);
+  login->setAccessibleName(veskText("Log In"));
   login->setDefault(true);
   connect(login, &QPushButton::clicked, this, &FTPLoginController::loginClicked);
   connect(cancel, &QPushButton::clicked, this, &FTPLoginController::cancelClicked);

@@ -25,11 +25,9 @@ namespace vesk {
 
 namespace {
 
-QString text(const char *source) { return localizedString(source, "Vesk"); }
-
 QLineEdit *labelledField(const char *label) {
   auto *field = new QLineEdit;
-  field->setAccessibleName(text(label));
+  field->setAccessibleName(veskText(label));
   return field;
 }
 
@@ -60,12 +58,12 @@ void FTPProfileViewController::buildView() {
   mButtonName->setValidator(makeButtonNameFormatter(mButtonName));
   connect(mButtonName, &QLineEdit::textChanged, this,
           [this](const QString &name) { setButtonName(name); });
-  form->addRow(text("Button Name:"), mButtonName);
+  form->addRow(veskText("Button Name:"), mButtonName);
 
-  mFTP = new QRadioButton(text("FTP"));
-  mFTP->setAccessibleName(text("FTP"));
-  mSFTP = new QRadioButton(text("SFTP"));
-  mSFTP->setAccessibleName(text("SFTP"));
+  mFTP = new QRadioButton(veskText("FTP"));
+  mFTP->setAccessibleName(veskText("FTP"));
+  mSFTP = new QRadioButton(veskText("SFTP"));
+  mSFTP->setAccessibleName(veskText("SFTP"));
   auto *types = new QButtonGroup(mView);
   types->addButton(mFTP, kFTPTypeTag);
   types->addButton(mSFTP, kSFTPTypeTag);
@@ -73,7 +71,7 @@ void FTPProfileViewController::buildView() {
   typeRow->addWidget(mFTP);
   typeRow->addWidget(mSFTP);
   typeRow->addStretch();
-  form->addRow(text("Type:"), typeRow);
+  form->addRow(veskText("Type:"), typeRow);
   // Activated over AT-SPI a radio button emits toggled, not clicked.
   connect(mFTP, &QRadioButton::toggled, this, [this](bool on) {
     if (on) setFtpTypeTag(kFTPTypeTag);
@@ -84,44 +82,44 @@ void FTPProfileViewController::buildView() {
 
   mServer = labelledField("Server");
   mServer->setPlaceholderText(QStringLiteral("ftp.example.com"));
-  form->addRow(text("Server:"), mServer);
+  form->addRow(veskText("Server:"), mServer);
   mPort = labelledField("Port");
   mPort->setMaximumWidth(80);
-  form->addRow(text("Port:"), mPort);
+  form->addRow(veskText("Port:"), mPort);
   mDirectory = labelledField("Directory");
-  form->addRow(text("Directory:"), mDirectory);
+  form->addRow(veskText("Directory:"), mDirectory);
   auto *directoryHelp = new QLabel(
-      text("FTP: a folder inside the one you log in to. SFTP: a path from the server's root, "
-           "such as /home/you/www."));
+      veskText("FTP: a folder inside the one you log in to. SFTP: a path from the server's root, "
+               "such as /home/you/www."));
   directoryHelp->setWordWrap(true);
   directoryHelp->setStyleSheet(QStringLiteral("color: palette(mid);"));
   form->addRow(QString(), directoryHelp);
   mUserName = labelledField("User Name");
-  form->addRow(text("User Name:"), mUserName);
+  form->addRow(veskText("User Name:"), mUserName);
   mPassword = labelledField("Password");
   mPassword->setEchoMode(QLineEdit::Password);
-  form->addRow(text("Password:"), mPassword);
-  mStorePassword = new QCheckBox(text("Store password in keyring"));
-  mStorePassword->setAccessibleName(text("Store password in keyring"));
+  form->addRow(veskText("Password:"), mPassword);
+  mStorePassword = new QCheckBox(veskText("Store password in keyring"));
+  mStorePassword->setAccessibleName(veskText("Store password in keyring"));
   form->addRow(QString(), mStorePassword);
 
   auto *testRow = new QHBoxLayout;
-  mTestButton = new QPushButton(text("Test Connection"));
-  mTestButton->setAccessibleName(text("Test Connection"));
+  mTestButton = new QPushButton(veskText("Test Connection"));
+  mTestButton->setAccessibleName(veskText("Test Connection"));
   connect(mTestButton, &QPushButton::clicked, this,
           &FTPProfileViewController::testConnectionClicked);
   mTestResult = new QLabel;
   mTestResult->setObjectName(QStringLiteral("testResult"));
-  mTestResult->setAccessibleName(text("Test Result"));
+  mTestResult->setAccessibleName(veskText("Test Result"));
   mTestResult->setWordWrap(true);
   testRow->addWidget(mTestButton);
   testRow->addWidget(mTestResult, 1);
   column->addLayout(testRow);
 
-  mNoEmbedCode = new QRadioButton(text("Copy nothing to the clipboard"));
-  mNoEmbedCode->setAccessibleName(text("No Embed Code"));
-  mEmbedCode = new QRadioButton(text("Copy custom embed code to the clipboard"));
-  mEmbedCode->setAccessibleName(text("Embed Code"));
+  mNoEmbedCode = new QRadioButton(veskText("Copy nothing to the clipboard"));
+  mNoEmbedCode->setAccessibleName(veskText("No Embed Code"));
+  mEmbedCode = new QRadioButton(veskText("Copy custom embed code to the clipboard"));
+  mEmbedCode->setAccessibleName(veskText("Embed Code"));
   auto *clipboard = new QButtonGroup(mView);
   clipboard->addButton(mNoEmbedCode, kNoEmbedCodeTag);
   clipboard->addButton(mEmbedCode, kEmbedCodeTag);
@@ -139,20 +137,20 @@ void FTPProfileViewController::buildView() {
   auto *details = new QFormLayout(mEmbedDetails);
   details->setContentsMargins(0, 0, 0, 0);
   mImageEmbedCode = new QPlainTextEdit;
-  mImageEmbedCode->setAccessibleName(text("Image Embed Code"));
+  mImageEmbedCode->setAccessibleName(veskText("Image Embed Code"));
   mImageEmbedCode->setFixedHeight(48);
   mVideoEmbedCode = new QPlainTextEdit;
-  mVideoEmbedCode->setAccessibleName(text("Video Embed Code"));
+  mVideoEmbedCode->setAccessibleName(veskText("Video Embed Code"));
   mVideoEmbedCode->setFixedHeight(48);
-  details->addRow(text("Image:"), mImageEmbedCode);
-  details->addRow(text("Video:"), mVideoEmbedCode);
+  details->addRow(veskText("Image:"), mImageEmbedCode);
+  details->addRow(veskText("Video:"), mVideoEmbedCode);
   auto *placeholders =
-      new QLabel(text("[filename], [width] and [height] are replaced by the capture's."));
+      new QLabel(veskText("[filename], [width] and [height] are replaced by the capture's."));
   placeholders->setWordWrap(true);
   details->addRow(QString(), placeholders);
   column->addWidget(mEmbedDetails);
 
-  auto *learnMore = new HyperlinkTextField(text("Learn more about share buttons"));
+  auto *learnMore = new HyperlinkTextField(veskText("Learn more about share buttons"));
   learnMore->setObjectName(QStringLiteral("learnMoreLink"));
   learnMore->setToolTip(
       RedirectManager::URLForRedirectTag(QStringLiteral("buttonhelp")).toString());
@@ -215,13 +213,13 @@ void FTPProfileViewController::setClipboardResultTag(int tag) {
 
 QStringList FTPProfileViewController::settingsProblems() const {
   QStringList problems;
-  if (mServer->text().isEmpty()) problems << text("Server must be defined.");
-  if (mPort->text().isEmpty()) problems << text("Port must be defined.");
+  if (mServer->text().isEmpty()) problems << veskText("Server must be defined.");
+  if (mPort->text().isEmpty()) problems << veskText("Port must be defined.");
   bool isNumber = false;
   const int port = mPort->text().trimmed().toInt(&isNumber);
   if (!isNumber || port < 1 || port > 49151)
-    problems << text("Port must be a number between 1 and 49151.");
-  if (mUserName->text().trimmed().isEmpty()) problems << text("User name must be defined.");
+    problems << veskText("Port must be a number between 1 and 49151.");
+  if (mUserName->text().trimmed().isEmpty()) problems << veskText("User name must be defined.");
   return problems;
 }
 
@@ -273,7 +271,7 @@ void FTPProfileViewController::testConnectionClicked() {
   CurlConnectionSettings settings =
       FTPShareHandler::connectionSettings(fields, mPassword->text(), &FTPHostKeyDialog::ask);
   mView->setEnabled(false);
-  mTestResult->setText(text("Testing..."));
+  mTestResult->setText(veskText("Testing..."));
   mTestDone = false;
   mTestThread.reset();
   mTestThread.emplace([this, settings = std::move(settings), alive = mAlive]() mutable {
@@ -283,7 +281,7 @@ void FTPProfileViewController::testConnectionClicked() {
     QString message;
     {
       const CurlConnectionSettings mine = std::move(settings);
-      message = FTPShareHandler::testConnection(mine).value_or(text("Settings look good."));
+      message = FTPShareHandler::testConnection(mine).value_or(veskText("Settings look good."));
     }
     MainThread::run([this, alive, message = std::move(message)] {
       if (*alive) finishTest(message);

@@ -17,7 +17,7 @@ namespace {
 
 using Result = CurlConnectionResult;
 
-QString formatDimension(qreal value) { return QString::asprintf("%2.0f", value); }
+QString dimensionText(qreal value) { return QString::asprintf("%2.0f", value); }
 
 // The title's name with "-<n>" before its extension.
 QString suffixedName(const QString &name, unsigned suffix) {
@@ -156,8 +156,8 @@ QString FTPShareHandler::generateEmbedCode(const CaptureInfo &capture, const QSt
   if (!profile.isEmbed()) return {};
   return makeCodeFrom(capture.isVideo() ? profile.videoEmbedCode() : profile.imageEmbedCode(),
                       {{QStringLiteral("[filename]"), fileName},
-                       {QStringLiteral("[width]"), formatDimension(capture.size().width())},
-                       {QStringLiteral("[height]"), formatDimension(capture.size().height())}});
+                       {QStringLiteral("[width]"), dimensionText(capture.size().width())},
+                       {QStringLiteral("[height]"), dimensionText(capture.size().height())}});
 }
 
 void FTPShareHandler::share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {

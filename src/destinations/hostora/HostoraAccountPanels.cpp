@@ -29,7 +29,7 @@ namespace vesk {
 
 namespace {
 
-QString uiText(const char *text) { return localizedString(text, "Hostora"); }
+QString panelText(const char *text) { return localizedString(text, "Hostora"); }
 
 // The introduction's window turns into the account window over this time.
 constexpr int kShrinkAnimationMs = 300;
@@ -53,8 +53,8 @@ QDialog *makeSheet(QWidget *window, const char *name, const QString &text,
 }
 
 QPushButton *addButton(QDialog *sheet, QHBoxLayout *row, const char *title) {
-  auto *made = new QPushButton(uiText(title));
-  made->setAccessibleName(uiText(title));
+  auto *made = new QPushButton(panelText(title));
+  made->setAccessibleName(panelText(title));
   made->setObjectName(QString::fromLatin1(title));
   row->addWidget(made);
   return made;
@@ -114,17 +114,17 @@ void HostoraAccount::runAlert(const QString &message, const QString &informative
 }
 
 void HostoraAccount::showCloseSheet() {
-  auto *sheet = new QMessageBox(QMessageBox::Warning, windowTitle(),
-                                uiText("You need to sign up to continue."), QMessageBox::NoButton,
-                                this);
+  auto *sheet =
+      new QMessageBox(QMessageBox::Warning, windowTitle(),
+                      panelText("You need to sign up to continue."), QMessageBox::NoButton, this);
   sheet->setObjectName(QStringLiteral("SignUpOrQuit"));
   sheet->setInformativeText(QString());
   sheet->setWindowModality(Qt::WindowModal);
   sheet->setAttribute(Qt::WA_DeleteOnClose);
-  QPushButton *signUp = sheet->addButton(uiText("Sign Up"), QMessageBox::AcceptRole);
-  signUp->setAccessibleName(uiText("Sign Up"));
-  QPushButton *quit = sheet->addButton(uiText("Quit"), QMessageBox::DestructiveRole);
-  quit->setAccessibleName(uiText("Quit"));
+  QPushButton *signUp = sheet->addButton(panelText("Sign Up"), QMessageBox::AcceptRole);
+  signUp->setAccessibleName(panelText("Sign Up"));
+  QPushButton *quit = sheet->addButton(panelText("Quit"), QMessageBox::DestructiveRole);
+  quit->setAccessibleName(panelText("Quit"));
   sheet->setDefaultButton(signUp);
   sheet->setEscapeButton(signUp);  // Escape keeps the window, as Sign Up does
   connect(quit, &QPushButton::clicked, this, [this] {
@@ -138,20 +138,20 @@ void HostoraAccount::showCloseSheet() {
 
 void HostoraAccount::showWhyHostoraPanel() {
   QDialog *sheet = makeSheet(this, "whyHostoraPanel",
-                             uiText("Hostora keeps your captures online, so a link is all you "
-                                    "need to share them. Your account is free."),
+                             panelText("Hostora keeps your captures online, so a link is all you "
+                                       "need to share them. Your account is free."),
                              "Why Hostora?");
   auto *links = new QLabel;
   links->setObjectName(QStringLiteral("whyHostoraPanelLinkTextField"));
   links->setTextFormat(Qt::RichText);
   links->setWordWrap(true);
   links->setTextInteractionFlags(Qt::TextBrowserInteraction);
-  links->setText(
-      QStringLiteral("<a href=\"%1\">%2</a>%3<a href=\"%4\">%5</a>")
-          .arg(QString::fromLatin1(kRedirectTagWhatIsHostora), uiText("Learn more").toHtmlEscaped(),
-               uiText(" about how Hostora makes Vesk even better! ").toHtmlEscaped(),
-               QString::fromLatin1(kRedirectTagHostoraTOS),
-               uiText("View Hostora Service Agreement").toHtmlEscaped()));
+  links->setText(QStringLiteral("<a href=\"%1\">%2</a>%3<a href=\"%4\">%5</a>")
+                     .arg(QString::fromLatin1(kRedirectTagWhatIsHostora),
+                          panelText("Learn more").toHtmlEscaped(),
+                          panelText(" about how Hostora makes Vesk even better! ").toHtmlEscaped(),
+                          QString::fromLatin1(kRedirectTagHostoraTOS),
+                          panelText("View Hostora Service Agreement").toHtmlEscaped()));
   connect(links, &QLabel::linkActivated, this,
           [](const QString &tag) { RedirectManager::launchRedirectTag(tag); });
   static_cast<QVBoxLayout *>(sheet->layout())->addWidget(links);
@@ -164,9 +164,10 @@ void HostoraAccount::showWhyHostoraPanel() {
 void HostoraAccount::showUsageDataMoreInfoPanel() {
   QDialog *sheet = makeSheet(
       this, "usageDataMoreInfoPanel",
-      uiText("Vesk can tell us which kinds of destinations you share to and whether the shares "
-             "work, so that we know what to improve. It never sends your captures, their titles, "
-             "your account names or your passwords."));
+      panelText(
+          "Vesk can tell us which kinds of destinations you share to and whether the shares "
+          "work, so that we know what to improve. It never sends your captures, their titles, "
+          "your account names or your passwords."));
   QPushButton *done = addButton(sheet, buttonRow(sheet), "Done");
   done->setDefault(true);
   connect(done, &QPushButton::clicked, sheet, &QDialog::accept);
@@ -175,8 +176,8 @@ void HostoraAccount::showUsageDataMoreInfoPanel() {
 
 void HostoraAccount::showInternetUnreachablePanel() {
   QDialog *sheet = makeSheet(this, "internetUnreachablePanel",
-                             uiText("Vesk cannot reach Hostora. Check that you are connected to "
-                                    "the Internet, then choose Retry."));
+                             panelText("Vesk cannot reach Hostora. Check that you are connected to "
+                                       "the Internet, then choose Retry."));
   QHBoxLayout *row = buttonRow(sheet);
   QPushButton *skip = addButton(sheet, row, "Skip");
   QPushButton *retry = addButton(sheet, row, "Retry");
@@ -208,7 +209,7 @@ QWidget *HostoraAccount::buildIntroPage() {
   auto *column = new QVBoxLayout(page);
   mTutorialView = new QLabel;
   mTutorialView->setObjectName(QStringLiteral("tutorialView"));
-  mTutorialView->setAccessibleName(uiText("Introduction"));
+  mTutorialView->setAccessibleName(panelText("Introduction"));
   mTutorialView->setAlignment(Qt::AlignCenter);
   static const bool artReady = (initHostoraArt(), true);
   Q_UNUSED(artReady);
@@ -217,14 +218,14 @@ QWidget *HostoraAccount::buildIntroPage() {
   column->addWidget(mTutorialView, 1);
   auto *row = new QHBoxLayout;
   row->addStretch();
-  mReplayVideoButton = new QPushButton(uiText("Replay"));
+  mReplayVideoButton = new QPushButton(panelText("Replay"));
   mReplayVideoButton->setObjectName(QStringLiteral("replayVideoButton"));
-  mReplayVideoButton->setAccessibleName(uiText("Replay"));
+  mReplayVideoButton->setAccessibleName(panelText("Replay"));
   connect(mReplayVideoButton, &QPushButton::clicked, this, &HostoraAccount::replayVideo);
   row->addWidget(mReplayVideoButton);
-  mSkipVideoButton = new QPushButton(uiText("Skip"));
+  mSkipVideoButton = new QPushButton(panelText("Skip"));
   mSkipVideoButton->setObjectName(QStringLiteral("skipVideoButton"));
-  mSkipVideoButton->setAccessibleName(uiText("Skip"));
+  mSkipVideoButton->setAccessibleName(panelText("Skip"));
   mSkipVideoButton->setDefault(true);
   connect(mSkipVideoButton, &QPushButton::clicked, this, &HostoraAccount::skipVideo);
   row->addWidget(mSkipVideoButton);

@@ -9,17 +9,11 @@
 
 namespace vesk::PaneRows {
 
-namespace {
-
-QString tr(const char *text) { return localizedString(text, "Localizable"); }
-
-}  // namespace
-
 HostoraAccountRow addHostoraAccountRow(QVBoxLayout &layout, QWidget *view) {
   auto *hostoraRow = new QHBoxLayout;
   auto *account = new QLabel(view);
-  account->setAccessibleName(tr("Hostora Account"));
-  auto *signIn = new QPushButton(tr("Sign In to Hostora"), view);
+  account->setAccessibleName(localizableText("Hostora Account"));
+  auto *signIn = new QPushButton(localizableText("Sign In to Hostora"), view);
   signIn->setAccessibleName(signIn->text());
   signIn->setToolTip(signIn->text());
   hostoraRow->addWidget(account, 1);

@@ -13,12 +13,6 @@
 
 namespace vesk {
 
-namespace {
-
-QString tr(const char *text) { return localizedString(text, "Localizable"); }
-
-}  // namespace
-
 class HostoraBackedPane::Relay : public PaneRelay<HostoraBackedPane> {
  public:
   using PaneRelay::PaneRelay;
@@ -29,7 +23,7 @@ HostoraBackedPane::HostoraBackedPane(QString alertName) : mAlertName(std::move(a
 HostoraBackedPane::~HostoraBackedPane() { stopCalls(); }
 
 QPushButton *HostoraBackedPane::button(const char *title, QWidget *parent) {
-  auto *made = new QPushButton(tr(title), parent);
+  auto *made = new QPushButton(localizableText(title), parent);
   made->setAccessibleName(made->text());
   made->setToolTip(made->text());
   return made;
@@ -117,7 +111,8 @@ std::expected<void, QStringList> HostoraBackedPane::verify() {
   mNameField->setText(buttonName());
   if (const QString missing = missingAuthorization(); !missing.isEmpty()) errors << missing;
   if (!mHostoraAuthInfoDict) {
-    errors << tr("You must login or create your Hostora account before creating this button.");
+    errors << localizableText(
+        "You must login or create your Hostora account before creating this button.");
   }
   if (errors.isEmpty()) return {};
   return std::unexpected(errors);

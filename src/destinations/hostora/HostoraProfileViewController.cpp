@@ -32,10 +32,8 @@ namespace vesk {
 namespace {
 
 constexpr int kTitleRole = Qt::UserRole;
-constexpr int kTagRole = Qt::UserRole + 1;
+constexpr int kFolderTagRole = Qt::UserRole + 1;
 constexpr int kEditFoldersTag = 2;  // "Edit folders..."
-
-QString text(const char *source) { return localizedString(source, "Vesk"); }
 
 // The folder pop-up: its first opening loads the service's list first.
 class FolderPopUp : public QComboBox {
@@ -107,41 +105,41 @@ void HostoraProfileViewController::buildView() {
   auto *form = new QFormLayout;
   auto *account = new QHBoxLayout;
   mAccountLabel = new QLabel(mView);
-  mAccountLabel->setAccessibleName(text("Account"));
-  mChangeAccount = new QPushButton(text("Login"), mView);
+  mAccountLabel->setAccessibleName(veskText("Account"));
+  mChangeAccount = new QPushButton(veskText("Login"), mView);
   mChangeAccount->setObjectName(QStringLiteral("ib_changeAccount"));
   mChangeAccount->setAccessibleName(mChangeAccount->text());
   account->addWidget(mAccountLabel, 1);
   account->addWidget(mChangeAccount);
-  form->addRow(text("Account:"), account);
+  form->addRow(veskText("Account:"), account);
 
   auto *folderRow = new QHBoxLayout;
   auto *folders = new FolderPopUp(mView);
   mDestinationFolder = folders;
   mDestinationFolder->setObjectName(QStringLiteral("ib_destinationFolder"));
-  mDestinationFolder->setAccessibleName(text("Folder"));
+  mDestinationFolder->setAccessibleName(veskText("Folder"));
   // Long titles are shortened in the list; the closed pop-up keeps the pane a sensible width.
   mDestinationFolder->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   mDestinationFolder->setMinimumContentsLength(24);
-  mRefreshFolderList = new QPushButton(text("Refresh"), mView);
+  mRefreshFolderList = new QPushButton(veskText("Refresh"), mView);
   mRefreshFolderList->setAccessibleName(mRefreshFolderList->text());
   folderRow->addWidget(mDestinationFolder, 1);
   folderRow->addWidget(mRefreshFolderList);
-  form->addRow(text("Folder:"), folderRow);
+  form->addRow(veskText("Folder:"), folderRow);
 
   mClipboardContents = new QComboBox(mView);
   mClipboardContents->setObjectName(QStringLiteral("ib_clipboardContents"));
-  mClipboardContents->setAccessibleName(text("Clipboard"));
-  mClipboardContents->addItem(text("Link"));
-  mClipboardContents->setItemData(0, int(kTagLink), kTagRole);
-  mClipboardContents->addItem(text("Embed Code"));
-  mClipboardContents->setItemData(1, int(kTagEmbedCode), kTagRole);
-  form->addRow(text("Clipboard:"), mClipboardContents);
+  mClipboardContents->setAccessibleName(veskText("Clipboard"));
+  mClipboardContents->addItem(veskText("Link"));
+  mClipboardContents->setItemData(0, int(kTagLink), kFolderTagRole);
+  mClipboardContents->addItem(veskText("Embed Code"));
+  mClipboardContents->setItemData(1, int(kTagEmbedCode), kFolderTagRole);
+  form->addRow(veskText("Clipboard:"), mClipboardContents);
   layout->addLayout(form);
 
-  mAllowCommenting = new QCheckBox(text("Allow comments"), mView);
+  mAllowCommenting = new QCheckBox(veskText("Allow comments"), mView);
   mAllowCommenting->setAccessibleName(mAllowCommenting->text());
-  mEmailCommentingNotifications = new QCheckBox(text("E-mail me new comments"), mView);
+  mEmailCommentingNotifications = new QCheckBox(veskText("E-mail me new comments"), mView);
   mEmailCommentingNotifications->setAccessibleName(mEmailCommentingNotifications->text());
   layout->addWidget(mAllowCommenting);
   layout->addWidget(mEmailCommentingNotifications);
@@ -184,15 +182,15 @@ void HostoraProfileViewController::runOnWorker(std::function<std::function<void(
 }
 
 void HostoraProfileViewController::showAccount() {
-  mChangeAccount->setText(mIsLoggedIn ? text("Change") : text("Login"));
+  mChangeAccount->setText(mIsLoggedIn ? veskText("Change") : veskText("Login"));
   mChangeAccount->setAccessibleName(mChangeAccount->text());
-  mAccountLabel->setText(mIsLoggedIn ? mEmailAddress : text("Not signed in"));
+  mAccountLabel->setText(mIsLoggedIn ? mEmailAddress : veskText("Not signed in"));
   // The label's name is "Account": assistive tools read the address from its description.
   mAccountLabel->setAccessibleDescription(mAccountLabel->text());
 }
 
 int HostoraProfileViewController::selectedTag(const QComboBox *popUp) const {
-  return popUp->currentData(kTagRole).toInt();
+  return popUp->currentData(kFolderTagRole).toInt();
 }
 
 void HostoraProfileViewController::reloadButtonModelInfo() {
@@ -203,7 +201,7 @@ void HostoraProfileViewController::reloadButtonModelInfo() {
 void HostoraProfileViewController::updateViewWithProfile(const Profile::Ptr &profile,
                                                          const ButtonModel &button) {
   setButtonBeingEdited(button);
-  setButtonName(button.name().isEmpty() ? text("Share via Hostora") : button.name());
+  setButtonName(button.name().isEmpty() ? veskText("Share via Hostora") : button.name());
   mNameField->setText(buttonName());
 
   auto given = std::dynamic_pointer_cast<HostoraProfile>(profile);
@@ -222,8 +220,8 @@ void HostoraProfileViewController::updateViewWithProfile(const Profile::Ptr &pro
 
   {
     const QSignalBlocker blocker(mClipboardContents);
-    mClipboardContents->setCurrentIndex(
-        mClipboardContents->findData(int(source.isEmbed() ? kTagEmbedCode : kTagLink), kTagRole));
+    mClipboardContents->setCurrentIndex(mClipboardContents->findData(
+        int(source.isEmbed() ? kTagEmbedCode : kTagLink), kFolderTagRole));
   }
   {
     const QSignalBlocker blocker(mAllowCommenting);
@@ -262,12 +260,12 @@ void HostoraProfileViewController::addFolderToList(const QString &title, bool al
   const QSignalBlocker blocker(mDestinationFolder);
   const int index = title == kDefaultFolder ? 0 : [this] {
     // Before the separator and "Edit folders..." when they are there.
-    const int edit = mDestinationFolder->findData(kEditFoldersTag, kTagRole);
+    const int edit = mDestinationFolder->findData(kEditFoldersTag, kFolderTagRole);
     return edit > 0 ? edit - 1 : mDestinationFolder->count();
   }();
   mDestinationFolder->insertItem(index, shownFolderTitle(title), title);
   mDestinationFolder->setItemData(index, allowEmbed ? kFolderEmbeddable : kFolderLinkOnly,
-                                  kTagRole);
+                                  kFolderTagRole);
   if (title.size() > kLongestShownTitle)
     mDestinationFolder->setItemData(index, title, Qt::ToolTipRole);
 }
@@ -285,13 +283,14 @@ void HostoraProfileViewController::selectFolder(const QString &title) {
 void HostoraProfileViewController::allowEmbed(bool allow) {
   auto *model = qobject_cast<QStandardItemModel *>(mClipboardContents->model());
   if (QStandardItem *embed =
-          model ? model->item(mClipboardContents->findData(int(kTagEmbedCode), kTagRole))
+          model ? model->item(mClipboardContents->findData(int(kTagEmbedCode), kFolderTagRole))
                 : nullptr) {
     embed->setEnabled(allow);
   }
   if (!allow) {
     const QSignalBlocker blocker(mClipboardContents);
-    mClipboardContents->setCurrentIndex(mClipboardContents->findData(int(kTagLink), kTagRole));
+    mClipboardContents->setCurrentIndex(
+        mClipboardContents->findData(int(kTagLink), kFolderTagRole));
   }
 }
 
@@ -327,8 +326,9 @@ void HostoraProfileViewController::showFolderList(
                         access == u"public" || access == u"hidden");
       }
       mDestinationFolder->insertSeparator(mDestinationFolder->count());
-      mDestinationFolder->addItem(text("Edit folders..."));
-      mDestinationFolder->setItemData(mDestinationFolder->count() - 1, kEditFoldersTag, kTagRole);
+      mDestinationFolder->addItem(veskText("Edit folders..."));
+      mDestinationFolder->setItemData(mDestinationFolder->count() - 1, kEditFoldersTag,
+                                      kFolderTagRole);
     }
     // Ours is always offered, first, whatever the service answered.
     addFolderToList(kDefaultFolder, true);
@@ -336,8 +336,8 @@ void HostoraProfileViewController::showFolderList(
   selectFolder(mLastSelectedFolder);
   mFirstFolderDropDown = true;
   if (!folders && folders.error().kind == ShareError::Kind::NoNetwork) {
-    mAlert(text("Connection Problem"),
-           text("Vesk couldn't connect to Hostora. Unable to retrieve folder list."));
+    mAlert(veskText("Connection Problem"),
+           veskText("Vesk couldn't connect to Hostora. Unable to retrieve folder list."));
   } else if (openWhenLoaded && mView && mView->isVisible()) {
     mDestinationFolder->showPopup();
   }
@@ -363,8 +363,8 @@ void HostoraProfileViewController::openFolderSettings() {
       if (url && !url->isEmpty()) {
         mOpenUrl(*url);
       } else {
-        mAlert(text("Connection Problem"),
-               text("Vesk couldn't connect to Hostora. Unable to create folder."));
+        mAlert(veskText("Connection Problem"),
+               veskText("Vesk couldn't connect to Hostora. Unable to create folder."));
       }
     };
   });
@@ -421,7 +421,7 @@ std::expected<void, QStringList> HostoraProfileViewController::verify() {
   QStringList errors;
   if (mEmailAddress.isEmpty()) {
     errors.append(
-        text("You must login or create your Hostora account before creating this button."));
+        veskText("You must login or create your Hostora account before creating this button."));
   }
   if (!errors.isEmpty()) return std::unexpected(errors);
   return {};

@@ -16,7 +16,7 @@ namespace vesk {
 
 namespace {
 
-const QString kSignatureName = QStringLiteral("oauth_signature");
+const QString kOAuthSignatureName = QStringLiteral("oauth_signature");
 constexpr int kTimeOutSeconds = 10;
 
 }  // namespace
@@ -25,7 +25,7 @@ PBRESTServer::PBRESTServer(const PhotoBucketServiceSettings &settings)
     : HVNRESTSignedServer(settings.serverURL(settings.apiHost, QString())), mSettings(settings) {
   setApiKey(settings.consumerKey);
   setSecretKey(settings.consumerSecret);
-  setSignatureName(kSignatureName);
+  setSignatureName(kOAuthSignatureName);
   setCommonParameters({{QStringLiteral("oauth_consumer_key"), settings.consumerKey},
                        {QStringLiteral("oauth_signature_method"), QStringLiteral("HMAC-SHA1")},
                        {QStringLiteral("oauth_version"), QStringLiteral("1.0")}});
@@ -73,7 +73,7 @@ RESTParameters PBRESTServer::createRequiredParameters() {
 QString PBRESTServer::signatureBaseText(const RESTParameters &stringParameters) const {
   std::vector<std::pair<QString, QString>> sorted;
   for (const auto &[name, value] : stringParameters) {
-    if (name == kSignatureName) continue;
+    if (name == kOAuthSignatureName) continue;
     if (value.typeId() != QMetaType::QString) {
       HVLogWithPrefix(LogCategory::RESTCall, "Error:  received non-string parameter %s",
                       qPrintable(name));
@@ -103,8 +103,8 @@ RESTParameters PBRESTServer::generatedParameters(const RESTParameters &stringPar
   const QString base = signatureBaseText(stringParameters);
   if (base.isEmpty()) return {};
   const QString tokenSecret = mUser && mUser->loginState != 0 ? mUser->oauthTokenSecret : QString();
-  return {
-      {kSignatureName, OAuth1::hmacSha1Base64(base, OAuth1::signingKey(secretKey(), tokenSecret))}};
+  return {{kOAuthSignatureName,
+           OAuth1::hmacSha1Base64(base, OAuth1::signingKey(secretKey(), tokenSecret))}};
 }
 
 std::unique_ptr<HVNRESTResponse> PBRESTServer::makeRequest(Verb verb, const QString &url,

@@ -25,8 +25,6 @@ namespace vesk {
 
 namespace {
 
-QString tr(const char *text) { return localizedString(text, "Localizable"); }
-
 // A sheet's destination-information write: a copy of what is there with `more` added.
 void addToProfileSpecificInfo(CaptureInfo &capture, const QVariantMap &more) {
   QVariantMap info = capture.profileSpecificInfo();
@@ -93,17 +91,17 @@ QImage TwitterPreflightController::makeGhostImage(const QImage &picture) {
 void TwitterPreflightController::buildWindow() {
   mWindow = new QDialog;
   mWindow->setObjectName(QStringLiteral("TwitterPreflightView"));
-  mWindow->setWindowTitle(tr("Tweet"));
+  mWindow->setWindowTitle(localizableText("Tweet"));
   mWindow->resize(440, 230);
   auto *layout = new QVBoxLayout(mWindow);
   auto *top = new QHBoxLayout;
   mIcon = new QLabel(mWindow);
   mIcon->setFixedSize(TwitterProfile::kIconSize, TwitterProfile::kIconSize);
-  mIcon->setAccessibleName(tr("Twitter Picture"));
+  mIcon->setAccessibleName(localizableText("Twitter Picture"));
   mIcon->setPixmap(QPixmap::fromImage(mUserIcon));
   mTextView = new TwitterTextView(mWindow);
-  mTextView->setAccessibleName(tr("Tweet Text"));
-  mTextView->setToolTip(tr("Tweet Text"));
+  mTextView->setAccessibleName(localizableText("Tweet Text"));
+  mTextView->setToolTip(localizableText("Tweet Text"));
   top->addWidget(mIcon, 0, Qt::AlignTop);
   top->addWidget(mTextView, 1);
   layout->addLayout(top, 1);
@@ -112,24 +110,24 @@ void TwitterPreflightController::buildWindow() {
   mProgressOrButtonBox = new QStackedWidget(mWindow);
   mProgressIndicator = new QProgressBar(mProgressOrButtonBox);
   mProgressIndicator->setRange(0, 100);
-  mProgressIndicator->setAccessibleName(tr("Upload Progress"));
+  mProgressIndicator->setAccessibleName(localizableText("Upload Progress"));
   mProgressOrButtonBox->addWidget(mProgressIndicator);
   auto *buttonView = new QWidget(mProgressOrButtonBox);
   auto *buttons = new QHBoxLayout(buttonView);
   buttons->setContentsMargins(0, 0, 0, 0);
-  auto *reinsert = new QPushButton(tr("Reinsert"), buttonView);
+  auto *reinsert = new QPushButton(localizableText("Reinsert"), buttonView);
   reinsert->setAccessibleName(reinsert->text());
-  reinsert->setToolTip(tr("Reinsert the link to your capture"));
+  reinsert->setToolTip(localizableText("Reinsert the link to your capture"));
   buttons->addWidget(reinsert);
   buttons->addStretch();
   mProgressOrButtonBox->addWidget(buttonView);
   mCount = new QLabel(mWindow);
-  mCount->setAccessibleName(tr("Characters Left"));
+  mCount->setAccessibleName(localizableText("Characters Left"));
   mCount->setMinimumWidth(36);
   mCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  auto *cancel = new QPushButton(tr("Cancel"), mWindow);
+  auto *cancel = new QPushButton(localizableText("Cancel"), mWindow);
   cancel->setAccessibleName(cancel->text());
-  mTweetButton = new QPushButton(tr("Tweet"), mWindow);
+  mTweetButton = new QPushButton(localizableText("Tweet"), mWindow);
   mTweetButton->setAccessibleName(mTweetButton->text());
   bottom->addWidget(mProgressOrButtonBox, 1);
   bottom->addWidget(mCount);
@@ -141,7 +139,7 @@ void TwitterPreflightController::buildWindow() {
   // The text: the placeholder, a blank and the marker, the placeholder selected.
   mTextView->setPlainText(QStringLiteral(" "));
   mTextView->appendMarker();
-  mTextView->setSelectedPrefix(tr(kPlaceholder.toUtf8().constData()));
+  mTextView->setSelectedPrefix(localizableText(kPlaceholder.toUtf8().constData()));
   recalculateCharactersRemaining();
 
   QObject::connect(mTextView, &QTextEdit::textChanged, mWindow, [this] { textChanged(); });
@@ -223,8 +221,8 @@ void TwitterPreflightController::uploadFileToHostora() {
     MainThread::run([this, window, code] {
       if (!window) return;
       if (code.isEmpty()) {
-        hostoraErrorArrived(
-            {-1, tr("Error"), QStringLiteral("Vesk requires a Hostora account to tweet.")});
+        hostoraErrorArrived({-1, localizableText("Error"),
+                             QStringLiteral("Vesk requires a Hostora account to tweet.")});
       } else {
         startUpload(code);
       }

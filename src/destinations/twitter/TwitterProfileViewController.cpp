@@ -21,12 +21,6 @@
 
 namespace vesk {
 
-namespace {
-
-QString tr(const char *text) { return localizedString(text, "Localizable"); }
-
-}  // namespace
-
 // Hears the proxy on the pane's threads and hands each report to the GUI thread, where it reaches
 // the pane only while its view (owned by the pane) still exists.
 class TwitterProfileViewController::Relay : public PaneRelay<TwitterProfileViewController>,
@@ -67,7 +61,7 @@ TwitterProfileViewController::~TwitterProfileViewController() {
 void TwitterProfileViewController::buildView() {
   mView = std::make_unique<QWidget>();
   mView->setObjectName(QStringLiteral("TwitterProfileView"));
-  mView->setWindowTitle(tr("Twitter Button"));
+  mView->setWindowTitle(localizableText("Twitter Button"));
   auto *layout = new QVBoxLayout(mView.get());
 
   mNameField = PaneRows::addButtonNameRow(*layout, mView.get(), *this, QStringLiteral("bTwitter"));
@@ -75,23 +69,25 @@ void TwitterProfileViewController::buildView() {
   mContainer = new QStackedWidget(mView.get());
   mLoginView = new QWidget(mContainer);
   auto *login = new QVBoxLayout(mLoginView);
-  login->addWidget(
-      new QLabel(tr("1. Click \"Get Twitter PIN\" and allow Vesk to post to your Twitter account."),
-                 mLoginView));
+  login->addWidget(new QLabel(
+      localizableText(
+          "1. Click \"Get Twitter PIN\" and allow Vesk to post to your Twitter account."),
+      mLoginView));
   auto *getPin = button("Get Twitter PIN", mLoginView);
   login->addWidget(getPin, 0, Qt::AlignLeft);
   login->addWidget(new QLabel(
-      tr("2. Enter the PIN that Twitter shows you and click \"Authorize\"."), mLoginView));
+      localizableText("2. Enter the PIN that Twitter shows you and click \"Authorize\"."),
+      mLoginView));
   auto *pinRow = new QHBoxLayout;
   mPinField = new QLineEdit(mLoginView);
-  mPinField->setAccessibleName(tr("PIN"));
-  mPinField->setToolTip(tr("PIN"));
+  mPinField->setAccessibleName(localizableText("PIN"));
+  mPinField->setToolTip(localizableText("PIN"));
   auto *authorize = button("Authorize", mLoginView);
   pinRow->addWidget(mPinField, 1);
   pinRow->addWidget(authorize);
   login->addLayout(pinRow);
-  auto *needHelp = new HyperlinkTextField(tr("Need help?"), mLoginView);
-  needHelp->setAccessibleName(tr("Need help?"));
+  auto *needHelp = new HyperlinkTextField(localizableText("Need help?"), mLoginView);
+  needHelp->setAccessibleName(localizableText("Need help?"));
   login->addWidget(needHelp, 0, Qt::AlignRight);
   mContainer->addWidget(mLoginView);
 
@@ -99,9 +95,9 @@ void TwitterProfileViewController::buildView() {
   auto *info = new QHBoxLayout(mAuthenticationInfoView);
   mUserIcon = new QLabel(mAuthenticationInfoView);
   mUserIcon->setFixedSize(TwitterProfile::kIconSize, TwitterProfile::kIconSize);
-  mUserIcon->setAccessibleName(tr("Twitter Picture"));
+  mUserIcon->setAccessibleName(localizableText("Twitter Picture"));
   mUserName = new QLabel(mAuthenticationInfoView);
-  mUserName->setAccessibleName(tr("Twitter Account"));
+  mUserName->setAccessibleName(localizableText("Twitter Account"));
   auto *changeUser = button("Change User", mAuthenticationInfoView);
   info->addWidget(mUserIcon);
   info->addWidget(mUserName, 1);
@@ -112,7 +108,8 @@ void TwitterProfileViewController::buildView() {
   const PaneRows::HostoraAccountRow hostoraRow =
       PaneRows::addHostoraAccountRow(*layout, mView.get());
   mHostoraAccount = hostoraRow.account;
-  auto *accountsHelp = new HyperlinkTextField(tr("Why do I need a Hostora account?"), mView.get());
+  auto *accountsHelp =
+      new HyperlinkTextField(localizableText("Why do I need a Hostora account?"), mView.get());
   accountsHelp->setAccessibleName(accountsHelp->text());
   layout->addWidget(accountsHelp, 0, Qt::AlignRight);
 
@@ -122,9 +119,10 @@ void TwitterProfileViewController::buildView() {
   auto *progress = new QVBoxLayout(mProgressView);
   auto *bar = new QProgressBar(mProgressView);
   bar->setRange(0, 0);
-  bar->setAccessibleName(tr("Contacting Twitter"));
+  bar->setAccessibleName(localizableText("Contacting Twitter"));
   progress->addStretch();
-  progress->addWidget(new QLabel(tr("Contacting Twitter..."), mProgressView), 0, Qt::AlignCenter);
+  progress->addWidget(new QLabel(localizableText("Contacting Twitter..."), mProgressView), 0,
+                      Qt::AlignCenter);
   progress->addWidget(bar);
   progress->addStretch();
   mProgressView->hide();
@@ -152,8 +150,8 @@ void TwitterProfileViewController::setWorking(bool working) {
 }
 
 void TwitterProfileViewController::alertOffline() {
-  alert(tr("Connection Problem"),
-        tr("Vesk cannot connect to Twitter. Try checking your Internet connection."));
+  alert(localizableText("Connection Problem"),
+        localizableText("Vesk cannot connect to Twitter. Try checking your Internet connection."));
 }
 
 void TwitterProfileViewController::showAuthenticationInfo(bool shown) {
@@ -218,14 +216,14 @@ void TwitterProfileViewController::authorizeKeyClicked() {
     return;
   }
   if (!mTwitterRequestToken) {
-    alert(
-        tr("Twitter Error"),
-        tr("Click the \"Get Twitter PIN\" button and enter your PIN before clicking this button."));
+    alert(localizableText("Twitter Error"),
+          localizableText("Click the \"Get Twitter PIN\" button and enter your PIN before clicking "
+                          "this button."));
     return;
   }
   const QString pin = mPinField->text().trimmed();
   if (pin.isEmpty()) {
-    alert(tr("Missing PIN"), tr("Please enter your Twitter PIN."));
+    alert(localizableText("Missing PIN"), localizableText("Please enter your Twitter PIN."));
     return;
   }
   setWorking(true);
@@ -244,7 +242,8 @@ void TwitterProfileViewController::updateUIWithAccessToken(
   mTwitterRequestToken.reset();
   if (!token) {
     HVLogWithPrefix(LogCategory::Sharing, "Access token request failed");
-    alert(tr("PIN not Accepted"), tr("Please re-obtain your PIN and try again."));
+    alert(localizableText("PIN not Accepted"),
+          localizableText("Please re-obtain your PIN and try again."));
     return;
   }
   mTwitterProfile->setUserId(token->userId());
@@ -292,7 +291,7 @@ void TwitterProfileViewController::hostoraLoginEnded(const std::optional<QVarian
 
 QString TwitterProfileViewController::missingAuthorization() const {
   if (!mTwitterProfile->userId().isEmpty()) return {};
-  return tr("You need to authorize Twitter before creating this button.");
+  return localizableText("You need to authorize Twitter before creating this button.");
 }
 
 Profile::Ptr TwitterProfileViewController::resultProfile() {

@@ -14,8 +14,6 @@ namespace vesk {
 
 namespace {
 
-QString tr(const char *text) { return localizedString(text, "Localizable"); }
-
 QByteArray formEncode(const OAuth1::Parameters &parameters) {
   QByteArray encoded;
   for (const auto &[name, value] : parameters) {
@@ -27,7 +25,7 @@ QByteArray formEncode(const OAuth1::Parameters &parameters) {
 }
 
 HostoraOMaticError twitterError(int code, const char *description, const char *suggestion) {
-  return {code, tr(description), tr(suggestion)};
+  return {code, localizableText(description), localizableText(suggestion)};
 }
 
 }  // namespace

@@ -17,12 +17,6 @@
 
 namespace vesk {
 
-namespace {
-
-QString uiText(const char *text) { return localizedString(text, "Vesk"); }
-
-}  // namespace
-
 YoutubeProfileViewController::YoutubeProfileViewController() { buildView(); }
 
 YoutubeProfileViewController::~YoutubeProfileViewController() { delete mView; }
@@ -36,33 +30,33 @@ QWidget *YoutubeProfileViewController::view() { return mView; }
 void YoutubeProfileViewController::buildView() {
   mView = new QWidget;
   mView->setObjectName(QStringLiteral("YoutubeProfileView"));
-  mView->setAccessibleName(uiText("YouTube"));
+  mView->setAccessibleName(veskText("YouTube"));
 
   mButtonName = new QLineEdit(mView);
   mButtonName->setValidator(makeButtonNameFormatter(mButtonName));
-  mButtonName->setAccessibleName(uiText("Button Name"));
-  mButtonName->setToolTip(uiText("Button Name"));
+  mButtonName->setAccessibleName(veskText("Button Name"));
+  mButtonName->setToolTip(veskText("Button Name"));
   QObject::connect(mButtonName, &QLineEdit::textEdited, mView,
                    [this](const QString &name) { controlTextDidChange(name); });
 
   mPreviewButton = new QToolButton(mView);
-  mPreviewButton->setAccessibleName(uiText("Button Preview"));
-  mPreviewButton->setToolTip(uiText("Button Preview"));
+  mPreviewButton->setAccessibleName(veskText("Button Preview"));
+  mPreviewButton->setToolTip(veskText("Button Preview"));
   mPreviewButton->setIconSize(QSize(30, 18));
   mPreviewButton->setFocusPolicy(Qt::NoFocus);
 
   mUserName = new QLineEdit(mView);
-  mUserName->setAccessibleName(uiText("User Name"));
-  mUserName->setToolTip(uiText("User Name"));
+  mUserName->setAccessibleName(veskText("User Name"));
+  mUserName->setToolTip(veskText("User Name"));
 
   mClipboardContents = new QComboBox(mView);
-  mClipboardContents->addItem(uiText("Link"), kTagLink);
-  mClipboardContents->addItem(uiText("Embed Code"), kTagEmbed);
-  mClipboardContents->setAccessibleName(uiText("Clipboard"));
-  mClipboardContents->setToolTip(uiText("Clipboard"));
+  mClipboardContents->addItem(veskText("Link"), kTagLink);
+  mClipboardContents->addItem(veskText("Embed Code"), kTagEmbed);
+  mClipboardContents->setAccessibleName(veskText("Clipboard"));
+  mClipboardContents->setToolTip(veskText("Clipboard"));
 
-  mHelpLink = new HyperlinkTextField(uiText("Help setting up a YouTube button"), mView);
-  mHelpLink->setAccessibleName(uiText("Help setting up a YouTube button"));
+  mHelpLink = new HyperlinkTextField(veskText("Help setting up a YouTube button"), mView);
+  mHelpLink->setAccessibleName(veskText("Help setting up a YouTube button"));
   mHelpLink->setUpHyperlink();
   QObject::connect(mHelpLink, &HyperlinkTextField::clicked, mView,
                    [this] { framixHyperlinkWasClicked(); });
@@ -71,9 +65,9 @@ void YoutubeProfileViewController::buildView() {
   nameRow->addWidget(mButtonName, 1);
   nameRow->addWidget(mPreviewButton);
   auto *form = new QFormLayout;
-  form->addRow(uiText("Button Name:"), nameRow);
-  form->addRow(uiText("User Name:"), mUserName);
-  form->addRow(uiText("Clipboard:"), mClipboardContents);
+  form->addRow(veskText("Button Name:"), nameRow);
+  form->addRow(veskText("User Name:"), mUserName);
+  form->addRow(veskText("Clipboard:"), mClipboardContents);
   auto *layout = new QVBoxLayout(mView);
   layout->addLayout(form);
   layout->addStretch(1);
@@ -101,7 +95,7 @@ std::expected<void, QStringList> YoutubeProfileViewController::verify() {
   setButtonName(mButtonName->text());
   (void)ProfileViewControllerBase::verify();
   mButtonName->setText(buttonName());
-  if (userName().isEmpty()) return std::unexpected(QStringList{uiText("Username is required")});
+  if (userName().isEmpty()) return std::unexpected(QStringList{veskText("Username is required")});
   return {};
 }
 

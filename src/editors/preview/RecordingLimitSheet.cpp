@@ -8,15 +8,14 @@
 #include <QVBoxLayout>
 
 namespace vesk {
-namespace {
-QString text(const char *source) { return localizedString(source, "Vesk"); }
-}  // namespace
+namespace {}  // namespace
 
 RecordingLimitSheet::RecordingLimitSheet(QWidget *editorWindow) : QDialog(editorWindow, Qt::Sheet) {
-  setWindowTitle(text("Recording Limit"));
+  setWindowTitle(veskText("Recording Limit"));
   setWindowModality(Qt::WindowModal);
   auto *layout = new QVBoxLayout(this);
-  auto *message = new QLabel(text("Your recording reached the time limit and was stopped there."), this);
+  auto *message =
+      new QLabel(veskText("Your recording reached the time limit and was stopped there."), this);
   message->setWordWrap(true);
   layout->addWidget(message);
   const std::pair<const char *, const char *> links[] = {
@@ -25,7 +24,7 @@ RecordingLimitSheet::RecordingLimitSheet(QWidget *editorWindow) : QDialog(editor
       {"Try Movara for editing", "m_vidPreview_limitReached_movara"},
   };
   for (const auto &[source, tag] : links) {
-    const QString linkText = text(source);
+    const QString linkText = veskText(source);
     mRedirectTable.insert(linkText, QString::fromLatin1(tag));
     // The href carries nothing: the text alone chooses the tag.
     auto *label = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(linkText.toHtmlEscaped()), this);
@@ -35,8 +34,8 @@ RecordingLimitSheet::RecordingLimitSheet(QWidget *editorWindow) : QDialog(editor
     layout->addWidget(label);
     mLinks.append(label);
   }
-  auto *ok = new QPushButton(text("OK"), this);
-  ok->setAccessibleName(text("OK"));
+  auto *ok = new QPushButton(veskText("OK"), this);
+  ok->setAccessibleName(veskText("OK"));
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   layout->addWidget(ok, 0, Qt::AlignRight);

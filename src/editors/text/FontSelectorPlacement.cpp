@@ -5,8 +5,8 @@ namespace vesk {
 namespace {
 
 // y up: a rectangle's y is its lower edge.
-double topOf(const QRectF &r) { return r.y() + r.height(); }
-double rightOf(const QRectF &r) { return r.x() + r.width(); }
+double outerTopOf(const QRectF &r) { return r.y() + r.height(); }
+double outerRightOf(const QRectF &r) { return r.x() + r.width(); }
 
 }  // namespace
 
@@ -16,27 +16,27 @@ QRectF fontSelectorFrameForText(std::span<const ScreenFrame> screens, const QRec
   const auto screen = ScreenHelper::screenContainingPoint(screens, QPointF(text.x(), text.y()));
   if (screen) {
     const QRectF visible = screens[*screen].visibleFrame;
-    if (rightOf(visible) > rightOf(f) && topOf(visible) > topOf(f)) {
+    if (outerRightOf(visible) > outerRightOf(f) && outerTopOf(visible) > outerTopOf(f)) {
       return f;
     }
   }
   const bool narrow = text.width() <= 20;
-  f.moveLeft(narrow ? text.x() - f.width() - 8 : rightOf(text) + 8);
+  f.moveLeft(narrow ? text.x() - f.width() - 8 : outerRightOf(text) + 8);
   f.moveTop(text.y() + 8 - f.height());   // QRectF's top is the lower edge in y-up use
   if (screen) {
     const QRectF visible = screens[*screen].visibleFrame;
-    if (topOf(f) > topOf(visible)) f.moveTop(topOf(visible) - f.height());
+    if (outerTopOf(f) > outerTopOf(visible)) f.moveTop(outerTopOf(visible) - f.height());
     if (f.y() < visible.y()) f.moveTop(visible.y());
     if (narrow && f.x() < visible.x()) {
       f.moveLeft(text.x());
-      if (text.y() + 8 + f.height() <= topOf(visible)) {
+      if (text.y() + 8 + f.height() <= outerTopOf(visible)) {
         f.moveTop(text.y() + 8);
       } else {
         f.moveTop((text.y() - text.height()) - 8 - fontPointSize - f.height());
       }
     }
   }
-  if (!screen || rightOf(f) > rightOf(screens[*screen].visibleFrame)) {
+  if (!screen || outerRightOf(f) > outerRightOf(screens[*screen].visibleFrame)) {
     f.moveLeft(text.x() - f.width() - 8);
   }
   return f;

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/Version.h"
+#include "shell/XmlNodes.h"
 
 namespace vesk {
 
@@ -16,13 +17,6 @@ namespace {
 
 constexpr const char *kNamespace = "https://vesk.app/xml/appcast";
 constexpr int kSignatureBytes = 64;
-
-struct DocFreer {
-  void operator()(xmlDoc *doc) const { xmlFreeDoc(doc); }
-};
-struct XmlFreer {
-  void operator()(xmlChar *text) const { xmlFree(text); }
-};
 
 // A version names a folder of its own: plain, with no way out of it.
 bool isPlainVersion(const QString &version) {
@@ -52,19 +46,8 @@ const xmlNode *child(const xmlNode *parent, const char *name, const char *ns = n
   return nullptr;
 }
 
-// Text and CDATA children only; entity references stay unexpanded.
-QString textOf(const xmlNode *node) {
-  QString text;
-  for (const xmlNode *part = node->children; part; part = part->next) {
-    if ((part->type == XML_TEXT_NODE || part->type == XML_CDATA_SECTION_NODE) && part->content) {
-      text += QString::fromUtf8(reinterpret_cast<const char *>(part->content));
-    }
-  }
-  return text;
-}
-
 std::optional<QString> attribute(const xmlNode *node, const char *name, const char *ns = nullptr) {
-  const std::unique_ptr<xmlChar, XmlFreer> value(
+  const std::unique_ptr<xmlChar, XmlStringFreer> value(
       ns ? xmlGetNsProp(node, reinterpret_cast<const xmlChar *>(name),
                         reinterpret_cast<const xmlChar *>(ns))
          : xmlGetNoNsProp(node, reinterpret_cast<const xmlChar *>(name)));
@@ -81,7 +64,7 @@ std::optional<UpdateFeedItem> itemFrom(const xmlNode *item) {
   }
   UpdateFeedItem result;
   if (const xmlNode *title = child(item, "title")) {
-    result.title = textOf(title);
+    result.title = elementText(title);
   }
   result.version = attribute(enclosure, "version", kNamespace).value_or(QString()).trimmed();
   result.url = QUrl(attribute(enclosure, "url").value_or(QString()).trimmed(), QUrl::StrictMode);
@@ -99,7 +82,7 @@ std::optional<UpdateFeedItem> itemFrom(const xmlNode *item) {
   }
   result.signature = decoded.decoded;
   if (const xmlNode *grace = child(item, "gracePeriod", kNamespace)) {
-    result.gracePeriodHours = UpdateFeed::gracePeriodFromText(textOf(grace));
+    result.gracePeriodHours = UpdateFeed::gracePeriodFromText(elementText(grace));
   }
   return result;
 }
@@ -115,7 +98,7 @@ std::expected<std::vector<UpdateFeedItem>, UpdateError> parse(const QByteArray &
   }
   // No network, no entity substitution, no DTD loading; quiet.
   const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA;
-  const std::unique_ptr<xmlDoc, DocFreer> doc(
+  const std::unique_ptr<xmlDoc, XmlDocFreer> doc(
       xmlReadMemory(xml.constData(), static_cast<int>(xml.size()), "feed.xml", nullptr, options));
   if (!doc) {
     return std::unexpected(

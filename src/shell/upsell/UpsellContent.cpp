@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "sharing/RedirectManager.h"
+#include "shell/XmlNodes.h"
 
 // The default content lives in a static library; referencing its initialiser keeps it linked.
 static void initUpsellContent() { Q_INIT_RESOURCE(upsell); }
@@ -15,38 +16,16 @@ namespace vesk {
 
 namespace {
 
-struct DocFreer {
-  void operator()(xmlDoc *doc) const { xmlFreeDoc(doc); }
-};
-struct XmlFreer {
-  void operator()(xmlChar *text) const { xmlFree(text); }
-};
-
-bool named(const xmlNode *node, const char *name) {
-  return node->type == XML_ELEMENT_NODE &&
-         xmlStrcmp(node->name, reinterpret_cast<const xmlChar *>(name)) == 0;
-}
-
-std::optional<QString> attribute(const xmlNode *node, const char *name) {
-  const std::unique_ptr<xmlChar, XmlFreer> value(
+std::optional<QString> attributeValue(const xmlNode *node, const char *name) {
+  const std::unique_ptr<xmlChar, XmlStringFreer> value(
       xmlGetNoNsProp(node, reinterpret_cast<const xmlChar *>(name)));
   if (!value) return std::nullopt;
   return QString::fromUtf8(reinterpret_cast<const char *>(value.get()));
 }
 
-QString textOf(const xmlNode *node) {
-  QString text;
-  for (const xmlNode *part = node->children; part; part = part->next) {
-    if ((part->type == XML_TEXT_NODE || part->type == XML_CDATA_SECTION_NODE) && part->content) {
-      text += QString::fromUtf8(reinterpret_cast<const char *>(part->content));
-    }
-  }
-  return text.trimmed();
-}
-
 // A redirect attribute: its tag's redirect address, when the tag is non-empty.
 QUrl redirect(const xmlNode *node, const char *name) {
-  const QString tag = attribute(node, name).value_or(QString()).trimmed();
+  const QString tag = attributeValue(node, name).value_or(QString()).trimmed();
   return tag.isEmpty() ? QUrl() : RedirectManager::URLForRedirectTag(tag);
 }
 
@@ -81,43 +60,44 @@ std::optional<UpsellContent> UpsellContent::contentFromData(const QByteArray &xm
   }
   const int options =
       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOBLANKS;
-  const std::unique_ptr<xmlDoc, DocFreer> doc(
+  const std::unique_ptr<xmlDoc, XmlDocFreer> doc(
       xmlReadMemory(xml.constData(), static_cast<int>(xml.size()), "upsell.xml", nullptr, options));
   if (!doc || doc->intSubset != nullptr) {
     return std::nullopt;
   }
   const xmlNode *root = xmlDocGetRootElement(doc.get());
-  if (!root || !named(root, "UpsellContent")) {
+  if (!root || !isNamedElement(root, "UpsellContent")) {
     return std::nullopt;
   }
   bool ok = false;
-  const double version = attribute(root, "version").value_or(QString()).trimmed().toDouble(&ok);
+  const double version =
+      attributeValue(root, "version").value_or(QString()).trimmed().toDouble(&ok);
   // Any version 1.x; compared as a double, since one past every integer does not convert.
   if (!ok || !(version >= 1.0 && version < 2.0)) {
     return std::nullopt;
   }
   UpsellContent content;
   for (const xmlNode *node = root->children; node; node = node->next) {
-    if (named(node, "CampaignVersion")) {
-      const double campaign = textOf(node).toDouble(&ok);
+    if (isNamedElement(node, "CampaignVersion")) {
+      const double campaign = elementText(node).trimmed().toDouble(&ok);
       if (ok) content.campaignVersion = campaign;
-    } else if (named(node, "DialogTitle")) {
-      content.dialogTitle = textOf(node);
-    } else if (named(node, "Image")) {
-      const QString source = attribute(node, "source-url").value_or(QString()).trimmed();
+    } else if (isNamedElement(node, "DialogTitle")) {
+      content.dialogTitle = elementText(node).trimmed();
+    } else if (isNamedElement(node, "Image")) {
+      const QString source = attributeValue(node, "source-url").value_or(QString()).trimmed();
       QUrl image(source, QUrl::StrictMode);
       if (image.isValid() && !source.isEmpty()) {
         content.imageURL = image.scheme().isEmpty() ? baseURL.resolved(image) : image;
       }
       content.imageTarget = redirect(node, "redirect-target");
-    } else if (named(node, "PrimaryButton")) {
-      content.primaryButtonLabel = attribute(node, "label").value_or(QString());
+    } else if (isNamedElement(node, "PrimaryButton")) {
+      content.primaryButtonLabel = attributeValue(node, "label").value_or(QString());
       content.primaryButtonTarget = redirect(node, "redirect-target");
-    } else if (named(node, "OtherButton")) {
-      content.otherButtonLabel = attribute(node, "label").value_or(QString());
+    } else if (isNamedElement(node, "OtherButton")) {
+      content.otherButtonLabel = attributeValue(node, "label").value_or(QString());
       content.otherButtonTarget = redirect(node, "redirect-target");
-    } else if (named(node, "CancelButton")) {
-      content.cancelButtonLabel = attribute(node, "label").value_or(QString());
+    } else if (isNamedElement(node, "CancelButton")) {
+      content.cancelButtonLabel = attributeValue(node, "label").value_or(QString());
     }
   }
   return content;
