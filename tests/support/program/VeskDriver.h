@@ -16,6 +16,8 @@
 
 #include <vector>
 
+#include "AtspiHelper.h"
+
 // Xlib's own names for its types, without its macros (None, Bool, Status...), which would break the
 // Qt and project headers of any test compiled after this one in the same batch.
 typedef struct _XDisplay Display;
@@ -32,6 +34,8 @@ class VeskDriver : public ::testing::Test {
   QByteArray displayName = qgetenv("DISPLAY");
   Display *display = nullptr;
   QProcess vesk;
+  // Carries out atspi() for the whole test.
+  AtspiHelper atspiHelper;
   // Added to the program's ThreadSanitizer options (only builds with it read them).
   QString extraTsanOptions;
 
