@@ -94,6 +94,9 @@ void VeskDriver::writePrefs(const QVariantMap &preferences) {
   if (seedUsageConsent && !written.contains("UserAllowsSendingStats")) {
     written.insert("UserAllowsSendingStats", qint64(0));
   }
+  if (seedSkipSplash && !written.contains("SkipSplashScreen")) {
+    written.insert("SkipSplashScreen", true);
+  }
   ASSERT_TRUE(PropertyList::writeFile(prefsFile(), written, PlistFormat::Xml));
 }
 
