@@ -287,6 +287,8 @@ TEST_F(CaptureRoad, CancelInTheEditorWithTheHistoryUnavailableRemovesTheCapture)
   ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
   ASSERT_EQ(atspi({"wait", "Arrow"}), 0) << "no editor";
   ASSERT_EQ(captures().size(), 1);
+  // The capture panel has a Cancel of its own: the editor's is the only one once the panel is gone.
+  ASSERT_EQ(atspi({"gone", "Capture an Image"}), 0) << "the capture panel stayed";
   ASSERT_EQ(atspi({"press", "Cancel"}), 0);
   ASSERT_TRUE(logged("OrvaneController: editorDoneWithFilePath"));
   EXPECT_TRUE(waitFor([&] { return captures().isEmpty(); })) << captures().join(", ").toStdString();

@@ -26,7 +26,9 @@ class FirstRunProgram : public vesk::test::VeskDriver {
     if (vesk::test::kThreadSanitizer) GTEST_SKIP() << vesk::test::kNoSystemNameLookup;
     email = QStringLiteral("first-%1@example.com")
                 .arg(QUuid::createUuid().toString(QUuid::WithoutBraces).left(8));
-    // Only the service's settings: the rest of the preferences is the first start's own.
+    // Only the service's settings: the rest of the preferences is the first start's own, the
+    // splash included.
+    seedSkipSplash = false;
     writePrefs({{"HostoraAPI", bed.endpoint()},
                 {"HostoraAPIKey", bed.fake.options().apiKey},
                 {"HostoraSecretKey", bed.fake.options().secretKey}});

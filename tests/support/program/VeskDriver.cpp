@@ -27,6 +27,7 @@ int countGrabErrors(Display *, XErrorEvent *) {
 }  // namespace
 
 void VeskDriver::TearDown() {
+  atspiHelper.stop();
   stopVesk();
   if (display != nullptr) XCloseDisplay(display);
   display = nullptr;
@@ -93,6 +94,9 @@ void VeskDriver::writePrefs(const QVariantMap &preferences) {
   if (seedUsageConsent && !written.contains("UserAllowsSendingStats")) {
     written.insert("UserAllowsSendingStats", qint64(0));
   }
+  if (seedSkipSplash && !written.contains("SkipSplashScreen")) {
+    written.insert("SkipSplashScreen", true);
+  }
   ASSERT_TRUE(PropertyList::writeFile(prefsFile(), written, PlistFormat::Xml));
 }
 
@@ -131,11 +135,9 @@ int VeskDriver::run(const QString &program, const QStringList &arguments, QByteA
 }
 
 int VeskDriver::atspi(const QStringList &arguments, QByteArray *output) {
-  return run("/usr/bin/python3",
-             QStringList{QStringLiteral(VESK_TEST_SUPPORT_DIR "/atspi-control"),
-                         QString::number(vesk.processId())} +
-                 arguments,
-             output);
+  // Only a limit against a hung helper (an AT-SPI wait may take its own 45 seconds).
+  return atspiHelper.run(environment(), QStringList{QString::number(vesk.processId())} + arguments,
+                         output, scaledMs(90000));
 }
 
 bool VeskDriver::waitForControl(const QString &name) {

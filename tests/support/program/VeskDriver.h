@@ -16,6 +16,8 @@
 
 #include <vector>
 
+#include "AtspiHelper.h"
+
 // Xlib's own names for its types, without its macros (None, Bool, Status...), which would break the
 // Qt and project headers of any test compiled after this one in the same batch.
 typedef struct _XDisplay Display;
@@ -32,6 +34,8 @@ class VeskDriver : public ::testing::Test {
   QByteArray displayName = qgetenv("DISPLAY");
   Display *display = nullptr;
   QProcess vesk;
+  // Carries out atspi() for the whole test.
+  AtspiHelper atspiHelper;
   // Added to the program's ThreadSanitizer options (only builds with it read them).
   QString extraTsanOptions;
 
@@ -59,9 +63,13 @@ class VeskDriver : public ::testing::Test {
   // The stored preferences; empty when there are none (yet).
   QVariantMap prefs() const;
   // Writes `preferences` as the stored ones, replacing what is there; "UserAllowsSendingStats" is
-  // the integer 0 unless they give it or `seedUsageConsent` is off, so no consent window comes up.
+  // the integer 0 unless they give it or `seedUsageConsent` is off, so no consent window comes up;
+  // "SkipSplashScreen" is true unless they give it or `seedSkipSplash` is off, so the sun shows at
+  // start instead of after the splash's five seconds (the user's own setting, which the
+  // "Show Splash Screen" item of the debug menu turns off).
   void writePrefs(const QVariantMap &preferences);
   bool seedUsageConsent = true;
+  bool seedSkipSplash = true;
   QString profilesDir() const { return home.filePath("data/Holvane/Vesk/Profiles"); }
   QString historyDir() const { return home.filePath("data/Holvane/Vesk/Bin"); }
   QString newCaptures() const { return home.filePath("cache/vesk/tmp/New Captures"); }
