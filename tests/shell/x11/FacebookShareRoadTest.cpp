@@ -42,6 +42,7 @@ class FacebookShareRoad : public vesk::test::VeskDriver {
   }
   void TearDown() override {
     VeskDriver::TearDown();
+    if (!facebook) return;  // skipped before the fake started
     (void)PasswordKeeper::deleteKeychainItemFor(PasswordKeeper::generateKeychainIdentifier(
         facebook->hostAndPort(), keyringUser(), FacebookProfile::kShareType));
   }

@@ -44,6 +44,7 @@ class TwitterShareRoad : public vesk::test::VeskDriver {
   }
   void TearDown() override {
     VeskDriver::TearDown();
+    if (!twitter) return;  // skipped before the fake started
     (void)PasswordKeeper::deleteKeychainItemFor(PasswordKeeper::generateKeychainIdentifier(
         twitter->hostAndPort(), keyringUser(), TwitterKeychainManager::kShareType));
   }
