@@ -16,14 +16,6 @@ namespace vesk {
 
 namespace {
 
-// The common layout of 24- and 32-bit TrueColor visuals on a little-endian server: B, G, R, X in
-// memory, which is exactly QImage's RGB32 once the unused byte is set.
-bool isNativeRgb32(const XImage &image) {
-  return image.bits_per_pixel == 32 && image.red_mask == 0xff0000 && image.green_mask == 0xff00 &&
-         image.blue_mask == 0xff &&
-         (image.byte_order == LSBFirst) == (std::endian::native == std::endian::little);
-}
-
 int maskShift(unsigned long mask) { return mask == 0 ? 0 : std::countr_zero(mask); }
 
 // Scales a channel of any width (5, 6, 8, 10 bits...) to 8 bits.

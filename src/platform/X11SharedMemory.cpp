@@ -4,6 +4,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
+#include <bit>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -52,6 +53,12 @@ char *X11SharedMemory::data() const { return mInfo->shmaddr; }
 
 char *X11SharedMemory::obdata() const {
   return reinterpret_cast<char *>(static_cast<XShmSegmentInfo *>(mInfo.get()));
+}
+
+bool isNativeRgb32(const XImage &image) {
+  return image.bits_per_pixel == 32 && image.red_mask == 0xff0000 && image.green_mask == 0xff00 &&
+         image.blue_mask == 0xff &&
+         (image.byte_order == LSBFirst) == (std::endian::native == std::endian::little);
 }
 
 }  // namespace vesk

@@ -5,7 +5,14 @@
 #include <cstddef>
 #include <memory>
 
+// Xlib's own spelling, so this header can name an image without pulling in Xlib's macros.
+typedef struct _XImage XImage;
+
 namespace vesk {
+
+// B, G, R, X in memory (the common layout of 24- and 32-bit TrueColor visuals on a little-endian
+// server): exactly QImage's RGB32 once the unused byte is set, so pixels go across unconverted.
+bool isNativeRgb32(const XImage &image);
 
 // A System V shared-memory segment attached to an X server through MIT-SHM, for images the server
 // reads or writes in place (XShmGetImage, XShmPutImage). The segment is marked for removal as soon

@@ -9,21 +9,9 @@
 #include <X11/extensions/XShm.h>
 #include <xcb/xcb.h>
 
-#include <bit>
 #include <cstring>
 
 namespace vesk {
-
-namespace {
-
-// B, G, R, X in memory: QImage's RGB32 as it stands.
-bool isNativeRgb32(const XImage &image) {
-  return image.bits_per_pixel == 32 && image.red_mask == 0xff0000 && image.green_mask == 0xff00 &&
-         image.blue_mask == 0xff &&
-         (image.byte_order == LSBFirst) == (std::endian::native == std::endian::little);
-}
-
-}  // namespace
 
 std::expected<std::unique_ptr<X11SharedSurface>, QString> X11SharedSurface::create(
     Display *display, unsigned long parent, QSize pixels) {
