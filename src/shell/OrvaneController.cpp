@@ -1,6 +1,7 @@
 #include "shell/OrvaneController.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QWidget>
 
 #include "log/HVLog.h"
@@ -22,6 +23,11 @@
 namespace vesk {
 
 namespace {
+
+// How long after the launcher first shows the updater's first automatic check begins. With the
+// splash skipped the launcher shows during the start, and the check's fetch would open libcurl on
+// a worker while the start still needs the dynamic loader's lock.
+constexpr int kUpdaterStartDelayMs = 1000;
 
 // The controller's proxy logins in the REST layer's terms.
 class RestProxyLogins : public HVNRESTProxyCredentialDelegate {
@@ -68,11 +74,13 @@ OrvaneController::OrvaneController(Environment environment)
       mProxyCredentials(mEnv.proxyPrompt),
       mRestProxyLogins(std::make_unique<RestProxyLogins>(*this)) {
   connect(&mLauncher, &LauncherLink::captureRequested, this, &OrvaneController::captureRequested);
-  // The launch is counted, and the updater starts, when the launcher is first shown (the splash
-  // has ended).
+  // The launch is counted, and the updater starts soon after, when the launcher is first shown (the
+  // splash has ended).
   connect(&mLauncher, &LauncherLink::launcherShown, this, [this] {
     countLaunch();
-    if (mEnv.updater) mEnv.updater->startupProcessHasFinished();
+    if (mEnv.updater)
+      QTimer::singleShot(kUpdaterStartDelayMs, this,
+                         [this] { mEnv.updater->startupProcessHasFinished(); });
   });
   connect(&mLauncher, &LauncherLink::historyRequested, this, &OrvaneController::binShouldShow);
 }
