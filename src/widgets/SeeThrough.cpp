@@ -38,7 +38,12 @@ void forceMode(std::optional<SeeThroughMode> mode) { forced() = mode; }
 
 QRegion shapeOfImage(const QImage &image) {
   if (image.isNull()) return {};
-  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+  // Premultiplying leaves alpha as it is, so a painted (premultiplied) image is read in place; only
+  // other formats are converted.
+  const bool hasArgb32Alpha = image.format() == QImage::Format_ARGB32 ||
+                              image.format() == QImage::Format_ARGB32_Premultiplied;
+  const QImage argb = hasArgb32Alpha ? image : image.convertToFormat(QImage::Format_ARGB32);
+  const int width = argb.width();
   // Runs of shape pixels per row; rows with the same runs make one band of rectangles, so the
   // region (and the X shape request) has a few rectangles rather than one per row.
   using Runs = std::vector<std::pair<int, int>>;  // [start, end) of each run
@@ -51,10 +56,10 @@ QRegion shapeOfImage(const QImage &image) {
   for (int y = 0; y < argb.height(); ++y) {
     const auto *row = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
     Runs runs;
-    for (int x = 0; x < argb.width();) {
-      while (x < argb.width() && qAlpha(row[x]) < kShapeAlpha) ++x;
+    for (int x = 0; x < width;) {
+      while (x < width && qAlpha(row[x]) < kShapeAlpha) ++x;
       const int start = x;
-      while (x < argb.width() && qAlpha(row[x]) >= kShapeAlpha) ++x;
+      while (x < width && qAlpha(row[x]) >= kShapeAlpha) ++x;
       if (x > start) runs.emplace_back(start, x);
     }
     if (runs != band) {

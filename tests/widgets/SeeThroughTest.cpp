@@ -27,11 +27,15 @@ TEST_F(SeeThroughTest, ShapeOfAnImageIsItsPixelsOfAQuarterAlphaOrMore) {
   image.setPixelColor(1, 1, QColor(0, 0, 0, SeeThrough::kShapeAlpha));
   image.setPixelColor(2, 1, QColor(0, 0, 0, SeeThrough::kShapeAlpha - 1));
   QPainter(&image).fillRect(4, 2, 5, 3, QColor(255, 0, 0, 200));
-  const QRegion shape = SeeThrough::shapeOfImage(image);
-  EXPECT_TRUE(shape.contains(QPoint(1, 1)));
-  EXPECT_FALSE(shape.contains(QPoint(2, 1)));
-  EXPECT_EQ(shape.boundingRect(), QRect(1, 1, 8, 4));
-  EXPECT_EQ(shape - QRegion(1, 1, 1, 1), QRegion(4, 2, 5, 3));
+  // Painted windows come premultiplied and are read in place; other formats are converted.
+  for (const QImage::Format format :
+       {QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_RGBA8888}) {
+    const QRegion shape = SeeThrough::shapeOfImage(image.convertToFormat(format));
+    EXPECT_TRUE(shape.contains(QPoint(1, 1))) << format;
+    EXPECT_FALSE(shape.contains(QPoint(2, 1))) << format;
+    EXPECT_EQ(shape.boundingRect(), QRect(1, 1, 8, 4)) << format;
+    EXPECT_EQ(shape - QRegion(1, 1, 1, 1), QRegion(4, 2, 5, 3)) << format;
+  }
   QImage clear(4, 4, QImage::Format_ARGB32);
   clear.fill(Qt::transparent);
   EXPECT_TRUE(SeeThrough::shapeOfImage(clear).isEmpty());
