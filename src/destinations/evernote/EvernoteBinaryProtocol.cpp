@@ -1,12 +1,9 @@
 #include "destinations/evernote/EvernoteBinaryProtocol.h"
 
-#include <thrift/protocol/TProtocolException.h>
-
 namespace vesk {
 
 using apache::thrift::protocol::TList;
 using apache::thrift::protocol::TMap;
-using apache::thrift::protocol::TProtocolException;
 using apache::thrift::protocol::TSet;
 using apache::thrift::protocol::TType;
 
@@ -21,8 +18,8 @@ EvernoteBinaryProtocol::EvernoteBinaryProtocol(
 
 namespace {
 
-// The types the binary protocol writes; the others are refused before the cast.
-TType checkedType(int8_t byte) {
+// The types the binary protocol writes; the others are not cast.
+bool isKnownType(int8_t byte) {
   switch (byte) {
     case apache::thrift::protocol::T_BOOL:
     case apache::thrift::protocol::T_BYTE:
@@ -35,48 +32,60 @@ TType checkedType(int8_t byte) {
     case apache::thrift::protocol::T_MAP:
     case apache::thrift::protocol::T_SET:
     case apache::thrift::protocol::T_LIST:
-      return static_cast<TType>(byte);
+      return true;
     default:
-      throw TProtocolException(TProtocolException::INVALID_DATA, "unknown Thrift type");
+      return false;
   }
 }
 
 }  // namespace
 
+void EvernoteBinaryProtocol::refuse(const char *why) {
+  if (!mFault) mFault = why;
+}
+
+// A refused type reads as T_STOP, which ends a structure and is never a container's element type
+// with elements to read.
 uint32_t EvernoteBinaryProtocol::readType(TType &type) {
   int8_t byte = 0;
   const uint32_t read = readByte(byte);
-  type = checkedType(byte);
+  if (isKnownType(byte)) {
+    type = static_cast<TType>(byte);
+  } else {
+    refuse("unknown Thrift type");
+    type = apache::thrift::protocol::T_STOP;
+  }
   return read;
 }
 
-// As the binary protocol reads a size: not negative, within the container limit.
+// As the binary protocol reads a size: not negative, within the container limit; a refused one,
+// and any after a fault, is empty.
 uint32_t EvernoteBinaryProtocol::readSize(uint32_t &size) {
   int32_t count = 0;
   const uint32_t read = readI32(count);
-  if (count < 0) throw TProtocolException(TProtocolException::NEGATIVE_SIZE);
-  if (container_limit_ && count > container_limit_) {
-    throw TProtocolException(TProtocolException::SIZE_LIMIT);
-  }
-  size = uint32_t(count);
+  if (count < 0) refuse("negative size");
+  if (container_limit_ && count > container_limit_) refuse("size over the limit");
+  size = mFault ? 0 : uint32_t(count);
   return read;
 }
 
 uint32_t EvernoteBinaryProtocol::readFieldBegin(std::string &name, TType &fieldType,
                                                 int16_t &fieldId) {
   name.clear();
+  fieldType = apache::thrift::protocol::T_STOP;
+  fieldId = 0;
+  if (mFault) return 0;
   int8_t byte = 0;
   uint32_t read = readByte(byte);
-  if (byte == apache::thrift::protocol::T_STOP) {
-    fieldType = apache::thrift::protocol::T_STOP;
-    fieldId = 0;
+  if (byte == apache::thrift::protocol::T_STOP) return read;
+  if (!isKnownType(byte)) {
+    refuse("unknown Thrift type");
     return read;
   }
-  fieldType = checkedType(byte);
+  fieldType = static_cast<TType>(byte);
   read += readI16(fieldId);
   return read;
 }
-
 uint32_t EvernoteBinaryProtocol::readMapBegin(TType &keyType, TType &valueType, uint32_t &size) {
   uint32_t read = readType(keyType);
   read += readType(valueType);

@@ -33,9 +33,9 @@ edam::EDAMErrorCode knownCode(edam::EDAMErrorCode code) {
                                                                   : edam::EDAMErrorCode::UNKNOWN;
 }
 
-// Runs one call of a generated client over a fresh transport and turns whatever it throws into a
-// failure. The exceptions' texts are the service's (error codes, parameter names) or the
-// runtime's, never the request.
+// Runs one call of a generated client over a fresh transport and turns whatever it throws, and a
+// reply the protocol refused, into a failure. The exceptions' texts are the service's (error codes,
+// parameter names) or the runtime's, never the request.
 template <typename Client, typename Call>
 auto callService(EvernoteHttpRequest request, const EvernoteHttpPost &post, Call &&call)
     -> std::expected<decltype(call(std::declval<Client &>())), EvernoteFailure> {
@@ -45,39 +45,45 @@ auto callService(EvernoteHttpRequest request, const EvernoteHttpPost &post, Call
   // and no list longer than the service's own limits (250 notebooks, 1000 resources a note) allow.
   constexpr auto kMaxTextLength = static_cast<int32_t>(kEvernoteMaxReplyBytes);
   constexpr int32_t kMaxListLength = 100000;
-  Client client(
-      std::make_shared<EvernoteBinaryProtocol>(transport, kMaxTextLength, kMaxListLength));
-  try {
-    return call(client);
-  } catch (const edam::EDAMUserException &e) {
-    return failure(
-        Kind::Refused,
-        QStringLiteral("EDAMUserException %1 %2").arg(int(e.errorCode)).arg(fromStd(e.parameter)),
-        knownCode(e.errorCode));
-  } catch (const edam::EDAMSystemException &e) {
-    return failure(
-        Kind::Service,
-        QStringLiteral("EDAMSystemException %1 %2").arg(int(e.errorCode)).arg(fromStd(e.message)),
-        knownCode(e.errorCode));
-  } catch (const edam::EDAMNotFoundException &e) {
-    return failure(Kind::NotFound,
-                   QStringLiteral("EDAMNotFoundException %1").arg(fromStd(e.identifier)));
-  } catch (const TException &e) {
-    if (const auto &http = transport->lastFailure()) {
-      switch (http->kind) {
-        case EvernoteHttpFailure::Kind::Cancelled:
-          return failure(Kind::Cancelled, QStringLiteral("cancelled"));
-        case EvernoteHttpFailure::Kind::BadReply:
-          return failure(Kind::BadReply, http->description);
-        case EvernoteHttpFailure::Kind::NoConnection:
-        case EvernoteHttpFailure::Kind::TimedOut:
-          return failure(Kind::Network, http->description);
+  auto protocol =
+      std::make_shared<EvernoteBinaryProtocol>(transport, kMaxTextLength, kMaxListLength);
+  Client client(protocol);
+  auto outcome = [&]() -> std::expected<decltype(call(client)), EvernoteFailure> {
+    try {
+      return call(client);
+    } catch (const edam::EDAMUserException &e) {
+      return failure(
+          Kind::Refused,
+          QStringLiteral("EDAMUserException %1 %2").arg(int(e.errorCode)).arg(fromStd(e.parameter)),
+          knownCode(e.errorCode));
+    } catch (const edam::EDAMSystemException &e) {
+      return failure(
+          Kind::Service,
+          QStringLiteral("EDAMSystemException %1 %2").arg(int(e.errorCode)).arg(fromStd(e.message)),
+          knownCode(e.errorCode));
+    } catch (const edam::EDAMNotFoundException &e) {
+      return failure(Kind::NotFound,
+                     QStringLiteral("EDAMNotFoundException %1").arg(fromStd(e.identifier)));
+    } catch (const TException &e) {
+      if (const auto &http = transport->lastFailure()) {
+        switch (http->kind) {
+          case EvernoteHttpFailure::Kind::Cancelled:
+            return failure(Kind::Cancelled, QStringLiteral("cancelled"));
+          case EvernoteHttpFailure::Kind::BadReply:
+            return failure(Kind::BadReply, http->description);
+          case EvernoteHttpFailure::Kind::NoConnection:
+          case EvernoteHttpFailure::Kind::TimedOut:
+            return failure(Kind::Network, http->description);
+        }
       }
+      return failure(Kind::BadReply, QString::fromUtf8(e.what()));
+    } catch (const std::exception &e) {
+      return failure(Kind::BadReply, QString::fromUtf8(e.what()));
     }
-    return failure(Kind::BadReply, QString::fromUtf8(e.what()));
-  } catch (const std::exception &e) {
-    return failure(Kind::BadReply, QString::fromUtf8(e.what()));
-  }
+  }();
+  // A reply the protocol refused part of was read only that far, whatever was made of it.
+  if (const auto &fault = protocol->fault()) return failure(Kind::BadReply, fromStd(*fault));
+  return outcome;
 }
 
 }  // namespace

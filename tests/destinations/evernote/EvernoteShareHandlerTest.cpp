@@ -321,6 +321,7 @@ TEST_F(EvernoteShareHandlerTest, EveryFailingCallEndsInTheUnknownErrorAndNoNote)
       {"authenticate", Fault::HttpError},       {"listNotebooks", Fault::SystemException},
       {"listNotebooks", Fault::CutShort},       {"listNotebooks", Fault::HttpError},
       {"createNote", Fault::SystemException},   {"createNote", Fault::CutShort},
+      {"listNotebooks", Fault::OverLongList},
   };
   storePassword(QString::fromStdString(account.password));
   for (const auto &c : cases) {

@@ -110,6 +110,11 @@ class FakeEvernoteService::Handlers : public edam::UserStoreIf, public edam::Not
   void listNotebooks(std::vector<edam::Notebook> &result, const std::string &token) override {
     checkNoteStore(token);
     systemFaultFor("listNotebooks");
+    const auto fault = faults.find("listNotebooks");
+    if (fault != faults.end() && fault->second.first == Fault::OverLongList) {
+      result.assign(100001, edam::Notebook());
+      return;
+    }
     result = notebooks;
   }
 

@@ -42,6 +42,7 @@ class FakeEvernoteService {
     HttpError,        // status 500, empty body
     Stall,            // no answer for `stallMs`
     EmptyToken,       // authenticate: a result without a token (once)
+    OverLongList,     // listNotebooks: more notebooks than a client reads (100,001 empty ones)
   };
 
   FakeEvernoteService();
