@@ -275,22 +275,35 @@ void RealTimeQTCapture::stopEncoder() {
   if (mEncoder.joinable()) mEncoder.join();
 }
 
+// PCM goes into the movie in packets of a tenth of a second: PulseAudio hands sound over a few
+// milliseconds at a time, and every packet is an entry of the muxer's index, kept in memory until
+// the movie is finished (a few megabytes more every five minutes at PulseAudio's pace).
 std::expected<void, RecordingError> RealTimeQTCapture::writeSound(const std::int16_t *samples,
                                                                   std::size_t frames) {
-  const std::uint64_t start = mSoundFrames;
   mSoundFrames += frames;
   if (mAac)
     return mAac->push(samples, frames, [this](AVPacket *packet) {
       return writePacket(packet, mAudioStream, mAac->context()->time_base);
     });
+  const auto channels = std::size_t(mAudio->channels);
+  mPendingSound.insert(mPendingSound.end(), samples, samples + frames * channels);
+  if (mPendingSound.size() < std::size_t(mAudio->sampleRate / 10) * channels) return {};
+  return writePendingSound();
+}
+
+std::expected<void, RecordingError> RealTimeQTCapture::writePendingSound() {
+  if (mPendingSound.empty()) return {};
+  const auto channels = std::size_t(mAudio->channels);
+  const std::size_t frames = mPendingSound.size() / channels;
+  const std::size_t bytes = frames * channels * 2;
   AVPacketPtr packet(ffmpeg().av_packet_alloc());
-  const std::size_t bytes = frames * std::size_t(mAudio->channels) * 2;
   if (!packet || ffmpeg().av_new_packet(packet.get(), int(bytes)) < 0)
     return recordingFailure(RecordingError::Kind::OutOfMemory, QStringLiteral("Out of memory"));
-  std::memcpy(packet->data, samples, bytes);
-  packet->pts = packet->dts = std::int64_t(start);
+  std::memcpy(packet->data, mPendingSound.data(), bytes);
+  packet->pts = packet->dts = std::int64_t(mSoundFrames - frames);
   packet->duration = std::int64_t(frames);
   packet->flags |= AV_PKT_FLAG_KEY;
+  mPendingSound.clear();
   return writePacket(packet.get(), mAudioStream, {1, mAudio->sampleRate});
 }
 
@@ -327,10 +340,12 @@ std::expected<void, RecordingError> RealTimeQTCapture::finish(FinishMode mode) {
           !written)
         fail(written.error());
     }
-    if (!mFailed && mAac) {
-      auto flushed = mAac->flush([this](AVPacket *packet) {
-        return writePacket(packet, mAudioStream, mAac->context()->time_base);
-      });
+    if (!mFailed) {
+      auto flushed = writePendingSound();
+      if (flushed && mAac)
+        flushed = mAac->flush([this](AVPacket *packet) {
+          return writePacket(packet, mAudioStream, mAac->context()->time_base);
+        });
       if (!flushed) fail(flushed.error());
     }
   }

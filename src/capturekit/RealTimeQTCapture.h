@@ -19,9 +19,9 @@ namespace vesk {
 
 // Four-character codes of the codecs a QuickTime recording can use.
 namespace QTCodec {
-inline constexpr std::uint32_t H264 = 0x61766331;   // 'avc1'
-inline constexpr std::uint32_t PCM = 0x6C70636D;    // 'lpcm'
-inline constexpr std::uint32_t AAC = 0x61616320;    // 'aac '
+inline constexpr std::uint32_t H264 = 0x61766331;  // 'avc1'
+inline constexpr std::uint32_t PCM = 0x6C70636D;   // 'lpcm'
+inline constexpr std::uint32_t AAC = 0x61616320;   // 'aac '
 }  // namespace QTCodec
 
 // Writes a QuickTime movie (.mov) as frames arrive, through FFmpeg: H.264 (libx264, 4:2:0, so the
@@ -36,13 +36,15 @@ inline constexpr std::uint32_t AAC = 0x61616320;    // 'aac '
 class RealTimeQTCapture : public CaptureHandler {
  public:
   // `codecQuality` on QuickTime's 0..1024 scale (768 high); `keyFrameRate` 0 = one per 10 s.
-  RealTimeQTCapture(std::string outputPath, std::uint32_t width, std::uint32_t height, std::uint32_t codecType,
-                    std::uint32_t codecQuality, long keyFrameRate, std::uint32_t pixelFormat);
+  RealTimeQTCapture(std::string outputPath, std::uint32_t width, std::uint32_t height,
+                    std::uint32_t codecType, std::uint32_t codecQuality, long keyFrameRate,
+                    std::uint32_t pixelFormat);
   ~RealTimeQTCapture() override;
 
   void setAudioCodecType(std::uint32_t codecType) { mAudioCodecType = codecType; }
 
-  void prepare(const VideoStreamFormat &video, const std::optional<AudioStreamFormat> &audio) override;
+  void prepare(const VideoStreamFormat &video,
+               const std::optional<AudioStreamFormat> &audio) override;
   void videoEvent(VideoInput *input, CaptureBuffer &buffer) override;
   void audioEvent(AudioInput *input, const std::int16_t *samples, std::size_t frames) override;
   std::expected<void, RecordingError> finish(FinishMode mode) override;
@@ -58,6 +60,7 @@ class RealTimeQTCapture : public CaptureHandler {
                                                   AVRational from);
   std::expected<void, RecordingError> drainVideo();
   std::expected<void, RecordingError> writeSound(const std::int16_t *samples, std::size_t frames);
+  std::expected<void, RecordingError> writePendingSound();
   void fail(RecordingError error);
   void encodeLoop();
   void stopEncoder();
@@ -80,10 +83,11 @@ class RealTimeQTCapture : public CaptureHandler {
   AVStream *mAudioStream = nullptr;
   AVCodecContextPtr mVideoCodec;
   SwsContextPtr mScaler;
-  AVPacketPtr mVideoPacket;   // encoder thread
+  AVPacketPtr mVideoPacket;  // encoder thread
   std::unique_ptr<AacAudioEncoder> mAac;
-  std::int64_t mLastSlot = -1;          // video thread
-  std::uint64_t mSoundFrames = 0;       // audio thread (and finish, after the inputs stopped)
+  std::int64_t mLastSlot = -1;              // video thread
+  std::uint64_t mSoundFrames = 0;           // audio thread (and finish, after the inputs stopped)
+  std::vector<std::int16_t> mPendingSound;  // the same: PCM not yet in a packet
   bool mHeaderWritten = false;
 
   std::mutex mMuxMutex;  // the muxer and mFailure

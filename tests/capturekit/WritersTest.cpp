@@ -166,14 +166,18 @@ TEST_F(Writers, QuickTimeMovieKeepsSlotTimingAndEvenSize) {
   RealTimeQTCapture writer(path("m.mov").toStdString(), oddWidth, oddHeight, QTCodec::H264, 768, 10,
                            HVNPixelFormat::BGRA);
   writer.prepare({{oddWidth, oddHeight, HVNPixelFormat::BGRA, 4}, 10.0}, AudioStreamFormat{22050, 1});
-  std::vector<std::int16_t> tone(2205, 3000);
+  // Sound comes in pieces of 13.6 ms, as PulseAudio hands it over; the movie stores it in packets
+  // of 0.1 s, the last one short, and none is left out.
+  std::vector<std::int16_t> tone(300, 3000);
   for (int slot = 0; slot < 20; ++slot) {
     if (slot == 5) continue;
     auto frame = movingScene(oddWidth, oddHeight, slot);
     frame->setFrameSlot(slot, slot == 6 ? 2 : 1);
     writer.videoEvent(nullptr, *frame);
-    writer.audioEvent(nullptr, tone.data(), tone.size());
+    for (int piece = 0; piece < 7; ++piece) writer.audioEvent(nullptr, tone.data(), tone.size());
   }
+  // The sound reaches exactly 2 s, the end of the last frame, so no silence is added after it.
+  for (int piece = 0; piece < 14; ++piece) writer.audioEvent(nullptr, tone.data(), tone.size());
   ASSERT_TRUE(writer.finish(FinishMode::Keep).has_value());
   EXPECT_EQ(files(), QStringList{"m.mov"});
   auto movie = test::probeMovie(path("m.mov"));
@@ -187,7 +191,7 @@ TEST_F(Writers, QuickTimeMovieKeepsSlotTimingAndEvenSize) {
   EXPECT_EQ(video->packets, 19);
   EXPECT_NEAR(video->end, 2.0, 0.001);
   EXPECT_EQ(audio->codec, "pcm_s16le");
-  EXPECT_NEAR(audio->end, 2.0, 0.01);
+  EXPECT_NEAR(audio->end, 2.0, 0.001);
 }
 
 // Frames handed over faster than x264 encodes them wait converted for the encoder: each reaches
