@@ -9,10 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "log/HVLog.h"
 #include "capturekit/PartialMovieFile.h"
 #include "history/BinFileHelper.h"
 #include "history/BinPaths.h"
+#include "log/HVLog.h"
 #include "platform/FileUtilities.h"
 
 namespace vesk {
@@ -81,14 +81,19 @@ void sweepItemFolder(const QString &binRootPath, int rootFd, const QByteArray &f
       ::fstat(folder.get(), &folderInfo) == 0 && untouchedSince(folderInfo, startedAt);
   bool hasMedia = false;
   bool onlyItemFiles = true;
+  // The item's hidden files, and the temporaries written beside them (a staged copy is itself
+  // written through a temporary: "..<item>.staged.png.XXXXXX").
   const QByteArray ownHidden = '.' + folderName + '.';
+  const auto isOwnHidden = [&](const QByteArray &name) {
+    return name.startsWith(ownHidden) || name.startsWith('.' + ownHidden);
+  };
   for (const QByteArray &name : entryNames(folder.get())) {
     struct stat info {};
     if (!entryStat(folder.get(), name.constData(), info)) {
       onlyItemFiles = false;
       continue;
     }
-    if (name.startsWith(ownHidden) && S_ISREG(info.st_mode) && untouchedSince(info, startedAt)) {
+    if (isOwnHidden(name) && S_ISREG(info.st_mode) && untouchedSince(info, startedAt)) {
       // A temporary of an atomic write or a staged copy: the file it was for is whole elsewhere.
       if (::unlinkat(folder.get(), name.constData(), 0) == 0) {
         result.removed << folderPath + u'/' + QFile::decodeName(name);

@@ -10,7 +10,8 @@ namespace vesk {
 
 // Clears what an add, a share or a recording interrupted by a crash or a kill left behind, and
 // nothing else: every capture that is not safely in the history stays.
-//  - In the history: hidden temporaries of atomic writes and staged copies ("."<item>"."...);
+//  - In the history: hidden temporaries of atomic writes and staged copies ("."<item>"."... and
+//    the staged copies' own temporaries, ".."<item>"."...);
 //    item folders without a media file that hold nothing but the item's own metadata and
 //    thumbnails (an add cut before its capture moved in, which stays where it was).
 //  - In "New Captures": hidden temporaries of atomic writes, the empty files that reserve a name

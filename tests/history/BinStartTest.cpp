@@ -15,7 +15,6 @@
 #include <thread>
 #include <unistd.h>
 
-#include "support/history/HistoryFiles.h"
 #include "history/Bin.h"
 #include "history/BinFileHelper.h"
 #include "history/BinPaths.h"
@@ -23,6 +22,7 @@
 #include "history/MovieFirstFrame.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
+#include "support/history/HistoryFiles.h"
 
 namespace vesk {
 namespace {
@@ -149,10 +149,12 @@ TEST_F(BinStartTest, ResidueOfInterruptedWorkIsSweptAndEveryCaptureKept) {
   BinItem::binItemWithMedia(whole, {{"name", "one"}});
   writeBytes(root + "/00000001/.00000001.info2.Ab12Cd", "half");
   writeBytes(root + "/00000001/.00000001.staged.png", "copy");
-  // An add cut before its capture moved in: metadata and thumbnails only.
+  // An add cut before its capture moved in: metadata and thumbnails only, and a copy cut while
+  // it was written (the staged copy's own temporary).
   QDir().mkpath(root + "/00000002");
   for (const char *extension : {"info2", "tmb", "stm"})
     writeBytes(base(root, 2) + "." + extension, "x");
+  writeBytes(root + "/00000002/..00000002.staged.png.Qg7Jsa", "half");
   // A folder holding someone else's file, and an empty one.
   QDir().mkpath(root + "/00000003");
   ASSERT_TRUE(HistoryFiles::writePng(root + "/00000003/mine.png", {5, 5}));
