@@ -9,6 +9,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <cstdio>
+
 #include "AtspiListing.h"
 #include "platform/PropertyList.h"
 #include "platform/X11ScreenGrabber.h"
@@ -29,6 +31,11 @@ int countGrabErrors(Display *, XErrorEvent *) {
 void VeskDriver::TearDown() {
   atspiHelper.stop();
   stopVesk();
+  // What the program was doing when the test gave up: the end of its log.
+  if (HasFailure()) {
+    const QByteArray tail = log().right(6000);
+    std::fprintf(stderr, "--- end of the program's log ---\n%s\n---\n", tail.constData());
+  }
   if (display != nullptr) XCloseDisplay(display);
   display = nullptr;
 }
