@@ -80,7 +80,7 @@ BENCHMARK(BM_ScreenVideoEncoder)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond)-
 
 void BM_FFmpegFlashSV(benchmark::State &state) {
   auto &frames = scene();
-  const auto loaded = vesk::loadFFmpeg();
+  const auto loaded = vesk::FFmpegLibrary::load();
   if (!loaded) {
     state.SkipWithError(qPrintable(loaded.error().text));
     return;

@@ -4,7 +4,7 @@ namespace vesk {
 
 std::expected<std::unique_ptr<AacAudioEncoder>, RecordingError> AacAudioEncoder::create(
     int sampleRate, int channels, bool globalHeader) {
-  if (const auto loaded = loadFFmpeg(); !loaded)
+  if (const auto loaded = FFmpegLibrary::load(); !loaded)
     return recordingFailure(RecordingError::Kind::SetupFailed, loaded.error().text);
   const AVCodec *codec = ffmpeg().avcodec_find_encoder(AV_CODEC_ID_AAC);
   if (!codec)

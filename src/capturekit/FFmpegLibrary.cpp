@@ -2,21 +2,14 @@
 
 #include "log/HVLog.h"
 
-#include <QtGlobal>
-
 namespace vesk {
 namespace {
 
 constexpr unsigned kMinimumAvformat = AV_VERSION_INT(59, 27, 0);
 
-std::unexpected<FFmpegLoadError> notLoaded(FFmpegLoadError::Kind kind, const QString &why) {
-  return std::unexpected(
-      FFmpegLoadError{kind, QStringLiteral("FFmpeg could not be loaded: %1").arg(why)});
-}
-
 }  // namespace
 
-FFmpegLibrary::Names FFmpegLibrary::sonames() {
+std::array<QByteArray, FFmpegLibrary::LibraryCount> FFmpegLibrary::sonames() {
   const auto soname = [](const char *name, int major) {
     return QByteArray("lib") + name + ".so." + QByteArray::number(major);
   };
@@ -28,60 +21,23 @@ FFmpegLibrary::Names FFmpegLibrary::sonames() {
 
 std::expected<void, FFmpegLoadError> FFmpegLibrary::checkVersion(unsigned avformatVersion) {
   if (avformatVersion >= kMinimumAvformat) return {};
-  return notLoaded(FFmpegLoadError::Kind::TooOld,
-                   QStringLiteral("version 5.1 or newer is required (libavformat %1.%2.%3 found)")
-                       .arg(AV_VERSION_MAJOR(avformatVersion))
-                       .arg(AV_VERSION_MINOR(avformatVersion))
-                       .arg(AV_VERSION_MICRO(avformatVersion)));
+  auto tooOld =
+      failure(QStringLiteral("version 5.1 or newer is required (libavformat %1.%2.%3 found)")
+                  .arg(AV_VERSION_MAJOR(avformatVersion))
+                  .arg(AV_VERSION_MINOR(avformatVersion))
+                  .arg(AV_VERSION_MICRO(avformatVersion)));
+  tooOld.error().kind = FFmpegLoadError::Kind::TooOld;
+  return tooOld;
 }
 
-std::expected<std::unique_ptr<const FFmpegLibrary>, FFmpegLoadError> FFmpegLibrary::open(
-    const Names &names) {
-  auto opened = SharedLibraries::open(names);
-  if (!opened) return notLoaded(FFmpegLoadError::Kind::NotLoaded, opened.error().text);
-  std::unique_ptr<FFmpegLibrary> library(new FFmpegLibrary(std::move(*opened)));
-#define VESK_FFMPEG_RESOLVE(lib, name)                                             \
-  if (auto found = library->mLibraries.resolve(lib, #name, library->name); !found) \
-    return notLoaded(FFmpegLoadError::Kind::NotLoaded, found.error().text);
-  VESK_FFMPEG_FUNCTIONS(VESK_FFMPEG_RESOLVE)
-#undef VESK_FFMPEG_RESOLVE
-  if (auto recent = checkVersion(library->avformat_version()); !recent)
-    return std::unexpected(recent.error());
+FFmpegLibrary::Opened FFmpegLibrary::start() {
+  auto library = open(sonames());
+  if (!library) return library;
+  const unsigned version = (*library)->avformat_version();
+  if (auto recent = checkVersion(version); !recent) return std::unexpected(recent.error());
+  HVLogWithPrefix(LogCategory::Normal, "Loaded FFmpeg, libavformat version %u.%u.%u",
+                  AV_VERSION_MAJOR(version), AV_VERSION_MINOR(version), AV_VERSION_MICRO(version));
   return library;
-}
-
-namespace {
-
-std::expected<std::unique_ptr<const FFmpegLibrary>, FFmpegLoadError> openAndLog() {
-  auto library = FFmpegLibrary::open(FFmpegLibrary::sonames());
-  if (library) {
-    const unsigned version = (*library)->avformat_version();
-    HVLogWithPrefix(LogCategory::Normal, "Loaded FFmpeg, libavformat version %u.%u.%u",
-                    AV_VERSION_MAJOR(version), AV_VERSION_MINOR(version),
-                    AV_VERSION_MICRO(version));
-  } else {
-    HVLogWithPrefix(LogCategory::Error, "%s", qPrintable(library.error().text));
-  }
-  return library;
-}
-
-const std::expected<std::unique_ptr<const FFmpegLibrary>, FFmpegLoadError> &loadedOnce() {
-  return openedOnce<&openAndLog>();
-}
-
-}  // namespace
-
-std::expected<const FFmpegLibrary *, FFmpegLoadError> loadFFmpeg() {
-  const auto &loaded = loadedOnce();
-  if (!loaded) return std::unexpected(loaded.error());
-  return loaded->get();
-}
-
-const FFmpegLibrary &ffmpeg() {
-  const auto &loaded = loadedOnce();
-  if (!loaded)
-    qFatal("FFmpeg used although it could not be loaded: %s", qPrintable(loaded.error().text));
-  return **loaded;
 }
 
 }  // namespace vesk

@@ -21,7 +21,6 @@ extern "C" {
 
 #include <array>
 #include <expected>
-#include <memory>
 
 namespace vesk {
 
@@ -107,36 +106,19 @@ struct FFmpegLoadError {
 // make every start map some 135 shared libraries (every encoder FFmpeg is built with, and what
 // those need) although only recordings, movie previews and movie thumbnails use them.
 // Immutable once opened: any thread may call through the table.
-class FFmpegLibrary {
- public:
-  enum Library { LibAVUtil, LibSWResample, LibSWScale, LibAVCodec, LibAVFormat, LibraryCount };
-  // File names to open, in that order: the sonames of the headers the program is built with.
-  using Names = std::array<QByteArray, LibraryCount>;
+class FFmpegLibrary : public SharedLibraryTable<FFmpegLibrary, FFmpegLoadError> {
+  // Opens sonames() and refuses libraries older than checkVersion() allows.
+  static Opened start();
+  VESK_SHARED_LIBRARY_TABLE(FFmpegLibrary, "FFmpeg", VESK_FFMPEG_FUNCTIONS)
 
-  static Names sonames();
-  // Opens the libraries and resolves every function; each call opens them anew (the program uses
-  // loadFFmpeg(), tests give other names).
-  static std::expected<std::unique_ptr<const FFmpegLibrary>, FFmpegLoadError> open(
-      const Names &names);
+  enum Library { LibAVUtil, LibSWResample, LibSWScale, LibAVCodec, LibAVFormat, LibraryCount };
+  // The sonames of the headers the program is built with.
+  static std::array<QByteArray, LibraryCount> sonames();
   // libavformat 59.27 is FFmpeg 5.1, whose channel-layout fields the program uses.
   static std::expected<void, FFmpegLoadError> checkVersion(unsigned avformatVersion);
-
-#define VESK_FFMPEG_MEMBER(library, name) decltype(&::name) name = nullptr;
-  VESK_FFMPEG_FUNCTIONS(VESK_FFMPEG_MEMBER)
-#undef VESK_FFMPEG_MEMBER
-
- private:
-  explicit FFmpegLibrary(SharedLibraries libraries) : mLibraries(std::move(libraries)) {}
-
-  SharedLibraries mLibraries;
 };
 
-// The program's FFmpeg, opened on the first call from any thread; later calls give the same table
-// or the same error.
-std::expected<const FFmpegLibrary *, FFmpegLoadError> loadFFmpeg();
-
-// The table loadFFmpeg() opened. Only for code that runs after loadFFmpeg() succeeded (every
-// FFmpeg object exists only then); anything else is a programming error and ends the program.
-const FFmpegLibrary &ffmpeg();
+// The table FFmpegLibrary::load() opened (see SharedLibraryTable::loaded()).
+inline const FFmpegLibrary &ffmpeg() { return FFmpegLibrary::loaded(); }
 
 }  // namespace vesk

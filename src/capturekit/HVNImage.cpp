@@ -145,7 +145,7 @@ AVFrame *HVNImage::createPixelBufferWithPixelFormat(std::uint32_t pixelFormat) {
   const auto format = avPixelFormat(pixelFormat);
   if (!format || !mData || mBytesPerPixel != 4)
     throw SetupException("error creating new cv pixel buffer", 0);
-  if (const auto loaded = loadFFmpeg(); !loaded)
+  if (const auto loaded = FFmpegLibrary::load(); !loaded)
     throw SetupException(loaded.error().text.toStdString(), 0);
   std::unique_ptr<AVFrame, FrameFree> frame(ffmpeg().av_frame_alloc());
   if (!frame) throw SetupException("error creating new cv pixel buffer", 0);

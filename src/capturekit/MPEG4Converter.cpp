@@ -25,7 +25,7 @@ std::unexpected<RecordingError> failure(const QString &what, int code,
 
 std::expected<void, RecordingError> convert(const QString &moviePath, const QString &mp4Path,
                                             const Progress &progress, std::stop_token stop) {
-  if (const auto loaded = loadFFmpeg(); !loaded)
+  if (const auto loaded = FFmpegLibrary::load(); !loaded)
     return recordingFailure(RecordingError::Kind::SetupFailed, loaded.error().text);
   const QByteArray sourceName = QFile::encodeName(moviePath);
   AVFormatContext *rawInput = nullptr;

@@ -66,7 +66,7 @@ std::expected<PartialMovieFile, RecordingError> PartialMovieFile::create(const Q
 }
 
 bool PartialMovieFile::opensAsMovie(const QString &path) {
-  if (!loadFFmpeg()) return false;
+  if (!FFmpegLibrary::load()) return false;
   AVFormatContext *raw = nullptr;
   if (ffmpeg().avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
     return false;
@@ -81,7 +81,7 @@ QStringList PartialMovieFile::keepAbandoned(const QString &folder) {
       QDir(folder).entryList({QStringLiteral("*") + QLatin1String(kSuffix)}, QDir::Files | QDir::Hidden);
   if (names.isEmpty()) return kept;
   // Without FFmpeg no file can be told to play: all are left as they are for a later start.
-  if (const auto loaded = loadFFmpeg(); !loaded) {
+  if (const auto loaded = FFmpegLibrary::load(); !loaded) {
     HVLogWithPrefix(LogCategory::Error, "Interrupted recordings in %s left as they are: %s",
                     qPrintable(folder), qPrintable(loaded.error().text));
     return kept;

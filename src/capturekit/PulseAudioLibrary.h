@@ -6,11 +6,8 @@
 #include <pulse/simple.h>
 
 #include <QByteArray>
-#include <QString>
 
 #include <array>
-#include <expected>
-#include <memory>
 
 namespace vesk {
 
@@ -63,45 +60,19 @@ namespace vesk {
   X(LibPulseSimple, pa_simple_new)               \
   X(LibPulseSimple, pa_simple_write)
 
-struct PulseAudioLoadError {
-  QString text;  // "PulseAudio could not be loaded: ..."
-};
-
 // The PulseAudio client libraries, opened with dlopen() on first use rather than linked: linked,
 // they would make every start map some 15 shared libraries (libsndfile and its codecs...) although
 // only recordings, the level meters, the list of inputs and the movie preview's sound use them.
 // Immutable once opened: any thread may call through the table.
-class PulseAudioLibrary {
- public:
+class PulseAudioLibrary : public SharedLibraryTable<PulseAudioLibrary> {
+  VESK_SHARED_LIBRARY_TABLE(PulseAudioLibrary, "PulseAudio", VESK_PULSEAUDIO_FUNCTIONS)
+
   enum Library { LibPulse, LibPulseSimple, LibraryCount };
-  // File names to open, in that order.
-  using Names = std::array<QByteArray, LibraryCount>;
-
   // The sonames of the libraries the program is built against.
-  static Names sonames();
-  // Opens the libraries and resolves every function; each call opens them anew (the program uses
-  // loadPulseAudio(), tests give other names).
-  static std::expected<std::unique_ptr<const PulseAudioLibrary>, PulseAudioLoadError> open(
-      const Names &names);
-
-#define VESK_PULSEAUDIO_MEMBER(library, name) decltype(&::name) name = nullptr;
-  VESK_PULSEAUDIO_FUNCTIONS(VESK_PULSEAUDIO_MEMBER)
-#undef VESK_PULSEAUDIO_MEMBER
-
- private:
-  explicit PulseAudioLibrary(SharedLibraries libraries) : mLibraries(std::move(libraries)) {}
-
-  SharedLibraries mLibraries;
+  static std::array<QByteArray, LibraryCount> sonames();
 };
 
-// The program's PulseAudio, opened on the first call from any thread; later calls give the same
-// table or the same error. Every road into PulseAudio calls it first and turns its error into its
-// own.
-std::expected<const PulseAudioLibrary *, PulseAudioLoadError> loadPulseAudio();
-
-// The table loadPulseAudio() opened. Only for code that runs after loadPulseAudio() succeeded
-// (every PulseAudio object exists only then); anything else is a programming error and ends the
-// program.
-const PulseAudioLibrary &pulseAudio();
+// The table PulseAudioLibrary::load() opened (see SharedLibraryTable::loaded()).
+inline const PulseAudioLibrary &pulseAudio() { return PulseAudioLibrary::loaded(); }
 
 }  // namespace vesk

@@ -26,7 +26,7 @@ PulseAudioLoop::~PulseAudioLoop() {
 }
 
 std::expected<void, RecordingError> PulseAudioLoop::connect(const char *applicationName) {
-  if (const auto loaded = loadPulseAudio(); !loaded)
+  if (const auto loaded = PulseAudioLibrary::load(); !loaded)
     return recordingFailure(RecordingError::Kind::SoundServer, loaded.error().text);
   if (!mMainloop) mMainloop = pulseAudio().pa_threaded_mainloop_new();
   if (!mMainloop)

@@ -74,7 +74,8 @@ void RealTimeQTCapture::prepare(const VideoStreamFormat &video,
   if (width < 2 || height < 2) setupFailed("The recorded area is too small", 0);
   mVideo = video;
   mAudio = audio;
-  if (const auto loaded = loadFFmpeg(); !loaded) setupFailed(loaded.error().text.toStdString(), 0);
+  if (const auto loaded = FFmpegLibrary::load(); !loaded)
+    setupFailed(loaded.error().text.toStdString(), 0);
 
   auto file = PartialMovieFile::create(QString::fromStdString(mOutputPath));
   if (!file) setupFailed(file.error().text.toStdString(), 0);

@@ -49,7 +49,7 @@ std::expected<QImage, BinError> toImage(const AVFrame &frame) {
 }  // namespace
 
 std::expected<QImage, BinError> read(const QString &moviePath) {
-  if (const auto loaded = loadFFmpeg(); !loaded) {
+  if (const auto loaded = FFmpegLibrary::load(); !loaded) {
     return noPicture(loaded.error().text);
   }
   AVFormatContext *rawFormat = nullptr;

@@ -284,7 +284,7 @@ CURLcode run(CURLM *multi, CURL *handle, const std::stop_token &stop) {
 
 Result perform(const Request &request) {
   Result result;
-  if (const auto loaded = loadCurl(); !loaded) {
+  if (const auto loaded = CurlLibrary::load(); !loaded) {
     result.failure = loaded.error().text;
     return result;
   }

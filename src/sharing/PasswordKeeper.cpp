@@ -68,7 +68,7 @@ KeychainError keychainError(const GError *error) {
 
 // Without libsecret the keyring is as unavailable as without a Secret Service.
 std::expected<void, KeychainError> keyringLoaded() {
-  if (const auto loaded = loadSecretService(); !loaded)
+  if (const auto loaded = SecretServiceLibrary::load(); !loaded)
     return std::unexpected(KeychainError{KeychainError::Kind::Unavailable, loaded.error().text});
   return {};
 }

@@ -16,6 +16,7 @@
 #include "editors/share/ShareControlController.h"
 #include "sharing/ShareHandlerRegistry.h"
 #include "sharing/UsageDataPermission.h"
+#include "shell/AfterStartup.h"
 #include "shell/AlreadyRunningWindow.h"
 #include "toasts/VeskToastManager.h"
 #include "toasts/VeskToastSharePresenter.h"
@@ -23,11 +24,6 @@
 namespace vesk {
 
 namespace {
-
-// How long after the launcher first shows the updater's first automatic check begins. With the
-// splash skipped the launcher shows during the start, and the check's fetch would open libcurl on
-// a worker while the start still needs the dynamic loader's lock.
-constexpr int kUpdaterStartDelayMs = 1000;
 
 // The controller's proxy logins in the REST layer's terms.
 class RestProxyLogins : public HVNRESTProxyCredentialDelegate {
@@ -74,12 +70,12 @@ OrvaneController::OrvaneController(Environment environment)
       mProxyCredentials(mEnv.proxyPrompt),
       mRestProxyLogins(std::make_unique<RestProxyLogins>(*this)) {
   connect(&mLauncher, &LauncherLink::captureRequested, this, &OrvaneController::captureRequested);
-  // The launch is counted, and the updater starts soon after, when the launcher is first shown (the
-  // splash has ended).
+  // The launch is counted when the launcher is first shown (the splash has ended), and the updater
+  // starts a moment later: with the splash skipped the launcher shows during the start.
   connect(&mLauncher, &LauncherLink::launcherShown, this, [this] {
     countLaunch();
     if (mEnv.updater)
-      QTimer::singleShot(kUpdaterStartDelayMs, this,
+      QTimer::singleShot(kAfterStartupDelay, this,
                          [this] { mEnv.updater->startupProcessHasFinished(); });
   });
   connect(&mLauncher, &LauncherLink::historyRequested, this, &OrvaneController::binShouldShow);

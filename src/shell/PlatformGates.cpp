@@ -8,13 +8,12 @@
 #include "core/Localization.h"
 #include "core/Version.h"
 #include "platform/MainThread.h"
+#include "shell/AfterStartup.h"
 
 namespace vesk {
 
 namespace {
 constexpr const char *kMinimumQt = "6.4";
-// Long enough for the launcher's first paint to go before the loader maps FFmpeg's libraries.
-constexpr int kMovieLibraryCheckDelayMs = 1000;
 
 void showGateAlert(const GateAlert &alert) {
   QMessageBox box(QMessageBox::Critical, alert.title, alert.message, QMessageBox::Ok);
@@ -59,7 +58,7 @@ MovieLibraryGate::MovieLibraryGate(std::function<void()> quit) {
   mDelay.setSingleShot(true);
   QObject::connect(&mDelay, &QTimer::timeout, &mDelay, [this, quit = std::move(quit)] {
     mWorker = std::jthread([quit] {
-      const auto alert = movieLibraryGateAlert(loadFFmpeg());
+      const auto alert = movieLibraryGateAlert(FFmpegLibrary::load());
       if (!alert) {
         return;
       }
@@ -69,7 +68,7 @@ MovieLibraryGate::MovieLibraryGate(std::function<void()> quit) {
       });
     });
   });
-  mDelay.start(kMovieLibraryCheckDelayMs);
+  mDelay.start(kAfterStartupDelay);
 }
 
 }  // namespace vesk

@@ -9,6 +9,7 @@
 #include "platform/UserDefaults.h"
 #include "sharing/UsageDataPermission.h"
 #include "sharing/UsageDataSender.h"
+#include "shell/AfterStartup.h"
 #include "shell/OrvaneController.h"
 #include "shell/PlatformGates.h"
 #include "shell/PreferencesProblemAlert.h"
@@ -27,8 +28,6 @@ namespace {
 constexpr int kExitOtherCopyDoesNotAnswer = 2;
 // How long a start waits for a running copy to answer before it gives up.
 constexpr int kSingleInstanceWaitMs = 5000;
-// How long after the start the marketing package's download begins.
-constexpr int kMarketingDownloadDelayMs = 1000;
 
 }  // namespace
 
@@ -90,10 +89,9 @@ int runVesk(int argc, char **argv) {
                      [&controller] { controller.applicationShouldHandleReopen(); });
     controller.applicationDidFinishLaunching();
     MovieLibraryGate movieLibraries([] { QApplication::quit(); });
-    // The marketing package's download (a name look-up and an HTTPS exchange on a worker that
-    // first opens libcurl, holding the dynamic loader's lock the start needs) waits until the
-    // start is over: only a share's toast, long after, shows what it brings.
-    QTimer::singleShot(kMarketingDownloadDelayMs, &controller,
+    // The marketing package's download waits until the start is over: only a share's toast, long
+    // after, shows what it brings.
+    QTimer::singleShot(kAfterStartupDelay, &controller,
                        [&defaults] { VeskToastMarketing::startDownload(defaults); });
     // A signal from here on waits in the pipe for the loop below.
     termination.setEndsAtOnce(false);

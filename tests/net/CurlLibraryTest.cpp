@@ -2,6 +2,7 @@
 
 #include "net/CurlLibrary.h"
 #include "net/HVNRESTTransport.h"
+#include "support/SharedLibraryChecks.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,29 +10,13 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <link.h>
-#include <thread>
-#include <vector>
 
 namespace vesk {
 namespace {
 
-TEST(CurlLibrary, LoadsOnceWithEveryFunctionResolved) {
-  // Callers on several threads at once all get the one table.
-  std::vector<const CurlLibrary *> seen(4);
-  {
-    std::vector<std::jthread> threads;
-    for (auto &slot : seen)
-      threads.emplace_back([&slot] {
-        if (auto loaded = loadCurl()) slot = *loaded;
-      });
-  }
-  const auto loaded = loadCurl();
+TEST(CurlLibrary, LoadsTheLibraryItIsBuiltAgainst) {
+  const auto loaded = CurlLibrary::load();
   ASSERT_TRUE(loaded.has_value()) << loaded.error().text.toStdString();
-  for (const CurlLibrary *table : seen) EXPECT_EQ(table, *loaded);
-  EXPECT_EQ(&libcurl(), *loaded);
-#define VESK_EXPECT_RESOLVED(name) EXPECT_NE(libcurl().name, nullptr) << #name;
-  VESK_CURL_FUNCTIONS(VESK_EXPECT_RESOLVED)
-#undef VESK_EXPECT_RESOLVED
   // The variadic calls pass their arguments through the typed pointers.
   CURL *handle = libcurl().curl_easy_init();
   ASSERT_NE(handle, nullptr);
@@ -54,25 +39,13 @@ QString libraryWithoutCurl() {
 TEST(CurlLibrary, MissingLibraryOrFunctionsAreTypedErrors) {
   const QString zlib = libraryWithoutCurl();
   ASSERT_FALSE(zlib.isEmpty());
-  struct Case {
-    QByteArray name;
-    const char *inText;  // what the dynamic loader's message names
-  };
-  const Case cases[] = {
-      {"libvesk-missing-curl.so.4", "libvesk-missing-curl.so.4"},
-      {zlib.toLocal8Bit(), "curl_"},  // loads, but lacks the functions looked up in it
-  };
-  for (const Case &c : cases) {
-    const auto opened = CurlLibrary::open(c.name);
-    ASSERT_FALSE(opened.has_value()) << c.name.constData();
-    EXPECT_TRUE(opened.error().text.startsWith(QStringLiteral("libcurl could not be loaded: ")))
-        << opened.error().text.toStdString();
-    EXPECT_TRUE(opened.error().text.contains(QLatin1String(c.inText)))
-        << opened.error().text.toStdString();
-  }
-  const auto again = CurlLibrary::open(CurlLibrary::soname());
-  ASSERT_TRUE(again.has_value()) << again.error().text.toStdString();
-  EXPECT_NE(again->get()->curl_easy_perform, nullptr);
+  test::openWithReplacedFiles<CurlLibrary>(
+      {
+          {CurlLibrary::LibCurl, "libvesk-missing-curl.so.4", "libvesk-missing-curl.so.4"},
+          // Loads, but lacks the functions looked up in it.
+          {CurlLibrary::LibCurl, zlib.toLocal8Bit(), "curl_"},
+      },
+      QStringLiteral("libcurl could not be loaded: "));
 }
 
 // A broken install (a library under libcurl's soname that is not libcurl) makes a call fail with
@@ -81,8 +54,9 @@ TEST(CurlLibrary, MissingLibraryOrFunctionsAreTypedErrors) {
 TEST(CurlLibraryDeathTest, BrokenLibcurlFailsTheCallInsteadOfTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   QTemporaryDir libraries;
-  ASSERT_TRUE(QFile::copy(libraryWithoutCurl(),
-                          libraries.filePath(QString::fromLatin1(CurlLibrary::soname()))));
+  ASSERT_TRUE(QFile::copy(
+      libraryWithoutCurl(),
+      libraries.filePath(QString::fromLatin1(CurlLibrary::sonames()[CurlLibrary::LibCurl]))));
   const QByteArray searchPath = qgetenv("LD_LIBRARY_PATH");
   qputenv("LD_LIBRARY_PATH", libraries.path().toLocal8Bit());
   EXPECT_EXIT(

@@ -33,7 +33,8 @@ TEST(PlatformGates, MissingOrOldMovieLibrariesEndTheProgram) {
     EXPECT_EQ(alert->message,
               "This product requires version 5.1 or newer of FFmpeg.  Please update your system.");
   }
-  EXPECT_FALSE(movieLibraryGateAlert(loadFFmpeg()).has_value()) << "this machine's FFmpeg passes";
+  EXPECT_FALSE(movieLibraryGateAlert(FFmpegLibrary::load()).has_value())
+      << "this machine's FFmpeg passes";
 }
 
 }  // namespace

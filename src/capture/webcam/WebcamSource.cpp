@@ -107,7 +107,7 @@ void WebcamSource::fail(const QString &error) {
 
 void WebcamSource::run(std::stop_token stop) {
   // The device library needs the ones below it: they are loaded first, with their own checks.
-  if (const auto loaded = loadFFmpeg(); !loaded) {
+  if (const auto loaded = FFmpegLibrary::load(); !loaded) {
     fail(loaded.error().text);
     return;
   }

@@ -65,7 +65,7 @@ std::expected<QByteArray, EvernoteHttpFailure> postThriftMessage(
   using Kind = EvernoteHttpFailure::Kind;
   if (request.stop.stop_requested())
     return std::unexpected(EvernoteHttpFailure{Kind::Cancelled, {}});
-  if (const auto loaded = loadCurl(); !loaded)
+  if (const auto loaded = CurlLibrary::load(); !loaded)
     return std::unexpected(EvernoteHttpFailure{Kind::NoConnection, loaded.error().text});
   std::unique_ptr<CURL, EasyCleanup> handle(libcurl().curl_easy_init());
   if (!handle) return std::unexpected(EvernoteHttpFailure{Kind::NoConnection, "no HTTP handle"});

@@ -154,7 +154,7 @@ std::unique_ptr<CurlConnection> CurlConnection::open(const CurlConnectionSetting
                                                      Result *result, StopCheck stop) {
   Result ignored;
   Result &outcome = result ? *result : ignored;
-  if (const auto loaded = loadCurl(); !loaded) {
+  if (const auto loaded = CurlLibrary::load(); !loaded) {
     HVLogWithPrefix(LogCategory::Sharing, "FTP: %s", qPrintable(loaded.error().text));
     outcome = Result::Failed;
     return nullptr;

@@ -203,7 +203,7 @@ std::expected<Reply, Failure> perform(const Request &request) {
   if (request.stop.stop_requested()) return std::unexpected(Failure::Cancelled);
   Transfer transfer{request, {}, {}};
   if (!transfer.body.open(request.body)) return std::unexpected(Failure::FileUnreadable);
-  if (!loadCurl()) return std::unexpected(Failure::Failed);  // loadCurl() logged why
+  if (!CurlLibrary::load()) return std::unexpected(Failure::Failed);  // load() logged why
 
   std::unique_ptr<CURL, EasyCleanup> easy(libcurl().curl_easy_init());
   if (!easy) return std::unexpected(Failure::Failed);

@@ -12,7 +12,7 @@ std::unexpected<EditorError> failure(EditorError::Kind kind, const char *what, i
 }  // namespace
 
 std::expected<MovieDecoder, EditorError> MovieDecoder::open(const QString &path, Stream stream) {
-  if (const auto loaded = loadFFmpeg(); !loaded)
+  if (const auto loaded = FFmpegLibrary::load(); !loaded)
     return editorFailure(EditorError::Kind::Unreadable, loaded.error().text);
   MovieDecoder decoder;
   decoder.mStream = stream;

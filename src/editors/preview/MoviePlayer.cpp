@@ -114,7 +114,7 @@ void MoviePlayer::audioLoop(std::stop_token stop) {
     done();
     return;
   }
-  if (const auto loaded = loadPulseAudio(); !loaded) {  // the movie plays silently
+  if (const auto loaded = PulseAudioLibrary::load(); !loaded) {  // the movie plays silently
     HVLogWithPrefix(LogCategory::Error, "Preview: no sound output: %s",
                     qPrintable(loaded.error().text));
     done();

@@ -70,7 +70,7 @@ std::expected<Reply, Error> perform(const Request &request, Sink &sink) {
         Error{Error::Kind::Network,
               QStringLiteral("not an HTTPS address: %1").arg(request.url.toString())});
   }
-  if (const auto loaded = loadCurl(); !loaded)
+  if (const auto loaded = CurlLibrary::load(); !loaded)
     return std::unexpected(Error{Error::Kind::Network, loaded.error().text});
   const std::unique_ptr<CURL, EasyFree> handle(libcurl().curl_easy_init());
   if (!handle) {
