@@ -53,7 +53,8 @@ RegionSelector::RegionSelector(QObject *parent) : QObject(parent) {
   if (watch) {
     mInputWatch = *std::move(watch);
   } else if (X11Access::isAvailable()) {
-    HVLogWithPrefix(LogCategory::Normal, "Selector polls a still pointer: %s", qPrintable(watch.error()));
+    HVLogWithPrefix(LogCategory::Normal, "Selector polls a still pointer: %s",
+                    qPrintable(watch.error()));
   }
   mWarmUpTimer.setSingleShot(true);
   mWarmUpTimer.setInterval(kWarmUpDelayMs);
@@ -368,7 +369,8 @@ void RegionSelector::pollMouse() {
   if (changed) {
     mStillPolls = 0;
     if (mInputWatch) mInputWatch->stop();
-    if (!mPollTimer.isActive() || mPollTimer.interval() != kPollIntervalMs) mPollTimer.start(kPollIntervalMs);
+    if (!mPollTimer.isActive() || mPollTimer.interval() != kPollIntervalMs)
+      mPollTimer.start(kPollIntervalMs);
   } else if (++mStillPolls == kPollsBeforeStill) {
     restPoll();
   }
