@@ -2,8 +2,9 @@
 // scrot on the same screen in the same run:
 //  - the hot key (an XTest key event) to the frozen selector drawn on every display: the first
 //    capture after start-up, back-to-back captures, and one after a long idle;
-//  - the selector up with the pointer still: the program's CPU (from /proc/<pid>/stat), and its
-//    resident memory at rest after the captures (from /proc/<pid>/status);
+//  - the selector up with the pointer still: the program's CPU and how often it wakes (from its
+//    threads' schedstat and context switches), and its resident memory at rest after the
+//    captures (from /proc/<pid>/status);
 //  - a full-screen selection (an XTest click on the bare desktop) from the mouse release, through
 //    the capture-type panel drawn and an immediate XTest click on "Capture an Image", to the PNG
 //    in "New Captures"; each in a freshly started program (its first capture), as editors pile up
@@ -37,7 +38,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -258,16 +258,21 @@ class Road {
     return gone;
   }
 
-  // The program's CPU while the selector is up and the pointer still, in % of one core.
-  double idleCpuPercent(int seconds) {
+  // The program while the selector is up and the pointer still, a second after it was drawn, in
+  // `rounds` windows of `seconds` each: its CPU in % of one core, and how often its threads wake
+  // (voluntary context switches) a second.
+  void idleWhileStill(int rounds, int seconds, Series &cpuPercent, Series &wakeUps) {
     QThread::msleep(1000);
-    const long before = cpuTicks();
-    QElapsedTimer timer;
-    timer.start();
-    QThread::sleep(seconds);
-    const long ticks = cpuTicks() - before;
-    return 100.0 * double(ticks) / double(sysconf(_SC_CLK_TCK)) /
-           (double(timer.elapsed()) / 1000.0);
+    for (int i = 0; i < rounds; ++i) {
+      const ThreadTotals before = threadTotals();
+      QElapsedTimer timer;
+      timer.start();
+      QThread::sleep(seconds);
+      const ThreadTotals after = threadTotals();
+      const double elapsed = double(timer.nsecsElapsed());
+      cpuPercent.add(100.0 * double(after.cpuNs - before.cpuNs) / elapsed);
+      wakeUps.add(double(after.switches - before.switches) / (elapsed / 1e9));
+    }
   }
 
   // The program's resident memory now, in MB: "VmRSS (anonymous RssAnon, shared RssShmem)".
@@ -430,14 +435,28 @@ class Road {
     return true;
   }
 
-  // utime + stime of every thread of the program, in clock ticks.
-  long cpuTicks() const {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(mProgram.processId()));
-    if (!stat.open(QIODevice::ReadOnly)) return 0;
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    // After the name: state is field 3, utime 14 and stime 15 (1-based over the whole line).
-    return fields.size() > 13 ? fields[11].toLong() + fields[12].toLong() : 0;
+  // CPU time (nanoseconds, from the scheduler) and voluntary context switches summed over the
+  // program's threads: clock ticks of /proc/<pid>/stat count in steps of 10 ms, too coarse for an
+  // idle program.
+  struct ThreadTotals {
+    long long cpuNs = 0;
+    long long switches = 0;
+  };
+  ThreadTotals threadTotals() const {
+    ThreadTotals totals;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(mProgram.processId()));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+      QFile schedstat(tasks.filePath(task + "/schedstat"));
+      if (schedstat.open(QIODevice::ReadOnly))
+        totals.cpuNs += schedstat.readAll().split(' ').value(0).toLongLong();
+      QFile status(tasks.filePath(task + "/status"));
+      if (!status.open(QIODevice::ReadOnly)) continue;
+      for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("voluntary_ctxt_switches:"))
+          totals.switches += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+      }
+    }
+    return totals;
   }
 
   Display *mDisplay;
@@ -453,6 +472,8 @@ class Road {
 // first presses the hot key. After a long idle, memory the program gave back costs again.
 constexpr int kStartUpIdleMs = 3000;
 constexpr int kLongIdleMs = 8000;
+// Each window in which the program's CPU is counted with the selector up and the pointer still.
+constexpr int kStillSeconds = 2;
 
 int runSetup(Display *display, const QImage &picture, const std::vector<QRect> &monitors,
              bool still, int rounds) {
@@ -471,7 +492,8 @@ int runSetup(Display *display, const QImage &picture, const std::vector<QRect> &
                  road.log().right(3000).constData());
     return 1;
   }
-  const double idleCpu = road.idleCpuPercent(5);
+  Series idleCpu, idleWakeUps;
+  road.idleWhileStill(rounds, kStillSeconds, idleCpu, idleWakeUps);
   road.cancelSelector();
   for (int i = 0; i < rounds; ++i) {
     if (auto ms = road.hotKeyToSelector()) hotKey.add(*ms);
@@ -486,7 +508,9 @@ int runSetup(Display *display, const QImage &picture, const std::vector<QRect> &
   std::printf("hot key to selector drawn (ms): first %.1f, after %d s idle %.1f\n", *first,
               kLongIdleMs / 1000, afterIdle.value_or(NAN));
   hotKey.print("hot key back to back (ms)");
-  std::printf("selector, pointer still: %.2f %% of a core\n", idleCpu);
+  std::printf("selector, pointer still (%% of a core): median %.3f  (min %.3f, max %.3f, n=%zu)\n",
+              idleCpu.median(), idleCpu.min(), idleCpu.max(), idleCpu.values.size());
+  idleWakeUps.print("  its wake-ups a second");
   std::printf("resident at rest after captures: %s\n", qPrintable(atRest));
   if (!still) return 0;
 

@@ -6,6 +6,7 @@
 #include "platform/LargeImage.h"
 #include "platform/ScreenGeometry.h"
 #include "platform/X11Access.h"
+#include "platform/X11InputWatch.h"
 #include "platform/X11SharedSurface.h"
 #include "platform/X11WindowList.h"
 #include "widgets/BorderlessWindow.h"
@@ -24,8 +25,9 @@ namespace vesk {
 namespace {
 
 constexpr int kPollIntervalMs = 16;   // 60 Hz
-// A pointer still for half a second is polled ten times a second (each poll is two round trips to
-// the X server): motion over the selector's windows or a key brings the fast poll back at once.
+// A pointer still for half a second is not polled at all (each poll is two round trips to the X
+// server and wakes two threads): the user's next input anywhere brings the fast poll back at once.
+// Without an input watch it is polled ten times a second.
 constexpr int kStillPollIntervalMs = 100;
 constexpr int kPollsBeforeStill = 30;
 // How long after the windows are built (at start-up, or after a display change) the memory of the
@@ -47,6 +49,13 @@ RegionSelector::RegionSelector(QObject *parent) : QObject(parent) {
   mPollTimer.setInterval(kPollIntervalMs);
   mPollTimer.setTimerType(Qt::PreciseTimer);
   connect(&mPollTimer, &QTimer::timeout, this, &RegionSelector::pollMouse);
+  auto watch = X11InputWatch::create([this] { wakePoll(); });
+  if (watch) {
+    mInputWatch = *std::move(watch);
+  } else if (X11Access::isAvailable()) {
+    HVLogWithPrefix(LogCategory::Normal, "Selector polls a still pointer: %s",
+                    qPrintable(watch.error()));
+  }
   mWarmUpTimer.setSingleShot(true);
   mWarmUpTimer.setInterval(kWarmUpDelayMs);
   connect(&mWarmUpTimer, &QTimer::timeout, this, &RegionSelector::warmUp);
@@ -77,7 +86,7 @@ void RegionSelector::watchScreens() {
 }
 
 void RegionSelector::destroyWindows() {
-  mPollTimer.stop();
+  stopPoll();
   mWarmUpStepTimer.stop();
   mWarmUpSteps.clear();
   mPictureMemory.clear();
@@ -297,13 +306,12 @@ void RegionSelector::startSelecting(RegionSelectionModel::Start start) {
     mViews[keyWindow]->grabKeyboard();
   }
   mStillPolls = 0;
-  mPollTimer.setInterval(kPollIntervalMs);
+  mPollTimer.start(kPollIntervalMs);
   pollMouse();
-  mPollTimer.start();
 }
 
 void RegionSelector::endSelecting() {
-  mPollTimer.stop();
+  stopPoll();
   for (CGRegionSelectorView *view : mViews) view->releaseKeyboard();
   for (const auto &window : mWindows) window->hide();
   mSelecting = false;
@@ -360,17 +368,35 @@ void RegionSelector::pollMouse() {
   pushStateToViews();
   if (changed) {
     mStillPolls = 0;
-    if (mPollTimer.interval() != kPollIntervalMs) mPollTimer.setInterval(kPollIntervalMs);
+    if (mInputWatch) mInputWatch->stop();
+    if (!mPollTimer.isActive() || mPollTimer.interval() != kPollIntervalMs)
+      mPollTimer.start(kPollIntervalMs);
   } else if (++mStillPolls == kPollsBeforeStill) {
-    mPollTimer.setInterval(kStillPollIntervalMs);
+    restPoll();
   }
 }
 
+void RegionSelector::restPoll() {
+  if (mInputWatch && mInputWatch->start()) {
+    mPollTimer.stop();
+    // Input between the last poll and the watch taking hold would go unseen: one more look.
+    pollMouse();
+    return;
+  }
+  mPollTimer.setInterval(kStillPollIntervalMs);
+}
+
 void RegionSelector::wakePoll() {
-  if (!mSelecting || mPollTimer.interval() == kPollIntervalMs) return;
+  if (!mSelecting || (mPollTimer.isActive() && mPollTimer.interval() == kPollIntervalMs)) return;
   mStillPolls = 0;
-  mPollTimer.setInterval(kPollIntervalMs);
+  if (mInputWatch) mInputWatch->stop();
+  mPollTimer.start(kPollIntervalMs);
   pollMouse();
+}
+
+void RegionSelector::stopPoll() {
+  mPollTimer.stop();
+  if (mInputWatch) mInputWatch->stop();
 }
 
 void RegionSelector::takeModifiers(Qt::KeyboardModifiers modifiers) {

@@ -18,11 +18,13 @@ namespace vesk {
 
 class BorderlessWindow;
 class CGRegionSelectorView;
+class X11InputWatch;
 
 // The full-screen overlay in which the user picks a region: one frameless window per display above
 // everything else, each showing that display's frozen picture through a CGRegionSelectorView, a
 // 60 Hz pointer poll that drives one RegionSelectionModel for all of them, and the mouse. The
-// windows are built for the displays Qt reports and rebuilt when they change.
+// poll rests while the pointer and the keys are still, until the user's next input. The windows
+// are built for the displays Qt reports and rebuilt when they change.
 // GUI thread only.
 class RegionSelector : public QObject {
   Q_OBJECT
@@ -40,8 +42,9 @@ class RegionSelector : public QObject {
   // Reset: a fresh selection. KeepSelection: the current one stays editable.
   void startSelecting(RegionSelectionModel::Start start = RegionSelectionModel::Start::Reset);
   void endSelecting();
-  // The pointer poll's period now: fast while the pointer or the keys change, slow while still.
-  int pollIntervalMs() const { return mPollTimer.interval(); }
+  // The pointer poll's period now: fast while the pointer or the keys change; while they are
+  // still, 0 where the user's next input wakes it (an X server with XInput 2), else slow.
+  int pollIntervalMs() const { return mPollTimer.isActive() ? mPollTimer.interval() : 0; }
 
   QRectF rectCurrentSelection() const { return mModel.selection(); }
   void setRectCurrentSelection(const QRectF &selection);
@@ -83,8 +86,12 @@ class RegionSelector : public QObject {
   void warmUpPictureMemory(std::size_t view, QSize pixels);
   void destroyWindows();
   void pollMouse();
-  // Back to the fast poll after the slow one of a still pointer (motion or a key seen).
+  // The pointer and the keys have been still a while: the poll stops until input wakes it, or
+  // slows down where no input watch is to be had.
+  void restPoll();
+  // Back to the fast poll after a still pointer (motion or a key seen).
   void wakePoll();
+  void stopPoll();
   // Hands modifier keys that differ from the last ones to flagsChanged().
   void takeModifiers(Qt::KeyboardModifiers modifiers);
   // Takes the pointer's place and the modifier keys from a press or release.
@@ -102,6 +109,7 @@ class RegionSelector : public QObject {
   std::vector<FrozenScreen> mScreens;
   std::vector<QImage> mPictureMemory;   // per view: kept for the frozen pictures, wiped between captures
   QTimer mPollTimer;
+  std::unique_ptr<X11InputWatch> mInputWatch;   // wakes a resting poll; null without XInput 2
   int mStillPolls = 0;  // polls in a row that saw neither the pointer nor a modifier change
   QTimer mWarmUpTimer;
   QTimer mWarmUpStepTimer;

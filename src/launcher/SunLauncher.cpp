@@ -141,6 +141,12 @@ void SunLauncher::createSunWindow() {
 }
 
 void SunLauncher::makeTimerFast(bool fast) {
+  // Hidden while a capture runs, the sun has nothing to draw and no pointer to watch: its beat
+  // waits for show() rather than waking the program each second under the region selector.
+  if (mHidden) {
+    mRefreshTimer.stop();
+    return;
+  }
   // The slow beat is allowed to drift so the system can bundle it with other wake-ups.
   mRefreshTimer.setTimerType(fast ? Qt::PreciseTimer : Qt::VeryCoarseTimer);
   mRefreshTimer.start(fast ? kFastIntervalMs : kSlowIntervalMs);
@@ -171,16 +177,17 @@ void SunLauncher::hide() {
 }
 
 void SunLauncher::show() {
+  mHidden = false;
   if (mUseStatusMenu) {
     return;
   }
-  mHidden = false;
   // Before the splash has ended, the splash brings the sun in itself.
   if (!mSplashHasFinished) {
     return;
   }
   mSunWindow->show();
   mSunWindow->raise();
+  if (!mRefreshTimer.isActive()) makeTimerFast(false);
 }
 
 void SunLauncher::setOrigin(QPointF origin) {

@@ -35,8 +35,9 @@ class UserDefaults;
 // The program's permanent entry point: the animated sun docked at an edge or corner of a screen,
 // or, when "UseStatusMenuLauncher" is on, an icon in the desktop's system tray with a menu. It owns
 // both forms, the sun's stored position ("LauncherLocation"), the splash at start-up, the launcher
-// timer that drives the sun (1/60 s while something moves, 1 s otherwise), and the upload window
-// beside it. Toasts and the more ball are placed from its position. GUI thread.
+// timer that drives the sun (1/60 s while something moves, 1 s otherwise, stopped while the sun is
+// hidden for a capture), and the upload window beside it. Toasts and the more ball are placed
+// from its position. GUI thread.
 class SunLauncher : public QObject, public ShareMonitorUploadDisplay, public VeskToastAnchor {
   Q_OBJECT
  public:

@@ -88,9 +88,9 @@ TEST_F(Keys, ADragSelectsFromThePressToTheReleaseWithTheKeysHeldThen) {
   }
 }
 
-// The pointer is polled 60 times a second while it moves; a still one only ten times (each poll
-// is two round trips to the X server, a steady load with the selector left up). Motion over a
-// view or a key brings the fast poll back at once.
+// The pointer is polled 60 times a second while it moves; without an input watch to wake it (no X
+// server here) a still one only ten times (each poll is two round trips to the X server, a steady
+// load with the selector left up). Motion over a view or a key brings the fast poll back at once.
 TEST_F(Keys, AStillPointerIsPolledSlowlyUntilMotionOrAKey) {
   ASSERT_FALSE(selector.fullScreenViews().empty());
   QWidget *view = selector.fullScreenViews().front();

@@ -223,7 +223,14 @@ TEST_F(SunLauncherTest, IdleTheTimerBeatsOnceASecondAndHoveringMakesItFast) {
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(launcher->sunView(), &leave);
   EXPECT_FALSE(launcher->isTimerFast());
+  // Hidden for a capture, the sun does not beat at all, whatever its window's leaving says; it
+  // beats slowly again once shown.
+  QApplication::sendEvent(launcher->sunView(), &enter);
   launcher->hide();
+  QApplication::sendEvent(launcher->sunView(), &leave);
+  EXPECT_FALSE(launcher->isTimerRunning());
+  launcher->show();
+  EXPECT_TRUE(launcher->isTimerRunning());
   EXPECT_FALSE(launcher->isTimerFast());
   launcher->disableLauncherTimer(true);
   EXPECT_FALSE(launcher->isTimerRunning());
