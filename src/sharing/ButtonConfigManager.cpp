@@ -187,7 +187,8 @@ std::expected<void, SettingsFileError> ButtonConfigManager::persistPreferences()
   } else if (auto readable = PropertyList::checkWritable(*data); !readable) {
     // Never written larger than it can be read back.
     written = std::unexpected(SettingsFileError{Kind::WouldNotReadBack, readable.error()});
-  } else if (auto stored = AtomicFile::write(pathToButtonConfigPersistenceFile(), *data, 0600);
+  } else if (auto stored = AtomicFile::write(pathToButtonConfigPersistenceFile(), *data, 0600,
+                                                AtomicFile::Flush::InBackground);
              !stored) {
     written = std::unexpected(SettingsFileError{Kind::WriteFailed, stored.error()});
   }

@@ -147,7 +147,8 @@ std::expected<void, SettingsFileError> ProfileManager::writeProfileFiles() {
     QVariantMap dictionary = dictionaryFromProfile(*profile);
     dictionary.insert(kKey, guid);
     const QString path = folder.filePath(QStringLiteral("%1.plist").arg(guid));
-    auto written = PropertyList::writeFile(path, dictionary, PlistFormat::Xml);
+    auto written = PropertyList::writeFile(path, dictionary, PlistFormat::Xml,
+                                           AtomicFile::Flush::InBackground);
     if (!written) {
       // The settings may hold secrets (session keys), so only the class is named.
       HVLogWithPrefix(LogCategory::Pref | LogCategory::Error,

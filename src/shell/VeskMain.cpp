@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "log/HVLog.h"
+#include "platform/DiskFlusher.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "platform/UserDefaults.h"
@@ -102,6 +103,9 @@ int runVesk(int argc, char **argv) {
   VeskToastMarketing::stopDownload();
   updater.installUpdateOnQuit();
   defaults.synchronize();
+  // Settings written on the GUI thread reach the disk on the flusher's thread: the program ends
+  // only once they have.
+  DiskFlusher::shared().waitUntilFlushed();
   return status;
 }
 
