@@ -13,6 +13,7 @@
 #include "shell/OrvaneController.h"
 #include "shell/PlatformGates.h"
 #include "shell/PreferencesProblemAlert.h"
+#include "shell/FontConfigWarmUp.h"
 #include "shell/ProxyLoginWindowPrompt.h"
 #include "shell/VeskApplication.h"
 #include "shell/VeskUpdater.h"
@@ -34,6 +35,8 @@ constexpr int kMarketingDownloadDelayMs = 1000;
 }  // namespace
 
 int runVesk(int argc, char **argv) {
+  // Beside the toolkit's connection to the display, which takes longer.
+  FontConfigWarmUp fonts;
   VeskApplication app(argc, argv);
 
   // Installed first, so a logout during start-up ends the start at once (nothing reads the signal
