@@ -34,8 +34,11 @@ void flush(const QString &path) {
 }  // namespace
 
 DiskFlusher &DiskFlusher::shared() {
-  static DiskFlusher flusher;
-  return flusher;
+  // Never destroyed: a worker may still write settings while exit() (the toolkit's, when the X
+  // connection breaks) runs the static destructors. The program's end waits with
+  // waitUntilFlushed().
+  static DiskFlusher *const flusher = new DiskFlusher;
+  return *flusher;
 }
 
 DiskFlusher::DiskFlusher() : mThread([this](std::stop_token stop) { run(stop); }) {}

@@ -18,7 +18,7 @@ namespace vesk {
 // flushLater() and waitUntilFlushed() from any thread; the flushes run on the flusher's thread.
 class DiskFlusher {
  public:
-  // The program's flusher, whose thread starts on first use.
+  // The program's flusher, whose thread starts on first use; it lives as long as the process.
   static DiskFlusher &shared();
 
   DiskFlusher();
