@@ -45,10 +45,7 @@ MoreBallView::MoreBallView(QWidget *parent, Actions actions) : QWidget(parent) {
   const std::function<void()> handlers[] = {actions.done, actions.feedback, actions.prefs, actions.help, actions.quit};
   for (std::size_t i = 0; i < std::size(kButtons); ++i) {
     const ButtonSpec &spec = kButtons[i];
-    MoreBallButton button(QString::fromLatin1(spec.image), spec.center, spec.size, handlers[i]);
-    button.setImage(NamedImage::load(button.imageName(), 2.0));
-    button.calculateDestinationRectangleAndIfNeedsRedrawing();
-    mButtons.push_back(std::move(button));
+    mButtons.emplace_back(QString::fromLatin1(spec.image), spec.center, spec.size, handlers[i]);
 
     auto *accessible = new QPushButton(this);
     accessible->setFlat(true);
@@ -62,11 +59,9 @@ MoreBallView::MoreBallView(QWidget *parent, Actions actions) : QWidget(parent) {
     mAccessibleButtons.push_back(accessible);
   }
   mLogo = std::make_unique<MoreBallButton>(QStringLiteral("Logo"), QPointF(230, 350), 1.1f, actions.about);
-  mLogo->setImage(NamedImage::load(QStringLiteral("Logo"), 2.0));
   mLogo->setIsLogo(true);
   mLogo->setDontShadow(true);
   mLogo->setZPosBasedOnProximity(kFarAway, MoreBallButton::Center::Hit);
-  mLogo->calculateDestinationRectangleAndIfNeedsRedrawing();
 
   mTabs = new QStackedWidget(this);
   mTabs->setGeometry(kTabArea);
@@ -83,6 +78,20 @@ MoreBallView::MoreBallView(QWidget *parent, Actions actions) : QWidget(parent) {
 }
 
 MoreBallView::~MoreBallView() = default;
+
+// The buttons' art, whose size places them, is drawn from its documents when the ball first
+// shows: many sessions never open the ball, and a start should not wait on it.
+void MoreBallView::ensureArt() {
+  if (mArtLoaded) return;
+  mArtLoaded = true;
+  for (MoreBallButton &button : mButtons) {
+    button.setImage(NamedImage::load(button.imageName(), 2.0));
+    button.calculateDestinationRectangleAndIfNeedsRedrawing();
+  }
+  mLogo->setImage(NamedImage::load(mLogo->imageName(), 2.0));
+  mLogo->calculateDestinationRectangleAndIfNeedsRedrawing();
+  placeAccessibleButtons();
+}
 
 void MoreBallView::addTab(const QString &identifier, QWidget *page) {
   page->setObjectName(identifier);
@@ -112,6 +121,7 @@ void MoreBallView::setQuitConfirming(bool confirming) {
 }
 
 void MoreBallView::openBall() {
+  ensureArt();
   switchToTitleTab();
   mTooltipsOn = true;
   mTooltipManager->enableTooltips(true);
@@ -140,6 +150,7 @@ void MoreBallView::closeMoreBall() {
 }
 
 void MoreBallView::setBallPos(QPointF point) {
+  ensureArt();
   if (mQuitConfirming) {
     if (mDimFactor > 0.7f && !mTooltipsOn) {
       mDimFactor -= 0.04f;
@@ -200,6 +211,7 @@ void MoreBallView::mousePressEvent(QMouseEvent *event) {
     return;
   }
   mMouseJustClicked = true;
+  ensureArt();
   const QPointF point = ScreenGeometry::flipInView(event->position(), height());
   bool onButton = false;
   for (const MoreBallButton &button : mButtons) {
@@ -236,6 +248,7 @@ void MoreBallView::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 void MoreBallView::paintEvent(QPaintEvent *) {
+  ensureArt();
   mNeedDraw = false;
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);

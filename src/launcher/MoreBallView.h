@@ -40,6 +40,7 @@ class MoreBallView : public QWidget {
   bool isQuitConfirming() const { return mQuitConfirming; }
   void setQuitConfirming(bool confirming);
   float dimFactor() const { return mDimFactor; }
+  // Placed once the ball has shown (or been drawn).
   const std::vector<MoreBallButton> &buttons() const { return mButtons; }
   TooltipManager *tooltipManager() const { return mTooltipManager.get(); }
 
@@ -50,6 +51,7 @@ class MoreBallView : public QWidget {
   void mouseReleaseEvent(QMouseEvent *event) override;
 
  private:
+  void ensureArt();
   void placeAccessibleButtons();
 
   std::vector<MoreBallButton> mButtons;
@@ -63,6 +65,7 @@ class MoreBallView : public QWidget {
   bool mDragging = false;
   bool mMouseJustClicked = false;
   bool mMouseJustReleased = false;
+  bool mArtLoaded = false;
   bool mNeedDraw = true;
   float mDimFactor = 1.0f;
   bool mQuitConfirming = false;

@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/DiskFlusher.h"
 #include "platform/FileUtilities.h"
 
 #include <QDateTime>
@@ -50,8 +51,13 @@ std::expected<void, QString> writeSynced(const QString &path, const QByteArray &
 }  // namespace
 
 std::expected<void, QString> write(const QString &path, const QByteArray &data,
-                                   unsigned permissions) {
-  return writeSynced(path, data, permissions, TemporaryFileBeside::Sync::BeforeRename);
+                                   unsigned permissions, Flush flush) {
+  if (flush == Flush::BeforeReturn) {
+    return writeSynced(path, data, permissions, TemporaryFileBeside::Sync::BeforeRename);
+  }
+  auto written = writeSynced(path, data, permissions, TemporaryFileBeside::Sync::Later);
+  if (written) DiskFlusher::shared().flushLater(path);
+  return written;
 }
 
 std::expected<void, QString> writeFlushingLater(const QString &path, const QByteArray &data,

@@ -8,10 +8,15 @@
 
 namespace vesk::AtomicFile {
 
+// When write() has the file reach the disk: before it returns, or on DiskFlusher's thread after
+// the file is placed (for settings written on the GUI thread, which must not wait on the disk; only
+// a power cut in the moment before that flush may lose the new file).
+enum class Flush { BeforeReturn, InBackground };
+
 // Writes `data` to a temporary file beside `path`, flushes it and renames it over `path`, so a crash
 // or a full disk leaves either the old file or the new one. `permissions` are POSIX mode bits.
 std::expected<void, QString> write(const QString &path, const QByteArray &data,
-                                   unsigned permissions = 0600);
+                                   unsigned permissions = 0600, Flush flush = Flush::BeforeReturn);
 
 // The same, but the file is placed as soon as it is whole, before it reaches the disk: readers
 // see the old file or the new one, never part of one, and a crash of the program cannot change

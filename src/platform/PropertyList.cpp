@@ -375,7 +375,8 @@ std::expected<QVariant, QString> readFile(const QString &path) {
   return *std::move(value);
 }
 
-std::expected<void, QString> writeFile(const QString &path, const QVariant &value, PlistFormat format) {
+std::expected<void, QString> writeFile(const QString &path, const QVariant &value, PlistFormat format,
+                                       AtomicFile::Flush flush) {
   auto data = toData(value, format);
   if (!data) {
     return std::unexpected(QStringLiteral("%1: %2").arg(path, data.error()));
@@ -383,7 +384,7 @@ std::expected<void, QString> writeFile(const QString &path, const QVariant &valu
   if (auto readable = checkWritable(*data); !readable) {
     return std::unexpected(QStringLiteral("%1: %2").arg(path, readable.error()));
   }
-  return AtomicFile::write(path, *data, 0600);
+  return AtomicFile::write(path, *data, 0600, flush);
 }
 
 bool isNumber(const QVariant &value) {

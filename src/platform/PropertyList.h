@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <expected>
 
+#include "platform/AtomicFile.h"
+
 namespace vesk {
 
 // A keyed-archive object reference ("CF$UID"). Appears in the QVariant tree only for archives.
@@ -59,7 +61,8 @@ inline constexpr qint64 kEpoch2001Ms = 978307200000LL;
 // True for the integer and real types a plist number arrives as (bool is not counted).
 bool isNumber(const QVariant &value);
 // Atomic write (AtomicFile), mode 0600.
-std::expected<void, QString> writeFile(const QString &path, const QVariant &value, PlistFormat format);
+std::expected<void, QString> writeFile(const QString &path, const QVariant &value, PlistFormat format,
+                                       AtomicFile::Flush flush = AtomicFile::Flush::BeforeReturn);
 
 }  // namespace PropertyList
 }  // namespace vesk

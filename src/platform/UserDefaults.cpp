@@ -280,7 +280,8 @@ bool UserDefaults::synchronize() {
       return false;
     }
     const auto target = writeTarget(mPath);
-    const auto written = target ? PropertyList::writeFile(*target, mPersistent, PlistFormat::Xml)
+    const auto written = target ? PropertyList::writeFile(*target, mPersistent, PlistFormat::Xml,
+                                                          AtomicFile::Flush::InBackground)
                                 : std::expected<void, QString>(std::unexpected(target.error()));
     if (written) {
       mDirty = false;

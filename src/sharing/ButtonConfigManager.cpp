@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -59,6 +60,8 @@ void ButtonConfigManager::setupNotificationReceivers() {
 
 void ButtonConfigManager::readPreferences(ProfileManager &profileManager) {
   const QString path = pathToButtonConfigPersistenceFile();
+  // Whatever is there now (or is kept aside below) is what the next write compares with.
+  mStoredPath.clear();
   // lstat: a dangling link is something in the file's place, not a missing file.
   if (struct stat info {}; ::lstat(QFile::encodeName(path).constData(), &info) != 0 && errno == ENOENT) {
     persistPreferences();
@@ -93,6 +96,8 @@ void ButtonConfigManager::readPreferences(ProfileManager &profileManager) {
     installDefaultButtons(profileManager);
     return;
   }
+  mStoredPath = path;
+  mStoredBytes = *data;
   // Compared with the list as it was before the merge only, so that equal buttons the user
   // made on purpose survive a restart.
   const QList<ButtonModel> before = mButtons;
@@ -181,15 +186,20 @@ std::expected<void, SettingsFileError> ButtonConfigManager::persistPreferences()
   QVariantList archived;
   for (const ButtonModel &button : std::as_const(mButtons)) archived << button.encode();
   const auto data = KeyedArchive::toData(archived, PlistFormat::Xml, kButtonConfiguration);
+  const QString path = pathToButtonConfigPersistenceFile();
+  if (data && path == mStoredPath && *data == mStoredBytes && QFileInfo::exists(path)) return {};
   std::expected<void, SettingsFileError> written;
   if (!data) {
     written = std::unexpected(SettingsFileError{Kind::WriteFailed, data.error()});
   } else if (auto readable = PropertyList::checkWritable(*data); !readable) {
     // Never written larger than it can be read back.
     written = std::unexpected(SettingsFileError{Kind::WouldNotReadBack, readable.error()});
-  } else if (auto stored = AtomicFile::write(pathToButtonConfigPersistenceFile(), *data, 0600);
+  } else if (auto stored = AtomicFile::write(path, *data, 0600, AtomicFile::Flush::InBackground);
              !stored) {
     written = std::unexpected(SettingsFileError{Kind::WriteFailed, stored.error()});
+  } else {
+    mStoredPath = path;
+    mStoredBytes = *data;
   }
   if (!written) {
     HVLogWithPrefix(LogCategory::Pref | LogCategory::Error,

@@ -86,6 +86,9 @@ class ButtonConfigManager {
 
   QList<ButtonModel> mButtons;
   QString mWritesRefused;   // why the file is not written; empty while it is
+  // The file's path and bytes as last read or written: an unchanged list is not written again.
+  QString mStoredPath;
+  QByteArray mStoredBytes;
 };
 
 }  // namespace vesk

@@ -147,8 +147,21 @@ std::expected<void, SettingsFileError> ProfileManager::writeProfileFiles() {
     QVariantMap dictionary = dictionaryFromProfile(*profile);
     dictionary.insert(kKey, guid);
     const QString path = folder.filePath(QStringLiteral("%1.plist").arg(guid));
-    auto written = PropertyList::writeFile(path, dictionary, PlistFormat::Xml);
-    if (!written) {
+    auto data = PropertyList::toData(dictionary, PlistFormat::Xml);
+    // A file removed meanwhile is put back.
+    if (data && mWritten.value(guid) == *data && QFileInfo::exists(path)) continue;
+    std::expected<void, QString> written;
+    if (!data) {
+      written = std::unexpected(QStringLiteral("%1: %2").arg(path, data.error()));
+    } else if (auto readable = PropertyList::checkWritable(*data); !readable) {
+      written = std::unexpected(QStringLiteral("%1: %2").arg(path, readable.error()));
+    } else {
+      written = AtomicFile::write(path, *data, 0600, AtomicFile::Flush::InBackground);
+    }
+    if (written) {
+      mWritten.insert(guid, *data);
+    } else {
+      mWritten.remove(guid);
       // The settings may hold secrets (session keys), so only the class is named.
       HVLogWithPrefix(LogCategory::Pref | LogCategory::Error,
                       "Could not save profile at:%s   profile: %s  error:%s", qPrintable(path),
@@ -162,6 +175,12 @@ std::expected<void, SettingsFileError> ProfileManager::writeProfileFiles() {
 }
 
 void ProfileManager::readProfileFiles() {
+  {
+    // The folder as it is now (files kept aside below included) is what the next write compares
+    // with, not what this store wrote before.
+    std::lock_guard writeLock(mWriteMutex);
+    mWritten.clear();
+  }
   const QDir folder(pathToProfileFolder());
   const QFileInfoList entries =
       folder.entryInfoList({QStringLiteral("*.plist")}, QDir::Files, QDir::Name);

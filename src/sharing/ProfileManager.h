@@ -4,6 +4,7 @@
 #include "sharing/RegistryError.h"
 #include "sharing/SettingsFileError.h"
 
+#include <QHash>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -57,7 +58,9 @@ class ProfileManager {
   // one no registered profile class has.
   std::expected<Profile::Ptr, RegistryError> profileFromDictionary(const QVariantMap &dictionary);
 
-  // Writes one file per registered GUID. Files of other GUIDs are left alone.
+  // Writes one file per registered GUID, except where the file this store last wrote is there
+  // with the same contents (each registration or change would otherwise rewrite every profile).
+  // Files of other GUIDs are left alone.
   std::expected<void, SettingsFileError> writeProfileFiles();
   std::expected<void, SettingsFileError> persistPreferences() { return writeProfileFiles(); }
   // Loads every profile file of the folder into the map (keeps what is already registered).
@@ -87,6 +90,7 @@ class ProfileManager {
   std::shared_ptr<UpdateRelay> mRelay;
   mutable std::mutex mMutex;                  // guards mProfiles
   std::mutex mWriteMutex;                     // one writer of the files at a time
+  QHash<QString, QByteArray> mWritten;        // guarded by mWriteMutex: GUID -> bytes last written
   QMap<QString, Profile::Ptr> mProfiles;      // GUID -> profile
 };
 

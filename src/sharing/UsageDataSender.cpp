@@ -83,7 +83,8 @@ QVariantMap UsageDataSender::getConfig() {
   mStartDate = config.value(kStartDateKey).toString();
   if (const auto ensured = Paths::ensurePrivateDir(Paths::logsDir()); !ensured) {
     HVLogWithPrefix(LogCategory::Error, "%s", qPrintable(ensured.error()));
-  } else if (const auto written = PropertyList::writeFile(path, config, PlistFormat::Xml);
+  } else if (const auto written = PropertyList::writeFile(path, config, PlistFormat::Xml,
+                                                                AtomicFile::Flush::InBackground);
              !written) {
     HVLogWithPrefix(LogCategory::Error, "Usage data configuration not written: %s",
                     qPrintable(written.error()));

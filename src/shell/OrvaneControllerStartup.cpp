@@ -60,7 +60,8 @@ void OrvaneController::backupPreferencesOnce() {
                         QStringLiteral("Preferences backup failed: %1: %2").arg(prefs, source.errorString()));
     return;
   }
-  if (auto written = AtomicFile::write(backup, contents); !written) {
+  if (auto written = AtomicFile::write(backup, contents, 0600, AtomicFile::Flush::InBackground);
+      !written) {
     PlatformLog::report(PlatformLog::Topic::Preferences,
                         QStringLiteral("Preferences backup failed: %1").arg(written.error()));
   }

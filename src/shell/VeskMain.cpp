@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "log/HVLog.h"
+#include "platform/DiskFlusher.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "platform/UserDefaults.h"
@@ -13,6 +14,7 @@
 #include "shell/OrvaneController.h"
 #include "shell/PlatformGates.h"
 #include "shell/PreferencesProblemAlert.h"
+#include "shell/FontConfigWarmUp.h"
 #include "shell/ProxyLoginWindowPrompt.h"
 #include "shell/VeskApplication.h"
 #include "shell/VeskUpdater.h"
@@ -32,6 +34,8 @@ constexpr int kSingleInstanceWaitMs = 5000;
 }  // namespace
 
 int runVesk(int argc, char **argv) {
+  // Beside the toolkit's connection to the display, which takes longer.
+  FontConfigWarmUp fonts;
   VeskApplication app(argc, argv);
 
   // Installed first, so a logout during start-up ends the start at once (nothing reads the signal
@@ -100,6 +104,9 @@ int runVesk(int argc, char **argv) {
   VeskToastMarketing::stopDownload();
   updater.installUpdateOnQuit();
   defaults.synchronize();
+  // Settings written on the GUI thread reach the disk on the flusher's thread: the program ends
+  // only once they have.
+  DiskFlusher::shared().waitUntilFlushed();
   return status;
 }
 

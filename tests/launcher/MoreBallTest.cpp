@@ -11,6 +11,7 @@
 #include "core/DefaultsKeys.h"
 #include "platform/KeyTranslation.h"
 #include "platform/PropertyList.h"
+#include "platform/ScreenGeometry.h"
 #include "launcher/LoginItems.h"
 #include "launcher/MoreBall.h"
 #include "launcher/MoreBallView.h"
@@ -197,6 +198,27 @@ TEST_F(MoreBallTest, APressThatLeavesTheButtonRunsNoAction) {
   QApplication::sendEvent(view, &upOn);
   view->setBallPos({230, 130});
   EXPECT_EQ(view->currentTab(), "prefs");
+}
+
+// The floating buttons' art is drawn when the ball first shows; assistive tools find each button
+// where it is drawn from then on.
+TEST_F(MoreBallTest, EachFloatingButtonIsWhereItIsDrawnOnceTheBallShows) {
+  auto ball = make();
+  ball->showWindow();
+  MoreBallView *view = ball->view();
+  const char *names[] = {"Done", "Send Feedback", "Preferences", "Help", "Quit"};
+  ASSERT_EQ(view->buttons().size(), std::size(names));
+  for (std::size_t i = 0; i < std::size(names); ++i) {
+    SCOPED_TRACE(names[i]);
+    QAbstractButton *accessible = nullptr;
+    for (auto *b : view->findChildren<QAbstractButton *>()) {
+      if (b->accessibleName() == names[i]) accessible = b;
+    }
+    ASSERT_NE(accessible, nullptr);
+    const QRectF drawn = ScreenGeometry::flipInView(view->buttons()[i].destRect(), view->height());
+    EXPECT_GT(drawn.width(), 40);
+    EXPECT_EQ(accessible->geometry(), drawn.toAlignedRect());
+  }
 }
 
 TEST_F(MoreBallTest, RendersItsTabs) {

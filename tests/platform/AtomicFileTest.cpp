@@ -26,13 +26,22 @@ class AtomicFileTest : public ::testing::Test {
   QStringList entries() const { return QDir(mDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); }
 };
 
-// Both ways of writing: flushed before the file is placed, and placed first and flushed after
-// (the file a user waits on); readers see the same either way.
+// Every way of writing: flushed before the file is placed, placed first and flushed after (the
+// file a user waits on), and flushed on the flusher's thread (settings); readers see the same.
 const struct {
   const char *name;
   std::expected<void, QString> (*write)(const QString &, const QByteArray &, unsigned);
-} kWriters[] = {{"flushed before", AtomicFile::write},
-                {"flushed later", AtomicFile::writeFlushingLater}};
+} kWriters[] = {
+    {"flushed before",
+     [](const QString &path, const QByteArray &data, unsigned mode) {
+       return AtomicFile::write(path, data, mode);
+     }},
+    {"flushed later", AtomicFile::writeFlushingLater},
+    {"flushed in the background",
+     [](const QString &path, const QByteArray &data, unsigned mode) {
+       return AtomicFile::write(path, data, mode, AtomicFile::Flush::InBackground);
+     }},
+};
 
 TEST_F(AtomicFileTest, WritesReplacesAndAppliesTheMode) {
   for (const auto &writer : kWriters) {

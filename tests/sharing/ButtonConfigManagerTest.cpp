@@ -121,6 +121,32 @@ TEST_F(ButtonConfigManagerTest, ASecondReadAppendsNothing) {
   EXPECT_TRUE(QFile::exists(configPath()));
 }
 
+// Each write places a new file (a new inode): a start that reads an unchanged list leaves its file
+// alone; a change, or a file gone since, is written.
+TEST_F(ButtonConfigManagerTest, AnUnchangedListIsNotWrittenAgain) {
+  const auto inode = [this] {
+    struct stat info {};
+    return ::stat(QFile::encodeName(configPath()).constData(), &info) == 0 ? info.st_ino : 0;
+  };
+  ButtonConfigManager manager;
+  manager.setButtons({button("One", "G1"), button("Two", nullptr)});
+  const ino_t written = inode();
+  ASSERT_NE(written, 0u);
+  manager.persistPreferences();
+  EXPECT_EQ(inode(), written);
+
+  ButtonConfigManager restarted;
+  restarted.readPreferences(profiles);
+  EXPECT_EQ(inode(), written);
+  restarted.setButtons({button("One", "G1")});
+  EXPECT_NE(inode(), written);
+  EXPECT_EQ(names(reread()), QStringList{"One/G1"});
+
+  ASSERT_TRUE(QFile::remove(configPath()));
+  restarted.readPreferences(profiles);
+  EXPECT_EQ(names(reread()), QStringList{"One/G1"});
+}
+
 TEST_F(ButtonConfigManagerTest, EqualButtonsSurviveARestart) {
   ButtonConfigManager manager;
   manager.setButtons({button("A", "GA"), button("B", "GB"), button("A", "GA")});

@@ -257,6 +257,31 @@ TEST_F(ProfileManagerTest, ChangesFromAnotherThreadEndOnDisk) {
   EXPECT_EQ(readFile(fileOf(guid)).value("folder").toString(), "folder199");
 }
 
+ino_t inodeOf(const QString &path) {
+  struct stat info {};
+  return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+// Every write places a new file (a new inode): a profile whose contents did not change keeps its
+// file, a changed one is written.
+TEST_F(ProfileManagerTest, OnlyProfilesThatChangedAreWrittenAgain) {
+  ProfileManager store(loader);
+  auto first = sampleProfile("/tmp/first");
+  const QString firstGuid = store.registerShareProfile(first);
+  const ino_t firstFile = inodeOf(fileOf(firstGuid));
+  ASSERT_NE(firstFile, 0u);
+
+  const QString secondGuid = store.registerShareProfile(OnlineSampleProfile::defaultProfile());
+  EXPECT_TRUE(QFile::exists(fileOf(secondGuid)));
+  const ino_t secondFile = inodeOf(fileOf(secondGuid));
+  EXPECT_EQ(inodeOf(fileOf(firstGuid)), firstFile);
+
+  first->setFolder("/tmp/changed");
+  EXPECT_NE(inodeOf(fileOf(firstGuid)), firstFile);
+  EXPECT_EQ(readFile(fileOf(firstGuid)).value("folder").toString(), "/tmp/changed");
+  EXPECT_EQ(inodeOf(fileOf(secondGuid)), secondFile);
+}
+
 TEST_F(ProfileManagerTest, AProfileOutlivingItsStoreCanStillChange) {
   auto save = sampleProfile("/tmp/a");
   QString guid;
