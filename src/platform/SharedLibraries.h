@@ -117,12 +117,14 @@ class SharedLibraryTable {
   // The program's opening, unless the table has its own.
   static Opened start() { return Table::open(Table::sonames()); }
 
+  // Never destroyed: when the X server goes away, Xlib ends the program with exit() from inside a
+  // call, whose static destructors run while workers may still be inside the library.
   static const Opened &openedOnce() {
-    static const Opened opened = [] {
+    static const Opened &opened = *new Opened([] {
       Opened table = Table::start();
       if (!table) PlatformLog::report(PlatformLog::Topic::Error, table.error().text);
       return table;
-    }();
+    }());
     return opened;
   }
 
