@@ -84,8 +84,9 @@ void sweepItemFolder(const QString &binRootPath, int rootFd, const QByteArray &f
   // The item's hidden files, and the temporaries written beside them (a staged copy is itself
   // written through a temporary: "..<item>.staged.png.XXXXXX").
   const QByteArray ownHidden = '.' + folderName + '.';
+  const QByteArray besideOwnHidden = '.' + ownHidden;
   const auto isOwnHidden = [&](const QByteArray &name) {
-    return name.startsWith(ownHidden) || name.startsWith('.' + ownHidden);
+    return name.startsWith(ownHidden) || name.startsWith(besideOwnHidden);
   };
   for (const QByteArray &name : entryNames(folder.get())) {
     struct stat info {};
