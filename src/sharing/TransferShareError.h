@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "net/HVNRESTTransport.h"
+#include "net/HttpExchange.h"
 #include "sharing/ShareError.h"
 
 namespace vesk {
@@ -17,6 +17,6 @@ namespace vesk {
 //   any other status from 400 up                                      -> ServerRefused
 // Every error carries the HTTP status when there was one; the texts are the sharing core's general
 // ones (a destination with words of its own replaces them).
-std::optional<ShareError> shareErrorForTransfer(HVNRESTTransport::Outcome outcome, long httpStatus);
+std::optional<ShareError> shareErrorForTransfer(HttpExchange::Outcome outcome, long httpStatus);
 
 }  // namespace vesk

@@ -34,8 +34,10 @@ CaptureInfo::Ptr capture(const QString &file, QSizeF size) {
   return info;
 }
 
-// Counts the proxy logins it is asked for.
+// Counts the proxy logins it is asked for; installed as the program's while it lives.
 struct CountingProxyLogins : HVNRESTProxyCredentialDelegate {
+  CountingProxyLogins() { installProxyLogins(std::shared_ptr<CountingProxyLogins>(this, [](auto *) {})); }
+  ~CountingProxyLogins() override { installProxyLogins(nullptr); }
   std::atomic<int> asked = 0;
   std::optional<RESTProxyCredentials> getCredentialsForProxy(const QString &, bool) override {
     ++asked;
@@ -211,7 +213,6 @@ TEST_F(UsageDataReportTest, TheEndpointsLoginRequestGetsNoCredentials) {
   status = 401;
   CountingProxyLogins logins;
   UsageDataSender sender(settings());
-  sender.setParent(&logins);
   share(sender, capture("/c/a.png", {1, 1}), *CopyProfile::defaultProfile());
   EXPECT_EQ(logins.asked, 0);
   ASSERT_EQ(posted().size(), 1u);
@@ -220,7 +221,6 @@ TEST_F(UsageDataReportTest, TheEndpointsLoginRequestGetsNoCredentials) {
     EXPECT_TRUE(requests.front().header("authorization").isEmpty());
   }
   EXPECT_TRUE(logExists());
-  sender.setParent(nullptr);
 }
 
 // Sets an environment variable for the life of the object.
@@ -274,9 +274,7 @@ TEST_F(UsageDataReportTest, AProxysLoginRequestIsAnsweredThroughTheParent) {
   const ScopedEnvironment noProxyUpper("NO_PROXY", QByteArray());
   CountingProxyLogins logins;
   UsageDataSender sender({QStringLiteral("http://usage.example.test/vesk/shareData.asp"), {}});
-  sender.setParent(&logins);
   share(sender, capture("/c/a.png", {5, 4}), *CopyProfile::defaultProfile());
-  sender.setParent(nullptr);
   EXPECT_EQ(logins.asked, 1);
   EXPECT_GE(challenges, 1);  // libcurl asks the proxy for its schemes before it answers
   std::lock_guard lock(mutex);
