@@ -22,7 +22,8 @@ UpdateCheckResult failed(UpdateCheckResult::Outcome outcome, const QString &why)
 UpdateCheckResult run(const UpdateCheckSettings &settings, std::stop_token stop) {
   using Outcome = UpdateCheckResult::Outcome;
   HttpsFetch::Request feedRequest{settings.feed, settings.caCertificatesFile,
-                                  UpdateFeed::kMaxFeedBytes, 60, stop};
+                                  UpdateFeed::kMaxFeedBytes, 60, stop,
+                                  settings.feedTimeLimitSeconds};
   const auto feed = HttpsFetch::get(feedRequest);
   if (!feed) {
     return failed(Outcome::Failed,
@@ -56,7 +57,7 @@ UpdateCheckResult run(const UpdateCheckSettings &settings, std::stop_token stop)
   HttpsFetch::Request packageRequest{newest->url, settings.caCertificatesFile, newest->length + 1,
                                      60, stop};
   if (const auto downloaded = HttpsFetch::download(packageRequest, packagePath); !downloaded) {
-    const auto kind = downloaded.error().kind == HttpsFetch::Error::Kind::TooLarge
+    const auto kind = downloaded.error().outcome == HttpExchange::Outcome::TooLarge
                           ? Outcome::BadPackage
                           : Outcome::Failed;
     return failed(
