@@ -15,6 +15,7 @@
 #include "sharing/DeleteFailureMessageFactory.h"
 #include "sharing/LoginWindowController.h"
 #include "sharing/ShareFailureMessageFactory.h"
+#include "sharing/TransferShareError.h"
 
 namespace vesk {
 
@@ -38,11 +39,24 @@ void logFailure(const char *format, const EvernoteFailure &failure) {
                   failure.description.toUtf8().constData());
 }
 
-// The share's failure for a failed call: a cancel is the cancel, anything else the unknown error.
+// The share's failure for a failed call, in the unknown error's words: the exchange's end says the
+// kind (a cancel is the cancel), and of the service's own codes a refused login is one.
 ShareError shareFailure(const EvernoteFailure &failure) {
-  return failure.kind == EvernoteFailure::Kind::Cancelled
-             ? ShareFailureMessageFactory::uploadCanceledMessage()
-             : ShareFailureMessageFactory::unknownErrorMessage();
+  ShareError error = ShareFailureMessageFactory::unknownErrorMessage();
+  if (failure.kind == EvernoteFailure::Kind::Transfer) {
+    const auto transfer =
+        shareErrorForTransfer(failure.transfer.outcome, failure.transfer.httpStatus);
+    if (transfer && transfer->kind == ShareError::Kind::UploadCancelled) return *transfer;
+    if (transfer) {
+      error.kind = transfer->kind;
+      error.httpStatus = transfer->httpStatus;
+    }
+  } else if (failure.kind == EvernoteFailure::Kind::Refused &&
+             (failure.errorCode == edam::EDAMErrorCode::INVALID_AUTH ||
+              failure.errorCode == edam::EDAMErrorCode::AUTH_EXPIRED)) {
+    error.kind = ShareError::Kind::AuthenticationRefused;
+  }
+  return error;
 }
 
 }  // namespace
