@@ -2,7 +2,6 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QDialog>
 #include <QFile>
 #include <cstdint>
 #include <limits>
@@ -10,10 +9,8 @@
 #include "destinations/evernote/EvernoteClient.h"
 #include "destinations/evernote/EvernoteServiceSettings.h"
 #include "log/HVLog.h"
-#include "platform/MainThread.h"
 #include "platform/UserDefaults.h"
 #include "sharing/DeleteFailureMessageFactory.h"
-#include "sharing/LoginWindowController.h"
 #include "sharing/ShareFailureMessageFactory.h"
 #include "sharing/TransferShareError.h"
 
@@ -108,57 +105,27 @@ QString EvernoteShareHandler::noteContent(const QString &hexHash) {
 // --- Cancel --------------------------------------------------------------------------------------
 
 std::stop_token EvernoteShareHandler::beginCancellableOperation() {
-  std::lock_guard lock(mMutex);
-  mCancel = std::stop_source();
   // A cancel that came before the share's first call still counts; a delete has none to count.
-  if (currentlySharing() && shareShouldCancel()) mCancel.request_stop();
-  return mCancel.get_token();
+  return mSignIn.begin(currentlySharing() && shareShouldCancel());
 }
 
 void EvernoteShareHandler::cancelShare() {
   ShareHandlerBase::cancelShare();
-  std::lock_guard lock(mMutex);
-  mCancel.request_stop();
-  MainThread::run([window = mLoginWindow] {
-    if (window) window->reject();
-  });
+  mSignIn.cancel();
 }
 
 // --- Sign-in -------------------------------------------------------------------------------------
 
 std::optional<EvernoteShareHandler::Credentials> EvernoteShareHandler::login(
     EvernoteProfile &profile) {
-  std::optional<Credentials> entered;
-  MainThread::run(
-      [&] {
-        auto controller = LoginWindowController::initWithLayout(
-            *EvernoteProfile::staticProfileClass().loginWindow);
-        if (!controller) return;
-        if (!profile.userName().isEmpty()) controller->setEmailAddressValue(profile.userName());
-        controller->setUseKeychain(profile.shouldStorePasswordInKeychain());
-        {
-          std::lock_guard lock(mMutex);
-          if (shareShouldCancel() && currentlySharing()) return;
-          mLoginWindow = controller->window();
-        }
-        controller->window()->raise();
-        controller->window()->activateWindow();
-        const int code = controller->runModal();
-        {
-          std::lock_guard lock(mMutex);
-          mLoginWindow.clear();
-        }
-        if (code != LoginWindowController::OK) return;
-        entered = Credentials{controller->emailAddress().trimmed(), controller->password(), false,
-                              controller->useKeychain()};
-      },
-      MainThread::Wait::Yes);
+  const auto entered = mSignIn.ask(*EvernoteProfile::staticProfileClass().loginWindow,
+                                   profile.userName(), profile.shouldStorePasswordInKeychain());
   if (!entered) return std::nullopt;
-  if (profile.shouldStorePasswordInKeychain() != entered->storeWhenAccepted)
-    profile.setShouldStorePasswordInKeychain(entered->storeWhenAccepted);
+  if (profile.shouldStorePasswordInKeychain() != entered->useKeyring)
+    profile.setShouldStorePasswordInKeychain(entered->useKeyring);
   if (!entered->userName.isEmpty() && profile.userName() != entered->userName)
     profile.setUserName(entered->userName);
-  return entered;
+  return Credentials{entered->userName, entered->password, false, entered->useKeyring};
 }
 
 std::expected<EvernoteShareHandler::Session, ShareError> EvernoteShareHandler::signIn(

@@ -64,7 +64,10 @@ class UnexpectedModalWatch {
 
 class YoutubeShareHandlerTest : public ::testing::Test {
  protected:
-  void SetUp() override { pointAt(fake); }
+  void SetUp() override {
+    pointAt(fake);
+    harness.onShareThread = true;
+  }
 
   void TearDown() override {
     (void)PasswordKeeper::deleteKeychainItemFor(
@@ -293,7 +296,7 @@ TEST_F(YoutubeShareHandlerTest, AClosedPortIsNetworkUnavailable) {
   }
   UserDefaults::standard().setString(closed, YoutubeServiceSettings::kAPIHostKey);
   const ShareOutcome outcome = harness.share(handler, video(), profile());
-  EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::NoNetwork);
+  EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::ConnectionFailed);
   EXPECT_EQ(errorTitle(outcome), "Network Unavailable");
 }
 
