@@ -7,9 +7,11 @@
 
 namespace vesk {
 
-// What a web destination's share reports for one HTTP exchange, so that every destination on the
-// network library names the same failure the same way. Nothing for a whole reply with a status
-// below 400; the destination reads such a reply itself.
+// The one map from the end of an HTTP exchange (HttpExchange::Outcome and the reply's status) to a
+// ShareError kind, so that every web destination names the same failure the same way: the REST
+// layer's users pass HVNRESTResponse::transferOutcome() and httpStatus(), YouTube and Evernote
+// what their failures kept; a destination adds only its service's own named errors. Nothing for a
+// whole reply with a status below 400; the destination reads such a reply itself.
 //   no reply, a broken connection, TLS that did not verify, a time-out -> ConnectionFailed
 //   stopped by the user                                               -> UploadCancelled
 //   401, 403, 407                                                     -> AuthenticationRefused
