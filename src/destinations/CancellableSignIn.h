@@ -37,7 +37,7 @@ class CancellableSignIn {
 
  private:
   std::mutex mMutex;
-  std::stop_source mStop;    // guarded
+  std::stop_source mStop;     // guarded
   QPointer<QDialog> mWindow;  // guarded; the window itself is touched on the GUI thread only
 };
 

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "log/HVLog.h"
-#include "net/HVNRESTString.h"
 #include "net/HVNRESTCallProgressObserver.h"
+#include "net/HVNRESTString.h"
 #include "net/HttpExchange.h"
 #include "net/RESTLogText.h"
 
@@ -119,7 +119,8 @@ std::unique_ptr<HVNRESTResponse> HVNRESTCall::performAndReturnResponse() {
   request.httpProxy = mServer.httpProxy();
   request.proxyLogins = mServer.delegate();
   request.stop = mServer.stopToken();
-  request.deadline = HttpExchange::Clock::now() + std::chrono::seconds(std::max(1, mTimeLimitSeconds));
+  request.deadline =
+      HttpExchange::Clock::now() + std::chrono::seconds(std::max(1, mTimeLimitSeconds));
 
   HttpExchange::Result result;
   bool failed = false;

@@ -12,7 +12,8 @@ namespace {
 // A text node's text, or an attribute's value.
 QString nodeContent(const xmlNode *node) {
   xmlChar *content = xmlNodeGetContent(node);
-  const QString text = content ? QString::fromUtf8(reinterpret_cast<const char *>(content)) : QString();
+  const QString text =
+      content ? QString::fromUtf8(reinterpret_cast<const char *>(content)) : QString();
   xmlFree(content);
   return text;
 }

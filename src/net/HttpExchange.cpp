@@ -21,9 +21,12 @@ std::shared_ptr<HVNRESTProxyCredentialDelegate> gProxyLogins;  // guarded
 
 const char *methodName(HttpExchange::Method method) {
   switch (method) {
-    case HttpExchange::Method::Get: return "GET";
-    case HttpExchange::Method::Post: return "POST";
-    case HttpExchange::Method::Delete: return "DELETE";
+    case HttpExchange::Method::Get:
+      return "GET";
+    case HttpExchange::Method::Post:
+      return "POST";
+    case HttpExchange::Method::Delete:
+      return "DELETE";
   }
   return "?";
 }
@@ -83,12 +86,18 @@ namespace HttpExchange {
 
 const char *outcomeName(Outcome outcome) {
   switch (outcome) {
-    case Outcome::Completed: return "completed";
-    case Outcome::Failed: return "failed";
-    case Outcome::SSLFailed: return "ssl-failed";
-    case Outcome::TimedOut: return "timed-out";
-    case Outcome::Cancelled: return "cancelled";
-    case Outcome::TooLarge: return "too-large";
+    case Outcome::Completed:
+      return "completed";
+    case Outcome::Failed:
+      return "failed";
+    case Outcome::SSLFailed:
+      return "ssl-failed";
+    case Outcome::TimedOut:
+      return "timed-out";
+    case Outcome::Cancelled:
+      return "cancelled";
+    case Outcome::TooLarge:
+      return "too-large";
   }
   return "unknown";
 }
@@ -109,8 +118,8 @@ Result perform(const Request &request) {
   std::optional<RESTProxyCredentials> proxyLogin;
   std::shared_ptr<HVNRESTProxyCredentialDelegate> installed;  // kept while it is asked
   TransferEnd end = transfer(request, deadline, proxyLogin);
-  for (int asked = 0;
-       end.result.outcome == Outcome::Completed && end.result.httpStatus == 407; ++asked) {
+  for (int asked = 0; end.result.outcome == Outcome::Completed && end.result.httpStatus == 407;
+       ++asked) {
     const QString proxyHost = proxyHostFor(request.url, request.httpProxy);
     HVLogWithPrefix(LogCategory::RESTCall | LogCategory::Error,
                     "%s %s: the HTTP proxy %s asks for a login", methodName(request.method),
@@ -129,11 +138,10 @@ Result perform(const Request &request) {
   }
   const Result &result = end.result;
   if (result.outcome != Outcome::Completed) {
-    HVLogWithPrefix(LogCategory::RESTCall | LogCategory::Error, "%s %s %s%s: %s",
-                    methodName(request.method), qPrintable(addressForLog(request.url)),
-                    outcomeName(result.outcome),
-                    result.bodyFullySent ? " after the whole body" : "",
-                    qPrintable(result.failure));
+    HVLogWithPrefix(
+        LogCategory::RESTCall | LogCategory::Error, "%s %s %s%s: %s", methodName(request.method),
+        qPrintable(addressForLog(request.url)), outcomeName(result.outcome),
+        result.bodyFullySent ? " after the whole body" : "", qPrintable(result.failure));
   }
   return result;
 }

@@ -21,22 +21,12 @@ constexpr auto kProgressInterval = std::chrono::milliseconds(20);
 constexpr int kWaitSliceMs = 100;
 constexpr long kUploadBufferBytes = 512 * 1024;
 
-struct EasyCleanup {
-  void operator()(CURL *handle) const { libcurl().curl_easy_cleanup(handle); }
-};
-struct MultiCleanup {
-  void operator()(CURLM *multi) const { libcurl().curl_multi_cleanup(multi); }
-};
-struct SlistFree {
-  void operator()(curl_slist *list) const { libcurl().curl_slist_free_all(list); }
-};
-
 // One transfer handle per thread, driven through a multi handle of the same thread: libcurl keeps
 // the thread's open connections there between exchanges, and a stop request from another thread
 // can wake its wait at once.
 struct ThreadHandles {
-  std::unique_ptr<CURLM, MultiCleanup> multi{libcurl().curl_multi_init()};
-  std::unique_ptr<CURL, EasyCleanup> easy{libcurl().curl_easy_init()};  // goes before the multi
+  std::unique_ptr<CURLM, CurlMultiCleanup> multi{libcurl().curl_multi_init()};
+  std::unique_ptr<CURL, CurlEasyCleanup> easy{libcurl().curl_easy_init()};  // goes before the multi
 };
 
 ThreadHandles &threadHandles() {
@@ -197,13 +187,13 @@ bool isCertificateFailure(CURLcode code) {
   }
 }
 
-void appendHeader(std::unique_ptr<curl_slist, SlistFree> &headers, const QByteArray &header) {
+void appendHeader(std::unique_ptr<curl_slist, CurlSlistFree> &headers, const QByteArray &header) {
   headers.reset(libcurl().curl_slist_append(headers.release(), header.constData()));
 }
 
 void configure(const Request &request, Transfer &transfer,
                const std::optional<RESTProxyCredentials> &proxyLogin,
-               std::unique_ptr<curl_slist, SlistFree> &headers) {
+               std::unique_ptr<curl_slist, CurlSlistFree> &headers) {
   const CurlLibrary &curl = libcurl();
   CURL *handle = transfer.handle;
   const char *schemes = request.httpsOnly ? "https" : "http,https";
@@ -213,8 +203,9 @@ void configure(const Request &request, Transfer &transfer,
   curl.curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
   curl.curl_easy_setopt(handle, CURLOPT_USERAGENT, "Vesk/" VESK_VERSION);
   curl.curl_easy_setopt(handle, CURLOPT_TCP_KEEPALIVE, 1L);
-  curl.curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT,
-                        static_cast<long>(request.connectTimeOutSeconds.value_or(request.timeOutSeconds)));
+  curl.curl_easy_setopt(
+      handle, CURLOPT_CONNECTTIMEOUT,
+      static_cast<long>(request.connectTimeOutSeconds.value_or(request.timeOutSeconds)));
   if (request.maxRedirects > 0) {
     curl.curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl.curl_easy_setopt(handle, CURLOPT_MAXREDIRS, static_cast<long>(request.maxRedirects));
@@ -266,8 +257,7 @@ void configure(const Request &request, Transfer &transfer,
       if (request.plainBody) {
         appendHeader(headers, "Content-Type: " + request.plainBody->contentType);
         // libcurl keeps a copy, so the body can be sent again for a proxy's login.
-        curl.curl_easy_setopt(handle, CURLOPT_COPYPOSTFIELDS,
-                              request.plainBody->bytes.constData());
+        curl.curl_easy_setopt(handle, CURLOPT_COPYPOSTFIELDS, request.plainBody->bytes.constData());
       } else {
         appendHeader(headers, "Content-Type: " + request.body->mimeType());
         curl.curl_easy_setopt(handle, CURLOPT_READFUNCTION, readBody);
@@ -350,7 +340,7 @@ TransferEnd transfer(const Request &request, Clock::time_point deadline,
   if (post) {
     transfer.bodySize = request.plainBody ? request.plainBody->bytes.size() : request.body->size();
   }
-  std::unique_ptr<curl_slist, SlistFree> headers;
+  std::unique_ptr<curl_slist, CurlSlistFree> headers;
   configure(request, transfer, proxyLogin, headers);
   char errorText[CURL_ERROR_SIZE] = {};
   libcurl().curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);

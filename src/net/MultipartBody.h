@@ -14,10 +14,10 @@ namespace vesk {
 
 class FileDescriptor;
 
-// A multipart request body, streamed: a list of segments (shared byte arrays, or a whole file opened
-// when the body is made and read as the body goes out) with its content type. Nothing is copied:
-// a body of a large video costs a few buffers. Any thread; read() may be called from the thread
-// that sends it while the body's maker keeps it.
+// A multipart request body, streamed: a list of segments (shared byte arrays, or a whole file
+// opened when the body is made and read as the body goes out) with its content type. Nothing is
+// copied: a body of a large video costs a few buffers. Any thread; read() may be called from the
+// thread that sends it while the body's maker keeps it.
 class MultipartBody {
  public:
   // The boundary of the REST services' form bodies.
@@ -37,9 +37,9 @@ class MultipartBody {
     QString filePath;
   };
 
-  // multipart/form-data in the REST services' own form: the fixed boundary, lines ending in a single
-  // line feed (but the CR LF after a file's bytes), string parameters first, then the file parts
-  // named by their parameter. String parameters are every non-QByteArray entry (formatted as
+  // multipart/form-data in the REST services' own form: the fixed boundary, lines ending in a
+  // single line feed (but the CR LF after a file's bytes), string parameters first, then the file
+  // parts named by their parameter. String parameters are every non-QByteArray entry (formatted as
   // text); file parts the QByteArray entries.
   static MultipartBody create(const RESTParameters &stringParameters,
                               const RESTParameters &dataParameters);

@@ -40,17 +40,15 @@ std::optional<XmlDocument::ReadError> limitPassed(const QByteArray &bytes) {
     const auto *next = static_cast<const char *>(std::memchr(at, '<', size_t(end - at)));
     const QByteArrayView tag(at, (next ? next : end) - at);
     if (tag.count('=') > XmlDocument::kMaxAttributesPerElement) {
-      return XmlDocument::ReadError{
-          Kind::TooManyAttributes,
-          QStringLiteral("an element with more than %1 attributes")
-              .arg(XmlDocument::kMaxAttributesPerElement)};
+      return XmlDocument::ReadError{Kind::TooManyAttributes,
+                                    QStringLiteral("an element with more than %1 attributes")
+                                        .arg(XmlDocument::kMaxAttributesPerElement)};
     }
     declarations += int(tag.count("xmlns"));
     if (declarations > XmlDocument::kMaxNamespaceDeclarations) {
-      return XmlDocument::ReadError{
-          Kind::TooManyNamespaces,
-          QStringLiteral("more than %1 namespace declarations")
-              .arg(XmlDocument::kMaxNamespaceDeclarations)};
+      return XmlDocument::ReadError{Kind::TooManyNamespaces,
+                                    QStringLiteral("more than %1 namespace declarations")
+                                        .arg(XmlDocument::kMaxNamespaceDeclarations)};
     }
     if (!next) break;
     at = next;
@@ -87,10 +85,10 @@ std::expected<XmlDocument, XmlDocument::ReadError> XmlDocument::read(const QByte
     case Form::Strict:
       break;
   }
-  xmlDoc *document =
-      bytes.isEmpty() ? nullptr
-                      : xmlReadMemory(bytes.constData(), static_cast<int>(bytes.size()), nullptr,
-                                      encoding, options);
+  xmlDoc *document = bytes.isEmpty()
+                         ? nullptr
+                         : xmlReadMemory(bytes.constData(), static_cast<int>(bytes.size()), nullptr,
+                                         encoding, options);
   if (document == nullptr || xmlDocGetRootElement(document) == nullptr) {
     xmlFreeDoc(document);
     return std::unexpected(

@@ -15,16 +15,15 @@
 #include "destinations/flickr/FlickrProfile.h"
 #include "destinations/flickr/FlickrShareHandler2.h"
 #include "destinations/youtube/YoutubeProfile.h"
-#include "destinations/youtube/YoutubeServiceSettings.h"
 #include "destinations/youtube/YoutubeShareHandler.h"
 #include "flickr/FlickrTestBed.h"
-#include "platform/UserDefaults.h"
 #include "sharing/PasswordKeeper.h"
 #include "support/TempHome.h"
 #include "support/destinations/FakeEvernoteService.h"
 #include "support/net/LoopbackHttpProxy.h"
 #include "support/net/ProxyLoginSupport.h"
 #include "support/sharing/ShareHandlerHarness.h"
+#include "youtube/YoutubeFakeDefaults.h"
 
 namespace vesk {
 namespace {
@@ -68,15 +67,9 @@ class Flickr : public Destination {
 class YouTube : public Destination {
  public:
   YouTube() : mFake(options()) {
-    UserDefaults &defaults = UserDefaults::standard();
-    defaults.setString(mFake.baseURL(), YoutubeServiceSettings::kAPIHostKey);
-    defaults.setString(mFake.baseURL(), YoutubeServiceSettings::kWebHostKey);
-    defaults.setString(mFake.options().clientID, YoutubeServiceSettings::kClientIDKey);
-    defaults.setString(mFake.options().developerKey, YoutubeServiceSettings::kDeveloperKeyKey);
-    defaults.setString(mFake.caCertificatesFile(), YoutubeServiceSettings::kCACertificatesKey);
-    EXPECT_TRUE(PasswordKeeper::savePasswordToKeychain(mFake.options().password, {},
-                                                       mFake.options().user,
-                                                       YoutubeProfile::kShareType));
+    test::pointUserDefaultsAt(mFake);
+    EXPECT_TRUE(PasswordKeeper::savePasswordToKeychain(
+        mFake.options().password, {}, mFake.options().user, YoutubeProfile::kShareType));
   }
   ~YouTube() override {
     (void)PasswordKeeper::deleteKeychainItemFor(PasswordKeeper::generateKeychainIdentifier(
@@ -87,8 +80,10 @@ class YouTube : public Destination {
     profile->setUserName(mFake.options().user);
     profile->setStorePasswordInKeychain(true);
     const QString path = harness.path(QStringLiteral("00000001.mp4"));
-    EXPECT_TRUE(test::ShareHandlerHarness::writeFile(
-        path, QByteArray("\0\0\0\x18" "ftypmp42", 12) + QByteArray(64 * 1024, 'v')));
+    EXPECT_TRUE(test::ShareHandlerHarness::writeFile(path, QByteArray("\0\0\0\x18"
+                                                                      "ftypmp42",
+                                                                      12) +
+                                                               QByteArray(64 * 1024, 'v')));
     YoutubeShareHandler handler;
     return harness.share(handler, harness.capture(mFake.options().expectedTitle, path), profile);
   }

@@ -233,8 +233,7 @@ TEST_F(UsageDataReportTest, AProxysLoginRequestIsAnsweredThroughTheProgramsLogin
     forwardedBody = request.body;
     return response;
   });
-  const test::ScopedEnvironment httpProxy("http_proxy",
-                                          "http://" + proxy.hostAndPort().toLatin1());
+  const test::ScopedEnvironment httpProxy("http_proxy", "http://" + proxy.hostAndPort().toLatin1());
   const test::ScopedEnvironment noProxy("no_proxy", QByteArray());
   const test::ScopedEnvironment noProxyUpper("NO_PROXY", QByteArray());
   test::InstalledProxyLogins logins(RESTProxyCredentials{"proxy-user", "proxy-secret", {}});

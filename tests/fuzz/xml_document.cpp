@@ -26,7 +26,8 @@ void checkLimits(const xmlNode &root) {
       ++attributes;
     for (const xmlNs *declared = node->nsDef; declared; declared = declared->next) ++declarations;
     FUZZ_CHECK(attributes <= XmlDocument::kMaxAttributesPerElement);
-    for (const xmlNode *child = node->children; child; child = child->next) pending.push_back(child);
+    for (const xmlNode *child = node->children; child; child = child->next)
+      pending.push_back(child);
   }
   FUZZ_CHECK(declarations <= XmlDocument::kMaxNamespaceDeclarations);
 }

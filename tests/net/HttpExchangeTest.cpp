@@ -38,7 +38,9 @@ struct Peer {
           ++requests;
           return script(request);
         }) {}
-  QByteArray url(const char *path = "/x") const { return "http://" + server.hostAndPort().toLatin1() + path; }
+  QByteArray url(const char *path = "/x") const {
+    return "http://" + server.hostAndPort().toLatin1() + path;
+  }
   std::atomic<int> requests = 0;
   LoopbackHttpServer server;
 };
@@ -127,9 +129,8 @@ TEST(HttpExchangeTest, ACancelEndsEveryPhaseWithinASecondAndSaysWhetherTheBodyWe
     std::stop_source stop;
     request.stop = stop.get_token();
     auto running = std::async(std::launch::async, [&] { return HttpExchange::perform(request); });
-    ASSERT_TRUE(test::waitUntil([&] {
-      return c.phase == Phase::Sending ? sent > 0 : bodyArrived.load();
-    }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return c.phase == Phase::Sending ? sent > 0 : bodyArrived.load(); }));
     const auto stoppedAt = HttpExchange::Clock::now();
     stop.request_stop();
     ASSERT_TRUE(test::waitUntil([&] { return running.wait_for(0s) == std::future_status::ready; }));
@@ -207,24 +208,28 @@ TEST(HttpExchangeTest, AProxysLoginIsAskedForAndEveryExchangeGoesThroughWithIt) 
     const char *name;
     HttpExchange::Request request;
   } cases[] = {
-      {"GET", [&] {
+      {"GET",
+       [&] {
          HttpExchange::Request request;
          request.url = "http://" + plain.hostAndPort().toLatin1() + "/g";
          return request;
        }()},
-      {"POST of bytes", [&] {
+      {"POST of bytes",
+       [&] {
          HttpExchange::Request request = post("http://" + plain.hostAndPort().toLatin1() + "/p", 0);
          request.plainBody->bytes = body;
          return request;
        }()},
-      {"POST of a streamed body", [&] {
+      {"POST of a streamed body",
+       [&] {
          HttpExchange::Request request;
          request.method = HttpExchange::Method::Post;
          request.url = "http://" + plain.hostAndPort().toLatin1() + "/s";
          request.body = &multipart;
          return request;
        }()},
-      {"HTTPS through a tunnel", [&] {
+      {"HTTPS through a tunnel",
+       [&] {
          HttpExchange::Request request;
          request.url = "https://" + secure.hostAndPort().toLatin1() + "/t";
          request.caCertificatesFile = authority.certificateFile();

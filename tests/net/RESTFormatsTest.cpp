@@ -153,10 +153,11 @@ TEST(MultipartBodyTest, ARelatedBodyStreamsItsFile) {
              {{"Content-Type: video/mp4", "Content-Transfer-Encoding: binary"}, {}, path}});
   ASSERT_TRUE(body);
   EXPECT_EQ(body->mimeType(), "multipart/related; boundary=\"b1\"");
-  const QByteArray expected = "--b1\r\nContent-Type: application/atom+xml\r\n\r\n<entry/>\r\n"
-                              "--b1\r\nContent-Type: video/mp4\r\n"
-                              "Content-Transfer-Encoding: binary\r\n\r\n" +
-                              QByteArray(3000, 'v') + "\r\n--b1--\r\n";
+  const QByteArray expected =
+      "--b1\r\nContent-Type: application/atom+xml\r\n\r\n<entry/>\r\n"
+      "--b1\r\nContent-Type: video/mp4\r\n"
+      "Content-Transfer-Encoding: binary\r\n\r\n" +
+      QByteArray(3000, 'v') + "\r\n--b1--\r\n";
   EXPECT_EQ(body->toByteArray(), expected);
   EXPECT_EQ(body->size(), expected.size());
 

@@ -138,8 +138,7 @@ uint32_t EvernoteBinaryProtocol::readSize(uint32_t &size) {
 uint32_t EvernoteBinaryProtocol::readText(std::string &text, int32_t length) {
   text.clear();
   if (mFault) return 0;
-  if (length < 0 || length > string_limit_ ||
-      length > mReply.unreadBytes()) {
+  if (length < 0 || length > string_limit_ || length > mReply.unreadBytes()) {
     refuse("a text longer than the reply");
     return 0;
   }
@@ -196,8 +195,7 @@ uint32_t EvernoteBinaryProtocol::readI32(int32_t &value) {
   const uint32_t read = TBinaryProtocol::readI32(value);
   // An application exception's field 2 is its type, which the runtime casts to its enumeration.
   if (mReadingException && mStructDepth == 1 && mFieldId == 2 &&
-      mFieldType == apache::thrift::protocol::T_I32 &&
-      (value < 0 || value > kLastExceptionType)) {
+      mFieldType == apache::thrift::protocol::T_I32 && (value < 0 || value > kLastExceptionType)) {
     refuse("unknown exception type");
     value = TApplicationException::UNKNOWN;
   }

@@ -23,7 +23,7 @@ struct EvernoteFailure {
   Kind kind = Kind::BadReply;
   QString description;
   edam::EDAMErrorCode errorCode = edam::EDAMErrorCode::UNKNOWN;  // Refused and Service
-  EvernoteTransferFailure transfer;                               // Transfer
+  EvernoteTransferFailure transfer;                              // Transfer
 };
 
 // The four EDAM calls Vesk makes, each one HTTPS POST of a Thrift binary-protocol message to the

@@ -14,12 +14,6 @@ namespace vesk {
 
 namespace {
 
-struct CurlDeleter {
-  void operator()(CURL *handle) const { libcurl().curl_easy_cleanup(handle); }
-};
-struct CurlListDeleter {
-  void operator()(curl_slist *list) const { libcurl().curl_slist_free_all(list); }
-};
 struct CurlUrlDeleter {
   void operator()(CURLU *url) const { libcurl().curl_url_cleanup(url); }
 };
@@ -52,7 +46,7 @@ QString quotedForSftp(const QString &path) {
 }  // namespace
 
 struct CurlConnection::Handle {
-  std::unique_ptr<CURL, CurlDeleter> curl;
+  std::unique_ptr<CURL, CurlEasyCleanup> curl;
   char errorBuffer[CURL_ERROR_SIZE] = {};
 };
 
@@ -265,7 +259,7 @@ CurlConnection::Result CurlConnection::deleteRemoteFilename(const QString &name)
   // exactly as the upload's URL did (an SFTP server's working folder is its own choice).
   const QString command = sftp ? QStringLiteral("rm ") + quotedForSftp(remotePathFor(name))
                                : QStringLiteral("DELE ") + name;
-  std::unique_ptr<curl_slist, CurlListDeleter> commands(
+  std::unique_ptr<curl_slist, CurlSlistFree> commands(
       libcurl().curl_slist_append(nullptr, command.toUtf8().constData()));
   if (!commands) return Result::Failed;
   CURL *curl = mHandle->curl.get();

@@ -198,8 +198,8 @@ void YoutubeShareHandler::finishUpload(const CaptureInfo::Ptr &capture,
   }
   shareUpdateProgress(capture, profile, 100.0f, 0, 0);
   capture->setProfileSpecificInfo({{kUniqueIdentifier, entry.selfLink}});
-  capture->setUrl(YoutubeShareMessages::generateClipboardContents(
-      mService->settings().webBase, videoId, profile->isEmbed()));
+  capture->setUrl(YoutubeShareMessages::generateClipboardContents(mService->settings().webBase,
+                                                                  videoId, profile->isEmbed()));
   shareCompletedSuccessfully(capture, profile);
 }
 

@@ -63,10 +63,9 @@ class YoutubeShareHandler : public ShareHandlerBase {
 
   // One pass of the upload conversation: the sign-in probe (or the earlier share's entry) and the
   // upload; the video's entry.
-  std::expected<YoutubeAtom::Entry, Stop> uploadConversation(const CaptureInfo::Ptr &capture,
-                                                             const std::shared_ptr<YoutubeProfile> &profile,
-                                                             const std::optional<QString> &stored,
-                                                             const std::stop_token &stop);
+  std::expected<YoutubeAtom::Entry, Stop> uploadConversation(
+      const CaptureInfo::Ptr &capture, const std::shared_ptr<YoutubeProfile> &profile,
+      const std::optional<QString> &stored, const std::stop_token &stop);
   // One pass of the delete conversation: the entry fetch and its delete.
   std::expected<void, Stop> deleteConversation(const CaptureInfo &capture, YoutubeProfile &profile,
                                                const std::optional<QString> &stored,

@@ -41,10 +41,10 @@ std::expected<Reply, Error> fetch(const Request &request,
               QStringLiteral("the reply is larger than %1 bytes").arg(request.maxBytes)});
   }
   if (result.outcome != HttpExchange::Outcome::Completed) {
-    return std::unexpected(Error{Error::Kind::Transfer, result.outcome,
-                                 QStringLiteral("%1: %2").arg(
-                                     QLatin1String(HttpExchange::outcomeName(result.outcome)),
-                                     result.failure)});
+    return std::unexpected(
+        Error{Error::Kind::Transfer, result.outcome,
+              QStringLiteral("%1: %2").arg(QLatin1String(HttpExchange::outcomeName(result.outcome)),
+                                           result.failure)});
   }
   if (result.httpStatus < 200 || result.httpStatus > 299) {
     return std::unexpected(Error{Error::Kind::HttpStatus, result.outcome,

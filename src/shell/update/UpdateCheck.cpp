@@ -21,9 +21,11 @@ UpdateCheckResult failed(UpdateCheckResult::Outcome outcome, const QString &why)
 
 UpdateCheckResult run(const UpdateCheckSettings &settings, std::stop_token stop) {
   using Outcome = UpdateCheckResult::Outcome;
-  HttpsFetch::Request feedRequest{settings.feed, settings.caCertificatesFile,
-                                  UpdateFeed::kMaxFeedBytes, 60, stop,
-                                  settings.feedTimeLimitSeconds};
+  const HttpsFetch::Request feedRequest{.url = settings.feed,
+                                        .caCertificatesFile = settings.caCertificatesFile,
+                                        .maxBytes = UpdateFeed::kMaxFeedBytes,
+                                        .stop = stop,
+                                        .timeLimitSeconds = settings.feedTimeLimitSeconds};
   const auto feed = HttpsFetch::get(feedRequest);
   if (!feed) {
     return failed(Outcome::Failed,

@@ -31,7 +31,8 @@ std::optional<UpdateFeedItem> itemFrom(const xmlNode *item) {
     result.title = Xml::text(title);
   }
   result.version = Xml::attribute(enclosure, "version", kNamespace).value_or(QString()).trimmed();
-  result.url = QUrl(Xml::attribute(enclosure, "url").value_or(QString()).trimmed(), QUrl::StrictMode);
+  result.url =
+      QUrl(Xml::attribute(enclosure, "url").value_or(QString()).trimmed(), QUrl::StrictMode);
   bool lengthOk = false;
   result.length =
       Xml::attribute(enclosure, "length").value_or(QString()).trimmed().toLongLong(&lengthOk);
@@ -62,8 +63,9 @@ std::expected<std::vector<UpdateFeedItem>, UpdateError> parse(const QByteArray &
   }
   const auto doc = XmlDocument::read(xml, XmlDocument::Form::Strict);
   if (!doc) {
-    return std::unexpected(UpdateError{
-        UpdateError::Kind::BadFeed, QStringLiteral("the feed is unreadable: %1").arg(doc.error().text)});
+    return std::unexpected(
+        UpdateError{UpdateError::Kind::BadFeed,
+                    QStringLiteral("the feed is unreadable: %1").arg(doc.error().text)});
   }
   if (doc->hasDocumentType()) {
     return std::unexpected(UpdateError{UpdateError::Kind::BadFeed,

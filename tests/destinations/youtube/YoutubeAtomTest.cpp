@@ -116,8 +116,8 @@ TEST(YoutubeShareMessagesTest, EveryFailureGivesItsRowAndKind) {
   };
   for (const auto &row : cases) {
     SCOPED_TRACE(testing::Message() << row.code << " " << row.title);
-    const ShareError error =
-        YoutubeShareMessages::convertYoutubeErrorToDictionary({row.outcome, row.code, row.name, {}});
+    const ShareError error = YoutubeShareMessages::convertYoutubeErrorToDictionary(
+        {row.outcome, row.code, row.name, {}});
     EXPECT_EQ(error.title, row.title);
     EXPECT_EQ(error.kind, row.kind);
     if (row.code > 0) {

@@ -11,6 +11,7 @@
 #include <atomic>
 
 #include "FakeYoutubeService.h"
+#include "YoutubeFakeDefaults.h"
 #include "destinations/youtube/YoutubeProfile.h"
 #include "destinations/youtube/YoutubeServiceSettings.h"
 #include "destinations/youtube/YoutubeShareHandler.h"
@@ -65,7 +66,7 @@ class UnexpectedModalWatch {
 class YoutubeShareHandlerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    pointAt(fake);
+    test::pointUserDefaultsAt(fake);
     harness.onShareThread = true;
   }
 
@@ -73,15 +74,6 @@ class YoutubeShareHandlerTest : public ::testing::Test {
     (void)PasswordKeeper::deleteKeychainItemFor(
         PasswordKeeper::generateKeychainIdentifier({}, kUser, YoutubeProfile::kShareType));
     EXPECT_EQ(fake.violations(), QStringList());
-  }
-
-  static void pointAt(const FakeYoutubeService &service) {
-    UserDefaults &defaults = UserDefaults::standard();
-    defaults.setString(service.baseURL(), YoutubeServiceSettings::kAPIHostKey);
-    defaults.setString(service.baseURL(), YoutubeServiceSettings::kWebHostKey);
-    defaults.setString(service.options().clientID, YoutubeServiceSettings::kClientIDKey);
-    defaults.setString(service.options().developerKey, YoutubeServiceSettings::kDeveloperKeyKey);
-    defaults.setString(service.caCertificatesFile(), YoutubeServiceSettings::kCACertificatesKey);
   }
 
   static void storePassword(const QString &password) {

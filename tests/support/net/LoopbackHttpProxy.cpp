@@ -1,8 +1,6 @@
 #include "support/net/LoopbackHttpProxy.h"
 
-#include <arpa/inet.h>
 #include <netdb.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -34,7 +32,8 @@ bool readHead(int fd, QByteArray &buffer, const std::atomic<bool> &stopping) {
 
 bool sendAll(int fd, const QByteArray &bytes) {
   for (qsizetype sent = 0; sent < bytes.size();) {
-    const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+    const ssize_t n =
+        ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
     if (n <= 0) return false;
     sent += n;
   }
@@ -79,56 +78,16 @@ void relay(int a, int b, const std::atomic<bool> &stopping) {
 LoopbackHttpProxy::LoopbackHttpProxy(const QString &user, const QString &password)
     : mExpectedAuthorization("Basic " + (user + QLatin1Char(':') + password).toUtf8().toBase64()) {
   signal(SIGPIPE, SIG_IGN);
-  mListenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (mListenFd < 0) return;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (::bind(mListenFd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
-      ::listen(mListenFd, 64) != 0 ||
-      ::getsockname(mListenFd, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
-    ::close(mListenFd);
-    mListenFd = -1;
-    return;
-  }
-  mPort = ntohs(address.sin_port);
-  mAcceptThread = std::jthread([this](std::stop_token stop) { acceptLoop(stop); });
+  mListener = std::make_unique<LoopbackListener>([this](int fd) { serve(fd); });
 }
 
 LoopbackHttpProxy::~LoopbackHttpProxy() {
   mStopping = true;
-  if (mAcceptThread.joinable()) {
-    mAcceptThread.request_stop();
-    mAcceptThread.join();
-  }
-  std::list<std::jthread> threads;
-  {
-    std::lock_guard lock(mMutex);
-    for (int fd : mOpenFds) ::shutdown(fd, SHUT_RDWR);
-    threads.swap(mConnectionThreads);
-  }
-  threads.clear();  // joins
-  if (mListenFd >= 0) ::close(mListenFd);
+  mListener->stop();
 }
 
-QString LoopbackHttpProxy::hostAndPort() const { return QStringLiteral("127.0.0.1:%1").arg(mPort); }
-
-void LoopbackHttpProxy::acceptLoop(std::stop_token stop) {
-  while (!stop.stop_requested()) {
-    pollfd poller{mListenFd, POLLIN, 0};
-    if (::poll(&poller, 1, 50) <= 0) continue;
-    const int fd = ::accept4(mListenFd, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;
-    std::lock_guard lock(mMutex);
-    mOpenFds.insert(fd);
-    mConnectionThreads.emplace_back([this, fd] {
-      serve(fd);
-      std::lock_guard inner(mMutex);
-      mOpenFds.erase(fd);
-      ::close(fd);
-    });
-  }
+QString LoopbackHttpProxy::hostAndPort() const {
+  return QStringLiteral("127.0.0.1:%1").arg(mListener->port());
 }
 
 void LoopbackHttpProxy::serve(int fd) {
@@ -172,9 +131,10 @@ void LoopbackHttpProxy::serve(int fd) {
 
     if (authorization != mExpectedAuthorization) {
       ++mChallenges;
-      if (!sendAll(fd, "HTTP/1.1 407 Proxy Authentication Required\r\n"
-                       "Proxy-Authenticate: Basic realm=\"vesk-test-proxy\"\r\n"
-                       "Content-Length: 0\r\n\r\n")) {
+      if (!sendAll(fd,
+                   "HTTP/1.1 407 Proxy Authentication Required\r\n"
+                   "Proxy-Authenticate: Basic realm=\"vesk-test-proxy\"\r\n"
+                   "Content-Length: 0\r\n\r\n")) {
         return;
       }
       continue;

@@ -3,10 +3,9 @@
 #include <QByteArray>
 #include <QString>
 #include <atomic>
-#include <list>
-#include <mutex>
-#include <set>
-#include <thread>
+#include <memory>
+
+#include "support/net/LoopbackListener.h"
 
 namespace vesk::test {
 
@@ -25,25 +24,19 @@ class LoopbackHttpProxy {
   // "127.0.0.1:port"; "http://127.0.0.1:port" is what http_proxy and https_proxy name.
   QString hostAndPort() const;
   QByteArray environmentValue() const { return "http://" + hostAndPort().toLatin1(); }
-  int challenges() const { return mChallenges; }    // 407s answered
-  int tunnels() const { return mTunnels; }          // CONNECTs let through
-  int forwarded() const { return mForwarded; }      // plain requests sent on
+  int challenges() const { return mChallenges; }  // 407s answered
+  int tunnels() const { return mTunnels; }        // CONNECTs let through
+  int forwarded() const { return mForwarded; }    // plain requests sent on
 
  private:
-  void acceptLoop(std::stop_token stop);
   void serve(int fd);
 
   QByteArray mExpectedAuthorization;
-  int mListenFd = -1;
-  quint16 mPort = 0;
   std::atomic<bool> mStopping = false;
   std::atomic<int> mChallenges = 0;
   std::atomic<int> mTunnels = 0;
   std::atomic<int> mForwarded = 0;
-  std::mutex mMutex;
-  std::set<int> mOpenFds;                      // guarded: shut down on stop so reads return
-  std::list<std::jthread> mConnectionThreads;  // guarded
-  std::jthread mAcceptThread;
+  std::unique_ptr<LoopbackListener> mListener;  // last: stopped first
 };
 
 }  // namespace vesk::test
