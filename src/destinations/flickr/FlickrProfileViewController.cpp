@@ -11,7 +11,7 @@
 #include <QRadioButton>
 
 #include "core/Localization.h"
-#include "destinations/WebAccountPaneParts.h"
+#include "destinations/web/WebAccountPaneParts.h"
 #include "destinations/flickr/FlickrProfile.h"
 #include "destinations/flickr/FlickrShareHandler2.h"
 #include "sharing/MaxLengthFormatter.h"

@@ -4,7 +4,7 @@
 
 #include "core/Localization.h"
 #include "destinations/UploadProgress.h"
-#include "destinations/flickr/FlickrAuthorizationFlow.h"
+#include "destinations/web/BrowserAuthorizationFlow.h"
 #include "destinations/flickr/FlickrShareMessages.h"
 #include "log/HVLog.h"
 #include "net/RESTError.h"

@@ -2,8 +2,8 @@
 
 #include <QUrl>
 
-#include "destinations/hostora/HostoraLoginHandler.h"
-#include "destinations/hostora/HostoraRedirectTags.h"
+#include "destinations/web/HostoraLoginHandler.h"
+#include "destinations/web/HostoraRedirectTags.h"
 #include "hosting/HostoraServiceSettings.h"
 #include "hosting/MasterHostoraInfo.h"
 #include "platform/UserDefaults.h"

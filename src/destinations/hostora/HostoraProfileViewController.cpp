@@ -17,8 +17,8 @@
 
 #include "core/Localization.h"
 #include "core/NotificationNames.h"
-#include "destinations/hostora/HostoraLoginHandler.h"
-#include "destinations/hostora/HostoraLoginKeys.h"
+#include "destinations/web/HostoraLoginHandler.h"
+#include "destinations/web/HostoraLoginKeys.h"
 #include "destinations/hostora/HostoraProfile.h"
 #include "destinations/hostora/HostoraShareHandler2.h"
 #include "hosting/HostoraOMatic.h"

@@ -2,8 +2,8 @@
 
 #include "destinations/UploadProgress.h"
 #include "log/HVLog.h"
-#include "destinations/hostora/HostoraLoginHandler.h"
-#include "destinations/hostora/HostoraLoginKeys.h"
+#include "destinations/web/HostoraLoginHandler.h"
+#include "destinations/web/HostoraLoginKeys.h"
 #include "destinations/hostora/HostoraShareMessages.h"
 #include "hosting/HostoraOMatic.h"
 #include "hosting/HostoraProxy.h"
@@ -70,10 +70,6 @@ HostoraOMatic &HostoraShareHandler2::facade() {
   // Made at the first use of each operation's thread of work, from the settings of that moment.
   if (!mFacade) mFacade = HostoraOMatic::hostoraOMatic();
   return *mFacade;
-}
-
-std::unique_ptr<HostoraProxy> HostoraShareHandler2::newHostoraProxy() {
-  return HostoraOMatic().hostoraProxyWithAuthCode({});
 }
 
 HostoraProxy &HostoraShareHandler2::hostoraServer() {

@@ -45,13 +45,6 @@ class HostoraShareHandler2 : public ShareHandlerBase, public ProgressObserver {
   using SignInPrompt =
       std::function<std::optional<QVariantMap>(const QString &email, bool useKeychain)>;
 
-  // Why an account could not be made: the alert's text and the service's explanation (may be
-  // empty).
-  struct AccountCreationFailure {
-    QString alertMessage;
-    QString infoMessage;
-  };
-
   HostoraShareHandler2();
   ~HostoraShareHandler2() override;
 
@@ -75,18 +68,11 @@ class HostoraShareHandler2 : public ShareHandlerBase, public ProgressObserver {
   std::expected<bool, ShareError> storeProfileAndLogin(
       const std::shared_ptr<HostoraProfile> &profile);
 
-  // A new proxy without an auth code on the service's endpoint.
-  static std::unique_ptr<HostoraProxy> newHostoraProxy();
   // Replaces the handler's proxy by a new one and returns it.
   HostoraProxy &hostoraServer();
 
   // Every character the service does not take in a title becomes "_".
   QString validateAndCorrectFilename(const QString &title) const override;
-
-  // Makes and activates an account, then signs it in once. Blocking service calls.
-  static std::expected<void, AccountCreationFailure> createAccountWithUserName(
-      const QString &userName, const QString &email, const QString &password,
-      const QString &country);
 
  protected:
   void share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) override;

@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "core/Localization.h"
-#include "destinations/WebAccountPaneParts.h"
+#include "destinations/web/WebAccountPaneParts.h"
 #include "destinations/photobucket/PhotoBucketProfile.h"
 #include "destinations/photobucket/PhotoBucketShareHandler.h"
 #include "widgets/NamedImage.h"

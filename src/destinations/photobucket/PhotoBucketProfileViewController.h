@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "destinations/WebAccountPane.h"
+#include "destinations/web/WebAccountPane.h"
 #include "destinations/photobucket/PBUser.h"
 
 class QLabel;

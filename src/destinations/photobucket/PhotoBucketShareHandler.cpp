@@ -5,7 +5,7 @@
 
 #include "core/Localization.h"
 #include "destinations/UploadProgress.h"
-#include "destinations/flickr/FlickrAuthorizationFlow.h"
+#include "destinations/web/BrowserAuthorizationFlow.h"
 #include "destinations/photobucket/PhotoBucketShareMessages.h"
 #include "log/HVLog.h"
 #include "net/RESTError.h"

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/Localization.h"
-#include "destinations/hostora/HostoraLoginHandler.h"
+#include "destinations/web/HostoraLoginHandler.h"
 #include "destinations/twitter/TweetText.h"
 #include "destinations/twitter/TwitterServerProxy.h"
 #include "destinations/twitter/TwitterShade.h"

@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 
 #include "core/Localization.h"
-#include "destinations/hostora/HostoraAccountInfo.h"
-#include "destinations/hostora/HostoraAccountRow.h"
+#include "destinations/web/HostoraAccountInfo.h"
+#include "destinations/web/HostoraAccountRow.h"
 #include "destinations/PaneRelay.h"
 #include "destinations/PaneRows.h"
 #include "destinations/twitter/TwitterServerProxy.h"

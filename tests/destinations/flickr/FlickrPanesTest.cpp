@@ -8,7 +8,7 @@
 #include <QRadioButton>
 
 #include "FlickrTestBed.h"
-#include "destinations/flickr/FlickrAuthorizationController.h"
+#include "destinations/web/FlickrAuthorizationController.h"
 #include "destinations/flickr/FlickrProfile.h"
 #include "destinations/flickr/FlickrProfileViewController.h"
 #include "destinations/photobucket/PhotoBucketProfile.h"

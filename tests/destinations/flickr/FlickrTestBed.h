@@ -12,7 +12,7 @@
 #include <QUuid>
 
 #include "support/destinations/FakeFlickrService.h"
-#include "destinations/flickr/FlickrAuthorizationController.h"
+#include "destinations/web/FlickrAuthorizationController.h"
 #include "sharing/PasswordKeeper.h"
 #include "sharing/ReachabilityChecker.h"
 #include "sharing/RedirectManager.h"

@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <qpa/qwindowsysteminterface.h>
 
-#include "destinations/hostora/HostoraAccount.h"
+#include "destinations/web/HostoraAccount.h"
 #include "destinations/hostora/HostoraFirstRun.h"
 #include "hosting/MasterHostoraInfo.h"
 #include "support/Wait.h"

@@ -12,8 +12,8 @@
 
 #include "core/NotificationNames.h"
 #include "destinations/BuiltinDestinations.h"
-#include "destinations/hostora/HostoraAccount.h"
-#include "destinations/hostora/HostoraLoginHandler.h"
+#include "destinations/web/HostoraAccount.h"
+#include "destinations/web/HostoraLoginHandler.h"
 #include "destinations/hostora/HostoraProfile.h"
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"

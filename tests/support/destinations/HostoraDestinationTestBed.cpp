@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QUuid>
 
-#include "destinations/hostora/HostoraLoginHandler.h"
+#include "destinations/web/HostoraLoginHandler.h"
 #include "destinations/hostora/HostoraProfile.h"
 #include "hosting/HostoraOMatic.h"
 #include "hosting/HostoraServiceSettings.h"

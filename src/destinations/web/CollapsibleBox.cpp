@@ -1,4 +1,4 @@
-#include "destinations/hostora/CollapsibleBox.h"
+#include "destinations/web/CollapsibleBox.h"
 
 #include <QVBoxLayout>
 #include <algorithm>

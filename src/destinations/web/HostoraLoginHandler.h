@@ -5,11 +5,12 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <atomic>
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
 
-#include "destinations/hostora/HostoraAccountWindowDriver.h"
+#include "destinations/web/HostoraAccountWindowDriver.h"
 
 namespace vesk {
 
@@ -23,6 +24,13 @@ namespace vesk {
 // abort() is called (the share it serves was cancelled) or when the application quits.
 class HostoraLoginHandler {
  public:
+  // Why an account could not be made: the alert's text and the service's explanation (may be
+  // empty).
+  struct AccountCreationFailure {
+    QString alertMessage;
+    QString infoMessage;
+  };
+
   // Called with the account window when the first start's introduction ends.
   using TutorialDone = std::function<void(HostoraAccountWindowDriver &window)>;
 
@@ -71,6 +79,11 @@ class HostoraLoginHandler {
   // An address equal to the current one but for letter case keeps the default as it was.
   static std::optional<QString> changeDefaultHostoraAccount(
       std::shared_ptr<HostoraAccountWindowDriver> window = {});
+
+  // Makes and activates an account, then signs it in once. Blocking service calls.
+  static std::expected<void, AccountCreationFailure> createAccountWithUserName(
+      const QString &userName, const QString &email, const QString &password,
+      const QString &country);
 
   // Any thread: ends the window's run with no result.
   void abort();

@@ -1,6 +1,6 @@
 // Account creation of the sign-in flow: make the account, activate it and sign it in once.
 #include "core/Localization.h"
-#include "destinations/hostora/HostoraShareHandler2.h"
+#include "destinations/web/HostoraLoginHandler.h"
 #include "hosting/HostoraOMatic.h"
 #include "hosting/HostoraProxy.h"
 #include "log/HVLog.h"
@@ -44,11 +44,11 @@ QString creationFailureText(const RESTError &error, const QString &userName, con
 
 }  // namespace
 
-std::expected<void, HostoraShareHandler2::AccountCreationFailure>
-HostoraShareHandler2::createAccountWithUserName(const QString &userName, const QString &email,
+std::expected<void, HostoraLoginHandler::AccountCreationFailure>
+HostoraLoginHandler::createAccountWithUserName(const QString &userName, const QString &email,
                                                 const QString &password, const QString &country) {
   const QString alert = localizedString("Unable to create a Hostora account", kTable);
-  const std::unique_ptr<HostoraProxy> proxy = newHostoraProxy();
+  const std::unique_ptr<HostoraProxy> proxy = HostoraOMatic().hostoraProxyWithAuthCode({});
   const HostoraResult<QString> created =
       proxy->createAccount(userName, email, password, country, {}, kAccountLevel);
   if (!created) {

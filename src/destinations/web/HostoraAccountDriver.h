@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "destinations/hostora/HostoraAccountWindowDriver.h"
+#include "destinations/web/HostoraAccountWindowDriver.h"
 
 namespace vesk {
 

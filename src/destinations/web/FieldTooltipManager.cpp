@@ -1,4 +1,4 @@
-#include "destinations/hostora/FieldTooltipManager.h"
+#include "destinations/web/FieldTooltipManager.h"
 
 #include <QColor>
 #include <QFontDatabase>

@@ -18,6 +18,10 @@ inline const QString kHostoraLoginKeys_NoInternetAvailable = QStringLiteral("noI
 // A secret: never logged or written to a file.
 inline const QString kHostoraLoginKeys_AuthCode = QStringLiteral("authCode");
 
+// The share type the keyring files Hostora passwords under (user: the e-mail, no host): the hosting
+// destination's profile name, so the items of earlier versions are found.
+inline const QString kHostoraPasswordShareType = QStringLiteral("Hostora");
+
 // What the account window is for, which decides its mode and which ways out it offers.
 enum class HostoraAccountMode { Create = 0, LogIn = 1, NoAccount = 2 };
 

@@ -4,7 +4,7 @@
 #include <QVariantMap>
 #include <optional>
 
-#include "destinations/hostora/HostoraLoginKeys.h"
+#include "destinations/web/HostoraLoginKeys.h"
 
 namespace vesk {
 

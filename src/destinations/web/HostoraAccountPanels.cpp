@@ -15,9 +15,9 @@
 #include <QVariantAnimation>
 
 #include "core/Localization.h"
-#include "destinations/hostora/HostoraAccount.h"
-#include "destinations/hostora/HostoraLoginHandler.h"
-#include "destinations/hostora/HostoraRedirectTags.h"
+#include "destinations/web/HostoraAccount.h"
+#include "destinations/web/HostoraLoginHandler.h"
+#include "destinations/web/HostoraRedirectTags.h"
 #include "sharing/RedirectManager.h"
 #include "widgets/NamedImage.h"
 #include "widgets/WindowTitles.h"

@@ -1,4 +1,4 @@
-#include "destinations/flickr/FlickrAuthorizationController.h"
+#include "destinations/web/FlickrAuthorizationController.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

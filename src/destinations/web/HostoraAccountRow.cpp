@@ -1,4 +1,4 @@
-#include "destinations/hostora/HostoraAccountRow.h"
+#include "destinations/web/HostoraAccountRow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

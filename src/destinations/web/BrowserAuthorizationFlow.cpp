@@ -1,11 +1,11 @@
-#include "destinations/flickr/FlickrAuthorizationFlow.h"
+#include "destinations/web/BrowserAuthorizationFlow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 
 #include "core/Localization.h"
-#include "destinations/flickr/FlickrAuthorizationController.h"
+#include "destinations/web/FlickrAuthorizationController.h"
 #include "platform/MainThread.h"
 
 namespace vesk {

@@ -1,12 +1,10 @@
-#include "destinations/hostora/HostoraLoginHandler.h"
+#include "destinations/web/HostoraLoginHandler.h"
 
 #include <QCoreApplication>
 #include <mutex>
 
-#include "destinations/hostora/HostoraAccountDriver.h"
-#include "destinations/hostora/HostoraLoginKeys.h"
-#include "destinations/hostora/HostoraProfile.h"
-#include "destinations/hostora/HostoraShareHandler2.h"
+#include "destinations/web/HostoraAccountDriver.h"
+#include "destinations/web/HostoraLoginKeys.h"
 #include "hosting/HostoraOMatic.h"
 #include "hosting/MasterHostoraInfo.h"
 #include "log/HVLog.h"
@@ -150,7 +148,7 @@ HostoraLoginHandler::Outcome HostoraLoginHandler::createAccount(QVariantMap resu
       index >= 0 && index < codes.size() ? codes[index] : QString(QLatin1String(""));
 
   const auto created =
-      HostoraShareHandler2::createAccountWithUserName(userName, email, password, country);
+      createAccountWithUserName(userName, email, password, country);
   if (!created) {
     alert(created.error().alertMessage, created.error().infoMessage);
     return {std::nullopt, result};
@@ -201,7 +199,7 @@ void HostoraLoginHandler::alert(const QString &message, const QString &informati
 void HostoraLoginHandler::savePassword(const QString &email, const QString &password) {
   // A keyring that fails only means the password is asked for again next time.
   (void)PasswordKeeper::savePasswordToKeychain(password, {}, email,
-                                               HostoraProfile::staticProfileClass().profileName);
+                                               kHostoraPasswordShareType);
 }
 
 // --- Uses ----------------------------------------------------------------------------------------

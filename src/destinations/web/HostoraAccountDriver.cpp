@@ -1,12 +1,12 @@
-#include "destinations/hostora/HostoraAccountDriver.h"
+#include "destinations/web/HostoraAccountDriver.h"
 
 #include <QPointer>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 
-#include "destinations/hostora/HostoraAccount.h"
-#include "destinations/hostora/HostoraLoginHandler.h"
+#include "destinations/web/HostoraAccount.h"
+#include "destinations/web/HostoraLoginHandler.h"
 #include "platform/MainThread.h"
 #include "sharing/ReachabilityChecker.h"
 

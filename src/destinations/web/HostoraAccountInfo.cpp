@@ -1,6 +1,7 @@
-#include "destinations/hostora/HostoraAccountInfo.h"
+#include "destinations/web/HostoraAccountInfo.h"
 
 #include "core/Localization.h"
+#include "destinations/web/HostoraLoginKeys.h"
 #include "hosting/HostoraOMatic.h"
 #include "sharing/PasswordKeeper.h"
 
@@ -27,7 +28,7 @@ void addAuthCode(std::optional<QVariantMap> &info, const QString &email, const Q
 }
 
 std::optional<QString> authCodeFromStoredPassword(const QString &email, std::stop_token stop) {
-  const auto password = PasswordKeeper::passwordForHost({}, email, QStringLiteral("Hostora"));
+  const auto password = PasswordKeeper::passwordForHost({}, email, kHostoraPasswordShareType);
   if (!password || !*password || stop.stop_requested()) return std::nullopt;
   HostoraOMatic::ThreadStopScope scope(stop);
   const auto code = HostoraOMatic().authCodeFromEmailAddress(email, **password);

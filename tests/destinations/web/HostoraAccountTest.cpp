@@ -21,10 +21,10 @@
 #include <thread>
 
 #include "core/DefaultsKeys.h"
-#include "destinations/hostora/FieldTooltipManager.h"
-#include "destinations/hostora/HostoraAccount.h"
-#include "destinations/hostora/HostoraAccountValidation.h"
-#include "destinations/hostora/HostoraLoginKeys.h"
+#include "destinations/web/FieldTooltipManager.h"
+#include "destinations/web/HostoraAccount.h"
+#include "destinations/web/HostoraAccountValidation.h"
+#include "destinations/web/HostoraLoginKeys.h"
 #include "platform/MainThread.h"
 #include "platform/UserDefaults.h"
 #include "support/Screenshots.h"

@@ -1,4 +1,4 @@
-#include "destinations/hostora/HostoraAccount.h"
+#include "destinations/web/HostoraAccount.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,10 +18,10 @@
 
 #include "core/DefaultsKeys.h"
 #include "core/Localization.h"
-#include "destinations/hostora/CollapsibleBox.h"
-#include "destinations/hostora/FieldTooltipManager.h"
-#include "destinations/hostora/HostoraAccountValidation.h"
-#include "destinations/hostora/HostoraLoginHandler.h"
+#include "destinations/web/CollapsibleBox.h"
+#include "destinations/web/FieldTooltipManager.h"
+#include "destinations/web/HostoraAccountValidation.h"
+#include "destinations/web/HostoraLoginHandler.h"
 #include "log/HVLog.h"
 #include "platform/ScreenGeometry.h"
 #include "platform/UserDefaults.h"

@@ -9,8 +9,8 @@
 #include <memory>
 #include <optional>
 
-#include "destinations/hostora/HostoraAccountForm.h"
-#include "destinations/hostora/HostoraAccountWindowDriver.h"
+#include "destinations/web/HostoraAccountForm.h"
+#include "destinations/web/HostoraAccountWindowDriver.h"
 
 class QAbstractButton;
 class QCheckBox;

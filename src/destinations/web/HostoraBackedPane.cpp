@@ -1,13 +1,13 @@
-#include "destinations/hostora/HostoraBackedPane.h"
+#include "destinations/web/HostoraBackedPane.h"
 
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include "core/Localization.h"
-#include "destinations/hostora/HostoraAccountInfo.h"
+#include "destinations/web/HostoraAccountInfo.h"
 #include "destinations/PaneRelay.h"
-#include "destinations/hostora/HostoraLoginHandler.h"
+#include "destinations/web/HostoraLoginHandler.h"
 #include "sharing/RedirectManager.h"
 #include "widgets/HyperlinkTextField.h"
 

@@ -1,4 +1,4 @@
-#include "destinations/hostora/HostoraAccountValidation.h"
+#include "destinations/web/HostoraAccountValidation.h"
 
 #include <QStringList>
 #include <array>

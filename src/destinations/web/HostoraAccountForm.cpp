@@ -1,7 +1,7 @@
-#include "destinations/hostora/HostoraAccountForm.h"
+#include "destinations/web/HostoraAccountForm.h"
 
 #include "core/Localization.h"
-#include "destinations/hostora/HostoraAccountValidation.h"
+#include "destinations/web/HostoraAccountValidation.h"
 
 namespace vesk {
 

@@ -1,4 +1,4 @@
-#include "destinations/WebAccountPaneParts.h"
+#include "destinations/web/WebAccountPaneParts.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,4 +1,4 @@
-#include "destinations/WebAccountPane.h"
+#include "destinations/web/WebAccountPane.h"
 
 #include <QLineEdit>
 
