@@ -64,10 +64,8 @@ void BM_FlickrUpload20MB(benchmark::State &state) {
   FlickrRESTProxy proxy(settings);
   const QString token = gFakes.value(2);
   measure(state, [&](const QByteArray &data) {
-    QVariantMap error;
-    return proxy
-        .uploadData(data, QStringLiteral("Bench"), QString(), true, false, false, token, nullptr,
-                    {}, &error)
+    return proxy.uploadData({.data = data, .title = QStringLiteral("Bench"), .isPublic = true,
+                             .token = token})
         .has_value();
   });
 }
