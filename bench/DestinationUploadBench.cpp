@@ -87,8 +87,8 @@ void BM_PhotoBucketUpload20MB(benchmark::State &state) {
   measure(state, [&](const QByteArray &data) {
     PhotoBucketMedia media;
     media.name = media.title = QStringLiteral("Bench");
-    return connection.uploadMedia(media, data, QStringLiteral("Bench"), user, nullptr, {}) ==
-           PBConnection::ResultClass::Success;
+    return connection.uploadMedia(media, data, QStringLiteral("Bench"), user, nullptr, {})
+        .has_value();
   });
 }
 BENCHMARK(BM_PhotoBucketUpload20MB)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -13,6 +13,19 @@ ServiceCallFailure ServiceCallFailure::unusableReply(long httpStatus) {
   return {RESTError::serverRuntimeError(), httpStatus};
 }
 
+bool ServiceCallFailure::isServiceError() const {
+  switch (error.code) {
+    case 0:
+    case RESTError::kRequestFailed:
+    case RESTError::kServerError:
+    case RESTError::kProxyAuthRequired:
+    case RESTError::kSSLFailed:
+      return false;
+    default:
+      return true;
+  }
+}
+
 TransferEnd transferEndOf(const ServiceCallFailure &failure, bool stopped) {
   using enum HVNRESTTransport::Outcome;
   if (stopped) return {Cancelled, failure.httpStatus};

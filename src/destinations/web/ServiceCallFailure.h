@@ -25,6 +25,10 @@ struct ServiceCallFailure {
   // A reply the call layer accepted but the client could not use (an element missing).
   static ServiceCallFailure unusableReply(long httpStatus = 0);
 
+  // The service answered with an error of its own, its code in a reply that could be read: not a
+  // transfer that ended early, nor a reply that could not be used.
+  bool isServiceError() const;
+
   bool operator==(const ServiceCallFailure &) const = default;
 };
 
