@@ -1,6 +1,7 @@
 // Account creation of the sign-in flow: make the account, activate it and sign it in once.
 #include "core/Localization.h"
 #include "destinations/web/HostoraLoginHandler.h"
+#include "hosting/HostoraErrorCode.h"
 #include "hosting/HostoraOMatic.h"
 #include "hosting/HostoraProxy.h"
 #include "log/HVLog.h"
@@ -16,26 +17,27 @@ const QString kAccountLevel = QStringLiteral("4");
 // The explanation of a refused creation: the service's message, or our own text for the codes
 // whose meaning we know.
 QString creationFailureText(const RESTError &error, const QString &userName, const QString &email) {
+  using namespace HostoraErrorCode;
   switch (error.code) {
     case RESTError::kRequestFailed:
       return localizedString("You must be connected to the internet to create a Hostora account",
                              kTable);
-    case 13:
+    case kEmailInUse:
       // The address is inserted, never used as a format.
       return localizedString("The email address %@ is already in use.", kTable)
           .replace(QStringLiteral("%@"), email);
-    case 14:
+    case kInvalidEmail:
       return localizedString("Please enter a valid email address", kTable);
-    case 15:
+    case kDisplayNameInUse:
       return localizedString("The display name %@ is already in use.", kTable)
           .replace(QStringLiteral("%@"), userName);
-    case 16:
+    case kInvalidDisplayName:
       return localizedString(
           "Invalid display name.  A valid display name is between 5 and 20 characters, starts "
           "with a letter, does not include spaces, and is made up of letters, numbers, and the "
           "following symbols: period (.), hyphen (-),  underscore (_).",
           kTable);
-    case 40:
+    case kPasswordTooWeak:
       return localizedString("Password not valid.  Please select a stronger password.", kTable);
     default:
       return error.msg.isNull() ? QString() : error.msg;
