@@ -335,7 +335,8 @@ void HostoraProfileViewController::showFolderList(
   }
   selectFolder(mLastSelectedFolder);
   mFirstFolderDropDown = true;
-  if (!folders && folders.error().kind == ShareError::Kind::NoNetwork) {
+  if (!folders && (folders.error().kind == ShareError::Kind::NoNetwork ||
+                   folders.error().kind == ShareError::Kind::ConnectionFailed)) {
     mAlert(veskText("Connection Problem"),
            veskText("Vesk couldn't connect to Hostora. Unable to retrieve folder list."));
   } else if (openWhenLoaded && mView && mView->isVisible()) {

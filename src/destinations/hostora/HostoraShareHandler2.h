@@ -61,7 +61,8 @@ class HostoraShareHandler2 : public ShareHandlerBase, public ProgressObserver {
 
   // The account's folders for the setup pane (dictionaries with "title", "accessLevel", ...),
   // signing in as needed and keeping the auth code in the profile; nothing when not signed in.
-  // A service that cannot be reached is a ShareError::Kind::NoNetwork failure.
+  // No network is a ShareError::Kind::NoNetwork failure, a service that cannot be reached a
+  // ConnectionFailed one; both in the sharing core's no-Internet words.
   std::expected<std::optional<QVariantList>, ShareError> getFolderListForProfile(
       const std::shared_ptr<HostoraProfile> &profile);
   // Keeps the profile and signs in; true when signed in, false when the user gave up.
@@ -87,9 +88,9 @@ class HostoraShareHandler2 : public ShareHandlerBase, public ProgressObserver {
   // Each step's failure is the ShareError the share shows.
   std::expected<void, ShareError> shareSignedIn(const CaptureInfo::Ptr &capture,
                                                 const Profile::Ptr &profile);
-  // True when deleted or gone already; an expired account and a proxy that wants a login fail
-  // with the delete's own messages.
-  std::expected<bool, ShareError> deleteSignedIn(const CaptureInfo::Ptr &capture);
+  // Done when deleted or gone already; an expired account and a proxy that wants a login fail
+  // with the delete's own messages, anything else with the general delete failure.
+  std::expected<void, ShareError> deleteSignedIn(const CaptureInfo::Ptr &capture);
   // True when signed in, false when the user gave up or the share was cancelled.
   std::expected<bool, ShareError> login();
   // The account's user name, asked of the service when the profile has none; the folder look-up

@@ -11,6 +11,7 @@
 #include "hosting/MasterHostoraInfo.h"
 #include "platform/UserDefaults.h"
 #include "sharing/PasswordKeeper.h"
+#include "sharing/ShareFailureMessageFactory.h"
 #include "HostoraShareHandler2Fixture.h"
 
 namespace vesk::test {
@@ -318,7 +319,10 @@ TEST_F(HostoraShareHandler2Test, TheFolderListIsSortedAndKeepsTheAuthCode) {
   t.bed.fake.injectFault({"Hostora.Info.Alive", Kind::Close, 1, 5});
   const auto unreachable = handler.getFolderListForProfile(profile);
   ASSERT_FALSE(unreachable);
-  EXPECT_EQ(unreachable.error().kind, ShareError::Kind::NoNetwork);
+  // A service that cannot be reached, in the sharing core's no-Internet words.
+  EXPECT_EQ(unreachable.error().kind, ShareError::Kind::ConnectionFailed);
+  EXPECT_EQ(unreachable.error().toDictionary(),
+            ShareFailureMessageFactory::internetNotFoundMessage().toDictionary());
 }
 
 }  // namespace
