@@ -1,8 +1,8 @@
 #include "destinations/facebook/FacebookProfile.h"
 
 #include "destinations/ProfileIconData.h"
+#include "destinations/facebook/FacebookDestinationHooks.h"
 #include "destinations/facebook/FacebookPreflightController.h"
-#include "destinations/facebook/FacebookProfileViewController.h"
 #include "destinations/facebook/FacebookServiceSettings.h"
 #include "destinations/web/KeyringFields.h"
 #include "hosting/MasterHostoraInfo.h"
@@ -42,10 +42,8 @@ const ProfileClass &FacebookProfile::staticProfileClass() {
             return std::make_shared<FacebookProfile>(dictionary);
           },
       .makeDefault = &FacebookProfile::defaultProfile,
-      .makeSetupPane = [] { return std::make_unique<FacebookProfileViewController>(); },
-      .successToast = {.title = "Shared to Facebook",
-                       .linkDescription = "Your status has been updated.",
-                       .linkText = "Check out your status"},
+      .makeSetupPane = &makeFacebookSetupPane,
+      .successToast = facebookSuccessToast(),
   };
   return profileClass;
 }

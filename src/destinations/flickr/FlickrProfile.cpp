@@ -1,6 +1,6 @@
 #include "destinations/flickr/FlickrProfile.h"
 
-#include "destinations/flickr/FlickrDestinationSetup.h"
+#include "destinations/flickr/FlickrDestinationHooks.h"
 #include "destinations/web/StoredProfileSecrets.h"
 
 namespace vesk {

@@ -1,6 +1,6 @@
 #include "destinations/photobucket/PhotoBucketProfile.h"
 
-#include "destinations/photobucket/PhotoBucketDestinationSetup.h"
+#include "destinations/photobucket/PhotoBucketDestinationHooks.h"
 #include "destinations/web/StoredProfileSecrets.h"
 
 namespace vesk {

@@ -1,4 +1,4 @@
-#include "destinations/flickr/FlickrDestinationSetup.h"
+#include "destinations/flickr/FlickrDestinationHooks.h"
 
 #include "destinations/flickr/FlickrProfileViewController.h"
 

@@ -1,4 +1,4 @@
-#include "destinations/photobucket/PhotoBucketDestinationSetup.h"
+#include "destinations/photobucket/PhotoBucketDestinationHooks.h"
 
 #include "destinations/photobucket/PhotoBucketProfileViewController.h"
 

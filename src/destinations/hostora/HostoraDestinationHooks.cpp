@@ -1,7 +1,9 @@
-#include "destinations/hostora/HostoraDestinationSetup.h"
+#include "destinations/hostora/HostoraDestinationHooks.h"
 
 #include <QUrl>
 
+#include "destinations/hostora/HostoraFirstRun.h"
+#include "destinations/hostora/HostoraProfileViewController.h"
 #include "destinations/web/HostoraLoginHandler.h"
 #include "destinations/web/HostoraRedirectTags.h"
 #include "hosting/HostoraServiceSettings.h"
@@ -12,6 +14,14 @@
 #include "sharing/RedirectManager.h"
 
 namespace vesk {
+
+std::unique_ptr<ProfileViewControllerProtocol> makeHostoraSetupPane() {
+  return std::make_unique<HostoraProfileViewController>();
+}
+
+std::unique_ptr<FirstRunStep> makeHostoraFirstRun(std::function<void(bool goOn)> done) {
+  return std::make_unique<HostoraFirstRun>(std::move(done));
+}
 
 void installHostoraDestination(const UserDefaults &defaults) {
   const QString endpoint = defaults.stringForKey(HostoraServiceSettings::kEndpointKey);
