@@ -21,7 +21,6 @@ namespace {
 
 using test::FakeFault;
 using test::kEmail;
-using test::kPassword;
 using test::kUserName;
 using Kind = test::FakeFault::Kind;
 
@@ -122,7 +121,7 @@ TEST_F(HostoraLoginHandlerTest, ARefusedCreationShowsWhyAndRunsTheWindowAgainWit
 
 TEST_F(HostoraLoginHandlerTest, ARefusedLogInShowsTheServicesWordsAndTheUserNameComesFromTheService) {
   window->results.push_back(logInResult(kEmail, "not the password", false));
-  window->results.push_back(logInResult(kEmail, kPassword, false));
+  window->results.push_back(logInResult(kEmail, test::kPassword, false));
   handler.setupHostoraAccountWindow(false);
   const auto result = handler.runHostoraAccountWindowWithInfo(
       QVariantMap{{"emailAddress", kEmail}, {"storePasswordInKeychain", true}});
@@ -139,8 +138,8 @@ TEST_F(HostoraLoginHandlerTest, ARefusedLogInShowsTheServicesWordsAndTheUserName
 // a result without a code.
 TEST_F(HostoraLoginHandlerTest, AReplyWithoutCodeOrErrorIsTheGeneralError) {
   t.bed.fake.injectFault({"Hostora.Auth.GetCode", Kind::Replace, 1, 1, 0, "<authCode></authCode>"});
-  window->results.push_back(logInResult(kEmail, kPassword, false));
-  window->results.push_back(logInResult(kEmail, kPassword, false));
+  window->results.push_back(logInResult(kEmail, test::kPassword, false));
+  window->results.push_back(logInResult(kEmail, test::kPassword, false));
   handler.setupHostoraAccountWindow(false);
   const auto result = handler.runHostoraAccountWindowWithInfo(std::nullopt);
   ASSERT_EQ(window->alerts.size(), 1);
@@ -168,7 +167,7 @@ TEST_F(HostoraLoginHandlerTest, AMadeAccountWhoseSignInFailsIsSignedInToNotMadeA
 TEST_F(HostoraLoginHandlerTest, RetryWithoutInternetRunsTheWindowAgainWithTheSameInfo) {
   const QVariantMap info{{"emailAddress", kEmail}, {"storePasswordInKeychain", true}};
   window->results.push_back(QVariantMap{{"accountMode", 1}, {"noInternet", true}});
-  window->results.push_back(logInResult(kEmail, kPassword, false));
+  window->results.push_back(logInResult(kEmail, test::kPassword, false));
   handler.setupHostoraAccountWindow(false);
   ASSERT_TRUE(handler.runHostoraAccountWindowWithInfo(info));
   ASSERT_EQ(window->infos.size(), 2u);
@@ -180,7 +179,7 @@ TEST_F(HostoraLoginHandlerTest, RetryWithoutInternetRunsTheWindowAgainWithTheSam
 // never used to index the list.
 TEST_F(HostoraLoginHandlerTest, TheCountryIndexIsCheckedAndOnlyUsedToCreate) {
   const QString email = test::HostoraDestinationTestBed::uniqueEmail("far");
-  QVariantMap logIn = logInResult(kEmail, kPassword, false);
+  QVariantMap logIn = logInResult(kEmail, test::kPassword, false);
   logIn.insert("countryCode", 57);
   window->results.push_back(createResult(email, "Faraway", "fresh-secret-4", 12, false));
   handler.setupHostoraAccountWindow(true);
@@ -205,7 +204,7 @@ TEST_F(HostoraLoginHandlerTest, CancelAndAbortEndTheLoopWithoutAResult) {
   std::thread other([this] { handler.abort(); });
   other.join();
   EXPECT_TRUE(window->aborted);
-  window->results.push_back(logInResult(kEmail, kPassword, false));
+  window->results.push_back(logInResult(kEmail, test::kPassword, false));
   EXPECT_FALSE(handler.runHostoraAccountWindowWithInfo(std::nullopt));
 }
 
@@ -243,7 +242,7 @@ TEST_F(HostoraLoginHandlerTest, TheFirstStartsAccountBecomesTheDefaultAccount) {
   EXPECT_EQ(accountChanges, 0);
   ASSERT_EQ(prompt->infos.size(), 1u);
   EXPECT_EQ(prompt->infos[0]->value("emailAddress").toString(), email);
-  prompt->results.push_back(logInResult(kEmail, kPassword, false));
+  prompt->results.push_back(logInResult(kEmail, test::kPassword, false));
   EXPECT_EQ(HostoraLoginHandler::changeDefaultHostoraAccount(prompt), kEmail);
   EXPECT_EQ(master.defaultEmailAddress(), kEmail);
   EXPECT_EQ(accountChanges, 1);
