@@ -4,8 +4,8 @@
 
 #include "core/Localization.h"
 #include "destinations/UploadProgress.h"
-#include "destinations/web/BrowserAuthorizationFlow.h"
 #include "destinations/flickr/FlickrShareMessages.h"
+#include "destinations/web/BrowserAuthorizationFlow.h"
 #include "log/HVLog.h"
 #include "net/RESTError.h"
 #include "sharing/DeleteFailureMessageFactory.h"

@@ -17,10 +17,10 @@
 
 #include "core/Localization.h"
 #include "core/NotificationNames.h"
-#include "destinations/web/HostoraLoginHandler.h"
-#include "destinations/web/HostoraLoginKeys.h"
 #include "destinations/hostora/HostoraProfile.h"
 #include "destinations/hostora/HostoraShareHandler2.h"
+#include "destinations/web/HostoraLoginHandler.h"
+#include "destinations/web/HostoraLoginKeys.h"
 #include "hosting/HostoraOMatic.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"

@@ -5,8 +5,8 @@
 
 #include "core/Localization.h"
 #include "destinations/UploadProgress.h"
-#include "destinations/web/BrowserAuthorizationFlow.h"
 #include "destinations/photobucket/PhotoBucketShareMessages.h"
+#include "destinations/web/BrowserAuthorizationFlow.h"
 #include "log/HVLog.h"
 #include "sharing/DeleteFailureMessageFactory.h"
 #include "sharing/ReachabilityChecker.h"

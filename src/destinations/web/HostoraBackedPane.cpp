@@ -5,8 +5,8 @@
 #include <QPushButton>
 
 #include "core/Localization.h"
-#include "destinations/web/HostoraAccountInfo.h"
 #include "destinations/PaneRelay.h"
+#include "destinations/web/HostoraAccountInfo.h"
 #include "destinations/web/HostoraLoginHandler.h"
 #include "sharing/RedirectManager.h"
 #include "widgets/HyperlinkTextField.h"

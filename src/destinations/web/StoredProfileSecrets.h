@@ -12,8 +12,10 @@ namespace vesk {
 // has them moved to the keyring; `moved` is the keyring's answer. Once they are there, the profile's
 // update handler hears of a change when the event loop runs again, by which time the store reading
 // the file has made the profile its own, and rewrites the file from the profile, which no longer
-// holds them. A keyring that refused leaves the file as it is (the next read tries again); the log
-// names `service`, never the secret. GUI thread (where profiles files are read).
+// holds them. A keyring that refused leaves the file as it is until something else rewrites it
+// (the next read tries again; after such a rewrite the secret lives in memory only, and a later
+// sign-in asks for it); the log names `service`, never the secret. Called where the file is read; the rewrite waits for the GUI
+// thread's event loop.
 void rewriteStoredProfileWithoutSecrets(const std::shared_ptr<Profile> &profile,
                                         const std::expected<void, KeychainError> &moved,
                                         const char *service);

@@ -10,8 +10,8 @@
 #include "destinations/photobucket/PhotoBucketProfile.h"
 #include "destinations/photobucket/PhotoBucketShareHandler.h"
 #include "destinations/photobucket/PhotoBucketShareMessages.h"
-#include "sharing/ShareFailureMessageFactory.h"
 #include "log/HVLog.h"
+#include "sharing/ShareFailureMessageFactory.h"
 #include "support/FolderContents.h"
 #include "support/sharing/ShareHandlerHarness.h"
 
