@@ -8,6 +8,7 @@
 
 #include "destinations/evernote/EvernoteClient.h"
 #include "destinations/evernote/EvernoteServiceSettings.h"
+#include "destinations/web/ServiceCallFailure.h"
 #include "log/HVLog.h"
 #include "platform/UserDefaults.h"
 #include "sharing/DeleteFailureMessageFactory.h"
@@ -41,16 +42,12 @@ void logFailure(const char *format, const EvernoteFailure &failure) {
 ShareError shareFailure(const EvernoteFailure &failure) {
   ShareError error = ShareFailureMessageFactory::unknownErrorMessage();
   if (failure.kind == EvernoteFailure::Kind::Transfer) {
-    const auto transfer =
-        shareErrorForTransfer(failure.transfer.outcome, failure.transfer.httpStatus);
-    if (transfer && transfer->kind == ShareError::Kind::UploadCancelled) return *transfer;
-    if (transfer) {
-      error.kind = transfer->kind;
-      error.httpStatus = transfer->httpStatus;
-    }
-  } else if (failure.kind == EvernoteFailure::Kind::Refused &&
-             (failure.errorCode == edam::EDAMErrorCode::INVALID_AUTH ||
-              failure.errorCode == edam::EDAMErrorCode::AUTH_EXPIRED)) {
+    return withTransferKind(
+        shareErrorForTransfer(failure.transfer.outcome, failure.transfer.httpStatus), error);
+  }
+  if (failure.kind == EvernoteFailure::Kind::Refused &&
+      (failure.errorCode == edam::EDAMErrorCode::INVALID_AUTH ||
+       failure.errorCode == edam::EDAMErrorCode::AUTH_EXPIRED)) {
     error.kind = ShareError::Kind::AuthenticationRefused;
   }
   return error;
