@@ -1,11 +1,11 @@
-#include "sharing/ButtonEditorController.h"
+#include "sharingsetup/ButtonEditorController.h"
 
 #include "core/Localization.h"
-#include "sharing/BevellessButtonCell.h"
+#include "sharingsetup/BevellessButtonCell.h"
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileViewControllerBase.h"
 #include "sharing/ProfileViewControllerProtocol.h"
-#include "sharing/VeskCommunicatorProtocol.h"
+#include "sharingsetup/VeskCommunicatorProtocol.h"
 #include "widgets/NamedImage.h"
 #include "widgets/WindowTitles.h"
 

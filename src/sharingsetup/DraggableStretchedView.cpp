@@ -1,11 +1,11 @@
-#include "sharing/DraggableStretchedView.h"
+#include "sharingsetup/DraggableStretchedView.h"
 
 #include "core/Localization.h"
 #include "platform/UserDefaults.h"
-#include "sharing/ButtonBarSetupController.h"
-#include "sharing/DraggableVeskButton.h"
-#include "sharing/NewButton.h"
-#include "sharing/SharingSetup.h"
+#include "sharingsetup/ButtonBarSetupController.h"
+#include "sharingsetup/DraggableVeskButton.h"
+#include "sharingsetup/NewButton.h"
+#include "sharingsetup/SharingSetup.h"
 #include "widgets/NamedImage.h"
 
 #include <QCheckBox>

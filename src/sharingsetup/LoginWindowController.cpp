@@ -1,4 +1,4 @@
-#include "sharing/LoginWindowController.h"
+#include "sharingsetup/LoginWindowController.h"
 
 #include "core/Localization.h"
 #include "log/HVLog.h"

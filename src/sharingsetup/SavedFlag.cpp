@@ -1,4 +1,4 @@
-#include "sharing/SavedFlag.h"
+#include "sharingsetup/SavedFlag.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "sharing/SetupPaneParts.h"
+#include "sharingsetup/SetupPaneParts.h"
 
 #include <QFormLayout>
 #include <QLabel>

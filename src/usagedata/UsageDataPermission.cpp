@@ -1,4 +1,4 @@
-#include "sharing/UsageDataPermission.h"
+#include "usagedata/UsageDataPermission.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -13,7 +13,7 @@
 #include "core/Localization.h"
 #include "platform/UserDefaults.h"
 #include "sharing/Profile.h"
-#include "sharing/UsageDataSender.h"
+#include "usagedata/UsageDataSender.h"
 
 namespace vesk {
 
