@@ -18,17 +18,13 @@
 
 namespace vesk {
 
-const QStringList ButtonEditorController::kMoreSharingOnly = {QStringLiteral("Photobucket"),
-                                                              QStringLiteral("Evernote")};
-
 std::vector<ProfileClass> ButtonEditorController::paneClasses(const ProfileLoader &loader,
                                                               bool moreSharing) {
   std::vector<ProfileClass> classes;
   for (const QString &key : loader.registeredKeys()) {
     auto profileClass = loader.profileClass(key);
     if (!profileClass || !profileClass->makeSetupPane) continue;
-    if (!moreSharing && kMoreSharingOnly.contains(profileClass->profileName, Qt::CaseInsensitive))
-      continue;
+    if (!moreSharing && profileClass->setupPaneNeedsMoreSharing) continue;
     classes.push_back(*profileClass);
   }
   return classes;

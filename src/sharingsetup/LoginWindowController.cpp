@@ -30,8 +30,7 @@ std::unique_ptr<LoginWindowController> LoginWindowController::initWithLayout(con
 
 LoginWindowController::LoginWindowController(const LoginWindowLayout &layout, QWidget *parent)
     : mNibName(layout.name), mWindow(new QDialog(parent)) {
-  WindowTitles::name(*mWindow, layout.name);
-  if (*layout.title) mWindow->setWindowTitle(veskText(layout.title));
+  WindowTitles::name(*mWindow, layout.name, *layout.title ? veskText(layout.title) : QString());
   mWindow->setModal(true);
 
   auto *column = new QVBoxLayout(mWindow);

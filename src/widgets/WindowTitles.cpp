@@ -103,9 +103,11 @@ QString readableTitle(const QString &objectName) {
   return words(objectName);
 }
 
-void name(QWidget &window, const QString &objectName) {
+void name(QWidget &window, const QString &objectName) { name(window, objectName, QString()); }
+
+void name(QWidget &window, const QString &objectName, const QString &title) {
   window.setObjectName(objectName);
-  window.setWindowTitle(readableTitle(objectName));
+  window.setWindowTitle(title.isEmpty() ? readableTitle(objectName) : title);
 }
 
 }  // namespace vesk::WindowTitles

@@ -19,6 +19,9 @@ QString readableTitle(const QString &objectName);
 // Sets `window`'s object name to `objectName` and its title to readableTitle(objectName). GUI
 // thread.
 void name(QWidget &window, const QString &objectName);
+// The same with a title its owner gives, for windows one object name serves in the words of
+// several services (a destination's sign-in window); an empty `title` is readableTitle(objectName).
+void name(QWidget &window, const QString &objectName, const QString &title);
 
 }  // namespace WindowTitles
 }  // namespace vesk
