@@ -40,7 +40,6 @@ constexpr int kBottom = 14;
 
 BinWindow::BinWindow(Bin &bin, BinProtocol *parent)
     : ResizeableBorderlessWindow({}, QStringLiteral("Bin")), mBin(bin), mParent(parent) {
-  setAccessibleName(QStringLiteral("Bin"));
   makeTransparent(Transparency::Transparent);
   setShapeSource(ShapeSource::Frame);  // the frame image is the outline
   setResizable(BorderlessDragTracker::Resizable::Yes);

@@ -218,10 +218,11 @@ void ButtonEditorController::showAlert(const QString &message, const QString &in
   // Window-modal and not blocking: the editor, or the window it belongs to, stays as it is.
   QWidget *owner = isVisible() ? static_cast<QWidget *>(this) : parentWidget();
   auto *alert = new QMessageBox(owner);
-  alert->setObjectName(message == localizedString("Not Yet Implemented", "Vesk")
-                           ? QStringLiteral("NotYetImplementedAlert")
-                           : QStringLiteral("CannotSaveAlert"));
-  alert->setWindowTitle(message);
+  WindowTitles::name(*alert,
+                     message == localizedString("Not Yet Implemented", "Vesk")
+                         ? QStringLiteral("NotYetImplementedAlert")
+                         : QStringLiteral("CannotSaveAlert"),
+                     message);
   alert->setIcon(QMessageBox::Warning);
   alert->setText(message);
   alert->setInformativeText(informative);

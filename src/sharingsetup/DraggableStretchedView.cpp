@@ -7,6 +7,7 @@
 #include "sharingsetup/NewButton.h"
 #include "sharingsetup/SharingSetup.h"
 #include "widgets/NamedImage.h"
+#include "widgets/WindowTitles.h"
 
 #include <QCheckBox>
 #include <QDragMoveEvent>
@@ -94,8 +95,8 @@ void DraggableStretchedView::deleteButton(DraggableVeskButton *button) {
     return;
   }
   auto *alert = new QMessageBox(mParent.window());
-  alert->setObjectName(QStringLiteral("DeleteButtonAlert"));
-  alert->setWindowTitle(localizedString("Delete Button", "Vesk"));
+  WindowTitles::name(*alert, QStringLiteral("DeleteButtonAlert"),
+                     localizedString("Delete Button", "Vesk"));
   alert->setIcon(QMessageBox::Warning);
   alert->setText(localizedString("Delete Button", "Vesk"));
   alert->setInformativeText(

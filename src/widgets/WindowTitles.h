@@ -13,7 +13,7 @@ namespace WindowTitles {
 
 // The title a person reads for the window whose object name is `objectName` ("ButtonBarSetup" ->
 // "Sharing Setup"). A name the table does not hold becomes its words ("FooBarWindow" -> "Foo
-// bar window"), never the bare internal name.
+// bar window"), never the bare internal name; name() logs it, since such words read poorly.
 QString readableTitle(const QString &objectName);
 
 // Sets `window`'s object name to `objectName` and its title to readableTitle(objectName). GUI

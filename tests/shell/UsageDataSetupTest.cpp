@@ -53,7 +53,8 @@ TEST_F(UsageDataSetupTest, AStartAsksOnlyWhileUnanswered) {
     auto controller = launch();
     ASSERT_TRUE(consentShown());
     QDialog *window = usage.usageWindow();
-    EXPECT_EQ(window->windowTitle(), "UsagePermission");
+    EXPECT_EQ(window->objectName(), "UsagePermission");
+    EXPECT_EQ(window->windowTitle(), "Usage Reporting");
     auto *allow = window->findChild<QCheckBox *>();
     ASSERT_TRUE(allow);
     EXPECT_EQ(allow->accessibleName(), "Send anonymous usage data");
