@@ -54,6 +54,7 @@ const QHash<QString, const char *> &table() {
       {QStringLiteral("usageDataMoreInfoPanel"), "About Usage Data"},
       {QStringLiteral("UsagePermission"), "Usage Reporting"},
       {QStringLiteral("UsageDetails"), "About Usage Data"},
+      {QStringLiteral("BrowserUnavailable"), "No Web Browser"},
       {QStringLiteral("internetUnreachablePanel"), "No Internet Connection"},
       // toasts and shared windows
       {QStringLiteral("VeskToastWindow"), "Vesk Notification"},

@@ -461,8 +461,8 @@ TEST_F(HistoryWindowProgram, ViewOpensThePreviewOrTheEditorAndTheMenuLinksOpenIn
     ASSERT_TRUE(waitFor([&] { return openedLines().size() == before + 1; })) << tag;
     EXPECT_EQ(
         openedLines().back(),
-        QString("http://redirect.test/go.asp?target=%1&product=vesk&lang=enu&ver=2.0.0&os=mac")
-            .arg(tag));
+        QString("http://redirect.test/go.asp?target=%1&product=vesk&lang=enu&ver=%2&os=linux")
+            .arg(tag, VESK_VERSION));
   }
 
   // View on the movie: the preview, no editor.

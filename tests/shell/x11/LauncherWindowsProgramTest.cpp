@@ -1,11 +1,17 @@
 // The windows the launcher and the more ball open, on a desktop with a window manager (openbox),
 // which keeps the launcher's floating windows above others: each comes up above them and takes the
-// pointer's clicks, also the consent window of a first start under the splash.
+// pointer's clicks, also the consent window of a first start under the splash; the help links open
+// the browser with the program's own version and platform, and say so where no browser can be
+// opened.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
 #include <QThread>
 
 #include "support/Wait.h"
+#include "support/program/AtspiListing.h"
 #include "support/program/VeskDriver.h"
 
 namespace {
@@ -103,6 +109,64 @@ TEST_F(LauncherWindowsProgram, TheConsentWindowOfAFirstStartIsAboveTheSplash) {
   keepScreenshot(splash.united(consent), "UsageReporting-over-Splash-Xvfb.png");
   click(controlCentre("Continue"));
   ASSERT_TRUE(waitFor([&] { return storedConsent().isValid(); })) << "the click did not reach it";
+}
+
+TEST_F(LauncherWindowsProgram, HelpLinksSendTheProgramsVersionAndSayWhenNoBrowserOpens) {
+  // The browser: a script that notes the address it is given.
+  const QString opened = home.filePath("opened.txt");
+  const QString browser = home.filePath("browser.sh");
+  {
+    QFile script(browser);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QString("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(opened).toUtf8());
+  }
+  QFile::setPermissions(browser, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const QString expected = QStringLiteral(
+                               "http://redirect.test/go.asp?target=%1&product=vesk&lang=enu&ver=%2"
+                               "&os=linux")
+                               .arg("veskhelp", VESK_VERSION);
+  bool browserAvailable = true;
+  const QString nothing = home.filePath("empty-path");
+  ASSERT_TRUE(QDir().mkpath(nothing));
+  adjustProgramEnvironment = [&](QProcessEnvironment &env) {
+    env.remove("DEFAULT_BROWSER");
+    if (browserAvailable) {
+      env.insert("BROWSER", browser);
+    } else {
+      // Nothing the toolkit could start as a browser: no BROWSER, no xdg-open, none on the path.
+      env.remove("BROWSER");
+      env.insert("PATH", nothing);
+    }
+  };
+  writePrefs({{"LaunchCount", 0}, {"RedirectEndpoint", "http://redirect.test/go.asp"}});
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  openMoreBall();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(atspi({"press", "Help"}), 0);
+  ASSERT_EQ(atspi({"press", "Vesk Help Center"}), 0);
+  ASSERT_TRUE(waitFor([&] {
+    QFile file(opened);
+    return file.open(QIODevice::ReadOnly) && file.readAll().trimmed() == expected.toUtf8();
+  })) << "the browser was not given " << expected.toStdString();
+  EXPECT_EQ(atspi({"gone", "Vesk could not open a web browser.", "1"}), 0);
+  stopVesk();
+
+  browserAvailable = false;
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  openMoreBall();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(atspi({"press", "Help"}), 0);
+  ASSERT_EQ(atspi({"press", "Getting Started"}), 0);
+  ASSERT_TRUE(waitFor([&] { return windowShowing("No Web Browser"); })) << "nothing said so";
+  QByteArray listing;
+  ASSERT_EQ(atspi({"list"}, &listing), 0);
+  EXPECT_TRUE(listing.contains(QString(expected).replace("veskhelp", "veskgetstarted").toUtf8()))
+      << "the alert does not give the address: " << listing.constData();
+  keepScreenshot(windowFrame("No Web Browser"), "NoWebBrowser-Xvfb.png");
+  ASSERT_EQ(atspi({"press", "OK"}), 0);
+  EXPECT_TRUE(waitFor([&] { return !windowShowing("No Web Browser"); }));
 }
 
 }  // namespace
