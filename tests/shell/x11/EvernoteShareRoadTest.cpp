@@ -37,7 +37,7 @@ class EvernoteShareRoad : public vesk::test::VeskDriver {
 
   // As the sharing set-up leaves it: the Evernote profile and its button after the others, written
   // by the program's own stores into the program's home.
-  void setUpEvernoteButton(bool storedPassword = true) {
+  void setUpEvernoteButton(bool storedPassword) {
     auto evernote = std::make_shared<vesk::EvernoteProfile>(
         QVariantMap{{"userName", QString::fromStdString(account.userName)},
                     {"notebook", "Work"},
@@ -56,6 +56,18 @@ class EvernoteShareRoad : public vesk::test::VeskDriver {
         "Evernote"));
   }
 
+  // A first start, the button written, and the program started again with a capture in its editor.
+  void startWithEvernoteButtonInTheEditor(bool storedPassword) {
+    startVesk();
+    ASSERT_FALSE(HasFatalFailure());
+    stopVesk();
+    setUpEvernoteButton(storedPassword);
+    ASSERT_FALSE(HasFatalFailure());
+    startVesk();
+    ASSERT_FALSE(HasFatalFailure());
+    captureIntoEditor();
+  }
+
   void captureIntoEditor() {
     stripedWindow({100, 100, 900, 560}, {0x3050d0, 0x30a040, 0xe0c020, 0x808080});
     openSelector();
@@ -70,14 +82,7 @@ class EvernoteShareRoad : public vesk::test::VeskDriver {
 };
 
 TEST_F(EvernoteShareRoad, TheEvernoteButtonStoresTheCaptureAsANote) {
-  startVesk();
-  ASSERT_FALSE(HasFatalFailure());
-  stopVesk();
-  setUpEvernoteButton();
-  ASSERT_FALSE(HasFatalFailure());
-  startVesk();
-  ASSERT_FALSE(HasFatalFailure());
-  captureIntoEditor();
+  startWithEvernoteButtonInTheEditor(true);
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(atspi({"press", "Evernote"}), 0);
   ASSERT_EQ(atspi({"wait", "Uploaded to Evernote"}), 0) << log().constData();
@@ -103,14 +108,7 @@ TEST_F(EvernoteShareRoad, TheEvernoteButtonStoresTheCaptureAsANote) {
 // Without a stored password the share asks in the sign-in window, which names the service in its
 // title and its text; the password typed there signs in.
 TEST_F(EvernoteShareRoad, WithoutAStoredPasswordTheEvernoteLoginWindowAsksForIt) {
-  startVesk();
-  ASSERT_FALSE(HasFatalFailure());
-  stopVesk();
-  setUpEvernoteButton(false);
-  ASSERT_FALSE(HasFatalFailure());
-  startVesk();
-  ASSERT_FALSE(HasFatalFailure());
-  captureIntoEditor();
+  startWithEvernoteButtonInTheEditor(false);
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(atspi({"press", "Evernote"}), 0);
   ASSERT_TRUE(waitFor([&] { return windowShowing("Evernote Login"); })) << log().constData();

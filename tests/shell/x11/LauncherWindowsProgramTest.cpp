@@ -73,6 +73,7 @@ TEST_F(LauncherWindowsProgram, WindowsTheMoreBallOpensComeUpAboveItAndTakeTheCli
   click(controlCentre("More Info"));
   ASSERT_TRUE(waitFor([&] { return windowShowing("About Usage Data"); }));
   expectOnTop("OK", "About Usage Data");
+  keepScreenshot(windowFrame("About Usage Data"), "UsageDetails-Xvfb.png");
   click(controlCentre("OK"));
   ASSERT_TRUE(waitFor([&] { return !windowShowing("About Usage Data"); }));
   // Ticked and confirmed with the pointer.
@@ -112,15 +113,8 @@ TEST_F(LauncherWindowsProgram, TheConsentWindowOfAFirstStartIsAboveTheSplash) {
 }
 
 TEST_F(LauncherWindowsProgram, HelpLinksSendTheProgramsVersionAndSayWhenNoBrowserOpens) {
-  // The browser: a script that notes the address it is given.
   const QString opened = home.filePath("opened.txt");
-  const QString browser = home.filePath("browser.sh");
-  {
-    QFile script(browser);
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(QString("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(opened).toUtf8());
-  }
-  QFile::setPermissions(browser, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const QString browser = writeRecordingBrowser(opened);
   const QString expected = QStringLiteral(
                                "http://redirect.test/go.asp?target=%1&product=vesk&lang=enu&ver=%2"
                                "&os=linux")

@@ -234,6 +234,16 @@ bool VeskDriver::keyIsGrabbedElsewhere(KeySym sym, unsigned modifiers) {
   return true;
 }
 
+QString VeskDriver::writeRecordingBrowser(const QString &openedFile) {
+  const QString browser = home.filePath("browser.sh");
+  QFile script(browser);
+  EXPECT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  script.write(QString("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(openedFile).toUtf8());
+  script.close();
+  QFile::setPermissions(browser, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  return browser;
+}
+
 void VeskDriver::startWindowManager() {
   ASSERT_TRUE(openDisplay()) << "no X server at " << displayName.constData();
   windowManager.setProcessEnvironment(environment());

@@ -112,6 +112,9 @@ class VeskDriver : public ::testing::Test {
   // polling with grabs of our own could hold the key at the moment the program grabs it.
   bool keyIsGrabbedElsewhere(KeySym sym, unsigned modifiers);
 
+  // A browser for the program (its BROWSER): a script in the test's home that adds each address it
+  // is given to the file `openedFile`, one a line. Its path.
+  QString writeRecordingBrowser(const QString &openedFile);
   // Starts a window manager (openbox) on `displayName` and waits until it manages windows: for
   // what only a window manager does, such as keeping windows in the "above" state over others.
   void startWindowManager();
