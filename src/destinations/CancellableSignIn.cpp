@@ -3,7 +3,7 @@
 #include <QDialog>
 
 #include "platform/MainThread.h"
-#include "sharing/LoginWindowController.h"
+#include "sharingsetup/LoginWindowController.h"
 
 namespace vesk {
 
