@@ -26,10 +26,12 @@ std::expected<Reply, Error> fetch(const Request &request,
   exchange.httpsOnly = true;
   exchange.maxRedirects = kMaxRedirects;
   exchange.timeOutSeconds = request.timeOutSeconds;
-  if (request.timeLimitSeconds) {
-    exchange.deadline =
-        HttpExchange::Clock::now() + std::chrono::seconds(*request.timeLimitSeconds);
-  }
+  // A download as large as it may be takes its time at the slowest rate the client allows.
+  exchange.deadline =
+      HttpExchange::Clock::now() +
+      std::chrono::seconds(request.timeLimitSeconds.value_or(
+          HttpExchange::kDefaultTimeLimitSeconds +
+          request.maxBytes / HttpExchange::kSlowestBodyBytesPerSecond));
   exchange.maxReplyBytes = request.maxBytes;
   exchange.replySink = std::move(sink);
   exchange.caCertificatesFile = request.caCertificatesFile;

@@ -25,8 +25,8 @@ struct Request {
   // Seconds without a byte moving, and to connect.
   int timeOutSeconds = 60;
   std::stop_token stop;
-  // Seconds the whole download may take; nothing: the client's default (ten minutes plus the time
-  // the reply needs at the slowest rate it allows).
+  // Seconds the whole download may take; nothing: ten minutes plus the time `maxBytes` need at the
+  // slowest rate the client allows (HttpExchange::kSlowestBodyBytesPerSecond).
   std::optional<int> timeLimitSeconds;
 };
 
