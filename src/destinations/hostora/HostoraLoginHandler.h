@@ -5,11 +5,13 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <atomic>
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "destinations/hostora/HostoraAccountWindowDriver.h"
+#include "hosting/HostoraOMaticError.h"
 
 namespace vesk {
 
@@ -85,7 +87,12 @@ class HostoraLoginHandler {
   struct Outcome {
     std::optional<QVariantMap> result;
     std::optional<QVariantMap> retryInfo;
+    bool noAnswer = false;  // the service did not answer the call
   };
+  // Whether the service can be reached: its host, then (unless fetched before) its country list,
+  // which the window is given.
+  bool serviceAnswers();
+  static std::expected<QVariantList, HostoraOMaticError> fetchCountryList();
   Outcome createAccount(QVariantMap result);
   Outcome logIn(QVariantMap result);
   // The warning over the window, which stops looking busy for it.

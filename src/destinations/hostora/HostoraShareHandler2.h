@@ -46,10 +46,11 @@ class HostoraShareHandler2 : public ShareHandlerBase, public ProgressObserver {
       std::function<std::optional<QVariantMap>(const QString &email, bool useKeychain)>;
 
   // Why an account could not be made: the alert's text and the service's explanation (may be
-  // empty).
+  // empty); `noAnswer` when the service did not answer at all.
   struct AccountCreationFailure {
     QString alertMessage;
     QString infoMessage;
+    bool noAnswer = false;
   };
 
   HostoraShareHandler2();
