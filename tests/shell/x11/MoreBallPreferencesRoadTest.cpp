@@ -4,6 +4,8 @@
 #include "support/program/VeskDriver.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QScopeGuard>
 #include <QThread>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -117,6 +119,54 @@ TEST_F(MoreBallPreferencesRoad, SelectAudioInputStoresTheChosenInput) {
       [&] { return prefs().value("audioDeviceID").toString() == "vesk_moreball.monitor"; }));
   EXPECT_TRUE(waitFor([&] { return !windowShowing("Audio Input Selection"); }));
   QProcess::execute("pactl", {"unload-module", module});
+}
+
+// No system tray runs on the test's X server: the status-menu box is off and says why. The
+// video-format link opens its page in the browser.
+TEST_F(MoreBallPreferencesRoad, WithoutATrayTheStatusMenuSaysWhyAndTheFormatLinkOpensItsPage) {
+  // The browser: a script that notes the address it is given.
+  const QString opened = home.filePath("opened.txt");
+  const QString browser = home.filePath("browser.sh");
+  {
+    QFile script(browser);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QString("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(opened).toUtf8());
+  }
+  QFile::setPermissions(browser, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const QByteArray savedBrowser = qgetenv("BROWSER");
+  qputenv("BROWSER", QFile::encodeName(browser));
+  const auto restore = qScopeGuard([&] {
+    savedBrowser.isNull() ? qunsetenv("BROWSER") : qputenv("BROWSER", savedBrowser);
+  });
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  openPreferences();
+  ASSERT_FALSE(HasFatalFailure());
+
+  const QString box = "Use the status menu instead of the sun";
+  const QString why = "No system tray runs on this desktop, so the sun stays.";
+  ASSERT_TRUE(waitForControl(why));
+  QByteArray controls;
+  ASSERT_EQ(atspi({"list"}, &controls), 0);
+  const QByteArray boxLine = [&] {
+    for (const QByteArray &line : controls.split('\n'))
+      if (line.contains(QString(R"("name": "%1",)").arg(box).toUtf8())) return line;
+    return QByteArray();
+  }();
+  EXPECT_TRUE(boxLine.contains(R"("enabled": false)")) << boxLine.constData();
+  EXPECT_TRUE(boxLine.contains(why.toUtf8())) << boxLine.constData();
+  keepScreenshot(windowFrame("Vesk Menu"), "MoreBall-prefs-no-tray-Xvfb.png");
+  EXPECT_NE(atspi({"press", box}), 0) << "a disabled box cannot be pressed";
+  EXPECT_FALSE(prefs().value("UseStatusMenuLauncher").toBool());
+
+  ASSERT_EQ(atspi({"press", "Which format should I choose?"}), 0);
+  const auto openedText = [&] {
+    QFile file(opened);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  };
+  ASSERT_TRUE(waitFor([&] { return !openedText().isEmpty(); })) << "no browser was opened";
+  EXPECT_TRUE(openedText().contains("target=m_moreBall_vidFormat_pro&")) << openedText().toStdString();
+  EXPECT_TRUE(windowShowing("Vesk Menu")) << "the ball stays open";
 }
 
 }  // namespace
