@@ -51,8 +51,11 @@ TEST(FontSelectorTest, OffersEachFamilyOnceWithoutFoundriesOrAliasesAndStartsSan
   for (const QString &listed : QFontDatabase::families()) {
     if (QFontDatabase::isPrivateFamily(listed)) continue;
     const QString plain = FontSelector::plainFamilyName(listed);
-    const bool alias = QFontInfo(QFont(plain)).family().startsWith(plain, Qt::CaseInsensitive) == false;
-    if (!alias) EXPECT_TRUE(offered.contains(plain)) << listed.toStdString();
+    // An alias draws with another family.
+    const bool alias = !QFontInfo(QFont(plain)).family().startsWith(plain, Qt::CaseInsensitive);
+    if (!alias) {
+      EXPECT_TRUE(offered.contains(plain)) << listed.toStdString();
+    }
   }
   const QString sans = FontSelector::desktopSansSerifFamily();
   EXPECT_TRUE(offered.contains(sans)) << sans.toStdString();

@@ -106,7 +106,9 @@ TEST_F(MoreBallTest, WithoutASystemTrayTheStatusMenuBoxSaysWhyAndCanOnlyBeUntick
     SCOPED_TRACE(testing::Message() << "tray " << c.tray << ", ticked " << c.ticked);
     tray = c.tray;
     defaults.setBool(c.ticked, OvlUDUseStatusMenuLauncherKey);
-    auto ball = make({.trayAvailable = [&] { return tray; }});
+    MoreBall::Hooks hooks;
+    hooks.trayAvailable = [&] { return tray; };
+    auto ball = make(std::move(hooks));
     ball->showWindow();
     ball->view()->switchToTab("prefs");
     EXPECT_EQ(ball->useStatusMenuCheckBox()->isEnabled(), c.enabled);
@@ -175,7 +177,9 @@ TEST_F(MoreBallTest, ControlsOfWindowsNotThereAreHiddenAndHooksRunWhenThere) {
   EXPECT_FALSE(named(*without, "Hosting Account...")->isVisible());
   EXPECT_FALSE(named(*without, "Check for Update")->isVisible());
   without->closeMoreBall();
-  auto with = make({.sharingSetup = [this] { ++sharingSetups; }});
+  MoreBall::Hooks hooks;
+  hooks.sharingSetup = [this] { ++sharingSetups; };
+  auto with = make(std::move(hooks));
   with->showWindow();
   with->view()->switchToTab("prefs");
   ASSERT_TRUE(named(*with, "Set Up Sharing...")->isVisible());

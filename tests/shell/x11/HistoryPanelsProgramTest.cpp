@@ -26,7 +26,9 @@ class HistoryPanelsProgram : public vesk::test::VeskDriver {
          {"width", 160.0}, {"height", 120.0}, {"version", 2}, {"isOnline", false},
          {"isSharedToInternet", false}},
         {160, 120});
-    if (extension != "png") EXPECT_TRUE(HistoryFiles::writeMovie(media, {160, 120}));
+    if (extension != "png") {
+      EXPECT_TRUE(HistoryFiles::writeMovie(media, {160, 120}));
+    }
     return media;
   }
 
