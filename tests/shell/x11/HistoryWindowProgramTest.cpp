@@ -9,7 +9,6 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QScopeGuard>
 
 #include "support/program/VeskDriver.h"
 
@@ -417,23 +416,8 @@ TEST_F(HistoryWindowHostingProgram, DeletesAtTheServiceOrOfflineOnlyFromTheHisto
 }
 
 TEST_F(HistoryWindowProgram, ViewOpensThePreviewOrTheEditorAndTheMenuLinksOpenInTheBrowser) {
-  // The browser: a script that notes the address it is given.
-  const QString opened = home.filePath("opened.txt");
-  const QString browser = home.filePath("browser.sh");
-  {
-    QFile script(browser);
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(QString("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(opened).toUtf8());
-  }
-  QFile::setPermissions(browser, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  const QByteArray savedBrowser = qgetenv("BROWSER");
-  const QByteArray savedDefault = qgetenv("DEFAULT_BROWSER");
-  qputenv("BROWSER", QFile::encodeName(browser));
-  qunsetenv("DEFAULT_BROWSER");
-  const auto restore = qScopeGuard([&] {
-    savedBrowser.isNull() ? qunsetenv("BROWSER") : qputenv("BROWSER", savedBrowser);
-    if (!savedDefault.isNull()) qputenv("DEFAULT_BROWSER", savedDefault);
-  });
+  useRecordingBrowser();
+  ASSERT_FALSE(HasFatalFailure());
   writePrefs({{"LaunchCount", 0}, {"RedirectEndpoint", "http://redirect.test/go.asp"}});
   seed(1, "png", "a picture", 2, 0, {160, 120});
   seed(2, "mp4", "a movie", 1, 0, {160, 120});
@@ -443,24 +427,18 @@ TEST_F(HistoryWindowProgram, ViewOpensThePreviewOrTheEditorAndTheMenuLinksOpenIn
   ASSERT_FALSE(HasFatalFailure());
 
   // The menu's two home pages, through the program's browser.
-  const auto openedLines = [&] {
-    QFile file(opened);
-    return file.open(QIODevice::ReadOnly)
-               ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)
-               : QStringList();
-  };
   // A popup menu is no child of the program for an assistive tool: chosen with the keys, as
   // under About Vesk.
   const QRect frame = windowFrame("Vesk History");
   for (const auto &[downs, tag] : {std::pair{2, "whatishostora"}, std::pair{3, "holvanehome"}}) {
-    const qsizetype before = openedLines().size();
+    const qsizetype before = browserAddresses().size();
     click(controlFrame("Menu").center());
     if (downs == 2) keepScreenshot(frame.adjusted(0, 0, 180, 40), "BinMenu-Xvfb.png");
     for (int i = 0; i < downs; ++i) xdotool({"key", "Down"});
     xdotool({"key", "Return"});
-    ASSERT_TRUE(waitFor([&] { return openedLines().size() == before + 1; })) << tag;
+    ASSERT_TRUE(waitFor([&] { return browserAddresses().size() == before + 1; })) << tag;
     EXPECT_EQ(
-        openedLines().back(),
+        browserAddresses().back(),
         QString("http://redirect.test/go.asp?target=%1&product=vesk&lang=enu&ver=2.0.0&os=mac")
             .arg(tag));
   }

@@ -4,8 +4,6 @@
 #include "support/program/VeskDriver.h"
 
 #include <QElapsedTimer>
-#include <QFile>
-#include <QScopeGuard>
 #include <QThread>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -124,20 +122,8 @@ TEST_F(MoreBallPreferencesRoad, SelectAudioInputStoresTheChosenInput) {
 // No system tray runs on the test's X server: the status-menu box is off and says why. The
 // video-format link opens its page in the browser.
 TEST_F(MoreBallPreferencesRoad, WithoutATrayTheStatusMenuSaysWhyAndTheFormatLinkOpensItsPage) {
-  // The browser: a script that notes the address it is given.
-  const QString opened = home.filePath("opened.txt");
-  const QString browser = home.filePath("browser.sh");
-  {
-    QFile script(browser);
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(QString("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(opened).toUtf8());
-  }
-  QFile::setPermissions(browser, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  const QByteArray savedBrowser = qgetenv("BROWSER");
-  qputenv("BROWSER", QFile::encodeName(browser));
-  const auto restore = qScopeGuard([&] {
-    savedBrowser.isNull() ? qunsetenv("BROWSER") : qputenv("BROWSER", savedBrowser);
-  });
+  useRecordingBrowser();
+  ASSERT_FALSE(HasFatalFailure());
   startVesk();
   ASSERT_FALSE(HasFatalFailure());
   openPreferences();
@@ -160,12 +146,9 @@ TEST_F(MoreBallPreferencesRoad, WithoutATrayTheStatusMenuSaysWhyAndTheFormatLink
   EXPECT_FALSE(prefs().value("UseStatusMenuLauncher").toBool());
 
   ASSERT_EQ(atspi({"press", "Which format should I choose?"}), 0);
-  const auto openedText = [&] {
-    QFile file(opened);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-  };
-  ASSERT_TRUE(waitFor([&] { return !openedText().isEmpty(); })) << "no browser was opened";
-  EXPECT_TRUE(openedText().contains("target=m_moreBall_vidFormat_pro&")) << openedText().toStdString();
+  ASSERT_TRUE(waitFor([&] { return !browserAddresses().isEmpty(); })) << "no browser was opened";
+  EXPECT_TRUE(browserAddresses().front().contains("target=m_moreBall_vidFormat_pro&"))
+      << browserAddresses().front().toStdString();
   EXPECT_TRUE(windowShowing("Vesk Menu")) << "the ball stays open";
 }
 

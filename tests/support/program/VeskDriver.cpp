@@ -55,7 +55,29 @@ QProcessEnvironment VeskDriver::environment() const {
   env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
   if (!extraTsanOptions.isEmpty())
     env.insert("TSAN_OPTIONS", env.value("TSAN_OPTIONS") + ':' + extraTsanOptions);
+  if (QFile::exists(home.filePath("browser.sh"))) {
+    env.insert("BROWSER", home.filePath("browser.sh"));
+    env.remove("DEFAULT_BROWSER");
+  }
   return env;
+}
+
+void VeskDriver::useRecordingBrowser() {
+  QFile script(home.filePath("browser.sh"));
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+  script.write(QString("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n")
+                   .arg(home.filePath("browser-addresses.txt"))
+                   .toUtf8());
+  script.close();
+  QFile::setPermissions(script.fileName(),
+                        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QStringList VeskDriver::browserAddresses() const {
+  QFile file(home.filePath("browser-addresses.txt"));
+  return file.open(QIODevice::ReadOnly)
+             ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)
+             : QStringList();
 }
 
 void VeskDriver::launch(QProcess &process, QProcess::ProcessChannelMode channels) {

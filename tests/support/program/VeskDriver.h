@@ -39,6 +39,11 @@ class VeskDriver : public ::testing::Test {
   // Added to the program's ThreadSanitizer options (only builds with it read them).
   QString extraTsanOptions;
 
+  // From the next start on, the program's browser is a script that notes each address it is
+  // given; browserAddresses() reads them, in order.
+  void useRecordingBrowser();
+  QStringList browserAddresses() const;
+
   void TearDown() override;
 
   // Opens the connection to `displayName` once; false when there is no server.
