@@ -15,7 +15,7 @@
 #include "core/Localization.h"
 #include "destinations/file/FileProfile.h"
 #include "platform/Paths.h"
-#include "sharing/SetupPaneParts.h"
+#include "sharingsetup/SetupPaneParts.h"
 
 namespace vesk {
 

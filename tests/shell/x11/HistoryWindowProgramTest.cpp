@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 
 #include "support/program/VeskDriver.h"
 
@@ -416,8 +417,17 @@ TEST_F(HistoryWindowHostingProgram, DeletesAtTheServiceOrOfflineOnlyFromTheHisto
 }
 
 TEST_F(HistoryWindowProgram, ViewOpensThePreviewOrTheEditorAndTheMenuLinksOpenInTheBrowser) {
-  useRecordingBrowser();
-  ASSERT_FALSE(HasFatalFailure());
+  // The browser: a script that notes the address it is given.
+  const QString opened = home.filePath("opened.txt");
+  const QString browser = writeRecordingBrowser(opened);
+  const QByteArray savedBrowser = qgetenv("BROWSER");
+  const QByteArray savedDefault = qgetenv("DEFAULT_BROWSER");
+  qputenv("BROWSER", QFile::encodeName(browser));
+  qunsetenv("DEFAULT_BROWSER");
+  const auto restore = qScopeGuard([&] {
+    savedBrowser.isNull() ? qunsetenv("BROWSER") : qputenv("BROWSER", savedBrowser);
+    if (!savedDefault.isNull()) qputenv("DEFAULT_BROWSER", savedDefault);
+  });
   writePrefs({{"LaunchCount", 0}, {"RedirectEndpoint", "http://redirect.test/go.asp"}});
   seed(1, "png", "a picture", 2, 0, {160, 120});
   seed(2, "mp4", "a movie", 1, 0, {160, 120});
@@ -427,20 +437,26 @@ TEST_F(HistoryWindowProgram, ViewOpensThePreviewOrTheEditorAndTheMenuLinksOpenIn
   ASSERT_FALSE(HasFatalFailure());
 
   // The menu's two home pages, through the program's browser.
+  const auto openedLines = [&] {
+    QFile file(opened);
+    return file.open(QIODevice::ReadOnly)
+               ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)
+               : QStringList();
+  };
   // A popup menu is no child of the program for an assistive tool: chosen with the keys, as
   // under About Vesk.
   const QRect frame = windowFrame("Vesk History");
   for (const auto &[downs, tag] : {std::pair{2, "whatishostora"}, std::pair{3, "holvanehome"}}) {
-    const qsizetype before = browserAddresses().size();
+    const qsizetype before = openedLines().size();
     click(controlFrame("Menu").center());
     if (downs == 2) keepScreenshot(frame.adjusted(0, 0, 180, 40), "BinMenu-Xvfb.png");
     for (int i = 0; i < downs; ++i) xdotool({"key", "Down"});
     xdotool({"key", "Return"});
-    ASSERT_TRUE(waitFor([&] { return browserAddresses().size() == before + 1; })) << tag;
+    ASSERT_TRUE(waitFor([&] { return openedLines().size() == before + 1; })) << tag;
     EXPECT_EQ(
-        browserAddresses().back(),
-        QString("http://redirect.test/go.asp?target=%1&product=vesk&lang=enu&ver=2.0.0&os=mac")
-            .arg(tag));
+        openedLines().back(),
+        QString("http://redirect.test/go.asp?target=%1&product=vesk&lang=enu&ver=%2&os=linux")
+            .arg(tag, VESK_VERSION));
   }
 
   // View on the movie: the preview, no editor.

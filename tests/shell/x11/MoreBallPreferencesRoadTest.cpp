@@ -10,6 +10,7 @@
 #include <X11/keysym.h>
 
 #include "platform/PropertyList.h"
+#include "support/FolderContents.h"
 #include "support/Wait.h"
 
 namespace {
@@ -122,8 +123,11 @@ TEST_F(MoreBallPreferencesRoad, SelectAudioInputStoresTheChosenInput) {
 // No system tray runs on the test's X server: the status-menu box is off and says why. The
 // video-format link opens its page in the browser.
 TEST_F(MoreBallPreferencesRoad, WithoutATrayTheStatusMenuSaysWhyAndTheFormatLinkOpensItsPage) {
-  useRecordingBrowser();
-  ASSERT_FALSE(HasFatalFailure());
+  const QString opened = home.filePath("opened.txt");
+  adjustProgramEnvironment = [browser = writeRecordingBrowser(opened)](QProcessEnvironment &env) {
+    env.remove("DEFAULT_BROWSER");
+    env.insert("BROWSER", browser);
+  };
   startVesk();
   ASSERT_FALSE(HasFatalFailure());
   openPreferences();
@@ -146,9 +150,10 @@ TEST_F(MoreBallPreferencesRoad, WithoutATrayTheStatusMenuSaysWhyAndTheFormatLink
   EXPECT_FALSE(prefs().value("UseStatusMenuLauncher").toBool());
 
   ASSERT_EQ(atspi({"press", "Which format should I choose?"}), 0);
-  ASSERT_TRUE(waitFor([&] { return !browserAddresses().isEmpty(); })) << "no browser was opened";
-  EXPECT_TRUE(browserAddresses().front().contains("target=m_moreBall_vidFormat_pro&"))
-      << browserAddresses().front().toStdString();
+  QByteArray address;
+  ASSERT_TRUE(waitFor([&] { return !(address = vesk::test::fileContents(opened)).isEmpty(); }))
+      << "no browser was opened";
+  EXPECT_TRUE(address.contains("target=m_moreBall_vidFormat_pro&")) << address.constData();
   EXPECT_TRUE(windowShowing("Vesk Menu")) << "the ball stays open";
 }
 
