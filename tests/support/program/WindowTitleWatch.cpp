@@ -110,6 +110,9 @@ void WindowTitleWatch::run(std::stop_token stop, Connection &connection) {
   const auto record = [&](xcb_window_t window) {
     const QString title = connection.title(window);
     const qint64 pid = connection.pid(window);
+    // Still there after the reads: a window unmapped or destroyed before them (a short-lived
+    // overlay, whose map the watch sees late) gives empty reads, not a window without a title.
+    if (!connection.viewable(window)) return;
     std::lock_guard lock(mMutex);
     Window &seen = mMapped[window];
     if (pid != 0) seen.pid = pid;
