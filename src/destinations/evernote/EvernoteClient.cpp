@@ -23,7 +23,7 @@ QString fromStd(const std::string &text) {
 
 std::unexpected<EvernoteFailure> failure(EvernoteFailure::Kind kind, QString description,
                                          edam::EDAMErrorCode code = edam::EDAMErrorCode::UNKNOWN) {
-  return std::unexpected(EvernoteFailure{kind, std::move(description), code});
+  return std::unexpected(EvernoteFailure{kind, std::move(description), code, {}});
 }
 
 // A code this build does not name (one the service added later, a damaged reply) is an unknown

@@ -27,7 +27,7 @@ struct Request {
   std::stop_token stop;
   // Seconds the whole download may take; nothing: ten minutes plus the time `maxBytes` need at the
   // slowest rate the client allows (HttpExchange::kSlowestBodyBytesPerSecond).
-  std::optional<int> timeLimitSeconds;
+  std::optional<int> timeLimitSeconds = std::nullopt;
 };
 
 struct Error {

@@ -56,8 +56,10 @@ UpdateCheckResult run(const UpdateCheckSettings &settings, std::stop_token stop)
   const QString packagePath =
       folder->filePath(QStringLiteral("vesk-%1.tar.gz").arg(newest->version));
   // One byte more than announced is enough to tell a longer package apart.
-  HttpsFetch::Request packageRequest{newest->url, settings.caCertificatesFile, newest->length + 1,
-                                     60, stop};
+  const HttpsFetch::Request packageRequest{.url = newest->url,
+                                           .caCertificatesFile = settings.caCertificatesFile,
+                                           .maxBytes = newest->length + 1,
+                                           .stop = stop};
   if (const auto downloaded = HttpsFetch::download(packageRequest, packagePath); !downloaded) {
     const auto kind = downloaded.error().outcome == HttpExchange::Outcome::TooLarge
                           ? Outcome::BadPackage
