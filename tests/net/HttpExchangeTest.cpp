@@ -3,13 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
+#include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
 #include <future>
 #include <mutex>
 
+#include "log/HVLog.h"
 #include "net/HttpExchange.h"
 #include "net/MultipartBody.h"
+#include "support/TempHome.h"
 #include "support/Wait.h"
 #include "support/net/LocalCertificateAuthority.h"
 #include "support/net/LoopbackHttpProxy.h"
@@ -163,6 +167,33 @@ TEST(HttpExchangeTest, TheResultSaysWhetherTheWholeBodyWasDelivered) {
   result = HttpExchange::perform(post(closed, 1000));
   EXPECT_EQ(result.outcome, Outcome::Failed);
   EXPECT_FALSE(result.bodyFullySent);
+}
+
+// A failed exchange is logged, its address without user information and with the values of
+// secret parameters replaced, also of those the log's own redaction does not know.
+TEST(HttpExchangeTest, AFailureIsLoggedWithoutTheAddresssSecrets) {
+  test::TempHome home;
+  QByteArray closed;
+  {
+    Peer gone([](const HttpRequest &) { return answer({}); });
+    closed = gone.server.hostAndPort().toLatin1();
+  }
+  const std::uint32_t savedFlags = gLogFlags.exchange(0xffffffffu);
+  HttpExchange::Request request;
+  request.url = "http://ann:pw-in-the-url@" + closed +
+                "/x?activateCode=C0DE42&userPasswordHash=H4SH99&name=ann";
+  EXPECT_EQ(HttpExchange::perform(request).outcome, Outcome::Failed);
+  gLogFlags = savedFlags;
+  QByteArray logged;
+  QDirIterator files(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (files.hasNext()) {
+    QFile file(files.next());
+    if (file.open(QIODevice::ReadOnly)) logged += file.readAll();
+  }
+  EXPECT_TRUE(logged.contains("name=ann")) << "the failure was logged where the scan looks";
+  for (const char *secret : {"C0DE42", "H4SH99", "pw-in-the-url"}) {
+    EXPECT_FALSE(logged.contains(secret)) << secret;
+  }
 }
 
 // Logins for the proxy: the request's own delegate, else the program's; each counts its asks.
