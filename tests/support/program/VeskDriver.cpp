@@ -62,7 +62,11 @@ void VeskDriver::launch(QProcess &process, QProcess::ProcessChannelMode channels
   ASSERT_TRUE(openDisplay()) << "no X server at " << displayName.constData();
   process.setProcessEnvironment(environment());
   process.setProcessChannelMode(channels);
-  process.start(VESK_PROGRAM, {});
+  if (launchWrapper.isEmpty()) {
+    process.start(VESK_PROGRAM, {});
+  } else {
+    process.start(launchWrapper.front(), launchWrapper.mid(1) << VESK_PROGRAM);
+  }
   ASSERT_TRUE(process.waitForStarted());
 }
 

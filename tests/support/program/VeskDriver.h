@@ -38,6 +38,9 @@ class VeskDriver : public ::testing::Test {
   AtspiHelper atspiHelper;
   // Added to the program's ThreadSanitizer options (only builds with it read them).
   QString extraTsanOptions;
+  // When set, the program is started by this command, with the program's path as its last
+  // argument (a command that sets something up, then runs the program by exec, in its place).
+  QStringList launchWrapper;
 
   void TearDown() override;
 
