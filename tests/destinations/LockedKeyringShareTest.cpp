@@ -17,7 +17,7 @@
 #include "destinations/hostora/HostoraShareHandler2.h"
 #include "sharing/PasswordKeeper.h"
 #include "support/ChildProcess.h"
-#include "support/KeyringLock.h"
+#include "support/PrivateKeyring.h"
 #include "support/ModalDialogs.h"
 #include "support/destinations/FakeEvernoteService.h"
 #include "support/destinations/HostoraDestinationTestBed.h"
@@ -28,13 +28,7 @@ namespace {
 
 TEST(LockedKeyringShare, EveryDestinationAsksForTheStoredPassword) {
   if (!test::isChildRun()) {
-    // A private keyring, locked below; no display a prompter could open on to unlock it.
-    QProcessEnvironment noDisplay;
-    noDisplay.insert("DISPLAY", "");
-    noDisplay.insert("WAYLAND_DISPLAY", "");
-    EXPECT_EQ(test::runCurrentTestInChild(
-                  {"dbus-run-session", "--", test::supportScript("with-keyring")}, noDisplay),
-              0);
+    EXPECT_EQ(test::runCurrentTestOnPrivateKeyring(), 0);
     return;
   }
   test::HostoraDestinationTestBed hosting;

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/ChildProcess.h"
-#include "support/KeyringLock.h"
+#include "support/PrivateKeyring.h"
 
 namespace vesk {
 namespace {
@@ -148,12 +148,7 @@ TEST(PasswordKeeperFailures, NoKeyringIsAFailureNotAMissingPassword) {
 // since it locks every collection, with no display a prompter could open on.
 TEST(PasswordKeeperFailures, ALockedKeyringLooksUpAsNoStoredPassword) {
   if (!test::isChildRun()) {
-    QProcessEnvironment noDisplay;
-    noDisplay.insert("DISPLAY", "");
-    noDisplay.insert("WAYLAND_DISPLAY", "");
-    EXPECT_EQ(test::runCurrentTestInChild(
-                  {"dbus-run-session", "--", test::supportScript("with-keyring")}, noDisplay),
-              0);
+    EXPECT_EQ(test::runCurrentTestOnPrivateKeyring(), 0);
     return;
   }
   ASSERT_TRUE(PasswordKeeper::savePasswordToKeychain("pw", "h", "u", "T"));

@@ -1,10 +1,13 @@
-#include "KeyringLock.h"
+#include "PrivateKeyring.h"
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStringList>
 
 #include <optional>
+
+#include "ChildProcess.h"
 
 namespace vesk::test {
 
@@ -23,6 +26,13 @@ std::optional<QString> gdbus(const QStringList &arguments) {
 }
 
 }  // namespace
+
+int runCurrentTestOnPrivateKeyring() {
+  QProcessEnvironment noDisplay;
+  noDisplay.insert("DISPLAY", "");
+  noDisplay.insert("WAYLAND_DISPLAY", "");
+  return runCurrentTestInChild({"dbus-run-session", "--", supportScript("with-keyring")}, noDisplay);
+}
 
 bool lockKeyring() {
   const auto listed = gdbus({"org.freedesktop.DBus.Properties.Get", "org.freedesktop.Secret.Service",
