@@ -54,7 +54,7 @@ void OrvaneController::backupPreferencesOnce() {
   const auto contents = GuardedFileRead::read(prefs, PropertyList::kMaxFileBytes);
   if (!contents) {
     PlatformLog::report(PlatformLog::Topic::Preferences,
-                        QStringLiteral("Preferences backup not made: %1").arg(contents.error().text));
+                        QStringLiteral("Preferences backup failed: %1").arg(contents.error().text));
     return;
   }
   if (auto written = AtomicFile::write(backup, *contents, 0600, AtomicFile::Flush::InBackground);
