@@ -107,7 +107,8 @@ std::expected<FileDescriptor, Error> openRegular(const QString &path) {
   }
   struct stat info {};
   if (::fstat(file->get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    return std::unexpected(Error{Error::Kind::Unreadable, QStringLiteral("%1: not a regular file").arg(path)});
+    return std::unexpected(
+        Error{Error::Kind::Unreadable, QStringLiteral("%1: not a regular file").arg(path)});
   }
   const int flags = ::fcntl(file->get(), F_GETFL);
   if (flags < 0 || ::fcntl(file->get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
@@ -124,7 +125,8 @@ std::expected<void, Error> open(QFile &file) {
   const int fd = opened->get();
   if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
     return std::unexpected(
-        Error{Error::Kind::Unreadable, QStringLiteral("%1: %2").arg(file.fileName(), file.errorString())});
+        Error{Error::Kind::Unreadable,
+              QStringLiteral("%1: %2").arg(file.fileName(), file.errorString())});
   }
   opened->release();
   return {};

@@ -17,8 +17,8 @@
 #include "destinations/hostora/HostoraShareHandler2.h"
 #include "sharing/PasswordKeeper.h"
 #include "support/ChildProcess.h"
-#include "support/PrivateKeyring.h"
 #include "support/ModalDialogs.h"
+#include "support/PrivateKeyring.h"
 #include "support/destinations/FakeEvernoteService.h"
 #include "support/destinations/HostoraDestinationTestBed.h"
 #include "support/sharing/ShareHandlerHarness.h"
@@ -93,9 +93,8 @@ TEST(LockedKeyringShare, EveryDestinationAsksForTheStoredPassword) {
     SCOPED_TRACE(d.name);
     asked = 0;
     if (d.prepare) d.prepare();
-    const test::ShareOutcome outcome =
-        harness.share(d.handler, test::ShareHandlerHarness::capture("locked", harness.sourcePng()),
-                      d.profile);
+    const test::ShareOutcome outcome = harness.share(
+        d.handler, test::ShareHandlerHarness::capture("locked", harness.sourcePng()), d.profile);
     EXPECT_EQ(asked, 1) << "the password was not asked for";
     EXPECT_FALSE(outcome.succeeded);
     EXPECT_NE(outcome.shareError.kind, ShareError::Kind::Keychain);

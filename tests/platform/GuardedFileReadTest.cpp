@@ -16,8 +16,8 @@ namespace {
 
 using ReadErrorKind = GuardedFileRead::Error::Kind;
 
-// Whatever stands in a file's place, the read or open ends at once: nothing but a regular file is read,
-// and never more than the limit (a FIFO would block for ever, a link to /dev/zero never end).
+// Whatever stands in a file's place, the read or open ends at once: nothing but a regular file is
+// read, and never more than the limit (a FIFO would block for ever, a link to /dev/zero never end).
 TEST(GuardedFileRead, ReadsOnlyRegularFilesUpToTheLimit) {
   QTemporaryDir dir;
   const struct {

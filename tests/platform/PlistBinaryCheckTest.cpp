@@ -66,17 +66,19 @@ TEST(PlistBinaryCheck, NestingCountsAlongEveryReferenceToASharedObject) {
     ASSERT_TRUE(read.has_value()) << qPrintable(read.error());
     const int depth = depthOf(*read);
     const auto checked = PlistInputCheck::checkBinary(data, limits);
-    EXPECT_EQ(checked.has_value(), depth <= limits.maxDepth) << "libplist read " << depth << " deep";
+    EXPECT_EQ(checked.has_value(), depth <= limits.maxDepth)
+        << "libplist read " << depth << " deep";
     if (!checked) EXPECT_EQ(checked.error(), "property list nested too deeply");
   }
 }
 
 // At the program's own limit (512) the check refuses a list nested too deeply through a shared
-// array before libplist builds it, rather than the conversion afterwards: 300 arrays met first right
-// below the top, then again at the end of a second chain of 300.
+// array before libplist builds it, rather than the conversion afterwards: 300 arrays met first
+// right below the top, then again at the end of a second chain of 300.
 TEST(PlistBinaryCheck, ASharedChainReachedDeepIsRefusedBeforeLibplistReadsIt) {
   std::vector<std::vector<int>> children{{1, 301}};
-  for (int i = 1; i <= 300; ++i) children.push_back(i < 300 ? std::vector{i + 1} : std::vector<int>{});
+  for (int i = 1; i <= 300; ++i)
+    children.push_back(i < 300 ? std::vector{i + 1} : std::vector<int>{});
   for (int i = 301; i <= 600; ++i) children.push_back({i < 600 ? i + 1 : 1});
   const auto read = PropertyList::fromData(arrays(children));
   ASSERT_FALSE(read.has_value());

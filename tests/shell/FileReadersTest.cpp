@@ -1,6 +1,6 @@
-// Every reader of a file the program did not write this run, given a FIFO nobody writes or a link to
-// /dev/zero in the file's place: each answers at once that it could not read it, and writes nothing
-// over it.
+// Every reader of a file the program did not write this run, given a FIFO nobody writes or a link
+// to /dev/zero in the file's place: each answers at once that it could not read it, and writes
+// nothing over it.
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,9 @@ TEST(FileReaders, AFifoOrADeviceInAFilesPlaceIsAnsweredAtOnce) {
     std::function<bool(const QString &path)> read;
   } readers[] = {
       {"the desktop entry of a program to open a capture with",
-       [](const QString &path) { return DesktopEntryLauncher::openFile(path, "/dev/null").has_value(); }},
+       [](const QString &path) {
+         return DesktopEntryLauncher::openFile(path, "/dev/null").has_value();
+       }},
       {"the marketing package's manifest",
        [](const QString &path) { return MarketingManifest::fromFilePath(path).has_value(); }},
       {"the upsell window's content",
@@ -74,7 +76,8 @@ TEST(FileReaders, AFifoOrADeviceInAFilesPlaceIsAnsweredAtOnce) {
       const QString path = dir.filePath("input");
       QFile::remove(path);
       const QByteArray name = QFile::encodeName(path);
-      ASSERT_EQ(fifo ? ::mkfifo(name.constData(), 0600) : ::symlink("/dev/zero", name.constData()), 0);
+      ASSERT_EQ(fifo ? ::mkfifo(name.constData(), 0600) : ::symlink("/dev/zero", name.constData()),
+                0);
 
       std::atomic<int> read = -1;
       std::jthread worker([&] { read = reader.read(path) ? 1 : 0; });

@@ -31,16 +31,18 @@ int runCurrentTestOnPrivateKeyring() {
   QProcessEnvironment noDisplay;
   noDisplay.insert("DISPLAY", "");
   noDisplay.insert("WAYLAND_DISPLAY", "");
-  return runCurrentTestInChild({"dbus-run-session", "--", supportScript("with-keyring")}, noDisplay);
+  return runCurrentTestInChild({"dbus-run-session", "--", supportScript("with-keyring")},
+                               noDisplay);
 }
 
 bool lockKeyring() {
-  const auto listed = gdbus({"org.freedesktop.DBus.Properties.Get", "org.freedesktop.Secret.Service",
-                             "Collections"});
+  const auto listed = gdbus(
+      {"org.freedesktop.DBus.Properties.Get", "org.freedesktop.Secret.Service", "Collections"});
   if (!listed) return false;
   QStringList collections;
   static const QRegularExpression path("'(/org/freedesktop/secrets/collection/[^']+)'");
-  for (auto it = path.globalMatch(*listed); it.hasNext();) collections << "'" + it.next().captured(1) + "'";
+  for (auto it = path.globalMatch(*listed); it.hasNext();)
+    collections << "'" + it.next().captured(1) + "'";
   if (collections.isEmpty()) return false;
   return gdbus({"org.freedesktop.Secret.Service.Lock", "[" + collections.join(", ") + "]"})
       .has_value();

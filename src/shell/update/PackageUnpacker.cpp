@@ -156,7 +156,8 @@ std::expected<std::optional<QByteArray>, UpdateError> paxPath(const QByteArray &
   while (at < records.size() && records[at] != '\0') {
     const qsizetype space = records.indexOf(' ', at);
     bool numeric = space > at && space - at <= 8;
-    for (qsizetype i = at; numeric && i < space; ++i) numeric = records[i] >= '0' && records[i] <= '9';
+    for (qsizetype i = at; numeric && i < space; ++i)
+      numeric = records[i] >= '0' && records[i] <= '9';
     const qsizetype length = numeric ? records.mid(at, space - at).toLongLong() : 0;
     if (length <= space - at + 1 || length > records.size() - at ||
         records[at + length - 1] != '\n') {

@@ -13,8 +13,8 @@ class UserDefaults;
 // ($XDG_CONFIG_HOME/vesk) is read only when the system's is missing or unreadable (a FIFO or a
 // device in its place counts as unreadable and is never waited on). The file's whole content, ASCII
 // and 10 to 255 characters long with nothing trimmed, is the address; anything else is ignored (and
-// an unusable system file, a longer one included, still hides the user's). Without a usable file, the
-// "UpdateFeedURL" user default, whose built-in value is our own feed. Only HTTPS addresses are
+// an unusable system file, a longer one included, still hides the user's). Without a usable file,
+// the "UpdateFeedURL" user default, whose built-in value is our own feed. Only HTTPS addresses are
 // used. Any thread.
 namespace UpdateFeedLocation {
 

@@ -11,9 +11,9 @@ namespace vesk {
 // Installs a verified update package for the current user: unpacked into a hidden staging folder
 // beside the installed versions, moved whole to "$XDG_DATA_HOME/Holvane/Vesk/Versions/<version>",
 // then the "current" link beside it is switched to the new version in one rename and the user's
-// desktop entry and autostart entry start "current/bin/vesk". Until the link is switched nothing the running version
-// uses is touched; any failure removes the staging folder and leaves the running version in place.
-// Any thread (the updater calls it on a worker, or at quit).
+// desktop entry and autostart entry start "current/bin/vesk". Until the link is switched nothing
+// the running version uses is touched; any failure removes the staging folder and leaves the
+// running version in place. Any thread (the updater calls it on a worker, or at quit).
 namespace UpdateInstaller {
 
 // $XDG_DATA_HOME/Holvane/Vesk/Versions

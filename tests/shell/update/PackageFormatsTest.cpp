@@ -84,7 +84,7 @@ TEST_F(PackageFormatsTest, LongAndForeignNamesLandUnderTheirOwnNames) {
   const QString bsdtar = QStandardPaths::findExecutable("bsdtar");
   const struct {
     const char *name;
-    bool python;     // Python's tarfile in the format named by the argument
+    bool python;      // Python's tarfile in the format named by the argument
     QString program;  // else this tool, when it is installed
     QStringList arguments;
   } makers[] = {
@@ -105,8 +105,8 @@ TEST_F(PackageFormatsTest, LongAndForeignNamesLandUnderTheirOwnNames) {
       std::printf("%s: not installed, not tried\n", maker.name);
       continue;
     } else {
-      ASSERT_TRUE(pack(maker.program,
-                       maker.arguments + QStringList{"-czf", package, "-C", source.path(), "vesk-1.2"}));
+      ASSERT_TRUE(pack(maker.program, maker.arguments + QStringList{"-czf", package, "-C",
+                                                                    source.path(), "vesk-1.2"}));
     }
     const QString out = freshFolder();
     const auto unpacked = PackageUnpacker::unpack(package, "vesk-1.2", out);
@@ -145,7 +145,8 @@ TEST_F(PackageFormatsTest, PaxNamesPassTheSameChecks) {
     QDir().mkpath(out);
     const auto unpacked = PackageUnpacker::unpack(package, "vesk-1.2", out);
     ASSERT_FALSE(unpacked.has_value());
-    EXPECT_EQ(unpacked.error().kind, UpdateError::Kind::BadPackage) << qPrintable(unpacked.error().text);
+    EXPECT_EQ(unpacked.error().kind, UpdateError::Kind::BadPackage)
+        << qPrintable(unpacked.error().text);
     EXPECT_FALSE(QFileInfo::exists(QDir::cleanPath(out + "/../../escaped")));
   }
 }

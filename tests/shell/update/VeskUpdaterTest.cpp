@@ -247,11 +247,12 @@ TEST_F(VeskUpdaterTest, AnEntryEscapingItsFolderInstallsNothing) {
 }
 
 // Launch at login starts what the update installed, as the menu's entry does: else login starts the
-// version it replaced, which offers the same update again. An entry the desktop's settings hid stays
-// hidden; another program's entry is not touched.
+// version it replaced, which offers the same update again. An entry the desktop's settings hid
+// stays hidden; another program's entry is not touched.
 TEST_F(VeskUpdaterTest, AnInstalledUpdateIsWhatLoginStarts) {
   const QString autostart = Paths::autostartDir();
-  const QByteArray foreign = "[Desktop Entry]\nType=Application\nName=Vesk\nExec=/opt/vesk/bin/vesk\n";
+  const QByteArray foreign =
+      "[Desktop Entry]\nType=Application\nName=Vesk\nExec=/opt/vesk/bin/vesk\n";
   const auto read = [](const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -287,7 +288,9 @@ TEST_F(VeskUpdaterTest, AnInstalledUpdateIsWhatLoginStarts) {
     }
     ASSERT_EQ(UpdateInstaller::installedVersion(), way.version);
 
-    const QByteArray exec = "\nExec=" + LoginItems::quoteExecArgument(UpdateInstaller::currentProgram())->toUtf8() + "\n";
+    const QByteArray exec =
+        "\nExec=" + LoginItems::quoteExecArgument(UpdateInstaller::currentProgram())->toUtf8() +
+        "\n";
     const QByteArray shown = read(autostart + "/vesk.desktop");
     EXPECT_TRUE(shown.contains(exec)) << shown.constData();
     EXPECT_TRUE(shown.contains("X-GNOME-Autostart-enabled=true"));

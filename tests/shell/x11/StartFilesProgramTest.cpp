@@ -11,8 +11,8 @@
 #include <QTcpServer>
 #include <csignal>
 #include <cstdio>
-#include <ostream>
 #include <fcntl.h>
+#include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,9 +29,12 @@ enum class Bad { Fifo, LinkToDevZero, SparseGigabyte };
 
 const char *nameOf(Bad bad) {
   switch (bad) {
-    case Bad::Fifo: return "a FIFO";
-    case Bad::LinkToDevZero: return "a link to /dev/zero";
-    case Bad::SparseGigabyte: return "a sparse file of a gigabyte";
+    case Bad::Fifo:
+      return "a FIFO";
+    case Bad::LinkToDevZero:
+      return "a link to /dev/zero";
+    case Bad::SparseGigabyte:
+      return "a sparse file of a gigabyte";
   }
   return "";
 }
@@ -138,8 +141,14 @@ class StartFilesProgram : public vesk::test::VeskDriver,
     QDir().mkpath(upper);
     QDir().mkpath(work);
     launchWrapper = QStringList{"unshare"};
-    if (::geteuid() != 0) launchWrapper << "--user" << "--map-root-user";
-    launchWrapper << "--mount" << "--propagation" << "private" << "sh" << "-c"
+    if (::geteuid() != 0)
+      launchWrapper << "--user"
+                    << "--map-root-user";
+    launchWrapper << "--mount"
+                  << "--propagation"
+                  << "private"
+                  << "sh"
+                  << "-c"
                   << "mount -t overlay overlay -o \"lowerdir=/etc,upperdir=$1,workdir=$2\" /etc "
                      "&& exec \"$3\""
                   << "sh" << upper << work;
@@ -157,8 +166,10 @@ class StartFilesProgram : public vesk::test::VeskDriver,
       return ::lstat(QFile::encodeName(file).constData(), &info) == 0;
     };
     switch (bad) {
-      case Bad::Fifo: return is(path) && S_ISFIFO(info.st_mode);
-      case Bad::LinkToDevZero: return is(path) && S_ISLNK(info.st_mode);
+      case Bad::Fifo:
+        return is(path) && S_ISFIFO(info.st_mode);
+      case Bad::LinkToDevZero:
+        return is(path) && S_ISLNK(info.st_mode);
       case Bad::SparseGigabyte:
         for (const QString &file : {path, path + ".corrupt"})
           if (is(file) && S_ISREG(info.st_mode) && info.st_size == off_t(1) << 30) return true;
@@ -211,8 +222,10 @@ TEST_P(StartFilesProgram, AFileThatNeverEndsOrNeverAnswersHoldsNothingUp) {
           switch (file.started) {
             case Started::UpdateCheckEnded:
               return log().count("appcast failed to load") > checksBefore;
-            case Started::SettingsAlert: return windowShowing("Vesk Settings");
-            case Started::SiteAlert: return windowShowing("Vesk Configuration Error");
+            case Started::SettingsAlert:
+              return windowShowing("Vesk Settings");
+            case Started::SiteAlert:
+              return windowShowing("Vesk Configuration Error");
           }
           return false;
         },
