@@ -68,7 +68,9 @@ TEST(PlistBinaryCheck, NestingCountsAlongEveryReferenceToASharedObject) {
     const auto checked = PlistInputCheck::checkBinary(data, limits);
     EXPECT_EQ(checked.has_value(), depth <= limits.maxDepth)
         << "libplist read " << depth << " deep";
-    if (!checked) EXPECT_EQ(checked.error(), "property list nested too deeply");
+    if (!checked) {
+      EXPECT_EQ(checked.error(), "property list nested too deeply");
+    }
   }
 }
 

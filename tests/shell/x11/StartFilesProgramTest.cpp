@@ -245,7 +245,9 @@ TEST_P(StartFilesProgram, AFileThatNeverEndsOrNeverAnswersHoldsNothingUp) {
       EXPECT_EQ(vesk.exitStatus(), QProcess::NormalExit);
       EXPECT_EQ(vesk.exitCode(), 0);
     }
-    if (file.leftAsItIs) EXPECT_TRUE(leftAsItWas(path, bad)) << "the file was not left as it is";
+    if (file.leftAsItIs) {
+      EXPECT_TRUE(leftAsItWas(path, bad)) << "the file was not left as it is";
+    }
     std::printf("%s, %s: started, ended; at most %lld MB in memory\n", file.name, nameOf(bad),
                 peakKb / 1024);
   }
