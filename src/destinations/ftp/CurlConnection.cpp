@@ -9,6 +9,7 @@
 
 #include "log/HVLog.h"
 #include "net/CurlLibrary.h"
+#include "platform/GuardedFileRead.h"
 
 namespace vesk {
 
@@ -233,10 +234,11 @@ CurlConnection::Result CurlConnection::uploadLocalFilePath(const QString &localP
                                                            const QString &remoteName) {
   const QString url = urlFor(remoteName);
   if (url.isEmpty()) return Result::NotFound;
-  if (QFileInfo(localPath).isDir()) return Result::LocalFileError;
-  const std::unique_ptr<FILE, FileCloser> file(
-      fopen(QFile::encodeName(localPath).constData(), "rb"));
+  auto opened = GuardedFileRead::openRegular(localPath);
+  if (!opened) return Result::LocalFileError;
+  const std::unique_ptr<FILE, FileCloser> file(fdopen(opened->get(), "rb"));
   if (!file) return Result::LocalFileError;
+  opened->release();
   struct stat info {};
   if (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode))
     return Result::LocalFileError;

@@ -69,7 +69,11 @@ void VeskDriver::launch(QProcess &process, QProcess::ProcessChannelMode channels
   if (adjustProgramEnvironment) adjustProgramEnvironment(env);
   process.setProcessEnvironment(env);
   process.setProcessChannelMode(channels);
-  process.start(VESK_PROGRAM, {});
+  if (launchWrapper.isEmpty()) {
+    process.start(VESK_PROGRAM, {});
+  } else {
+    process.start(launchWrapper.front(), launchWrapper.mid(1) << VESK_PROGRAM);
+  }
   ASSERT_TRUE(process.waitForStarted());
   launchedPids.append(process.processId());
 }

@@ -41,6 +41,9 @@ class VeskDriver : public ::testing::Test {
   AtspiHelper atspiHelper;
   // Added to the program's ThreadSanitizer options (only builds with it read them).
   QString extraTsanOptions;
+  // When set, the program is started by this command, with the program's path as its last
+  // argument (a command that sets something up, then runs the program by exec, in its place).
+  QStringList launchWrapper;
   // Every top-level window the programs the test starts map, from the first start on.
   std::unique_ptr<WindowTitleWatch> windowTitles;
   QList<qint64> launchedPids;
