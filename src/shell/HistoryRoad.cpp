@@ -2,9 +2,9 @@
 // destinations and the removal of deleted captures from the history, under the update gate.
 #include "shell/HistoryRoad.h"
 
-#include "log/HVLog.h"
 #include "core/Localization.h"
 #include "history/Bin.h"
+#include "log/HVLog.h"
 #include "sharing/ProfileManager.h"
 #include "sharing/ShareManager2.h"
 #include "sharing/ShareMonitorPresenter.h"

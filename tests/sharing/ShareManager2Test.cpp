@@ -204,10 +204,14 @@ TEST_F(ShareManager2Test, ASnapshotThatNamesNoProfileClassSaysWhichButtonItNeeds
     QVariantMap snapshot;
     QString button, message;
   } rows[] = {
-      {"no snapshot", {}, "Shots",
+      {"no snapshot",
+       {},
+       "Shots",
        "This capture no longer holds the settings of its button \"Shots\". Open it from your "
        "History and press \"Shots\" in the editor to share it again."},
-      {"an unknown destination", {{"serializationKey", "noSuchProfile"}}, "",
+      {"an unknown destination",
+       {{"serializationKey", "noSuchProfile"}},
+       "",
        "This capture no longer holds the settings of its button. Open it from your History and "
        "share it with a button in the editor."},
   };

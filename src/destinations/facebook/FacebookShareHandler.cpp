@@ -52,13 +52,13 @@ void FacebookShareHandler::share(const CaptureInfo::Ptr &capture, const Profile:
                   qUtf8Printable(failure.code), qUtf8Printable(failure.call.error.msg));
   const TransferEnd end = transferEndOf(failure.call);
   fail(withTransferKind(
-                  shareErrorForTransfer(end.outcome, end.httpStatus),
-                  ShareError::destination(
-                      QStringLiteral("publishFailed"),
-                      localizedString("Could not publish to Facebook", "Localizable"),
-                      localizedString("An unexpected problem occurred while posting to Facebook (%1)",
-                                      "Localizable")
-                          .arg(failure.code))));
+      shareErrorForTransfer(end.outcome, end.httpStatus),
+      ShareError::destination(
+          QStringLiteral("publishFailed"),
+          localizedString("Could not publish to Facebook", "Localizable"),
+          localizedString("An unexpected problem occurred while posting to Facebook (%1)",
+                          "Localizable")
+              .arg(failure.code))));
 }
 
 void FacebookShareHandler::deleteWithProfile(const CaptureInfo::Ptr &capture,

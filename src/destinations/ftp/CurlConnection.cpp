@@ -296,12 +296,10 @@ QString CurlConnection::partialNameFor(const QString &name) {
   return u'.' + name + QStringLiteral(".part");
 }
 
-std::expected<qint64, CurlConnection::Result> CurlConnection::remoteFileSize(
-    const QString &name) {
+std::expected<qint64, CurlConnection::Result> CurlConnection::remoteFileSize(const QString &name) {
   const QString url = urlFor(name);
   if (url.isEmpty()) return std::unexpected(Result::NotFound);
-  if (const Result found = perform(url, true); found != Result::OK)
-    return std::unexpected(found);
+  if (const Result found = perform(url, true); found != Result::OK) return std::unexpected(found);
   curl_off_t size = -1;
   libcurl().curl_easy_getinfo(mHandle->curl.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size);
   if (size < 0) return std::unexpected(Result::Failed);

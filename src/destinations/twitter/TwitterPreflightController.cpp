@@ -366,8 +366,7 @@ void TwitterPreflightController::endSheet(int code) {
 }
 
 void TwitterPreflightController::tweetClicked() {
-  if (!mUploadCompleted || !mCharactersUnderLimit || !mCaptureInfo || mUpload->retracting())
-    return;
+  if (!mUploadCompleted || !mCharactersUnderLimit || !mCaptureInfo || mUpload->retracting()) return;
   mUpload->keep();
   addToProfileSpecificInfo(*mCaptureInfo, {{TwitterShareHandler::kTweet,
                                             TweetText::tweetString(mTextView->toPlainText())}});

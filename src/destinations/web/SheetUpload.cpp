@@ -62,13 +62,13 @@ void SheetUpload::retract(std::function<void(const Removal &)> done) {
   *mRemovalDone = false;
   mRemoval = std::jthread([made = mMade, finished = mRemovalDone, life = std::weak_ptr<int>(mLife),
                            service = mService, mediaSetId, authCode, done = std::move(done)] {
-    const Removal removed = HostedCopy::remove(mediaSetId, [&] { return authCode; }, service);
+    const Removal removed = HostedCopy::remove(
+        mediaSetId, [&] { return authCode; }, service);
     if (removed) {
       std::lock_guard lock(made->mutex);
       if (made->mediaSetId == mediaSetId) made->mediaSetId.clear();
     } else {
-      HVLogWithPrefix(LogCategory::Sharing, "%s: the sheet's upload could not be removed",
-                      service);
+      HVLogWithPrefix(LogCategory::Sharing, "%s: the sheet's upload could not be removed", service);
     }
     *finished = true;
     MainThread::run([life, done, removed] {

@@ -225,7 +225,8 @@ TEST_F(CurlConnectionTest, AnUploadIsNamedOnlyOnceWholeAndAStallLeavesNothing) {
     stalled = connection->uploadLocalFilePath(local, "big.png");
     ended = true;
   });
-  ASSERT_TRUE(test::waitUntil([&] { return QFileInfo(faulty.file("up/.big.png.part")).size() > 0; }));
+  ASSERT_TRUE(
+      test::waitUntil([&] { return QFileInfo(faulty.file("up/.big.png.part")).size() > 0; }));
   EXPECT_FALSE(QFileInfo::exists(faulty.file("up/big.png")));
   ASSERT_TRUE(test::waitUntil([&] { return ended.load(); }));
   EXPECT_EQ(stalled.load(), Result::TimedOut);

@@ -218,8 +218,8 @@ TEST_F(FTPShareHandlerTest, ACutOrUnansweredUploadLeavesOnlyWhatTheRecordKnows) 
     FtpPeers faulty(options);
     ASSERT_TRUE(faulty.isRunning());
     ASSERT_TRUE(QDir().mkpath(faulty.file("up")));
-    auto p = profile(row.type, QString(),
-                     row.type == Type::FTP ? faulty.ftpPort() : faulty.sftpPort());
+    auto p =
+        profile(row.type, QString(), row.type == Type::FTP ? faulty.ftpPort() : faulty.sftpPort());
     p->setPath("up");
     storePassword(*p, FtpPeers::kPassword);
     auto ftp = handler();

@@ -10,9 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "platform/UserDefaults.h"
 #include "support/Screenshots.h"
-#include "support/TempHome.h"
 #include "support/Wait.h"
 #include "support/destinations/HostoraDestinationTestBed.h"
 #include "support/destinations/SheetDestinations.h"
@@ -41,76 +39,68 @@ TEST(SheetUploadTest, ASheetThatEndsWithoutSharingLeavesNothingOnHostora) {
       {"the editor goes with the sheet", End::SheetGoes},
       {"a refused delete, then a retry", End::DeleteRefusedThenRetried},
   };
-  // The user defaults are made once, in a home that outlives every row's test bed.
-  const test::TempHome home;
-  (void)UserDefaults::standard();
-  for (const auto &makeDestination : test::sheetDestinations()) {
-    for (const auto &row : rows) {
-      const auto destination = makeDestination();
-      SCOPED_TRACE(std::string(destination->name()) + ": " + row.name);
-      test::HostoraDestinationTestBed &hosting = destination->hosting();
-      test::FakeHostoraService &fake = hosting.bed.fake;
-      auto capture = hosting.pngCapture("sheet.png");
-      if (row.end == End::CancelWhileUploading) {
-        // Large and slow enough to be cancelled between its chunks.
-        fake.server().setBodyPace({.bytesPerTick = 8192, .tickMs = 5});
-        QFile::remove(capture->filePath());
-        ASSERT_TRUE(QFile::copy(test::writePatternFile(*hosting.dir, "big", 8 << 20),
-                                capture->filePath()));
-      }
-      std::unique_ptr<SharePreflightProtocol> sheet =
-          destination->profile()->preflightController();
-      ASSERT_TRUE(sheet);
-      std::vector<int> ended;
-      sheet->setSheetDidEnd([&](int code) { ended.push_back(code); });
-      QWidget *window = sheet->window();
-      window->show();
-      sheet->setCaptureInfoAndUpload(capture);
-
-      if (row.end == End::CancelWhileUploading) {
-        ASSERT_TRUE(test::waitUntil([&] { return test::appendSizes(fake).size() >= 2; }));
-      } else {
-        ASSERT_TRUE(test::waitUntil([&] {
-          auto *confirm = shownButton(window, destination->confirmButton());
-          return confirm && confirm->isEnabled();
-        })) << qPrintable(destination->shownError(*sheet));
-        ASSERT_EQ(fake.mediaSets().size(), 1u);
-      }
-      if (row.end == End::DeleteRefusedThenRetried)
-        fake.injectFault({.method = "Hostora.MediaSet.Delete", .code = 5});
-
-      switch (row.end) {
-        case End::Escape:
-          QTest::keyClick(window, Qt::Key_Escape);
-          break;
-        case End::Close:
-          window->close();
-          break;
-        case End::SheetGoes:
-          sheet.reset();
-          break;
-        default:
-          shownButton(window, QStringLiteral("Cancel"))->click();
-      }
-      if (row.end == End::DeleteRefusedThenRetried) {
-        ASSERT_TRUE(test::waitUntil([&] { return !destination->shownError(*sheet).isEmpty(); }));
-        EXPECT_EQ(destination->shownError(*sheet),
-                  "Well, that didn't work Could not delete on Hostora");
-        EXPECT_TRUE(ended.empty());
-        EXPECT_TRUE(window->isVisible());
-        EXPECT_EQ(fake.mediaSets().size(), 1u);
-        test::saveScreenshot(*window, destination->sheetName() + "-delete-refused");
-        shownButton(window, destination->retryButton())->click();
-      }
-      if (row.end != End::SheetGoes) {
-        ASSERT_TRUE(test::waitUntil([&] { return !ended.empty(); }));
-        EXPECT_EQ(ended, std::vector<int>{1});
-        EXPECT_TRUE(capture->profileSpecificInfo().isEmpty());
-      }
-      EXPECT_TRUE(fake.mediaSets().empty());
-      EXPECT_EQ(fake.unfinishedUploads(), 0);
+  test::forEachSheetDestination(rows, [&](test::SheetDestination &destination, const auto &row) {
+    test::HostoraDestinationTestBed &hosting = destination.hosting();
+    test::FakeHostoraService &fake = hosting.bed.fake;
+    auto capture = hosting.pngCapture("sheet.png");
+    if (row.end == End::CancelWhileUploading) {
+      // Large and slow enough to be cancelled between its chunks.
+      fake.server().setBodyPace({.bytesPerTick = 8192, .tickMs = 5});
+      QFile::remove(capture->filePath());
+      ASSERT_TRUE(
+          QFile::copy(test::writePatternFile(*hosting.dir, "big", 8 << 20), capture->filePath()));
     }
-  }
+    std::unique_ptr<SharePreflightProtocol> sheet = destination.profile()->preflightController();
+    ASSERT_TRUE(sheet);
+    std::vector<int> ended;
+    sheet->setSheetDidEnd([&](int code) { ended.push_back(code); });
+    QWidget *window = sheet->window();
+    window->show();
+    sheet->setCaptureInfoAndUpload(capture);
+
+    if (row.end == End::CancelWhileUploading) {
+      ASSERT_TRUE(test::waitUntil([&] { return test::appendSizes(fake).size() >= 2; }));
+    } else {
+      ASSERT_TRUE(test::waitUntil([&] {
+        auto *confirm = shownButton(window, destination.confirmButton());
+        return confirm && confirm->isEnabled();
+      })) << qPrintable(destination.shownError(*sheet));
+      ASSERT_EQ(fake.mediaSets().size(), 1u);
+    }
+    if (row.end == End::DeleteRefusedThenRetried)
+      fake.injectFault({.method = "Hostora.MediaSet.Delete", .code = 5});
+
+    switch (row.end) {
+      case End::Escape:
+        QTest::keyClick(window, Qt::Key_Escape);
+        break;
+      case End::Close:
+        window->close();
+        break;
+      case End::SheetGoes:
+        sheet.reset();
+        break;
+      default:
+        shownButton(window, QStringLiteral("Cancel"))->click();
+    }
+    if (row.end == End::DeleteRefusedThenRetried) {
+      ASSERT_TRUE(test::waitUntil([&] { return !destination.shownError(*sheet).isEmpty(); }));
+      EXPECT_EQ(destination.shownError(*sheet),
+                "Well, that didn't work Could not delete on Hostora");
+      EXPECT_TRUE(ended.empty());
+      EXPECT_TRUE(window->isVisible());
+      EXPECT_EQ(fake.mediaSets().size(), 1u);
+      test::saveScreenshot(*window, destination.sheetName() + "-delete-refused");
+      shownButton(window, destination.retryButton())->click();
+    }
+    if (row.end != End::SheetGoes) {
+      ASSERT_TRUE(test::waitUntil([&] { return !ended.empty(); }));
+      EXPECT_EQ(ended, std::vector<int>{1});
+      EXPECT_TRUE(capture->profileSpecificInfo().isEmpty());
+    }
+    EXPECT_TRUE(fake.mediaSets().empty());
+    EXPECT_EQ(fake.unfinishedUploads(), 0);
+  });
 }
 
 }  // namespace

@@ -92,8 +92,8 @@ class SheetButtonRoad : public VeskDriver {
     profile->setFacebookUserName("Ann");
     ASSERT_FALSE(addProgramButton(environment(), profile, "Facebook").isEmpty());
     ASSERT_TRUE(PasswordKeeper::savePasswordToKeychain(
-        hosting.fake.authCodeFor(kUserName) + '&' + options.sessionSecret,
-        facebook->hostAndPort(), facebookKeyringUser(), FacebookProfile::kShareType));
+        hosting.fake.authCodeFor(kUserName) + '&' + options.sessionSecret, facebook->hostAndPort(),
+        facebookKeyringUser(), FacebookProfile::kShareType));
 
     using S = FacebookServiceSettings;
     QVariantMap preferences = hostingPrefs();
@@ -113,7 +113,8 @@ class SheetButtonRoad : public VeskDriver {
     ASSERT_FALSE(HasFatalFailure());
     drag({200, 150}, {840, 550});
     ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
-    ASSERT_EQ(atspi({"wait", button}), 0) << "no " << button.toStdString() << " button in the editor";
+    ASSERT_EQ(atspi({"wait", button}), 0)
+        << "no " << button.toStdString() << " button in the editor";
   }
 
   // What an assistive tool reads of the showing control `name` (its "text", "enabled"...).

@@ -44,8 +44,7 @@ class TwitterDestination : public SheetDestination {
   QString shownError(SharePreflightProtocol &sheet) const override {
     auto &tweet = static_cast<TwitterPreflightController &>(sheet);
     if (!tweet.showsError()) return {};
-    return tweet.window()->findChild<QLabel *>(QStringLiteral("TwitterErrorTitle"))->text() +
-           u' ' +
+    return tweet.window()->findChild<QLabel *>(QStringLiteral("TwitterErrorTitle"))->text() + u' ' +
            tweet.window()->findChild<QLabel *>(QStringLiteral("TwitterErrorDetails"))->text();
   }
 

@@ -5,15 +5,20 @@
 // (the hosting fake and its service's fake), a signed-in profile, its handler, the texts the sheet
 // writes and its service's refusal of the post.
 
+#include <gtest/gtest.h>
+
 #include <QString>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "platform/UserDefaults.h"
 #include "sharing/Profile.h"
 #include "sharing/ShareError.h"
 #include "sharing/SharePreflightProtocol.h"
+#include "support/TempHome.h"
 
 namespace vesk {
 class ShareHandlerBase;
@@ -52,5 +57,21 @@ class SheetDestination {
 
 // Makes each of the destinations, with a test bed of its own, one at a time.
 std::vector<std::function<std::unique_ptr<SheetDestination>()>> sheetDestinations();
+
+// Runs `test` for each destination and each of `cases` (which have a `name`), each time with a
+// destination made afresh and the run traced by both names. The user defaults are made once, in a
+// home that outlives every run's test bed.
+template <typename Cases, typename Test>
+void forEachSheetDestination(const Cases &cases, Test &&test) {
+  const TempHome home;
+  (void)UserDefaults::standard();
+  for (const auto &makeDestination : sheetDestinations()) {
+    for (const auto &row : cases) {
+      const std::unique_ptr<SheetDestination> destination = makeDestination();
+      SCOPED_TRACE(std::string(destination->name()) + ": " + row.name);
+      test(*destination, row);
+    }
+  }
+}
 
 }  // namespace vesk::test
