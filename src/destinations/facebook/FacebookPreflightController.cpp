@@ -39,7 +39,7 @@ FacebookPreflightController::FacebookPreflightController(std::shared_ptr<Faceboo
 }
 
 FacebookPreflightController::~FacebookPreflightController() {
-  mUpload.reset();  // stops the upload and removes what is not kept
+  mUpload->finish();  // stops the upload and removes what is not kept; no report of it follows
   for (std::jthread &call : mCalls) call.request_stop();
   mCalls.clear();
   delete mWindow.data();

@@ -91,7 +91,7 @@ class FacebookPreflightController : public SharePreflightProtocol,
   bool mEnded = false;
   std::atomic<bool> mContinueHostoraUpload = true;
   std::list<std::jthread> mCalls;
-  // Ended first (in the destructor): no upload report after it.
+  // Finished first in the destructor: no upload report runs after that.
   std::unique_ptr<SheetUpload> mUpload = std::make_unique<SheetUpload>("facebook");
 };
 

@@ -67,7 +67,7 @@ TwitterPreflightController::TwitterPreflightController(std::shared_ptr<TwitterPr
 }
 
 TwitterPreflightController::~TwitterPreflightController() {
-  mUpload.reset();  // stops the upload and removes what is not kept; no report of it follows
+  mUpload->finish();  // stops the upload and removes what is not kept; no report of it follows
   mRelay.reset();
   for (std::jthread &call : mCalls) call.request_stop();
   mCalls.clear();

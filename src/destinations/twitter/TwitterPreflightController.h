@@ -128,7 +128,7 @@ class TwitterPreflightController : public SharePreflightProtocol,
 
   std::shared_ptr<Relay> mRelay;
   std::list<std::jthread> mCalls;
-  // Ended first (in the destructor): no upload report runs after it.
+  // Finished first in the destructor: no upload report runs after that.
   std::unique_ptr<SheetUpload> mUpload = std::make_unique<SheetUpload>("twitter");
 };
 

@@ -7,21 +7,28 @@
 
 namespace vesk {
 
-SheetUpload::~SheetUpload() {
+void SheetUpload::finish() {
+  if (!mLife) return;
   mLife.reset();  // no `done` of a running removal reaches a sheet that is going
-  if (!mKept && !retracting()) retract([](const Removal &) {});
+  mRetracted = true;  // nor does a sign-in that ends meanwhile start another upload
+  if (mKept) {
+    stopUpload();
+  } else if (!retracting()) {
+    retract([](const Removal &) {});
+  }
   MainThread::waitServing([done = mRemovalDone] { return done->load(); });
 }
 
 void SheetUpload::restart(HostoraOMaticDelegate *delegate) {
   stopUpload();
+  mRetracted = false;
   mFacade = std::make_unique<HostoraOMatic>();
   mFacade->setDelegate(delegate);
 }
 
 void SheetUpload::upload(const CaptureInfo &capture, const QString &authCode,
                          ProgressObserver *observer) {
-  if (!mFacade) return;
+  if (!mFacade || mRetracted) return;
   {
     std::lock_guard lock(mMade->mutex);
     mMade->authCode = authCode;
@@ -46,6 +53,7 @@ void SheetUpload::stopUpload() {
 
 void SheetUpload::retract(std::function<void(const Removal &)> done) {
   if (retracting()) return;
+  mRetracted = true;
   stopUpload();
   if (mRemoval.joinable()) mRemoval.join();  // an earlier removal that failed
   QString mediaSetId;

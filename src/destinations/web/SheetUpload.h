@@ -29,15 +29,15 @@ class SheetUpload {
 
   // `service` names the destination in the log.
   explicit SheetUpload(const char *service) : mService(service) {}
-  // Retracts what is not kept, and waits for that (serving the GUI thread).
-  ~SheetUpload();
+  ~SheetUpload() { finish(); }
   SheetUpload(const SheetUpload &) = delete;
   SheetUpload &operator=(const SheetUpload &) = delete;
 
   // A fresh facade for a new try, telling `delegate`; an earlier try's upload is stopped.
   void restart(HostoraOMaticDelegate *delegate);
   // Uploads the capture as the sheets do (folder "Vesk", the player data of its kind) with
-  // `authCode`, which a removal uses again. Nothing without a facade.
+  // `authCode`, which a removal uses again. Nothing without a facade, nor once a retraction began
+  // (until the next restart).
   void upload(const CaptureInfo &capture, const QString &authCode, ProgressObserver *observer);
   // The media set the upload made, from the delegate's success (the upload's thread).
   void uploaded(const QString &mediaSetId);
@@ -49,6 +49,10 @@ class SheetUpload {
   // or why the delete failed, when the set stays known here for the next try. Ignored while a
   // removal runs.
   void retract(std::function<void(const Removal &)> done);
+  // The sheet goes: retracts what is not kept and waits for that, serving the GUI thread; no
+  // report of the upload or the removal reaches the sheet afterwards. Call it first when the sheet
+  // goes, while what the reports touch is still there.
+  void finish();
 
  private:
   struct Made {
@@ -62,6 +66,7 @@ class SheetUpload {
   std::unique_ptr<HostoraOMatic> mFacade;
   std::shared_ptr<Made> mMade = std::make_shared<Made>();
   bool mKept = false;
+  bool mRetracted = false;  // retracted or finished since the last restart: no upload starts
   // Lets a removal's report reach `done` only while this object lives.
   std::shared_ptr<int> mLife = std::make_shared<int>(0);
   std::shared_ptr<std::atomic<bool>> mRemovalDone = std::make_shared<std::atomic<bool>>(true);
