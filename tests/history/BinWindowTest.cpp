@@ -44,7 +44,11 @@ class RecordingParent : public BinProtocol {
     calls.append("deleteShared:" + names.join(u','));
   }
   QRectF animationDestFrameNearSun() override { return {}; }  // no animation
+  bool holdsCopyOnline(const CaptureInfo::Ptr &c) override {
+    return holdingCopies.contains(c->title());
+  }
   QStringList calls;
+  QStringList holdingCopies;  // titles whose destination holds a copy after a failed share
 };
 
 class Offline : public ReachabilityChecker {
@@ -332,19 +336,27 @@ TEST_F(BinWindowTest, DeletingNeverSharedCapturesRemovesOnlyTheirFolders) {
   EXPECT_TRUE(window->noItemsText().isVisible());
 }
 
+// A capture whose share failed but whose destination still holds a copy (a hosted copy its failed
+// post could not remove) is deleted there as a shared one is.
 TEST_F(BinWindowTest, SharedCapturesAreDeletedAtTheirDestinationOrLocallyWhenOffline) {
   const auto online = add("online", "png", {64, 48}, 1);
   online->captureInfo()->setIsAlreadyShared(true);
   online->captureInfo()->setIsSharedToInternet(true);
   const auto local = add("local", "png", {64, 48}, 2);
+  const auto held = add("held", "png", {64, 48}, 3);
+  parent.holdingCopies = {"held"};
   open();
-  window->attemptToDeleteItems({online, local});
+  window->attemptToDeleteItems({online, local, held});
   answer("Delete");
-  EXPECT_EQ(parent.calls, QStringList{"deleteShared:online"});
+  EXPECT_EQ(parent.calls, QStringList{"deleteShared:online,held"});
   EXPECT_TRUE(QFile::exists(online->mediaPath()));  // removed once its destination has deleted it
+  EXPECT_TRUE(QFile::exists(held->mediaPath()));
   EXPECT_FALSE(QFile::exists(local->mediaPath()));
 
   reachability->online = false;
+  window->attemptToDeleteItems({held});
+  EXPECT_EQ(window->deleteSheet()->text(), "Vesk cannot connect to the Internet");
+  answer("Cancel");
   window->attemptToDeleteItems({online});
   EXPECT_EQ(window->deleteSheet()->text(), "Vesk cannot connect to the Internet");
   test::saveScreenshot(*window->deleteSheet(), "BinOfflineSheet");
@@ -353,7 +365,7 @@ TEST_F(BinWindowTest, SharedCapturesAreDeletedAtTheirDestinationOrLocallyWhenOff
   window->attemptToDeleteItems({online});
   answer("Delete from History");
   EXPECT_FALSE(QFile::exists(online->mediaPath()));
-  EXPECT_EQ(parent.calls, QStringList{"deleteShared:online"});
+  EXPECT_EQ(parent.calls, QStringList{"deleteShared:online,held"});
 }
 
 TEST_F(BinWindowTest, ASheetOpenedOnARemovedItemActsOnlyOnWhatIsLeft) {
