@@ -1,6 +1,7 @@
 #include "widgets/WindowTitles.h"
 
 #include "core/Localization.h"
+#include "widgets/WidgetAccessibility.h"
 
 #include <QHash>
 #include <QStringList>
@@ -104,6 +105,7 @@ QString readableTitle(const QString &objectName) {
 }
 
 void name(QWidget &window, const QString &objectName) {
+  WidgetAccessibility::install();
   window.setObjectName(objectName);
   window.setWindowTitle(readableTitle(objectName));
 }
