@@ -7,6 +7,7 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QToolButton>
@@ -137,8 +138,22 @@ ToolPalette::ToolPalette(QWidget *parent) : QWidget(parent) {
   column->addWidget(mFramixButton, 0, Qt::AlignHCenter);
   mFramixButton->hide();
 
+  for (QAbstractButton *button : findChildren<QAbstractButton *>()) button->installEventFilter(this);
+
   setFixedWidth(56);
   setFixedHeight(sizeHint().height());
+}
+
+bool ToolPalette::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::KeyPress) {
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      if (!key->isAutoRepeat()) static_cast<QAbstractButton *>(watched)->click();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 QToolButton *ToolPalette::makeButton(const QString &name, const QString &icon) {
