@@ -1,4 +1,5 @@
 #include "destinations/WebAccountPane.h"
+#include "widgets/FieldEdits.h"
 
 #include <QLineEdit>
 
@@ -15,7 +16,7 @@ QWidget *WebAccountPane::view() {
 
 void WebAccountPane::reloadButtonModelInfo() {
   ProfileViewControllerBase::reloadButtonModelInfo();
-  if (mButtonNameField) mButtonNameField->setText(buttonName());
+  if (mButtonNameField) FieldEdits::load(*mButtonNameField, buttonName());
 }
 
 }  // namespace vesk
