@@ -1,5 +1,7 @@
 #include "shell/VeskApplication.h"
 
+#include "widgets/WidgetAccessibility.h"
+
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QWidget>
@@ -16,6 +18,8 @@ VeskApplication::VeskApplication(int &argc, char **argv) : QApplication(argc, ar
   // the clipboard would then fail to read. 16384 x 16384, the largest screen X servers offer, in
   // four bytes a pixel.
   QImageReader::setAllocationLimit(kImageReadLimitMB);
+  // Before the first widget: Qt keeps the accessible interface it first made for an object.
+  WidgetAccessibility::install();
 }
 
 bool VeskApplication::notify(QObject *receiver, QEvent *event) {

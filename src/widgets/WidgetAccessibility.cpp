@@ -1,5 +1,7 @@
 #include "widgets/WidgetAccessibility.h"
 
+#include "widgets/HyperlinkTextField.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QLabel>
@@ -88,6 +90,26 @@ class LabelAccessible : public QAccessibleWidget {
   QLabel *label() const { return static_cast<QLabel *>(widget()); }
 };
 
+// A link field: a label that is followed with the standard press action.
+class LinkAccessible : public LabelAccessible {
+ public:
+  explicit LinkAccessible(HyperlinkTextField *link) : LabelAccessible(link) {}
+
+  QAccessible::Role role() const override { return QAccessible::Link; }
+  QAccessible::State state() const override {
+    QAccessible::State state = LabelAccessible::state();
+    state.linked = true;
+    return state;
+  }
+  QStringList actionNames() const override { return QStringList{pressAction()} + LabelAccessible::actionNames(); }
+  void doAction(const QString &name) override {
+    if (name == pressAction())
+      static_cast<HyperlinkTextField *>(widget())->activate();
+    else
+      LabelAccessible::doAction(name);
+  }
+};
+
 // Classes whose own Qt interface says nothing more than a plain widget's.
 bool plainWidgetClass(const char *className) {
   return qstrcmp(className, "QWidget") == 0 || qstrcmp(className, "QFrame") == 0;
@@ -114,6 +136,8 @@ QAccessibleInterface *kitInterface(const QString &className, QObject *object) {
       !qobject_cast<QLabel *>(widget)) {
     return new WindowAccessible(widget);
   }
+  if (className == QLatin1String("vesk::HyperlinkTextField"))
+    return new LinkAccessible(static_cast<HyperlinkTextField *>(widget));
   if (className == QLatin1String("QLabel")) {
     if (auto *label = qobject_cast<QLabel *>(widget)) return new LabelAccessible(label);
   }

@@ -16,14 +16,16 @@ namespace vesk {
 // - A label shows its text to assistive tools whatever accessible name it carries: a label named
 //   for what it stands for ("Test Result") exposes what it shows ("Settings look good.") as its
 //   description, unless the program gave it a description of its own. Its buddy is labelled by it.
+// - A HyperlinkTextField is a link that the standard press action follows.
 //
 // GUI thread only.
 namespace WidgetAccessibility {
 
 enum class WindowRole { Window, Dialog, Alert, Notification, ToolTip };
 
-// Installs the interfaces above (once; later calls do nothing). WindowTitles::name, which every
-// window of the program goes through, calls it.
+// Installs the interfaces above (once; later calls do nothing). Qt keeps the interface it made
+// first for an object (a label's first text asks for one), so the application installs them
+// before it makes a widget; WindowTitles::name, which every window goes through, installs them too.
 void install();
 
 // The role `window` is exposed with from now on; a window that never gets one is a Dialog when its
