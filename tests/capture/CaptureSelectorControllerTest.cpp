@@ -9,6 +9,8 @@
 #include "widgets/ToolPaletteWindow.h"
 #include "widgets/TooltipBarView.h"
 #include "widgets/VeskButton.h"
+#include "support/LabelValues.h"
+#include "widgets/WidgetAccessibility.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -85,6 +87,10 @@ TEST_F(Panel, KeysHandedOverMoveTheShownFocusAndReturnPressesIt) {
   EXPECT_TRUE(key(Qt::Key_Enter, Qt::KeypadModifier));
   EXPECT_EQ(control.redos, 1);
   EXPECT_FALSE(key(Qt::Key_Escape));  // the selector's: it cancels the whole capture
+  // The size it shows is read too.
+  WidgetAccessibility::install();
+  panel.setCaptureSize(QSizeF(640, 400));
+  EXPECT_EQ(test::labelsHidingTheirText(), QStringList());
   panel.close();
 }
 

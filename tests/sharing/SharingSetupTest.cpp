@@ -265,13 +265,16 @@ TEST_F(SharingSetupTest, APressThatStaysInTheDeadZoneIsAClickAndOneReleasedElsew
   EXPECT_TRUE(recorder.notes.isEmpty());
 }
 
-TEST_F(SharingSetupTest, CtrlWClosesAndTheNextOpeningShowsTheListAsItIsThen) {
-  ButtonBarSetupController &window = open({"A", "B"});
-  window.show();
-  QPointer<ButtonBarSetupController> first = &window;
-  QTest::keyClick(&window, Qt::Key_W, Qt::ControlModifier);
-  EXPECT_FALSE(setup.buttonBarSetup());
-  EXPECT_TRUE(waitUntil([&] { return first.isNull(); }));
+TEST_F(SharingSetupTest, CtrlWOrEscapeClosesAndTheNextOpeningShowsTheListAsItIsThen) {
+  for (const auto &[key, modifiers] : {std::pair{Qt::Key_Escape, Qt::NoModifier},
+                                       std::pair{Qt::Key_W, Qt::ControlModifier}}) {
+    ButtonBarSetupController &window = open({"A", "B"});
+    window.show();
+    QPointer<ButtonBarSetupController> first = &window;
+    QTest::keyClick(&window, key, modifiers);
+    EXPECT_FALSE(setup.buttonBarSetup());
+    EXPECT_TRUE(waitUntil([&] { return first.isNull(); }));
+  }
   store.setButtons({button("C")});
   setup.showSharingSetup();
   ASSERT_TRUE(setup.buttonBarSetup());

@@ -44,6 +44,10 @@ QStringList labelsHidingTheirText() {
     for (QLabel *label : labels) {
       const QString shown = readText(*label);
       if (!label->isVisible() || shown.isEmpty()) continue;
+      // Asked anew: Qt keeps the interface it made first for an object (when the label was made,
+      // perhaps before the program's own interfaces were installed).
+      if (QAccessibleInterface *cached = QAccessible::queryAccessibleInterface(label))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cached));
       QAccessibleInterface *face = QAccessible::queryAccessibleInterface(label);
       const QStringList texts = face ? exposed(*face) : QStringList();
       const bool readable = std::any_of(texts.begin(), texts.end(),
