@@ -336,6 +336,8 @@ bool MoreBall::eventFilter(QObject *watched, QEvent *event) {
     mRefreshTimer.stop();
   } else if (watched == mWindow.get() && event->type() == QEvent::Show) {
     mRefreshTimer.start();
+    // The keys come here (Escape, Command-W) once it shows, however it was opened.
+    mWindow->activateWindow();
   } else if (watched == mWindow.get() && event->type() == QEvent::KeyPress &&
              static_cast<QKeyEvent *>(event)->matches(QKeySequence::Cancel)) {
     // Escape (that no control took, such as the shortcut field recording) is the quit question's

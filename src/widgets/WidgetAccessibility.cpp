@@ -25,12 +25,14 @@ QAccessible::Role accessibleRole(WindowRole role) {
 }
 
 // A top-level window: its role from the property, else from its type. Its name is its title
-// (QAccessibleWidget's own rule for windows) unless it carries an accessible name.
+// (QAccessibleWidget's own rule for windows) unless it carries an accessible name. A widget made
+// without a parent and placed in a window later (an editor's canvas) is a plain widget again.
 class WindowAccessible : public QAccessibleWidget {
  public:
   explicit WindowAccessible(QWidget *window) : QAccessibleWidget(window, QAccessible::Window) {}
 
   QAccessible::Role role() const override {
+    if (!widget()->isWindow()) return QAccessible::Client;
     const QVariant chosen = widget()->property(kWindowRoleProperty);
     if (chosen.isValid()) return accessibleRole(static_cast<WindowRole>(chosen.toInt()));
     switch (widget()->windowType()) {

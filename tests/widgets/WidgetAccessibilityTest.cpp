@@ -78,10 +78,15 @@ TEST_F(KitAccessibility, WindowsAreWindowsDialogsAlertsNotificationsAndTooltipsN
   // A window is named by its readable title.
   BorderlessWindow editor({}, QStringLiteral("ImageEditor"));
   EXPECT_EQ(accessible(editor)->text(QAccessible::Name), "Image Editor");
-  // A child that is no window keeps Qt's plain interface.
+  // A child that is no window keeps Qt's plain interface; one made alone and placed in a window
+  // later is no window either.
   PlainWindow form;
   auto *pane = new QWidget(&form);
   EXPECT_EQ(accessible(*pane)->role(), QAccessible::Client);
+  auto *canvas = new PlainWindow;
+  EXPECT_EQ(accessible(*canvas)->role(), QAccessible::Window);
+  canvas->setParent(&form);
+  EXPECT_EQ(accessible(*canvas)->role(), QAccessible::Client);
 }
 
 struct LabelCase {

@@ -2,6 +2,7 @@
 
 #include "core/Localization.h"
 #include "editors/EditorArt.h"
+#include "widgets/FocusRing.h"
 #include "widgets/HVNDropDownColorWell.h"
 
 #include <QButtonGroup>
@@ -18,6 +19,29 @@ namespace vesk {
 namespace {
 
 constexpr int kWidthButtonWidths[] = {1, 3, 5};
+
+// A palette button as the keyboard uses it: the kit's focus ring (the style's is lost on the dark
+// palette), and Return or Enter pressing it as Space does.
+class PaletteButton : public QToolButton {
+ public:
+  using QToolButton::QToolButton;
+
+ protected:
+  void paintEvent(QPaintEvent *event) override {
+    QToolButton::paintEvent(event);
+    if (!hasFocus()) return;
+    QPainter painter(this);
+    FocusRing::paint(painter, rect(), 4);
+  }
+  void keyPressEvent(QKeyEvent *event) override {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      if (!event->isAutoRepeat()) click();
+      return;
+    }
+    QToolButton::keyPressEvent(event);
+  }
+};
 
 QIcon lineIcon(int width) {
   QPixmap pixmap(18, 12);
@@ -88,7 +112,7 @@ ToolPalette::ToolPalette(QWidget *parent) : QWidget(parent) {
   widthColumn->setContentsMargins(0, 4, 0, 0);
   widthColumn->setSpacing(2);
   for (const int width : kWidthButtonWidths) {
-    auto *button = new QToolButton(mWidthBox);
+    auto *button = new PaletteButton(mWidthBox);
     const QString name = localizedString("Line Width %1", "Vesk").arg(width);
     button->setAccessibleName(name);
     button->setToolTip(name);
@@ -128,7 +152,7 @@ ToolPalette::ToolPalette(QWidget *parent) : QWidget(parent) {
   mUndoButton->setEnabled(false);
   mRedoButton->setEnabled(false);
 
-  mFramixButton = new QToolButton(this);
+  mFramixButton = new PaletteButton(this);
   mFramixButton->setAccessibleName(QStringLiteral("Edit in Framix\u00ae"));
   mFramixButton->setToolTip(localizedString("Send this capture to Framix%1", "Vesk").arg(QChar(0x00ae)));
   mFramixButton->setText(QStringLiteral("Framix"));
@@ -138,26 +162,12 @@ ToolPalette::ToolPalette(QWidget *parent) : QWidget(parent) {
   column->addWidget(mFramixButton, 0, Qt::AlignHCenter);
   mFramixButton->hide();
 
-  for (QAbstractButton *button : findChildren<QAbstractButton *>()) button->installEventFilter(this);
-
   setFixedWidth(56);
   setFixedHeight(sizeHint().height());
 }
 
-bool ToolPalette::eventFilter(QObject *watched, QEvent *event) {
-  if (event->type() == QEvent::KeyPress) {
-    const auto *key = static_cast<QKeyEvent *>(event);
-    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-        (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-      if (!key->isAutoRepeat()) static_cast<QAbstractButton *>(watched)->click();
-      return true;
-    }
-  }
-  return QWidget::eventFilter(watched, event);
-}
-
 QToolButton *ToolPalette::makeButton(const QString &name, const QString &icon) {
-  auto *button = new QToolButton(this);
+  auto *button = new PaletteButton(this);
   button->setAccessibleName(name);
   button->setToolTip(name);
   button->setIcon(QIcon(EditorArt::pixmap(icon)));

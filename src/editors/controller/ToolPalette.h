@@ -56,9 +56,6 @@ class ToolPalette : public QWidget {
   void fontClicked();
   void framixClicked();
 
- protected:
-  bool eventFilter(QObject *watched, QEvent *event) override;
-
  private:
   QToolButton *makeButton(const QString &name, const QString &icon);
   void widthTyped();
