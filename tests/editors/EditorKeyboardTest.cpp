@@ -8,6 +8,8 @@
 #include "support/Wait.h"
 #include "widgets/HVNDropDownColorWell.h"
 #include "widgets/ToolPaletteWindow.h"
+#include "support/LabelValues.h"
+#include "widgets/WidgetAccessibility.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -49,7 +51,9 @@ class EditorKeyboard : public test::EditorFixture {
 };
 
 TEST_F(EditorKeyboard, TabRunsFromTheCanvasThroughTheToolsAndTheShareRowBackToTheTitle) {
+  WidgetAccessibility::install();
   open();
+  EXPECT_EQ(test::labelsHidingTheirText(), QStringList());
   focusCanvas();
   QStringList order;
   for (int i = 0; i < 12; ++i) {

@@ -22,6 +22,8 @@
 #include "support/TempHome.h"
 #include "support/history/HistoryFiles.h"
 #include "widgets/AMButtonBar.h"
+#include "support/LabelValues.h"
+#include "widgets/WidgetAccessibility.h"
 
 namespace vesk {
 namespace {
@@ -182,6 +184,8 @@ TEST_F(BinWindowTest, ClicksSelectAndTheRowButtonsReachTheController) {
   for (QPushButton *b : buttons)
     if (b->isVisible()) shown.append(b->accessibleName());
   EXPECT_EQ(shown, (QStringList{"View", "Share", "Delete"}));
+  WidgetAccessibility::install();
+  EXPECT_EQ(test::labelsHidingTheirText(), QStringList());
   test::saveScreenshot(*window, "BinWindow-selection");
 
   QTest::mouseClick(&view, Qt::LeftButton, {}, buttonOf(image, 1));

@@ -23,6 +23,8 @@
 #include "support/Screenshots.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
+#include "support/LabelValues.h"
+#include "widgets/WidgetAccessibility.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -270,6 +272,8 @@ TEST_F(SharingSetupTest, CtrlWOrEscapeClosesAndTheNextOpeningShowsTheListAsItIsT
                                        std::pair{Qt::Key_W, Qt::ControlModifier}}) {
     ButtonBarSetupController &window = open({"A", "B"});
     window.show();
+    WidgetAccessibility::install();
+    EXPECT_EQ(test::labelsHidingTheirText(), QStringList());
     QPointer<ButtonBarSetupController> first = &window;
     QTest::keyClick(&window, key, modifiers);
     EXPECT_FALSE(setup.buttonBarSetup());

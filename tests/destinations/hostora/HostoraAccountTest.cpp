@@ -35,6 +35,7 @@
 #include "support/destinations/AccountWindowDriving.h"
 #include "widgets/BorderlessWindow.h"
 #include "widgets/WidgetAccessibility.h"
+#include "support/LabelValues.h"
 
 namespace vesk {
 namespace {
@@ -221,6 +222,8 @@ TEST_F(HostoraAccountWindowTest, EveryControlHasAnAccessibleNameInEveryMode) {
           qobject_cast<QComboBox *>(widget))
         EXPECT_FALSE(widget->accessibleName().isEmpty()) << qPrintable(widget->objectName());
     }
+    WidgetAccessibility::install();
+    EXPECT_EQ(test::labelsHidingTheirText(), QStringList());
   }
   HostoraAccount intro(HostoraAccountUse::FirstLaunch);
   intro.beginIntroTutorial([] {});
