@@ -7,11 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFileInfo>
 #include <QImage>
 #include <QThread>
 
-#include "platform/PropertyList.h"
 #include "support/Wait.h"
 #include "support/program/AtspiListing.h"
 #include "support/program/VeskDriver.h"
@@ -27,22 +25,6 @@ class KeyboardRoad : public vesk::test::VeskDriver {
   static constexpr QRect kRegion{200, 150, 640, 400};
 
   QString outFolder() const { return home.filePath("Saved Captures"); }
-
-  // A first start installs the share buttons; the Save button is pointed at `folder` without
-  // asking, as the user would set it up.
-  void setUpSaveButton(const QString &folder) {
-    startVesk();
-    ASSERT_FALSE(HasFatalFailure());
-    stopVesk();
-    for (const QFileInfo &file : QDir(profilesDir()).entryInfoList({"*.plist"}, QDir::Files)) {
-      auto profile = vesk::PropertyList::readFile(file.filePath());
-      if (!profile || profile->toMap().value("serializationKey") != "fpProfile") continue;
-      QVariantMap settings = profile->toMap();
-      settings.insert("filePath", folder);
-      settings.insert("promptForSaveLocation", false);
-      ASSERT_TRUE(vesk::PropertyList::writeFile(file.filePath(), settings, vesk::PlistFormat::Xml));
-    }
-  }
 
   QList<AtspiNode> controls() {
     QByteArray listing;
