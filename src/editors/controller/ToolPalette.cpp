@@ -2,6 +2,7 @@
 
 #include "core/Localization.h"
 #include "editors/EditorArt.h"
+#include "widgets/FieldEdits.h"
 #include "widgets/FocusRing.h"
 #include "widgets/HVNDropDownColorWell.h"
 
@@ -133,8 +134,16 @@ ToolPalette::ToolPalette(QWidget *parent) : QWidget(parent) {
   mWidthField->setToolTip(localizedString("Line Width", "Vesk"));
   mWidthField->setAlignment(Qt::AlignCenter);
   mWidthField->setFixedWidth(36);
-  mWidthField->setText(QString::number(mLineWidth));
+  FieldEdits::load(*mWidthField, QString::number(mLineWidth));
   connect(mWidthField, &QLineEdit::editingFinished, this, &ToolPalette::widthTyped);
+  // A whole width is taken as it shows, also one a screen reader sets (its text ends no editing);
+  // the field is tidied when the editing ends.
+  FieldEdits::onUserEdit(*mWidthField, this, [this](const QString &shown) {
+    const int width = acceptedLineWidth(shown, 0);
+    if (width == 0 || width == mLineWidth) return;
+    mLineWidth = width;
+    Q_EMIT lineWidthChosen(width);
+  });
   widthColumn->addWidget(mWidthField, 0, Qt::AlignHCenter);
   column->addWidget(mWidthBox, 0, Qt::AlignHCenter);
 
@@ -205,7 +214,7 @@ void ToolPalette::setColor(const QColor &color) { mColorWell->setColor(color); }
 
 void ToolPalette::setLineWidth(int width) {
   mLineWidth = width;
-  mWidthField->setText(QString::number(width));
+  FieldEdits::load(*mWidthField, QString::number(width));
 }
 
 void ToolPalette::setWidthControlsVisible(bool visible) { mWidthBox->setVisible(visible); }
