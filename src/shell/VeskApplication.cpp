@@ -1,10 +1,11 @@
 #include "shell/VeskApplication.h"
 
-#include "widgets/WidgetAccessibility.h"
-
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QWidget>
+
+#include "widgets/ModalWindowLevel.h"
+#include "widgets/WidgetAccessibility.h"
 
 namespace vesk {
 
@@ -20,6 +21,8 @@ VeskApplication::VeskApplication(int &argc, char **argv) : QApplication(argc, ar
   QImageReader::setAllocationLimit(kImageReadLimitMB);
   // Before the first widget: Qt keeps the accessible interface it first made for an object.
   WidgetAccessibility::install();
+  // Dialogs and alerts come up over the launcher's floating windows.
+  ModalWindowLevel::install();
 }
 
 bool VeskApplication::notify(QObject *receiver, QEvent *event) {

@@ -39,8 +39,8 @@ constexpr int kShrinkAnimationMs = 300;
 QDialog *makeSheet(QWidget *window, const char *name, const QString &text,
                    const char *title = nullptr) {
   auto *sheet = new QDialog(window);
-  WindowTitles::name(*sheet, QString::fromLatin1(name));
-  if (title) sheet->setWindowTitle(localizedString(title, "Vesk"));
+  WindowTitles::name(*sheet, QString::fromLatin1(name),
+                     title ? localizedString(title, "Vesk") : QString());
   sheet->setWindowModality(Qt::WindowModal);
   sheet->setAttribute(Qt::WA_DeleteOnClose);
   auto *column = new QVBoxLayout(sheet);

@@ -1,4 +1,4 @@
-#include "sharing/ButtonBarGeometry.h"
+#include "sharingsetup/ButtonBarGeometry.h"
 
 #include <algorithm>
 #include <cmath>

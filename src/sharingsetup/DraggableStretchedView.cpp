@@ -1,12 +1,13 @@
-#include "sharing/DraggableStretchedView.h"
+#include "sharingsetup/DraggableStretchedView.h"
 
 #include "core/Localization.h"
 #include "platform/UserDefaults.h"
-#include "sharing/ButtonBarSetupController.h"
-#include "sharing/DraggableVeskButton.h"
-#include "sharing/NewButton.h"
-#include "sharing/SharingSetup.h"
+#include "sharingsetup/ButtonBarSetupController.h"
+#include "sharingsetup/DraggableVeskButton.h"
+#include "sharingsetup/NewButton.h"
+#include "sharingsetup/SharingSetup.h"
 #include "widgets/NamedImage.h"
+#include "widgets/WindowTitles.h"
 
 #include <QCheckBox>
 #include <QDragMoveEvent>
@@ -94,8 +95,8 @@ void DraggableStretchedView::deleteButton(DraggableVeskButton *button) {
     return;
   }
   auto *alert = new QMessageBox(mParent.window());
-  alert->setObjectName(QStringLiteral("DeleteButtonAlert"));
-  alert->setWindowTitle(localizedString("Delete Button", "Vesk"));
+  WindowTitles::name(*alert, QStringLiteral("DeleteButtonAlert"),
+                     localizedString("Delete Button", "Vesk"));
   alert->setIcon(QMessageBox::Warning);
   alert->setText(localizedString("Delete Button", "Vesk"));
   alert->setInformativeText(

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sharing/VeskCommunicatorProtocol.h"
+#include "sharingsetup/VeskCommunicatorProtocol.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "sharing/LoginWindowController.h"
+#include "sharingsetup/LoginWindowController.h"
 
 #include "core/Localization.h"
 #include "log/HVLog.h"
@@ -30,8 +30,7 @@ std::unique_ptr<LoginWindowController> LoginWindowController::initWithLayout(con
 
 LoginWindowController::LoginWindowController(const LoginWindowLayout &layout, QWidget *parent)
     : mNibName(layout.name), mWindow(new QDialog(parent)) {
-  WindowTitles::name(*mWindow, layout.name);
-  if (*layout.title) mWindow->setWindowTitle(veskText(layout.title));
+  WindowTitles::name(*mWindow, layout.name, *layout.title ? veskText(layout.title) : QString());
   mWindow->setModal(true);
 
   auto *column = new QVBoxLayout(mWindow);
@@ -60,7 +59,7 @@ LoginWindowController::LoginWindowController(const LoginWindowLayout &layout, QW
     mForgotYourPasswordLink->setToolTip(
         RedirectManager::URLForRedirectTag(layout.forgotPasswordRedirectTag).toString());
     connect(mForgotYourPasswordLink, &HyperlinkTextField::clicked, this,
-            [tag = layout.forgotPasswordRedirectTag] { RedirectManager::launchRedirectTag(tag); });
+            [tag = layout.forgotPasswordRedirectTag] { RedirectManager::followRedirectTag(tag); });
     column->addWidget(mForgotYourPasswordLink);
   }
 

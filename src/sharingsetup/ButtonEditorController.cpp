@@ -1,11 +1,11 @@
-#include "sharing/ButtonEditorController.h"
+#include "sharingsetup/ButtonEditorController.h"
 
 #include "core/Localization.h"
-#include "sharing/BevellessButtonCell.h"
+#include "sharingsetup/BevellessButtonCell.h"
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileViewControllerBase.h"
 #include "sharing/ProfileViewControllerProtocol.h"
-#include "sharing/VeskCommunicatorProtocol.h"
+#include "sharingsetup/VeskCommunicatorProtocol.h"
 #include "widgets/NamedImage.h"
 #include "widgets/WindowTitles.h"
 
@@ -18,17 +18,13 @@
 
 namespace vesk {
 
-const QStringList ButtonEditorController::kMoreSharingOnly = {QStringLiteral("Photobucket"),
-                                                              QStringLiteral("Evernote")};
-
 std::vector<ProfileClass> ButtonEditorController::paneClasses(const ProfileLoader &loader,
                                                               bool moreSharing) {
   std::vector<ProfileClass> classes;
   for (const QString &key : loader.registeredKeys()) {
     auto profileClass = loader.profileClass(key);
     if (!profileClass || !profileClass->makeSetupPane) continue;
-    if (!moreSharing && kMoreSharingOnly.contains(profileClass->profileName, Qt::CaseInsensitive))
-      continue;
+    if (!moreSharing && profileClass->setupPaneNeedsMoreSharing) continue;
     classes.push_back(*profileClass);
   }
   return classes;
@@ -222,10 +218,11 @@ void ButtonEditorController::showAlert(const QString &message, const QString &in
   // Window-modal and not blocking: the editor, or the window it belongs to, stays as it is.
   QWidget *owner = isVisible() ? static_cast<QWidget *>(this) : parentWidget();
   auto *alert = new QMessageBox(owner);
-  alert->setObjectName(message == localizedString("Not Yet Implemented", "Vesk")
-                           ? QStringLiteral("NotYetImplementedAlert")
-                           : QStringLiteral("CannotSaveAlert"));
-  alert->setWindowTitle(message);
+  WindowTitles::name(*alert,
+                     message == localizedString("Not Yet Implemented", "Vesk")
+                         ? QStringLiteral("NotYetImplementedAlert")
+                         : QStringLiteral("CannotSaveAlert"),
+                     message);
   alert->setIcon(QMessageBox::Warning);
   alert->setText(message);
   alert->setInformativeText(informative);

@@ -1,11 +1,13 @@
-#include "sharing/SavedFlag.h"
+#include "sharingsetup/SavedFlag.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
 
 namespace vesk {
 
 SavedFlag::SavedFlag(QWidget *parent) : QWidget(parent) {
+  if (parent) parent->installEventFilter(this);
   mLastUsedTimer.setSingleShot(true);
   connect(&mLastUsedTimer, &QTimer::timeout, this, &SavedFlag::animateOut);
   recalculateViewWidth();
@@ -65,10 +67,7 @@ void SavedFlag::animateIn(bool in) {
   }
   mLastUsedText = mText;
   stopAnimation();
-  const QWidget *superview = parentWidget();
-  const QSize area = superview ? superview->size() : size();
-  mAnimatedInRect = QRect(QPoint(area.width() - width(), area.height() - height()), size());
-  mAnimatedOutRect = mAnimatedInRect.translated(0, height());
+  placeRects();
   mFlagState = in ? FlagState::SlidingIn : FlagState::SlidingOut;
   auto *animation = new QPropertyAnimation(this, "geometry", this);
   animation->setDuration(kSlideMs);
@@ -78,6 +77,29 @@ void SavedFlag::animateIn(bool in) {
   connect(animation, &QPropertyAnimation::finished, this, &SavedFlag::animationEnded);
   mViewAnimator = animation;
   animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void SavedFlag::placeRects() {
+  const QWidget *superview = parentWidget();
+  const QSize area = superview ? superview->size() : size();
+  mAnimatedInRect = QRect(QPoint(area.width() - width(), area.height() - height()), size());
+  mAnimatedOutRect = mAnimatedInRect.translated(0, height());
+}
+
+bool SavedFlag::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize &&
+      mFlagState != FlagState::Hidden) {
+    // To the new corner, wherever the slide is.
+    const QPoint shift = -mAnimatedInRect.topLeft();
+    placeRects();
+    move(pos() + shift + mAnimatedInRect.topLeft());
+    if (mViewAnimator && mViewAnimator->state() == QAbstractAnimation::Running) {
+      const bool in = mFlagState == FlagState::SlidingIn;
+      mViewAnimator->setStartValue(in ? mAnimatedOutRect : mAnimatedInRect);
+      mViewAnimator->setEndValue(in ? mAnimatedInRect : mAnimatedOutRect);
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void SavedFlag::animationEnded() {

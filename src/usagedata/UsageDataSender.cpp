@@ -1,4 +1,4 @@
-#include "sharing/UsageDataSender.h"
+#include "usagedata/UsageDataSender.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sharing/ButtonBarGeometry.h"
+#include "sharingsetup/ButtonBarGeometry.h"
 #include "widgets/StretchedImageView.h"
 
 #include <QList>

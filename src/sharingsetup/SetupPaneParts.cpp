@@ -1,4 +1,4 @@
-#include "sharing/SetupPaneParts.h"
+#include "sharingsetup/SetupPaneParts.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -47,7 +47,7 @@ QWidget *makeHelpLink(QWidget *parent) {
   auto *link = new LinkButton(localizedString("Help", "Vesk"), parent);
   link->setAccessibleName(link->text());
   QObject::connect(link, &LinkButton::clicked, link, [] {
-    RedirectManager::launchRedirectTag(QString::fromLatin1(kRedirectTagButtonHelp));
+    RedirectManager::followRedirectTag(QString::fromLatin1(kRedirectTagButtonHelp));
   });
   return link;
 }

@@ -1,19 +1,19 @@
-#include "sharing/ButtonBarSetupController.h"
+#include "sharingsetup/ButtonBarSetupController.h"
 
 #include "core/Localization.h"
 #include "core/NotificationNames.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
-#include "sharing/ButtonBarGeometry.h"
+#include "sharingsetup/ButtonBarGeometry.h"
 #include "sharing/ButtonConfigManager.h"
-#include "sharing/ButtonEditorController.h"
-#include "sharing/DraggableStretchedView.h"
-#include "sharing/DraggableVeskButton.h"
-#include "sharing/NewButton.h"
+#include "sharingsetup/ButtonEditorController.h"
+#include "sharingsetup/DraggableStretchedView.h"
+#include "sharingsetup/DraggableVeskButton.h"
+#include "sharingsetup/NewButton.h"
 #include "sharing/RedirectManager.h"
-#include "sharing/SavedFlag.h"
-#include "sharing/SharingSetup.h"
-#include "sharing/TrashDropZone.h"
+#include "sharingsetup/SavedFlag.h"
+#include "sharingsetup/SharingSetup.h"
+#include "sharingsetup/TrashDropZone.h"
 #include "widgets/HyperlinkTextField.h"
 #include "widgets/TooltipBarView.h"
 #include "widgets/WindowTitles.h"
@@ -70,7 +70,7 @@ ButtonBarSetupController::ButtonBarSetupController(VeskCommunicatorProtocol &par
   mButtonSetupLink->setMouseOverTextColor(QColor(255, 214, 32));
   mButtonSetupLink->setAccessibleName(mButtonSetupLink->text());
   connect(mButtonSetupLink, &HyperlinkTextField::clicked, this,
-          [] { RedirectManager::launchRedirectTag(QStringLiteral("buttonhelp")); });
+          [] { RedirectManager::followRedirectTag(QStringLiteral("buttonhelp")); });
   grid->addWidget(mButtonSetupLink, 2, 0, 1, 2, Qt::AlignLeft);
   grid->setRowMinimumHeight(2, 24);
 

@@ -1,4 +1,4 @@
-#include "sharing/BevellessButtonCell.h"
+#include "sharingsetup/BevellessButtonCell.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "sharing/UsageDataPermission.h"
+#include "usagedata/UsageDataPermission.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -13,7 +13,8 @@
 #include "core/Localization.h"
 #include "platform/UserDefaults.h"
 #include "sharing/Profile.h"
-#include "sharing/UsageDataSender.h"
+#include "usagedata/UsageDataSender.h"
+#include "widgets/WindowTitles.h"
 
 namespace vesk {
 
@@ -37,8 +38,7 @@ UsageDataPermission::~UsageDataPermission() {
 
 void UsageDataPermission::buildUsageWindow() {
   mUsageWindow = new QDialog;
-  mUsageWindow->setObjectName(QStringLiteral("UsagePermission"));
-  mUsageWindow->setWindowTitle(QStringLiteral("UsagePermission"));
+  WindowTitles::name(*mUsageWindow, QStringLiteral("UsagePermission"));
   mUsageWindow->setWindowModality(Qt::ApplicationModal);
   auto *layout = new QVBoxLayout(mUsageWindow);
   auto *message = new QLabel(
@@ -89,8 +89,7 @@ void UsageDataPermission::usageContinue() {
 void UsageDataPermission::openUsageDetail() {
   if (!mUsageDetailsWindow) {
     mUsageDetailsWindow = new QDialog(mUsageWindow);
-    mUsageDetailsWindow->setObjectName(QStringLiteral("UsageDetails"));
-    mUsageDetailsWindow->setWindowTitle(QStringLiteral("UsageDetails"));
+    WindowTitles::name(*mUsageDetailsWindow, QStringLiteral("UsageDetails"));
     mUsageDetailsWindow->setWindowModality(Qt::ApplicationModal);
     auto *layout = new QVBoxLayout(mUsageDetailsWindow);
     auto *details = new QLabel(

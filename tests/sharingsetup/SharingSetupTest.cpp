@@ -2,23 +2,23 @@
 // slots, the notifications and the indexes they carry, the "Saved" flag's sequence, the delete
 // question, the ninth button, and the editor's type row and Save with a pane of a test
 // destination.
-#include "SampleProfile.h"
+#include "sharing/SampleProfile.h"
 #include "core/NotificationNames.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
-#include "sharing/BevellessButtonCell.h"
-#include "sharing/ButtonBarGeometry.h"
-#include "sharing/ButtonBarSetupController.h"
+#include "sharingsetup/BevellessButtonCell.h"
+#include "sharingsetup/ButtonBarGeometry.h"
+#include "sharingsetup/ButtonBarSetupController.h"
 #include "sharing/ButtonConfigManager.h"
-#include "sharing/ButtonEditorController.h"
-#include "sharing/DraggableStretchedView.h"
-#include "sharing/DraggableVeskButton.h"
-#include "sharing/NewButton.h"
+#include "sharingsetup/ButtonEditorController.h"
+#include "sharingsetup/DraggableStretchedView.h"
+#include "sharingsetup/DraggableVeskButton.h"
+#include "sharingsetup/NewButton.h"
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
 #include "sharing/ProfileViewControllerBase.h"
-#include "sharing/SavedFlag.h"
-#include "sharing/SharingSetup.h"
+#include "sharingsetup/SavedFlag.h"
+#include "sharingsetup/SharingSetup.h"
 #include "support/ModalDialogs.h"
 #include "support/Screenshots.h"
 #include "support/TempHome.h"
@@ -87,7 +87,9 @@ class RowProfile : public Profile {
 };
 
 // Test destinations under the row's names (kept for the whole run: profiles refer to their class).
-const ProfileClass &destination(const QString &name, const QString &key, bool withPane = true) {
+enum class Pane { None, Always, WithMoreSharing };
+
+const ProfileClass &destination(const QString &name, const QString &key, Pane pane = Pane::Always) {
   static std::map<QString, std::unique_ptr<ProfileClass>> classes;
   std::unique_ptr<ProfileClass> &slot = classes[name];
   if (!slot) {
@@ -100,7 +102,8 @@ const ProfileClass &destination(const QString &name, const QString &key, bool wi
     c->defaultButtonIconPath = QStringLiteral("b") + name;
     c->make = [c](const QVariantMap &d) { return std::make_shared<RowProfile>(*c, d); };
     c->makeDefault = [c] { return std::make_shared<RowProfile>(*c, QVariantMap()); };
-    if (withPane) c->makeSetupPane = [c] { return std::make_unique<NamePane>(*c); };
+    if (pane != Pane::None) c->makeSetupPane = [c] { return std::make_unique<NamePane>(*c); };
+    c->setupPaneNeedsMoreSharing = pane == Pane::WithMoreSharing;
   }
   return *slot;
 }
@@ -178,7 +181,7 @@ TEST(ButtonBarGeometryTest, DraggedImageChoosesTheSlotAndOpensAGap) {
 class SharingSetupTest : public ::testing::Test {
  protected:
   SharingSetupTest() {
-    for (const ProfileClass &c : {hostora, copy, save, evernote, custom, paneless}) {
+    for (const ProfileClass &c : {hostora, copy, save, extra, custom, paneless}) {
       EXPECT_TRUE(loader.registerProfileClass(c));
     }
     setup.setProfileManager(&profiles);
@@ -201,9 +204,9 @@ class SharingSetupTest : public ::testing::Test {
   const ProfileClass &hostora = destination("Hostora", "hrProfile");
   const ProfileClass &copy = destination("Copy", "cpProfile");
   const ProfileClass &save = destination("Save", "fpProfile");
-  const ProfileClass &evernote = destination("Evernote", "enProfile");
+  const ProfileClass &extra = destination("Extra", "exProfile", Pane::WithMoreSharing);
   const ProfileClass &custom = destination("Custom", "cuProfile");
-  const ProfileClass &paneless = destination("Flickr", "flProfile", false);
+  const ProfileClass &paneless = destination("Flickr", "flProfile", Pane::None);
   ProfileLoader loader;
   ProfileManager profiles{loader};
   ButtonConfigManager store;
@@ -387,7 +390,7 @@ TEST_F(SharingSetupTest, TypeRowFollowsTheOrderAndMoreSharing) {
     return result;
   };
   EXPECT_EQ(row(false), QStringList({"Hostora", "Copy", "Save", "Custom"}));
-  EXPECT_EQ(row(true), QStringList({"Hostora", "Copy", "Save", "Evernote", "Custom"}));
+  EXPECT_EQ(row(true), QStringList({"Hostora", "Copy", "Save", "Extra", "Custom"}));
   ButtonEditorController editor(setup, loader, false, nullptr);
   ASSERT_EQ(editor.typeCells().size(), 4);
   EXPECT_EQ(editor.typeCells().at(2)->accessibleName(), "Save");

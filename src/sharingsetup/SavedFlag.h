@@ -12,8 +12,9 @@ namespace vesk {
 // The small flag that slides up in the bottom right corner of its parent to say a change was
 // saved ("Saved"), stays kShowMs and slides out again. Showing the same text again while it is up
 // restarts the period; a different text sets it back below the edge and slides it in anew. The
-// flag is hidden while it is out, so assistive tools read its text (its accessible name) only while
-// it shows. GUI thread.
+// flag keeps to the corner when the parent changes size (a window whose layout fits it to a new
+// button widens after the change is announced). The flag is hidden while it is out, so assistive
+// tools read its text (its accessible name) only while it shows. GUI thread.
 class SavedFlag : public QWidget {
   Q_OBJECT
  public:
@@ -41,8 +42,11 @@ class SavedFlag : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
+  // The resting and hidden places for the parent's size as it is now.
+  void placeRects();
   void recalculateViewWidth();
   void stopAnimation();
   void animationEnded();

@@ -1,7 +1,7 @@
-#include "sharing/TrashDropZone.h"
+#include "sharingsetup/TrashDropZone.h"
 
 #include "core/Localization.h"
-#include "sharing/DraggableVeskButton.h"
+#include "sharingsetup/DraggableVeskButton.h"
 #include "widgets/NamedImage.h"
 
 #include <QDragEnterEvent>

@@ -1,4 +1,4 @@
-#include "sharing/NewButton.h"
+#include "sharingsetup/NewButton.h"
 
 #include "core/Localization.h"
 

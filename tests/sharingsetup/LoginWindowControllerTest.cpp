@@ -1,4 +1,4 @@
-#include "sharing/LoginWindowController.h"
+#include "sharingsetup/LoginWindowController.h"
 #include "sharing/RedirectManager.h"
 #include "support/Screenshots.h"
 #include "support/TempHome.h"

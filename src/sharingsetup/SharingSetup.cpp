@@ -1,10 +1,10 @@
-#include "sharing/SharingSetup.h"
+#include "sharingsetup/SharingSetup.h"
 
 #include "core/NotificationNames.h"
 #include "log/HVLog.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
-#include "sharing/ButtonBarSetupController.h"
+#include "sharingsetup/ButtonBarSetupController.h"
 #include "sharing/ButtonConfigManager.h"
 #include "sharing/ProfileManager.h"
 

@@ -1,7 +1,7 @@
-#include "sharing/DraggableVeskButton.h"
+#include "sharingsetup/DraggableVeskButton.h"
 
 #include "core/Localization.h"
-#include "sharing/DraggableStretchedView.h"
+#include "sharingsetup/DraggableStretchedView.h"
 #include "widgets/NamedImage.h"
 
 #include <QDrag>

@@ -24,18 +24,14 @@ class VeskCommunicatorProtocol;
 // The sheet in which one share button is created or changed ("ButtonEditor"): a row of
 // destinations across the top, the chosen destination's setup pane below, Save and Cancel. The
 // row holds every registered destination that brings a setup pane (ProfileClass::makeSetupPane),
-// in the order they were registered; those of kMoreSharingOnly only while the user default
-// "MoreSharing" is on. A
-// pane is made the first time its destination is picked and kept while the editor is open, so
-// switching back shows it as the user left it; the pane owns its view. Save registers the pane's
-// profile (or reuses an equal one) and announces the new or changed button to the parent. GUI
-// thread.
+// in the order they were registered; one whose class sets setupPaneNeedsMoreSharing only while the
+// user default "MoreSharing" is on. A pane is made the first time its destination is picked and
+// kept while the editor is open, so switching back shows it as the user left it; the pane owns its
+// view. Save registers the pane's profile (or reuses an equal one) and announces the new or changed
+// button to the parent. GUI thread.
 class ButtonEditorController : public QDialog {
   Q_OBJECT
  public:
-  // Destinations by profile name (case aside) that the row holds only with "MoreSharing".
-  static const QStringList kMoreSharingOnly;
-
   ButtonEditorController(VeskCommunicatorProtocol &parent, const ProfileLoader &loader,
                          bool moreSharing, QWidget *window);
   ~ButtonEditorController() override;
