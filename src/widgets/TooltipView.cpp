@@ -166,10 +166,10 @@ void TooltipView::refresh() {
   }
   mLayout = layoutFor(*mCurrentTitle, visible);
   if (auto *frameWindow = qobject_cast<BorderlessWindow *>(window()); frameWindow && static_cast<QWidget *>(frameWindow) != this) {
-    // Read out as a tooltip saying what it shows (a validation bubble's reason), not by the
-    // window's title.
+    // Read out as a tooltip saying what it shows (a validation bubble's reason): the window by its
+    // title with the text as its description, and the view inside it by the text.
     WidgetAccessibility::setWindowRole(*frameWindow, WidgetAccessibility::WindowRole::ToolTip);
-    frameWindow->setAccessibleName(*mCurrentTitle);
+    frameWindow->setAccessibleDescription(*mCurrentTitle);
     setAccessibleName(*mCurrentTitle);
     frameWindow->setFrame(mLayout.frame);
     setGeometry(QRect(QPoint(0, 0), frameWindow->size()));

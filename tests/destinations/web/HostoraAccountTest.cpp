@@ -280,7 +280,8 @@ TEST_F(HostoraAccountWindowTest, TextFromAScreenReaderIsCheckedAndItsBubbleRead)
   EXPECT_NE(window.form().emailValidation(), 0);
   QAccessibleInterface *bubble = QAccessible::queryAccessibleInterface(email.bubbleWindow());
   EXPECT_EQ(bubble->role(), QAccessible::ToolTip);
-  EXPECT_EQ(bubble->text(QAccessible::Name), "Please enter a valid email address.");
+  EXPECT_EQ(bubble->text(QAccessible::Name), "Tooltip");
+  EXPECT_EQ(bubble->text(QAccessible::Description), "Please enter a valid email address.");
   QAccessible::queryAccessibleInterface(field)->editableTextInterface()->replaceText(
       0, int(field->text().size()), QStringLiteral("ann@example.com"));
   EXPECT_FALSE(email.isShowing());
