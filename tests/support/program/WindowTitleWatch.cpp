@@ -110,6 +110,9 @@ void WindowTitleWatch::run(std::stop_token stop, Connection &connection) {
   const auto record = [&](xcb_window_t window) {
     const QString title = connection.title(window);
     const qint64 pid = connection.pid(window);
+    // An event read after its window went (a test killed the program) finds no title to record:
+    // the window showed none of it.
+    if (title.isEmpty() && !connection.viewable(window)) return;
     std::lock_guard lock(mMutex);
     Window &seen = mMapped[window];
     if (pid != 0) seen.pid = pid;
