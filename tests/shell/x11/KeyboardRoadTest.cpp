@@ -137,6 +137,8 @@ TEST_F(KeyboardRoad, ACaptureIsTakenAnnotatedAndSavedWithTheKeysAndEveryValueSho
   for (int i = 0; i < 20 && focused() != "Save"; ++i) {
     key("Tab");
     passed << focused();
+    if (passed.last() == "Color")
+      keepScreenshot(windowFrame("Tools").adjusted(-10, -10, 10, 10), "KeyboardRoad-colour-focus.png");
   }
   ASSERT_EQ(focused(), "Save") << passed.join(", ").toStdString();
   EXPECT_TRUE(passed.contains("Color") && passed.contains("Undo")) << passed.join(", ").toStdString();
