@@ -49,8 +49,8 @@ class VeskUpdater : public QObject {
     UpdateRelaunch *relaunch = nullptr;
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
     QString runningVersion = QStringLiteral(VESK_VERSION);
-    QString systemPreferencesDir;  // empty: /etc/vesk
-    QString userPreferencesDir;    // empty: $XDG_CONFIG_HOME/vesk
+    QString systemPreferencesDir = {};  // empty: /etc/vesk
+    QString userPreferencesDir = {};    // empty: $XDG_CONFIG_HOME/vesk
     std::chrono::milliseconds postponeInterval = std::chrono::seconds(30);
   };
 

@@ -14,9 +14,6 @@ namespace vesk {
 
 namespace {
 
-struct CurlDeleter {
-  void operator()(CURL *handle) const { libcurl().curl_easy_cleanup(handle); }
-};
 struct CurlListDeleter {
   void operator()(curl_slist *list) const { libcurl().curl_slist_free_all(list); }
 };
@@ -52,7 +49,11 @@ QString quotedForSftp(const QString &path) {
 }  // namespace
 
 struct CurlConnection::Handle {
-  std::unique_ptr<CURL, CurlDeleter> curl;
+  // Its own, not the file's: a member of this class may not have a type of the file's alone.
+  struct Cleanup {
+    void operator()(CURL *handle) const { libcurl().curl_easy_cleanup(handle); }
+  };
+  std::unique_ptr<CURL, Cleanup> curl;
   char errorBuffer[CURL_ERROR_SIZE] = {};
 };
 

@@ -31,7 +31,7 @@ struct WindowTitleWatch::Connection {
     const auto cookie = xcb_intern_atom(c, 0, uint16_t(strlen(name)), name);
     std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> reply(
         xcb_intern_atom_reply(c, cookie, nullptr), &free);
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
   }
 
   // The bytes of a property; empty when the window or the property is gone.
@@ -110,9 +110,9 @@ void WindowTitleWatch::run(std::stop_token stop, Connection &connection) {
   const auto record = [&](xcb_window_t window) {
     const QString title = connection.title(window);
     const qint64 pid = connection.pid(window);
-    // An event read after its window went (a test killed the program) finds no title to record:
-    // the window showed none of it.
-    if (title.isEmpty() && !connection.viewable(window)) return;
+    // Still there after the reads: a window unmapped or destroyed before them (a short-lived
+    // overlay, whose map the watch sees late) gives empty reads, not a window without a title.
+    if (!connection.viewable(window)) return;
     std::lock_guard lock(mMutex);
     Window &seen = mMapped[window];
     if (pid != 0) seen.pid = pid;
