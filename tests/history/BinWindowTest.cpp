@@ -22,6 +22,8 @@
 #include "support/TempHome.h"
 #include "support/history/HistoryFiles.h"
 #include "widgets/AMButtonBar.h"
+#include "support/LabelValues.h"
+#include "widgets/WidgetAccessibility.h"
 
 namespace vesk {
 namespace {
@@ -189,6 +191,8 @@ TEST_F(BinWindowTest, ClicksSelectAndTheRowButtonsReachTheController) {
   for (QPushButton *b : buttons)
     if (b->isVisible()) shown.append(b->accessibleName());
   EXPECT_EQ(shown, (QStringList{"View", "Share", "Delete"}));
+  WidgetAccessibility::install();
+  EXPECT_EQ(test::labelsHidingTheirText(), QStringList());
   test::saveScreenshot(*window, "BinWindow-selection");
 
   QTest::mouseClick(&view, Qt::LeftButton, {}, buttonOf(image, 1));
@@ -226,6 +230,43 @@ TEST_F(BinWindowTest, TheGridIsAListOfCellsForAssistiveTools) {
   EXPECT_EQ(grid->child(0)->text(QAccessible::Name), "<b>second</b>");
   EXPECT_EQ(grid->childCount(),
             1 + QAccessible::queryAccessibleInterface(&window->binView())->childCount() - 1);
+}
+
+// What a screen reader does with a cell: selects it (the standard set-focus action, which its
+// "grab focus" sends), and presses its View, Share and Delete as the row buttons are pressed.
+TEST_F(BinWindowTest, ACellsActionsSelectViewShareAndDeleteItAsThePointerDoes) {
+  const auto image = add("image", "png", {200, 150}, 1);
+  const auto movie = add("movie", "swf", {320, 240}, 2, 1'234);
+  image->captureInfo()->setProfileGUID("GUID");
+  open();
+  BinView &view = window->binView();
+  QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(&view);
+  const auto cell = [&](const BinItem::Ptr &item) {
+    return grid->child(view.grid().cellForItem(item.get())->index());
+  };
+  QAccessibleActionInterface *actions = cell(image)->actionInterface();
+  ASSERT_NE(actions, nullptr);
+  EXPECT_EQ(actions->actionNames(),
+            (QStringList{QAccessibleActionInterface::setFocusAction(), "View", "Share", "Delete"}));
+  EXPECT_EQ(actions->localizedActionName(QAccessibleActionInterface::setFocusAction()), "Select");
+
+  actions->doAction(QAccessibleActionInterface::setFocusAction());
+  EXPECT_TRUE(view.grid().isSelected(image.get()));
+  EXPECT_TRUE(cell(image)->state().selected);
+  EXPECT_FALSE(cell(movie)->state().selected);
+  cell(image)->actionInterface()->doAction("Share");
+  // With both selected (the first square of each would delete them all), View opens the one asked.
+  QTest::mouseClick(&view, Qt::LeftButton, Qt::ShiftModifier, centreOf(movie));
+  ASSERT_TRUE(view.grid().multipleSelected());
+  cell(movie)->actionInterface()->doAction("View");
+  EXPECT_EQ(parent.calls, (QStringList{"share:image", "video:movie"}));
+  EXPECT_FALSE(view.grid().isSelected(image.get()));
+
+  cell(image)->actionInterface()->doAction("Delete");
+  ASSERT_NE(window->deleteSheet(), nullptr);
+  EXPECT_EQ(window->deleteSheet()->text(), "Delete capture");
+  answer("Delete");
+  EXPECT_EQ(cellNames(), QStringList{"movie"});
 }
 
 TEST_F(BinWindowTest, RestingOnACellShowsTheDetailPanel) {

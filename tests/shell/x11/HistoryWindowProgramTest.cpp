@@ -139,24 +139,6 @@ class HistoryWindowProgram : public vesk::test::VeskDriver {
     QThread::msleep(200);
   }
 
-  // A first start installs the share buttons; the Save button is then pointed at `folder` without
-  // asking. Its profile's GUID and settings.
-  std::pair<QString, QVariantMap> setUpSaveButton(const QString &folder) {
-    startVesk();
-    stopVesk();
-    for (const QFileInfo &file : QDir(profilesDir()).entryInfoList({"*.plist"}, QDir::Files)) {
-      auto profile = vesk::PropertyList::readFile(file.filePath());
-      if (!profile || profile->toMap().value("serializationKey") != "fpProfile") continue;
-      QVariantMap settings = profile->toMap();
-      settings.insert("filePath", folder);
-      settings.insert("promptForSaveLocation", false);
-      EXPECT_TRUE(vesk::PropertyList::writeFile(file.filePath(), settings, vesk::PlistFormat::Xml));
-      return {file.completeBaseName(), settings};
-    }
-    ADD_FAILURE() << "no Save profile in " << profilesDir().toStdString();
-    return {};
-  }
-
   void openHistory() {
     ASSERT_EQ(atspi({"press", "Vesk Launcher"}), 0);
     ASSERT_EQ(atspi({"press", "History"}), 0);
