@@ -1,15 +1,14 @@
 #include "net/MultipartBody.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/FileUtilities.h"
+#include "platform/GuardedFileRead.h"
 
 namespace vesk {
 
@@ -51,18 +50,15 @@ std::expected<MultipartBody, MultipartBody::FileError> MultipartBody::related(
     } else {
       body.append(pending);
       pending.clear();
-      const QByteArray name = QFile::encodeName(part.filePath);
-      // Not blocking: a FIFO in a capture's place never holds the share.
-      FileDescriptor fd(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+      // A regular file only, never waiting on a FIFO in a capture's place.
+      auto fd = GuardedFileRead::openRegular(part.filePath);
       struct stat status {};
-      if (!fd || ::fstat(fd.get(), &status) != 0) {
+      if (!fd) return std::unexpected(FileError{part.filePath, fd.error().text});
+      if (::fstat(fd->get(), &status) != 0) {
         return std::unexpected(FileError{part.filePath, FileUtilities::errnoText(errno)});
       }
-      if (!S_ISREG(status.st_mode)) {
-        return std::unexpected(FileError{part.filePath, QStringLiteral("not a regular file")});
-      }
       Segment segment;
-      segment.file = std::make_shared<const FileDescriptor>(std::move(fd));
+      segment.file = std::make_shared<const FileDescriptor>(std::move(*fd));
       segment.size = status.st_size;
       body.mSize += segment.size;
       if (segment.size > 0) body.mSegments.push_back(std::move(segment));

@@ -97,6 +97,8 @@ class VeskUpdater : public QObject {
   void installEnded(std::expected<QString, UpdateError> installed);
   void showAlert(const QString &message, const QString &informative);
   std::optional<UpdateCheckSettings> checkSettings() const;
+  // The running version, or the one installed for this user when that is later.
+  QString newestInstalledVersion() const;
 
   Environment mEnv;
   UpdateResponseProtocol *mDelegate = nullptr;

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "net/XmlDocument.h"
+#include "platform/GuardedFileRead.h"
 #include "sharing/RedirectManager.h"
 
 // The default content lives in a static library; referencing its initialiser keeps it linked.
@@ -35,7 +36,11 @@ std::optional<UpsellContent> UpsellContent::contentFromURL(const QUrl &url) {
   } else {
     return std::nullopt;  // content is never fetched from the network
   }
-  QFile file(path);
+  if (url.isLocalFile()) {
+    const auto data = GuardedFileRead::read(path, kMaxBytes);
+    return data ? contentFromData(*data, url) : std::nullopt;
+  }
+  QFile file(path);  // built in
   if (!file.open(QIODevice::ReadOnly)) {
     return std::nullopt;
   }

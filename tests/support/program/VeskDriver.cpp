@@ -69,7 +69,11 @@ void VeskDriver::launch(QProcess &process, QProcess::ProcessChannelMode channels
   if (adjustProgramEnvironment) adjustProgramEnvironment(env);
   process.setProcessEnvironment(env);
   process.setProcessChannelMode(channels);
-  process.start(VESK_PROGRAM, {});
+  if (launchWrapper.isEmpty()) {
+    process.start(VESK_PROGRAM, {});
+  } else {
+    process.start(launchWrapper.front(), launchWrapper.mid(1) << VESK_PROGRAM);
+  }
   ASSERT_TRUE(process.waitForStarted());
   launchedPids.append(process.processId());
 }
@@ -400,6 +404,22 @@ QImage VeskDriver::rootPixels(QRect rect) {
   X11ScreenGrabber grabber(display);
   auto image = grabber.grab(rect);
   return image ? *image : QImage();
+}
+
+std::pair<QString, QVariantMap> VeskDriver::setUpSaveButton(const QString &folder) {
+  startVesk();
+  stopVesk();
+  for (const QFileInfo &file : QDir(profilesDir()).entryInfoList({"*.plist"}, QDir::Files)) {
+    auto profile = PropertyList::readFile(file.filePath());
+    if (!profile || profile->toMap().value("serializationKey") != "fpProfile") continue;
+    QVariantMap settings = profile->toMap();
+    settings.insert("filePath", folder);
+    settings.insert("promptForSaveLocation", false);
+    EXPECT_TRUE(PropertyList::writeFile(file.filePath(), settings, PlistFormat::Xml));
+    return {file.completeBaseName(), settings};
+  }
+  ADD_FAILURE() << "no Save profile in " << profilesDir().toStdString();
+  return {};
 }
 
 void VeskDriver::deleteFirstHistoryCapture() {
