@@ -29,6 +29,8 @@ class SunLauncherTest : public ::testing::Test {
   bool confirm = false;
   bool tray = false;
   int cancels = 0;
+  std::optional<QString> refusal;  // what the uploads answer a Stop
+  QStringList refusalsShown;
   std::unique_ptr<SunLauncher> launcher;
 
   void start() {
@@ -38,9 +40,13 @@ class SunLauncherTest : public ::testing::Test {
         SunLauncher::Environment{.screens = [this] { return screens; },
                                  .pointer = [this] { ++pointerReads; return pointer; },
                                  .confirmStopUpload = [this] { return confirm; },
+                                 .stopRefused = [this](const QString &why) { refusalsShown << why; },
                                  .clock = [this] { return now; },
                                  .trayAvailable = [this] { return tray; }});
-    launcher->setUploadControlDelegate([this] { ++cancels; });
+    launcher->setUploadControlDelegate([this] {
+      ++cancels;
+      return refusal;
+    });
     if (launcher->sunWindow()->isVisible()) {
       EXPECT_TRUE(QTest::qWaitForWindowExposed(launcher->sunWindow()));
     }
@@ -289,6 +295,23 @@ TEST_F(SunLauncherTest, StopUploadAsksFirstAndOnlyStopsWhenConfirmed) {
   launcher->cancelUploads();
   EXPECT_EQ(cancels, 1);
   EXPECT_EQ(launcher->uploadStatusView()->model().titleLine(), "Canceling upload...");
+  EXPECT_TRUE(refusalsShown.isEmpty());
+}
+
+// An upload that cannot stop any more says why; the window never claims it is being cancelled.
+TEST_F(SunLauncherTest, AStopTheUploadsRefuseIsToldAndTheUploadGoesOn) {
+  start();
+  auto capture = std::make_shared<CaptureInfo>();
+  capture->setUploadId(3);
+  launcher->registerUploadProgress(capture, "Flickr");
+  launcher->showUploadProgress(100, 100, capture);
+  confirm = true;
+  refusal = QStringLiteral("The upload has finished; it can no longer be stopped.");
+  launcher->cancelUploads();
+  EXPECT_EQ(cancels, 1);
+  EXPECT_EQ(refusalsShown, QStringList{*refusal});
+  EXPECT_FALSE(launcher->uploadStatusView()->model().uploadCancelled());
+  EXPECT_NE(launcher->uploadStatusView()->model().titleLine(), "Canceling upload...");
 }
 
 TEST_F(SunLauncherTest, HoverReopensTheUploadWindowOnlyAfterThePointerWasAway) {
