@@ -327,9 +327,9 @@ void ShareHandlerBase::journalNothingArrived() {
   mJournalEntry.reset();
 }
 
-std::expected<std::optional<QVariantMap>, ShareError> ShareHandlerBase::findRemoteCopy(
+std::expected<std::vector<QVariantMap>, ShareError> ShareHandlerBase::findRemoteCopies(
     const ShareJournal::Entry &, const Profile::Ptr &, std::stop_token) {
-  return std::optional<QVariantMap>();
+  return std::vector<QVariantMap>();
 }
 
 std::expected<void, ShareError> ShareHandlerBase::removeRemoteCopy(const QVariantMap &,
@@ -338,62 +338,59 @@ std::expected<void, ShareError> ShareHandlerBase::removeRemoteCopy(const QVarian
   return std::unexpected(DeleteFailureMessageFactory::unknownErrorMessage());
 }
 
-namespace {
-
-// The history's record holds the copy `identity` names: the share was recorded after all.
-bool recordHolds(const CaptureInfo *record, const QVariantMap &identity) {
-  if (record == nullptr || !record->isAlreadyShared() || identity.isEmpty()) return false;
-  const QVariantMap held = record->profileSpecificInfo();
-  for (auto it = identity.cbegin(); it != identity.cend(); ++it) {
-    if (held.value(it.key()).toString() != it.value().toString()) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-ShareHandlerBase::Settlement ShareHandlerBase::settle(ShareJournal::Entry entry,
+ShareHandlerBase::Settlement ShareHandlerBase::settle(const ShareJournal::Entry &entry,
                                                       const Profile::Ptr &profile,
-                                                      const CaptureInfo::Ptr &record, bool final,
+                                                      const KnownCopy &known,
                                                       std::stop_token stop) {
   const bool mayAsk = mMayAskUser.exchange(false);
   Settlement settlement;
   runGuarded("settling a share in flight", [&] {
-    QVariantMap identity = entry.remote;
-    if (identity.isEmpty()) {
-      if (entry.lookup.isEmpty()) {
-        settlement = {true, QStringLiteral("nothing was put online")};
-        return;
-      }
-      const auto found = findRemoteCopy(entry, profile, stop);
+    std::vector<QVariantMap> copies;
+    if (!entry.remote.isEmpty()) {
+      copies.push_back(entry.remote);
+    } else if (entry.lookup.isEmpty()) {
+      settlement = {true, QStringLiteral("nothing was put online")};
+      return;
+    } else {
+      auto found = findRemoteCopies(entry, profile, stop);
       if (!found) {
         settlement = {false, QStringLiteral("the service could not be asked (%1)")
                                  .arg(found.error().message)};
         return;
       }
-      if (!*found) {
-        // During the share the copy may still be on its way; a later start finds it or nothing.
-        settlement = {final, final ? QStringLiteral("the service holds no copy")
-                                   : QStringLiteral("no copy found yet")};
+      copies = std::move(*found);
+      // During the share the copy may still be on its way, and without the history's records a
+      // look-up that finds several cannot tell which is this share's: a later start decides.
+      if (!known && copies.size() != 1) {
+        settlement = {false, copies.empty() ? QStringLiteral("no copy found yet")
+                                            : QStringLiteral("%1 copies could be this share's")
+                                                  .arg(copies.size())};
         return;
       }
-      identity = **found;
     }
-    if (recordHolds(record.get(), identity)) {
-      settlement = {true, QStringLiteral("the history holds the copy")};
-      return;
-    }
-    const auto removed = removeRemoteCopy(identity, profile, stop);
-    if (!removed) {
-      settlement = {false, QStringLiteral("the copy could not be removed (%1)")
-                               .arg(removed.error().message)};
-      if (!entry.id.isEmpty() && entry.remote != identity) {
-        (void)ShareJournal::update(entry.id,
-                                   [&](ShareJournal::Entry &kept) { kept.remote = identity; });
+    int removed = 0;
+    int held = 0;
+    for (const QVariantMap &copy : copies) {
+      if (known && known(copy)) {
+        ++held;
+        continue;
       }
-      return;
+      if (const auto gone = removeRemoteCopy(copy, profile, stop); !gone) {
+        settlement = {false, QStringLiteral("a copy could not be removed (%1)")
+                                 .arg(gone.error().message)};
+        if (!entry.id.isEmpty() && entry.remote != copy) {
+          (void)ShareJournal::update(entry.id,
+                                     [&](ShareJournal::Entry &kept) { kept.remote = copy; });
+        }
+        return;
+      }
+      ++removed;
     }
-    settlement = {true, QStringLiteral("the copy was removed")};
+    settlement = {true, copies.empty() ? QStringLiteral("the service holds no copy")
+                        : removed == 0 ? QStringLiteral("the history holds the copy")
+                                       : QStringLiteral("%1 copy removed, %2 held by the history")
+                                             .arg(removed)
+                                             .arg(held)};
   });
   mMayAskUser = mayAsk;
   return settlement;
@@ -403,7 +400,7 @@ void ShareHandlerBase::endJournal(const Profile::Ptr &profile, const ShareError 
   if (!mJournalEntry) return;
   const ShareJournal::Entry entry = *std::exchange(mJournalEntry, std::nullopt);
   Settlement settlement{true, QStringLiteral("recorded in the history")};
-  if (failure) settlement = settle(entry, profile, nullptr, false, mOperationStop);
+  if (failure) settlement = settle(entry, profile, {}, mOperationStop);
   HVLogWithPrefix(LogCategory::Normal | LogCategory::Sharing, "Share of \"%s\" %s: %s%s",
                   qUtf8Printable(entry.title), failure ? "ended without success" : "succeeded",
                   qUtf8Printable(settlement.note),
@@ -412,12 +409,12 @@ void ShareHandlerBase::endJournal(const Profile::Ptr &profile, const ShareError 
 }
 
 ShareHandlerBase::Settlement ShareHandlerBase::settleShareInFlight(
-    const ShareJournal::Entry &entry, const Profile::Ptr &profile, const CaptureInfo::Ptr &record,
+    const ShareJournal::Entry &entry, const Profile::Ptr &profile, const KnownCopy &known,
     std::stop_token stop) {
   const std::optional<OperationId> operation = acquireOperation(Operation::Delete, stop);
   if (!operation) return {false, QStringLiteral("the program quit first")};
   mOperationStop = stop;
-  const Settlement settlement = settle(entry, profile, record, true, stop);
+  const Settlement settlement = settle(entry, profile, known, stop);
   endOperation();
   return settlement;
 }

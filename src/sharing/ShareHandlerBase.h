@@ -5,11 +5,13 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <expected>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <stop_token>
+#include <vector>
 
 #include "core/CaptureInfo.h"
 #include "sharing/PasswordKeeper.h"
@@ -127,12 +129,15 @@ class ShareHandlerBase {
     bool settled = false;
     QString note;
   };
+  // Whether a history record holds the copy an identity names.
+  using KnownCopy = std::function<bool(const QVariantMap &identity)>;
   // Settles a share in flight that an earlier run left in the journal, on the calling thread (the
   // share manager's worker), as a delete does: once no share or delete of this handler runs, and
-  // without ever asking the user (a sign-in that needs the user keeps the entry). `record` is the
-  // capture's history record, when the history has one: a copy it holds stays. Posts nothing.
+  // without ever asking the user (a sign-in that needs the user keeps the entry). Copies `known`
+  // to the history stay (`known` must be given); every other copy the share made, or the look-up
+  // finds, is removed. Posts nothing.
   Settlement settleShareInFlight(const ShareJournal::Entry &entry, const Profile::Ptr &profile,
-                                 const CaptureInfo::Ptr &record, std::stop_token stop);
+                                 const KnownCopy &known, std::stop_token stop);
   // False while a share in flight is settled without the user: a destination that would ask for
   // a sign-in gives up instead.
   bool mayAskUser() const { return mMayAskUser; }
@@ -169,10 +174,11 @@ class ShareHandlerBase {
   // The upload never reached the service whole: nothing is online, the entry goes.
   void journalNothingArrived();
 
-  // The copy of the share `entry` names that its service holds, found by the entry's look-up
-  // values: its identity, nothing when the service has none, an error when it could not be asked.
-  // The default knows no look-up. Calls end at `stop` (a quit), never at a cancel.
-  virtual std::expected<std::optional<QVariantMap>, ShareError> findRemoteCopy(
+  // The copies the service holds that may be the one the share `entry` names, found by the
+  // entry's look-up values (its title and the time it began, say): their identities, the likeliest
+  // first; none when the service has none; an error when it could not be asked. The default knows
+  // no look-up. Calls end at `stop` (a quit), never at a cancel.
+  virtual std::expected<std::vector<QVariantMap>, ShareError> findRemoteCopies(
       const ShareJournal::Entry &entry, const Profile::Ptr &profile, std::stop_token stop);
   // Removes the copy `identity` names (one the service no longer has counts as removed).
   virtual std::expected<void, ShareError> removeRemoteCopy(const QVariantMap &identity,
@@ -201,10 +207,12 @@ class ShareHandlerBase {
                        const ShareError &error);
   void post(const char *name, const CaptureInfo::Ptr &capture, const Profile::Ptr &profile,
             QVariantMap userInfo = {});
-  // Removes what the share's journal entry names, or finds and removes it, without the user;
-  // `final` (a later start) counts a copy the look-up cannot find as none.
-  Settlement settle(ShareJournal::Entry entry, const Profile::Ptr &profile,
-                    const CaptureInfo::Ptr &record, bool final, std::stop_token stop);
+  // Removes what the share's journal entry names, or finds and removes it, without the user.
+  // `known` (a later start, which has the history's records) also decides a look-up that finds
+  // several copies and counts one that finds none as settled; without it (the share's own end) the
+  // entry then stays.
+  Settlement settle(const ShareJournal::Entry &entry, const Profile::Ptr &profile,
+                    const KnownCopy &known, std::stop_token stop);
   // The end of the share's entry: gone, or kept for the next start.
   void endJournal(const Profile::Ptr &profile, const ShareError *failure);
 

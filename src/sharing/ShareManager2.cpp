@@ -191,9 +191,18 @@ void ShareManager2::settleOne(const ShareJournal::Entry &entry, const HistoryRec
     log(QStringLiteral("its destination is unknown; kept"));
     return;
   }
-  const auto record = records.find(entry.capturePath);
-  const ShareHandlerBase::Settlement settlement = handler->settleShareInFlight(
-      entry, *built, record == records.end() ? nullptr : record->second, stop);
+  // A copy any record names stays: the history shows it and deletes it.
+  const auto known = [&records](const QVariantMap &identity) {
+    return std::ranges::any_of(records, [&](const CaptureInfo::Ptr &record) {
+      if (!record || !record->isAlreadyShared()) return false;
+      const QVariantMap held = record->profileSpecificInfo();
+      for (auto it = identity.cbegin(); it != identity.cend(); ++it)
+        if (held.value(it.key()).toString() != it.value().toString()) return false;
+      return true;
+    });
+  };
+  const ShareHandlerBase::Settlement settlement =
+      handler->settleShareInFlight(entry, *built, known, stop);
   log(settlement.settled ? settlement.note : settlement.note + QStringLiteral("; kept"));
   if (settlement.settled) (void)ShareJournal::remove(entry.id);
 }

@@ -59,8 +59,8 @@ class ShareManager2 {
   // the reason of the first that cannot (its share goes on).
   std::optional<QString> cancelShares();
 
-  // The history's records, by the capture file that names each item.
-  using HistoryRecords = std::map<QString, CaptureInfo::Ptr>;
+  // The history's records.
+  using HistoryRecords = std::vector<CaptureInfo::Ptr>;
   // Settles the shares in flight an earlier run left in the journal (ShareJournal), on the delete
   // worker before any delete queued later: each copy the history does not hold is removed at its
   // destination, without the user; what cannot be settled now stays for the next start. Every

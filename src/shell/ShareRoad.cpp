@@ -102,8 +102,7 @@ void ShareRoad::settleSharesInFlightOnceHistoryIsRead() {
   if (!bin || ShareJournal::entriesFromEarlierRuns().empty()) return;
   const auto settle = [this, bin] {
     ShareManager2::HistoryRecords records;
-    for (const BinItem::Ptr &item : bin->binItems())
-      records.emplace(item->mediaPath(), item->captureInfo());
+    for (const BinItem::Ptr &item : bin->binItems()) records.push_back(item->captureInfo());
     shareManager().settleSharesInFlight(std::move(records));
   };
   if (bin->state() != Bin::State::Loading) {

@@ -84,15 +84,16 @@ class CopyingShareHandler : public ShareHandlerBase {
     shareCompletedSuccessfully(capture, profile);
   }
 
-  std::expected<std::optional<QVariantMap>, ShareError> findRemoteCopy(
+  std::expected<std::vector<QVariantMap>, ShareError> findRemoteCopies(
       const ShareJournal::Entry &entry, const Profile::Ptr &, std::stop_token) override {
     std::lock_guard lock(mService.mutex);
     ++mService.lookUps;
+    std::vector<QVariantMap> found;
     for (const auto &[id, title] : mService.copies) {
       if (title == entry.lookup.value(QStringLiteral("title")).toString())
-        return QVariantMap{{kCopyId, id}};
+        found.push_back({{kCopyId, id}});
     }
-    return std::optional<QVariantMap>();
+    return found;
   }
 
   std::expected<void, ShareError> removeRemoteCopy(const QVariantMap &identity,
@@ -173,6 +174,7 @@ TEST_F(SharesInFlightTest, EveryRoadOfAShareLeavesOnlyWhatItsRecordHolds) {
     const char *name;
     Road road;
     bool refuseDeletes;
+    bool sameTitleOnline;  // another capture of the same title is online already
     const char *outcome;
     ShareError::Kind kind;  // of a failure
     std::size_t copiesLeft;
@@ -180,15 +182,22 @@ TEST_F(SharesInFlightTest, EveryRoadOfAShareLeavesOnlyWhatItsRecordHolds) {
   };
   using Kind = ShareError::Kind;
   const Case cases[] = {
-      {"succeeds", Road::Succeeds, false, SHShareCompletedSuccessfully, Kind::Unknown, 1, 0},
-      {"reply lost: looked up, removed", Road::ReplyLost, false, SHShareFailed, Kind::NoNetwork, 0, 0},
-      {"a later step fails", Road::FailsAfterTheCopy, false, SHShareFailed, Kind::Unknown, 0, 0},
-      {"nothing arrived", Road::NothingArrives, false, SHShareFailed, Kind::NoNetwork, 0, 0},
-      {"stopped as it finishes", Road::StoppedAsItFinishes, false, SHShareFailed,
+      {"succeeds", Road::Succeeds, false, false, SHShareCompletedSuccessfully, Kind::Unknown, 1,
+       0},
+      {"reply lost: looked up, removed", Road::ReplyLost, false, false, SHShareFailed,
+       Kind::NoNetwork, 0, 0},
+      // Which of two is this share's only the history can tell: the next start decides.
+      {"reply lost, a copy of the same title online", Road::ReplyLost, false, true, SHShareFailed,
+       Kind::NoNetwork, 2, 1},
+      {"a later step fails", Road::FailsAfterTheCopy, false, false, SHShareFailed, Kind::Unknown,
+       0, 0},
+      {"nothing arrived", Road::NothingArrives, false, false, SHShareFailed, Kind::NoNetwork, 0,
+       0},
+      {"stopped as it finishes", Road::StoppedAsItFinishes, false, false, SHShareFailed,
        Kind::UploadCancelled, 0, 0},
-      {"a Stop it cannot honour", Road::RefusesStops, false, SHShareCompletedSuccessfully,
+      {"a Stop it cannot honour", Road::RefusesStops, false, false, SHShareCompletedSuccessfully,
        Kind::Unknown, 1, 0},
-      {"the delete is refused: kept for the next start", Road::FailsAfterTheCopy, true,
+      {"the delete is refused: kept for the next start", Road::FailsAfterTheCopy, true, false,
        SHShareFailed, Kind::Unknown, 1, 1},
   };
   for (const Case &c : cases) {
@@ -199,6 +208,7 @@ TEST_F(SharesInFlightTest, EveryRoadOfAShareLeavesOnlyWhatItsRecordHolds) {
     CopyingShareHandler handler(service);
     handler.road = c.road;
     const CaptureInfo::Ptr shared = capture(c.name);
+    if (c.sameTitleOnline) (void)service.store(shared->title());
     const Notification outcome = shareWith(handler, shared);
     EXPECT_EQ(outcome.name, c.outcome);
     if (outcome.name == SHShareFailed) {
@@ -216,7 +226,7 @@ TEST_F(SharesInFlightTest, EveryRoadOfAShareLeavesOnlyWhatItsRecordHolds) {
     if (c.road == Road::RefusesStops) {
       EXPECT_EQ(handler.stopAnswer, QStringLiteral("It is out."));
     }
-    if (c.entriesLeft == 1) {
+    if (c.entriesLeft == 1 && c.copiesLeft == 1) {
       // The copy the service would not delete is named, so the next start needs no look-up.
       EXPECT_EQ(ShareJournal::entries().front().remote.value(kCopyId).toString(),
                 service.copies.begin()->first);
@@ -230,6 +240,8 @@ TEST_F(SharesInFlightTest, EveryRoadOfAShareLeavesOnlyWhatItsRecordHolds) {
 TEST_F(SharesInFlightTest, TheNextStartSettlesWhatAnEarlierRunLeft) {
   const QString kept = service.store(QStringLiteral("recorded"));
   const QString orphan = service.store(QStringLiteral("named"));
+  // An earlier capture of the same title, which the history holds, beside the lost one.
+  const QString sameTitle = service.store(QStringLiteral("lost reply"));
   (void)service.store(QStringLiteral("lost reply"));
   writeJournal({leftByAnEarlierRun(QStringLiteral("recorded"), {{kCopyId, kept}}),
                 leftByAnEarlierRun(QStringLiteral("named"), {{kCopyId, orphan}}),
@@ -243,12 +255,16 @@ TEST_F(SharesInFlightTest, TheNextStartSettlesWhatAnEarlierRunLeft) {
   const CaptureInfo::Ptr recorded = capture(QStringLiteral("recorded"));
   recorded->setIsAlreadyShared(true);
   recorded->setProfileSpecificInfo({{kCopyId, kept}});
-  manager.settleSharesInFlight({{recorded->filePath(), recorded}});
+  const CaptureInfo::Ptr earlier = capture(QStringLiteral("earlier"));
+  earlier->setIsAlreadyShared(true);
+  earlier->setProfileSpecificInfo({{kCopyId, sameTitle}});
+  manager.settleSharesInFlight({recorded, earlier});
   ASSERT_TRUE(test::waitUntil([] { return ShareJournal::entries().empty(); }));
   {
     std::lock_guard lock(service.mutex);
-    ASSERT_EQ(service.copies.size(), 1u);
-    EXPECT_EQ(service.copies.begin()->first, kept);
+    ASSERT_EQ(service.copies.size(), 2u);
+    EXPECT_TRUE(service.copies.contains(kept));
+    EXPECT_TRUE(service.copies.contains(sameTitle));
   }
 
   // A service that refuses the delete keeps the entry, with the copy it found named.
