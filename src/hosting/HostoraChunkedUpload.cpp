@@ -33,8 +33,12 @@ HostoraUploadResult HostoraChunkedUpload::run(const Request &request) {
   const qint64 total = mSource.size();
   const double location = request.range.location;
 
-  const HostoraResult<QString> mediaSet = mProxy.createMediaSetWithTitle(request.title, {}, options);
+  RESTCallOptions createOnce = options;
+  createOnce.maxNumberOfAttempts = 1;
+  const HostoraResult<QString> mediaSet =
+      mProxy.createMediaSetWithTitle(request.title, {}, createOnce);
   if (!mediaSet) return std::unexpected(mediaSet.error());
+  if (request.mediaSetMade) request.mediaSetMade(*mediaSet);
   if (!request.mediaGroupId.isEmpty()) mProxy.addMediaSet(*mediaSet, request.mediaGroupId);
 
   const bool beginWanted = report(request, location + 5, 0);

@@ -4,6 +4,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 #include "hosting/HostoraProxy.h"
@@ -22,7 +23,8 @@ class HostoraUploadSource {
 };
 
 // One upload of a capture as a new media set, on the calling thread: create the set, place it in
-// the folder, begin the medium, send it in chunks and make it the set's default medium.
+// the folder, begin the medium, send it in chunks and make it the set's default medium. The set is
+// asked for once: a create whose reply is lost is not sent again, which would make a second set.
 //
 // Chunks start at the proxy's chunk size, double after every 9 clean appends (never above the
 // proxy's upper bound) and halve after each failed one (not below 4000 bytes). After a failure the
@@ -49,6 +51,8 @@ class HostoraChunkedUpload {
     QVariant progressId;
     HostoraProgressRange range;
     std::optional<RESTCallOptions> options;
+    // Told the new media set's id as soon as the service named it (on the calling thread).
+    std::function<void(const QString &mediaSetId)> mediaSetMade = {};
   };
 
   HostoraChunkedUpload(HostoraProxy &proxy, HostoraUploadSource &source)

@@ -186,6 +186,8 @@ class ShareHandlerBase {
                                                            std::stop_token stop);
   // The running share's or settlement's stop: a quit.
   std::stop_token operationStopToken() const { return mOperationStop; }
+  // The running share's entry (share thread); nothing before journalUploadStarting().
+  const std::optional<ShareJournal::Entry> &journalEntry() const { return mJournalEntry; }
 
  private:
   enum class Operation { None, Share, Delete };
