@@ -92,9 +92,15 @@ HostoraUploadResult HostoraChunkedUpload::run(const Request &request) {
       }
       continue;
     }
-    lastAppendError = appended.error();
-    goOn = report(request, chunkPercent(request, offset), offset);
     const int code = appended.error().code;
+    // The service's own refusal stands even when it kept the bytes; an answer that was lost or
+    // could not be read leaves it to the byte count the service gives below.
+    if (RESTError::isNoAnswer(code) || code == RESTError::kServerError) {
+      lastAppendError.reset();
+    } else {
+      lastAppendError = appended.error();
+    }
+    goOn = report(request, chunkPercent(request, offset), offset);
     if (!goOn || isStopCode(code)) {
       error = RESTError{code, {}};
       break;

@@ -28,7 +28,8 @@ class HostoraUploadSource {
 //
 // Chunks start at the proxy's chunk size, double after every 9 clean appends (never above the
 // proxy's upper bound) and halve after each failed one (not below 4000 bytes). After a failure the
-// upload asks the service how many bytes it holds and goes on from there (clamped to the file);
+// upload asks the service how many bytes it holds and goes on from there (clamped to the file): a
+// last chunk whose answer was lost is complete when the service holds every byte;
 // the service codes of HostoraErrorCode::kUploadRefused and the proxy-login code end it at once,
 // as does a sixth failure in a row. Anything but a complete upload deletes the media set again.
 //

@@ -12,7 +12,7 @@
 #include "edam/NoteStore.h"
 #include "edam/UserStore.h"
 #include "platform/UserDefaults.h"
-#include "support/destinations/SpoiledAnswer.h"
+#include "support/net/SpoiledAnswer.h"
 #include "support/net/LocalCertificateAuthority.h"
 #include "support/net/LoopbackHttpServer.h"
 

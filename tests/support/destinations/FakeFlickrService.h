@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "support/net/LocalCertificateAuthority.h"
-#include "support/destinations/SpoiledAnswer.h"
+#include "support/net/SpoiledAnswer.h"
 #include "support/net/LoopbackHttpServer.h"
 
 namespace vesk::test {

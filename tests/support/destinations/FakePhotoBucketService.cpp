@@ -114,6 +114,10 @@ void FakePhotoBucketService::spoilAnswers(const QString &pathPrefix, SpoiledAnsw
   mFaults[pathPrefix] = {0, 1000, how, pauseMs};
 }
 
+QString FakePhotoBucketService::uploadPath(const QString &album) const {
+  return QStringLiteral("/album/") + encode(mUserName + u'/' + album) + QStringLiteral("/upload");
+}
+
 void FakePhotoBucketService::clearFaults() {
   std::lock_guard lock(mMutex);
   mFaults.clear();

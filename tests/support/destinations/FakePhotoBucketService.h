@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "support/net/LocalCertificateAuthority.h"
-#include "support/destinations/SpoiledAnswer.h"
+#include "support/net/SpoiledAnswer.h"
 #include "support/net/LoopbackHttpServer.h"
 
 namespace vesk::test {
@@ -66,6 +66,8 @@ class FakePhotoBucketService {
   void removeMedia(const QString &url);
   // The next `count` calls to `pathPrefix` answer this service error (0: drop the connection).
   void setFault(const QString &pathPrefix, int code, int count = 1000);
+  // The path of an upload to the user's album `album`.
+  QString uploadPath(const QString &album) const;
   // The next calls to `pathPrefix` are carried out, but their answer is spoiled as `how` says.
   void spoilAnswers(const QString &pathPrefix, SpoiledAnswer how, int pauseMs = 0);
   void clearFaults();

@@ -1,4 +1,4 @@
-#include "SpoiledAnswer.h"
+#include "support/net/SpoiledAnswer.h"
 
 namespace vesk::test {
 
