@@ -219,8 +219,8 @@ HttpResponse FakeFlickrService::handle(const HttpRequest &request) {
   if (const auto fault = mFaults.find(faultKey); fault != mFaults.end()) {
     const Fault &f = fault->second;
     if (f.afterActing) {
-      // The service did the work; only its answer goes astray.
-      response.body = answer(call);
+      // The service did the work (or not); only its answer goes astray.
+      if (f.acts) response.body = answer(call);
       mCalls.push_back(call);
       spoil(response, *f.afterActing, f.pauseMs);
       return response;

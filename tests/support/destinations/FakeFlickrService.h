@@ -63,8 +63,9 @@ class FakeFlickrService {
   struct Fault {
     int code = 0;  // a service error (the method does not act); 0: the connection drops
     QString message = QStringLiteral("Injected failure");
-    std::optional<SpoiledAnswer> afterActing = std::nullopt;  // set: the method acts first
+    std::optional<SpoiledAnswer> afterActing = std::nullopt;  // set: the answer is spoiled
     int pauseMs = 0;
+    bool acts = true;  // with `afterActing`: the method does its work before its answer goes
   };
 
   explicit FakeFlickrService(const QString &userName = QStringLiteral("alice"));
