@@ -178,7 +178,7 @@ void PhotoBucketShareHandler::share(const CaptureInfo::Ptr &capture, const Profi
       case ResultClass::Failure:
         // The media reached the service and its answer was lost: it may be in the album.
         if (uploaded.error().mayHaveActed() && !shareShouldCancel()) {
-          if (const std::optional<PhotoBucketMedia> found = lostUpload(*user, profile)) {
+          if (const std::optional<PhotoBucketMedia> found = lostUpload(profile)) {
             succeed(*found);
             return;
           }
@@ -191,8 +191,7 @@ void PhotoBucketShareHandler::share(const CaptureInfo::Ptr &capture, const Profi
   }
 }
 
-std::optional<PhotoBucketMedia> PhotoBucketShareHandler::lostUpload(const PBUser &,
-                                                                    const Profile::Ptr &profile) {
+std::optional<PhotoBucketMedia> PhotoBucketShareHandler::lostUpload(const Profile::Ptr &profile) {
   HVLogWithPrefix(LogCategory::Sharing, "Photobucket: the upload's reply was lost; looking for it");
   const auto found = mediaOf(*journalEntry(), profile, getConnection().server().stopToken());
   // Several could be this share's: only the history can tell, at the next start.
@@ -200,18 +199,25 @@ std::optional<PhotoBucketMedia> PhotoBucketShareHandler::lostUpload(const PBUser
   return found->front();
 }
 
-std::expected<std::vector<PhotoBucketMedia>, ShareError> PhotoBucketShareHandler::mediaOf(
-    const ShareJournal::Entry &entry, const Profile::Ptr &profile, std::stop_token stop) {
+std::expected<std::pair<std::unique_ptr<PBConnection>, PBUser>, ShareError>
+PhotoBucketShareHandler::settlingConnection(const Profile::Ptr &profile, std::stop_token stop) {
   auto photobucket = std::dynamic_pointer_cast<PhotoBucketProfile>(profile);
   if (!photobucket || !photobucket->loadSecrets())
     return std::unexpected(ShareFailureMessageFactory::keychainFailureMessage());
   const std::optional<PBUser> user = photobucket->user();
   if (!user) return std::unexpected(PhotoBucketShareMessages::photobucketCancelAuthorization());
-  PBConnection connection;
-  connection.server().setStopToken(std::move(stop));
-  const auto media = connection.mediaTitledUploadedSince(
+  auto connection = std::make_unique<PBConnection>();
+  connection->server().setStopToken(std::move(stop));
+  return std::pair{std::move(connection), *user};
+}
+
+std::expected<std::vector<PhotoBucketMedia>, ShareError> PhotoBucketShareHandler::mediaOf(
+    const ShareJournal::Entry &entry, const Profile::Ptr &profile, std::stop_token stop) {
+  auto connection = settlingConnection(profile, std::move(stop));
+  if (!connection) return std::unexpected(connection.error());
+  const auto media = connection->first->mediaTitledUploadedSince(
       entry.lookup.value(kLookupAlbum).toString(), entry.lookup.value(kLookupTitle).toString(),
-      entry.started.addSecs(-kClockSlackSeconds), *user);
+      entry.started.addSecs(-kClockSlackSeconds), connection->second);
   if (!media) {
     return std::unexpected(
         failureOf(media.error(), false, ShareFailureMessageFactory::unknownErrorMessage()));
@@ -231,18 +237,14 @@ std::expected<std::vector<QVariantMap>, ShareError> PhotoBucketShareHandler::fin
 
 std::expected<void, ShareError> PhotoBucketShareHandler::removeRemoteCopy(
     const QVariantMap &identity, const Profile::Ptr &profile, std::stop_token stop) {
-  auto photobucket = std::dynamic_pointer_cast<PhotoBucketProfile>(profile);
-  if (!photobucket || !photobucket->loadSecrets())
-    return std::unexpected(ShareFailureMessageFactory::keychainFailureMessage());
-  const std::optional<PBUser> user = photobucket->user();
-  if (!user) return std::unexpected(PhotoBucketShareMessages::photobucketCancelAuthorization());
-  PBConnection connection;
-  connection.server().setStopToken(std::move(stop));
+  auto connection = settlingConnection(profile, std::move(stop));
+  if (!connection) return std::unexpected(connection.error());
+  auto &[pb, user] = *connection;
   PhotoBucketMedia media;
   media.url = QUrl(identity.value(kImageURL).toString());
   // Media the service says it does not have is what the removal wanted.
-  const PBResult found = connection.mediaExists(identity.value(kImageURL).toString(), *user);
-  const PBResult deleted = found ? connection.deleteMedia(media, *user) : found;
+  const PBResult found = pb->mediaExists(identity.value(kImageURL).toString(), user);
+  const PBResult deleted = found ? pb->deleteMedia(media, user) : found;
   if (deleted || (!found && found.error().isServiceError() &&
                   PBConnection::resultClassOf(found) != ResultClass::AuthorizationNeeded))
     return {};

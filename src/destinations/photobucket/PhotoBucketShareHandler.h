@@ -57,7 +57,11 @@ class PhotoBucketShareHandler : public ShareHandlerBase, public ProgressObserver
  private:
   // The media the upload of the running share left when its reply was lost; nothing when the
   // service has none of it, or several that could be.
-  std::optional<PhotoBucketMedia> lostUpload(const PBUser &user, const Profile::Ptr &profile);
+  std::optional<PhotoBucketMedia> lostUpload(const Profile::Ptr &profile);
+  // A connection for settling what a share left, stopped by `stop` only, and the profile's user
+  // (its secrets from the keyring); an error when the profile has none.
+  static std::expected<std::pair<std::unique_ptr<PBConnection>, PBUser>, ShareError>
+  settlingConnection(const Profile::Ptr &profile, std::stop_token stop);
   // The album's media of the entry's title since it began, on a connection stopped by `stop`.
   std::expected<std::vector<PhotoBucketMedia>, ShareError> mediaOf(
       const ShareJournal::Entry &entry, const Profile::Ptr &profile, std::stop_token stop);

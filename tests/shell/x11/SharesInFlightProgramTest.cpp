@@ -108,22 +108,9 @@ TEST_F(SharesInFlightProgram, StopInTheUploadWindowAfterTheBodyLeavesNothingOnli
     shareIntoAStalledAnswer(*destination);
     ASSERT_FALSE(HasFatalFailure());
 
-    // The window lingers a few seconds after the last news; the pointer near the sun brings it
-    // back, as long as the upload runs.
-    QRect window;
-    ASSERT_TRUE(waitFor(
-        [&] {
-          window = windowFrame("Upload Status");
-          if (window.isEmpty()) {
-            const QRect sun = windowFrame("Vesk");
-            if (!sun.isEmpty())
-              xdotool({"mousemove", QString::number(sun.center().x() - 60),
-                       QString::number(sun.center().y() + 60)});
-          }
-          return !window.isEmpty();
-        },
-        15000))
-        << "no upload window";
+    // The upload window shows for as long as the upload runs, its answer awaited too.
+    const QRect window = uploadWindow();
+    ASSERT_FALSE(window.isEmpty()) << "no upload window";
     const QPoint cancel = window.topLeft() + QPoint(267, 30);
     ASSERT_EQ(xdotool({"mousemove", QString::number(cancel.x()), QString::number(cancel.y()),
                        "click", "1"}),
