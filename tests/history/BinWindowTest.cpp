@@ -169,6 +169,46 @@ TEST_F(BinWindowTest, SortAndFilterBarsOrderTheGridAndReopeningKeepsTheSort) {
   EXPECT_EQ(cellNames().size(), 4);
 }
 
+// A display works from the store's list, kept right by its own adds and deletes while the window
+// was closed; the history is read again only when item folders came or went behind its back.
+TEST_F(BinWindowTest, DisplaysFollowTheKeptListAndReadTheHistoryOnlyWhenFoldersChangedElsewhere) {
+  const auto a = add("a", "png", {64, 48}, 1);
+  const auto b = add("b", "mp4", {84, 63}, 2, 5'000);
+  const auto c = add("c", "png", {64, 48}, 3);
+  open();
+  EXPECT_EQ(cellNames(), (QStringList{"c", "b", "a"}));
+  window->closeBin();
+
+  // Inside an item folder the history folder's entries stay as they were: no reading again, so
+  // the item is still listed.
+  ASSERT_TRUE(QFile::remove(a->mediaPath()));
+  window->display();
+  EXPECT_EQ(cellNames(), (QStringList{"c", "b", "a"}));
+  window->closeBin();
+
+  // Added and deleted while closed, through the store: the next display shows them in order and
+  // the filter and the sort work on the new list.
+  const auto d = add("d", "swf", {320, 240}, 4, 900);
+  add("e", "png", {64, 48}, 0);
+  bin->deleteBinItem(c);
+  window->display();
+  EXPECT_EQ(cellNames(), (QStringList{"d", "b", "a", "e"}));
+  window->header().filterBar().selectItemWithIdentifier("Videos");
+  EXPECT_EQ(cellNames(), (QStringList{"d", "b"}));
+  window->header().sortBar().selectItemWithIdentifier("Size");
+  EXPECT_EQ(cellNames(), (QStringList{"b", "d"}));
+  window->header().filterBar().selectItemWithIdentifier("Images");
+  EXPECT_EQ(cellNames(), (QStringList{"e", "a"}));  // a's file is gone: 0 bytes
+  window->header().sortBar().selectItemWithIdentifier("Date");
+  window->closeBin();
+
+  // A folder removed by hand changes the history folder: the display reads it again, and the item
+  // whose file went earlier leaves with it.
+  ASSERT_TRUE(QDir(QFileInfo(d->mediaPath()).path()).removeRecursively());
+  window->display();
+  EXPECT_EQ(cellNames(), (QStringList{"b", "e"}));
+}
+
 TEST_F(BinWindowTest, ClicksSelectAndTheRowButtonsReachTheController) {
   const auto image = add("image", "png", {200, 150}, 1);
   const auto movie = add("movie", "swf", {320, 240}, 2, 1'234);
