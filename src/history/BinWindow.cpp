@@ -94,6 +94,9 @@ BinWindow::BinWindow(Bin &bin, BinProtocol *parent)
     mMenu->popup(mHeader->menuButton().mapToGlobal(QPoint(0, mHeader->menuButton().height())));
   });
   connect(&mHeader->closeBox(), &QPushButton::clicked, this, &BinWindow::closeBin);
+  // The window manager's close is the close box's: hidden alone, the window would keep its decoded
+  // thumbnails and its hover running.
+  setCloseHandler([this] { closeBin(); });
 
   AMButtonBar &sortBar = mHeader->sortBar();
   sortBar.setDelegate(mBinView);

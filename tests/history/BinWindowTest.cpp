@@ -9,17 +9,21 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
+#include <qpa/qwindowsysteminterface.h>
 
 #include "history/Bin.h"
 #include "history/BinDetailView.h"
 #include "history/BinHeader.h"
 #include "history/BinProtocol.h"
+#include "history/BinThumbnailCache.h"
 #include "history/BinTooltipView.h"
 #include "history/BinView.h"
 #include "history/BinWindow.h"
 #include "sharing/ReachabilityChecker.h"
 #include "support/Screenshots.h"
 #include "support/TempHome.h"
+#include "support/Wait.h"
 #include "support/history/HistoryFiles.h"
 #include "widgets/AMButtonBar.h"
 
@@ -160,13 +164,26 @@ TEST_F(BinWindowTest, SortAndFilterBarsOrderTheGridAndReopeningKeepsTheSort) {
   EXPECT_EQ(cellNames(), (QStringList{"movie", "flash"}));
   test::saveScreenshot(*window, "BinWindow-size-videos");
 
-  // Ctrl+W closes; reopening keeps the sort and shows both kinds again.
-  QTest::keyClick(window.get(), Qt::Key_W, Qt::ControlModifier);
-  EXPECT_FALSE(window->isVisible());
-  window->display();
-  EXPECT_EQ(window->header().sortBar().selectedItemIdentifier(), "Size");
-  EXPECT_EQ(window->header().filterBar().selectedItemIdentifier(), "Both");
-  EXPECT_EQ(cellNames().size(), 4);
+  // Ctrl+W and the window manager's close close it as its close box does; reopening keeps the
+  // sort and shows both kinds again.
+  const std::function<void()> closes[] = {
+      [&] { QTest::keyClick(window.get(), Qt::Key_W, Qt::ControlModifier); },
+      [&] {
+        QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(
+            window->windowHandle());
+      },
+  };
+  for (const auto &close : closes) {
+    window->header().filterBar().selectItemWithIdentifier("Videos");
+    ASSERT_TRUE(test::waitUntil([&] { return window->thumbnailCache().size() > 0; }));
+    close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->thumbnailCache().size(), 0u);  // the decoded thumbnails let go
+    window->display();
+    EXPECT_EQ(window->header().sortBar().selectedItemIdentifier(), "Size");
+    EXPECT_EQ(window->header().filterBar().selectedItemIdentifier(), "Both");
+    EXPECT_EQ(cellNames().size(), 4);
+  }
 }
 
 // A display works from the store's list, kept right by its own adds and deletes while the window
