@@ -25,7 +25,7 @@
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "sharing/ButtonConfigManager.h"
-#include "sharing/SetupPaneParts.h"
+#include "sharingsetup/SetupPaneParts.h"
 
 namespace vesk {
 

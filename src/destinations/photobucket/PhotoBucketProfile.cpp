@@ -34,6 +34,7 @@ const ProfileClass &PhotoBucketProfile::staticProfileClass() {
       .make = &PhotoBucketProfile::fromDictionary,
       .makeDefault = &PhotoBucketProfile::defaultProfile,
       .makeSetupPane = &makePhotoBucketSetupPane,
+      .setupPaneNeedsMoreSharing = true,
       .successToast = photoBucketSuccessToast(),
   };
   return profileClass;

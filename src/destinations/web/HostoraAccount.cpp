@@ -62,8 +62,7 @@ QPushButton *button(const char *objectName, const char *title) {
 HostoraAccount::HostoraAccount(HostoraAccountUse use, QWidget *parent)
     : QWidget(parent, Qt::Window), mUse(use) {
   // Its own title: the common table names no destination.
-  WindowTitles::name(*this, kWindowName);
-  setWindowTitle(localizedString("Hostora Account", "Vesk"));
+  WindowTitles::name(*this, kWindowName, localizedString("Hostora Account", "Vesk"));
   setAccessibleName(uiText("Hostora Account"));
   setWindowModality(Qt::ApplicationModal);
   setAttribute(Qt::WA_DeleteOnClose, false);
