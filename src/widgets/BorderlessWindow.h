@@ -2,12 +2,15 @@
 
 #include "widgets/SeeThrough.h"
 
+#include <QPointer>
 #include <QRectF>
 #include <QString>
 #include <QWidget>
 #include <functional>
 
 namespace vesk {
+
+class WindowFocusChain;
 
 // The one frameless top-level window of the program: toasts, the launcher's windows, the region
 // selector, palettes, tooltip windows, pop-overs and animation overlays all derive from it or use
@@ -65,6 +68,8 @@ class BorderlessWindow : public QWidget {
   // it is and the handler runs. Closes the program makes itself (a quit closes every window) close
   // the window as usual.
   void setCloseHandler(std::function<void()> handler) { mCloseHandler = std::move(handler); }
+  // Tab and Shift+Tab go on into the chain's other windows at the ends of this one's controls.
+  void setFocusChain(WindowFocusChain *chain);
 
  public Q_SLOTS:
   // The user's close: the close handler when one is set, else close().
@@ -74,6 +79,7 @@ class BorderlessWindow : public QWidget {
   bool event(QEvent *event) override;
   void showEvent(QShowEvent *event) override;
   void closeEvent(QCloseEvent *event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
   Level mLevel = Level::Normal;
@@ -82,6 +88,7 @@ class BorderlessWindow : public QWidget {
   bool mShapeStale = true;  // Frame: the outline may have changed since the shape was found
   SeeThroughMode mSeeThroughMode = SeeThroughMode::Translucent;
   std::function<void()> mCloseHandler;
+  QPointer<WindowFocusChain> mFocusChain;
 };
 
 }  // namespace vesk

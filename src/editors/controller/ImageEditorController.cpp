@@ -185,6 +185,14 @@ double ImageEditorController::leftPanelWidth() const {
   return mToolPalette ? mToolPalette->width() : 0.0;
 }
 
+BorderlessWindow *ImageEditorController::leftPanelWindow() const { return mToolPalette; }
+
+bool ImageEditorController::endEditForEscape() {
+  if (!mEditedGraphic) return false;
+  editText(nullptr, false);
+  return true;
+}
+
 bool ImageEditorController::dirty() const {
   return ClippingEditorController::dirty() || mModel->dirty();
 }
@@ -455,7 +463,8 @@ void ImageEditorController::windowActivationChanged(bool active) {
     QWidget *now = QApplication::activeWindow();
     const FontSelector *selector = FontSelector::exists() ? &FontSelector::sharedFontSelector() : nullptr;
     const bool helper = now && (now->windowType() == Qt::Dialog ||
-                                (selector && now == selector->window()) || now == window());
+                                (selector && now == selector->window()) || now == window() ||
+                                now == mToolPalette);
     if (!helper) {
       FontSelector::orderOutShared();
     }
@@ -544,7 +553,6 @@ void ImageEditorController::close() {
   FontSelector::orderOutShared();
   if (mToolPalette) {
     mToolPalette->setUndoManager(nullptr);
-    mToolPalette->setCloseHandler({});
     mToolPalette->hide();
   }
   ClippingEditorController::close();
