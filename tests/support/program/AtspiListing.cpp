@@ -35,4 +35,12 @@ QStringList showingControlsOfRole(const QByteArray &listing, const QString &role
   return names;
 }
 
+int objectsNamed(const QByteArray &listing, const QString &name) {
+  int count = 0;
+  for (const QByteArray &line : listing.split('\n')) {
+    if (QJsonDocument::fromJson(line).object().value("name").toString() == name) ++count;
+  }
+  return count;
+}
+
 }  // namespace vesk::test

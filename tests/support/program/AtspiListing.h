@@ -28,5 +28,8 @@ QList<AtspiNode> atspiNodes(const QByteArray &listing);
 
 // The names of the showing controls of `role` (such as "list item"), in the listing's order.
 QStringList showingControlsOfRole(const QByteArray &listing, const QString &role);
+// How many objects the listing names `name`, showing or not: a window hidden but not let go still
+// counts.
+int objectsNamed(const QByteArray &listing, const QString &name);
 
 }  // namespace vesk::test
