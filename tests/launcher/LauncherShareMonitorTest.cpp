@@ -30,6 +30,7 @@ TEST(LauncherShareMonitorTest, ProgressFromAShareThreadReachesTheUploadWindow) {
                        {.screens = [&] { return screens; },
                         .pointer = [] { return QPointF(600, 300); },
                         .confirmStopUpload = [] { return true; },
+                        .stopRefused = {},
                         .clock = {},
                         .trayAvailable = {}});
   test::QuietObserver observer;
@@ -37,7 +38,7 @@ TEST(LauncherShareMonitorTest, ProgressFromAShareThreadReachesTheUploadWindow) {
   ShareMonitor monitor(observer, presenter, &launcher);
   launcher.setUploadControlDelegate([&] {
     ++cancels;
-    monitor.cancelUploads();
+    return std::optional<QString>();
   });
 
   auto capture = CaptureInfo::create();

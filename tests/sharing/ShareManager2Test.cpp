@@ -157,7 +157,7 @@ TEST_F(ShareManager2Test, ACancelBeforeTheShareRunsIsNotLostAndNeverOverlapsADel
 
   // The handler is busy deleting, so the share's thread cannot run its share yet.
   manager->share(captureFor(guid, "shared"));
-  NotificationCenter::defaultCenter().post(SHShareCanceled, nullptr);
+  EXPECT_EQ(manager->cancelShares(), std::nullopt);
   releaseDelete.count_down();
   ASSERT_TRUE(test::waitUntil(
       [&] { return recorder.names().contains(SHShareFailed); }));

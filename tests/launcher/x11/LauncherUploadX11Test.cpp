@@ -99,7 +99,7 @@ TEST_F(LauncherUploadX11, AShareShowsBesideTheSunComesBackOnHoverAndItsCancelAsk
   int cancels = 0;
   launcher.setUploadControlDelegate([&] {
     ++cancels;
-    monitor.cancelUploads();
+    return std::optional<QString>();
   });
   capture->setTitle("shot");
   profile->setFilePath(home.home.path());

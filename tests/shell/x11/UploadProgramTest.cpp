@@ -91,21 +91,8 @@ TEST_F(UploadProgram, CancelInTheUploadWindowStopsAStalledUpload) {
   shareIntoAStalledUpload();
   ASSERT_FALSE(HasFatalFailure());
 
-  // The window lingers a few seconds after the last news; the pointer near the sun brings it back.
-  QRect window;
-  ASSERT_TRUE(waitFor(
-      [&] {
-        window = windowFrame("Upload Status");
-        if (window.isEmpty()) {
-          const QRect sun = windowFrame("Vesk");
-          if (!sun.isEmpty())
-            xdotool({"mousemove", QString::number(sun.center().x() - 60),
-                     QString::number(sun.center().y() + 60)});
-        }
-        return !window.isEmpty();
-      },
-      15000))
-      << "no upload window";
+  const QRect window = uploadWindow();
+  ASSERT_FALSE(window.isEmpty()) << "no upload window";
   keepScreenshot(window.adjusted(-10, -10, 10, 10), "UploadProgram-UploadWindow.png");
   // The icon's circle: centre (267, 30) from the window's top-left, radius 7. Its right edge.
   const QPoint edge = window.topLeft() + QPoint(267 + 6, 30);

@@ -401,6 +401,23 @@ void VeskDriver::drag(QPoint from, QPoint to) {
   xdotool({"mouseup", "1"});
 }
 
+QRect VeskDriver::uploadWindow() {
+  QRect window;
+  waitFor(
+      [&] {
+        window = windowFrame("Upload Status");
+        if (window.isEmpty()) {
+          const QRect sun = windowFrame("Vesk");
+          if (!sun.isEmpty())
+            xdotool({"mousemove", QString::number(sun.center().x() - 60),
+                     QString::number(sun.center().y() + 60)});
+        }
+        return !window.isEmpty();
+      },
+      15000);
+  return window;
+}
+
 bool VeskDriver::logged(const QByteArray &line) {
   return waitFor([&] { return log().contains(line); });
 }

@@ -153,6 +153,10 @@ class VeskDriver : public ::testing::Test {
   // from its destination.
   void deleteFirstHistoryCapture();
 
+  // The upload window's frame while an upload runs: it lingers a few seconds after the last news,
+  // and the pointer near the sun brings it back. Empty when it does not show within a while.
+  QRect uploadWindow();
+
   void openSelector();
   void drag(QPoint from, QPoint to);
   // Waits until the log holds `line`.
