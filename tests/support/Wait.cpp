@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QWidget>
+#include <QWindow>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace vesk::test {
@@ -37,13 +40,42 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs) {
   return true;
 }
 
-void runEventsFor(int ms) {
+bool waitForQueuedCalls(int timeoutMs) {
+  auto ran = std::make_shared<bool>(false);
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [ran] { *ran = true; }, Qt::QueuedConnection);
+  return waitUntil([&] { return *ran; }, timeoutMs);
+}
+
+bool waitUntilExposed(const QWidget &widget, int timeoutMs) {
+  return waitUntil(
+      [&] {
+        const QWindow *window = widget.window()->windowHandle();
+        return window != nullptr && window->isExposed();
+      },
+      timeoutMs);
+}
+
+bool waitUntilActive(const QWidget &widget, int timeoutMs) {
+  return waitUntil(
+      [&] {
+        const QWindow *window = widget.window()->windowHandle();
+        return window != nullptr && window->isActive();
+      },
+      timeoutMs);
+}
+
+void runEventsFor(int ms) { pauseFor(scaledMs(ms)); }
+
+void pauseFor(int ms) {
   QElapsedTimer timer;
   timer.start();
-  while (timer.elapsed() < scaledMs(ms)) {
+  while (timer.elapsed() < ms) {
     runEvents(10);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
+
+void takeTime(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
 
 }  // namespace vesk::test
