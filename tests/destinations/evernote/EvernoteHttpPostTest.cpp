@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <atomic>
 #include <thread>
 
 #include "destinations/evernote/EvernoteHttpPost.h"
+#include "support/Wait.h"
 #include "support/net/LocalCertificateAuthority.h"
 #include "support/net/LoopbackHttpServer.h"
 
@@ -95,14 +97,20 @@ TEST_F(EvernoteHttpPostTest, AnUntrustedCertificateOrPlainHttpNeverCarriesTheMes
 }
 
 TEST_F(EvernoteHttpPostTest, TheStopTokenEndsAStalledExchange) {
-  LoopbackHttpServer server([](const HttpRequest &) { return HttpResponse{.delayMs = 20000}; },
-                            tls());
+  std::atomic<bool> held = false;
+  LoopbackHttpServer server(
+      [&](const HttpRequest &) {
+        held = true;
+        return HttpResponse{.delayMs = 20000};
+      },
+      tls());
   std::stop_source stop;
   EvernoteHttpRequest stalled = request(server);
   stalled.stallTimeOutSeconds = 60;
   stalled.stop = stop.get_token();
   std::jthread canceller([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Once the server holds the whole request, the exchange waits on its silence.
+    test::waitUntil([&] { return held.load(); });
     stop.request_stop();
   });
   EXPECT_EQ(postThriftMessage(stalled).error().kind, Kind::Cancelled);
