@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "LauncherTestSupport.h"
+#include "support/Wait.h"
 #include "core/DefaultsKeys.h"
 #include "platform/KeyTranslation.h"
 #include "platform/PropertyList.h"
@@ -117,7 +118,7 @@ TEST_F(MoreBallTest, ThePointerTimerStopsOnEveryHide) {
   EXPECT_FALSE(ball->isTimerRunning());
   ball->showWindow();
   ball->window()->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(ball->window()));
+  ASSERT_TRUE(test::waitUntilActive(*ball->window()));
   QTest::keyClick(ball->window(), Qt::Key_W, Qt::ControlModifier);   // Command-W
   EXPECT_FALSE(ball->window()->isVisible());
   EXPECT_FALSE(ball->isTimerRunning());
@@ -226,7 +227,7 @@ TEST_F(MoreBallTest, RendersItsTabs) {
                     .defaultEmailAddress = [] { return QStringLiteral("me@example.com"); },
                     .selectAudioDevice = [] {}, .usageReporting = [] {}});
   ball->showWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(ball->window()));
+  ASSERT_TRUE(test::waitUntilExposed(*ball->window()));
   MoreBallView *view = ball->view();
   for (const char *tab : {"title", "prefs", "help", "quit"}) {
     view->switchToTab(tab);

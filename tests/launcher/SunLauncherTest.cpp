@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "LauncherTestSupport.h"
+#include "support/Wait.h"
 #include "core/DefaultsKeys.h"
 #include "platform/PropertyList.h"
 #include "launcher/SunAnimation.h"
@@ -42,7 +43,7 @@ class SunLauncherTest : public ::testing::Test {
                                  .trayAvailable = [this] { return tray; }});
     launcher->setUploadControlDelegate([this] { ++cancels; });
     if (launcher->sunWindow()->isVisible()) {
-      EXPECT_TRUE(QTest::qWaitForWindowExposed(launcher->sunWindow()));
+      EXPECT_TRUE(test::waitUntilExposed(*launcher->sunWindow()));
     }
   }
 

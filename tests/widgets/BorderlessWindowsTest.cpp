@@ -345,7 +345,7 @@ TEST_F(ImageAnimatorTest, ARunStartedDuringAnotherHappens) {
   animator().setComingOut(ImageAnimator::ComingOut::Yes);
   animator().startAnimation();
   ASSERT_TRUE(vesk::test::waitUntil([this] { return starts == 1; }, 5000));
-  QTest::qWait(150);  // well into the opening
+  vesk::test::pauseFor(150);  // well into the opening: longer than the closing's whole run
   ASSERT_EQ(finishes, 0);
 
   QImage closing(8, 8, QImage::Format_ARGB32_Premultiplied);
@@ -360,7 +360,7 @@ TEST_F(ImageAnimatorTest, ARunStartedDuringAnotherHappens) {
   EXPECT_EQ(starts, 2);
   EXPECT_FALSE(real.isVisible());  // closed, not shown by the abandoned opening
   EXPECT_EQ(animator().overlayWindow(), nullptr);
-  QTest::qWait(1500);  // past the opening's own end: nothing more happens
+  vesk::test::pauseFor(1500);  // past the opening's own end: nothing more happens
   EXPECT_EQ(finishes, 1);
   EXPECT_FALSE(real.isVisible());
 }
