@@ -16,6 +16,16 @@ void runEvents(int maxMs) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The state the native window of `widget` reports (it may be made anew, as on a level change).
+bool waitForWindowState(const QWidget &widget, bool (QWindow::*state)() const, int timeoutMs) {
+  return waitUntil(
+      [&] {
+        const QWindow *window = widget.window()->windowHandle();
+        return window != nullptr && (window->*state)();
+      },
+      timeoutMs);
+}
+
 }  // namespace
 
 bool waitUntil(const std::function<bool()> &done, int timeoutMs) {
@@ -48,21 +58,11 @@ bool waitForQueuedCalls(int timeoutMs) {
 }
 
 bool waitUntilExposed(const QWidget &widget, int timeoutMs) {
-  return waitUntil(
-      [&] {
-        const QWindow *window = widget.window()->windowHandle();
-        return window != nullptr && window->isExposed();
-      },
-      timeoutMs);
+  return waitForWindowState(widget, &QWindow::isExposed, timeoutMs);
 }
 
 bool waitUntilActive(const QWidget &widget, int timeoutMs) {
-  return waitUntil(
-      [&] {
-        const QWindow *window = widget.window()->windowHandle();
-        return window != nullptr && window->isActive();
-      },
-      timeoutMs);
+  return waitForWindowState(widget, &QWindow::isActive, timeoutMs);
 }
 
 void runEventsFor(int ms) { pauseFor(scaledMs(ms)); }
