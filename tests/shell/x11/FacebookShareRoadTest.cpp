@@ -10,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include "destinations/facebook/FacebookProfile.h"
 #include "destinations/facebook/FacebookServiceSettings.h"
@@ -64,45 +63,14 @@ class FacebookShareRoad : public vesk::test::VeskDriver {
         facebook->hostAndPort(), keyringUser(), FacebookProfile::kShareType));
 
     using S = vesk::FacebookServiceSettings;
-    QVariantMap preferences = prefs();
+    QVariantMap preferences = hosting.programPreferences();
     preferences.insert(S::kAPIHostKey, facebook->hostAndPort());
     preferences.insert(S::kLoginHostKey, facebook->hostAndPort());
     preferences.insert(S::kWebHostKey, "facebook.test");
     preferences.insert(S::kAPIKeyKey, options.apiKey);
     preferences.insert(S::kSecretKeyKey, options.appSecret);
     preferences.insert(S::kCACertificatesKey, authority.certificateFile());
-    preferences.insert("HostoraAPI", hosting.endpoint());
-    preferences.insert("HostoraAPIKey", hosting.fake.options().apiKey);
-    preferences.insert("HostoraSecretKey", hosting.fake.options().secretKey);
-    writePrefs(preferences);
-  }
-
-  void captureIntoEditor() {
-    stripedWindow({100, 100, 900, 560}, {0x3050d0, 0x30a040, 0xe0c020, 0x808080});
-    openSelector();
-    ASSERT_FALSE(HasFatalFailure());
-    drag({200, 150}, {840, 550});
-    ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
-    ASSERT_EQ(atspi({"wait", "Facebook"}), 0) << "no Facebook button in the editor";
-  }
-
-  void click(QPoint at) {
-    ASSERT_FALSE(at.isNull());
-    xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
-    QThread::msleep(100);
-    xdotool({"click", "1"});
-    QThread::msleep(300);
-  }
-
-  // What an assistive tool reads of the showing control `name` (its "text", "enabled"...).
-  QJsonObject control(const QString &name) {
-    QByteArray output;
-    atspi({"list"}, &output);
-    for (const QByteArray &line : output.split('\n')) {
-      const QJsonObject node = QJsonDocument::fromJson(line).object();
-      if (node.value("name").toString() == name && node.value("showing").toBool()) return node;
-    }
-    return {};
+    addPrefs(preferences);
   }
 
   QTemporaryDir certificates;
@@ -119,7 +87,7 @@ TEST_F(FacebookShareRoad, ThePostSheetUploadsTheCaptureAndPublishesTheStreamPost
   ASSERT_FALSE(HasFatalFailure());
   startVesk();
   ASSERT_FALSE(HasFatalFailure());
-  captureIntoEditor();
+  captureIntoEditor("Facebook");
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(atspi({"press", "Facebook"}), 0);
 
@@ -128,9 +96,9 @@ TEST_F(FacebookShareRoad, ThePostSheetUploadsTheCaptureAndPublishesTheStreamPost
   ASSERT_EQ(atspi({"wait", "Description"}), 0);
   EXPECT_TRUE(waitFor([&] { return hosting.fake.mediaSets().size() == 1; }, 30000))
       << log().constData();
-  EXPECT_TRUE(waitFor([&] { return control("Share").value("enabled").toBool(); }))
-      << QJsonDocument(control("Share")).toJson().constData();
-  EXPECT_EQ(control("Message").value("text").toString(), "shared an image with Vesk");
+  EXPECT_TRUE(waitFor([&] { return shownControl("Share").value("enabled").toBool(); }))
+      << QJsonDocument(shownControl("Share")).toJson().constData();
+  EXPECT_EQ(shownControl("Message").value("text").toString(), "shared an image with Vesk");
   keepScreenshot(windowFrame("Post to Facebook"), "FacebookPostSheet-Xvfb.png");
 
   // The title typed over the proposed one, as the user does: the editor behind has a "Title"
@@ -139,7 +107,8 @@ TEST_F(FacebookShareRoad, ThePostSheetUploadsTheCaptureAndPublishesTheStreamPost
   ASSERT_FALSE(HasFatalFailure());
   xdotool({"key", "Tab"});
   xdotool({"type", "--delay", "50", "Harbour"});
-  QThread::msleep(300);
+  EXPECT_TRUE(waitFor([&] { return shownTexts("Title").contains("Harbour"); }))
+      << shownTexts("Title").join(", ").toStdString();
 
   ASSERT_EQ(atspi({"press", "Share"}), 0);
   EXPECT_TRUE(waitFor(

@@ -9,7 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include "destinations/twitter/TwitterKeychainManager.h"
 #include "destinations/twitter/TwitterProfile.h"
@@ -64,7 +63,7 @@ class TwitterShareRoad : public vesk::test::VeskDriver {
 
     using S = vesk::TwitterServiceSettings;
     const auto &options = twitter->options();
-    QVariantMap preferences = prefs();
+    QVariantMap preferences = hosting.programPreferences();
     preferences.insert(S::kAPIHostKey, twitter->hostAndPort());
     preferences.insert(S::kWebHostKey, "twitter.test");
     preferences.insert(S::kConsumerKeyKey, options.consumerKey);
@@ -73,30 +72,7 @@ class TwitterShareRoad : public vesk::test::VeskDriver {
     preferences.insert(S::kBitlyAPIHostKey, twitter->hostAndPort());
     preferences.insert(S::kBitlyAPIKeyKey, options.bitlyKey);
     preferences.insert(S::kBitlyCACertificatesKey, authority.certificateFile());
-    preferences.insert("HostoraAPI", hosting.endpoint());
-    preferences.insert("HostoraAPIKey", hosting.fake.options().apiKey);
-    preferences.insert("HostoraSecretKey", hosting.fake.options().secretKey);
-    writePrefs(preferences);
-  }
-
-  void captureIntoEditor() {
-    stripedWindow({100, 100, 900, 560}, {0x3050d0, 0x30a040, 0xe0c020, 0x808080});
-    openSelector();
-    ASSERT_FALSE(HasFatalFailure());
-    drag({200, 150}, {840, 550});
-    ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
-    ASSERT_EQ(atspi({"wait", "Twitter"}), 0) << "no Twitter button in the editor";
-  }
-
-  // What an assistive tool reads of the showing control `name` (its "text", "enabled"...).
-  QJsonObject control(const QString &name) {
-    QByteArray output;
-    atspi({"list"}, &output);
-    for (const QByteArray &line : output.split('\n')) {
-      const QJsonObject node = QJsonDocument::fromJson(line).object();
-      if (node.value("name").toString() == name && node.value("showing").toBool()) return node;
-    }
-    return {};
+    addPrefs(preferences);
   }
 
   QTemporaryDir certificates;
@@ -113,7 +89,7 @@ TEST_F(TwitterShareRoad, TheTweetSheetUploadsTheCaptureAndPostsTheStatus) {
   ASSERT_FALSE(HasFatalFailure());
   startVesk();
   ASSERT_FALSE(HasFatalFailure());
-  captureIntoEditor();
+  captureIntoEditor("Twitter");
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(atspi({"press", "Twitter"}), 0);
 
@@ -123,11 +99,11 @@ TEST_F(TwitterShareRoad, TheTweetSheetUploadsTheCaptureAndPostsTheStatus) {
   EXPECT_TRUE(waitFor([&] { return hosting.fake.mediaSets().size() == 1; }, 30000))
       << log().constData();
   EXPECT_TRUE(waitFor([&] {
-    return control("Tweet Text").value("text").toString() ==
+    return shownControl("Tweet Text").value("text").toString() ==
            "[Type your tweet here] http://bit.ly/q1";
-  })) << QJsonDocument(control("Tweet Text")).toJson().constData();
-  EXPECT_TRUE(waitFor([&] { return control("Tweet").value("enabled").toBool(); }));
-  EXPECT_EQ(control("Characters Left").value("description").toString(), "101");
+  })) << QJsonDocument(shownControl("Tweet Text")).toJson().constData();
+  EXPECT_TRUE(waitFor([&] { return shownControl("Tweet").value("enabled").toBool(); }));
+  EXPECT_EQ(shownControl("Characters Left").value("description").toString(), "101");
   const QRect sheet = windowFrame("Tweet");
   keepScreenshot(sheet, "TweetSheet-Xvfb.png");
 
@@ -135,9 +111,9 @@ TEST_F(TwitterShareRoad, TheTweetSheetUploadsTheCaptureAndPostsTheStatus) {
   ASSERT_EQ(xdotool({"search", "--name", "^Tweet$", "windowfocus", "--sync"}), 0);
   xdotool({"type", "--delay", "50", "Hi"});
   EXPECT_TRUE(waitFor([&] {
-    return control("Tweet Text").value("text").toString() == "Hi http://bit.ly/q1";
-  })) << QJsonDocument(control("Tweet Text")).toJson().constData();
-  EXPECT_EQ(control("Characters Left").value("description").toString(), "121");
+    return shownControl("Tweet Text").value("text").toString() == "Hi http://bit.ly/q1";
+  })) << QJsonDocument(shownControl("Tweet Text")).toJson().constData();
+  EXPECT_EQ(shownControl("Characters Left").value("description").toString(), "121");
 
   ASSERT_EQ(atspi({"press", "Tweet"}), 0);
   EXPECT_TRUE(waitFor([&] { return !twitter->statuses().empty(); }, 30000)) << log().constData();
