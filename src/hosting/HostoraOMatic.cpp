@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <mutex>
 
+#include "hosting/HostoraErrorCode.h"
 #include "hosting/HostoraOMaticCallbackGate.h"
 #include "hosting/MasterHostoraInfo.h"
 #include "platform/UserDefaults.h"
@@ -142,7 +143,7 @@ std::expected<QString, HostoraOMaticError> HostoraOMatic::authCodeFromEmailAddre
   }
   const auto code = proxy->authenticateUserWithEmail(email, password);
   if (!code) return std::unexpected(HostoraOMaticError::errorForErrorCode(code.error().code));
-  if (!*code) return std::unexpected(HostoraOMaticError::errorForErrorCode(10));
+  if (!*code) return std::unexpected(HostoraOMaticError::errorForErrorCode(HostoraErrorCode::kSignInRefused));
   return **code;
 }
 

@@ -192,11 +192,11 @@ QWidget *MoreBall::buildHelpTab() {
   box->addWidget(yellowButton(page, veskText("Vesk Help Center"),
                               [this] { openRedirect(kRedirectTagVeskHelp, true); }));
   box->addWidget(yellowButton(page, veskText("Getting Started"), [this] {
-    RedirectManager::launchRedirectTag(kRedirectTagVeskGetStarted);
+    openRedirect(kRedirectTagVeskGetStarted, false);
     closeMoreBall();
   }));
   box->addWidget(yellowButton(page, veskText("How Do I...?"), [this] {
-    RedirectManager::launchRedirectTag(kRedirectTagVeskHowDoI);
+    openRedirect(kRedirectTagVeskHowDoI, false);
     closeMoreBall();
   }));
   box->addWidget(yellowButton(page, veskText("Trouble with audio?"),
@@ -232,7 +232,7 @@ void MoreBall::openRedirect(const char *tag, bool closeFirst) {
   if (closeFirst) {
     closeMoreBall();
   }
-  RedirectManager::launchRedirectTag(QString::fromLatin1(tag));
+  RedirectManager::followRedirectTag(QString::fromLatin1(tag));
 }
 
 void MoreBall::centreWindow() {

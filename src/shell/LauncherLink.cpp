@@ -10,7 +10,7 @@
 #include "platform/UserDefaults.h"
 #include "shell/AudioInputSelection.h"
 #include "sharing/DestinationOffers.h"
-#include "sharing/SharingSetup.h"
+#include "sharingsetup/SharingSetup.h"
 #include "shell/VeskAppConfiguration.h"
 #include "shell/VeskUpdater.h"
 #include "toasts/VeskToastManager.h"

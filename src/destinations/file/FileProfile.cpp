@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "destinations/file/FileProfileViewController.h"
+#include "destinations/file/FileDestinationHooks.h"
 
 namespace vesk {
 
@@ -28,14 +28,8 @@ const ProfileClass &FileProfile::staticProfileClass() {
           },
       .make = [](const QVariantMap &dictionary) { return std::make_shared<FileProfile>(dictionary); },
       .makeDefault = &FileProfile::defaultProfile,
-      .makeSetupPane = [] { return std::make_unique<FileProfileViewController>(); },
-      .successToast =
-          {
-              .title = "Capture Saved",
-              .linkDescription = "Your capture has been saved and the file path is ready to be pasted.",
-              .embedDescription = "Your capture has been saved and the custom code is ready to be pasted.",
-              .linkText = "Open the file",
-          },
+      .makeSetupPane = &makeFileSetupPane,
+      .successToast = fileSuccessToast(),
   };
   return profileClass;
 }

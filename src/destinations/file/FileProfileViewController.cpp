@@ -14,7 +14,7 @@
 
 #include "core/Localization.h"
 #include "destinations/file/FileProfile.h"
-#include "sharing/SetupPaneParts.h"
+#include "sharingsetup/SetupPaneParts.h"
 
 namespace vesk {
 
