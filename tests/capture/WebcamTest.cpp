@@ -64,8 +64,8 @@ TEST(WebcamCamera, TestPictureDeliversMovingFramesOnItsThreadAndStops) {
     EXPECT_LE(frames[0].height(), 480);
     EXPECT_NE(frames[0], frames[count - 1]) << "the pattern moves";
   }
-  // Time for frames, of which none may come once the source is gone (unlocked, so one could).
-  vesk::test::pauseFor(200);
+  // Unlocked meanwhile, so that a late frame could come.
+  vesk::test::pauseFor(200);  // time for frames, of which none may come once the source is gone
   std::lock_guard guard(mutex);
   EXPECT_EQ(frames.size(), count) << "nothing after the source is gone";
 }

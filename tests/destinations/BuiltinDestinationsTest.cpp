@@ -204,10 +204,11 @@ TEST_F(BuiltinDestinationsTest, StartUpHooksReadTheirSettings) {
   ASSERT_TRUE(account.emailAddress);
   MasterHostoraInfo::sharedMasterInfo().setDefaultAccountInfo({{"emailAddress", "ann@example.com"}});
   EXPECT_EQ(account.emailAddress(), "ann@example.com");
-  // Its own offers, once though the hook ran twice; other destinations may offer theirs beside them.
+  // Its own offers, once though the hook ran twice; other destinations offer theirs beside them.
   std::vector<DestinationOffers::HomePage> hostoraPages;
   for (const DestinationOffers::HomePage &page : DestinationOffers::homePages()) {
-    if (QLatin1String(page.redirectTag) == QLatin1String("whatishostora")) hostoraPages.push_back(page);
+    if (QLatin1String(page.redirectTag) == QLatin1String("whatishostora"))
+      hostoraPages.push_back(page);
   }
   ASSERT_EQ(hostoraPages.size(), 1u);
   EXPECT_STREQ(hostoraPages[0].menuText, "Hostora Home Page");

@@ -279,8 +279,7 @@ class OwnerDelegate : public HostoraOMaticDelegate, public ProgressObserver {
   bool updateProgress(float, qint64, qint64, const QVariant &) override {
     ++progressCalls;
     calledAfterRelease();
-    // Hold the upload in a callback for a while, so the owner goes away meanwhile.
-    test::takeTime(50ms);
+    test::takeTime(50ms);  // holds the upload in a callback, so the owner goes away meanwhile
     return true;
   }
   void calledAfterRelease() {
@@ -313,7 +312,7 @@ class SlowDelegate : public HostoraOMaticDelegate {
   void uploadSucceededWithUploadInfo(const QVariantMap &) override {}
   void uploadFailedWithError(const std::optional<HostoraOMaticError> &) override {
     entered = true;
-    test::takeTime(300ms);
+    test::takeTime(300ms);  // a failure callback that takes a while
     done = true;
   }
   std::atomic<bool> entered = false;

@@ -110,8 +110,7 @@ TEST(ProfileViewControllerBaseTest, ADetailViewShrinksAndGrowsTheWindowKeepingIt
 
   // Already hidden: nothing shrinks a second time.
   pane.resizeParentWindow(Visibility::Hidden, pane.detail);
-  // A resize would have run its course by now.
-  vesk::test::pauseFor(2 * ProfileViewControllerBase::kResizeAnimationMs);
+  vesk::test::pauseFor(2 * ProfileViewControllerBase::kResizeAnimationMs);  // a resize's whole run
   EXPECT_EQ(window.geometry().height(), start.height() - 60);
 
   pane.resizeParentWindow(Visibility::Shown, pane.detail);
@@ -121,8 +120,7 @@ TEST(ProfileViewControllerBaseTest, ADetailViewShrinksAndGrowsTheWindowKeepingIt
   // Two changes in a row end where the last one says, not halfway.
   pane.resizeParentWindow(Visibility::Hidden, pane.detail);
   pane.resizeParentWindow(Visibility::Shown, pane.detail);
-  // Both resizes would have run their course by now.
-  vesk::test::pauseFor(2 * ProfileViewControllerBase::kResizeAnimationMs);
+  vesk::test::pauseFor(2 * ProfileViewControllerBase::kResizeAnimationMs);  // both resizes' run
   EXPECT_EQ(window.geometry(), start);
 }
 

@@ -66,8 +66,8 @@ void runEventsFor(int ms);
 // behaviour, not a limit.
 void pauseFor(int ms);
 
-// The pace of a fake or helper thread of the test's own, on whichever thread calls it (a slow grab, a
-// callback that holds its caller): sleeps, running no events. Not scaled.
+// The pace of a fake or helper thread of the test's own, on whichever thread calls it (a slow grab,
+// a callback that holds its caller): sleeps, running no events. Not scaled.
 void takeTime(std::chrono::milliseconds duration);
 
 }  // namespace vesk::test

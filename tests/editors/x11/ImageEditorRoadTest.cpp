@@ -83,7 +83,7 @@ class ImageEditorRoadTest : public ::testing::Test {
   void moveTo(QPoint canvasPoint) {
     const QPoint p = canvas.topLeft() + canvasPoint;
     XTestFakeMotionEvent(display, -1, p.x(), p.y(), CurrentTime);
-    XSync(display, False);  // the server has the pointer there: its events reach the editor in order
+    XSync(display, False);  // the pointer is there: its events reach the editor in order
   }
 
   void drag(QPoint from, QPoint to) {

@@ -123,7 +123,9 @@ TEST_F(LauncherUploadX11, AShareShowsBesideTheSunComesBackOnHoverAndItsCancelAsk
         ->grabWindow(0, shown.x(), shown.y(), shown.width(), shown.height())
         .toImage();
   };
-  EXPECT_TRUE(test::steadyValue<QImage>(grab, 5000).value_or(grab()).save("screenshots/UploadStatus-X11.png"));
+  EXPECT_TRUE(test::steadyValue<QImage>(grab, 5000)
+                  .value_or(grab())
+                  .save("screenshots/UploadStatus-X11.png"));
 
   // A mid-upload report holds it four seconds, then it hides by itself.
   ASSERT_TRUE(waitFor([&] { return !stateOf(display, window).viewable; }, 6000));

@@ -106,7 +106,8 @@ class ButtonEditorProgram : public vesk::test::VeskDriver {
   void pickType(const QString &name) {
     click(controlCentre(name, "check box"));
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_FALSE(steadyControlFrame("Button Name", "text").isEmpty()) << "no pane for " << name.toStdString();
+    ASSERT_FALSE(steadyControlFrame("Button Name", "text").isEmpty())
+        << "no pane for " << name.toStdString();
   }
 
   // From the name field, Tab `tabs` times to a pop-up and the Down key `steps` times there, as
@@ -341,7 +342,8 @@ TEST_F(HostingPaneProgram, SignedOutCannotSaveChangeSignsInAndTheButtonTakesTheA
                    "button."}),
             0);
   EXPECT_EQ(atspi({"wait", "Cannot save this button yet"}), 0);
-  keepScreenshot(steadyWindowFrame("Share Button Editor"), "ButtonEditor-Hostora-cannot-save-Xvfb.png");
+  keepScreenshot(steadyWindowFrame("Share Button Editor"),
+                 "ButtonEditor-Hostora-cannot-save-Xvfb.png");
   ASSERT_EQ(atspi({"press", "OK"}), 0);
   EXPECT_TRUE(windowShowing("Share Button Editor"));
   EXPECT_EQ(log().count("SharingSetup: PrefsAddButton"), 0);

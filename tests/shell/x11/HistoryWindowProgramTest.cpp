@@ -123,8 +123,9 @@ class HistoryWindowProgram : public vesk::test::VeskDriver {
         << "the details stayed over " << title.toStdString();
     click(cell, modifiers);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(waitFor([&] { return shownControl(title, "list item").value("selected").toBool(); }))
-        << title.toStdString() << " was not selected";
+    ASSERT_TRUE(waitFor([&] {
+      return shownControl(title, "list item").value("selected").toBool();
+    })) << title.toStdString() << " was not selected";
   }
 
   // A first start installs the share buttons; the Save button is then pointed at `folder` without

@@ -48,7 +48,8 @@ class LauncherProgram : public vesk::test::VeskDriver {
   void dragSunTo(QPoint at) {
     mouse(at);
     EXPECT_TRUE(waitFor([&] { return windowFrame("Vesk").topLeft() == at - QPoint(100, 100); }))
-        << "the sun did not follow to " << at.x() << "," << at.y() << ": " << qPrintable(window("Vesk"));
+        << "the sun did not follow to " << at.x() << "," << at.y() << ": "
+        << qPrintable(window("Vesk"));
   }
 
   // The program's windows on the screen by their ids, menus without a title included.

@@ -366,7 +366,8 @@ TEST_F(ShareRoad, ARecordingOpensInThePreviewAndSaveSharesTheMovie) {
   const auto posterColours = [&] {
     const QImage poster = rootPixels(picture).convertToFormat(QImage::Format_RGB32);
     QSet<QRgb> colours;
-    for (int x = 8; x < poster.width(); x += 16) colours.insert(poster.pixel(x, poster.height() / 4) & 0xe0e0e0);
+    for (int x = 8; x < poster.width(); x += 16)
+      colours.insert(poster.pixel(x, poster.height() / 4) & 0xe0e0e0);
     return colours.size();
   };
   EXPECT_TRUE(waitFor([&] { return posterColours() >= 3; }))

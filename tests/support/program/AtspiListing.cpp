@@ -36,7 +36,8 @@ QJsonObject showingControl(const QByteArray &listing, const QString &name, const
 
 QStringList showingTexts(const QByteArray &listing, const QString &name) {
   QStringList texts;
-  for (const QJsonObject &node : showingNamed(listing, name)) texts.append(node.value("text").toString());
+  for (const QJsonObject &node : showingNamed(listing, name))
+    texts.append(node.value("text").toString());
   return texts;
 }
 

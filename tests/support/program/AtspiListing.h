@@ -14,7 +14,8 @@ namespace vesk::test {
 QStringList showingControlsOfRole(const QByteArray &listing, const QString &role);
 // What the listing says of the first showing control named `name`, of `role` (such as "list
 // item") when one is given; empty when none shows.
-QJsonObject showingControl(const QByteArray &listing, const QString &name, const QString &role = {});
+QJsonObject showingControl(const QByteArray &listing, const QString &name,
+                           const QString &role = {});
 // The texts of the showing controls named `name`, in the listing's order.
 QStringList showingTexts(const QByteArray &listing, const QString &name);
 

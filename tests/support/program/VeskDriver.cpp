@@ -420,8 +420,7 @@ QRect VeskDriver::captureIntoEditor(const QString &editorControl) {
     stripedWindow({100, 100, 900, 560}, {0x3050d0, 0x30a040, 0xe0c020, 0x808080});
     openSelector();
     ASSERT_FALSE(HasFatalFailure());
-    drag(kCaptureSelection.topLeft(), kCaptureSelection.topLeft() + QPoint(kCaptureSelection.width(),
-                                                                           kCaptureSelection.height()));
+    drag(kCaptureSelection.topLeft(), kCaptureSelection.bottomRight() + QPoint(1, 1));
     ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
     ASSERT_EQ(atspi({"wait", editorControl}), 0)
         << "no editor with " << editorControl.toStdString();

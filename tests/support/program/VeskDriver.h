@@ -117,8 +117,8 @@ class VeskDriver : public ::testing::Test {
   QRect steadyControlFrame(const QString &name, const QString &role = {});
   QRect steadyWindowFrame(const QString &title);
   // What an assistive tool reads of the showing control `name` ("text", "enabled", "description",
-  // "focused", "selected", "checked"), of `role` when a label carries the same name; empty when none
-  // shows.
+  // "focused", "selected", "checked"), of `role` when a label carries the same name; empty when
+  // none shows.
   QJsonObject shownControl(const QString &name, const QString &role = {});
   // The texts an assistive tool reads in the showing controls named `name`, in any window.
   QStringList shownTexts(const QString &name);
