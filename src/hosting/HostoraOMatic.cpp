@@ -128,10 +128,10 @@ std::unique_ptr<HostoraProxy> HostoraOMatic::hostoraProxyWithAuthCode(
   return proxy;
 }
 
-std::optional<QVariantList> HostoraOMatic::countryList() const {
+std::expected<QVariantList, HostoraOMaticError> HostoraOMatic::countryList() const {
   const auto proxy = hostoraProxyWithAuthCode({});
   const HostoraResult<QVariantList> list = proxy->getCountryList(RESTCallOptions::withTimeOut(10));
-  if (!list) return std::nullopt;
+  if (!list) return std::unexpected(HostoraOMaticError::errorForErrorCode(list.error().code));
   return *list;
 }
 

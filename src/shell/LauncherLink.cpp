@@ -88,6 +88,11 @@ bool LauncherLink::usingStatusMenu() const {
 
 const VeskToastAnchor *LauncherLink::toastAnchor() const { return mSunLauncher.get(); }
 
+std::optional<QRectF> LauncherLink::launcherFrame() const {
+  if (!mSunLauncher || mSunLauncher->usingStatusBarLauncher()) return std::nullopt;
+  return mSunLauncher->sunFrame();
+}
+
 bool LauncherLink::hideMoreBallIfOut() { return mMoreBall && mMoreBall->hideIfShowing(); }
 
 bool LauncherLink::updatesShown() const {

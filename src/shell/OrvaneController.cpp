@@ -52,6 +52,7 @@ OrvaneController::OrvaneController(Environment environment)
           .needsUpdate = [this] { return mEnv.needsUpdate && mEnv.needsUpdate(); },
           .presenter = [this]() -> ShareMonitorPresenter & { return presenter(); },
           .toastAnchor = [this] { return mLauncher.toastAnchor(); },
+          .launcherFrame = [this] { return mLauncher.launcherFrame(); },
       },
       mLauncher({mEnv.defaults, mEnv.hotKeys, mEnv.hasModalWindow, mEnv.terminate, mEnv.updater,
                  mEnv.usageData ? std::function<void()>(

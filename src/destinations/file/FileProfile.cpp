@@ -1,8 +1,7 @@
 #include "destinations/file/FileProfile.h"
 
-#include <QDir>
-
 #include "destinations/file/FileDestinationHooks.h"
+#include "platform/Paths.h"
 
 namespace vesk {
 
@@ -36,13 +35,14 @@ const ProfileClass &FileProfile::staticProfileClass() {
 
 Profile::Ptr FileProfile::defaultProfile() {
   return std::make_shared<FileProfile>(
-      QVariantMap{{kPromptForSaveLocation, true}, {kFilePath, QStringLiteral("~/Desktop")}});
+      QVariantMap{{kPromptForSaveLocation, true}, {kFilePath, kDesktopPath}});
 }
 
 QString FileProfile::expandedFilePath() const {
   const QString path = filePath();
-  if (path == QLatin1String("~")) return QDir::homePath();
-  if (path.startsWith(QLatin1String("~/"))) return QDir::homePath() + path.mid(1);
+  if (path == kDesktopPath) return Paths::desktopSaveDir();
+  if (path == QLatin1String("~")) return Paths::homeDir();
+  if (path.startsWith(QLatin1String("~/"))) return Paths::homeDir() + path.mid(1);
   return path;
 }
 

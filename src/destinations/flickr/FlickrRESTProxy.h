@@ -33,16 +33,16 @@ using FlickrResult = std::expected<T, ServiceCallFailure>;
 
 // One photo to upload and who may see it.
 struct FlickrPhotoUpload {
-  QByteArray data;
-  QString title;
-  QString description;
+  QByteArray data = {};
+  QString title = {};
+  QString description = {};
   bool isPublic = false;
   bool isFriend = false;
   bool isFamily = false;
-  QString token;
+  QString token = {};
   // Polled while the photo is sent (null: none); false stops the upload.
   ProgressObserver *observer = nullptr;
-  QVariant progressId;
+  QVariant progressId = {};
 };
 
 // A client of Flickr's REST API. Calls are signed as the service asks: "api_sig" is the MD5 of the

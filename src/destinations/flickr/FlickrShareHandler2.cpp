@@ -8,6 +8,7 @@
 #include "destinations/web/BrowserAuthorizationFlow.h"
 #include "log/HVLog.h"
 #include "net/RESTError.h"
+#include "platform/GuardedFileRead.h"
 #include "sharing/DeleteFailureMessageFactory.h"
 #include "sharing/ReachabilityChecker.h"
 #include "sharing/ShareFailureMessageFactory.h"
@@ -105,7 +106,7 @@ void FlickrShareHandler2::share(const CaptureInfo::Ptr &capture, const Profile::
 
   if (photoId.isEmpty()) {
     QFile file(capture->filePath());
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!GuardedFileRead::open(file)) {
       shareFailed(capture, profile,
                   FlickrShareMessages::errorMessageForCode(RESTError::kFileUnreadable));
       return;

@@ -8,6 +8,7 @@
 #include "destinations/photobucket/PhotoBucketShareMessages.h"
 #include "destinations/web/BrowserAuthorizationFlow.h"
 #include "log/HVLog.h"
+#include "platform/GuardedFileRead.h"
 #include "sharing/DeleteFailureMessageFactory.h"
 #include "sharing/ReachabilityChecker.h"
 #include "sharing/ShareFailureMessageFactory.h"
@@ -29,7 +30,7 @@ ShareError failureOf(const ServiceCallFailure &failure, bool stopped, ShareError
 
 std::optional<QByteArray> readCapture(const QString &path) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  if (!GuardedFileRead::open(file)) return std::nullopt;
   QByteArray data = file.readAll();
   if (file.error() != QFileDevice::NoError) return std::nullopt;
   return data;

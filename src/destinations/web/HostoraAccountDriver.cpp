@@ -8,7 +8,6 @@
 #include "destinations/web/HostoraAccount.h"
 #include "destinations/web/HostoraLoginHandler.h"
 #include "platform/MainThread.h"
-#include "sharing/ReachabilityChecker.h"
 
 namespace vesk {
 
@@ -117,11 +116,11 @@ void HostoraAccountDriver::setCountryNames(const QStringList &names) {
   onWindow([&names](HostoraAccount &window) { window.setCountryCodeNames(names); });
 }
 
-std::optional<QVariantMap> HostoraAccountDriver::run(const std::optional<QVariantMap> &info) {
-  // Asked here, on the caller's thread: the look-up may take a moment.
-  const bool reachable = isConnected();
+std::optional<QVariantMap> HostoraAccountDriver::run(const std::optional<QVariantMap> &info,
+                                                     bool serviceReachable) {
   std::optional<QVariantMap> result;
-  onWindow([&](HostoraAccount &window) { result = window.runWindowWithInfo(info, reachable); });
+  onWindow(
+      [&](HostoraAccount &window) { result = window.runWindowWithInfo(info, serviceReachable); });
   return result;
 }
 

@@ -20,7 +20,8 @@ class HostoraAccountDriver : public HostoraAccountWindowDriver {
 
   void setup(bool createMode, HostoraAccountUse use) override;
   void setCountryNames(const QStringList &names) override;
-  std::optional<QVariantMap> run(const std::optional<QVariantMap> &info) override;
+  std::optional<QVariantMap> run(const std::optional<QVariantMap> &info,
+                                 bool serviceReachable) override;
   void switchToLogIn(const QString &email) override;
   void showAlert(const QString &message, const QString &informativeText) override;
   void setBusy(bool busy) override;

@@ -175,9 +175,16 @@ void HostoraAccount::showUsageDataMoreInfoPanel() {
 }
 
 void HostoraAccount::showInternetUnreachablePanel() {
-  QDialog *sheet = makeSheet(this, "internetUnreachablePanel",
-                             panelText("Vesk cannot reach Hostora. Check that you are connected to "
-                                       "the Internet, then choose Retry."));
+  QString text = panelText(
+      "Vesk cannot reach Hostora. Check that you are connected to the Internet, then choose "
+      "Retry.");
+  // The first start's other way on, and what the user keeps on it.
+  if (mUse == HostoraAccountUse::FirstLaunch) {
+    text += QStringLiteral("\n\n") +
+            panelText("Or choose Skip to start Vesk without an account: Save and Copy work without "
+                      "one, and Hosting Account... in Vesk's preferences signs in later.");
+  }
+  QDialog *sheet = makeSheet(this, "internetUnreachablePanel", text);
   QHBoxLayout *row = buttonRow(sheet);
   QPushButton *skip = addButton(sheet, row, "Skip");
   QPushButton *retry = addButton(sheet, row, "Retry");

@@ -25,10 +25,12 @@ class HostoraAccountWindowDriver {
   virtual void setup(bool createMode, HostoraAccountUse use) = 0;
   // The names of the country pop-up.
   virtual void setCountryNames(const QStringList &names) = 0;
-  // Runs the window modally, prefilled from `info`; the window's result (see
-  // HostoraAccountForm::processWindowResults), or nothing when the window was ended from outside
-  // (abort(), the application quitting, the window destroyed).
-  virtual std::optional<QVariantMap> run(const std::optional<QVariantMap> &info) = 0;
+  // Runs the window modally, prefilled from `info`, with the no-Internet sheet over it when the
+  // service cannot be reached; the window's result (see HostoraAccountForm::processWindowResults),
+  // or nothing when the window was ended from outside (abort(), the application quitting, the
+  // window destroyed).
+  virtual std::optional<QVariantMap> run(const std::optional<QVariantMap> &info,
+                                         bool serviceReachable) = 0;
   // Switches the window to log-in mode with that e-mail (an account was made, the sign-in failed).
   virtual void switchToLogIn(const QString &email) = 0;
   // A warning with one "OK" button over the window; returns when it is dismissed.

@@ -6,8 +6,10 @@
 #include "destinations/web/HostoraAccountDriver.h"
 #include "destinations/web/HostoraLoginKeys.h"
 #include "hosting/HostoraOMatic.h"
+#include "hosting/HostoraOMaticError.h"
 #include "hosting/MasterHostoraInfo.h"
 #include "log/HVLog.h"
+#include "net/RESTError.h"
 #include "sharing/PasswordKeeper.h"
 #include "sharing/ReachabilityChecker.h"
 
@@ -69,16 +71,23 @@ void HostoraLoginHandler::noteApplicationQuitting() { gApplicationIsQuitting = t
 // --- Countries -----------------------------------------------------------------------------------
 
 std::optional<QVariantList> HostoraLoginHandler::countryList() {
+  const auto list = fetchCountryList();
+  if (!list) return std::nullopt;
+  return *list;
+}
+
+std::expected<QVariantList, HostoraOMaticError> HostoraLoginHandler::fetchCountryList() {
   {
     std::lock_guard lock(gCountryMutex);
-    if (gCountryList) return gCountryList;
+    if (gCountryList) return *gCountryList;
   }
   // Fetched without the lock; a second caller at the same moment fetches too.
-  std::optional<QVariantList> fetched = HostoraOMatic().countryList();
-  if (!fetched || fetched->isEmpty()) return std::nullopt;
+  auto fetched = HostoraOMatic().countryList();
+  if (!fetched) return fetched;
+  if (fetched->isEmpty()) return std::unexpected(HostoraOMaticError::errorForErrorCode(0));
   std::lock_guard lock(gCountryMutex);
-  gCountryList = std::move(fetched);
-  return gCountryList;
+  gCountryList = *fetched;
+  return fetched;
 }
 
 QStringList HostoraLoginHandler::countryNames() {
@@ -106,19 +115,33 @@ void HostoraLoginHandler::abort() {
   mWindow->abort();
 }
 
+bool HostoraLoginHandler::serviceAnswers() {
+  if (!isConnected()) return false;
+  const auto countries = fetchCountryList();
+  if (countries) {
+    mWindow->setCountryNames(countryNames());
+    return true;
+  }
+  // A host that resolves but does not answer (no route out, a portal's page) is not reachable
+  // either; a service that answers with a refusal is.
+  return !RESTError::isNoAnswer(countries.error().code);
+}
+
 std::optional<QVariantMap> HostoraLoginHandler::runHostoraAccountWindowWithInfo(
     const std::optional<QVariantMap> &given) {
   std::optional<QVariantMap> info = given;
   mUserChoseNoAccount = false;
+  bool lastCallAnswered = true;
   for (;;) {
     if (mAborted || applicationIsQuitting()) return std::nullopt;
     mWindow->setBusy(true);
-    std::optional<QStringList> names;
-    if (isConnected()) names = countryNames();
+    // After a call the service did not answer, the window says so again rather than the form
+    // failing the same way.
+    const bool reachable = lastCallAnswered && serviceAnswers();
     mWindow->setBusy(false);
-    if (names) mWindow->setCountryNames(*names);
-    const std::optional<QVariantMap> result = mWindow->run(info);
+    const std::optional<QVariantMap> result = mWindow->run(info, reachable);
     if (!result) return std::nullopt;
+    lastCallAnswered = true;
     if (result->value(kHostoraLoginKeys_NoInternetAvailable).toBool()) continue;
     Outcome outcome;
     const int mode = result->value(kHostoraLoginKeys_AccountMode).toInt();
@@ -132,6 +155,7 @@ std::optional<QVariantMap> HostoraLoginHandler::runHostoraAccountWindowWithInfo(
                                                                     : logIn(*result);
     mWindow->setBusy(false);
     if (outcome.result) return outcome.result;
+    lastCallAnswered = !outcome.noAnswer;
     info = outcome.retryInfo;
   }
 }
@@ -150,6 +174,8 @@ HostoraLoginHandler::Outcome HostoraLoginHandler::createAccount(QVariantMap resu
   const auto created =
       createAccountWithUserName(userName, email, password, country);
   if (!created) {
+    // Unanswered, the no-Internet sheet that follows says it and offers the ways on.
+    if (created.error().noAnswer) return {std::nullopt, result, true};
     alert(created.error().alertMessage, created.error().infoMessage);
     return {std::nullopt, result};
   }
@@ -180,6 +206,7 @@ HostoraLoginHandler::Outcome HostoraLoginHandler::logIn(QVariantMap result) {
     // A reply with neither a code nor an error is a failure too, told in the general words.
     const HostoraOMaticError error =
         code ? HostoraOMaticError::errorForErrorCode(0) : code.error();
+    if (RESTError::isNoAnswer(error.code)) return {std::nullopt, result, true};
     alert(error.localizedDescription, error.localizedRecoverySuggestion);
     return {std::nullopt, result};
   }

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "destinations/web/HostoraAccountWindowDriver.h"
+#include "hosting/HostoraOMaticError.h"
 
 namespace vesk {
 
@@ -25,10 +26,11 @@ namespace vesk {
 class HostoraLoginHandler {
  public:
   // Why an account could not be made: the alert's text and the service's explanation (may be
-  // empty).
+  // empty); `noAnswer` when the service did not answer at all.
   struct AccountCreationFailure {
     QString alertMessage;
     QString infoMessage;
+    bool noAnswer = false;
   };
 
   // Called with the account window when the first start's introduction ends.
@@ -98,7 +100,12 @@ class HostoraLoginHandler {
   struct Outcome {
     std::optional<QVariantMap> result;
     std::optional<QVariantMap> retryInfo;
+    bool noAnswer = false;  // the service did not answer the call
   };
+  // Whether the service can be reached: its host, then (unless fetched before) its country list,
+  // which the window is given.
+  bool serviceAnswers();
+  static std::expected<QVariantList, HostoraOMaticError> fetchCountryList();
   Outcome createAccount(QVariantMap result);
   Outcome logIn(QVariantMap result);
   // The warning over the window, which stops looking busy for it.

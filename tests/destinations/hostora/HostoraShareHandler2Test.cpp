@@ -110,7 +110,9 @@ TEST_F(HostoraShareHandler2Test, SignInTriesTheCodeThenTheKeyringThenTheWindow) 
       EXPECT_EQ(signIn.askedEmail, email);
       EXPECT_TRUE(signIn.askedKeychain);
     }
-    if (c.windowAnswers) EXPECT_FALSE(profile->storePasswordInKeychain());  // copied from the window
+    if (c.windowAnswers) {
+      EXPECT_FALSE(profile->storePasswordInKeychain());  // copied from the window
+    }
     if (c.succeeds) {
       // Whichever way it signed in, the folder was looked up by the account's name.
       EXPECT_EQ(profile->userName(), "kim");

@@ -77,7 +77,7 @@ TEST_F(TwitterServerProxyTest, TheRequestTokenOpensTheAuthorizationPageWithTheTo
 }
 
 TEST_F(TwitterServerProxyTest, ARequestTokenReplyWithoutATokenFailsAndOpensNoPage) {
-  for (const QByteArray reply :
+  for (const QByteArray &reply :
        {QByteArray("oauth_token_secret=RTS"), QByteArray("<html>oops</html>"), QByteArray()}) {
     SCOPED_TRACE(reply.constData());
     recorder = std::make_shared<Recorder>();

@@ -94,7 +94,9 @@ TEST_F(TwitterShareHandlerTest, EachFailureGivesItsMessage) {
     EXPECT_EQ(outcome.error.value("errorTitle").toString(), row.title);
     EXPECT_EQ(outcome.error.value("errorMessage").toString(), row.message);
     EXPECT_EQ(outcome.shareError.kind, row.kind);
-    if (row.status) EXPECT_EQ(outcome.shareError.httpStatus, *row.status);
+    if (row.status) {
+      EXPECT_EQ(outcome.shareError.httpStatus, *row.status);
+    }
   }
   EXPECT_TRUE(bed.twitter->statuses().empty());
 }

@@ -210,13 +210,18 @@ TEST_F(HostoraAccountWindowTest, EveryControlHasAnAccessibleNameInEveryMode) {
     for (const QString &name : mode.fields) EXPECT_TRUE(control<QLineEdit>(&window, name)) << qPrintable(name);
     for (const QString &name : mode.buttons)
       EXPECT_TRUE(control<QAbstractButton>(&window, name)) << qPrintable(name);
-    if (mode.mode == 0) EXPECT_TRUE(control<QComboBox>(&window, "Country"));
-    if (mode.mode == 1) EXPECT_TRUE(control<QLabel>(&window, "Forgot your password?"));
+    if (mode.mode == 0) {
+      EXPECT_TRUE(control<QComboBox>(&window, "Country"));
+    }
+    if (mode.mode == 1) {
+      EXPECT_TRUE(control<QLabel>(&window, "Forgot your password?"));
+    }
     for (QWidget *widget : window.findChildren<QWidget *>()) {
       if (!widget->isVisibleTo(&window)) continue;
       if (qobject_cast<QAbstractButton *>(widget) || qobject_cast<QLineEdit *>(widget) ||
-          qobject_cast<QComboBox *>(widget))
+          qobject_cast<QComboBox *>(widget)) {
         EXPECT_FALSE(widget->accessibleName().isEmpty()) << qPrintable(widget->objectName());
+      }
     }
   }
   HostoraAccount intro(HostoraAccountUse::FirstLaunch);

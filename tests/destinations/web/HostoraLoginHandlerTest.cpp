@@ -31,8 +31,10 @@ class ScriptedAccountWindow : public HostoraAccountWindowDriver {
     setups.push_back({createMode, use});
   }
   void setCountryNames(const QStringList &names) override { countryNames = names; }
-  std::optional<QVariantMap> run(const std::optional<QVariantMap> &info) override {
+  std::optional<QVariantMap> run(const std::optional<QVariantMap> &info,
+                                 bool serviceReachable) override {
     infos.push_back(info);
+    reachable.push_back(serviceReachable);
     if (results.empty()) return std::nullopt;
     std::optional<QVariantMap> next = results.front();
     results.pop_front();
@@ -51,6 +53,7 @@ class ScriptedAccountWindow : public HostoraAccountWindowDriver {
   std::deque<std::optional<QVariantMap>> results;
   std::vector<std::pair<bool, HostoraAccountUse>> setups;
   std::vector<std::optional<QVariantMap>> infos;
+  std::vector<bool> reachable;
   QStringList countryNames;
   QStringList switchedToLogIn;
   QList<QPair<QString, QString>> alerts;
@@ -173,6 +176,49 @@ TEST_F(HostoraLoginHandlerTest, RetryWithoutInternetRunsTheWindowAgainWithTheSam
   ASSERT_EQ(window->infos.size(), 2u);
   EXPECT_EQ(window->infos[0], info);
   EXPECT_EQ(window->infos[1], info);
+}
+
+// A host whose name resolves but whose service does not answer is as unreachable as one whose
+// name does not: the window opens with the no-Internet sheet (whose Skip is the first start's way
+// on), and a call that goes unanswered brings the sheet back instead of a form that must fail.
+TEST_F(HostoraLoginHandlerTest, AServiceThatDoesNotAnswerOpensTheWindowWithTheNoInternetSheet) {
+  const QString countries = QStringLiteral("Hostora.Admin.Account.GetCountryList");
+  struct Case {
+    const char *what;
+    std::optional<FakeFault> fault;
+    bool online;
+    bool reachable;
+  };
+  for (const Case &c : {
+           Case{"answered", std::nullopt, true, true},
+           Case{"name does not resolve", std::nullopt, false, false},
+           Case{"connection dropped", FakeFault{countries, Kind::Close, 1, 100}, true, false},
+           Case{"a refusal", FakeFault{countries, Kind::ErrorCode, 1, 100}, true, true},
+       }) {
+    HostoraLoginHandler::forgetCountryList();
+    t.bed.fake.clearFaults();
+    if (c.fault) t.bed.fake.injectFault(*c.fault);
+    t.network->online = c.online;
+    auto scripted = std::make_shared<ScriptedAccountWindow>();
+    scripted->results.push_back(QVariantMap{{"accountMode", 2}});
+    HostoraLoginHandler oneRun(scripted);
+    oneRun.setupHostoraAccountWindow(true, HostoraAccountUse::FirstLaunch);
+    EXPECT_FALSE(oneRun.runHostoraAccountWindowWithInfo(std::nullopt)) << c.what;
+    EXPECT_TRUE(oneRun.userChoseNoAccount()) << c.what;
+    EXPECT_EQ(scripted->reachable, std::vector<bool>{c.reachable}) << c.what;
+  }
+  t.bed.fake.clearFaults();
+  t.network->online = true;
+
+  // A creation the service never answers: no alert, the sheet again.
+  const QString email = test::HostoraDestinationTestBed::uniqueEmail("unanswered");
+  t.bed.fake.injectFault({"Hostora.Admin.User.Create", Kind::Close, 1, 100});
+  window->results.push_back(createResult(email, "Unanswered", "fresh-secret-6"));
+  window->results.push_back(QVariantMap{{"accountMode", 2}});
+  handler.setupHostoraAccountWindow(true, HostoraAccountUse::FirstLaunch);
+  EXPECT_FALSE(handler.runHostoraAccountWindowWithInfo(std::nullopt));
+  EXPECT_TRUE(window->alerts.isEmpty());
+  EXPECT_EQ(window->reachable, (std::vector<bool>{true, false}));
 }
 
 // The country index means something only in the create form; elsewhere, or out of range, it is

@@ -114,15 +114,8 @@ class HistoryWindowProgram : public vesk::test::VeskDriver {
 
   // A click on the cell titled `title`, `modifiers` held, once the grid has taken it.
   void clickCell(const QString &title, const QStringList &modifiers = {}) {
-    const QPoint cell = controlFrame(title, "list item").center();
-    ASSERT_FALSE(cell.isNull()) << "no cell " << title.toStdString();
-    // The details of the cell the pointer rested on lie beside it, over its neighbour, until the
-    // grid's hover step sees the pointer move on.
-    xdotool({"mousemove", "--sync", QString::number(cell.x()), QString::number(cell.y())});
-    ASSERT_TRUE(waitFor([&] { return pointerIsOver("Vesk History"); }))
-        << "the details stayed over " << title.toStdString();
-    click(cell, modifiers);
-    ASSERT_FALSE(HasFatalFailure());
+    click(controlFrame(title, "list item").center(), modifiers);
+    ASSERT_FALSE(HasFatalFailure()) << "no cell " << title.toStdString();
     ASSERT_TRUE(waitFor([&] {
       return shownControl(title, "list item").value("selected").toBool();
     })) << title.toStdString() << " was not selected";
@@ -144,14 +137,6 @@ class HistoryWindowProgram : public vesk::test::VeskDriver {
     }
     ADD_FAILURE() << "no Save profile in " << profilesDir().toStdString();
     return {};
-  }
-
-  void openHistory() {
-    ASSERT_EQ(atspi({"press", "Vesk Launcher"}), 0);
-    ASSERT_EQ(atspi({"press", "History"}), 0);
-    ASSERT_TRUE(waitFor([&] { return windowShowing("Vesk History"); }, 15000))
-        << "no history window";
-    ASSERT_FALSE(steadyWindowFrame("Vesk History").isEmpty()) << "never settled";  // zoomed out
   }
 };
 

@@ -69,7 +69,11 @@ void VeskDriver::launch(QProcess &process, QProcess::ProcessChannelMode channels
   if (adjustProgramEnvironment) adjustProgramEnvironment(env);
   process.setProcessEnvironment(env);
   process.setProcessChannelMode(channels);
-  process.start(VESK_PROGRAM, {});
+  if (launchWrapper.isEmpty()) {
+    process.start(VESK_PROGRAM, {});
+  } else {
+    process.start(launchWrapper.front(), launchWrapper.mid(1) << VESK_PROGRAM);
+  }
   ASSERT_TRUE(process.waitForStarted());
   launchedPids.append(process.processId());
 }
@@ -355,16 +359,6 @@ bool VeskDriver::windowShowing(const QString &title) {
   return !found.trimmed().isEmpty();
 }
 
-bool VeskDriver::pointerIsOver(const QString &title) {
-  QByteArray location;
-  QByteArray found;
-  run("xdotool", {"getmouselocation", "--shell"}, &location);
-  run("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"}, &found);
-  const QRegularExpressionMatch window =
-      QRegularExpression(R"(WINDOW=(\d+))").match(QString::fromLatin1(location));
-  return window.hasMatch() && found.split('\n').contains(window.captured(1).toLatin1());
-}
-
 QRect VeskDriver::windowFrame(const QString &title) {
   QByteArray geometry;
   run("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$", "getwindowgeometry"},
@@ -474,10 +468,16 @@ QImage VeskDriver::rootPixels(QRect rect) {
   return image ? *image : QImage();
 }
 
-void VeskDriver::deleteFirstHistoryCapture() {
+void VeskDriver::openHistory() {
   ASSERT_EQ(atspi({"press", "Vesk Launcher"}), 0);
   ASSERT_EQ(atspi({"press", "History"}), 0);
   ASSERT_TRUE(waitFor([&] { return windowShowing("Vesk History"); }, 15000)) << "no history window";
+  ASSERT_FALSE(steadyWindowFrame("Vesk History").isEmpty()) << "it never settled";  // zoomed out
+}
+
+void VeskDriver::deleteFirstHistoryCapture() {
+  openHistory();
+  ASSERT_FALSE(HasFatalFailure());
   QString name;
   QRect cell;
   ASSERT_TRUE(waitFor([&] {

@@ -44,6 +44,9 @@ class VeskDriver : public ::testing::Test {
   AtspiHelper atspiHelper;
   // Added to the program's ThreadSanitizer options (only builds with it read them).
   QString extraTsanOptions;
+  // When set, the program is started by this command, with the program's path as its last
+  // argument (a command that sets something up, then runs the program by exec, in its place).
+  QStringList launchWrapper;
   // Every top-level window the programs the test starts map, from the first start on.
   std::unique_ptr<WindowTitleWatch> windowTitles;
   QList<qint64> launchedPids;
@@ -139,9 +142,6 @@ class VeskDriver : public ::testing::Test {
   QString windowTitleAt(QPoint point);
 
   bool windowShowing(const QString &title);
-  // True when the top-level window under the pointer is the showing one with this title: no panel
-  // or tooltip of another window lies over it there.
-  bool pointerIsOver(const QString &title);
   bool selectorShowing() { return windowShowing("Select Capture Area"); }
   // The frame of the showing top-level window with this title (X11 pixels); empty when none shows.
   QRect windowFrame(const QString &title);
@@ -150,6 +150,8 @@ class VeskDriver : public ::testing::Test {
   // screenshots come from there), else the build's screenshots folder.
   void keepScreenshot(QRect rect, const QString &name);
 
+  // Opens the history window from the launcher; returns once it has zoomed out into place.
+  void openHistory();
   // Opens the history window from the launcher, clicks its first capture, presses Delete and
   // answers the sheet with its default button (Delete): the capture goes from the history and
   // from its destination.

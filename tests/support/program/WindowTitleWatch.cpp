@@ -32,7 +32,7 @@ struct WindowTitleWatch::Connection {
     const auto cookie = xcb_intern_atom(c, 0, uint16_t(strlen(name)), name);
     std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> reply(
         xcb_intern_atom_reply(c, cookie, nullptr), &free);
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
   }
 
   // The bytes of a property, empty when it is not set; nothing when the window is gone.
@@ -120,6 +120,9 @@ void WindowTitleWatch::run(std::stop_token stop, Connection &connection) {
     const std::optional<QString> title = connection.title(window);
     if (!title) return;  // gone meanwhile
     const qint64 pid = connection.pid(window);
+    // Still there after the reads: a window unmapped or destroyed before them (a short-lived
+    // overlay, whose map the watch sees late) gives empty reads, not a window without a title.
+    if (!connection.viewable(window)) return;
     std::lock_guard lock(mMutex);
     Window &seen = mMapped[window];
     if (pid != 0) seen.pid = pid;
