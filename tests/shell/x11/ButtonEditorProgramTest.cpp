@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QJsonObject>
 #include <QSet>
 #include <QUuid>
 #include <algorithm>
@@ -122,8 +121,7 @@ class ButtonEditorProgram : public vesk::test::VeskDriver {
         << "the pop-up does not show " << item.toStdString();
   }
 
-  // Replaces the field's text by typing, as the user does (an assistive tool's "set" is not an
-  // edit of the user's).
+  // Replaces the field's text by typing, as the user does.
   void typeInto(const QString &field, const QString &text) {
     click(controlCentre(field, "text"));
     ASSERT_FALSE(HasFatalFailure());
@@ -245,6 +243,24 @@ TEST_F(ButtonEditorProgram, ANewSaveButtonSavesToTheDesktopAndEditingItKeepsOneP
   EXPECT_EQ(storedButton("Save")->profileGuid(), renamed.profileGuid());
 }
 
+// A name a screen reader puts in the field (AT-SPI's EditableText, which emits no textEdited) is
+// the name the button is saved with.
+TEST_F(ButtonEditorProgram, ANameSetByAScreenReaderNamesTheButton) {
+  startWithCopyButtonOnly();
+  ASSERT_FALSE(HasFatalFailure());
+  openSharingSetup();
+  ASSERT_FALSE(HasFatalFailure());
+  openEditor("Edit 'Copy'");
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(atspi({"set", "Button Name", "Copied Aloud"}), 0);
+  click(controlCentre("Button Name", "text"));
+  saveWithReturn();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(waitFor([&] { return storedButton("Copied Aloud").has_value(); }))
+      << log().right(3000).constData();
+  EXPECT_TRUE(waitForControl("Edit 'Copied Aloud'"));
+}
+
 // Every pane of the type row, with the destinations shown only under "MoreSharing", for a person
 // to look at; each pane shows its name field.
 TEST_F(ButtonEditorProgram, EveryTypeCellShowsItsPane) {
@@ -301,11 +317,9 @@ class HostingPaneProgram : public ButtonEditorProgram {
   }
 
   // The text a control shows (a label's, a field's), as an assistive tool reads it.
-  QString shownText(const QString &name) { return shownControl(name).value("text").toString(); }
+  QString shownText(const QString &name) { return shownControl(name).text; }
   // What an assistive tool reads of a control besides its name.
-  QString shownDescription(const QString &name) {
-    return shownControl(name).value("description").toString();
-  }
+  QString shownDescription(const QString &name) { return shownControl(name).description; }
 
   void signInThroughAccountWindow(const QString &email, const QString &password) {
     ASSERT_TRUE(waitFor([&] { return windowShowing("Hostora Account"); })) << "no account window";
@@ -362,7 +376,7 @@ TEST_F(HostingPaneProgram, SignedOutCannotSaveChangeSignsInAndTheButtonTakesTheA
   EXPECT_TRUE(waitFor([&] { return shownDescription("Account") == otherEmail; }, 30000))
       << shownDescription("Account").toStdString();
   // The folder list is loaded on a worker, the pane disabled meanwhile.
-  EXPECT_TRUE(waitFor([&] { return shownControl("Refresh").value("enabled").toBool(); }, 30000));
+  EXPECT_TRUE(waitFor([&] { return shownControl("Refresh").enabled; }, 30000));
   keepEditorScreenshot("ButtonEditor-Hostora-Xvfb.png");
 
   typeInto("Button Name", "Hosted");

@@ -9,75 +9,17 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 
-#include "destinations/facebook/FacebookProfile.h"
-#include "destinations/facebook/FacebookServiceSettings.h"
-#include "sharing/PasswordKeeper.h"
+#include "SheetButtonRoad.h"
 #include "support/FolderContents.h"
-#include "support/SanitizerSkips.h"
 #include "support/Wait.h"
-#include "support/destinations/FakeFacebookService.h"
-#include "support/destinations/ProgramButton.h"
-#include "support/hosting/HostoraTestBed.h"
-#include "support/net/LocalCertificateAuthority.h"
-#include "support/program/VeskDriver.h"
 
 namespace {
 
-using vesk::FacebookProfile;
-using vesk::PasswordKeeper;
 using vesk::test::kEmail;
 using vesk::test::waitFor;
 
-class FacebookShareRoad : public vesk::test::VeskDriver {
- protected:
-  void SetUp() override {
-    // The share checks the network through the system name lookup first.
-    if (vesk::test::kThreadSanitizer) GTEST_SKIP() << vesk::test::kNoSystemNameLookup;
-    vesk::test::FakeFacebookService::Options options;
-    options.tls = authority.issueServerCertificate("facebook", {"localhost"}, {"127.0.0.1"});
-    facebook = std::make_unique<vesk::test::FakeFacebookService>(options);
-  }
-  void TearDown() override {
-    VeskDriver::TearDown();
-    if (!facebook) return;  // skipped before the fake started
-    (void)PasswordKeeper::deleteKeychainItemFor(PasswordKeeper::generateKeychainIdentifier(
-        facebook->hostAndPort(), keyringUser(), FacebookProfile::kShareType));
-  }
-  QString keyringUser() const { return facebook->options().uid + '|' + kEmail; }
-
-  // As the sharing set-up leaves it after the Facebook login: the button of user 100 with the
-  // session key, sharing through alice's Hostora account; alice's sign-in code and the session
-  // secret in one keyring item.
-  void setUpFacebookButton() {
-    const auto &options = facebook->options();
-    auto profile = std::make_shared<FacebookProfile>();
-    profile->setHostoraEmailAddress(kEmail);
-    profile->setFacebookUserID(options.uid);
-    profile->setFacebookSessionkey(options.sessionKey);
-    profile->setFacebookUserName("Ann");
-    ASSERT_FALSE(vesk::test::addProgramButton(environment(), profile, "Facebook").isEmpty());
-    ASSERT_TRUE(PasswordKeeper::savePasswordToKeychain(
-        hosting.fake.authCodeFor(vesk::test::kUserName) + '&' + options.sessionSecret,
-        facebook->hostAndPort(), keyringUser(), FacebookProfile::kShareType));
-
-    using S = vesk::FacebookServiceSettings;
-    QVariantMap preferences = hosting.programPreferences();
-    preferences.insert(S::kAPIHostKey, facebook->hostAndPort());
-    preferences.insert(S::kLoginHostKey, facebook->hostAndPort());
-    preferences.insert(S::kWebHostKey, "facebook.test");
-    preferences.insert(S::kAPIKeyKey, options.apiKey);
-    preferences.insert(S::kSecretKeyKey, options.appSecret);
-    preferences.insert(S::kCACertificatesKey, authority.certificateFile());
-    addPrefs(preferences);
-  }
-
-  QTemporaryDir certificates;
-  vesk::test::LocalCertificateAuthority authority{certificates.path()};
-  std::unique_ptr<vesk::test::FakeFacebookService> facebook;
-  vesk::test::HostoraTestBed hosting;
-};
+class FacebookShareRoad : public vesk::test::SheetButtonRoad {};
 
 TEST_F(FacebookShareRoad, ThePostSheetUploadsTheCaptureAndPublishesTheStreamPost) {
   startVesk();
@@ -96,9 +38,8 @@ TEST_F(FacebookShareRoad, ThePostSheetUploadsTheCaptureAndPublishesTheStreamPost
   ASSERT_EQ(atspi({"wait", "Description"}), 0);
   EXPECT_TRUE(waitFor([&] { return hosting.fake.mediaSets().size() == 1; }, 30000))
       << log().constData();
-  EXPECT_TRUE(waitFor([&] { return shownControl("Share").value("enabled").toBool(); }))
-      << QJsonDocument(shownControl("Share")).toJson().constData();
-  EXPECT_EQ(shownControl("Message").value("text").toString(), "shared an image with Vesk");
+  EXPECT_TRUE(waitFor([&] { return shownControl("Share").enabled; })) << "Share stays disabled";
+  EXPECT_EQ(shownControl("Message").text, "shared an image with Vesk");
   keepScreenshot(windowFrame("Post to Facebook"), "FacebookPostSheet-Xvfb.png");
 
   // The title typed over the proposed one, as the user does: the editor behind has a "Title"

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
@@ -46,29 +45,10 @@ class ShareRoad : public vesk::test::VeskDriver {
     return historyDir() + "/" + name + "/" + name + "." + extension;
   }
 
-  // A first start installs the share buttons; the Save button is then pointed at `folder`
-  // without asking, as the user would set it up.
-  void setUpSaveButton(const QString &folder) {
-    startVesk();
-    ASSERT_FALSE(HasFatalFailure());
-    stopVesk();
-    int changed = 0;
-    for (const QFileInfo &file : QDir(profilesDir()).entryInfoList({"*.plist"}, QDir::Files)) {
-      auto profile = vesk::PropertyList::readFile(file.filePath());
-      if (!profile || profile->toMap().value("serializationKey") != "fpProfile") continue;
-      QVariantMap settings = profile->toMap();
-      settings.insert("filePath", folder);
-      settings.insert("promptForSaveLocation", false);
-      ASSERT_TRUE(vesk::PropertyList::writeFile(file.filePath(), settings, vesk::PlistFormat::Xml));
-      ++changed;
-    }
-    ASSERT_EQ(changed, 1) << "no Save profile in " << profilesDir().toStdString();
-  }
-
   void drawArrow(QRect canvas) {
     ASSERT_EQ(atspi({"press", "Arrow"}), 0);
     // A press over AT-SPI clicks a moment later (Qt animates it): the tool is on once it shows so.
-    ASSERT_TRUE(waitFor([&] { return shownControl("Arrow").value("checked").toBool(); }));
+    ASSERT_TRUE(waitFor([&] { return shownControl("Arrow").checked; }));
     drag(canvas.topLeft() + kArrowFrom, canvas.topLeft() + kArrowTo);
     ASSERT_TRUE(waitFor([&] { return isRed(rootPixels(canvas).pixel(onTheArrow())); }))
         << "no arrow drawn";
@@ -481,7 +461,7 @@ TEST_F(ShareRoad, EditorKeysGoToTheCaptureAndUndoWorksFromThePalette) {
   const QPoint width = controlCentre("Line Width");
   ASSERT_FALSE(width.isNull()) << "no line width field on the palette";
   click(width);
-  ASSERT_TRUE(waitFor([&] { return shownControl("Line Width").value("focused").toBool(); }))
+  ASSERT_TRUE(waitFor([&] { return shownControl("Line Width").focused; }))
       << "the click gave the line width field no keyboard";
   xdotool({"key", "ctrl+z"});
   EXPECT_TRUE(waitFor([&] { return !isRed(rootPixels(canvas).pixel(onTheArrow())); }))

@@ -6,80 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QTemporaryDir>
 
-#include "destinations/twitter/TwitterKeychainManager.h"
-#include "destinations/twitter/TwitterProfile.h"
-#include "destinations/twitter/TwitterServiceSettings.h"
-#include "sharing/PasswordKeeper.h"
+#include "SheetButtonRoad.h"
 #include "support/FolderContents.h"
-#include "support/SanitizerSkips.h"
 #include "support/Wait.h"
-#include "support/destinations/FakeTwitterService.h"
-#include "support/destinations/ProgramButton.h"
-#include "support/hosting/HostoraTestBed.h"
-#include "support/net/LocalCertificateAuthority.h"
-#include "support/program/VeskDriver.h"
 
 namespace {
 
-using vesk::PasswordKeeper;
-using vesk::TwitterKeychainManager;
 using vesk::test::kEmail;
 using vesk::test::waitFor;
 
-class TwitterShareRoad : public vesk::test::VeskDriver {
- protected:
-  static inline const QString kTwitterUser = QStringLiteral("43");
-
-  void SetUp() override {
-    // The share checks the network through the system name lookup first.
-    if (vesk::test::kThreadSanitizer) GTEST_SKIP() << vesk::test::kNoSystemNameLookup;
-    vesk::test::FakeTwitterService::Options options;
-    options.tls = authority.issueServerCertificate("twitter", {"localhost"}, {"127.0.0.1"});
-    twitter = std::make_unique<vesk::test::FakeTwitterService>(options);
-  }
-  void TearDown() override {
-    VeskDriver::TearDown();
-    if (!twitter) return;  // skipped before the fake started
-    (void)PasswordKeeper::deleteKeychainItemFor(PasswordKeeper::generateKeychainIdentifier(
-        twitter->hostAndPort(), keyringUser(), TwitterKeychainManager::kShareType));
-  }
-  static QString keyringUser() { return kTwitterUser + '|' + kEmail; }
-
-  // As the sharing set-up leaves it after Authorize: the Twitter button of user 43 sharing through
-  // alice's Hostora account, the access token and alice's sign-in code in one keyring item.
-  void setUpTwitterButton() {
-    auto profile = std::make_shared<vesk::TwitterProfile>();
-    profile->setHostoraEmailAddress(kEmail);
-    profile->setUserId(kTwitterUser);
-    profile->setScreenName("bob");
-    ASSERT_FALSE(vesk::test::addProgramButton(environment(), profile, "Twitter").isEmpty());
-    ASSERT_TRUE(PasswordKeeper::savePasswordToKeychain(
-        "AT&AS&" + hosting.fake.authCodeFor(vesk::test::kUserName), twitter->hostAndPort(),
-        keyringUser(), TwitterKeychainManager::kShareType));
-
-    using S = vesk::TwitterServiceSettings;
-    const auto &options = twitter->options();
-    QVariantMap preferences = hosting.programPreferences();
-    preferences.insert(S::kAPIHostKey, twitter->hostAndPort());
-    preferences.insert(S::kWebHostKey, "twitter.test");
-    preferences.insert(S::kConsumerKeyKey, options.consumerKey);
-    preferences.insert(S::kConsumerSecretKey, options.consumerSecret);
-    preferences.insert(S::kCACertificatesKey, authority.certificateFile());
-    preferences.insert(S::kBitlyAPIHostKey, twitter->hostAndPort());
-    preferences.insert(S::kBitlyAPIKeyKey, options.bitlyKey);
-    preferences.insert(S::kBitlyCACertificatesKey, authority.certificateFile());
-    addPrefs(preferences);
-  }
-
-  QTemporaryDir certificates;
-  vesk::test::LocalCertificateAuthority authority{certificates.path()};
-  std::unique_ptr<vesk::test::FakeTwitterService> twitter;
-  vesk::test::HostoraTestBed hosting;
-};
+using TwitterShareRoad = vesk::test::SheetButtonRoad;
 
 TEST_F(TwitterShareRoad, TheTweetSheetUploadsTheCaptureAndPostsTheStatus) {
   startVesk();
@@ -99,21 +36,19 @@ TEST_F(TwitterShareRoad, TheTweetSheetUploadsTheCaptureAndPostsTheStatus) {
   EXPECT_TRUE(waitFor([&] { return hosting.fake.mediaSets().size() == 1; }, 30000))
       << log().constData();
   EXPECT_TRUE(waitFor([&] {
-    return shownControl("Tweet Text").value("text").toString() ==
-           "[Type your tweet here] http://bit.ly/q1";
-  })) << QJsonDocument(shownControl("Tweet Text")).toJson().constData();
-  EXPECT_TRUE(waitFor([&] { return shownControl("Tweet").value("enabled").toBool(); }));
-  EXPECT_EQ(shownControl("Characters Left").value("description").toString(), "101");
+    return shownControl("Tweet Text").text == "[Type your tweet here] http://bit.ly/q1";
+  })) << shownControl("Tweet Text").text.toStdString();
+  EXPECT_TRUE(waitFor([&] { return shownControl("Tweet").enabled; }));
+  EXPECT_EQ(shownControl("Characters Left").description, "101");
   const QRect sheet = windowFrame("Tweet");
   keepScreenshot(sheet, "TweetSheet-Xvfb.png");
 
   // Typed into the sheet, which has the keyboard: over the prompt, which is selected.
   ASSERT_EQ(xdotool({"search", "--name", "^Tweet$", "windowfocus", "--sync"}), 0);
   xdotool({"type", "--delay", "50", "Hi"});
-  EXPECT_TRUE(waitFor([&] {
-    return shownControl("Tweet Text").value("text").toString() == "Hi http://bit.ly/q1";
-  })) << QJsonDocument(shownControl("Tweet Text")).toJson().constData();
-  EXPECT_EQ(shownControl("Characters Left").value("description").toString(), "121");
+  EXPECT_TRUE(waitFor([&] { return shownControl("Tweet Text").text == "Hi http://bit.ly/q1"; }))
+      << shownControl("Tweet Text").text.toStdString();
+  EXPECT_EQ(shownControl("Characters Left").description, "121");
 
   ASSERT_EQ(atspi({"press", "Tweet"}), 0);
   EXPECT_TRUE(waitFor([&] { return !twitter->statuses().empty(); }, 30000)) << log().constData();

@@ -1,43 +1,53 @@
 #include "AtspiListing.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 namespace vesk::test {
 
-QStringList showingControlsOfRole(const QByteArray &listing, const QString &role) {
-  QStringList names;
+QList<AtspiNode> atspiNodes(const QByteArray &listing) {
+  QList<AtspiNode> nodes;
   for (const QByteArray &line : listing.split('\n')) {
     const QJsonObject node = QJsonDocument::fromJson(line).object();
-    if (node.value("role").toString() == role && node.value("showing").toBool())
-      names.append(node.value("name").toString());
+    if (node.isEmpty()) continue;
+    AtspiNode read;
+    read.role = node.value("role").toString();
+    read.name = node.value("name").toString();
+    read.description = node.value("description").toString();
+    read.text = node.value("text").toString();
+    read.window = node.value("window").toString();
+    for (const QJsonValue &action : node.value("actions").toArray()) read.actions << action.toString();
+    read.enabled = node.value("enabled").toBool();
+    read.showing = node.value("showing").toBool();
+    read.focused = node.value("focused").toBool();
+    read.selected = node.value("selected").toBool();
+    read.checked = node.value("checked").toBool();
+    nodes << read;
+  }
+  return nodes;
+}
+
+QStringList showingControlsOfRole(const QByteArray &listing, const QString &role) {
+  QStringList names;
+  for (const AtspiNode &node : atspiNodes(listing)) {
+    if (node.role == role && node.showing) names.append(node.name);
   }
   return names;
 }
 
-namespace {
-
-QList<QJsonObject> showingNamed(const QByteArray &listing, const QString &name) {
-  QList<QJsonObject> found;
-  for (const QByteArray &line : listing.split('\n')) {
-    QJsonObject node = QJsonDocument::fromJson(line).object();
-    if (node.value("name").toString() == name && node.value("showing").toBool()) found.append(node);
+AtspiNode showingControl(const QByteArray &listing, const QString &name, const QString &role) {
+  for (const AtspiNode &node : atspiNodes(listing)) {
+    if (node.name == name && node.showing && (role.isEmpty() || node.role == role)) return node;
   }
-  return found;
-}
-
-}  // namespace
-
-QJsonObject showingControl(const QByteArray &listing, const QString &name, const QString &role) {
-  for (const QJsonObject &node : showingNamed(listing, name))
-    if (role.isEmpty() || node.value("role").toString() == role) return node;
   return {};
 }
 
 QStringList showingTexts(const QByteArray &listing, const QString &name) {
   QStringList texts;
-  for (const QJsonObject &node : showingNamed(listing, name))
-    texts.append(node.value("text").toString());
+  for (const AtspiNode &node : atspiNodes(listing)) {
+    if (node.name == name && node.showing) texts.append(node.text);
+  }
   return texts;
 }
 

@@ -4,18 +4,34 @@
 // VeskDriver.cpp, whose Xlib macros clash with Qt's JSON and URL headers.
 
 #include <QByteArray>
-#include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace vesk::test {
 
+// One control of the listing, as a screen reader knows it.
+struct AtspiNode {
+  QString role;
+  QString name;
+  QString description;
+  QString text;
+  QString window;  // the top-level window it is in
+  QStringList actions;
+  bool enabled = false;
+  bool showing = false;
+  bool focused = false;
+  bool selected = false;
+  bool checked = false;
+};
+
+QList<AtspiNode> atspiNodes(const QByteArray &listing);
+
 // The names of the showing controls of `role` (such as "list item"), in the listing's order.
 QStringList showingControlsOfRole(const QByteArray &listing, const QString &role);
-// What the listing says of the first showing control named `name`, of `role` (such as "list
-// item") when one is given; empty when none shows.
-QJsonObject showingControl(const QByteArray &listing, const QString &name,
-                           const QString &role = {});
+// The first showing control named `name`, of `role` (such as "list item") when one is given; a
+// node that is not showing when none is.
+AtspiNode showingControl(const QByteArray &listing, const QString &name, const QString &role = {});
 // The texts of the showing controls named `name`, in the listing's order.
 QStringList showingTexts(const QByteArray &listing, const QString &name);
 

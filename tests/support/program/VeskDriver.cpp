@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonObject>
 #include <QRegularExpression>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -233,7 +232,7 @@ QRect VeskDriver::steadyWindowFrame(const QString &title) {
   return steadyValue<QRect>([&] { return windowFrame(title); }).value_or(QRect());
 }
 
-QJsonObject VeskDriver::shownControl(const QString &name, const QString &role) {
+AtspiNode VeskDriver::shownControl(const QString &name, const QString &role) {
   QByteArray listing;
   if (atspi({"list"}, &listing) != 0) return {};
   return showingControl(listing, name, role);
@@ -468,6 +467,22 @@ QImage VeskDriver::rootPixels(QRect rect) {
   return image ? *image : QImage();
 }
 
+std::pair<QString, QVariantMap> VeskDriver::setUpSaveButton(const QString &folder) {
+  startVesk();
+  stopVesk();
+  for (const QFileInfo &file : QDir(profilesDir()).entryInfoList({"*.plist"}, QDir::Files)) {
+    auto profile = PropertyList::readFile(file.filePath());
+    if (!profile || profile->toMap().value("serializationKey") != "fpProfile") continue;
+    QVariantMap settings = profile->toMap();
+    settings.insert("filePath", folder);
+    settings.insert("promptForSaveLocation", false);
+    EXPECT_TRUE(PropertyList::writeFile(file.filePath(), settings, PlistFormat::Xml));
+    return {file.completeBaseName(), settings};
+  }
+  ADD_FAILURE() << "no Save profile in " << profilesDir().toStdString();
+  return {};
+}
+
 void VeskDriver::openHistory() {
   ASSERT_EQ(atspi({"press", "Vesk Launcher"}), 0);
   ASSERT_EQ(atspi({"press", "History"}), 0);
@@ -488,7 +503,7 @@ void VeskDriver::deleteFirstHistoryCapture() {
     return !cell.isEmpty();
   })) << "no capture in the history window";
   click(cell.center());
-  ASSERT_TRUE(waitFor([&] { return shownControl(name, "list item").value("selected").toBool(); }))
+  ASSERT_TRUE(waitFor([&] { return shownControl(name, "list item").selected; }))
       << "the click did not select " << name.toStdString();
   ASSERT_EQ(atspi({"press", "Delete"}), 0);
   ASSERT_EQ(atspi({"wait", "Delete capture", "10"}), 0);

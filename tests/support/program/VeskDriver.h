@@ -14,11 +14,13 @@
 #include <QTemporaryDir>
 #include <QVariantMap>
 
-#include <memory>
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "AtspiHelper.h"
+#include "AtspiListing.h"
 #include "WindowTitleWatch.h"
 
 // Xlib's own names for its types, without its macros (None, Bool, Status...), which would break the
@@ -26,9 +28,6 @@
 typedef struct _XDisplay Display;
 typedef unsigned long Window;
 typedef unsigned long KeySym;
-// Qt's JSON headers break after Xlib's, which a test may include first: a test that reads
-// shownControl includes <QJsonObject> itself, before Xlib.
-class QJsonObject;
 
 namespace vesk::test {
 
@@ -119,10 +118,9 @@ class VeskDriver : public ::testing::Test {
   // moving (slid, grown or laid out into place); empty when it does not show or never settles.
   QRect steadyControlFrame(const QString &name, const QString &role = {});
   QRect steadyWindowFrame(const QString &title);
-  // What an assistive tool reads of the showing control `name` ("text", "enabled", "description",
-  // "focused", "selected", "checked"), of `role` when a label carries the same name; empty when
-  // none shows.
-  QJsonObject shownControl(const QString &name, const QString &role = {});
+  // What an assistive tool reads of the showing control `name`, of `role` when a label carries
+  // the same name; a node that is not showing when none is.
+  AtspiNode shownControl(const QString &name, const QString &role = {});
   // The texts an assistive tool reads in the showing controls named `name`, in any window.
   QStringList shownTexts(const QString &name);
 
@@ -149,6 +147,11 @@ class VeskDriver : public ::testing::Test {
   // paint, a slide or a fade has ended): into $VESK_GALLERY_DIR when set (the committed
   // screenshots come from there), else the build's screenshots folder.
   void keepScreenshot(QRect rect, const QString &name);
+
+  // A first start installs the share buttons; the Save button is then pointed at `folder` without
+  // asking, as the user would set it up. Its profile's GUID and settings (empty, and a failure,
+  // when there is no Save profile).
+  std::pair<QString, QVariantMap> setUpSaveButton(const QString &folder);
 
   // Opens the history window from the launcher; returns once it has zoomed out into place.
   void openHistory();
