@@ -101,7 +101,9 @@ QString HVNRESTResponse::description() const {
       .arg(mErrorString);
 }
 
-void HVNRESTResponse::setHTTPInfo(long status, const QString &contentType) {
+void HVNRESTResponse::setTransfer(HttpExchange::Outcome outcome, long status,
+                                  const QString &contentType) {
+  mTransferOutcome = outcome;
   mHTTPStatus = status;
   mContentType = contentType;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "net/HttpExchange.h"
 #include "net/RESTError.h"
 
 namespace vesk {
@@ -52,8 +53,12 @@ class HVNRESTResponse {
 
   QString description() const;
 
-  // Set by the call after the transfer: HTTP status and content type of the reply.
-  void setHTTPInfo(long status, const QString &contentType);
+  // Set by the call after the transfer: how its last exchange ended, the HTTP status and the
+  // content type of the reply.
+  void setTransfer(HttpExchange::Outcome outcome, long status, const QString &contentType);
+  // What shareErrorForTransfer() reads: Completed with the status for any reply, else the way the
+  // exchange failed.
+  HttpExchange::Outcome transferOutcome() const { return mTransferOutcome; }
   long httpStatus() const { return mHTTPStatus; }
   const QString &contentType() const { return mContentType; }
 
@@ -61,6 +66,7 @@ class HVNRESTResponse {
   QVariantMap mResults;
   QString mErrorString;
   int mErrorCode = 0;
+  HttpExchange::Outcome mTransferOutcome = HttpExchange::Outcome::Completed;
   long mHTTPStatus = 0;
   QString mContentType;
 };

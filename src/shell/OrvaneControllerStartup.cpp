@@ -188,7 +188,6 @@ void OrvaneController::finishSetup() {
 
 void OrvaneController::setUpUsageData() {
   if (!mEnv.usageData) return;
-  mEnv.usageData->setUsageDataSenderParent(mRestProxyLogins.get());
   if (!mEnv.usageData->hasAnswered()) {
     mEnv.usageData->showUsageDataWindow();
   } else if (mEnv.usageData->userAllowsSendingStats() == 0) {

@@ -23,7 +23,7 @@ QString fromStd(const std::string &text) {
 
 std::unexpected<EvernoteFailure> failure(EvernoteFailure::Kind kind, QString description,
                                          edam::EDAMErrorCode code = edam::EDAMErrorCode::UNKNOWN) {
-  return std::unexpected(EvernoteFailure{kind, std::move(description), code});
+  return std::unexpected(EvernoteFailure{kind, std::move(description), code, {}});
 }
 
 // A code this build does not name (one the service added later, a damaged reply) is an unknown
@@ -37,7 +37,7 @@ edam::EDAMErrorCode knownCode(edam::EDAMErrorCode code) {
 // reply the protocol refused, into a failure. The exceptions' texts are the service's (error codes,
 // parameter names) or the runtime's, never the request.
 template <typename Client, typename Call>
-auto callService(EvernoteHttpRequest request, const EvernoteHttpPost &post, Call &&call)
+auto callService(HttpExchange::Request request, const EvernotePost &post, Call &&call)
     -> std::expected<decltype(call(std::declval<Client &>())), EvernoteFailure> {
   using Kind = EvernoteFailure::Kind;
   auto transport = std::make_shared<EvernoteHttpTransport>(std::move(request), post);
@@ -66,15 +66,8 @@ auto callService(EvernoteHttpRequest request, const EvernoteHttpPost &post, Call
                      QStringLiteral("EDAMNotFoundException %1").arg(fromStd(e.identifier)));
     } catch (const TException &e) {
       if (const auto &http = transport->lastFailure()) {
-        switch (http->kind) {
-          case EvernoteHttpFailure::Kind::Cancelled:
-            return failure(Kind::Cancelled, QStringLiteral("cancelled"));
-          case EvernoteHttpFailure::Kind::BadReply:
-            return failure(Kind::BadReply, http->description);
-          case EvernoteHttpFailure::Kind::NoConnection:
-          case EvernoteHttpFailure::Kind::TimedOut:
-            return failure(Kind::Network, http->description);
-        }
+        return std::unexpected(EvernoteFailure{Kind::Transfer, http->description,
+                                               edam::EDAMErrorCode::UNKNOWN, *http});
       }
       return failure(Kind::BadReply, QString::fromUtf8(e.what()));
     } catch (const std::exception &e) {
@@ -89,13 +82,14 @@ auto callService(EvernoteHttpRequest request, const EvernoteHttpPost &post, Call
 }  // namespace
 
 EvernoteClient::EvernoteClient(EvernoteServiceSettings settings, std::stop_token stop,
-                               EvernoteHttpPost post)
+                               EvernotePost post)
     : mSettings(std::move(settings)), mStop(std::move(stop)), mPost(std::move(post)) {}
 
-EvernoteHttpRequest EvernoteClient::requestFor(const QString &url) const {
-  EvernoteHttpRequest request;
+HttpExchange::Request EvernoteClient::requestFor(const QString &url) const {
+  HttpExchange::Request request;
   request.url = url.toUtf8();
   request.caCertificatesFile = mSettings.caCertificatesFile;
+  request.connectTimeOutSeconds = 30;
   request.stop = mStop;
   return request;
 }

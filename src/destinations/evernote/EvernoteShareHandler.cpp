@@ -2,20 +2,19 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QDialog>
 #include <QFile>
 #include <cstdint>
 #include <limits>
 
 #include "destinations/evernote/EvernoteClient.h"
 #include "destinations/evernote/EvernoteServiceSettings.h"
+#include "destinations/web/ServiceCallFailure.h"
 #include "log/HVLog.h"
 #include "platform/GuardedFileRead.h"
-#include "platform/MainThread.h"
 #include "platform/UserDefaults.h"
 #include "sharing/DeleteFailureMessageFactory.h"
-#include "sharingsetup/LoginWindowController.h"
 #include "sharing/ShareFailureMessageFactory.h"
+#include "sharing/TransferShareError.h"
 
 namespace vesk {
 
@@ -39,11 +38,20 @@ void logFailure(const char *format, const EvernoteFailure &failure) {
                   failure.description.toUtf8().constData());
 }
 
-// The share's failure for a failed call: a cancel is the cancel, anything else the unknown error.
+// The share's failure for a failed call, in the unknown error's words: the exchange's end says the
+// kind (a cancel is the cancel), and of the service's own codes a refused login is one.
 ShareError shareFailure(const EvernoteFailure &failure) {
-  return failure.kind == EvernoteFailure::Kind::Cancelled
-             ? ShareFailureMessageFactory::uploadCanceledMessage()
-             : ShareFailureMessageFactory::unknownErrorMessage();
+  ShareError error = ShareFailureMessageFactory::unknownErrorMessage();
+  if (failure.kind == EvernoteFailure::Kind::Transfer) {
+    return withTransferKind(
+        shareErrorForTransfer(failure.transfer.outcome, failure.transfer.httpStatus), error);
+  }
+  if (failure.kind == EvernoteFailure::Kind::Refused &&
+      (failure.errorCode == edam::EDAMErrorCode::INVALID_AUTH ||
+       failure.errorCode == edam::EDAMErrorCode::AUTH_EXPIRED)) {
+    error.kind = ShareError::Kind::AuthenticationRefused;
+  }
+  return error;
 }
 
 }  // namespace
@@ -95,57 +103,27 @@ QString EvernoteShareHandler::noteContent(const QString &hexHash) {
 // --- Cancel --------------------------------------------------------------------------------------
 
 std::stop_token EvernoteShareHandler::beginCancellableOperation() {
-  std::lock_guard lock(mMutex);
-  mCancel = std::stop_source();
   // A cancel that came before the share's first call still counts; a delete has none to count.
-  if (currentlySharing() && shareShouldCancel()) mCancel.request_stop();
-  return mCancel.get_token();
+  return mSignIn.begin(currentlySharing() && shareShouldCancel());
 }
 
 void EvernoteShareHandler::cancelShare() {
   ShareHandlerBase::cancelShare();
-  std::lock_guard lock(mMutex);
-  mCancel.request_stop();
-  MainThread::run([window = mLoginWindow] {
-    if (window) window->reject();
-  });
+  mSignIn.cancel();
 }
 
 // --- Sign-in -------------------------------------------------------------------------------------
 
 std::optional<EvernoteShareHandler::Credentials> EvernoteShareHandler::login(
     EvernoteProfile &profile) {
-  std::optional<Credentials> entered;
-  MainThread::run(
-      [&] {
-        auto controller = LoginWindowController::initWithLayout(
-            *EvernoteProfile::staticProfileClass().loginWindow);
-        if (!controller) return;
-        if (!profile.userName().isEmpty()) controller->setEmailAddressValue(profile.userName());
-        controller->setUseKeychain(profile.shouldStorePasswordInKeychain());
-        {
-          std::lock_guard lock(mMutex);
-          if (shareShouldCancel() && currentlySharing()) return;
-          mLoginWindow = controller->window();
-        }
-        controller->window()->raise();
-        controller->window()->activateWindow();
-        const int code = controller->runModal();
-        {
-          std::lock_guard lock(mMutex);
-          mLoginWindow.clear();
-        }
-        if (code != LoginWindowController::OK) return;
-        entered = Credentials{controller->emailAddress().trimmed(), controller->password(), false,
-                              controller->useKeychain()};
-      },
-      MainThread::Wait::Yes);
+  const auto entered = mSignIn.ask(*EvernoteProfile::staticProfileClass().loginWindow,
+                                   profile.userName(), profile.shouldStorePasswordInKeychain());
   if (!entered) return std::nullopt;
-  if (profile.shouldStorePasswordInKeychain() != entered->storeWhenAccepted)
-    profile.setShouldStorePasswordInKeychain(entered->storeWhenAccepted);
+  if (profile.shouldStorePasswordInKeychain() != entered->useKeyring)
+    profile.setShouldStorePasswordInKeychain(entered->useKeyring);
   if (!entered->userName.isEmpty() && profile.userName() != entered->userName)
     profile.setUserName(entered->userName);
-  return entered;
+  return Credentials{entered->userName, entered->password, false, entered->useKeyring};
 }
 
 std::expected<EvernoteShareHandler::Session, ShareError> EvernoteShareHandler::signIn(

@@ -1,20 +1,17 @@
 #pragma once
 
 #include <QByteArray>
-#include <QPointer>
 #include <QString>
 #include <expected>
-#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <vector>
 
+#include "destinations/CancellableSignIn.h"
 #include "destinations/evernote/EvernoteProfile.h"
 #include "edam/EDAM_types.h"
 #include "sharing/ShareError.h"
 #include "sharing/ShareHandlerBase.h"
-
-class QDialog;
 
 namespace vesk {
 
@@ -74,9 +71,7 @@ class EvernoteShareHandler : public ShareHandlerBase {
   std::optional<Credentials> login(EvernoteProfile &profile);
   std::stop_token beginCancellableOperation();
 
-  std::mutex mMutex;
-  std::stop_source mCancel;        // guarded by mMutex
-  QPointer<QDialog> mLoginWindow;  // guarded by mMutex; touched on the GUI thread only
+  CancellableSignIn mSignIn;
 };
 
 }  // namespace vesk

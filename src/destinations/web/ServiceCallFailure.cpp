@@ -27,7 +27,7 @@ bool ServiceCallFailure::isServiceError() const {
 }
 
 TransferEnd transferEndOf(const ServiceCallFailure &failure, bool stopped) {
-  using enum HVNRESTTransport::Outcome;
+  using enum HttpExchange::Outcome;
   if (stopped) return {Cancelled, failure.httpStatus};
   if (failure.error == RESTError::replyTooLarge()) return {TooLarge, failure.httpStatus};
   switch (failure.error.code) {

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "net/HVNRESTTransport.h"
+#include "net/HttpExchange.h"
 #include "net/RESTError.h"
 #include "sharing/ShareError.h"
 
@@ -36,7 +36,7 @@ struct ServiceCallFailure {
 // that into its own codes, and this unfolds them again for shareErrorForTransfer. A transfer that
 // `stopped` at the user's cancel ended Cancelled whatever the call layer made of it.
 struct TransferEnd {
-  HVNRESTTransport::Outcome outcome = HVNRESTTransport::Outcome::Completed;
+  HttpExchange::Outcome outcome = HttpExchange::Outcome::Completed;
   long httpStatus = 0;
 };
 TransferEnd transferEndOf(const ServiceCallFailure &failure, bool stopped = false);

@@ -27,7 +27,7 @@ struct Entry {
 // Why bytes were not read as an entry.
 struct ReadError {
   enum class Kind {
-    Malformed,   // not well-formed XML, or nested too deeply
+    Malformed,   // not well-formed XML, or past the XML reader's limits
     NotAnEntry,  // no Atom <entry> at the root
     Incomplete,  // an entry without an identifier or a self link
   };

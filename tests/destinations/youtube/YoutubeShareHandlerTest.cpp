@@ -11,6 +11,7 @@
 #include <atomic>
 
 #include "FakeYoutubeService.h"
+#include "YoutubeFakeDefaults.h"
 #include "destinations/youtube/YoutubeProfile.h"
 #include "destinations/youtube/YoutubeServiceSettings.h"
 #include "destinations/youtube/YoutubeShareHandler.h"
@@ -64,21 +65,15 @@ class UnexpectedModalWatch {
 
 class YoutubeShareHandlerTest : public ::testing::Test {
  protected:
-  void SetUp() override { pointAt(fake); }
+  void SetUp() override {
+    test::pointUserDefaultsAt(fake);
+    harness.onShareThread = true;
+  }
 
   void TearDown() override {
     (void)PasswordKeeper::deleteKeychainItemFor(
         PasswordKeeper::generateKeychainIdentifier({}, kUser, YoutubeProfile::kShareType));
     EXPECT_EQ(fake.violations(), QStringList());
-  }
-
-  static void pointAt(const FakeYoutubeService &service) {
-    UserDefaults &defaults = UserDefaults::standard();
-    defaults.setString(service.baseURL(), YoutubeServiceSettings::kAPIHostKey);
-    defaults.setString(service.baseURL(), YoutubeServiceSettings::kWebHostKey);
-    defaults.setString(service.options().clientID, YoutubeServiceSettings::kClientIDKey);
-    defaults.setString(service.options().developerKey, YoutubeServiceSettings::kDeveloperKeyKey);
-    defaults.setString(service.caCertificatesFile(), YoutubeServiceSettings::kCACertificatesKey);
   }
 
   static void storePassword(const QString &password) {
@@ -293,7 +288,7 @@ TEST_F(YoutubeShareHandlerTest, AClosedPortIsNetworkUnavailable) {
   }
   UserDefaults::standard().setString(closed, YoutubeServiceSettings::kAPIHostKey);
   const ShareOutcome outcome = harness.share(handler, video(), profile());
-  EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::NoNetwork);
+  EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::ConnectionFailed);
   EXPECT_EQ(errorTitle(outcome), "Network Unavailable");
 }
 

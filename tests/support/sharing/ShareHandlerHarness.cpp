@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <atomic>
 #include <thread>
 
 #include "core/NotificationNames.h"
@@ -32,7 +33,16 @@ ShareOutcome ShareHandlerHarness::run(const std::function<void()> &operation) {
     for (const Notification &note : recorder.notifications()) count += outcomes.contains(note.name);
     return count;
   };
-  operation();
+  if (onShareThread) {
+    std::atomic<bool> done = false;
+    std::jthread thread([&] {
+      operation();
+      done = true;
+    });
+    waitUntil([&] { return done.load(); });
+  } else {
+    operation();
+  }
   // A destination may report from a thread of its own after the operation has returned.
   waitUntil([&] { return outcomeCount() > 0; });
   ShareOutcome outcome;

@@ -36,8 +36,13 @@ class ShareHandlerHarness {
   // Writes the sample captures: a 640 x 480 PNG and the first bytes of an MPEG-4 movie.
   ShareHandlerHarness();
 
-  // Shares `capture` with `profile` on the calling thread (the share thread of the share manager)
-  // and waits for its one outcome, serving the GUI thread meanwhile (clipboard work goes there).
+  // Runs each share and delete on a thread of its own, as the share manager does, while the GUI
+  // thread serves (login windows, cancels from a timer); otherwise on the calling thread.
+  bool onShareThread = false;
+
+  // Shares `capture` with `profile` on the calling thread, standing for the share manager's share
+  // thread (or on one, with `onShareThread`), and waits for its one outcome, serving the GUI thread
+  // meanwhile (clipboard work goes there).
   ShareOutcome share(ShareHandlerBase &handler, const CaptureInfo::Ptr &capture,
                      const Profile::Ptr &profile);
   // The same share, cancelled from the upload window at its first progress report of at least
