@@ -171,6 +171,17 @@ TEST_F(VeskToastTest, ShowsFadesInAndReplacesTheCurrentOne) {
   EXPECT_TRUE(second);
 }
 
+// Closed as a window manager closes it (the user's close), a toast that would stay until the next
+// one goes at once, as OK ends it.
+TEST_F(VeskToastTest, TheUsersCloseEndsTheToast) {
+  auto toast = VeskToast::displayToastWithTitle("Share Failure", "Something broke.", {}, {},
+                                                VeskToast::AutoHideControl::Hidden, nullptr);
+  ASSERT_TRUE(toast);
+  toast->toastWindow().performClose();
+  EXPECT_TRUE(test::waitUntil([&] { return toast.isNull(); }, 2000));
+  EXPECT_EQ(VeskToastManager::sharedManager().currentToast(), nullptr);
+}
+
 TEST_F(VeskToastTest, AutoHideFollowsTheDefaultAndTheCheckBoxWritesIt) {
   defaults.setBool(true, OvlUDAutoHideToasts);
   auto toast = VeskToast::displayToastWithTitle("Capture Copied", "Your capture is ready to be pasted.", {}, {},

@@ -51,4 +51,12 @@ QStringList showingTexts(const QByteArray &listing, const QString &name) {
   return texts;
 }
 
+int objectsNamed(const QByteArray &listing, const QString &name) {
+  int count = 0;
+  for (const QByteArray &line : listing.split('\n')) {
+    if (QJsonDocument::fromJson(line).object().value("name").toString() == name) ++count;
+  }
+  return count;
+}
+
 }  // namespace vesk::test

@@ -34,5 +34,8 @@ QStringList showingControlsOfRole(const QByteArray &listing, const QString &role
 AtspiNode showingControl(const QByteArray &listing, const QString &name, const QString &role = {});
 // The texts of the showing controls named `name`, in the listing's order.
 QStringList showingTexts(const QByteArray &listing, const QString &name);
+// How many objects the listing names `name`, showing or not: a window hidden but not let go still
+// counts.
+int objectsNamed(const QByteArray &listing, const QString &name);
 
 }  // namespace vesk::test

@@ -41,6 +41,20 @@ void VeskDriver::TearDown() {
   }
   if (display != nullptr) XCloseDisplay(display);
   display = nullptr;
+  if (privateServer.state() != QProcess::NotRunning) {
+    privateServer.kill();
+    privateServer.waitForFinished();
+  }
+}
+
+void VeskDriver::startPrivateServer(QSize root) {
+  privateServer.start("Xvfb", {"-displayfd", "1", "-screen", "0",
+                               QStringLiteral("%1x%2x24").arg(root.width()).arg(root.height()),
+                               "-nolisten", "tcp", "-noreset"});
+  ASSERT_TRUE(privateServer.waitForStarted());
+  ASSERT_TRUE(waitFor(
+      [&] { return privateServer.waitForReadyRead(100) || privateServer.canReadLine(); }, 30000));
+  displayName = ":" + privateServer.readLine().trimmed();
 }
 
 bool VeskDriver::openDisplay() {
@@ -265,6 +279,24 @@ bool VeskDriver::keyIsGrabbedElsewhere(KeySym sym, unsigned modifiers) {
     XSync(display, False);
     return false;
   }
+  return true;
+}
+
+bool VeskDriver::closeAsWindowManager(const QString &title) {
+  QByteArray found;
+  run("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"}, &found);
+  bool ok = false;
+  const Window window = found.trimmed().split('\n').value(0).toULong(&ok);
+  if (!ok || !openDisplay()) return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XSync(display, False);
   return true;
 }
 

@@ -43,6 +43,8 @@ class VeskDriver : public ::testing::Test {
   AtspiHelper atspiHelper;
   // Added to the program's ThreadSanitizer options (only builds with it read them).
   QString extraTsanOptions;
+  // The X server of startPrivateServer(), which a test may stop under the program.
+  QProcess privateServer;
   // When set, the program is started by this command, with the program's path as its last
   // argument (a command that sets something up, then runs the program by exec, in its place).
   QStringList launchWrapper;
@@ -62,6 +64,9 @@ class VeskDriver : public ::testing::Test {
 
   // Opens the connection to `displayName` once; false when there is no server.
   bool openDisplay();
+  // Starts an X server of the test's own with one screen of `root` pixels and points
+  // `displayName` at it (before the first start of the program).
+  void startPrivateServer(QSize root);
 
   // Starts a copy of the program in `process` with the test's environment and returns at once.
   void launch(QProcess &process,
@@ -129,6 +134,10 @@ class VeskDriver : public ::testing::Test {
   // polling with grabs of our own could hold the key at the moment the program grabs it.
   bool keyIsGrabbedElsewhere(KeySym sym, unsigned modifiers);
 
+  // Asks the showing top-level window with this title to close as a window manager does: a
+  // WM_DELETE_WINDOW message from the window's protocols (what a title bar's close button or
+  // Alt+F4 sends). False when no such window shows.
+  bool closeAsWindowManager(const QString &title);
   // A browser for the program (its BROWSER): a script in the test's home that adds each address it
   // is given to the file `openedFile`, one a line. Its path.
   QString writeRecordingBrowser(const QString &openedFile);
