@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "LauncherTestSupport.h"
+#include "support/Wait.h"
 #include "core/NotificationNames.h"
 #include "destinations/file/FileProfile.h"
 #include "platform/NotificationCenter.h"
@@ -57,7 +58,7 @@ TEST(LauncherShareMonitorTest, ProgressFromAShareThreadReachesTheUploadWindow) {
       done = true;
     });
     share.join();
-    QTest::qWait(50);   // the monitor takes the report on the GUI thread
+    ASSERT_TRUE(test::waitForQueuedCalls());   // the monitor takes the report on the GUI thread
   };
   post(1500, 2000000);
   UploadStatusView *view = launcher.uploadStatusView();

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "LauncherTestSupport.h"
+#include "support/Wait.h"
 #include "core/DefaultsKeys.h"
 #include "platform/PropertyList.h"
 #include "launcher/SunAnimation.h"
@@ -55,7 +56,7 @@ class SunLauncherTest : public ::testing::Test {
       return refusal;
     });
     if (launcher->sunWindow()->isVisible()) {
-      EXPECT_TRUE(QTest::qWaitForWindowExposed(launcher->sunWindow()));
+      EXPECT_TRUE(test::waitUntilExposed(*launcher->sunWindow()));
     }
   }
 

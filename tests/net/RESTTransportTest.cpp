@@ -12,6 +12,7 @@
 #include "net/HVNRESTCall.h"
 #include "net/HVNRESTCallProgressObserver.h"
 #include "net/HVNRESTSignedServer.h"
+#include "support/Wait.h"
 #include "support/net/LoopbackHttpServer.h"
 
 namespace vesk {
@@ -214,8 +215,8 @@ TEST(RESTCancelTest, AStopRequestEndsAStalledReplyAtOnce) {
   server.setStopToken(stop.get_token());
   std::atomic<std::chrono::steady_clock::time_point> stoppedAt{};
   std::jthread canceller([&] {
-    while (peer.requests == 0) std::this_thread::sleep_for(10ms);
-    std::this_thread::sleep_for(300ms);  // the request is waiting on the silent peer
+    // Once the peer holds the whole request, the call waits on its silence.
+    test::waitUntil([&] { return peer.requests > 0; });
     stoppedAt = std::chrono::steady_clock::now();
     stop.request_stop();
   });
