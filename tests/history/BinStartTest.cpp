@@ -116,11 +116,9 @@ TEST_F(BinStartTest, AFifoInAnItemFolderNeverHangsTheScan) {
 // rebuilt from the capture, so the history forgot where the capture had been shared. It is left as
 // it is and its item waits for a start that can read it, which finds it whole.
 TEST_F(BinStartTest, ARecordThatCannotBeReadIsLeftForAStartThatCan) {
-  if (::geteuid() == 0 && !test::isChildRun()) {
-    // Root reads every file: the test runs again as a user who does not.
-    EXPECT_EQ(test::runCurrentTestInChild(
-                  {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}, {}),
-              0);
+  // Root reads every file: the test runs again as a user who does not.
+  if (const auto child = test::runCurrentTestWithoutRoot()) {
+    EXPECT_EQ(*child, 0);
     return;
   }
   const QString media = HistoryFiles::writeItem(

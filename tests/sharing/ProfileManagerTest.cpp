@@ -12,7 +12,6 @@
 #include <functional>
 #include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 namespace vesk {
 namespace {
@@ -224,11 +223,9 @@ TEST_F(ProfileManagerTest, AnUnreadableProfileFileIsKeptAside) {
 // kept aside as corrupt, and the destination's account was gone for good. It is left as it is, and
 // read once it can be.
 TEST_F(ProfileManagerTest, AProfileFileThatCannotBeReadIsLeftAsItIs) {
-  if (::geteuid() == 0 && !test::isChildRun()) {
-    // Root reads every file: the test runs again as a user who does not.
-    EXPECT_EQ(test::runCurrentTestInChild(
-                  {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}, {}),
-              0);
+  // Root reads every file: the test runs again as a user who does not.
+  if (const auto child = test::runCurrentTestWithoutRoot()) {
+    EXPECT_EQ(*child, 0);
     return;
   }
   const struct {
