@@ -205,7 +205,8 @@ class ShareHandlerBase {
  private:
   enum class Operation { None, Share, Delete };
   using OperationId = std::uint64_t;
-  // Waits until no operation runs and starts `operation`; nothing when stopped first.
+  // Waits until no operation runs and starts `operation`; nothing when stopped first, or for a
+  // share, cancelled while another operation runs.
   std::optional<OperationId> acquireOperation(Operation operation, std::stop_token stop);
   // True for the first outcome of the running `operation`; later ones are dropped.
   bool claimOutcome(Operation operation, const char *what);

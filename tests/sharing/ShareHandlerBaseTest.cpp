@@ -391,6 +391,40 @@ TEST(ShareHandlerBaseTest, StopWhileWaitingForTheHandlerEndsTheShareAsCancelled)
   EXPECT_FALSE(handler.currentlySharing());
 }
 
+// The upload window's Stop while the share waits for a delete of its handler (a slow service): the
+// share ends "Upload Cancelled" at once, without waiting for the delete.
+TEST(ShareHandlerBaseTest, AStopWhileTheShareWaitsForADeleteEndsItAtOnce) {
+  std::latch deleteEntered(1);
+  std::latch releaseDelete(1);
+  ScriptedShareHandler handler(
+      test::succeed(),
+      [&](ScriptedShareHandler &h, const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
+        deleteEntered.count_down();
+        releaseDelete.wait();
+        h.deleteCompletedSuccessfully(capture, profile);
+      });
+  const Profile::Ptr profile = std::make_shared<test::SampleProfile>();
+  std::jthread deleter([&] { handler.runDelete(makeCapture(), profile); });
+  deleteEntered.wait();
+  ShareNotificationRecorder recorder({SHShareFailed, SHShareCompletedSuccessfully});
+  ASSERT_TRUE(handler.prepareShare());
+  std::atomic<bool> ended = false;
+  std::jthread sharer([&] {
+    handler.runShare(makeCapture(), profile);
+    ended = true;
+  });
+  EXPECT_EQ(handler.requestCancel(), std::nullopt);
+  const bool endedBeforeTheDelete = test::waitUntil([&] { return ended.load(); });
+  releaseDelete.count_down();
+  sharer.join();
+  EXPECT_TRUE(endedBeforeTheDelete) << "the Stop waited for the delete";
+  EXPECT_EQ(handler.shareCalls, 0);
+  ASSERT_EQ(recorder.names(), QStringList({SHShareFailed}));
+  EXPECT_EQ(test::shareErrorOf(recorder.notifications()[0]).kind,
+            ShareError::Kind::UploadCancelled);
+  EXPECT_FALSE(handler.currentlySharing());
+}
+
 TEST(ShareHandlerBaseTest, DisplayAlertMessageShowsAWarningWithOneOkButton) {
   QString text;
   QString informative;
