@@ -54,6 +54,13 @@ class SheetRoad : public vesk::test::SheetButtonRoad,
     ASSERT_TRUE(waitFor([&] { return shownControl(GetParam().confirm).enabled; }));
   }
 
+  // A capture in the editor, then its sheet up as openTheSheet() leaves it.
+  void captureIntoTheSheet() {
+    captureIntoEditor(GetParam().button);
+    ASSERT_FALSE(HasFatalFailure());
+    openTheSheet();
+  }
+
   int postsAsked() const {
     if (isTwitter()) return int(twitter->requestsTo("/statuses/update.xml").size());
     int asked = 0;
@@ -65,10 +72,7 @@ class SheetRoad : public vesk::test::SheetButtonRoad,
 TEST_P(SheetRoad, CancelAndEscapeOnTheSheetRemoveTheUploadAndRecordNothing) {
   startWithTheButton();
   ASSERT_FALSE(HasFatalFailure());
-  captureIntoEditor(GetParam().button);
-  ASSERT_FALSE(HasFatalFailure());
-
-  openTheSheet();
+  captureIntoTheSheet();
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(atspi({"press", "Cancel", GetParam().sheet}), 0);
   EXPECT_TRUE(waitFor([&] { return hosting.fake.mediaSets().empty(); }, 30000))
@@ -101,9 +105,7 @@ TEST_P(SheetRoad, ARefusedPostLeavesAnItemWhoseDeleteRemovesItsHostedCopy) {
   }
   // The hosting service refuses the delete that follows the refused post.
   hosting.fake.injectFault({.method = "Hostora.MediaSet.Delete", .code = 5});
-  captureIntoEditor(GetParam().button);
-  ASSERT_FALSE(HasFatalFailure());
-  openTheSheet();
+  captureIntoTheSheet();
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(atspi({"press", GetParam().confirm, GetParam().sheet}), 0);
 
@@ -125,9 +127,7 @@ TEST_P(SheetRoad, ARefusedPostLeavesAnItemWhoseDeleteRemovesItsHostedCopy) {
 TEST_P(SheetRoad, AKillWithTheSheetOpenIsSettledByTheNextStart) {
   startWithTheButton();
   ASSERT_FALSE(HasFatalFailure());
-  captureIntoEditor(GetParam().button);
-  ASSERT_FALSE(HasFatalFailure());
-  openTheSheet();
+  captureIntoTheSheet();
   ASSERT_FALSE(HasFatalFailure());
   killVesk();
 
@@ -140,9 +140,7 @@ TEST_P(SheetRoad, AKillWithTheSheetOpenIsSettledByTheNextStart) {
   EXPECT_EQ(postsAsked(), 0);
 
   // A sheet that hands its share on leaves the copy to the history: the next start keeps it.
-  captureIntoEditor(GetParam().button);
-  ASSERT_FALSE(HasFatalFailure());
-  openTheSheet();
+  captureIntoTheSheet();
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(atspi({"press", GetParam().confirm, GetParam().sheet}), 0);
   ASSERT_TRUE(waitFor([&] { return postsAsked() == 1; }, 30000)) << log().constData();
