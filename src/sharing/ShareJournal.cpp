@@ -34,9 +34,10 @@ QSet<QString> gThisRun;  // ids add() made in this run; guarded by gMutex
 
 constexpr std::uint32_t kJournalLog = LogCategory::Normal | LogCategory::Sharing;
 
-// The entries on disk; an unreadable file reads as none (and is left alone), one that is no
-// journal is kept aside so that the next write starts afresh.
-std::vector<Entry> load() {
+// The entries on disk. A file that cannot be read (permissions, an I/O error) may hold shares an
+// earlier run left online: it is an error, so that no write replaces it. One that is no journal is
+// kept aside so that the next write starts afresh.
+std::expected<std::vector<Entry>, QString> load() {
   const QString path = Paths::sharesInFlightFile();
   if (!QFileInfo::exists(path)) return {};
   const auto read = PropertyList::read(path, kMaxJournalBytes);
@@ -45,7 +46,9 @@ std::vector<Entry> load() {
   if (!read) {
     HVLogWithPrefix(kJournalLog | LogCategory::Error, "Shares in flight: %s",
                     qUtf8Printable(read.error().text));
-    malformed = read.error().kind == PropertyList::ReadError::Kind::Malformed;
+    if (read.error().kind != PropertyList::ReadError::Kind::Malformed)
+      return std::unexpected(read.error().text);
+    malformed = true;
   } else if (read->typeId() != QMetaType::QVariantMap ||
              read->toMap().value(kShares).typeId() != QMetaType::QVariantList) {
     malformed = true;
@@ -134,7 +137,9 @@ std::optional<Entry> Entry::fromDictionary(const QVariantMap &dictionary) {
 
 std::expected<QString, QString> add(Entry entry) {
   std::lock_guard lock(gMutex);
-  std::vector<Entry> entries = load();
+  auto loaded = load();
+  if (!loaded) return std::unexpected(loaded.error());
+  std::vector<Entry> &entries = *loaded;
   entry.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
   gThisRun.insert(entry.id);
   entries.push_back(entry);
@@ -145,7 +150,9 @@ std::expected<QString, QString> add(Entry entry) {
 
 std::expected<void, QString> update(const QString &id, const std::function<void(Entry &)> &change) {
   std::lock_guard lock(gMutex);
-  std::vector<Entry> entries = load();
+  auto loaded = load();
+  if (!loaded) return std::unexpected(loaded.error());
+  std::vector<Entry> &entries = *loaded;
   const auto found = std::ranges::find(entries, id, &Entry::id);
   if (found == entries.end()) return {};
   change(*found);
@@ -154,7 +161,9 @@ std::expected<void, QString> update(const QString &id, const std::function<void(
 
 std::expected<void, QString> remove(const QString &id) {
   std::lock_guard lock(gMutex);
-  std::vector<Entry> entries = load();
+  auto loaded = load();
+  if (!loaded) return std::unexpected(loaded.error());
+  std::vector<Entry> &entries = *loaded;
   const auto removed = std::erase_if(entries, [&](const Entry &entry) { return entry.id == id; });
   if (removed == 0) return {};
   return logged(save(entries), "a settled share");
@@ -162,12 +171,12 @@ std::expected<void, QString> remove(const QString &id) {
 
 std::vector<Entry> entries() {
   std::lock_guard lock(gMutex);
-  return load();
+  return load().value_or(std::vector<Entry>{});
 }
 
 std::vector<Entry> entriesFromEarlierRuns() {
   std::lock_guard lock(gMutex);
-  std::vector<Entry> earlier = load();
+  std::vector<Entry> earlier = load().value_or(std::vector<Entry>{});
   std::erase_if(earlier, [](const Entry &entry) { return gThisRun.contains(entry.id); });
   return earlier;
 }

@@ -18,7 +18,9 @@ namespace vesk {
 //
 // One small property list (Paths::sharesInFlightFile()), read whole through the guarded reader
 // and replaced atomically at every change; a file that is not a journal is kept aside and the
-// journal starts empty. Any thread; calls are serialised.
+// journal starts empty. One that cannot be read is left as it is: it reads as empty and every
+// change fails, so a share goes on without an entry rather than write over what it may hold.
+// Any thread; calls are serialised.
 namespace ShareJournal {
 
 struct Entry {

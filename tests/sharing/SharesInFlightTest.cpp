@@ -19,6 +19,7 @@
 #include "sharing/ShareHandlerRegistry.h"
 #include "sharing/ShareJournal.h"
 #include "sharing/ShareManager2.h"
+#include "support/ChildProcess.h"
 #include "support/KillNine.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
@@ -316,6 +317,52 @@ TEST_F(SharesInFlightTest, ABadJournalIsKeptAsideAndTheJournalStartsAfresh) {
     EXPECT_EQ(ShareJournal::entries().size(), 1u);
     for (const auto &entry : ShareJournal::entries()) (void)ShareJournal::remove(entry.id);
     EXPECT_FALSE(QFile::exists(Paths::sharesInFlightFile()));
+  }
+}
+
+// A journal that cannot be read may list copies an earlier run left online: no change writes over
+// it, and once it can be read again its entries are all there.
+TEST_F(SharesInFlightTest, AJournalThatCannotBeReadIsNeverWrittenOver) {
+  // Root reads every file: the test runs again as a user who does not.
+  if (const auto child = test::runCurrentTestWithoutRoot()) {
+    EXPECT_EQ(*child, 0);
+    return;
+  }
+  const QString path = Paths::sharesInFlightFile();
+  const struct {
+    const char *name;
+    std::function<void()> spoil;
+    std::function<void()> mend;  // none: stays unreadable
+  } cases[] = {
+      {"no read permission", [&] { QFile::setPermissions(path, {}); },
+       [&] { QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner); }},
+      {"a link to /dev/zero",
+       [&] {
+         QFile::remove(path);
+         QFile::link(QStringLiteral("/dev/zero"), path);
+       },
+       {}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    writeJournal(
+        {leftByAnEarlierRun(QStringLiteral("left online"), {{kCopyId, QStringLiteral("c7")}})});
+    ASSERT_FALSE(HasFatalFailure());
+    c.spoil();
+    EXPECT_TRUE(ShareJournal::entriesFromEarlierRuns().empty());
+    EXPECT_FALSE(ShareJournal::add(leftByAnEarlierRun(QStringLiteral("new"), {})));
+    EXPECT_FALSE(QFile::exists(path + ".corrupt"));
+    if (!c.mend) {
+      EXPECT_EQ(QFileInfo(path).symLinkTarget(), QStringLiteral("/dev/zero"));
+      QFile::remove(path);
+      continue;
+    }
+    c.mend();
+    const auto kept = ShareJournal::entriesFromEarlierRuns();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept.front().title, QStringLiteral("left online"));
+    EXPECT_EQ(kept.front().remote.value(kCopyId).toString(), QStringLiteral("c7"));
+    ASSERT_TRUE(ShareJournal::remove(kept.front().id));
   }
 }
 
