@@ -10,6 +10,8 @@
 #include <QTcpServer>
 #include <QUuid>
 #include <csignal>
+#include <functional>
+#include <utility>
 
 #include "sharing/PasswordKeeper.h"
 #include "support/FolderContents.h"
@@ -159,6 +161,39 @@ class OfflineFirstRun : public vesk::test::VeskDriver {
 
 TEST_F(OfflineFirstRun, WhereTheServicesNameDoesNotResolveSkipGoesOnAndSaveWorks) {
   skipThenSave(QStringLiteral("https://vesk-offline.invalid/api/"));
+}
+
+// Leaving the sheet without choosing, by Escape or by its close button, goes on as Skip does: the
+// form behind it can only fail, and closing that asks only to sign up or quit.
+TEST_F(OfflineFirstRun, LeavingTheNoInternetSheetByEscapeOrItsCloseGoesOnAsSkip) {
+  QTcpServer probe;
+  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+  const QString endpoint = QStringLiteral("http://127.0.0.1:%1/api/").arg(probe.serverPort());
+  probe.close();
+  const std::pair<const char *, std::function<void()>> leaves[] = {
+      {"Escape",
+       [this] {
+         xdotool({"key", "Escape"});
+       }},
+      {"close", [this] { EXPECT_TRUE(closeAsWindowManager("No Internet Connection")); }},
+  };
+  for (const auto &[way, leave] : leaves) {
+    SCOPED_TRACE(way);
+    QFile::remove(prefsFile());
+    writePrefs({{"HostoraAPI", endpoint}});
+    launch(vesk);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitForControl("Skip")) << "no introduction";
+    ASSERT_EQ(atspi({"press", "Skip"}), 0);
+    ASSERT_TRUE(waitForControl("Retry")) << "no sheet saying the service cannot be reached";
+    ASSERT_TRUE(waitFor([&] { return windowShowing("No Internet Connection"); }));
+    leave();
+    ASSERT_TRUE(waitFor([&] { return setUpCompleted(); }, 30000)) << log().right(2000).constData();
+    EXPECT_FALSE(prefs().contains("MasterHRAccount"));
+    EXPECT_TRUE(waitForControl("Vesk Launcher"));
+    EXPECT_FALSE(windowShowing("Hostora Account"));
+    stopVesk();
+  }
 }
 
 TEST_F(OfflineFirstRun, WhereNothingAnswersAtTheServicesAddressSkipGoesOnAndSaveWorks) {
