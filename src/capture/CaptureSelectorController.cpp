@@ -286,6 +286,9 @@ void CaptureSelectorController::close() {
 
 bool CaptureSelectorController::handleKey(const QKeyEvent &event) {
   if (!window()->isVisible()) return false;
+  // While the sound-input chooser is up, its buttons are the ones to work (the panel's rest).
+  if (_audioDeviceSelector && _audioDevicePopOverWindow && _audioDevicePopOverWindow->isVisible())
+    return _audioDeviceSelector->handleKey(event);
   return mKeyboard.handleKey(event);
 }
 

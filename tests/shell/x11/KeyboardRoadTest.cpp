@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QImage>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QThread>
 
 #include "support/Wait.h"
@@ -209,6 +211,55 @@ TEST_F(KeyboardRoad, ACaptureIsTakenAnnotatedAndSavedWithTheKeysAndEveryValueSho
   key("Escape");
   EXPECT_TRUE(waitFor([&] { return !windowShowing("Image Editor"); })) << "Escape left the editor open";
   EXPECT_EQ(QDir(historyDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+}
+
+// The video button of the panel opens the sound-input chooser beside it, whose window never takes
+// the keys either: the panel hands them over, so the arrows choose the input and Return is its
+// Continue, which stores the input and starts the recording.
+TEST_F(KeyboardRoad, TheSoundInputChooserIsAnsweredWithTheKeys) {
+  if (QProcess::execute("pactl", {"info"}) != 0) GTEST_SKIP() << "no sound server";
+  QProcess load;
+  load.start("pactl", {"load-module", "module-null-sink", "sink_name=vesk_keyroad",
+                       "sink_properties=device.description=KeyRoadSink"});
+  ASSERT_TRUE(load.waitForFinished(5000));
+  const QString module = QString::fromLatin1(load.readAllStandardOutput()).trimmed();
+  ASSERT_FALSE(module.isEmpty());
+  const auto unload = qScopeGuard([&] { QProcess::execute("pactl", {"unload-module", module}); });
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  stripedWindow({100, 100, 900, 560}, {0x3050d0, 0x30a040, 0xe0c020, 0x808080});
+  openSelector();
+  ASSERT_FALSE(HasFatalFailure());
+  drag(kRegion.topLeft(), kRegion.topLeft() + QPoint(kRegion.width(), kRegion.height()));
+  // The panel takes the keys once its video button can be pressed.
+  ASSERT_TRUE(waitFor([&] {
+    for (const AtspiNode &node : controls()) {
+      if (node.name == "Capture a Video" && node.showing) return node.enabled;
+    }
+    return false;
+  })) << "no video button to press";
+  key("Tab");
+  key("Return");
+  const QString input = "Monitor of KeyRoadSink";
+  ASSERT_TRUE(waitForControl(input)) << "no sound-input chooser";
+  const auto selectedInput = [&] {
+    for (const AtspiNode &node : controls()) {
+      if (node.window == "Audio Input" && node.role == "list item" && node.selected) return node.name;
+    }
+    return QString();
+  };
+  ASSERT_TRUE(waitFor([&] { return !selectedInput().isEmpty(); })) << "no input selected";
+  for (const char *way : {"Up", "Down"}) {
+    for (int i = 0; i < 12 && selectedInput() != input; ++i) key(way);
+  }
+  ASSERT_EQ(selectedInput(), input);
+  keepScreenshot(windowFrame("Audio Input").adjusted(-10, -10, 10, 80), "KeyboardRoad-sound-input.png");
+  key("Return");
+  EXPECT_TRUE(waitFor([&] { return prefs().value("audioDeviceID").toString() == "vesk_keyroad.monitor"; }))
+      << log().right(2000).constData();
+  ASSERT_TRUE(waitFor([&] { return windowShowing("Recording Controls"); })) << "no recording started";
+  EXPECT_EQ(atspi({"press", "Cancel", "Recording Controls"}), 0);
+  EXPECT_TRUE(waitFor([&] { return !windowShowing("Recording Controls"); }));
 }
 
 TEST_F(KeyboardRoad, EscapeAnswersNoToTheQuitQuestionAndClosesTheMoreBall) {
