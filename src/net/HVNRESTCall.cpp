@@ -127,8 +127,8 @@ std::unique_ptr<HVNRESTResponse> HVNRESTCall::performAndReturnResponse() {
   for (int attempt = 1;; ++attempt) {
     result = HttpExchange::perform(request);
     // A proxy that wants a login the program could not give fails every attempt alike.
-    if (result.outcome == Outcome::Completed && result.httpStatus == 407) break;
-    failed = result.outcome != Outcome::Completed || result.reply.isEmpty();
+    const bool proxyRefused = result.outcome == Outcome::Completed && result.httpStatus == 407;
+    failed = !proxyRefused && (result.outcome != Outcome::Completed || result.reply.isEmpty());
     if (!failed) break;
     if (result.outcome == Outcome::SSLFailed) {
       HVLogWithPrefix(kRESTErrorLog, "HVNRESTCall %s to %s failed SSL validation.",
@@ -159,8 +159,14 @@ std::unique_ptr<HVNRESTResponse> HVNRESTCall::performAndReturnResponse() {
   }
 
   std::unique_ptr<HVNRESTResponse> response = mResponseFactory();
-  response->setTransfer(result.outcome, result.httpStatus, result.contentType);
-  if (failed && result.outcome == Outcome::TooLarge) {
+  response->setTransfer(result.outcome, result.httpStatus, result.contentType,
+                        result.bodyFullySent);
+  if (failed && result.outcome == Outcome::Completed) {
+    // The service answered, with no bytes (an empty 500): a reply that cannot be used, not a
+    // network that is missing.
+    const RESTError error = RESTError::serverNotResponding();
+    response->initWithErrorMessage(error.msg, error.code);
+  } else if (failed && result.outcome == Outcome::TooLarge) {
     const RESTError error = RESTError::replyTooLarge();
     response->initWithErrorMessage(error.msg, error.code);
   } else if (failed && result.outcome == Outcome::SSLFailed) {

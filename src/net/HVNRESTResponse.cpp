@@ -102,10 +102,11 @@ QString HVNRESTResponse::description() const {
 }
 
 void HVNRESTResponse::setTransfer(HttpExchange::Outcome outcome, long status,
-                                  const QString &contentType) {
+                                  const QString &contentType, bool bodyDelivered) {
   mTransferOutcome = outcome;
   mHTTPStatus = status;
   mContentType = contentType;
+  mBodyDelivered = bodyDelivered;
 }
 
 void HVNRESTStreamResponse::initWithData(const QByteArray &data) {

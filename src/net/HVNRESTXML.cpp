@@ -83,4 +83,22 @@ QVariantMap createDictionary(const QByteArray &xmlElementText) {
   return document ? document->children : QVariantMap();
 }
 
+QVariantMap childrenOf(const QVariant &element, const QString &name) {
+  const QVariantMap map = element.toMap();
+  const QVariant inner = map.value(name);
+  if (inner.typeId() == QMetaType::QVariantMap) return inner.toMap();
+  return map;
+}
+
+QVariantList elements(const QVariant &value) {
+  if (value.typeId() == QMetaType::QVariantMap) return {value};
+  QVariantList found;
+  if (value.typeId() == QMetaType::QVariantList) {
+    for (const QVariant &entry : value.toList()) {
+      if (entry.typeId() == QMetaType::QVariantMap) found.append(entry);
+    }
+  }
+  return found;
+}
+
 }  // namespace vesk::HVNRESTXML

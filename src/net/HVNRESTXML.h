@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
 #include <QVariantMap>
 #include <optional>
 
@@ -39,5 +40,12 @@ std::optional<Document> parse(const QByteArray &bytes);
 // a repeated name turns into a list in document order.
 // Example: <err code="100" msg="Bad"/> gives {"err": {"code": "100", "msg": "Bad"}}.
 QVariantMap createDictionary(const QByteArray &xmlElementText);
+
+// The children of an element as such a dictionary holds it: an element with attributes is a
+// dictionary of them with its children under its own name (`name`), one without is its children.
+QVariantMap childrenOf(const QVariant &element, const QString &name);
+// A value that is one element or a list of them, as a list of elements (dictionaries); the bare
+// texts a damaged reply may mix in are left out.
+QVariantList elements(const QVariant &value);
 
 }  // namespace vesk::HVNRESTXML

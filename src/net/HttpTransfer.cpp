@@ -5,7 +5,9 @@
 #include <sys/socket.h>
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "net/CurlLibrary.h"
@@ -61,8 +63,14 @@ struct Transfer {
 
 size_t readBody(char *buffer, size_t size, size_t count, void *user) {
   auto *transfer = static_cast<Transfer *>(user);
-  const std::optional<std::size_t> copied =
-      transfer->request.body->read(transfer->bodyOffset, buffer, size * count);
+  std::optional<std::size_t> copied;
+  if (const auto &plain = transfer->request.plainBody) {
+    const qint64 left = transfer->bodySize - transfer->bodyOffset;
+    copied = std::size_t(std::clamp<qint64>(qint64(size * count), 0, left));
+    std::memcpy(buffer, plain->bytes.constData() + transfer->bodyOffset, *copied);
+  } else {
+    copied = transfer->request.body->read(transfer->bodyOffset, buffer, size * count);
+  }
   if (!copied) {
     transfer->bodyUnreadable = true;
     return CURL_READFUNC_ABORT;
@@ -74,7 +82,8 @@ size_t readBody(char *buffer, size_t size, size_t count, void *user) {
 
 // libcurl rewinds the body to send it again: for a proxy's or a server's login exchange, and when
 // a kept-alive connection closed without a reply. A body that went out whole may have been taken
-// by the service, so it is only sent again for a login.
+// by the service, so it is only sent again for a login. Every body goes through readBody() for
+// this: one libcurl held in memory (CURLOPT_COPYPOSTFIELDS) it would send again by itself.
 int seekBody(void *user, curl_off_t offset, int origin) {
   auto *transfer = static_cast<Transfer *>(user);
   if (origin != SEEK_SET || offset < 0 || offset > transfer->bodySize) {
@@ -254,18 +263,13 @@ void configure(const Request &request, Transfer &transfer,
       curl.curl_easy_setopt(handle, CURLOPT_POST, 1L);
       curl.curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
                             static_cast<curl_off_t>(transfer.bodySize));
-      if (request.plainBody) {
-        appendHeader(headers, "Content-Type: " + request.plainBody->contentType);
-        // libcurl keeps a copy, so the body can be sent again for a proxy's login.
-        curl.curl_easy_setopt(handle, CURLOPT_COPYPOSTFIELDS, request.plainBody->bytes.constData());
-      } else {
-        appendHeader(headers, "Content-Type: " + request.body->mimeType());
-        curl.curl_easy_setopt(handle, CURLOPT_READFUNCTION, readBody);
-        curl.curl_easy_setopt(handle, CURLOPT_READDATA, &transfer);
-        curl.curl_easy_setopt(handle, CURLOPT_SEEKFUNCTION, seekBody);
-        curl.curl_easy_setopt(handle, CURLOPT_SEEKDATA, &transfer);
-        curl.curl_easy_setopt(handle, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferBytes);
-      }
+      appendHeader(headers, "Content-Type: " + (request.plainBody ? request.plainBody->contentType
+                                                                  : request.body->mimeType()));
+      curl.curl_easy_setopt(handle, CURLOPT_READFUNCTION, readBody);
+      curl.curl_easy_setopt(handle, CURLOPT_READDATA, &transfer);
+      curl.curl_easy_setopt(handle, CURLOPT_SEEKFUNCTION, seekBody);
+      curl.curl_easy_setopt(handle, CURLOPT_SEEKDATA, &transfer);
+      curl.curl_easy_setopt(handle, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferBytes);
       break;
   }
   curl.curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());

@@ -162,6 +162,7 @@ void OrvaneController::finishSetup() {
   // The history starts reading its items on a thread of its own.
   mBin = std::make_unique<Bin>(&mHistory);
   mServices.bin = mBin.get();
+  mShare.settleSharesInFlightOnceHistoryIsRead();
   setUpUsageData();
 
   if (videoFormatFromStored(mEnv.defaults.integerForKey(OvlUDPrefFormat)) == VideoFormat::Unset) {
@@ -174,9 +175,8 @@ void OrvaneController::finishSetup() {
   mLauncher.createLauncher();
   // Uploads show their progress around the launcher, whose cancel button stops them.
   mShare.createShareMonitor(mLauncher.sunLauncher());
-  mLauncher.sunLauncher()->setUploadControlDelegate([this] {
-    if (ShareMonitor *monitor = mShare.shareMonitor()) monitor->cancelUploads();
-  });
+  mLauncher.sunLauncher()->setUploadControlDelegate(
+      [this] { return mShare.shareManager().cancelShares(); });
 
   const QVariant debugKeys = mEnv.defaults.objectForKey(OvlUDDebugKeys);
   const bool isNumber = debugKeys.typeId() == QMetaType::Bool || PropertyList::isNumber(debugKeys);

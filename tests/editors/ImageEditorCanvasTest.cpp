@@ -5,6 +5,7 @@
 #include "editors/graphics/HVNEditorGraphicHilite.h"
 #include "editors/graphics/HVNEditorGraphicRoundedArrow.h"
 #include "editors/graphics/HVNEditorGraphicText.h"
+#include "support/Wait.h"
 
 #include <QAbstractButton>
 #include <QColorSpace>
@@ -167,7 +168,7 @@ TEST_F(ImageEditorCanvasTest, DraggingASelectedGraphicLeavesNoHandlesWhereItWas)
                {EditorTool::Rectangle, 3, {60, 80}},
                {EditorTool::Highlight, 3, {110, 80}}};
   QWidget &window = *editor->window();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(test::waitUntilExposed(window));
   for (const auto &c : cases) {
     SCOPED_TRACE(int(c.tool) * 100 + c.lineWidth);
     while (!model().graphics().empty()) model().deleteGraphic(graphic(0));

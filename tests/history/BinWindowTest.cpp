@@ -110,7 +110,7 @@ class BinWindowTest : public ::testing::Test {
   void open() {
     window = std::make_unique<BinWindow>(*bin, &parent);
     window->display();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(test::waitUntilExposed(*window));
   }
 
   QStringList cellNames() {
@@ -391,8 +391,9 @@ TEST_F(BinWindowTest, TheHoverTimerStopsAtRestAndWakesOnAMoveOrAChange) {
   // The item goes: the panel must not stay for it.
   now = 2.5;
   bin->deleteBinItem(item);
-  QTRY_VERIFY(!window->detailView().isVisible());  // the timer stepped for the change
-  QTRY_VERIFY(!view.hoverTimerRunning());
+  EXPECT_TRUE(test::waitUntil([&] { return !window->detailView().isVisible(); }))
+      << "the timer did not step for the change";
+  EXPECT_TRUE(test::waitUntil([&] { return !view.hoverTimerRunning(); }));
 
   // Closed: it stays stopped whatever the pointer does.
   window->close();

@@ -159,6 +159,21 @@ TEST(HttpExchangeTest, TheResultSaysWhetherTheWholeBodyWasDelivered) {
   EXPECT_TRUE(result.bodyFullySent);
   EXPECT_EQ(dropping.requests, 1) << "nothing is sent twice";
 
+  // On a connection kept open from an earlier exchange, libcurl would send a body it holds again
+  // by itself when the connection drops without a reply: the service would act on it twice.
+  std::atomic<bool> drop = false;
+  Peer keptOpen([&](const HttpRequest &) {
+    HttpResponse reply = answer("ok");
+    if (drop) reply.action = HttpResponse::Action::Close;
+    return reply;
+  });
+  ASSERT_EQ(HttpExchange::perform(post(keptOpen.url(), 100)).outcome, Outcome::Completed);
+  drop = true;
+  result = HttpExchange::perform(post(keptOpen.url(), 100));
+  EXPECT_EQ(result.outcome, Outcome::Failed);
+  EXPECT_TRUE(result.bodyFullySent);
+  EXPECT_EQ(keptOpen.requests, 2) << "a body the service took was sent again";
+
   QByteArray closed;
   {
     Peer gone([](const HttpRequest &) { return answer({}); });

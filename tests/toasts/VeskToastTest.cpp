@@ -135,7 +135,7 @@ class VeskToastTest : public ::testing::Test {
     VeskToastManager::sharedManager().closeCurrentToast();
     VeskToastManager::sharedManager().setDefaults(nullptr);
     VeskToast::setUrlOpener({});
-    QTest::qWait(10);   // let closed toasts go
+    EXPECT_TRUE(test::waitForQueuedCalls());   // let closed toasts go
   }
 
   test::TempHome home;

@@ -95,7 +95,7 @@ TEST(BorderlessWindow, TheUsersCloseRunsTheCloseHandlerAndAQuitStillCloses) {
   int handled = 0;
   window.setCloseHandler([&] { ++handled; });
   window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(test::waitUntilExposed(window));
   QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(
       window.windowHandle());
   EXPECT_EQ(handled, 1);
@@ -111,7 +111,7 @@ TEST(BorderlessWindow, TheUsersCloseRunsTheCloseHandlerAndAQuitStillCloses) {
   BorderlessWindow plain(QRectF(0, 0, 40, 30));
   for (const bool byWindowManager : {true, false}) {
     plain.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plain));
+    ASSERT_TRUE(test::waitUntilExposed(plain));
     if (byWindowManager) {
       QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(
           plain.windowHandle());
@@ -380,7 +380,7 @@ TEST_F(ImageAnimatorTest, ARunStartedDuringAnotherHappens) {
   animator().setComingOut(ImageAnimator::ComingOut::Yes);
   animator().startAnimation();
   ASSERT_TRUE(vesk::test::waitUntil([this] { return starts == 1; }, 5000));
-  QTest::qWait(150);  // well into the opening
+  vesk::test::pauseFor(150);  // well into the opening: longer than the closing's whole run
   ASSERT_EQ(finishes, 0);
 
   QImage closing(8, 8, QImage::Format_ARGB32_Premultiplied);
@@ -395,7 +395,7 @@ TEST_F(ImageAnimatorTest, ARunStartedDuringAnotherHappens) {
   EXPECT_EQ(starts, 2);
   EXPECT_FALSE(real.isVisible());  // closed, not shown by the abandoned opening
   EXPECT_EQ(animator().overlayWindow(), nullptr);
-  QTest::qWait(1500);  // past the opening's own end: nothing more happens
+  vesk::test::pauseFor(1500);  // past the opening's own end: nothing more happens
   EXPECT_EQ(finishes, 1);
   EXPECT_FALSE(real.isVisible());
 }

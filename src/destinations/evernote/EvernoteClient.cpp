@@ -23,7 +23,7 @@ QString fromStd(const std::string &text) {
 
 std::unexpected<EvernoteFailure> failure(EvernoteFailure::Kind kind, QString description,
                                          edam::EDAMErrorCode code = edam::EDAMErrorCode::UNKNOWN) {
-  return std::unexpected(EvernoteFailure{kind, std::move(description), code, {}});
+  return std::unexpected(EvernoteFailure{kind, std::move(description), code, {}, false});
 }
 
 // A code this build does not name (one the service added later, a damaged reply) is an unknown
@@ -67,7 +67,8 @@ auto callService(HttpExchange::Request request, const EvernotePost &post, Call &
     } catch (const TException &e) {
       if (const auto &http = transport->lastFailure()) {
         return std::unexpected(EvernoteFailure{Kind::Transfer, http->description,
-                                               edam::EDAMErrorCode::UNKNOWN, *http});
+                                               edam::EDAMErrorCode::UNKNOWN, *http,
+                                               transport->messageDelivered()});
       }
       return failure(Kind::BadReply, QString::fromUtf8(e.what()));
     } catch (const std::exception &e) {
@@ -75,7 +76,9 @@ auto callService(HttpExchange::Request request, const EvernotePost &post, Call &
     }
   }();
   // A reply the protocol refused part of was read only that far, whatever was made of it.
-  if (const auto &fault = protocol->fault()) return failure(Kind::BadReply, fromStd(*fault));
+  if (const auto &fault = protocol->fault()) outcome = failure(Kind::BadReply, fromStd(*fault));
+  if (!outcome && outcome.error().kind == Kind::BadReply)
+    outcome.error().requestDelivered = transport->messageDelivered();
   return outcome;
 }
 
@@ -121,18 +124,41 @@ std::expected<std::vector<edam::Notebook>, EvernoteFailure> EvernoteClient::list
                                             });
 }
 
-std::expected<edam::Note, EvernoteFailure> EvernoteClient::createNote(const std::string &token,
-                                                                      const QString &shardId,
-                                                                      const edam::Note &note) {
-  auto stored = callService<edam::NoteStoreClient>(requestFor(mSettings.noteStoreURL(shardId)),
-                                                   mPost, [&](edam::NoteStoreClient &client) {
+std::expected<edam::Note, EvernoteFailure> EvernoteClient::createNote(
+    const std::string &token, const QString &shardId, const edam::Note &note,
+    std::function<bool(qint64 sent, qint64 total)> progress) {
+  HttpExchange::Request request = requestFor(mSettings.noteStoreURL(shardId));
+  request.progress = std::move(progress);
+  auto stored = callService<edam::NoteStoreClient>(std::move(request), mPost,
+                                                   [&](edam::NoteStoreClient &client) {
                                                      edam::Note reply;
                                                      client.createNote(reply, token, note);
                                                      return reply;
                                                    });
-  if (stored && stored->guid.empty())
-    return failure(EvernoteFailure::Kind::BadReply, QStringLiteral("the stored note has no GUID"));
+  if (stored && stored->guid.empty()) {
+    auto failed =
+        failure(EvernoteFailure::Kind::BadReply, QStringLiteral("the stored note has no GUID"));
+    failed.error().requestDelivered = true;
+    return failed;
+  }
   return stored;
+}
+
+std::expected<std::vector<edam::Note>, EvernoteFailure> EvernoteClient::findNotes(
+    const std::string &token, const QString &shardId, const QString &words, int maxNotes) {
+  edam::NoteFilter filter;
+  filter.__set_order(int32_t(edam::NoteSortOrder::CREATED));
+  filter.__set_ascending(false);
+  filter.__set_words(words.toStdString());
+  auto found = callService<edam::NoteStoreClient>(requestFor(mSettings.noteStoreURL(shardId)),
+                                                  mPost, [&](edam::NoteStoreClient &client) {
+                                                    edam::NoteList list;
+                                                    client.findNotes(list, token, filter, 0,
+                                                                     maxNotes);
+                                                    return list;
+                                                  });
+  if (!found) return std::unexpected(found.error());
+  return std::move(found->notes);
 }
 
 std::expected<void, EvernoteFailure> EvernoteClient::deleteNote(const std::string &token,

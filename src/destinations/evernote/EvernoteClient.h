@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <expected>
+#include <functional>
 #include <stop_token>
 #include <vector>
 
@@ -24,6 +25,14 @@ struct EvernoteFailure {
   QString description;
   edam::EDAMErrorCode errorCode = edam::EDAMErrorCode::UNKNOWN;  // Refused and Service
   EvernoteTransferFailure transfer;                              // Transfer
+  // The request reached the service whole (Transfer and BadReply).
+  bool requestDelivered = false;
+
+  // The service may have done what was asked: the request reached it and no answer of its own
+  // (a refusal, an error, not found) said otherwise.
+  bool mayHaveActed() const {
+    return requestDelivered && (kind == Kind::Transfer || kind == Kind::BadReply);
+  }
 };
 
 // The four EDAM calls Vesk makes, each one HTTPS POST of a Thrift binary-protocol message to the
@@ -41,10 +50,16 @@ class EvernoteClient {
                                                                           const QString &password);
   std::expected<std::vector<edam::Notebook>, EvernoteFailure> listNotebooks(
       const std::string &token, const QString &shardId);
-  // The stored note; one without a GUID is a BadReply.
-  std::expected<edam::Note, EvernoteFailure> createNote(const std::string &token,
-                                                        const QString &shardId,
-                                                        const edam::Note &note);
+  // The stored note; one without a GUID is a BadReply. `progress` hears the message go out.
+  std::expected<edam::Note, EvernoteFailure> createNote(
+      const std::string &token, const QString &shardId, const edam::Note &note,
+      std::function<bool(qint64 sent, qint64 total)> progress = {});
+  // The notes the search `words` finds (the trash left out), newest first, at most `maxNotes`;
+  // their content and resources are not sent.
+  std::expected<std::vector<edam::Note>, EvernoteFailure> findNotes(const std::string &token,
+                                                                    const QString &shardId,
+                                                                    const QString &words,
+                                                                    int maxNotes);
   // Moves the note to the trash.
   std::expected<void, EvernoteFailure> deleteNote(const std::string &token, const QString &shardId,
                                                   const QString &guid);

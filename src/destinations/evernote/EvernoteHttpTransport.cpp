@@ -35,6 +35,8 @@ void EvernoteHttpTransport::flush() {
   mMessage.clear();
   HttpExchange::Result result = mPost(mRequest);
   mRequest.plainBody.reset();
+  mMessageDelivered =
+      result.bodyFullySent || result.outcome == HttpExchange::Outcome::Completed;
   resetConsumedMessageSize();
   if (result.outcome != HttpExchange::Outcome::Completed || result.httpStatus != 200) {
     // Kept for the caller; the empty reply ends the call at its first read.

@@ -44,6 +44,8 @@ class EvernoteHttpTransport
   void flush() override;
 
   const std::optional<EvernoteTransferFailure> &lastFailure() const { return mLastFailure; }
+  // The last message reached the service whole: whatever became of the reply, it may have acted.
+  bool messageDelivered() const { return mMessageDelivered; }
   // Bytes of the reply not read yet.
   qsizetype unreadBytes() const { return mReply.size() - mReadOffset; }
 
@@ -54,6 +56,7 @@ class EvernoteHttpTransport
   QByteArray mReply;
   qsizetype mReadOffset = 0;
   std::optional<EvernoteTransferFailure> mLastFailure;
+  bool mMessageDelivered = false;
 };
 
 }  // namespace vesk

@@ -18,6 +18,8 @@ class HVNRESTResponse;
 struct ServiceCallFailure {
   RESTError error;
   long httpStatus = 0;
+  // The whole request body reached the service.
+  bool bodyDelivered = false;
 
   // What a response reports (its error and status); a call that made no request (null) failed as a
   // request that got no reply.
@@ -28,6 +30,9 @@ struct ServiceCallFailure {
   // The service answered with an error of its own, its code in a reply that could be read: not a
   // transfer that ended early, nor a reply that could not be used.
   bool isServiceError() const;
+  // The service may have done what the call asked although no usable answer came: the body
+  // reached it and no error of its own said it refused.
+  bool mayHaveActed() const { return bodyDelivered && !isServiceError(); }
 
   bool operator==(const ServiceCallFailure &) const = default;
 };

@@ -37,7 +37,7 @@ QByteArray header(const char *name, const QString &value) {
   return QByteArray(name) + ": " + value.toUtf8();
 }
 
-GDataError badReply(const QString &why) { return {{}, GDataError::kBadReply, {}, why}; }
+GDataError badReply(const QString &why) { return {{}, GDataError::kBadReply, {}, why, false}; }
 
 }  // namespace
 
@@ -81,6 +81,16 @@ std::expected<void, GDataError> GDataServiceGoogleYouTube::fetchYouTubeFeedWithU
   return {};
 }
 
+std::expected<std::vector<YoutubeAtom::Entry>, GDataError>
+GDataServiceGoogleYouTube::fetchYouTubeFeedEntries(const QString &url,
+                                                   const std::stop_token &stop) {
+  const auto reply = run(exchangeOf(HttpExchange::Method::Get, url, Exchange::Reply::Feed), stop);
+  if (!reply) return std::unexpected(reply.error());
+  auto entries = YoutubeAtom::readFeed(*reply);
+  if (!entries) return std::unexpected(badReply(entries.error().text));
+  return std::move(*entries);
+}
+
 std::expected<YoutubeAtom::Entry, GDataError> GDataServiceGoogleYouTube::fetchYouTubeEntryWithURL(
     const QString &url, const std::stop_token &stop) {
   const auto reply = run(exchangeOf(HttpExchange::Method::Get, url, Exchange::Reply::Entry), stop);
@@ -105,8 +115,11 @@ GDataServiceGoogleYouTube::fetchYouTubeEntryByInsertingEntry(const UploadEntry &
   if (!body) {
     HVLogWithPrefix(LogCategory::Sharing, "YouTube: the video cannot be read: %s",
                     qUtf8Printable(body.error().text));
-    return std::unexpected(GDataError{
-        {}, GDataError::kFileUnreadable, {}, QStringLiteral("the video could not be read")});
+    return std::unexpected(GDataError{{},
+                                      GDataError::kFileUnreadable,
+                                      {},
+                                      QStringLiteral("the video could not be read"),
+                                      false});
   }
   Exchange exchange = exchangeOf(HttpExchange::Method::Post, url, Exchange::Reply::Entry);
   // RFC 5023: the slug is percent-encoded, which also keeps line breaks out of the header.
@@ -116,7 +129,12 @@ GDataServiceGoogleYouTube::fetchYouTubeEntryByInsertingEntry(const UploadEntry &
   const auto reply = run(exchange, stop);
   if (!reply) return std::unexpected(reply.error());
   auto entry = YoutubeAtom::readEntry(*reply);
-  if (!entry) return std::unexpected(badReply(entry.error().text));
+  if (!entry) {
+    // The service took the video and answered with something the program cannot read.
+    GDataError unread = badReply(entry.error().text);
+    unread.bodyDelivered = true;
+    return std::unexpected(unread);
+  }
   return std::move(*entry);
 }
 
@@ -134,9 +152,20 @@ std::expected<QByteArray, GDataError> GDataServiceGoogleYouTube::run(const Excha
   if (!isServiceURL(exchange.url)) {
     return std::unexpected(badReply(QStringLiteral("not the service's address")));
   }
+  const bool signedInBefore = !mAuthToken.isEmpty();
   const auto token = authToken(stop);
   if (!token) return std::unexpected(token.error());
-  return send(exchange, *token, stop);
+  auto reply = send(exchange, *token, stop);
+  if (!reply && signedInBefore && reply.error().outcome == HttpExchange::Outcome::Completed &&
+      reply.error().code == 401) {
+    HVLogWithPrefix(LogCategory::Sharing, "YouTube: the sign-in is no longer taken (%s); again",
+                    qUtf8Printable(reply.error().errorName));
+    mAuthToken.clear();
+    const auto fresh = authToken(stop);
+    if (!fresh) return std::unexpected(fresh.error());
+    reply = send(exchange, *fresh, stop);
+  }
+  return reply;
 }
 
 std::expected<QString, GDataError> GDataServiceGoogleYouTube::authToken(
@@ -196,7 +225,8 @@ std::expected<QByteArray, GDataError> GDataServiceGoogleYouTube::send(
 
   HttpExchange::Result result = HttpExchange::perform(request);
   if (result.outcome != HttpExchange::Outcome::Completed) {
-    return std::unexpected(GDataError{result.outcome, 0, {}, result.failure});
+    return std::unexpected(
+        GDataError{result.outcome, 0, {}, result.failure, result.bodyFullySent});
   }
   if (result.httpStatus < 200 || result.httpStatus >= 300) {
     HVLogWithPrefix(LogCategory::Sharing, "YouTube: %s refused with status %ld",
@@ -205,7 +235,8 @@ std::expected<QByteArray, GDataError> GDataServiceGoogleYouTube::send(
     // A refusal: the status, and the service's error name from its "Error=<name>" line.
     return std::unexpected(GDataError{result.outcome, static_cast<int>(result.httpStatus),
                                       YoutubeAtom::lineValue(result.reply, "Error"),
-                                      QStringLiteral("HTTP %1").arg(result.httpStatus)});
+                                      QStringLiteral("HTTP %1").arg(result.httpStatus),
+                                      result.bodyFullySent});
   }
   return std::move(result.reply);
 }

@@ -5,6 +5,7 @@
 #include <expected>
 #include <functional>
 #include <stop_token>
+#include <vector>
 
 #include "destinations/youtube/YoutubeAtom.h"
 #include "destinations/youtube/YoutubeServiceSettings.h"
@@ -25,6 +26,14 @@ struct GDataError {
   int code = 0;         // the status of a refusal, or a code above
   QString errorName;    // userInfo["error"]
   QString description;  // for the log; never holds a secret
+  bool bodyDelivered = false;  // the whole request body reached the service
+
+  // The service may have done what was asked: the body reached it and it did not refuse (no
+  // whole reply, one the program cannot read, or a server error).
+  bool mayHaveActed() const {
+    return bodyDelivered &&
+           (outcome != HttpExchange::Outcome::Completed || code == kBadReply || code >= 500);
+  }
 };
 
 // Our client of the video service: signs in once with the account's credentials (the token stays
@@ -70,6 +79,9 @@ class GDataServiceGoogleYouTube {
 
   std::expected<void, GDataError> fetchYouTubeFeedWithURL(const QString &url,
                                                           const std::stop_token &stop);
+  // The feed's entries, in its order.
+  std::expected<std::vector<YoutubeAtom::Entry>, GDataError> fetchYouTubeFeedEntries(
+      const QString &url, const std::stop_token &stop);
   std::expected<YoutubeAtom::Entry, GDataError> fetchYouTubeEntryWithURL(
       const QString &url, const std::stop_token &stop);
   std::expected<YoutubeAtom::Entry, GDataError> fetchYouTubeEntryByInsertingEntry(
@@ -81,6 +93,8 @@ class GDataServiceGoogleYouTube {
 
  private:
   // Signs in when needed, then sends the exchange; the reply's body when the service accepted it.
+  // A sign-in the service no longer takes (401: it expired or was revoked) is made again at once
+  // and the exchange sent once more, as it was refused and did nothing.
   std::expected<QByteArray, GDataError> run(const Exchange &exchange, const std::stop_token &stop);
   // The sign-in token, asking the service for one first when there is none.
   std::expected<QString, GDataError> authToken(const std::stop_token &stop);

@@ -7,6 +7,28 @@
 
 namespace vesk::YoutubeAtom {
 
+namespace {
+
+// The fields of one <entry> element.
+Entry entryOf(const xmlNode *element) {
+  Entry entry;
+  for (const xmlNode *node = element->children; node; node = node->next) {
+    if (Xml::isElement(node, "id", kAtomNamespace) && entry.identifier.isEmpty()) {
+      entry.identifier = Xml::text(node).trimmed();
+    } else if (Xml::isElement(node, "link", kAtomNamespace) && entry.selfLink.isEmpty() &&
+               Xml::attribute(node, "rel") == QLatin1String("self")) {
+      entry.selfLink = Xml::attribute(node, "href").value_or(QString()).trimmed();
+    } else if (Xml::isElement(node, "title", kAtomNamespace) && entry.title.isNull()) {
+      entry.title = Xml::text(node);
+    } else if (Xml::isElement(node, "published", kAtomNamespace) && !entry.published.isValid()) {
+      entry.published = QDateTime::fromString(Xml::text(node).trimmed(), Qt::ISODateWithMs);
+    }
+  }
+  return entry;
+}
+
+}  // namespace
+
 std::expected<Entry, ReadError> readEntry(const QByteArray &document) {
   using Kind = ReadError::Kind;
   const auto xml = XmlDocument::read(document, XmlDocument::Form::Strict);
@@ -17,15 +39,7 @@ std::expected<Entry, ReadError> readEntry(const QByteArray &document) {
   const xmlNode *root = &xml->root();
   if (!Xml::isElement(root, "entry", kAtomNamespace))
     return std::unexpected(ReadError{Kind::NotAnEntry, QStringLiteral("not an Atom entry")});
-  Entry entry;
-  for (const xmlNode *node = root->children; node; node = node->next) {
-    if (Xml::isElement(node, "id", kAtomNamespace) && entry.identifier.isEmpty()) {
-      entry.identifier = Xml::text(node).trimmed();
-    } else if (Xml::isElement(node, "link", kAtomNamespace) && entry.selfLink.isEmpty() &&
-               Xml::attribute(node, "rel") == QLatin1String("self")) {
-      entry.selfLink = Xml::attribute(node, "href").value_or(QString()).trimmed();
-    }
-  }
+  const Entry entry = entryOf(root);
   if (entry.identifier.isEmpty())
     return std::unexpected(ReadError{Kind::Incomplete, QStringLiteral("entry without an id")});
   if (entry.selfLink.isEmpty())
@@ -37,6 +51,25 @@ std::expected<Entry, ReadError> readEntry(const QByteArray &document) {
 bool isFeed(const QByteArray &document) {
   const auto xml = XmlDocument::read(document, XmlDocument::Form::Strict);
   return xml && Xml::isElement(&xml->root(), "feed", kAtomNamespace);
+}
+
+std::expected<std::vector<Entry>, ReadError> readFeed(const QByteArray &document) {
+  using Kind = ReadError::Kind;
+  const auto xml = XmlDocument::read(document, XmlDocument::Form::Strict);
+  if (!xml) {
+    return std::unexpected(
+        ReadError{Kind::Malformed, QStringLiteral("malformed feed: %1").arg(xml.error().text)});
+  }
+  const xmlNode *root = &xml->root();
+  if (!Xml::isElement(root, "feed", kAtomNamespace))
+    return std::unexpected(ReadError{Kind::NotAnEntry, QStringLiteral("not an Atom feed")});
+  std::vector<Entry> entries;
+  for (const xmlNode *node = root->children; node; node = node->next) {
+    if (!Xml::isElement(node, "entry", kAtomNamespace)) continue;
+    Entry entry = entryOf(node);
+    if (!entry.identifier.isEmpty() && !entry.selfLink.isEmpty()) entries.push_back(entry);
+  }
+  return entries;
 }
 
 QString videoId(const QString &identifier) {

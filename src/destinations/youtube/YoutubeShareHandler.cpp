@@ -1,6 +1,8 @@
 #include "destinations/youtube/YoutubeShareHandler.h"
 
 #include <QFileInfo>
+#include <algorithm>
+#include <functional>
 
 #include "core/Localization.h"
 #include "destinations/youtube/YoutubeShareMessages.h"
@@ -16,6 +18,9 @@ namespace {
 bool isBadAuthentication(const GDataError &error) {
   return error.errorName == QLatin1String("BadAuthentication");
 }
+
+// The journal's look-up value: the title the video was uploaded with.
+const QString kLookupTitle = QStringLiteral("title");
 
 QString uniqueIdentifierOf(const CaptureInfo &capture) {
   return capture.profileSpecificInfo().value(YoutubeShareHandler::kUniqueIdentifier).toString();
@@ -93,37 +98,39 @@ void YoutubeShareHandler::share(const CaptureInfo::Ptr &capture, const Profile::
     shareFailed(capture, profile, ShareFailureMessageFactory::keychainFailureMessage());
     return;
   }
+  // The upload window shows from the start, with its Cancel, until the video's link is in.
+  shareUpdateProgress(capture, profile, 0, 0, 1);
   const std::stop_token stop = mSignIn.begin(shareShouldCancel());
   std::optional<QString> keyring = *stored;
+  // A failure is reported while the service is still signed in, which settles what the upload
+  // left; only then does the service go.
+  const auto fail = [&](const ShareError &error) {
+    shareFailed(capture, profile, error);
+    mService.reset();
+  };
   for (;;) {
     const auto entry = uploadConversation(capture, youtube, keyring, stop);
     if (entry) {
       finishUpload(capture, youtube, *entry);
       return;
     }
-    mService.reset();
     const Stop &end = entry.error();
-    if (shareShouldCancel()) {
-      shareFailed(capture, profile, ShareFailureMessageFactory::uploadCanceledMessage());
-      return;
-    }
+    if (shareShouldCancel()) return fail(ShareFailureMessageFactory::uploadCanceledMessage());
     switch (end.why) {
       case Stop::Why::NoPassword:
-        shareFailed(capture, profile, ShareFailureMessageFactory::loginCanceledMessage());
-        return;
+        return fail(ShareFailureMessageFactory::loginCanceledMessage());
       case Stop::Why::PasswordRefused:
         // Asked again in the window, which shows the flag off.
         HVLogWithPrefix(LogCategory::Sharing, "YouTube sign-in failed: %d %s", end.error.code,
                         qUtf8Printable(end.error.description));
+        mService.reset();
         youtube->setStorePasswordInKeychain(false);
         keyring.reset();
         continue;
       case Stop::Why::Failed:
         HVLogWithPrefix(LogCategory::Sharing, "YouTube share failed: %d %s", end.error.code,
                         qUtf8Printable(end.error.description));
-        shareFailed(capture, profile,
-                    YoutubeShareMessages::convertYoutubeErrorToDictionary(end.error));
-        return;
+        return fail(YoutubeShareMessages::convertYoutubeErrorToDictionary(end.error));
     }
   }
 }
@@ -177,11 +184,78 @@ YoutubeShareHandler::uploadConversation(const CaptureInfo::Ptr &capture,
     }
     return true;
   };
+  if (!journalEntry()) journalUploadStarting(capture, profile, {{kLookupTitle, capture->title()}});
   auto entry = service->fetchYouTubeEntryByInsertingEntry(
       upload, service->youTubeUploadURLForUserID(profile->userName(), service->settings().clientID),
       progress, stop);
-  if (!entry) return failed(entry.error(), true);
-  return std::move(*entry);
+  if (entry) {
+    journalRemoteCopy({{kUniqueIdentifier, entry->selfLink}});
+    return std::move(*entry);
+  }
+  if (!entry.error().mayHaveActed()) {
+    journalNothingArrived();
+  } else if (!shareShouldCancel()) {
+    // The video reached the service and its answer was lost: it may be among the uploads.
+    HVLogWithPrefix(LogCategory::Sharing, "YouTube: the upload's reply was lost; looking for it");
+    const auto found = uploadsOf(*journalEntry(), profile, stop);
+    if (found && found->size() == 1) {
+      journalRemoteCopy({{kUniqueIdentifier, found->front().selfLink}});
+      return found->front();
+    }
+  }
+  return failed(entry.error(), true);
+}
+
+GDataServiceGoogleYouTube *YoutubeShareHandler::settlingService(const Profile::Ptr &profile) {
+  if (mService) return mService.get();
+  auto youtube = std::dynamic_pointer_cast<YoutubeProfile>(profile);
+  if (!youtube) return nullptr;
+  const PasswordKeeper::Lookup stored = storedPassword(*youtube);
+  // Without the user: only a password the keyring keeps signs in.
+  if (!stored || !*stored || (*stored)->isEmpty()) return nullptr;
+  return getYouTubeServiceForProfile(*youtube, *stored);
+}
+
+std::expected<std::vector<YoutubeAtom::Entry>, GDataError> YoutubeShareHandler::uploadsOf(
+    const ShareJournal::Entry &entry, const Profile::Ptr &profile, const std::stop_token &stop) {
+  GDataServiceGoogleYouTube *service = settlingService(profile);
+  if (!service) return std::unexpected(GDataError{{}, GDataError::kUserCanceled, {}, {}, false});
+  const auto uploads = service->fetchYouTubeFeedEntries(
+      service->youTubeURLForUserID(service->username(), GDataServiceGoogleYouTube::kUserFeedIDUploads),
+      stop);
+  if (!uploads) return std::unexpected(uploads.error());
+  const QString title = entry.lookup.value(kLookupTitle).toString();
+  const QDateTime since = entry.started.addSecs(-kClockSlackSeconds);
+  std::vector<YoutubeAtom::Entry> found;
+  for (const YoutubeAtom::Entry &upload : *uploads) {
+    if (upload.title == title && upload.published.isValid() && upload.published >= since)
+      found.push_back(upload);
+  }
+  std::ranges::stable_sort(found, std::greater<>{}, &YoutubeAtom::Entry::published);
+  return found;
+}
+
+std::expected<std::vector<QVariantMap>, ShareError> YoutubeShareHandler::findRemoteCopies(
+    const ShareJournal::Entry &entry, const Profile::Ptr &profile, std::stop_token stop) {
+  const auto uploads = uploadsOf(entry, profile, stop);
+  if (!uploads)
+    return std::unexpected(YoutubeShareMessages::convertYoutubeErrorToDictionary(uploads.error()));
+  std::vector<QVariantMap> copies;
+  for (const YoutubeAtom::Entry &upload : *uploads)
+    copies.push_back({{kUniqueIdentifier, upload.selfLink}});
+  return copies;
+}
+
+std::expected<void, ShareError> YoutubeShareHandler::removeRemoteCopy(const QVariantMap &identity,
+                                                                      const Profile::Ptr &profile,
+                                                                      std::stop_token stop) {
+  GDataServiceGoogleYouTube *service = settlingService(profile);
+  if (!service) return std::unexpected(DeleteFailureMessageFactory::loginCancelledMessage());
+  const auto deleted =
+      service->deleteYouTubeResourceURL(identity.value(kUniqueIdentifier).toString(), stop);
+  // A video already gone is what the removal wanted.
+  if (deleted || deleted.error().code == 404) return {};
+  return std::unexpected(YoutubeShareMessages::convertYoutubeErrorToDictionary(deleted.error()));
 }
 
 void YoutubeShareHandler::finishUpload(const CaptureInfo::Ptr &capture,
@@ -190,10 +264,10 @@ void YoutubeShareHandler::finishUpload(const CaptureInfo::Ptr &capture,
   const QString videoId = YoutubeAtom::videoId(entry.identifier);
   if (videoId.isEmpty()) {
     HVLogWithPrefix(LogCategory::Sharing, "YouTube: entry without a usable video id");
-    mService.reset();
     shareFailed(capture, profile,
                 YoutubeShareMessages::convertYoutubeErrorToDictionary(
-                    GDataError{{}, GDataError::kBadReply, {}, {}}));
+                    GDataError{{}, GDataError::kBadReply, {}, {}, false}));
+    mService.reset();
     return;
   }
   shareUpdateProgress(capture, profile, 100.0f, 0, 0);

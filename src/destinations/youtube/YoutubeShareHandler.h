@@ -4,6 +4,7 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "destinations/CancellableSignIn.h"
 #include "destinations/youtube/GDataServiceGoogleYouTube.h"
@@ -36,9 +37,18 @@ class YoutubeShareHandler : public ShareHandlerBase {
   // Seconds to wait for a connection and for a stalled exchange to move again (default 30, 60).
   void setTimeouts(int connectSeconds, int stallSeconds);
 
+  // The lost video's look-up: the account's uploads of the share's title published since it
+  // began, a minute of clocks' difference allowed.
+  static constexpr int kClockSlackSeconds = 60;
+
  protected:
   void share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) override;
   void deleteWithProfile(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) override;
+  std::expected<std::vector<QVariantMap>, ShareError> findRemoteCopies(
+      const ShareJournal::Entry &entry, const Profile::Ptr &profile, std::stop_token stop) override;
+  std::expected<void, ShareError> removeRemoteCopy(const QVariantMap &identity,
+                                                   const Profile::Ptr &profile,
+                                                   std::stop_token stop) override;
 
  private:
   // How a conversation ended short of its goal.
@@ -72,6 +82,11 @@ class YoutubeShareHandler : public ShareHandlerBase {
                                                const std::stop_token &stop);
   void finishUpload(const CaptureInfo::Ptr &capture, const std::shared_ptr<YoutubeProfile> &profile,
                     const YoutubeAtom::Entry &entry);
+  // The uploads of the entry's title since it began, newest first: the running share's service,
+  // else one signed in with the keyring's password, without the user.
+  std::expected<std::vector<YoutubeAtom::Entry>, GDataError> uploadsOf(
+      const ShareJournal::Entry &entry, const Profile::Ptr &profile, const std::stop_token &stop);
+  GDataServiceGoogleYouTube *settlingService(const Profile::Ptr &profile);
 
   std::unique_ptr<GDataServiceGoogleYouTube> mService;
   CancellableSignIn mSignIn;

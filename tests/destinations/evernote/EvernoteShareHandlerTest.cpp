@@ -331,7 +331,6 @@ TEST_F(EvernoteShareHandlerTest, EveryFailingCallEndsInTheUnknownErrorAndNoNote)
       {"listNotebooks", Fault::CutShort, Kind::Unknown, {}},
       {"listNotebooks", Fault::HttpError, Kind::ServerRefused, 500},
       {"createNote", Fault::SystemException, Kind::Unknown, {}},
-      {"createNote", Fault::CutShort, Kind::Unknown, {}},
       {"listNotebooks", Fault::OverLongList, Kind::Unknown, {}},
   };
   storePassword(QString::fromStdString(account.password));

@@ -181,6 +181,35 @@ TEST_F(YoutubeShareHandlerTest, SharingAgainFetchesTheEntryOnly) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), fake.baseURL() + "/watch?v=vid1AbC_-");
 }
 
+// The service drops the sign-in of an earlier share (401 TokenExpired): a share, a share again and
+// a delete each sign in again at once and go through, without a window; never "Unknown".
+TEST_F(YoutubeShareHandlerTest, ADroppedSignInSignsInAgainAtOnceForEveryOperation) {
+  storePassword(kPassword);
+  const auto account = profile();
+  const auto first = video();
+  ASSERT_TRUE(harness.share(handler, first, account).succeeded);
+  const QString signIn = QStringLiteral("POST /accounts/ClientLogin");
+  const struct {
+    const char *name;
+    std::function<ShareOutcome()> operation;
+  } rows[] = {
+      {"a new share", [&] { return harness.share(handler, video(), account); }},
+      {"a share again", [&] { return harness.share(handler, first, account); }},
+      {"a delete", [&] { return harness.remove(handler, first, account); }},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    fake.expireToken();
+    fake.clearRequests();
+    const UnexpectedModalWatch windows;
+    const ShareOutcome outcome = row.operation();
+    EXPECT_TRUE(outcome.succeeded) << qPrintable(outcome.error.value("errorTitle").toString());
+    EXPECT_EQ(fake.requestLines().count(signIn), 1);
+    EXPECT_TRUE(windows.seen().isEmpty());
+  }
+  EXPECT_FALSE(fake.hasVideo("vid1AbC_-"));
+}
+
 TEST_F(YoutubeShareHandlerTest, ARefusedStoredPasswordAsksAgainAndStoresTheRightOne) {
   storePassword(QStringLiteral("an old password"));
   const auto account = profile();

@@ -19,10 +19,12 @@ namespace {
 constexpr qsizetype kMaxHeaderBytes = 64 * 1024;
 constexpr qint64 kMaxBodyBytes = 512LL * 1024 * 1024;  // room for a 300 MB video in one request
 
+// The peer's own pace (a late or trickled answer), on its connection's thread; cut short when the
+// server stops. Not a wait of a test's: nothing here has a condition to wait for.
 void pause(int milliseconds, const std::atomic<bool> &stopping) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   while (!stopping && std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the pace above, in short steps
   }
 }
 

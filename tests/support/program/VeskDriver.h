@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "AtspiHelper.h"
+#include "AtspiListing.h"
 #include "WindowTitleWatch.h"
 
 // Xlib's own names for its types, without its macros (None, Bool, Status...), which would break the
@@ -71,7 +72,8 @@ class VeskDriver : public ::testing::Test {
   void launch(QProcess &process,
               QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels);
   // Starts the program after its first run (whose account window is FirstRunProgramTest's) and
-  // waits until its start-up has finished (the hot key is grabbed).
+  // waits until its start-up has finished: the hot key is grabbed, the launcher (or its splash)
+  // shows and an assistive tool reaches the program.
   void startVesk();
   // Ends a running copy through its normal shut-down (SIGTERM), killing it when it hangs.
   static void stop(QProcess &process);
@@ -91,6 +93,8 @@ class VeskDriver : public ::testing::Test {
   // start instead of after the splash's five seconds (the user's own setting, which the
   // "Show Splash Screen" item of the debug menu turns off).
   void writePrefs(const QVariantMap &preferences);
+  // Adds `preferences` to the stored ones, seeded as writePrefs seeds them.
+  void addPrefs(const QVariantMap &preferences);
   bool seedUsageConsent = true;
   bool seedSkipSplash = true;
   QString profilesDir() const { return home.filePath("data/Holvane/Vesk/Profiles"); }
@@ -115,6 +119,15 @@ class VeskDriver : public ::testing::Test {
   QRect controlFrame(const QString &name, const QString &role = {});
   // The middle of that frame; a null point when the control is not found.
   QPoint controlCentre(const QString &name, const QString &role = {});
+  // The frame of a showing control, or of the showing window with this title, once it has stopped
+  // moving (slid, grown or laid out into place); empty when it does not show or never settles.
+  QRect steadyControlFrame(const QString &name, const QString &role = {});
+  QRect steadyWindowFrame(const QString &title);
+  // What an assistive tool reads of the showing control `name`, of `role` when a label carries
+  // the same name; a node that is not showing when none is.
+  AtspiNode shownControl(const QString &name, const QString &role = {});
+  // The texts an assistive tool reads in the showing controls named `name`, in any window.
+  QStringList shownTexts(const QString &name);
 
   void pressCaptureKey();
   // True when another client cannot grab the key because the program holds it. One look only:
@@ -139,8 +152,9 @@ class VeskDriver : public ::testing::Test {
   bool selectorShowing() { return windowShowing("Select Capture Area"); }
   // The frame of the showing top-level window with this title (X11 pixels); empty when none shows.
   QRect windowFrame(const QString &title);
-  // Keeps what the screen shows in `rect` for a person to look at: into $VESK_GALLERY_DIR when set
-  // (the committed screenshots come from there), else the build's screenshots folder.
+  // Keeps what the screen shows in `rect` for a person to look at, once it has stopped changing (a
+  // paint, a slide or a fade has ended): into $VESK_GALLERY_DIR when set (the committed
+  // screenshots come from there), else the build's screenshots folder.
   void keepScreenshot(QRect rect, const QString &name);
 
   // A first start installs the share buttons; the Save button is then pointed at `folder` without
@@ -148,13 +162,29 @@ class VeskDriver : public ::testing::Test {
   // when there is no Save profile).
   std::pair<QString, QVariantMap> setUpSaveButton(const QString &folder);
 
+  // Opens the history window from the launcher; returns once it has zoomed out into place.
+  void openHistory();
   // Opens the history window from the launcher, clicks its first capture, presses Delete and
   // answers the sheet with its default button (Delete): the capture goes from the history and
   // from its destination.
   void deleteFirstHistoryCapture();
 
+  // The upload window's frame while an upload runs: it lingers a few seconds after the last news,
+  // and the pointer near the sun brings it back. Empty when it does not show within a while.
+  QRect uploadWindow();
+
   void openSelector();
   void drag(QPoint from, QPoint to);
+  // Moves the pointer to `at` and clicks there, holding `modifiers` ("ctrl", "shift"...); a null
+  // point (a control not found) is a fatal failure.
+  void click(QPoint at, const QStringList &modifiers = {});
+
+  // The selection captureIntoEditor makes (X11 pixels), so the size of its capture.
+  static constexpr QRect kCaptureSelection{200, 150, 640, 400};
+  // Hot key, kCaptureSelection dragged over a striped window, "Capture an Image": returns the
+  // editor's canvas once the editor shows `editorControl` (a share button, say) and its canvas is
+  // laid out at the selection's size. A fatal failure when the editor does not come up so.
+  QRect captureIntoEditor(const QString &editorControl = QStringLiteral("Arrow"));
   // Waits until the log holds `line`.
   bool logged(const QByteArray &line);
 

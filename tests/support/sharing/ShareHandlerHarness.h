@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QVariantMap>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "core/CaptureInfo.h"
@@ -50,6 +51,17 @@ class ShareHandlerHarness {
   ShareOutcome shareCancelledAt(ShareHandlerBase &handler, const CaptureInfo::Ptr &capture,
                                 const Profile::Ptr &profile, float atPercent = 0,
                                 bool *cancelled = nullptr);
+  // The same share on a share thread, stopped as the upload window's Stop does (requestCancel())
+  // once `ready` holds (asked on the GUI thread as it serves): `stop` gets the handler's answer and
+  // how long the share took from the Stop to its outcome.
+  struct Stop {
+    bool asked = false;
+    std::optional<QString> refusal;
+    qint64 msToOutcome = -1;
+  };
+  ShareOutcome shareStoppedWhen(ShareHandlerBase &handler, const CaptureInfo::Ptr &capture,
+                                const Profile::Ptr &profile, const std::function<bool()> &ready,
+                                Stop &stop);
   // Deletes the shared copy of `capture` and waits for the one outcome.
   ShareOutcome remove(ShareHandlerBase &handler, const CaptureInfo::Ptr &capture,
                       const Profile::Ptr &profile);
