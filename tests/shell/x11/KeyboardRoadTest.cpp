@@ -81,6 +81,23 @@ class KeyboardRoad : public vesk::test::VeskDriver {
     return at;
   }
 
+  // The region dragged on the striped window, then the panel's video button by Tab and Return.
+  void chooseVideoWithTheKeys() {
+    stripedWindow({100, 100, 900, 560}, {0x3050d0, 0x30a040, 0xe0c020, 0x808080});
+    openSelector();
+    ASSERT_FALSE(HasFatalFailure());
+    drag(kRegion.topLeft(), kRegion.topLeft() + QPoint(kRegion.width(), kRegion.height()));
+    // The panel takes the keys once its video button can be pressed.
+    ASSERT_TRUE(waitFor([&] {
+      for (const AtspiNode &node : controls()) {
+        if (node.name == "Capture a Video" && node.showing) return node.enabled;
+      }
+      return false;
+    })) << "no video button to press";
+    key("Tab");
+    key("Return");
+  }
+
   // The arrows move the pointer ten pixels a press, one with Alt: from wherever it is to `to`,
   // where it is once the selector has taken every press.
   void movePointerWithKeys(QPoint to) {
@@ -237,19 +254,8 @@ TEST_F(KeyboardRoad, TheSoundInputChooserIsAnsweredWithTheKeys) {
   const auto unload = qScopeGuard([&] { QProcess::execute("pactl", {"unload-module", module}); });
   startVesk();
   ASSERT_FALSE(HasFatalFailure());
-  stripedWindow({100, 100, 900, 560}, {0x3050d0, 0x30a040, 0xe0c020, 0x808080});
-  openSelector();
+  chooseVideoWithTheKeys();
   ASSERT_FALSE(HasFatalFailure());
-  drag(kRegion.topLeft(), kRegion.topLeft() + QPoint(kRegion.width(), kRegion.height()));
-  // The panel takes the keys once its video button can be pressed.
-  ASSERT_TRUE(waitFor([&] {
-    for (const AtspiNode &node : controls()) {
-      if (node.name == "Capture a Video" && node.showing) return node.enabled;
-    }
-    return false;
-  })) << "no video button to press";
-  key("Tab");
-  key("Return");
   const QString input = "Monitor of KeyRoadSink";
   ASSERT_TRUE(waitForControl(input)) << "no sound-input chooser";
   const auto selectedInput = [&] {
@@ -275,6 +281,45 @@ TEST_F(KeyboardRoad, TheSoundInputChooserIsAnsweredWithTheKeys) {
   ASSERT_TRUE(waitFor([&] { return windowShowing("Recording Controls"); })) << "no recording started";
   EXPECT_EQ(atspi({"press", "Cancel", "Recording Controls"}), 0);
   EXPECT_TRUE(waitFor([&] { return !windowShowing("Recording Controls"); }));
+}
+
+// The preview of a recording: Tab goes from the picture to Play, Space plays the movie, the focus
+// is on Play again once it has played, and Escape closes the preview.
+TEST_F(KeyboardRoad, TheRecordingsPreviewIsPlayedAndLeftWithTheKeys) {
+  if (QProcess::execute("pactl", {"info"}) != 0) GTEST_SKIP() << "no sound server";
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  chooseVideoWithTheKeys();
+  ASSERT_FALSE(HasFatalFailure());
+  // No input is stored yet: the chooser asks, and Return is its Continue once the inputs are listed.
+  ASSERT_TRUE(waitFor([&] {
+    for (const AtspiNode &node : controls()) {
+      if (node.window == "Audio Input" && node.name == "Continue") return node.enabled;
+    }
+    return false;
+  })) << "no sound-input chooser to continue";
+  key("Return");
+  ASSERT_TRUE(waitFor([&] { return windowShowing("Recording Controls"); })) << "no recording started";
+  // Two seconds of movie, read off the recording's clock.
+  ASSERT_TRUE(waitFor([&] {
+    for (const AtspiNode &node : controls()) {
+      if (node.name == "Recording Time") return node.description.startsWith("0:02");
+    }
+    return false;
+  })) << "the recording's clock does not run";
+  // A running recording has no key of its own (the hot key pauses it): Stop as a screen reader does.
+  ASSERT_EQ(atspi({"press", "Stop Recording"}), 0);
+  ASSERT_TRUE(waitForControl("Play")) << "no preview";
+  EXPECT_TRUE(focusReaches("Movie")) << focused().toStdString();
+  key("Tab");
+  EXPECT_TRUE(focusReaches("Play")) << focused().toStdString();
+  keepScreenshot(windowFrame("Video Editor").adjusted(-10, -10, 10, 10), "KeyboardRoad-preview-play-focus.png");
+  key("space");
+  EXPECT_EQ(atspi({"gone", "Play"}), 0) << "Space did not play the movie";
+  EXPECT_TRUE(waitForControl("Play")) << "the movie did not end";
+  EXPECT_TRUE(focusReaches("Play")) << focused().toStdString();
+  key("Escape");
+  EXPECT_TRUE(waitFor([&] { return !windowShowing("Video Editor"); })) << "Escape left the preview open";
 }
 
 TEST_F(KeyboardRoad, EscapeAnswersNoToTheQuitQuestionAndClosesTheMoreBall) {
