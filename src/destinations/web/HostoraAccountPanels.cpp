@@ -243,6 +243,9 @@ QWidget *HostoraAccount::buildIntroPage() {
   mTutorialView = new QLabel;
   mTutorialView->setObjectName(QStringLiteral("tutorialView"));
   mTutorialView->setAccessibleName(panelText("Introduction"));
+  // The picture's own words, for those who cannot see it.
+  mTutorialView->setAccessibleDescription(
+      panelText("Capture it. Share a link. Vesk puts each capture on Hostora and its link on your clipboard."));
   mTutorialView->setAlignment(Qt::AlignCenter);
   static const bool artReady = (initHostoraArt(), true);
   Q_UNUSED(artReady);

@@ -18,6 +18,7 @@
 #include "support/SanitizerSkips.h"
 #include "support/Wait.h"
 #include "support/hosting/HostoraTestBed.h"
+#include "support/program/AtspiListing.h"
 #include "support/program/VeskDriver.h"
 
 namespace {
@@ -57,6 +58,15 @@ TEST_F(FirstRunProgram, CreatingAnAccountMakesItTheDefaultAndTheSetUpCompletes) 
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(waitForControl("Skip")) << "no introduction";
   EXPECT_FALSE(setUpCompleted());
+  // What the introduction's picture says is read as well.
+  QByteArray listing;
+  ASSERT_EQ(atspi({"list"}, &listing), 0);
+  QString pictureSays;
+  for (const vesk::test::AtspiNode &node : vesk::test::atspiNodes(listing)) {
+    if (node.name == "Introduction" && node.showing) pictureSays = node.description;
+  }
+  EXPECT_EQ(pictureSays,
+            "Capture it. Share a link. Vesk puts each capture on Hostora and its link on your clipboard.");
   ASSERT_EQ(atspi({"press", "Skip"}), 0);
   ASSERT_TRUE(waitForControl("Create"));
   ASSERT_EQ(atspi({"set", "Email", email}), 0);
