@@ -34,6 +34,11 @@ constexpr ButtonSpec kButtons[] = {
     {"MoreQuitBall", {390, 180}, 0.7f, "Quit", {5, 0}, 33},
 };
 const QPointF kFarAway(100000, 100000);
+
+// The title page's two lines: the version, and what the program does.
+QString titleText() {
+  return localizedString("Vesk %1\nCapture your screen. Share it anywhere.", "Vesk").arg(QStringLiteral(VESK_VERSION));
+}
 // Where the tab pages sit in the ball (widget coordinates).
 const QRect kTabArea(82, 58, 296, 218);
 
@@ -69,6 +74,10 @@ MoreBallView::MoreBallView(QWidget *parent, Actions actions) : QWidget(parent) {
   auto *title = new QWidget;
   title->setObjectName(QStringLiteral("title"));
   title->setAttribute(Qt::WA_TransparentForMouseEvents);
+  // The version and the line painted on the title page, for a screen reader.
+  const QStringList titleLines = titleText().split(u'\n');
+  title->setAccessibleName(titleLines.front());
+  title->setAccessibleDescription(titleLines.back());
   mTabs->addWidget(title);
 
   mTooltipManager = std::make_unique<TooltipManager>(parent != nullptr ? parent->window() : this);
@@ -271,8 +280,7 @@ void MoreBallView::paintEvent(QPaintEvent *) {
     QFont font = this->font();
     font.setPixelSize(11);
     painter.setFont(font);
-    painter.drawText(QRectF(80, 170, 300, 60), Qt::AlignCenter | Qt::TextWordWrap,
-                     localizedString("Vesk %1\nCapture your screen. Share it anywhere.", "Vesk").arg(QStringLiteral(VESK_VERSION)));
+    painter.drawText(QRectF(80, 170, 300, 60), Qt::AlignCenter | Qt::TextWordWrap, titleText());
     mLogo->drawWithDimming(painter, 1.0f, height());
   }
 }

@@ -328,6 +328,13 @@ TEST_F(KeyboardRoad, EscapeAnswersNoToTheQuitQuestionAndClosesTheMoreBall) {
   ASSERT_EQ(atspi({"press", "Vesk Launcher"}), 0);
   ASSERT_EQ(atspi({"press", "More"}), 0);
   ASSERT_TRUE(waitFor([&] { return windowShowing("Vesk Menu"); }));
+  // The title page's painted lines are read as well.
+  bool titleRead = false;
+  for (const AtspiNode &node : controls()) {
+    titleRead = titleRead || (node.window == "Vesk Menu" && node.name == "Vesk " VESK_VERSION &&
+                              node.description == "Capture your screen. Share it anywhere.");
+  }
+  EXPECT_TRUE(titleRead) << "the version on the title page is not read";
   ASSERT_EQ(atspi({"press", "Quit"}), 0);
   ASSERT_EQ(atspi({"wait", "Do you really want to quit Vesk?"}), 0);
   key("Escape");
