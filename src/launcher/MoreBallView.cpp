@@ -1,5 +1,6 @@
 #include "launcher/MoreBallView.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 #include "platform/ScreenGeometry.h"
 #include "launcher/LauncherResources.h"
 #include "widgets/BorderlessWindow.h"
+#include "widgets/FocusRing.h"
 #include "widgets/NamedImage.h"
 #include "widgets/TooltipManager.h"
 
@@ -56,8 +58,10 @@ MoreBallView::MoreBallView(QWidget *parent, Actions actions) : QWidget(parent) {
     accessible->setFlat(true);
     accessible->setAccessibleName(localizedString(spec.tooltip, "Vesk"));
     accessible->setAttribute(Qt::WA_TransparentForMouseEvents);
-    accessible->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
-    accessible->setFocusPolicy(Qt::NoFocus);
+    accessible->setStyleSheet(QStringLiteral("background: transparent; border: none; outline: none;"));
+    // Tab goes along the floating buttons, then into the page; the ball paints the focus ring.
+    accessible->setFocusPolicy(Qt::TabFocus);
+    accessible->setAutoDefault(true);   // Return presses it too, outside a dialog as well
     connect(accessible, &QPushButton::clicked, this, [this, i] {
       if (!mQuitConfirming) mButtons[i].doAction();
     });
@@ -79,6 +83,12 @@ MoreBallView::MoreBallView(QWidget *parent, Actions actions) : QWidget(parent) {
   title->setAccessibleName(titleLines.front());
   title->setAccessibleDescription(titleLines.back());
   mTabs->addWidget(title);
+
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget *before, QWidget *now) {
+    for (QAbstractButton *button : mAccessibleButtons) {
+      if (button == before || button == now) update();
+    }
+  });
 
   mTooltipManager = std::make_unique<TooltipManager>(parent != nullptr ? parent->window() : this);
   mTooltipManager->setTooltipDisplacement(10);
@@ -274,6 +284,12 @@ void MoreBallView::paintEvent(QPaintEvent *) {
   painter.setOpacity(1);
   for (const MoreBallButton &button : mButtons) {
     button.drawWithDimming(painter, mDimFactor, height());
+  }
+  for (const QAbstractButton *button : mAccessibleButtons) {
+    if (button->hasFocus()) {
+      const QRectF ring = QRectF(button->geometry()).adjusted(-3, -3, 3, 3);
+      FocusRing::paint(painter, ring, ring.width() / 2);
+    }
   }
   if (mCurrentTab == QLatin1String("title")) {
     painter.setPen(QColor(255, 255, 255, 200));

@@ -346,4 +346,27 @@ TEST_F(KeyboardRoad, EscapeAnswersNoToTheQuitQuestionAndClosesTheMoreBall) {
   EXPECT_EQ(vesk.state(), QProcess::Running);
 }
 
+// The more ball's floating buttons are on the Tab road: the ball opens with the focus on Done,
+// Tab goes on to Send Feedback and Preferences, and Return opens the preferences, whose controls
+// follow.
+TEST_F(KeyboardRoad, TabGoesAlongTheMoreBallsButtonsAndReturnPressesThem) {
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(atspi({"press", "Vesk Launcher"}), 0);
+  ASSERT_EQ(atspi({"press", "More"}), 0);
+  ASSERT_TRUE(waitFor([&] { return windowShowing("Vesk Menu"); }));
+  EXPECT_TRUE(focusReaches("Done")) << focused().toStdString();
+  QStringList passed;
+  for (int i = 0; i < 2; ++i) passed << tabOn();
+  EXPECT_EQ(passed, (QStringList{"Send Feedback", "Preferences"}));
+  keepScreenshot(windowFrame("Vesk Menu"), "KeyboardRoad-more-ball-focus.png");
+  key("Return");
+  ASSERT_TRUE(waitForControl("Capture Shortcut")) << "Return did not open the preferences";
+  passed.clear();
+  for (int i = 0; i < 3; ++i) passed << tabOn();
+  EXPECT_EQ(passed, (QStringList{"Help", "Quit", "Capture Shortcut"}));
+  key("Escape");
+  EXPECT_TRUE(waitFor([&] { return !windowShowing("Vesk Menu"); })) << "Escape left the ball open";
+}
+
 }  // namespace
