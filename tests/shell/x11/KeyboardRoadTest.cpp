@@ -9,8 +9,8 @@
 #include <QDir>
 #include <QImage>
 #include <QProcess>
-#include <QScopeGuard>
 
+#include "support/PulseNullSink.h"
 #include "support/Wait.h"
 #include "support/program/AtspiListing.h"
 #include "support/program/VeskDriver.h"
@@ -79,6 +79,13 @@ class KeyboardRoad : public vesk::test::VeskDriver {
       if (line.startsWith("Y=")) at.setY(line.mid(2).toInt());
     }
     return at;
+  }
+
+  // The more ball, opened as a screen reader opens it.
+  void openMoreBall() {
+    ASSERT_EQ(atspi({"press", "Vesk Launcher"}), 0);
+    ASSERT_EQ(atspi({"press", "More"}), 0);
+    ASSERT_TRUE(waitFor([&] { return windowShowing("Vesk Menu"); }));
   }
 
   // The region dragged on the striped window, then the panel's video button by Tab and Return.
@@ -245,13 +252,8 @@ TEST_F(KeyboardRoad, ACaptureIsTakenAnnotatedAndSavedWithTheKeysAndEveryValueSho
 // Continue, which stores the input and starts the recording.
 TEST_F(KeyboardRoad, TheSoundInputChooserIsAnsweredWithTheKeys) {
   if (QProcess::execute("pactl", {"info"}) != 0) GTEST_SKIP() << "no sound server";
-  QProcess load;
-  load.start("pactl", {"load-module", "module-null-sink", "sink_name=vesk_keyroad",
-                       "sink_properties=device.description=KeyRoadSink"});
-  ASSERT_TRUE(load.waitForFinished(5000));
-  const QString module = QString::fromLatin1(load.readAllStandardOutput()).trimmed();
-  ASSERT_FALSE(module.isEmpty());
-  const auto unload = qScopeGuard([&] { QProcess::execute("pactl", {"unload-module", module}); });
+  const vesk::test::PulseNullSink sink("vesk_keyroad", "KeyRoadSink");
+  ASSERT_TRUE(sink.loaded());
   startVesk();
   ASSERT_FALSE(HasFatalFailure());
   chooseVideoWithTheKeys();
@@ -325,9 +327,8 @@ TEST_F(KeyboardRoad, TheRecordingsPreviewIsPlayedAndLeftWithTheKeys) {
 TEST_F(KeyboardRoad, EscapeAnswersNoToTheQuitQuestionAndClosesTheMoreBall) {
   startVesk();
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_EQ(atspi({"press", "Vesk Launcher"}), 0);
-  ASSERT_EQ(atspi({"press", "More"}), 0);
-  ASSERT_TRUE(waitFor([&] { return windowShowing("Vesk Menu"); }));
+  openMoreBall();
+  ASSERT_FALSE(HasFatalFailure());
   // The title page's painted lines are read as well.
   bool titleRead = false;
   for (const AtspiNode &node : controls()) {
@@ -352,9 +353,8 @@ TEST_F(KeyboardRoad, EscapeAnswersNoToTheQuitQuestionAndClosesTheMoreBall) {
 TEST_F(KeyboardRoad, TabGoesAlongTheMoreBallsButtonsAndReturnPressesThem) {
   startVesk();
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_EQ(atspi({"press", "Vesk Launcher"}), 0);
-  ASSERT_EQ(atspi({"press", "More"}), 0);
-  ASSERT_TRUE(waitFor([&] { return windowShowing("Vesk Menu"); }));
+  openMoreBall();
+  ASSERT_FALSE(HasFatalFailure());
   EXPECT_TRUE(focusReaches("Done")) << focused().toStdString();
   QStringList passed;
   for (int i = 0; i < 2; ++i) passed << tabOn();
