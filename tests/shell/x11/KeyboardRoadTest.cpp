@@ -276,6 +276,20 @@ TEST_F(KeyboardRoad, TheSoundInputChooserIsAnsweredWithTheKeys) {
     }
   }
   ASSERT_EQ(selectedInput(), input);
+  // One focus ring shows, the chooser's: none is left on the panel's buttons below it.
+  const auto ringPixels = [&](const QString &control) {
+    const QImage shown = rootPixels(controlFrame(control).adjusted(-2, -2, 2, 2));
+    int ring = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) {
+        const QRgb c = shown.pixel(x, y);
+        ring += qAbs(qRed(c) - 100) < 30 && qAbs(qGreen(c) - 180) < 30 && qBlue(c) > 220;
+      }
+    return ring;
+  };
+  EXPECT_GT(ringPixels("Continue"), 20) << "no focus ring on Continue";
+  for (const char *button : {"Capture an Image", "Capture a Video"})
+    EXPECT_EQ(ringPixels(button), 0) << button << " still shows the panel's focus";
   keepScreenshot(windowFrame("Audio Input").adjusted(-10, -10, 10, 80), "KeyboardRoad-sound-input.png");
   key("Return");
   EXPECT_TRUE(waitFor([&] { return prefs().value("audioDeviceID").toString() == "vesk_keyroad.monitor"; }))
