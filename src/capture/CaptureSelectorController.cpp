@@ -165,6 +165,8 @@ void CaptureSelectorController::setButtonsEnabled(bool enabled) {
 void CaptureSelectorController::showAudioDevicePopOverWithAudioDevice(const std::optional<QString> &uniqueID) {
   if (_audioDeviceSelector) return;
   setButtonsEnabled(false);
+  // The chooser has the keys now: the panel's focus ring goes, so one ring shows where they act.
+  mKeyboard.clear();
   _audioDeviceSelector = std::make_unique<AudioDeviceListController>(
       uniqueID, AudioDeviceListController::Style::PopOver, mDefaults, mAudio);
   _audioDeviceSelector->setDelegate(this);
@@ -286,6 +288,9 @@ void CaptureSelectorController::close() {
 
 bool CaptureSelectorController::handleKey(const QKeyEvent &event) {
   if (!window()->isVisible()) return false;
+  // While the sound-input chooser is up, its buttons are the ones to work (the panel's rest).
+  if (_audioDeviceSelector && _audioDevicePopOverWindow && _audioDevicePopOverWindow->isVisible())
+    return _audioDeviceSelector->handleKey(event);
   return mKeyboard.handleKey(event);
 }
 

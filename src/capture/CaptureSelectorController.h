@@ -43,7 +43,8 @@ class CaptureSelectorProtocol {
 // the arrows move the focus shown along the buttons (from the image button, shown when the panel
 // comes up), Return, Enter and Space press it. When the system has sound inputs but the stored one
 // (`audioDeviceID`) is not among them, the video button first opens the sound-input chooser beside
-// it; the choice is stored and the video starts, also when the chooser is cancelled.
+// it, which then takes the keys handed over; the choice is stored and the video starts, also when
+// the chooser is cancelled.
 // GUI thread only.
 class CaptureSelectorController : public ButtonPanelController, public AudioDeviceListControllerDelegate {
   Q_OBJECT

@@ -19,6 +19,9 @@ QLabel *valueLabel(QWidget *parent, const QString &name) {
   label->setAccessibleDescription(name);  // its name is what it shows
   label->setStyleSheet(QStringLiteral("color: white;"));
   label->setMaximumWidth(200);
+  // A long value (a title, "Share via Hostora  (Not uploaded)") goes on to a second line rather
+  // than past the panel's edge.
+  label->setWordWrap(true);
   return label;
 }
 

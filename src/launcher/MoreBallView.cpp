@@ -1,5 +1,6 @@
 #include "launcher/MoreBallView.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 #include "platform/ScreenGeometry.h"
 #include "launcher/LauncherResources.h"
 #include "widgets/BorderlessWindow.h"
+#include "widgets/FocusRing.h"
 #include "widgets/NamedImage.h"
 #include "widgets/TooltipManager.h"
 
@@ -34,6 +36,11 @@ constexpr ButtonSpec kButtons[] = {
     {"MoreQuitBall", {390, 180}, 0.7f, "Quit", {5, 0}, 33},
 };
 const QPointF kFarAway(100000, 100000);
+
+// The title page's two lines: the version, and what the program does.
+QString titleText() {
+  return localizedString("Vesk %1\nCapture your screen. Share it anywhere.", "Vesk").arg(QStringLiteral(VESK_VERSION));
+}
 // Where the tab pages sit in the ball (widget coordinates).
 const QRect kTabArea(82, 58, 296, 218);
 
@@ -51,8 +58,10 @@ MoreBallView::MoreBallView(QWidget *parent, Actions actions) : QWidget(parent) {
     accessible->setFlat(true);
     accessible->setAccessibleName(localizedString(spec.tooltip, "Vesk"));
     accessible->setAttribute(Qt::WA_TransparentForMouseEvents);
-    accessible->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
-    accessible->setFocusPolicy(Qt::NoFocus);
+    accessible->setStyleSheet(QStringLiteral("background: transparent; border: none; outline: none;"));
+    // Tab goes along the floating buttons, then into the page; the ball paints the focus ring.
+    accessible->setFocusPolicy(Qt::TabFocus);
+    accessible->setAutoDefault(true);   // Return presses it too, outside a dialog as well
     connect(accessible, &QPushButton::clicked, this, [this, i] {
       if (!mQuitConfirming) mButtons[i].doAction();
     });
@@ -69,7 +78,17 @@ MoreBallView::MoreBallView(QWidget *parent, Actions actions) : QWidget(parent) {
   auto *title = new QWidget;
   title->setObjectName(QStringLiteral("title"));
   title->setAttribute(Qt::WA_TransparentForMouseEvents);
+  // The version and the line painted on the title page, for a screen reader.
+  const QStringList titleLines = titleText().split(u'\n');
+  title->setAccessibleName(titleLines.front());
+  title->setAccessibleDescription(titleLines.back());
   mTabs->addWidget(title);
+
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget *before, QWidget *now) {
+    for (QAbstractButton *button : mAccessibleButtons) {
+      if (button == before || button == now) update();
+    }
+  });
 
   mTooltipManager = std::make_unique<TooltipManager>(parent != nullptr ? parent->window() : this);
   mTooltipManager->setTooltipDisplacement(10);
@@ -266,13 +285,18 @@ void MoreBallView::paintEvent(QPaintEvent *) {
   for (const MoreBallButton &button : mButtons) {
     button.drawWithDimming(painter, mDimFactor, height());
   }
+  for (const QAbstractButton *button : mAccessibleButtons) {
+    if (button->hasFocus()) {
+      const QRectF ring = QRectF(button->geometry()).adjusted(-3, -3, 3, 3);
+      FocusRing::paint(painter, ring, ring.width() / 2);
+    }
+  }
   if (mCurrentTab == QLatin1String("title")) {
     painter.setPen(QColor(255, 255, 255, 200));
     QFont font = this->font();
     font.setPixelSize(11);
     painter.setFont(font);
-    painter.drawText(QRectF(80, 170, 300, 60), Qt::AlignCenter | Qt::TextWordWrap,
-                     localizedString("Vesk %1\nCapture your screen. Share it anywhere.", "Vesk").arg(QStringLiteral(VESK_VERSION)));
+    painter.drawText(QRectF(80, 170, 300, 60), Qt::AlignCenter | Qt::TextWordWrap, titleText());
     mLogo->drawWithDimming(painter, 1.0f, height());
   }
 }

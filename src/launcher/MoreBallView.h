@@ -18,7 +18,8 @@ class TooltipManager;
 // logo, and the tab pages ("title", "prefs", "help", "quit"). The buttons follow the pointer on
 // the ball's timer (setBallPos); a press that starts and ends on a button runs its action. While
 // the quit confirmation shows the ball dims and its buttons rest. Every floating button is a
-// button for assistive tools too, named by its tool tip. GUI thread.
+// button for assistive tools and the keyboard too, named by its tool tip: Tab reaches it, Space or
+// Return presses it, and the ball paints its focus ring. GUI thread.
 class MoreBallView : public QWidget {
   Q_OBJECT
  public:

@@ -24,6 +24,8 @@ class PanelKeyboard {
   void setButtons(std::vector<QPointer<VeskButton>> buttons);
   // Shows the focus on the first button that can be pressed (none when no button can).
   void showFirst();
+  // Shows the focus on `button`, one of the panel's (none for nullptr).
+  void show(VeskButton *button);
   // No focus shown (the panel closes).
   void clear();
   // Takes a key handed over: true when it was one of the panel's.
@@ -33,7 +35,6 @@ class PanelKeyboard {
 
  private:
   bool canTake(const VeskButton *button) const;
-  void show(VeskButton *button);
   // The next button that can be pressed after (`step` 1) or before (-1) the current one.
   VeskButton *neighbour(int step) const;
 

@@ -193,6 +193,19 @@ TEST_F(Overlay, OfferedOnlyForMPEG4ALargeEnoughSelectionAndACamera) {
   EXPECT_EQ(opened, 0) << "asking never opens the camera";
 }
 
+// The instructions painted over the picture are read to a screen reader while they show.
+TEST_F(Overlay, TheInstructionsAreReadWhileTheyShow) {
+  defaults.setInteger(2, QLatin1String(OvlUDPrefFormat));
+  WebcamOverlay overlay(host, defaults, services());
+  overlay.toggleWebcam();
+  ASSERT_TRUE(overlay.webcamOn());
+  const QWidget &view = *overlay.window()->view();
+  EXPECT_EQ(view.accessibleDescription(),
+            "Your webcam will be recorded in this area.\nClick the picture to flip it.");
+  overlay.composition()->setShowInstructions(false);
+  EXPECT_TRUE(vesk::test::waitUntil([&] { return view.accessibleDescription().isEmpty(); }, 5000));
+}
+
 TEST_F(Overlay, SwitchedOffDuringARecordingShrinksAwayInTwoSeconds) {
   defaults.setInteger(2, QLatin1String(OvlUDPrefFormat));
   WebcamOverlay overlay(host, defaults, services());

@@ -363,6 +363,26 @@ TEST_F(BinWindowTest, RestingOnACellShowsTheDetailPanel) {
   EXPECT_FALSE(window->detailView().isVisible());
 }
 
+// Every value the panel shows is shown whole, a long one on more lines, never cut at the edge.
+TEST_F(BinWindowTest, TheDetailPanelShowsLongValuesWhole) {
+  const auto item = add("a capture with a title longer than the panel is wide", "png", {400, 300}, 1);
+  item->setShareLocation("Share via Hostora");
+  open();
+  BinDetailView &panel = window->detailView();
+  panel.setItem(*item, false, {});
+  panel.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+  ASSERT_EQ(panel.sharedText(), "Share via Hostora  (Not uploaded)");
+  for (const QLabel *label : panel.findChildren<QLabel *>()) {
+    if (label->text().isEmpty()) continue;
+    SCOPED_TRACE(label->text().toStdString());
+    EXPECT_TRUE(panel.rect().contains(QRect(label->mapTo(&panel, QPoint()), label->size())));
+    const bool oneLineFits = label->sizeHint().width() <= label->width();
+    EXPECT_TRUE(oneLineFits || (label->wordWrap() && label->heightForWidth(label->width()) <= label->height()));
+  }
+  test::saveScreenshot(panel, "BinDetailView-long-values");
+}
+
 // The hover timer runs only while something is pending: the window at rest lets the program
 // sleep, a move or a change of the items wakes it.
 TEST_F(BinWindowTest, TheHoverTimerStopsAtRestAndWakesOnAMoveOrAChange) {

@@ -12,6 +12,7 @@
 
 #include <QCollator>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
@@ -66,6 +67,7 @@ AudioDeviceListController::AudioDeviceListController(std::optional<QString> sele
                                                      UserDefaults &defaults, AudioDeviceServices services,
                                                      QObject *parent)
     : QObject(parent),
+      mStyle(style),
       mDefaults(defaults),
       mDirectory(services.directory ? services.directory() : nullptr),
       mMeters(services.meters ? services.meters() : nullptr),
@@ -95,6 +97,8 @@ void AudioDeviceListController::buildView(Style style) {
   view->setObjectName(style == Style::PopOver ? QStringLiteral("AudioDevicePopOver") : QStringLiteral("AudioDeviceList"));
   view->setAccessibleName(veskText("Sound Input"));
   const bool dark = style == Style::PopOver;
+  // A window of its own takes the keys as any window does; the pop-over gets them handed over.
+  const Qt::FocusPolicy focus = dark ? Qt::NoFocus : Qt::StrongFocus;
   QPalette palette = view->palette();
   if (dark) {
     palette.setColor(QPalette::WindowText, Qt::white);
@@ -124,7 +128,7 @@ void AudioDeviceListController::buildView(Style style) {
   mList = new QListWidget(view);
   mList->setAccessibleName(veskText("Sound Inputs"));
   mList->setSelectionMode(QAbstractItemView::SingleSelection);
-  mList->setFocusPolicy(Qt::NoFocus);
+  mList->setFocusPolicy(focus);
   mList->setFixedHeight(kRowHeight * kVisibleRows + 4);
   mList->setFrameShape(dark ? QFrame::NoFrame : QFrame::StyledPanel);
   layout->addWidget(mList);
@@ -152,7 +156,7 @@ void AudioDeviceListController::buildView(Style style) {
   mMuteButton = new VeskButton(view);
   mMuteButton->setCheckable(true);
   mMuteButton->setFixedSize(40, 26);
-  mMuteButton->setFocusPolicy(Qt::NoFocus);
+  mMuteButton->setFocusPolicy(focus);
   buttons->addWidget(mMuteButton);
   buttons->addStretch(1);
   mCancelButton = new VeskButton(view);
@@ -166,7 +170,7 @@ void AudioDeviceListController::buildView(Style style) {
   mContinueButton->setTextColor(Qt::yellow);
   for (VeskButton *button : {mCancelButton, mContinueButton}) {
     button->setFixedSize(84, 26);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(focus);
     buttons->addWidget(button);
   }
   layout->addLayout(buttons);
@@ -181,6 +185,21 @@ void AudioDeviceListController::buildView(Style style) {
     if (on != (mDefaults.integerForKey(QLatin1String(OvlUDMuteAudio)) != 0)) toggleMutedAudio();
   });
   connect(mList, &QListWidget::itemDoubleClicked, this, &AudioDeviceListController::finishedSelectingDevice);
+  mKeyboard.setButtons({mMuteButton, mCancelButton, mContinueButton});
+}
+
+bool AudioDeviceListController::handleKey(const QKeyEvent &event) {
+  const bool plain = (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  if (plain && (event.key() == Qt::Key_Up || event.key() == Qt::Key_Down)) {
+    const int row = mList->currentRow() + (event.key() == Qt::Key_Down ? 1 : -1);
+    if (mParameters.enabledButtons && row >= 0 && row < mList->count()) {
+      mList->setCurrentRow(row);
+      mList->item(row)->setSelected(true);
+    }
+    return true;
+  }
+  if (!mKeyboard.current() && mParameters.enabledButtons) mKeyboard.show(mContinueButton);
+  return mKeyboard.handleKey(event);
 }
 
 void AudioDeviceListController::setAnimateProgress(bool animate) {
@@ -192,6 +211,8 @@ void AudioDeviceListController::setEnabledButtons(bool enabled) {
   mParameters.enabledButtons = enabled;
   for (VeskButton *button : {mMuteButton, mCancelButton, mContinueButton})
     if (button) button->setEnabled(enabled);
+  // The pop-over's keys start at Continue, as Return goes on with the input selected.
+  if (enabled && mStyle == Style::PopOver && !mKeyboard.current()) mKeyboard.show(mContinueButton);
 }
 
 void AudioDeviceListController::setDevicesFound(bool found) {

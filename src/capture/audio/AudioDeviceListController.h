@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/audio/AudioSourceDirectory.h"
+#include "widgets/PanelKeyboard.h"
 
 #include <QObject>
 #include <QPointer>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class QKeyEvent;
 class QLabel;
 class QListWidget;
 class QProgressBar;
@@ -44,7 +46,9 @@ struct AudioDeviceServices {
 // to record without sound, and Cancel and Continue. Inputs that come or go while it is open
 // rebuild the list, keeping the selection where it still exists. It reports the choice to its
 // delegate and never stores it. Two looks: a list for a window, and a dark pop-over for the
-// capture-type panel's video button. GUI thread only.
+// capture-type panel's video button, whose window never takes the keys: the panel hands them over
+// (handleKey), Up and Down choose the input, and Tab, Left, Right and Return work its buttons from
+// Continue, as on the panel. GUI thread only.
 class AudioDeviceListController : public QObject {
   Q_OBJECT
  public:
@@ -68,6 +72,9 @@ class AudioDeviceListController : public QObject {
   const Parameters &parameters() const { return mParameters; }
   // The unique ID of the selected row, if any.
   std::optional<QString> selectedDeviceID() const;
+
+  // A key handed over while the pop-over shows: true when it was the chooser's.
+  bool handleKey(const QKeyEvent &event);
 
   // Actions.
   void finishedSelectingDevice();
@@ -101,6 +108,7 @@ class AudioDeviceListController : public QObject {
   void setDevicesFound(bool found);
 
   AudioDeviceListControllerDelegate *mDelegate = nullptr;
+  Style mStyle;
   UserDefaults &mDefaults;
   std::unique_ptr<AudioSourceDirectory> mDirectory;
   std::unique_ptr<AudioLevelMeters> mMeters;
@@ -120,6 +128,7 @@ class AudioDeviceListController : public QObject {
   VeskButton *mMuteButton = nullptr;
   VeskButton *mCancelButton = nullptr;
   VeskButton *mContinueButton = nullptr;
+  PanelKeyboard mKeyboard;
 };
 
 }  // namespace vesk

@@ -105,11 +105,15 @@ void WebcamComposition::paint(QPainter &painter, const QRectF &target, const Sta
   painter.restore();
 }
 
+QString WebcamComposition::instructionsText() {
+  return localizedString("Your webcam will be recorded in this area.", "Vesk") + QLatin1Char('\n') +
+         localizedString("Click the picture to flip it.", "Vesk");
+}
+
 WebcamComposition::InstructionsLayout WebcamComposition::instructionsLayout(const QRectF &target,
                                                                           const QFont &base) {
   InstructionsLayout layout;
-  layout.text = localizedString("Your webcam will be recorded in this area.", "Vesk") +
-                QLatin1Char('\n') + localizedString("Click the picture to flip it.", "Vesk");
+  layout.text = instructionsText();
   layout.font = base;
   layout.font.setBold(true);
   const double width = std::max(0.0, target.width() - 2 * kInstructionsPadding);

@@ -59,6 +59,8 @@ class WebcamComposition {
     QRectF textArea;  // the band less its padding; the text is drawn wrapped into it
   };
   static InstructionsLayout instructionsLayout(const QRectF &target, const QFont &base);
+  // What the instructions say, a sentence a line.
+  static QString instructionsText();
 
  private:
   mutable std::mutex mMutex;

@@ -16,8 +16,18 @@ WebcamView::WebcamView(std::shared_ptr<WebcamComposition> composition, std::func
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAccessibleName(localizedString("Webcam", "Vesk"));
   mRender.setInterval(kRenderIntervalMs);
-  connect(&mRender, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+  connect(&mRender, &QTimer::timeout, this, [this] {
+    describe();
+    update();
+  });
+  describe();
   mRender.start();
+}
+
+// A screen reader reads the instructions the picture shows, and nothing once they are gone.
+void WebcamView::describe() {
+  const QString shown = mComposition->snapshot().showInstructions ? WebcamComposition::instructionsText() : QString();
+  if (accessibleDescription() != shown) setAccessibleDescription(shown);
 }
 
 void WebcamView::paintEvent(QPaintEvent *) {

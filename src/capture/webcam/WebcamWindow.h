@@ -12,7 +12,7 @@ namespace vesk {
 
 // The overlay's view: paints the composition ten times a second. A click first tells the capture
 // control (a click during a recording switches the webcam off), then reaches the composition, which
-// flips the picture while its instructions show.
+// flips the picture while its instructions show; their text is its accessible description.
 class WebcamView : public QWidget {
   Q_OBJECT
  public:
@@ -23,6 +23,8 @@ class WebcamView : public QWidget {
   void mousePressEvent(QMouseEvent *event) override;
 
  private:
+  void describe();
+
   std::shared_ptr<WebcamComposition> mComposition;
   std::function<void()> mClicked;
   QTimer mRender;

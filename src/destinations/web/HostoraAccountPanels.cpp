@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -66,6 +67,29 @@ QHBoxLayout *buttonRow(QDialog *sheet) {
   static_cast<QVBoxLayout *>(sheet->layout())->addLayout(row);
   return row;
 }
+
+// Makes the user's Escape and close of a sheet press one of its buttons instead of only hiding the
+// sheet, which would leave the window's run waiting for an answer the sheet no longer asks for.
+class LeaveAsButton : public QObject {
+ public:
+  LeaveAsButton(QDialog *sheet, QPushButton *button) : QObject(sheet), mButton(button) {
+    sheet->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    const bool escape = event->type() == QEvent::KeyPress &&
+                        static_cast<QKeyEvent *>(event)->matches(QKeySequence::Cancel);
+    const bool userClose = event->type() == QEvent::Close && event->spontaneous();
+    if (!escape && !userClose) return QObject::eventFilter(watched, event);
+    event->ignore();
+    mButton->click();
+    return true;
+  }
+
+ private:
+  QPushButton *mButton;
+};
 
 }  // namespace
 
@@ -191,6 +215,8 @@ void HostoraAccount::showInternetUnreachablePanel() {
   retry->setDefault(true);
   connect(skip, &QPushButton::clicked, this, &HostoraAccount::internetUnreachablePanelSkip);
   connect(retry, &QPushButton::clicked, this, &HostoraAccount::internetUnreachablePanelRetry);
+  // Leaving the sheet is its Skip: at the first start the form behind it could only fail.
+  new LeaveAsButton(sheet, skip);
   openSheet(sheet);
 }
 
@@ -217,6 +243,9 @@ QWidget *HostoraAccount::buildIntroPage() {
   mTutorialView = new QLabel;
   mTutorialView->setObjectName(QStringLiteral("tutorialView"));
   mTutorialView->setAccessibleName(panelText("Introduction"));
+  // The picture's own words, for those who cannot see it.
+  mTutorialView->setAccessibleDescription(
+      panelText("Capture it. Share a link. Vesk puts each capture on Hostora and its link on your clipboard."));
   mTutorialView->setAlignment(Qt::AlignCenter);
   static const bool artReady = (initHostoraArt(), true);
   Q_UNUSED(artReady);

@@ -165,7 +165,12 @@ void ImageEditorController::commonSetUp() {
   connect(mPalette, &ToolPalette::framixClicked, this, &ImageEditorController::framixButtonClicked);
   connect(mPalette, &ToolPalette::fontClicked, this, [this] {
     FontSelector &selector = FontSelector::sharedFontSelector();
-    selector.window()->setFrameOrigin(mToolPalette->frame().topRight());
+    // Beside the Font button, tops aligned (frames are y up): it then ends above the share buttons
+    // at the palette's foot, which would otherwise cover its lower part.
+    const QRectF palette = mToolPalette->frame();
+    const double buttonTop =
+        palette.y() + palette.height() - mPalette->fontButton()->mapTo(mToolPalette, QPoint()).y();
+    selector.window()->setFrameOrigin({palette.right(), buttonTop - selector.window()->frame().height()});
     selector.show();
   });
   mModel->undoManager().setChangeListener([this] { updateUndoRedoButtons(); });

@@ -25,20 +25,26 @@ VideoPlayerView::VideoPlayerView(const QString &moviePath, const QImage &poster,
   mPlayButton = new VeskButton(this);
   mPlayButton->setImage(QPixmap::fromImage(NamedImage::load(QStringLiteral("PlayMovie"), devicePixelRatioF())));
   mPlayButton->setToolTip(localizedString("Play", "Vesk"));
-  mPlayButton->setFocusPolicy(Qt::NoFocus);
+  // Tab reaches it from the picture, which has the keys when the preview opens; Space or Return plays.
+  mPlayButton->setFocusPolicy(Qt::StrongFocus);
   connect(mPlayButton, &QAbstractButton::clicked, this, &VideoPlayerView::play);
   connect(mPlayer, &MoviePlayer::frameReady, this, [this](const QImage &picture) {
     mPicture = picture;
     mShowsPoster = false;
     update();
   });
-  connect(mPlayer, &MoviePlayer::finished, this, [this] { mPlayButton->show(); });
+  connect(mPlayer, &MoviePlayer::finished, this, [this] {
+    mPlayButton->show();
+    if (hasFocus()) mPlayButton->setFocus(Qt::OtherFocusReason);
+  });
   placePlayButton();
 }
 
 VideoPlayerView::~VideoPlayerView() = default;
 
 void VideoPlayerView::play() {
+  // The keys stay with the picture while the button is away (Escape still closes the preview).
+  if (mPlayButton->hasFocus()) setFocus(Qt::OtherFocusReason);
   mPlayButton->hide();
   mPlayer->play();
 }

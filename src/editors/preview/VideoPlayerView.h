@@ -10,7 +10,8 @@ class VeskButton;
 
 // The video preview's picture: the poster until the user presses Play, then the movie's frames as
 // the player hands them over, scaled to the view. The Play button sits in the middle while nothing
-// plays and comes back when the movie ends; a click on the playing picture stops it. GUI thread.
+// plays and comes back when the movie ends; a click on the playing picture stops it. Tab reaches
+// the button, and the focus it had waits on the picture while the movie plays. GUI thread.
 class VideoPlayerView : public QWidget {
   Q_OBJECT
  public:

@@ -10,12 +10,15 @@
 #include <QTcpServer>
 #include <QUuid>
 #include <csignal>
+#include <functional>
+#include <utility>
 
 #include "sharing/PasswordKeeper.h"
 #include "support/FolderContents.h"
 #include "support/SanitizerSkips.h"
 #include "support/Wait.h"
 #include "support/hosting/HostoraTestBed.h"
+#include "support/program/AtspiListing.h"
 #include "support/program/VeskDriver.h"
 
 namespace {
@@ -55,6 +58,15 @@ TEST_F(FirstRunProgram, CreatingAnAccountMakesItTheDefaultAndTheSetUpCompletes) 
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(waitForControl("Skip")) << "no introduction";
   EXPECT_FALSE(setUpCompleted());
+  // What the introduction's picture says is read as well.
+  QByteArray listing;
+  ASSERT_EQ(atspi({"list"}, &listing), 0);
+  QString pictureSays;
+  for (const vesk::test::AtspiNode &node : vesk::test::atspiNodes(listing)) {
+    if (node.name == "Introduction" && node.showing) pictureSays = node.description;
+  }
+  EXPECT_EQ(pictureSays,
+            "Capture it. Share a link. Vesk puts each capture on Hostora and its link on your clipboard.");
   ASSERT_EQ(atspi({"press", "Skip"}), 0);
   ASSERT_TRUE(waitForControl("Create"));
   ASSERT_EQ(atspi({"set", "Email", email}), 0);
@@ -157,6 +169,39 @@ class OfflineFirstRun : public vesk::test::VeskDriver {
 
 TEST_F(OfflineFirstRun, WhereTheServicesNameDoesNotResolveSkipGoesOnAndSaveWorks) {
   skipThenSave(QStringLiteral("https://vesk-offline.invalid/api/"));
+}
+
+// Leaving the sheet without choosing, by Escape or by its close button, goes on as Skip does: the
+// form behind it can only fail, and closing that asks only to sign up or quit.
+TEST_F(OfflineFirstRun, LeavingTheNoInternetSheetByEscapeOrItsCloseGoesOnAsSkip) {
+  QTcpServer probe;
+  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+  const QString endpoint = QStringLiteral("http://127.0.0.1:%1/api/").arg(probe.serverPort());
+  probe.close();
+  const std::pair<const char *, std::function<void()>> leaves[] = {
+      {"Escape",
+       [this] {
+         xdotool({"key", "Escape"});
+       }},
+      {"close", [this] { EXPECT_TRUE(closeAsWindowManager("No Internet Connection")); }},
+  };
+  for (const auto &[way, leave] : leaves) {
+    SCOPED_TRACE(way);
+    QFile::remove(prefsFile());
+    writePrefs({{"HostoraAPI", endpoint}});
+    launch(vesk);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitForControl("Skip")) << "no introduction";
+    ASSERT_EQ(atspi({"press", "Skip"}), 0);
+    ASSERT_TRUE(waitForControl("Retry")) << "no sheet saying the service cannot be reached";
+    ASSERT_TRUE(waitFor([&] { return windowShowing("No Internet Connection"); }));
+    leave();
+    ASSERT_TRUE(waitFor([&] { return setUpCompleted(); }, 30000)) << log().right(2000).constData();
+    EXPECT_FALSE(prefs().contains("MasterHRAccount"));
+    EXPECT_TRUE(waitForControl("Vesk Launcher"));
+    EXPECT_FALSE(windowShowing("Hostora Account"));
+    stopVesk();
+  }
 }
 
 TEST_F(OfflineFirstRun, WhereNothingAnswersAtTheServicesAddressSkipGoesOnAndSaveWorks) {

@@ -8,7 +8,9 @@
 
 #include <QDir>
 #include <QImage>
+#include <QProcess>
 
+#include "support/PulseNullSink.h"
 #include "support/Wait.h"
 #include "support/program/AtspiListing.h"
 #include "support/program/VeskDriver.h"
@@ -77,6 +79,30 @@ class KeyboardRoad : public vesk::test::VeskDriver {
       if (line.startsWith("Y=")) at.setY(line.mid(2).toInt());
     }
     return at;
+  }
+
+  // The more ball, opened as a screen reader opens it.
+  void openMoreBall() {
+    ASSERT_EQ(atspi({"press", "Vesk Launcher"}), 0);
+    ASSERT_EQ(atspi({"press", "More"}), 0);
+    ASSERT_TRUE(waitFor([&] { return windowShowing("Vesk Menu"); }));
+  }
+
+  // The region dragged on the striped window, then the panel's video button by Tab and Return.
+  void chooseVideoWithTheKeys() {
+    stripedWindow({100, 100, 900, 560}, {0x3050d0, 0x30a040, 0xe0c020, 0x808080});
+    openSelector();
+    ASSERT_FALSE(HasFatalFailure());
+    drag(kRegion.topLeft(), kRegion.topLeft() + QPoint(kRegion.width(), kRegion.height()));
+    // The panel takes the keys once its video button can be pressed.
+    ASSERT_TRUE(waitFor([&] {
+      for (const AtspiNode &node : controls()) {
+        if (node.name == "Capture a Video" && node.showing) return node.enabled;
+      }
+      return false;
+    })) << "no video button to press";
+    key("Tab");
+    key("Return");
   }
 
   // The arrows move the pointer ten pixels a press, one with Alt: from wherever it is to `to`,
@@ -221,12 +247,109 @@ TEST_F(KeyboardRoad, ACaptureIsTakenAnnotatedAndSavedWithTheKeysAndEveryValueSho
   EXPECT_EQ(QDir(historyDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
 }
 
+// The video button of the panel opens the sound-input chooser beside it, whose window never takes
+// the keys either: the panel hands them over, so the arrows choose the input and Return is its
+// Continue, which stores the input and starts the recording.
+TEST_F(KeyboardRoad, TheSoundInputChooserIsAnsweredWithTheKeys) {
+  if (QProcess::execute("pactl", {"info"}) != 0) GTEST_SKIP() << "no sound server";
+  const vesk::test::PulseNullSink sink("vesk_keyroad", "KeyRoadSink");
+  ASSERT_TRUE(sink.loaded());
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  chooseVideoWithTheKeys();
+  ASSERT_FALSE(HasFatalFailure());
+  const QString input = "Monitor of KeyRoadSink";
+  ASSERT_TRUE(waitForControl(input)) << "no sound-input chooser";
+  const auto selectedInput = [&] {
+    for (const AtspiNode &node : controls()) {
+      if (node.window == "Audio Input" && node.role == "list item" && node.selected) return node.name;
+    }
+    return QString();
+  };
+  ASSERT_TRUE(waitFor([&] { return !selectedInput().isEmpty(); })) << "no input selected";
+  // Up to the first input, then down: each press moves the selection until the list ends.
+  for (const char *way : {"Up", "Down"}) {
+    while (selectedInput() != input) {
+      const QString from = selectedInput();
+      key(way);
+      if (!waitFor([&] { return selectedInput() != from; }, 3000)) break;
+    }
+  }
+  ASSERT_EQ(selectedInput(), input);
+  // One focus ring shows, the chooser's: none is left on the panel's buttons below it.
+  const auto ringPixels = [&](const QString &control) {
+    const QImage shown = rootPixels(controlFrame(control).adjusted(-2, -2, 2, 2));
+    int ring = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) {
+        const QRgb c = shown.pixel(x, y);
+        ring += qAbs(qRed(c) - 100) < 30 && qAbs(qGreen(c) - 180) < 30 && qBlue(c) > 220;
+      }
+    return ring;
+  };
+  EXPECT_GT(ringPixels("Continue"), 20) << "no focus ring on Continue";
+  for (const char *button : {"Capture an Image", "Capture a Video"})
+    EXPECT_EQ(ringPixels(button), 0) << button << " still shows the panel's focus";
+  keepScreenshot(windowFrame("Audio Input").adjusted(-10, -10, 10, 80), "KeyboardRoad-sound-input.png");
+  key("Return");
+  EXPECT_TRUE(waitFor([&] { return prefs().value("audioDeviceID").toString() == "vesk_keyroad.monitor"; }))
+      << log().right(2000).constData();
+  ASSERT_TRUE(waitFor([&] { return windowShowing("Recording Controls"); })) << "no recording started";
+  EXPECT_EQ(atspi({"press", "Cancel", "Recording Controls"}), 0);
+  EXPECT_TRUE(waitFor([&] { return !windowShowing("Recording Controls"); }));
+}
+
+// The preview of a recording: Tab goes from the picture to Play, Space plays the movie, the focus
+// is on Play again once it has played, and Escape closes the preview.
+TEST_F(KeyboardRoad, TheRecordingsPreviewIsPlayedAndLeftWithTheKeys) {
+  if (QProcess::execute("pactl", {"info"}) != 0) GTEST_SKIP() << "no sound server";
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  chooseVideoWithTheKeys();
+  ASSERT_FALSE(HasFatalFailure());
+  // No input is stored yet: the chooser asks, and Return is its Continue once the inputs are listed.
+  ASSERT_TRUE(waitFor([&] {
+    for (const AtspiNode &node : controls()) {
+      if (node.window == "Audio Input" && node.name == "Continue") return node.enabled;
+    }
+    return false;
+  })) << "no sound-input chooser to continue";
+  key("Return");
+  ASSERT_TRUE(waitFor([&] { return windowShowing("Recording Controls"); })) << "no recording started";
+  // Two seconds of movie, read off the recording's clock.
+  ASSERT_TRUE(waitFor([&] {
+    for (const AtspiNode &node : controls()) {
+      if (node.name == "Recording Time") return node.description.startsWith("0:02");
+    }
+    return false;
+  })) << "the recording's clock does not run";
+  // A running recording has no key of its own (the hot key pauses it): Stop as a screen reader does.
+  ASSERT_EQ(atspi({"press", "Stop Recording"}), 0);
+  ASSERT_TRUE(waitForControl("Play")) << "no preview";
+  EXPECT_TRUE(focusReaches("Movie")) << focused().toStdString();
+  key("Tab");
+  EXPECT_TRUE(focusReaches("Play")) << focused().toStdString();
+  keepScreenshot(windowFrame("Video Editor").adjusted(-10, -10, 10, 10), "KeyboardRoad-preview-play-focus.png");
+  key("space");
+  EXPECT_EQ(atspi({"gone", "Play"}), 0) << "Space did not play the movie";
+  EXPECT_TRUE(waitForControl("Play")) << "the movie did not end";
+  EXPECT_TRUE(focusReaches("Play")) << focused().toStdString();
+  key("Escape");
+  EXPECT_TRUE(waitFor([&] { return !windowShowing("Video Editor"); })) << "Escape left the preview open";
+}
+
 TEST_F(KeyboardRoad, EscapeAnswersNoToTheQuitQuestionAndClosesTheMoreBall) {
   startVesk();
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_EQ(atspi({"press", "Vesk Launcher"}), 0);
-  ASSERT_EQ(atspi({"press", "More"}), 0);
-  ASSERT_TRUE(waitFor([&] { return windowShowing("Vesk Menu"); }));
+  openMoreBall();
+  ASSERT_FALSE(HasFatalFailure());
+  // The title page's painted lines are read as well.
+  bool titleRead = false;
+  for (const AtspiNode &node : controls()) {
+    titleRead = titleRead || (node.window == "Vesk Menu" && node.name == "Vesk " VESK_VERSION &&
+                              node.description == "Capture your screen. Share it anywhere.");
+  }
+  EXPECT_TRUE(titleRead) << "the version on the title page is not read";
   ASSERT_EQ(atspi({"press", "Quit"}), 0);
   ASSERT_EQ(atspi({"wait", "Do you really want to quit Vesk?"}), 0);
   key("Escape");
@@ -236,6 +359,28 @@ TEST_F(KeyboardRoad, EscapeAnswersNoToTheQuitQuestionAndClosesTheMoreBall) {
   key("Escape");
   EXPECT_TRUE(waitFor([&] { return !windowShowing("Vesk Menu"); })) << "Escape left the ball open";
   EXPECT_EQ(vesk.state(), QProcess::Running);
+}
+
+// The more ball's floating buttons are on the Tab road: the ball opens with the focus on Done,
+// Tab goes on to Send Feedback and Preferences, and Return opens the preferences, whose controls
+// follow.
+TEST_F(KeyboardRoad, TabGoesAlongTheMoreBallsButtonsAndReturnPressesThem) {
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  openMoreBall();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(focusReaches("Done")) << focused().toStdString();
+  QStringList passed;
+  for (int i = 0; i < 2; ++i) passed << tabOn();
+  EXPECT_EQ(passed, (QStringList{"Send Feedback", "Preferences"}));
+  keepScreenshot(windowFrame("Vesk Menu"), "KeyboardRoad-more-ball-focus.png");
+  key("Return");
+  ASSERT_TRUE(waitForControl("Capture Shortcut")) << "Return did not open the preferences";
+  passed.clear();
+  for (int i = 0; i < 3; ++i) passed << tabOn();
+  EXPECT_EQ(passed, (QStringList{"Help", "Quit", "Capture Shortcut"}));
+  key("Escape");
+  EXPECT_TRUE(waitFor([&] { return !windowShowing("Vesk Menu"); })) << "Escape left the ball open";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "platform/PropertyList.h"
 #include "support/FolderContents.h"
+#include "support/PulseNullSink.h"
 #include "support/Wait.h"
 
 namespace {
@@ -90,12 +91,8 @@ TEST_F(MoreBallPreferencesRoad, CaptureShortcutTakesAGermanKeyAndItOpensTheSelec
 }
 
 TEST_F(MoreBallPreferencesRoad, SelectAudioInputStoresTheChosenInput) {
-  QProcess load;
-  load.start("pactl", {"load-module", "module-null-sink", "sink_name=vesk_moreball",
-                       "sink_properties=device.description=MoreBallSink"});
-  ASSERT_TRUE(load.waitForFinished(5000));
-  const QString module = QString::fromLatin1(load.readAllStandardOutput()).trimmed();
-  ASSERT_FALSE(module.isEmpty());
+  const vesk::test::PulseNullSink sink("vesk_moreball", "MoreBallSink");
+  ASSERT_TRUE(sink.loaded());
   startVesk();
   ASSERT_FALSE(HasFatalFailure());
   openPreferences();
@@ -116,7 +113,6 @@ TEST_F(MoreBallPreferencesRoad, SelectAudioInputStoresTheChosenInput) {
   EXPECT_TRUE(waitFor(
       [&] { return prefs().value("audioDeviceID").toString() == "vesk_moreball.monitor"; }));
   EXPECT_TRUE(waitFor([&] { return !windowShowing("Audio Input Selection"); }));
-  QProcess::execute("pactl", {"unload-module", module});
 }
 
 // No system tray runs on the test's X server: the status-menu box is off and says why. The
