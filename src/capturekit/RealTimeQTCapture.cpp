@@ -147,8 +147,16 @@ void RealTimeQTCapture::prepare(const VideoStreamFormat &video,
   if (int error = ffmpeg().avio_open(&mOutput->pb, partialPath.constData(), AVIO_FLAG_WRITE);
       error < 0)
     setupFailed("Cannot open the movie: " + avErrorText(error).toStdString(), error);
-  if (int error = ffmpeg().avformat_write_header(mOutput.get(), nullptr); error < 0)
-    setupFailed("Cannot write the movie: " + avErrorText(error).toStdString(), error);
+  // Written in fragments of at most a second, each with its own index, instead of one index at the
+  // end: a recording cut by kill -9 or a lost X server plays up to its last whole fragment, and
+  // the index no longer grows in memory for the length of the recording.
+  AVDictionary *options = nullptr;
+  ffmpeg().av_dict_set(&options, "movflags", "+empty_moov+default_base_moof+frag_keyframe", 0);
+  ffmpeg().av_dict_set(&options, "frag_duration", "1000000", 0);
+  const int headerError = ffmpeg().avformat_write_header(mOutput.get(), &options);
+  ffmpeg().av_dict_free(&options);
+  if (headerError < 0)
+    setupFailed("Cannot write the movie: " + avErrorText(headerError).toStdString(), headerError);
   mHeaderWritten = true;
 
   mScaler.reset(ffmpeg().sws_getContext(width, height, *pixels, width, height, AV_PIX_FMT_YUV420P,
@@ -277,8 +285,8 @@ void RealTimeQTCapture::stopEncoder() {
 }
 
 // PCM goes into the movie in packets of a tenth of a second: PulseAudio hands sound over a few
-// milliseconds at a time, and every packet is an entry of the muxer's index, kept in memory until
-// the movie is finished (a few megabytes more every five minutes at PulseAudio's pace).
+// milliseconds at a time, and every packet is an entry of the movie's index and a trip through the
+// muxer.
 std::expected<void, RecordingError> RealTimeQTCapture::writeSound(const std::int16_t *samples,
                                                                   std::size_t frames) {
   mSoundFrames += frames;
