@@ -165,6 +165,8 @@ void OrvaneController::finishSetup() {
   // The history starts reading its items on a thread of its own.
   mBin = std::make_unique<Bin>(&mHistory);
   mServices.bin = mBin.get();
+  connect(mBin.get(), &Bin::keptRecordingsAdded, this,
+          [this](const QStringList &mediaPaths) { mHistory.recordingsOfAnEarlierRunAdded(mediaPaths); });
   setUpUsageData();
 
   if (videoFormatFromStored(mEnv.defaults.integerForKey(OvlUDPrefFormat)) == VideoFormat::Unset) {
