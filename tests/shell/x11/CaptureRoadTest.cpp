@@ -19,8 +19,6 @@ using vesk::test::waitFor;
 
 class CaptureRoad : public vesk::test::VeskDriver {
  protected:
-  QProcess privateServer;
-
   // The selections the program has logged, for failure messages.
   std::string selections() const {
     std::string lines;
@@ -30,26 +28,8 @@ class CaptureRoad : public vesk::test::VeskDriver {
     return lines;
   }
 
-  void TearDown() override {
-    VeskDriver::TearDown();
-    if (privateServer.state() != QProcess::NotRunning) {
-      privateServer.kill();
-      privateServer.waitForFinished();
-    }
-  }
-
   // A private X server whose one root window RandR splits into two monitors, so Qt sees two
   // displays: `left` at the origin and `right` beside it.
-  // A private X server of its own, which a test may stop under the program.
-  void startPrivateServer(QSize root) {
-    privateServer.start("Xvfb", {"-displayfd", "1", "-screen", "0",
-                                 QStringLiteral("%1x%2x24").arg(root.width()).arg(root.height()), "-nolisten",
-                                 "tcp", "-noreset"});
-    ASSERT_TRUE(privateServer.waitForStarted());
-    ASSERT_TRUE(waitFor([&] { return privateServer.waitForReadyRead(100) || privateServer.canReadLine(); }, 30000));
-    displayName = ":" + privateServer.readLine().trimmed();
-  }
-
   void startTwoDisplayServer(QSize left, QSize right) {
     startPrivateServer(QSize(left.width() + right.width(), std::max(left.height(), right.height())));
     ASSERT_FALSE(HasFatalFailure());
@@ -208,10 +188,7 @@ TEST_F(CaptureRoad, DisplayGoingAwayAfterACaptureEndsWithoutASignal) {
   openSelector();
   xdotool({"key", "Escape"});
   ASSERT_TRUE(logged("OrvaneController: userCanceledSelection"));
-  XCloseDisplay(display);
-  display = nullptr;
-  privateServer.kill();
-  privateServer.waitForFinished();
+  killPrivateServer();
   ASSERT_TRUE(vesk.waitForFinished(15000));
   EXPECT_EQ(vesk.exitStatus(), QProcess::NormalExit) << "ended by a signal";
 }

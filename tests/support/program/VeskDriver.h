@@ -120,6 +120,18 @@ class VeskDriver : public ::testing::Test {
   // which the server repaints by itself whenever the window is uncovered).
   Window stripedWindow(QRect frame, std::vector<unsigned long> colours);
   QImage rootPixels(QRect rect);
+
+  // An X server of the test's own (`root` pixels, 24 bits), which the test may stop under the
+  // program; the program and the driver use it from now on. Stopped at the end of the test.
+  QProcess privateServer;
+  void startPrivateServer(QSize root);
+  // Stops the private server under the program, as a logout or a crashed server would; the
+  // driver's own connection to it is closed first.
+  void killPrivateServer();
+
+  // A striped window, the hot key, a drag over `selection`, "Capture a Video" and the sound input
+  // chosen: returns once the countdown has ended and the recording runs.
+  void startRecording(QRect selection);
 };
 
 }  // namespace vesk::test
