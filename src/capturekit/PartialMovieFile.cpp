@@ -32,12 +32,14 @@ std::uint64_t bigEndian(const unsigned char *bytes, int count) {
   return value;
 }
 
-// The length of the whole boxes a QuickTime or MPEG-4 movie written in fragments begins with: its
-// index comes first, then fragment after fragment, so a recording cut mid-way ends in a box that
-// was never finished. None for a movie whose index would come at its end (nothing before it
-// plays) or a file that is not made of boxes.
+// The length of the whole fragments a QuickTime or MPEG-4 movie written in fragments begins with:
+// its index comes first, then fragment after fragment (an index box, "moof", and the data it
+// indexes), so a recording cut mid-way ends in a fragment that was never finished. None for a
+// movie whose index would come at its end (nothing before it plays) or a file that is not made of
+// boxes.
 std::optional<std::uint64_t> wholeFragmentsLength(int fd, std::uint64_t size) {
   std::uint64_t at = 0;
+  std::uint64_t whole = 0;   // where the last whole box ends that no fragment's data follows
   bool indexFirst = false;
   while (at < size) {
     unsigned char header[16];
@@ -50,8 +52,9 @@ std::optional<std::uint64_t> wholeFragmentsLength(int fd, std::uint64_t size) {
     if (length > size - at) break;
     indexFirst = indexFirst || std::memcmp(header + 4, "moov", 4) == 0;
     at += length;
+    if (std::memcmp(header + 4, "moof", 4) != 0) whole = at;
   }
-  return indexFirst ? std::optional(at) : std::nullopt;
+  return indexFirst ? std::optional(whole) : std::nullopt;
 }
 
 }  // namespace
