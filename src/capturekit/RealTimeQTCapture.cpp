@@ -114,6 +114,11 @@ void RealTimeQTCapture::prepare(const VideoStreamFormat &video,
   c->thread_count = int(WorkerPool::defaultWorkers(3)) + 1;
   ffmpeg().av_opt_set(c->priv_data, "preset", mPreset.c_str(), 0);
   ffmpeg().av_opt_set_double(c->priv_data, "crf", crfForQuality(mCodecQuality), 0);
+  // Every frame x264 looks ahead or holds for B-frames is a whole picture of its own, about 6 MB at
+  // 1080p, and each reference 10 MB (veryfast: 10 ahead, 3 B-frames, B-frames as references):
+  // 3 ahead, 2 B-frames and no B-frame references keep some 70 MB less in flight, and screen
+  // content comes out at the same quality (SSIM) in a file of the same size or smaller.
+  ffmpeg().av_opt_set(c->priv_data, "x264-params", "rc-lookahead=3:bframes=2:b-pyramid=none", 0);
   if (int error = ffmpeg().avcodec_open2(c, codec, nullptr); error < 0)
     setupFailed("Cannot open the H.264 encoder: " + avErrorText(error).toStdString(), error);
   mVideoStream = ffmpeg().avformat_new_stream(mOutput.get(), nullptr);
