@@ -10,8 +10,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <optional>
 #include <fcntl.h>
+#include <optional>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -39,15 +39,17 @@ std::uint64_t bigEndian(const unsigned char *bytes, int count) {
 // boxes.
 std::optional<std::uint64_t> wholeFragmentsLength(int fd, std::uint64_t size) {
   std::uint64_t at = 0;
-  std::uint64_t whole = 0;   // where the last whole box ends that no fragment's data follows
+  std::uint64_t whole = 0;  // where the last whole box ends that no fragment's data follows
   bool indexFirst = false;
   while (at < size) {
     unsigned char header[16];
     const ssize_t got = ::pread(fd, header, sizeof header, off_t(at));
     if (got < 8) break;
     std::uint64_t length = bigEndian(header, 4);
-    if (length == 1) length = got == 16 ? bigEndian(header + 8, 8) : 0;
-    else if (length == 0) length = size - at;   // runs to the end of the file
+    if (length == 1)
+      length = got == 16 ? bigEndian(header + 8, 8) : 0;
+    else if (length == 0)
+      length = size - at;  // runs to the end of the file
     if (length < 8) return std::nullopt;
     if (length > size - at) break;
     indexFirst = indexFirst || std::memcmp(header + 4, "moov", 4) == 0;
@@ -139,9 +141,12 @@ QStringList PartialMovieFile::keepAbandoned(const QString &folder) {
     }
     // A fragment cut short is cut off: the movie then ends cleanly with the last whole one.
     if (const auto whole = wholeFragmentsLength(fd.get(), std::uint64_t(info.st_size));
-        whole && *whole < std::uint64_t(info.st_size) && ::ftruncate(fd.get(), off_t(*whole)) == 0) {
-      HVLogWithPrefix(LogCategory::Normal, "Cut the unfinished fragment off the interrupted recording %s (%lld of %lld bytes kept)",
-                      path.constData(), static_cast<long long>(*whole), static_cast<long long>(info.st_size));
+        whole && *whole < std::uint64_t(info.st_size) &&
+        ::ftruncate(fd.get(), off_t(*whole)) == 0) {
+      HVLogWithPrefix(
+          LogCategory::Normal,
+          "Cut the unfinished fragment off the interrupted recording %s (%lld of %lld bytes kept)",
+          path.constData(), static_cast<long long>(*whole), static_cast<long long>(info.st_size));
       info.st_size = off_t(*whole);
     }
     const bool plays = info.st_size > 0 && opensAsMovie(partial);

@@ -108,7 +108,8 @@ void Bin::installScanResult(BinScanner::Result result) {
   mState = State::Ready;
   // Once the history is ready, so nobody waits for it: only files older than this run are touched.
   mSweepThread = std::jthread([this, guard = QPointer<Bin>(this)](std::stop_token stop) {
-    const BinResidueSweep::Result swept = BinResidueSweep::sweep(mBinRootPath, mCapturesRootPath, mStartedAt, stop);
+    const BinResidueSweep::Result swept =
+        BinResidueSweep::sweep(mBinRootPath, mCapturesRootPath, mStartedAt, stop);
     std::vector<KeptRecording> recordings = readKeptRecordings(swept.recordings, stop);
     MainThread::run([guard, recordings = std::move(recordings)] {
       if (guard) {

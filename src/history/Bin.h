@@ -124,7 +124,8 @@ class Bin : public QObject {
   };
   // On the sweep's thread: the movies whose first picture can be read (the others stay where they
   // are, as a capture would that the history cannot show).
-  static std::vector<KeptRecording> readKeptRecordings(const QStringList &paths, std::stop_token stop);
+  static std::vector<KeptRecording> readKeptRecordings(const QStringList &paths,
+                                                       std::stop_token stop);
   void addKeptRecordings(const std::vector<KeptRecording> &recordings);
 
   BinProtocol *mParent = nullptr;

@@ -8,14 +8,16 @@
 
 namespace vesk {
 
-std::vector<Bin::KeptRecording> Bin::readKeptRecordings(const QStringList &paths, std::stop_token stop) {
+std::vector<Bin::KeptRecording> Bin::readKeptRecordings(const QStringList &paths,
+                                                        std::stop_token stop) {
   std::vector<KeptRecording> recordings;
   for (const QString &path : paths) {
     if (stop.stop_requested()) break;
     auto poster = MovieFirstFrame::read(path);
     if (!poster) {
-      HVLogWithPrefix(LogCategory::Bin | LogCategory::Error, "The recording %s is left in New Captures: %s",
-                      qPrintable(path), qPrintable(poster.error().text));
+      HVLogWithPrefix(LogCategory::Bin | LogCategory::Error,
+                      "The recording %s is left in New Captures: %s", qPrintable(path),
+                      qPrintable(poster.error().text));
       continue;
     }
     recordings.push_back({path, std::move(*poster)});
@@ -31,7 +33,8 @@ void Bin::addKeptRecordings(const std::vector<KeptRecording> &recordings) {
     capture->setSize(recording.poster.size());
     capture->setThumbNail(recording.poster);
     if (auto item = addItemWithCaptureInfo(capture); item) {
-      HVLogWithPrefix(LogCategory::Normal, "The recording %s of an earlier run is added to the history as %s",
+      HVLogWithPrefix(LogCategory::Normal,
+                      "The recording %s of an earlier run is added to the history as %s",
                       qPrintable(recording.path), qPrintable(*item));
       added << *item;
     } else {

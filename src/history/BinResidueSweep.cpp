@@ -192,7 +192,8 @@ BinResidueSweep::Result BinResidueSweep::sweep(const QString &binRootPath,
                     qPrintable(path));
   }
   for (const QString &path : std::as_const(result.recordings)) {
-    HVLogWithPrefix(LogCategory::Bin, "A recording of an earlier run waits in New Captures: %s", qPrintable(path));
+    HVLogWithPrefix(LogCategory::Bin, "A recording of an earlier run waits in New Captures: %s",
+                    qPrintable(path));
   }
   if (result.capturesKept > 0) {
     HVLogWithPrefix(LogCategory::Bin, "%d captures wait in %s", result.capturesKept,

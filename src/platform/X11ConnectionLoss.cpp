@@ -29,7 +29,7 @@ constexpr auto kWorkerWait = std::chrono::seconds(30);
 std::atomic<bool> gLost{false};
 std::atomic<bool> gEndRequested{false};
 std::atomic<bool> gEnding{false};
-std::mutex gMutex;   // the finishing step and the watched connections
+std::mutex gMutex;  // the finishing step and the watched connections
 std::function<void()> gFinishing;
 std::unordered_set<Display *> gWatched;
 QtMessageHandler gQtHandler = nullptr;
@@ -41,8 +41,9 @@ std::once_flag gInstalled;
     std::_Exit(kExitStatus);
   }
   gLost = true;
-  PlatformLog::report(PlatformLog::Topic::Error,
-                      QStringLiteral("The connection to the X server was lost: Vesk finishes its work and ends"));
+  PlatformLog::report(
+      PlatformLog::Topic::Error,
+      QStringLiteral("The connection to the X server was lost: Vesk finishes its work and ends"));
   std::function<void()> finishing;
   {
     std::lock_guard lock(gMutex);
@@ -61,7 +62,8 @@ void requestEnd() {
   gLost = true;
   if (gEndRequested.exchange(true)) return;
   if (QCoreApplication *app = QCoreApplication::instance())
-    QMetaObject::invokeMethod(app, [] { endProgram(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [] { endProgram(); }, Qt::QueuedConnection);
 }
 
 bool isWatched(Display *display) {

@@ -2,9 +2,9 @@
 // destinations and the removal of deleted captures from the history, under the update gate.
 #include "shell/HistoryRoad.h"
 
-#include "log/HVLog.h"
 #include "core/Localization.h"
 #include "history/Bin.h"
+#include "log/HVLog.h"
 #include "sharing/ShareManager2.h"
 #include "sharing/ShareMonitorPresenter.h"
 #include "shell/EditorHost.h"
@@ -85,7 +85,8 @@ void HistoryRoad::recordingsOfAnEarlierRunAdded(const QStringList &mediaPaths) {
   const QString title = one ? veskText("Recording Kept") : veskText("Recordings Kept");
   const QString description =
       one ? veskText("A recording that was under way when Vesk last ended is now in your history.")
-          : veskText("%1 recordings that were under way when Vesk last ended are now in your history.")
+          : veskText(
+                "%1 recordings that were under way when Vesk last ended are now in your history.")
                 .arg(mediaPaths.size());
   VeskToast::displayToastWithTitle(title, description, {}, {}, VeskToast::AutoHideControl::Hidden,
                                    mServices.toastAnchor());

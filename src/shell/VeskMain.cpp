@@ -13,10 +13,10 @@
 #include "sharing/UsageDataPermission.h"
 #include "sharing/UsageDataSender.h"
 #include "shell/AfterStartup.h"
+#include "shell/FontConfigWarmUp.h"
 #include "shell/OrvaneController.h"
 #include "shell/PlatformGates.h"
 #include "shell/PreferencesProblemAlert.h"
-#include "shell/FontConfigWarmUp.h"
 #include "shell/ProxyLoginWindowPrompt.h"
 #include "shell/VeskApplication.h"
 #include "shell/VeskUpdater.h"
@@ -101,7 +101,8 @@ int runVesk(int argc, char **argv) {
     // Losing the X server ends the program without unwinding to the shut-down below: a recording
     // is kept as a quit keeps it, then the settings are written.
     X11ConnectionLoss::setFinishing([&controller, &defaults] {
-      if (CaptureControl *control = controller.capture().captureControl()) control->recording().keepAtQuit();
+      if (CaptureControl *control = controller.capture().captureControl())
+        control->recording().keepAtQuit();
       defaults.synchronize();
     });
     MovieLibraryGate movieLibraries([] { QApplication::quit(); });

@@ -118,10 +118,11 @@ TEST(RecordingFrame, CountdownWindowGoesWhenTheClockRunsOut) {
   EXPECT_EQ(frame.countdownView(), nullptr);
   EXPECT_EQ(frame.window(RecordingFrameGeometry::Countdown), nullptr);
   EXPECT_TRUE(frame.window(RecordingFrameGeometry::LeftStrip)->isVisible()) << "the frame stays while recording";
-  frame.showWindows();   // after a pause
+  frame.showWindows();  // after a pause
   frame.closeWindows();
   for (int i = 0; i < RecordingFrameGeometry::kWindowCount; ++i)
-    if (i != RecordingFrameGeometry::Countdown) EXPECT_FALSE(frame.window(RecordingFrameGeometry::Window(i))->isVisible());
+    if (i != RecordingFrameGeometry::Countdown)
+      EXPECT_FALSE(frame.window(RecordingFrameGeometry::Window(i))->isVisible());
 }
 
 // The program's own countdown asks the sound server: with none running, an unmuted setting must

@@ -174,8 +174,8 @@ std::vector<std::pair<QByteArray, qsizetype>> boxes(const QByteArray &file) {
 // Killed while a fragment was being written, a QuickTime recording ends in an unfinished box: the
 // keeping cuts it off, so the movie ends cleanly with the last whole fragment.
 TEST_F(Writers, AQuickTimeRecordingCutInsideAFragmentEndsWithTheLastWholeOne) {
-  RealTimeQTCapture writer(path("whole.mov").toStdString(), kFrameWidth, kFrameHeight, QTCodec::H264, 768, 10,
-                           HVNPixelFormat::BGRA);
+  RealTimeQTCapture writer(path("whole.mov").toStdString(), kFrameWidth, kFrameHeight,
+                           QTCodec::H264, 768, 10, HVNPixelFormat::BGRA);
   record(writer, 40, 4.0);
   QFile whole(path("whole.mov"));
   ASSERT_TRUE(whole.open(QIODevice::ReadOnly));

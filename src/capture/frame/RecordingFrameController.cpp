@@ -93,7 +93,8 @@ RecordingFrameController::~RecordingFrameController() = default;
 
 void RecordingFrameController::showWindows() {
   for (auto &window : mWindows) {
-    if (!window || (window == mWindows[RecordingFrameGeometry::Countdown] && isCountdownFinished())) continue;
+    if (!window || (window == mWindows[RecordingFrameGeometry::Countdown] && isCountdownFinished()))
+      continue;
     window->show();
     window->raise();
   }

@@ -15,7 +15,9 @@ namespace {
 
 enum class Meets { Worker, GuiThread };
 
-void PrintTo(Meets meets, std::ostream *os) { *os << (meets == Meets::Worker ? "a worker" : "the GUI thread"); }
+void PrintTo(Meets meets, std::ostream *os) {
+  *os << (meets == Meets::Worker ? "a worker" : "the GUI thread");
+}
 
 // Runs in the death test's child: a connection of our own to a server of its own, which it kills;
 // then `meets` grabs the screen through that connection and the event loop runs.
@@ -43,7 +45,7 @@ void PrintTo(Meets meets, std::ostream *os) { *os << (meets == Meets::Worker ? "
   }
   std::fprintf(stderr, "loss seen: %s\n", X11ConnectionLoss::happened() ? "yes" : "no");
   QEventLoop().exec();
-  std::_Exit(5);   // the loop never returns: the end exits from inside it
+  std::_Exit(5);  // the loop never returns: the end exits from inside it
 }
 
 // The thread that meets a lost X server first, a worker or the GUI thread, has its call fail
@@ -54,12 +56,14 @@ class X11ConnectionLossDeathTest : public ::testing::TestWithParam<Meets> {};
 
 TEST_P(X11ConnectionLossDeathTest, TheCallFailsAndTheProgramEndsOnceAfterItsFinishingStep) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(loseTheServer(GetParam()), testing::ExitedWithCode(X11ConnectionLoss::kExitStatus),
-              "the grab failed\nloss seen: yes\n.*connection to the X server was lost.*\nfinishing 1\n"
-              ".*Vesk ended after losing the connection");
+  EXPECT_EXIT(
+      loseTheServer(GetParam()), testing::ExitedWithCode(X11ConnectionLoss::kExitStatus),
+      "the grab failed\nloss seen: yes\n.*connection to the X server was lost.*\nfinishing 1\n"
+      ".*Vesk ended after losing the connection");
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, X11ConnectionLossDeathTest, testing::Values(Meets::Worker, Meets::GuiThread),
+INSTANTIATE_TEST_SUITE_P(Threads, X11ConnectionLossDeathTest,
+                         testing::Values(Meets::Worker, Meets::GuiThread),
                          [](const testing::TestParamInfo<Meets> &info) {
                            return std::string(info.param == Meets::Worker ? "Worker" : "GuiThread");
                          });

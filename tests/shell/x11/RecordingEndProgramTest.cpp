@@ -20,8 +20,8 @@ enum class Ending { XServerKilled, KillNine, Quit };
 struct EndCase {
   const char *name;
   Ending ending;
-  qint64 format;           // the stored "PrefFormat": 1 SWF, 2 MPEG-4
-  const char *extension;   // of the movie kept
+  qint64 format;          // the stored "PrefFormat": 1 SWF, 2 MPEG-4
+  const char *extension;  // of the movie kept
 };
 
 void PrintTo(const EndCase &end, std::ostream *os) { *os << end.name; }
@@ -37,13 +37,15 @@ class RecordingEnd : public vesk::test::VeskDriver, public ::testing::WithParamI
   // The movie under way once it holds a second: a fragment of an MPEG-4 recording is out.
   QString waitForASecondRecorded() {
     QString partial;
-    const bool recorded = waitFor([&] {
-      const QStringList names = QDir(newCaptures()).entryList({"*.partial"}, QDir::Files);
-      if (names.size() != 1) return false;
-      partial = QDir(newCaptures()).filePath(names.front());
-      const auto movie = vesk::test::probeMovie(partial);
-      return movie && movie->stream("video") && movie->stream("video")->end >= 1.0;
-    }, 30000);
+    const bool recorded = waitFor(
+        [&] {
+          const QStringList names = QDir(newCaptures()).entryList({"*.partial"}, QDir::Files);
+          if (names.size() != 1) return false;
+          partial = QDir(newCaptures()).filePath(names.front());
+          const auto movie = vesk::test::probeMovie(partial);
+          return movie && movie->stream("video") && movie->stream("video")->end >= 1.0;
+        },
+        30000);
     EXPECT_TRUE(recorded) << leftInNewCaptures().join(", ").toStdString();
     return partial;
   }
@@ -109,7 +111,8 @@ TEST_P(RecordingEnd, TheMoviePlaysAndTheNextStartAddsItToTheHistoryOnce) {
   const QString item = historyDir() + "/00000001/00000001." + end.extension;
   expectPlays(item, 1.0);
   EXPECT_TRUE(leftInNewCaptures().isEmpty()) << leftInNewCaptures().join(", ").toStdString();
-  EXPECT_TRUE(waitFor([&] { return windowShowing("Vesk Notification"); })) << "the user is not told";
+  EXPECT_TRUE(waitFor([&] { return windowShowing("Vesk Notification"); }))
+      << "the user is not told";
   EXPECT_EQ(log().count("added to the history"), 1);
 }
 

@@ -49,7 +49,8 @@ void VeskDriver::startPrivateServer(QSize root) {
                                QStringLiteral("%1x%2x24").arg(root.width()).arg(root.height()),
                                "-nolisten", "tcp", "-noreset"});
   ASSERT_TRUE(privateServer.waitForStarted());
-  ASSERT_TRUE(waitFor([&] { return privateServer.waitForReadyRead(100) || privateServer.canReadLine(); }, 30000));
+  ASSERT_TRUE(waitFor(
+      [&] { return privateServer.waitForReadyRead(100) || privateServer.canReadLine(); }, 30000));
   displayName = ":" + privateServer.readLine().trimmed();
   // A helper started for another server would still talk to that one.
   atspiHelper.stop();
@@ -327,7 +328,8 @@ void VeskDriver::startRecording(QRect selection) {
   // A first recording asks which sound input to record.
   EXPECT_EQ(atspi({"press", "Continue"}), 0) << "no sound-input chooser";
   // The countdown runs first; Stop does nothing until it has ended.
-  ASSERT_TRUE(waitFor([&] { return log().contains("CC started video capture"); }, 30000)) << log().constData();
+  ASSERT_TRUE(waitFor([&] { return log().contains("CC started video capture"); }, 30000))
+      << log().constData();
 }
 
 }  // namespace vesk::test
