@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include "support/MovieProbe.h"
 #include "support/Wait.h"
@@ -111,8 +112,11 @@ TEST_P(RecordingEnd, TheMoviePlaysAndTheNextStartAddsItToTheHistoryOnce) {
   const QString item = historyDir() + "/00000001/00000001." + end.extension;
   expectPlays(item, 1.0);
   EXPECT_TRUE(leftInNewCaptures().isEmpty()) << leftInNewCaptures().join(", ").toStdString();
-  EXPECT_TRUE(waitFor([&] { return windowShowing("Vesk Notification"); }))
-      << "the user is not told";
+  ASSERT_EQ(atspi({"wait", "Recording Kept"}), 0) << "the user is not told";
+  EXPECT_TRUE(waitFor([&] { return windowShowing("Vesk Notification"); }));
+  QThread::msleep(600);   // faded in
+  keepScreenshot(windowFrame("Vesk Notification").adjusted(-60, -60, 60, 60),
+                 QStringLiteral("RecordingKept-%1.png").arg(QString::fromLatin1(end.name)));
   EXPECT_EQ(log().count("added to the history"), 1);
 }
 
