@@ -64,10 +64,8 @@ void BM_FlickrUpload20MB(benchmark::State &state) {
   FlickrRESTProxy proxy(settings);
   const QString token = gFakes.value(2);
   measure(state, [&](const QByteArray &data) {
-    QVariantMap error;
-    return proxy
-        .uploadData(data, QStringLiteral("Bench"), QString(), true, false, false, token, nullptr,
-                    {}, &error)
+    return proxy.uploadData({.data = data, .title = QStringLiteral("Bench"), .isPublic = true,
+                             .token = token})
         .has_value();
   });
 }
@@ -89,8 +87,8 @@ void BM_PhotoBucketUpload20MB(benchmark::State &state) {
   measure(state, [&](const QByteArray &data) {
     PhotoBucketMedia media;
     media.name = media.title = QStringLiteral("Bench");
-    return connection.uploadMedia(media, data, QStringLiteral("Bench"), user, nullptr, {}) ==
-           PBConnection::ResultClass::Success;
+    return connection.uploadMedia(media, data, QStringLiteral("Bench"), user, nullptr, {})
+        .has_value();
   });
 }
 BENCHMARK(BM_PhotoBucketUpload20MB)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

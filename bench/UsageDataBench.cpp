@@ -10,7 +10,7 @@
 #include <atomic>
 #include <chrono>
 
-#include "sharing/UsageDataSender.h"
+#include "usagedata/UsageDataSender.h"
 #include "support/net/LocalCertificateAuthority.h"
 #include "support/net/LoopbackHttpServer.h"
 

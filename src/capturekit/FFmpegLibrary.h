@@ -20,6 +20,7 @@ extern "C" {
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <expected>
 
 namespace vesk {
@@ -43,6 +44,8 @@ namespace vesk {
   X(LibAVUtil, av_frame_make_writable)             \
   X(LibAVUtil, av_frame_unref)                     \
   X(LibAVUtil, av_freep)                           \
+  X(LibAVUtil, av_log_format_line2)                \
+  X(LibAVUtil, av_log_set_callback)                \
   X(LibAVUtil, av_opt_set)                         \
   X(LibAVUtil, av_opt_set_double)                  \
   X(LibAVUtil, av_samples_alloc_array_and_samples) \
@@ -107,7 +110,8 @@ struct FFmpegLoadError {
 // those need) although only recordings, movie previews and movie thumbnails use them.
 // Immutable once opened: any thread may call through the table.
 class FFmpegLibrary : public SharedLibraryTable<FFmpegLibrary, FFmpegLoadError> {
-  // Opens sonames() and refuses libraries older than checkVersion() allows.
+  // Opens sonames(), refuses libraries older than checkVersion() allows and sends what FFmpeg and
+  // its encoders report (x264's statistics after every MPEG-4 recording) to the program's log.
   static Opened start();
   VESK_SHARED_LIBRARY_TABLE(FFmpegLibrary, "FFmpeg", VESK_FFMPEG_FUNCTIONS)
 
@@ -116,6 +120,9 @@ class FFmpegLibrary : public SharedLibraryTable<FFmpegLibrary, FFmpegLoadError> 
   static std::array<QByteArray, LibraryCount> sonames();
   // libavformat 59.27 is FFmpeg 5.1, whose channel-layout fields the program uses.
   static std::expected<void, FFmpegLoadError> checkVersion(unsigned avformatVersion);
+  // The log category of an FFmpeg message level: errors as errors, warnings as normal lines, the
+  // rest (information, statistics) verbose.
+  static std::uint32_t logCategoryFor(int level);
 };
 
 // The table FFmpegLibrary::load() opened (see SharedLibraryTable::loaded()).

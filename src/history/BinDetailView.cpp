@@ -8,6 +8,7 @@
 
 #include "core/Localization.h"
 #include "history/BinDetailThumb.h"
+#include "widgets/SeeThrough.h"
 
 namespace vesk {
 namespace {
@@ -23,9 +24,11 @@ QLabel *valueLabel(QWidget *parent, const QString &name) {
 
 }  // namespace
 
+// It takes no pointer input: the pointer over it stays on the grid below, which would otherwise
+// see it leave, hide the panel and show it again a second later.
 BinDetailView::BinDetailView(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
-                          Qt::WindowStaysOnTopHint) {
+                          Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput) {
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_ShowWithoutActivating);
   setWindowTitle(localizedString("Details", "Vesk"));
@@ -101,6 +104,24 @@ QString BinDetailView::kindText() const { return mKind->text(); }
 QString BinDetailView::sizeText() const { return mSize->text(); }
 QString BinDetailView::dimensionsText() const { return mDimensions->text(); }
 QString BinDetailView::sharedText() const { return mShared->text(); }
+
+void BinDetailView::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  clipToPanel();
+}
+
+void BinDetailView::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  if (isVisible()) clipToPanel();
+}
+
+void BinDetailView::clipToPanel() {
+  if (SeeThrough::modeFor(*this) == SeeThroughMode::ShapeClipped) {
+    setMask(SeeThrough::paintedShape(*this));
+  } else if (!mask().isEmpty()) {
+    clearMask();
+  }
+}
 
 void BinDetailView::paintEvent(QPaintEvent *) {
   QPainter painter(this);

@@ -33,8 +33,14 @@ class BinDetailView : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent *event) override;
+  void showEvent(QShowEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
 
  private:
+  // Without a compositing manager its clear corners would show as black: it is clipped to the
+  // rounded panel instead.
+  void clipToPanel();
+
   BinDetailThumb *mThumb;
   QLabel *mName;
   QLabel *mKind;

@@ -1,5 +1,7 @@
 #include "history/BinHoverTracker.h"
 
+#include <algorithm>
+
 namespace vesk {
 
 void BinHoverTracker::entered(double now) {
@@ -109,6 +111,30 @@ QPointF BinHoverTracker::detailOrigin(QPointF p, const QRectF &v, QSizeF panel) 
     y = v.bottom() - h - 10;
   }
   return {x, y};
+}
+
+QPointF BinHoverTracker::detailOrigin(QPointF p, const QRectF &window, const QRectF &visible,
+                                      QSizeF panel) {
+  // The panel's distance from the window's edges, and half a thumbnail: what it never covers.
+  constexpr double kInset = 10;
+  constexpr double kThumbnailHalfWidth = 56;
+  const QRectF area = window.intersected(visible).adjusted(kInset, kInset, -kInset, -kInset);
+  const double w = panel.width();
+  const double h = panel.height();
+  if (area.width() < w || area.height() < h) return detailOrigin(p, visible, panel);
+  double x = p.x() + 112.5;
+  if (x + w > area.right()) x = p.x() - 112.5 - w;
+  if (x < area.left()) {
+    // Neither side has room at that distance: nearer, along an edge, clear of the thumbnail.
+    if (area.right() - w >= p.x() + kThumbnailHalfWidth) {
+      x = area.right() - w;
+    } else if (area.left() + w <= p.x() - kThumbnailHalfWidth) {
+      x = area.left();
+    } else {
+      return detailOrigin(p, visible, panel);
+    }
+  }
+  return {x, std::clamp(p.y(), area.top(), area.bottom() - h)};
 }
 
 QPointF BinHoverTracker::tooltipOrigin(QPointF centre, bool multipleSelected) {

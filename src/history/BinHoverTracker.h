@@ -55,6 +55,11 @@ class BinHoverTracker {
   // on a screen whose free area is `visible`: beside the thumbnail, right unless it would leave the
   // screen, its top at the centre's height but kept 10 inside the screen.
   static QPointF detailOrigin(QPointF centre, const QRectF &visible, QSizeF panel);
+  // The same kept inside `window` (the history window's frame) where it fits there: beside the
+  // thumbnail as above, else as near it as the window allows without covering it; in a window
+  // too small for that, as on the screen.
+  static QPointF detailOrigin(QPointF centre, const QRectF &window, const QRectF &visible,
+                              QSizeF panel);
   // Where a button's tool tip goes for the thumbnail centre: right of it with one item selected,
   // left with several, below the button row.
   static QPointF tooltipOrigin(QPointF centre, bool multipleSelected);

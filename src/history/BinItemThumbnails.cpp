@@ -138,9 +138,10 @@ QImage BinItem::makeThumbnail(const QString &mediaPath, const QString &mediaSour
   const QString readFrom = mediaSource.isEmpty() ? mediaPath : mediaSource;
   const QString extension = BinPaths::extensionOf(mediaPath);
   if (extension == u"png") {
-    QImageReader reader(readFrom);
+    QFile file(readFrom);
+    QImageReader reader(&file);
     reader.setAutoTransform(false);
-    const QImage image = reader.read();
+    const QImage image = GuardedFileRead::open(file) ? reader.read() : QImage();
     if (!image.isNull()) {
       // Returned also when it could not be written, so the small thumbnail can still be made.
       const QImage thumbnail = shrinkBitmap(image, kThumbnailWidth, kThumbnailHeight);

@@ -335,7 +335,9 @@ void BinView::hoverTimer() {
       const QScreen *screen = QGuiApplication::screenAt(centre.toPoint());
       if (!screen) screen = this->screen();
       const QRectF visible = screen ? QRectF(screen->availableGeometry()) : QRectF(0, 0, 1e6, 1e6);
-      mDetail->move(BinHoverTracker::detailOrigin(centre, visible, mDetail->size()).toPoint());
+      const QRectF frame(window()->geometry());
+      mDetail->move(
+          BinHoverTracker::detailOrigin(centre, frame, visible, mDetail->size()).toPoint());
       mDetail->show();
       mDetail->raise();
     }

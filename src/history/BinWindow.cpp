@@ -40,7 +40,6 @@ constexpr int kBottom = 14;
 
 BinWindow::BinWindow(Bin &bin, BinProtocol *parent)
     : ResizeableBorderlessWindow({}, QStringLiteral("Bin")), mBin(bin), mParent(parent) {
-  setAccessibleName(QStringLiteral("Bin"));
   makeTransparent(Transparency::Transparent);
   setShapeSource(ShapeSource::Frame);  // the frame image is the outline
   setResizable(BorderlessDragTracker::Resizable::Yes);
@@ -84,10 +83,10 @@ BinWindow::BinWindow(Bin &bin, BinProtocol *parent)
   for (const DestinationOffers::HomePage &page : DestinationOffers::homePages()) {
     const QString tag = QString::fromLatin1(page.redirectTag);
     mMenu->addAction(veskText(page.menuText), this,
-                     [tag] { RedirectManager::launchRedirectTag(tag); });
+                     [tag] { RedirectManager::followRedirectTag(tag); });
   }
   mMenu->addAction(veskText("Holvane Home Page"), this,
-                   [] { RedirectManager::launchRedirectTag(QStringLiteral("holvanehome")); });
+                   [] { RedirectManager::followRedirectTag(QStringLiteral("holvanehome")); });
   mMenu->addSeparator();
   mMenu->addAction(veskText("Quit Vesk"), this, [] { QApplication::quit(); });
   connect(&mHeader->menuButton(), &QPushButton::clicked, this, [this] {

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include "hosting/HostoraErrorCode.h"
 #include "log/HVLog.h"
 #include "sharing/ProgressObserver.h"
 
@@ -22,7 +23,8 @@ void deleteEvenWhenStopping(HostoraProxy &proxy, const QString &mediaSet) {
 }  // namespace
 
 bool HostoraChunkedUpload::isStopCode(int code) {
-  return code == 23 || code == 24 || code == 26 || code == 28 ||
+  return std::ranges::find(HostoraErrorCode::kUploadRefused, code) !=
+             HostoraErrorCode::kUploadRefused.end() ||
          code == RESTError::kProxyAuthRequired;
 }
 

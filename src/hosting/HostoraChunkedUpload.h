@@ -27,8 +27,8 @@ class HostoraUploadSource {
 // Chunks start at the proxy's chunk size, double after every 9 clean appends (never above the
 // proxy's upper bound) and halve after each failed one (not below 4000 bytes). After a failure the
 // upload asks the service how many bytes it holds and goes on from there (clamped to the file);
-// the service codes 23, 24, 26, 28 and the proxy-login code 30003 end it at once, as does a sixth
-// failure in a row. Anything but a complete upload deletes the media set again.
+// the service codes of HostoraErrorCode::kUploadRefused and the proxy-login code end it at once,
+// as does a sixth failure in a row. Anything but a complete upload deletes the media set again.
 //
 // Progress: location + 5 before the medium is begun, + 10 after, then location + 15 +
 // (length - 20) * sent / total after each chunk, and location + length at the end; the observer's

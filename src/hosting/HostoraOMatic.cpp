@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <mutex>
 
+#include "hosting/HostoraErrorCode.h"
 #include "hosting/HostoraOMaticCallbackGate.h"
 #include "hosting/MasterHostoraInfo.h"
 #include "platform/UserDefaults.h"
@@ -127,10 +128,10 @@ std::unique_ptr<HostoraProxy> HostoraOMatic::hostoraProxyWithAuthCode(
   return proxy;
 }
 
-std::optional<QVariantList> HostoraOMatic::countryList() const {
+std::expected<QVariantList, HostoraOMaticError> HostoraOMatic::countryList() const {
   const auto proxy = hostoraProxyWithAuthCode({});
   const HostoraResult<QVariantList> list = proxy->getCountryList(RESTCallOptions::withTimeOut(10));
-  if (!list) return std::nullopt;
+  if (!list) return std::unexpected(HostoraOMaticError::errorForErrorCode(list.error().code));
   return *list;
 }
 
@@ -142,7 +143,7 @@ std::expected<QString, HostoraOMaticError> HostoraOMatic::authCodeFromEmailAddre
   }
   const auto code = proxy->authenticateUserWithEmail(email, password);
   if (!code) return std::unexpected(HostoraOMaticError::errorForErrorCode(code.error().code));
-  if (!*code) return std::unexpected(HostoraOMaticError::errorForErrorCode(10));
+  if (!*code) return std::unexpected(HostoraOMaticError::errorForErrorCode(HostoraErrorCode::kSignInRefused));
   return **code;
 }
 

@@ -96,8 +96,8 @@ class HostoraOMatic {
   // A proxy on the service's endpoint holding `authCode` (may be empty).
   std::unique_ptr<HostoraProxy> hostoraProxyWithAuthCode(const QString &authCode) const;
 
-  // The service's countries (10-second time-out); nothing on any error.
-  std::optional<QVariantList> countryList() const;
+  // The service's countries (10-second time-out).
+  std::expected<QVariantList, HostoraOMaticError> countryList() const;
   // Signs in; a service that is not alive gives the 30001 error, an unknown e-mail the refused
   // sign-in (code 10), other errors the table's text for their code.
   std::expected<QString, HostoraOMaticError> authCodeFromEmailAddress(

@@ -1,6 +1,7 @@
 #include "hosting/HostoraOMaticError.h"
 
 #include "core/Localization.h"
+#include "hosting/HostoraErrorCode.h"
 
 namespace vesk {
 
@@ -13,6 +14,7 @@ HostoraOMaticError make(int code, const char *title, const char *explanation) {
 }  // namespace
 
 HostoraOMaticError HostoraOMaticError::errorForErrorCode(int code) {
+  using namespace HostoraErrorCode;
   switch (code) {
     case RESTError::kRequestFailed:
       return make(code, "Vesk is unable to connect to Hostora.",
@@ -20,19 +22,19 @@ HostoraOMaticError HostoraOMaticError::errorForErrorCode(int code) {
     case RESTError::kProxyAuthRequired:
       return make(code, "HTTP Proxy Requires Authentication.",
                   "Your capture cannot be shared until you log in to your HTTP proxy.");
-    case 2:
+    case kOldClient:
       return make(code, "Unable to communicate with Hostora.",
                   "This version of Vesk is unable to communicate with Hostora.");
-    case 26:
+    case kStorageLimitReached:
       return make(code, "Storage Limit Reached.",
                   "You have reached your storage limit on Hostora, try deleting some stuff to "
                   "free up space.");
-    case 28:
+    case kAccountExpired:
       return make(code, "Account Expired.", "Your Hostora account has expired.");
     case RESTError::kFileUnreadable:
       return make(code, "File cannot be opened.",
                   "Unable to share your capture.  Local file cannot be opened.");
-    case 10:
+    case kSignInRefused:
       return make(code, "Unable to sign in.", "Please verify email and password.");
     default:
       return make(code, "Error", "An error occurred while uploading to Hostora.");

@@ -6,6 +6,7 @@
 #include "hosting/HostoraProxy.h"
 #include "hosting/HostoraProxyKeys.h"
 #include "log/HVLog.h"
+#include "platform/GuardedFileRead.h"
 
 namespace vesk {
 
@@ -18,7 +19,7 @@ class FileSource : public HostoraUploadSource {
  public:
   explicit FileSource(const QString &path) : mFile(path) {}
   bool open() {
-    if (!mFile.open(QIODevice::ReadOnly)) return false;
+    if (!GuardedFileRead::open(mFile)) return false;
     mSize = mFile.size();
     return true;
   }

@@ -141,6 +141,32 @@ std::expected<void, Error> removeBundlePathFromLoginItems() {
   return enableBundlePathInLoginItems(false);
 }
 
+std::expected<void, Error> pointLoginItemsAt(const QString &programPath) {
+  const auto exec = quoteExecArgument(programPath);
+  if (!exec) {
+    return std::unexpected(exec.error());
+  }
+  const QByteArray execLine = "Exec=" + exec->toUtf8();
+  for (const QString &path : ourEntries()) {
+    const auto data = GuardedFileRead::read(path, kMaxEntryBytes);
+    if (!data) {
+      return std::unexpected(Error{Error::Kind::FileSystem, data.error().text});
+    }
+    QList<QByteArray> lines = data->split('\n');
+    for (QByteArray &line : lines) {
+      if (line.trimmed().startsWith("Exec=")) line = execLine;
+    }
+    const QByteArray contents = lines.join('\n');
+    if (contents == *data) {
+      continue;
+    }
+    if (auto written = AtomicFile::write(path, contents, 0644); !written) {
+      return std::unexpected(Error{Error::Kind::FileSystem, written.error()});
+    }
+  }
+  return {};
+}
+
 bool bundlePathEnabledInLoginItems() {
   for (const QString &path : ourEntries()) {
     if (!isHidden(path)) {

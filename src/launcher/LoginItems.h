@@ -7,7 +7,8 @@ namespace vesk {
 
 // Launching at login as an XDG autostart entry in Paths::autostartDir(). Our entry carries the
 // key X-Vesk-Autostart, and only entries with it are ever changed, found or removed: a user's or
-// another program's entry of the same name is left alone. GUI thread.
+// another program's entry of the same name is left alone. File work only, on any thread: the more
+// ball's switch calls it on the GUI thread, the updater's installation on its worker.
 namespace LoginItems {
 
 // Why launching at login could not be changed.
@@ -30,6 +31,9 @@ std::expected<void, Error> addBundlePathToLoginItems();
 std::expected<void, Error> removeBundlePathFromLoginItems();
 // Whether our entry exists and is not hidden.
 bool bundlePathEnabledInLoginItems();
+// Points our entries at `programPath` (an update installed another program), shown or hidden as
+// they are: only the Exec line changes. Adds none where there is none.
+std::expected<void, Error> pointLoginItemsAt(const QString &programPath);
 
 // `argument` quoted for an Exec= line: plain when it needs no quoting, else in double quotes with
 // `"`, `` ` ``, `$` and `\` escaped; then the value-level escapes (`\` doubled, `%` as `%%`). Refused

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QColor>
 #include <QCursor>
 #include <QGridLayout>
 #include <QKeySequence>
@@ -10,6 +11,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QShortcut>
+#include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
 #include "core/ApplicationDefaults.h"
@@ -25,6 +27,7 @@
 #include "launcher/MoreBallView.h"
 #include "widgets/BorderlessWindow.h"
 #include "widgets/ImageAnimator.h"
+#include "widgets/LinkButton.h"
 #include "widgets/VeskButton.h"
 #include "widgets/ViewSnapshot.h"
 
@@ -48,6 +51,7 @@ QCheckBox *checkBox(const QString &title, QWidget *parent) {
 
 MoreBall::MoreBall(MoreBallProtocol &parent, UserDefaults &defaults, HideUpdateButton hideUpdateButton, Hooks hooks)
     : mParent(parent), mDefaults(defaults), mHideUpdateButton(hideUpdateButton), mHooks(std::move(hooks)) {
+  if (!mHooks.trayAvailable) mHooks.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
   mWindow = std::make_unique<BorderlessWindow>(QRectF(0, 0, kSize, kSize), QStringLiteral("MoreBall"));
   mWindow->makeTransparent(BorderlessWindow::Transparency::Transparent);
   mWindow->setLevel(BorderlessWindow::Level::Floating);
@@ -126,7 +130,7 @@ QWidget *MoreBall::buildPrefsTab() {
   auto *page = new QWidget;
   auto *grid = new QGridLayout(page);
   grid->setContentsMargins(4, 0, 4, 0);
-  grid->setVerticalSpacing(4);
+  grid->setVerticalSpacing(2);
   int row = 0;
 
   grid->addWidget(label(veskText("Capture Shortcut:"), page), row, 0);
@@ -141,24 +145,39 @@ QWidget *MoreBall::buildPrefsTab() {
   mVideoFormatMenu->setAccessibleName(veskText("Video Format"));
   connect(mVideoFormatMenu, &QComboBox::activated, this, &MoreBall::videoFormatPopupChanged);
   grid->addWidget(mVideoFormatMenu, row++, 1);
+  // Under the format's title: which format suits what.
+  auto *formatLink = new LinkButton(veskText("Which format should I choose?"), page);
+  formatLink->setAccessibleName(formatLink->text());
+  formatLink->setLinkColor(QColor(248, 207, 0));
+  connect(formatLink, &LinkButton::clicked, this,
+          [this] { openRedirect("m_moreBall_vidFormat_pro", false); });
+  grid->addWidget(formatLink, row++, 0, 1, 2, Qt::AlignLeft);
 
   mUseStatusMenu = checkBox(veskText("Use the status menu instead of the sun"), page);
   grid->addWidget(mUseStatusMenu, row++, 0, 1, 2);
+  mNoTrayNote = label(veskText("No system tray runs on this desktop, so the sun stays."), page);
+  mNoTrayNote->setStyleSheet(QStringLiteral("color: rgb(248, 207, 0); font-size: 10px;"));
+  mNoTrayNote->setAccessibleName(mNoTrayNote->text());
+  mNoTrayNote->hide();
+  grid->addWidget(mNoTrayNote, row++, 0, 1, 2);
   mLaunchAtLogin = checkBox(veskText("Launch Vesk at login"), page);
   // Toggled, not clicked: a screen reader toggles a check box without clicking it.
   connect(mLaunchAtLogin, &QCheckBox::toggled, this, &MoreBall::launchOnStartupClicked);
   grid->addWidget(mLaunchAtLogin, row++, 0, 1, 2);
 
+  // Two buttons a row, so the page keeps inside the ball.
   auto *selectAudio =
       yellowButton(page, veskText("Select Audio Input..."), [this] { mHooks.selectAudioDevice(); });
   selectAudio->setVisible(bool(mHooks.selectAudioDevice));
-  grid->addWidget(selectAudio, row++, 0, 1, 2);
   auto *setupSharing = yellowButton(page, veskText("Set Up Sharing..."), [this] {
     closeMoreBall();
     mHooks.sharingSetup();
   });
   setupSharing->setVisible(bool(mHooks.sharingSetup));
-  grid->addWidget(setupSharing, row++, 0, 1, 2);
+  auto *inputAndSharing = new QHBoxLayout;
+  inputAndSharing->addWidget(selectAudio);
+  inputAndSharing->addWidget(setupSharing);
+  grid->addLayout(inputAndSharing, row++, 0, 1, 2);
   auto *account =
       yellowButton(page, veskText("Hosting Account..."), [this] { manageDefaultHostingAccount(); });
   account->setVisible(bool(mHooks.changeDefaultHostingAccount));
@@ -192,11 +211,11 @@ QWidget *MoreBall::buildHelpTab() {
   box->addWidget(yellowButton(page, veskText("Vesk Help Center"),
                               [this] { openRedirect(kRedirectTagVeskHelp, true); }));
   box->addWidget(yellowButton(page, veskText("Getting Started"), [this] {
-    RedirectManager::launchRedirectTag(kRedirectTagVeskGetStarted);
+    openRedirect(kRedirectTagVeskGetStarted, false);
     closeMoreBall();
   }));
   box->addWidget(yellowButton(page, veskText("How Do I...?"), [this] {
-    RedirectManager::launchRedirectTag(kRedirectTagVeskHowDoI);
+    openRedirect(kRedirectTagVeskHowDoI, false);
     closeMoreBall();
   }));
   box->addWidget(yellowButton(page, veskText("Trouble with audio?"),
@@ -232,7 +251,7 @@ void MoreBall::openRedirect(const char *tag, bool closeFirst) {
   if (closeFirst) {
     closeMoreBall();
   }
-  RedirectManager::launchRedirectTag(QString::fromLatin1(tag));
+  RedirectManager::followRedirectTag(QString::fromLatin1(tag));
 }
 
 void MoreBall::centreWindow() {
@@ -255,6 +274,7 @@ void MoreBall::showWindow() {
     setLoginName(mHooks.defaultEmailAddress());
   }
   mLaunchAtLogin->setChecked(LoginItems::bundlePathEnabledInLoginItems());
+  updateStatusMenuChoice();
   initializeVideoFormat();
   animateMoreBallOut();
   mRefreshTimer.start();
@@ -372,6 +392,14 @@ void MoreBall::useStatusMenuChanged(bool use) {
   mDefaults.setBool(use, OvlUDUseStatusMenuLauncherKey);
   mDefaults.synchronize();
   mParent.menuBarSettingChanged();
+  updateStatusMenuChoice();
+}
+
+void MoreBall::updateStatusMenuChoice() {
+  const bool tray = mHooks.trayAvailable();
+  mNoTrayNote->setVisible(!tray);
+  mUseStatusMenu->setEnabled(tray || mUseStatusMenu->isChecked());
+  mUseStatusMenu->setAccessibleDescription(tray ? QString() : mNoTrayNote->text());
 }
 
 void MoreBall::manageDefaultHostingAccount() {

@@ -38,6 +38,8 @@ class MoreBall : public QObject {
     std::function<QString()> defaultEmailAddress;        // the default hosting account's e-mail
     std::function<void()> selectAudioDevice;             // "Select Audio Input..."
     std::function<void()> usageReporting;                // "Usage Reporting..." (the ball stays open)
+    // Whether a system tray runs, for the status-menu check box; absent, the desktop is asked.
+    std::function<bool()> trayAvailable;
   };
 
   static constexpr int kRefreshIntervalMs = 33;   // about 1/30 s
@@ -68,6 +70,8 @@ class MoreBall : public QObject {
   ShortcutRecorder *shortcutRecorder() const { return mShortcutRecorder; }
   QComboBox *videoFormatMenu() const { return mVideoFormatMenu; }
   QCheckBox *useStatusMenuCheckBox() const { return mUseStatusMenu; }
+  // Shown under the check box while no system tray runs.
+  QLabel *noTrayNote() const { return mNoTrayNote; }
   QCheckBox *launchAtLoginCheckBox() const { return mLaunchAtLogin; }
   VeskButton *usageReportingButton() const { return mUsageReportingButton; }
   bool isTimerRunning() const { return mRefreshTimer.isActive(); }
@@ -81,6 +85,9 @@ class MoreBall : public QObject {
   QWidget *buildQuitTab();
   VeskButton *yellowButton(QWidget *parent, const QString &title, std::function<void()> action);
   void initializeVideoFormat();
+  // Without a system tray the status menu would be nowhere: the check box says so, and can only
+  // be unticked.
+  void updateStatusMenuChoice();
   void keyComboDidChange(ShortcutRecorder::KeyCombo combo);
   void recordingStateDidChange(bool recording);
   void animateMoreBallOut();
@@ -97,6 +104,7 @@ class MoreBall : public QObject {
   MoreBallView *mView = nullptr;   // owned by the window
   ShortcutRecorder *mShortcutRecorder = nullptr;
   QCheckBox *mUseStatusMenu = nullptr;
+  QLabel *mNoTrayNote = nullptr;
   QCheckBox *mLaunchAtLogin = nullptr;
   QComboBox *mVideoFormatMenu = nullptr;
   QLabel *mVideoFormatTitle = nullptr;

@@ -195,6 +195,8 @@ void SunLauncher::setOrigin(QPointF origin) {
   mOriginY = origin.y();
 }
 
+QRectF SunLauncher::sunFrame() const { return mSunWindow->frame(); }
+
 QPointF SunLauncher::getLauncherScreenPos(int &xOrientation, int &yOrientation) const {
   const QRectF frame = mSunWindow->frame();
   xOrientation = mXDir;

@@ -71,6 +71,8 @@ class SunLauncher : public QObject, public ShareMonitorUploadDisplay, public Ves
   void show();
   bool isHidden() const { return mHidden; }
   bool usingStatusBarLauncher() const { return mUseStatusMenu; }
+  // The sun's window, which it opens into (y-up global coordinates).
+  QRectF sunFrame() const;
   void disableLauncherTimer(bool disable);
   // The sun's centre (y-up global coordinates) and the directions from it into the screen.
   QPointF getLauncherScreenPos(int &xOrientation, int &yOrientation) const;

@@ -15,6 +15,8 @@ namespace vesk {
 
 namespace {
 constexpr double kBarX = 20;
+// Between the title and the status line, clear of the frame's rounded border below.
+constexpr double kBarY = 24;
 constexpr double kBarWidth = 229;
 const QSizeF kDefaultSize(280, 56);
 
@@ -160,8 +162,8 @@ void UploadStatusView::paintEvent(QPaintEvent *) {
     if (image.isNull() || w <= 0) return;
     const QSizeF size = imagePointSize(image);
     painter.save();
-    painter.setClipRect(ScreenGeometry::flipInView(QRectF(x, 0, w, size.height()), h));
-    painter.drawImage(ScreenGeometry::flipInView(QRectF(QPointF(kBarX, 0), size), h), image);
+    painter.setClipRect(ScreenGeometry::flipInView(QRectF(x, kBarY, w, size.height()), h));
+    painter.drawImage(ScreenGeometry::flipInView(QRectF(QPointF(kBarX, kBarY), size), h), image);
     painter.restore();
   };
   drawPart(background, kBarX + p, kBarWidth - p);

@@ -119,7 +119,9 @@ bool LogManager::appendToFile(const QString &dir, const QString &fileName,
     mEnsuredDir = dir;
   }
   const QByteArray path = QFile::encodeName(dir + u'/' + fileName);
-  constexpr int flags = O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
+  // Non-blocking: a FIFO in the file's place, which a blocking open would wait on until someone
+  // reads it, fails at once or is refused below.
+  constexpr int flags = O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
   int fd = ::open(path.constData(), flags, 0600);
   // The folder may have gone away since it was made (a cleaned-up home, a test's temporary home).
   if (fd < 0 && errno == ENOENT && Paths::ensurePrivateDir(dir)) {
@@ -130,8 +132,10 @@ bool LogManager::appendToFile(const QString &dir, const QString &fileName,
   }
   FileDescriptor file(fd);
   struct stat info {};
-  if (::fstat(file.get(), &info) == 0 && info.st_size > 0 &&
-      info.st_size + line.size() > kMaxLogFileBytes) {
+  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return false;
+  }
+  if (info.st_size > 0 && info.st_size + line.size() > kMaxLogFileBytes) {
     // Rotated once: the full file replaces the previous ".1" and a new one starts.
     const QByteArray older = path + ".1";
     if (::rename(path.constData(), older.constData()) == 0) {

@@ -33,6 +33,10 @@ struct RESTError {
   // A reply larger than a reply document may be (kServerError).
   static RESTError replyTooLarge();
 
+  // Nothing came from the service (no connection, no reply, a certificate that did not verify:
+  // someone else answered), as opposed to a reply, even one that refuses or cannot be read.
+  static bool isNoAnswer(int code) { return code == kRequestFailed || code == kSSLFailed; }
+
   // {"code": code, "msg": msg}; "msg" left out when null.
   QVariantMap dictionary() const;
   // Nothing for an empty dictionary; a missing or non-numeric code reads as 0.

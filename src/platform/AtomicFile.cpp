@@ -2,6 +2,7 @@
 
 #include "platform/DiskFlusher.h"
 #include "platform/FileUtilities.h"
+#include "platform/GuardedFileRead.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -75,16 +76,19 @@ bool flushToDisk(const QString &path) {
 }
 
 std::expected<void, QString> writeCopyOf(const QString &path, const QString &source) {
-  const FileDescriptor in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
+  const auto in = GuardedFileRead::openRegular(source);
+  if (!in) {
+    return std::unexpected(in.error().text);
+  }
   struct stat info {};
-  if (!in || ::fstat(in.get(), &info) != 0) {
+  if (::fstat(in->get(), &info) != 0) {
     return std::unexpected(errnoText(source, errno));
   }
   auto temp = temporaryBeside(path);
   if (!temp) {
     return std::unexpected(temp.error());
   }
-  if (auto copied = FileUtilities::copyAll(in.get(), temp->fd(), source, path); !copied) {
+  if (auto copied = FileUtilities::copyAll(in->get(), temp->fd(), source, path); !copied) {
     return std::unexpected(copied.error().description);
   }
   if (auto placed = temp->place(info.st_mode & 07777, TemporaryFileBeside::Mode::Replace);

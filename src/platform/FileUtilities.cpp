@@ -1,5 +1,7 @@
 #include "platform/FileUtilities.h"
 
+#include "platform/GuardedFileRead.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -126,15 +128,15 @@ std::expected<void, CopyError> copyAll(int from, int to, const QString &sourceNa
 
 std::expected<void, CopyError> copyNoReplace(const QString &source, const QString &target,
                                              const CopyProgress &onChunk, mode_t permissions) {
-  const FileDescriptor in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
+  const auto in = GuardedFileRead::openRegular(source);
   if (!in) {
-    return std::unexpected(CopyError{CopyError::Kind::Failed, errnoText(source, errno)});
+    return std::unexpected(CopyError{CopyError::Kind::Failed, in.error().text});
   }
   auto temp = TemporaryFileBeside::create(target);
   if (!temp) {
     return std::unexpected(CopyError{CopyError::Kind::Failed, errnoText(target, temp.error())});
   }
-  if (auto copied = copyAll(in.get(), temp->fd(), source, target, onChunk); !copied) {
+  if (auto copied = copyAll(in->get(), temp->fd(), source, target, onChunk); !copied) {
     return copied;
   }
   if (auto placed = temp->place(permissions, TemporaryFileBeside::Mode::NoReplace); !placed) {

@@ -65,14 +65,10 @@ std::expected<QByteArray, Error> readOpened(const FileDescriptor &file, const QS
 
 constexpr int kOpenFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 
-}  // namespace
-
-std::expected<QByteArray, Error> read(const QString &path, qint64 maxBytes) {
-  return readAt(AT_FDCWD, QFile::encodeName(path), maxBytes);
-}
-
-std::expected<QByteArray, Error> readAt(int folderFd, const QByteArray &name, qint64 maxBytes) {
-  // Checked before the open as well: opening some devices has effects of its own.
+// Opened only when it is a regular file: checked before the open as well, since opening some
+// devices has effects of its own; the non-blocking open keeps a FIFO swapped in meanwhile from
+// holding the caller.
+std::expected<FileDescriptor, Error> openAt(int folderFd, const QByteArray &name) {
   if (!isRegularFileAt(folderFd, name)) {
     const int error = errno;
     struct stat info {};
@@ -82,8 +78,58 @@ std::expected<QByteArray, Error> readAt(int folderFd, const QByteArray &name, qi
                   ? FileUtilities::errnoText(QFile::decodeName(name), error)
                   : QStringLiteral("%1: not a regular file").arg(QFile::decodeName(name))});
   }
-  const FileDescriptor file(::openat(folderFd, name.constData(), kOpenFlags));
-  return readOpened(file, QFile::decodeName(name), maxBytes);
+  FileDescriptor file(::openat(folderFd, name.constData(), kOpenFlags));
+  if (!file) {
+    return std::unexpected(
+        Error{Error::Kind::Unreadable, FileUtilities::errnoText(QFile::decodeName(name), errno)});
+  }
+  return file;
+}
+
+}  // namespace
+
+std::expected<QByteArray, Error> read(const QString &path, qint64 maxBytes) {
+  return readAt(AT_FDCWD, QFile::encodeName(path), maxBytes);
+}
+
+std::expected<QByteArray, Error> readAt(int folderFd, const QByteArray &name, qint64 maxBytes) {
+  auto file = openAt(folderFd, name);
+  if (!file) {
+    return std::unexpected(file.error());
+  }
+  return readOpened(*file, QFile::decodeName(name), maxBytes);
+}
+
+std::expected<FileDescriptor, Error> openRegular(const QString &path) {
+  auto file = openAt(AT_FDCWD, QFile::encodeName(path));
+  if (!file) {
+    return file;
+  }
+  struct stat info {};
+  if (::fstat(file->get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return std::unexpected(
+        Error{Error::Kind::Unreadable, QStringLiteral("%1: not a regular file").arg(path)});
+  }
+  const int flags = ::fcntl(file->get(), F_GETFL);
+  if (flags < 0 || ::fcntl(file->get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    return std::unexpected(Error{Error::Kind::Unreadable, FileUtilities::errnoText(path, errno)});
+  }
+  return file;
+}
+
+std::expected<void, Error> open(QFile &file) {
+  auto opened = openRegular(file.fileName());
+  if (!opened) {
+    return std::unexpected(opened.error());
+  }
+  const int fd = opened->get();
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    return std::unexpected(
+        Error{Error::Kind::Unreadable,
+              QStringLiteral("%1: %2").arg(file.fileName(), file.errorString())});
+  }
+  opened->release();
+  return {};
 }
 
 bool isRegularFileAt(int folderFd, const QByteArray &name) {

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 #include <expected>
+
+#include "platform/FileUtilities.h"
 
 namespace vesk::GuardedFileRead {
 
@@ -29,5 +32,12 @@ std::expected<QByteArray, Error> readAt(int folderFd, const QByteArray &name, qi
 
 // True when `name` inside an open folder is a regular file (after symbolic links); never opens it.
 bool isRegularFileAt(int folderFd, const QByteArray &name);
+
+// For a file read as a stream (a capture being uploaded or copied): opened for reading as read()
+// opens it, a regular file only, never waiting on a FIFO; no size cap. The descriptor is blocking
+// again, as a regular file's always is.
+std::expected<FileDescriptor, Error> openRegular(const QString &path);
+// The same into `file`, opened read-only on its fileName() and closing the descriptor with it.
+std::expected<void, Error> open(QFile &file);
 
 }  // namespace vesk::GuardedFileRead

@@ -1,6 +1,7 @@
 #include "platform/Paths.h"
 
 #include "platform/FileUtilities.h"
+#include "platform/GuardedFileRead.h"
 
 #include <QDir>
 #include <QStringList>
@@ -34,6 +35,31 @@ QString cacheHome() { return xdgDir("XDG_CACHE_HOME", QStringLiteral(".cache"));
 
 QString errnoText(const QString &path) { return FileUtilities::errnoText(path, errno); }
 
+// One folder of user-dirs.dirs (`XDG_DESKTOP_DIR="$HOME/Desktop"`, a shell assignment in the form
+// xdg-user-dirs writes), else `fallbackBelowHome`. A relative value is relative to the home folder.
+QString userDir(const QByteArray &key, const QString &fallbackBelowHome) {
+  QString found;
+  const auto file = GuardedFileRead::read(configHome() + QStringLiteral("/user-dirs.dirs"), 64 * 1024);
+  for (const QByteArray &raw : file.value_or(QByteArray()).split('\n')) {
+    const QByteArray line = raw.trimmed();
+    if (!line.startsWith(key + '=')) continue;
+    QString value = QString::fromUtf8(line.mid(key.size() + 1));
+    if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+      value = value.mid(1, value.size() - 2);
+    if (value.startsWith(QLatin1String("$HOME")))
+      value = home() + value.mid(5);
+    else if (!QDir::isAbsolutePath(value))
+      value = home() + QLatin1Char('/') + value;
+    found = QDir::cleanPath(value);  // the last assignment wins, as in the shell
+  }
+  return found.isEmpty() ? QDir::cleanPath(home() + QLatin1Char('/') + fallbackBelowHome) : found;
+}
+
+bool isFolder(const QString &path) {
+  struct stat info {};
+  return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 }  // namespace
 
 QString preferencesDir() { return configHome() + QStringLiteral("/vesk"); }
@@ -46,6 +72,15 @@ QString temporaryDir() { return cacheHome() + QStringLiteral("/vesk/tmp"); }
 QString autostartDir() { return configHome() + QStringLiteral("/autostart"); }
 QString profilesDir() { return applicationSupportDir() + QStringLiteral("/Holvane/Vesk/Profiles"); }
 QString framixPreferencesFile() { return configHome() + QStringLiteral("/framix/com.Holvane.Framix.plist"); }
+QString homeDir() { return QDir::cleanPath(home()); }
+QString desktopDir() { return userDir("XDG_DESKTOP_DIR", QStringLiteral("Desktop")); }
+QString picturesDir() { return userDir("XDG_PICTURES_DIR", QStringLiteral("Pictures")); }
+
+QString desktopSaveDir() {
+  for (const QString &folder : {desktopDir(), picturesDir()})
+    if (isFolder(folder)) return folder;
+  return homeDir();
+}
 
 std::expected<void, QString> ensurePrivateDir(const QString &path) {
   if (!QDir::isAbsolutePath(path)) {

@@ -21,6 +21,14 @@ QString profilesDir();             // applicationSupportDir()/Holvane/Vesk/Profi
                                    // and buttons), private (0700), not created here
 QString framixPreferencesFile();   // $XDG_CONFIG_HOME/framix/com.Holvane.Framix.plist (the editing
                                    // application Framix's own preferences; read only)
+QString homeDir();                 // $HOME
+// The desktop's own folders as xdg-user-dirs names them ($XDG_CONFIG_HOME/user-dirs.dirs), else
+// $HOME/Desktop and $HOME/Pictures; they may not exist.
+QString desktopDir();
+QString picturesDir();
+// Where a capture saved "to the Desktop" goes: desktopDir() when it is a folder, else
+// picturesDir() when it is one, else the home folder (a localised or minimal desktop).
+QString desktopSaveDir();
 
 // Creates `path` and its missing parents with mode 0700 (0700 is also enforced on the leaf).
 std::expected<void, QString> ensurePrivateDir(const QString &path);

@@ -72,6 +72,10 @@ class BinaryWalker {
     return std::unexpected(QStringLiteral("unreadable binary property list (%1)").arg(QLatin1String(why)));
   }
 
+  static std::unexpected<QString> tooDeep() {
+    return std::unexpected(QStringLiteral("property list nested too deeply"));
+  }
+
   int byteAt(qsizetype at) const { return static_cast<unsigned char>(mData.at(at)); }
 
   std::optional<quint64> readUInt(quint64 at, int size) const {
@@ -216,7 +220,10 @@ class BinaryWalker {
   }
 
   // Post-order walk with an explicit stack: each object's height and expanded size are computed
-  // once, so shared objects cost nothing extra and cycles are found on the way.
+  // once, so shared objects cost nothing extra and cycles are found on the way. The depth is
+  // checked along every reference: an object's height (objects on its longest path down, itself
+  // included) added to the objects above the reference, whether the object is first walked there
+  // or was walked before.
   std::expected<void, QString> walk(quint64 top) {
     std::vector<Container> stack;
     auto first = open(top);
@@ -236,6 +243,12 @@ class BinaryWalker {
           return fail("an object contains itself");
         }
         if (mState[*child] == State::Done) {
+          // A shared object reached again, maybe deeper than where it was first walked: its height
+          // below this reference counts as much as a first visit would.
+          if (stack.size() + static_cast<std::size_t>(mHeight[*child]) >
+              static_cast<std::size_t>(mLimits.maxDepth)) {
+            return tooDeep();
+          }
           continue;
         }
         auto opened = open(*child);
@@ -243,7 +256,7 @@ class BinaryWalker {
           return std::unexpected(opened.error());
         }
         if (static_cast<int>(stack.size()) >= mLimits.maxDepth) {
-          return std::unexpected(QStringLiteral("property list nested too deeply"));
+          return tooDeep();
         }
         mState[*child] = State::InProgress;
         stack.push_back(*opened);

@@ -2,24 +2,28 @@
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QMimeData>
 
 #include "log/HVLog.h"
+#include "platform/GuardedFileRead.h"
 #include "platform/MainThread.h"
 
 namespace vesk {
 
 void ClipboardImageResultType::handleResult(const QVariantMap &result) {
   const QString path = result.value(kClipboardContents).toString();
-  QImageReader reader(path);
-  const QImage image = reader.read();
+  QFile file(path);
+  QImageReader reader(&file);
+  const auto opened = GuardedFileRead::open(file);
+  const QImage image = opened ? reader.read() : QImage();
   if (image.isNull()) {
     HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing,
                     "Clipboard image: cannot read %s: %s", qPrintable(path),
-                    qPrintable(reader.errorString()));
+                    qPrintable(opened ? reader.errorString() : opened.error().text));
     return;
   }
   QByteArray png;

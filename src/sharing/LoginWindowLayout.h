@@ -9,23 +9,12 @@ namespace vesk {
 // looked up in the "Vesk" string table when the window is built.
 struct LoginWindowLayout {
   QString name = {};          // the window's object name, "ProxyLogin"
-  const char *title = "";     // the title a person reads; empty: made from the name
+  const char *title = "";     // the title a person reads; empty: the name's (widgets/WindowTitles)
   const char *mainText = "";  // the explanatory top text
   const char *accountLabel = "User name:";
   QString forgotPasswordRedirectTag = {};  // empty: no "Forgot your password?" link
   bool createAccountButton = false;
   bool createFolderBox = false;
-
-  // The account password of a service that signs in with name and password (the video service,
-  // the notes service): one window layout, "YouTubeLogin", for all of them.
-  static const LoginWindowLayout &accountPasswordLogin() {
-    static const LoginWindowLayout layout{
-        .name = QStringLiteral("YouTubeLogin"),
-        .mainText = "Enter the password of your account.",
-        .accountLabel = "User name:",
-    };
-    return layout;
-  }
 
   // The HTTP proxy's user name and password; its main text holds one "%1" for the proxy's name.
   static const LoginWindowLayout &proxyLogin() {

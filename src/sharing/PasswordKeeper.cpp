@@ -79,7 +79,8 @@ void logFailure(const char *what, const KeychainError &error) {
 }
 
 // A lookup that found nothing may have met a locked keyring: the Secret Service then lists the
-// account's item among the locked ones and libsecret reports no error.
+// account's item among the locked ones and libsecret reports no error. Told apart for the log, and
+// to find a keyring that fails.
 std::expected<void, KeychainError> checkNotLocked(const QByteArray &service,
                                                   const QByteArray &account) {
   GError *rawError = nullptr;
@@ -179,15 +180,24 @@ PasswordKeeper::Lookup PasswordKeeper::getPasswordFromKeychainFor(const QString 
       schema(), nullptr, &rawError, "service", service.constData(), "account",
       accountBytes.constData(), nullptr));
   ErrorPtr error(rawError);
+  std::expected<void, KeychainError> read;
   if (error) {
-    const KeychainError failure = keychainError(error.get());
-    logFailure("lookup", failure);
-    return std::unexpected(failure);
+    read = std::unexpected(keychainError(error.get()));
+  } else if (password) {
+    return std::optional(QString::fromUtf8(password.get()));
+  } else {
+    read = checkNotLocked(service, accountBytes);
   }
-  if (password) return std::optional(QString::fromUtf8(password.get()));
-  if (auto unlocked = checkNotLocked(service, accountBytes); !unlocked) {
-    logFailure("lookup", unlocked.error());
-    return std::unexpected(unlocked.error());
+  if (!read && read.error().kind == KeychainError::Kind::Locked) {
+    // Nobody unlocked the keyring when asked (or there was no one to ask): the password is as
+    // good as not stored, so every destination asks for it rather than failing.
+    HVLogWithPrefix(LogCategory::Sharing, "Keychain lookup: %s; no stored password used",
+                    qPrintable(read.error().message));
+    return std::optional<QString>();
+  }
+  if (!read) {
+    logFailure("lookup", read.error());
+    return std::unexpected(read.error());
   }
   return std::optional<QString>();
 }

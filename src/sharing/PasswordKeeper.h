@@ -9,7 +9,7 @@ namespace vesk {
 // Why the keyring could not be asked. Never holds a secret.
 struct KeychainError {
   enum class Kind {
-    Locked,       // the item exists but its keyring stayed locked (the user did not unlock it)
+    Locked,       // a store into a keyring that stayed locked (a lookup there finds nothing)
     Unavailable,  // no Secret Service on the session bus, or no session bus at all
     Failed,       // any other keyring or D-Bus error
   };
@@ -19,7 +19,9 @@ struct KeychainError {
 
 // Destination credentials in the user's keyring (Secret Service, through libsecret): generic
 // passwords with the attributes "service" = "Vesk" and "account" (generateKeychainIdentifier).
-// Passwords are UTF-8. "No password stored" is an empty optional; a keyring that failed is a
+// Passwords are UTF-8. "No password stored" is an empty optional, and so is a password in a keyring
+// that stays locked (nobody unlocked it when asked, or no one could be asked): every destination
+// then asks for the password as it does with none stored. A keyring that failed otherwise is a
 // KeychainError, so a destination can tell the user the keyring failed instead of asking again.
 // Blocking D-Bus calls: use from share threads or at the user's request, and never log what they
 // return.

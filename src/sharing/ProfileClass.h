@@ -68,9 +68,12 @@ struct ProfileClass {
   // The setup pane of the sharing set-up, made when it is first shown; empty: the destination has
   // no settings to show.
   std::function<std::unique_ptr<ProfileViewControllerProtocol>()> makeSetupPane = {};
+  // The button editor offers the setup pane only while the user default "MoreSharing" is on.
+  bool setupPaneNeedsMoreSharing = false;
   // The success toast's texts.
   SuccessToastTexts successToast = {};
-  // The sign-in window of a destination that asks for a name and password.
+  // The sign-in window of a destination that asks for a name and password; its texts name the
+  // service.
   std::optional<LoginWindowLayout> loginWindow = {};
   // Run once at start-up, after every destination is registered and before any profile is read:
   // reads the destination's own user defaults.

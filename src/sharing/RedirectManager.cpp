@@ -1,9 +1,12 @@
 #include "sharing/RedirectManager.h"
 
+#include "core/Localization.h"
 #include "log/HVLog.h"
 #include "platform/UserDefaults.h"
+#include "widgets/WindowTitles.h"
 
 #include <QDesktopServices>
+#include <QMessageBox>
 #include <mutex>
 
 namespace vesk {
@@ -43,7 +46,8 @@ QUrl RedirectManager::redirectEndpoint() {
 QUrl RedirectManager::URLForRedirectTag(const QString &tag) {
   if (tag.isEmpty()) return {};
   QUrl url = redirectEndpoint();
-  url.setQuery(QStringLiteral("target=%1&product=vesk&lang=enu&ver=2.0.0&os=mac").arg(queryValue(tag)),
+  url.setQuery(QStringLiteral("target=%1&product=vesk&lang=enu&ver=%2&os=%3")
+                   .arg(queryValue(tag), queryValue(QStringLiteral(VESK_VERSION)), kPlatform),
                QUrl::StrictMode);
   return url;
 }
@@ -52,6 +56,21 @@ bool RedirectManager::launchRedirectTag(const QString &tag) {
   const QUrl url = URLForRedirectTag(tag);
   if (!url.isValid()) return false;
   return openURL(url);
+}
+
+void RedirectManager::followRedirectTag(const QString &tag) {
+  if (tag.isEmpty() || launchRedirectTag(tag)) return;
+  const QString address = URLForRedirectTag(tag).toString();
+  HVLogWithPrefix(LogCategory::Error, "No web browser could be opened for %s", qPrintable(address));
+  auto *alert = new QMessageBox(QMessageBox::Warning, QString(),
+                                veskText("Vesk could not open a web browser."), QMessageBox::Ok);
+  WindowTitles::name(*alert, QStringLiteral("BrowserUnavailable"));
+  alert->setInformativeText(veskText("To see this page, open this address in a web browser:") +
+                            QStringLiteral("\n\n") + address);
+  alert->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  alert->setWindowModality(Qt::ApplicationModal);
+  alert->setAttribute(Qt::WA_DeleteOnClose);
+  alert->open();
 }
 
 bool RedirectManager::openURL(const QUrl &url) {

@@ -30,12 +30,19 @@ class RedirectManager {
   using UrlOpener = std::function<bool(const QUrl &url)>;
   static void setUrlOpener(UrlOpener opener);
 
-  // The endpoint with the query target=<tag>&product=vesk&lang=enu&ver=2.0.0&os=mac; an invalid
-  // URL for an empty tag. Characters of the tag that would end or change the query are
-  // percent-encoded, so a tag from outside can only ever be the target.
+  // The platform the redirect query names, so the service sends a Linux user to Linux pages.
+  static inline const QString kPlatform = QStringLiteral("linux");
+
+  // The endpoint with the query target=<tag>&product=vesk&lang=enu&ver=<the program's version>&
+  // os=linux; an invalid URL for an empty tag. Characters of the tag that would end or change the
+  // query are percent-encoded, so a tag from outside can only ever be the target.
   static QUrl URLForRedirectTag(const QString &tag);
   // Opens URLForRedirectTag(tag); nothing for an empty tag. False when nothing was opened.
   static bool launchRedirectTag(const QString &tag);
+  // A link the user pressed: launchRedirectTag(tag), and where no browser could be opened an
+  // application-modal alert ("No Web Browser") that says so and shows the address, selectable, to
+  // open by hand. Returns at once. GUI thread.
+  static void followRedirectTag(const QString &tag);
   // Opens `url` in the user's browser (the opener a test installed, else QDesktopServices, which
   // honours BROWSER). False when nothing was opened.
   static bool openURL(const QUrl &url);

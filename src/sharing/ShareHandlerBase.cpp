@@ -94,25 +94,34 @@ void ShareHandlerBase::runShare(const CaptureInfo::Ptr &capture, const Profile::
   finishGuard(*operation, capture, profile);
 }
 
-void ShareHandlerBase::runDelete(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile,
-                                 std::stop_token stop,
-                                 const std::optional<ShareError> &immediateError) {
+std::optional<ShareHandlerBase::DeleteResult> ShareHandlerBase::runDelete(
+    const CaptureInfo::Ptr &capture, const Profile::Ptr &profile, std::stop_token stop,
+    const std::optional<ShareError> &immediateError) {
   const std::optional<OperationId> operation = acquireOperation(Operation::Delete, stop);
   if (!operation) {
     post(SHDeleteFailed, capture, profile,
          failureInfo(DeleteFailureMessageFactory::unknownErrorMessage()));
-    return;
+    return std::nullopt;
   }
   if (immediateError) {
     deleteFailed(capture, profile, *immediateError);
-    return;
-  }
-  if (!capture || !profile) {
+  } else if (!capture || !profile) {
     deleteFailed(capture, profile, DeleteFailureMessageFactory::unknownErrorMessage());
-    return;
+  } else {
+    runGuarded("delete", [&] { deleteWithProfile(capture, profile); });
+    finishGuard(*operation, capture, profile);
   }
-  runGuarded("delete", [&] { deleteWithProfile(capture, profile); });
-  finishGuard(*operation, capture, profile);
+  return waitForDelete(*operation, stop);
+}
+
+std::optional<ShareHandlerBase::DeleteResult> ShareHandlerBase::waitForDelete(
+    OperationId id, std::stop_token stop) {
+  std::unique_lock lock(mOperationMutex);
+  // Ended once the handler has moved on: free, or already running a later operation.
+  if (!mOperationEnded.wait(lock, stop,
+                            [&] { return mOperationId != id || mOperation == Operation::None; }))
+    return std::nullopt;
+  return mLastDelete.first == id ? std::optional(mLastDelete.second) : std::nullopt;
 }
 
 void ShareHandlerBase::outcomeWillFollow() {
@@ -228,13 +237,21 @@ void ShareHandlerBase::deleteCompletedSuccessfully(const CaptureInfo::Ptr &captu
                                                    const Profile::Ptr &profile) {
   if (!claimOutcome(Operation::Delete, "deleteCompletedSuccessfully")) return;
   post(SHDeleteCompletedSuccessfully, capture, profile);
-  endOperation();
+  endDelete({});
 }
 
 void ShareHandlerBase::deleteFailed(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile,
                                     const ShareError &error) {
   if (!claimOutcome(Operation::Delete, "deleteFailed")) return;
   post(SHDeleteFailed, capture, profile, failureInfo(error));
+  endDelete(std::unexpected(error));
+}
+
+void ShareHandlerBase::endDelete(DeleteResult result) {
+  {
+    std::lock_guard lock(mOperationMutex);
+    mLastDelete = {mOperationId, std::move(result)};
+  }
   endOperation();
 }
 

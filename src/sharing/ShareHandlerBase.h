@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <expected>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -77,12 +78,18 @@ class ShareHandlerBase {
   // prepareShare() and runShare() in one, for a caller that is its own share thread.
   void beginShare(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile);
 
+  // How a delete ended: nothing for a success, the error it reported for a failure.
+  using DeleteResult = std::expected<void, ShareError>;
   // Runs one delete on the calling thread (the delete worker), guarded as the contract says; waits
   // for a running share of this handler first. With `immediateError` the destination is not
-  // contacted and the delete fails with that error at once.
-  void runDelete(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile,
-                 std::stop_token stop = {},
-                 const std::optional<ShareError> &immediateError = std::nullopt);
+  // contacted and the delete fails with that error at once. Returns once the delete has reported
+  // its outcome, which it returns too, also from a destination that reports later from another
+  // thread (outcomeWillFollow()): so never on the GUI thread, which such a destination may need.
+  // Nothing when a stop request ended the wait first.
+  std::optional<DeleteResult> runDelete(const CaptureInfo::Ptr &capture,
+                                        const Profile::Ptr &profile, std::stop_token stop = {},
+                                        const std::optional<ShareError> &immediateError =
+                                            std::nullopt);
 
   // Outcome and progress reports; any thread.
   void shareCompletedSuccessfully(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile);
@@ -130,8 +137,12 @@ class ShareHandlerBase {
   // Frees the handler for the next operation, once the outcome has been posted, so observers see
   // outcomes in the order the operations ran.
   void endOperation();
+  // endOperation() for a delete, keeping its result for runDelete().
+  void endDelete(DeleteResult result);
   // Reports the unknown error when the operation is still open and no outcome will follow.
   void finishGuard(OperationId id, const CaptureInfo::Ptr &capture, const Profile::Ptr &profile);
+  // Waits until the delete `id` has reported; its result, nothing when stopped first.
+  std::optional<DeleteResult> waitForDelete(OperationId id, std::stop_token stop);
   void postShareFailed(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile,
                        const ShareError &error);
   void post(const char *name, const CaptureInfo::Ptr &capture, const Profile::Ptr &profile,
@@ -147,6 +158,8 @@ class ShareHandlerBase {
   OperationId mOperationId = 0;            // guarded by mOperationMutex
   bool mOutcomeReported = false;           // guarded by mOperationMutex
   bool mOutcomeWillFollow = false;         // guarded by mOperationMutex
+  // The last delete's outcome, by its operation; guarded by mOperationMutex.
+  std::pair<OperationId, DeleteResult> mLastDelete = {0, {}};
 };
 
 }  // namespace vesk

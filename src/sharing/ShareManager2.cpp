@@ -52,13 +52,6 @@ ShareManager2::ShareManager2(ProfileManager &profileManager, const ShareHandlerR
   mObserverGate->manager = this;
   observe(SHShareCanceled,
           [](ShareManager2 &manager, const Notification &) { manager.cancelShares(); });
-  observe(SHDeleteFailed, [](ShareManager2 &manager, const Notification &notification) {
-    manager.deleteOutcome(notification, true);
-  });
-  observe(SHDeleteCompletedSuccessfully,
-          [](ShareManager2 &manager, const Notification &notification) {
-            manager.deleteOutcome(notification, false);
-          });
 }
 
 ShareManager2::~ShareManager2() {
@@ -272,40 +265,15 @@ void ShareManager2::deleteOne(const CaptureInfo::Ptr &capture,
   }
   const bool loginCanceled =
       std::ranges::find(userCanceledProfiles, profile) != userCanceledProfiles.end();
-  {
-    std::lock_guard lock(mDeleteWaitMutex);
-    mCaptureBeingDeleted = capture.get();
-    mDeleteError.reset();
-    mWaitingForDeleteToFinish = true;
-  }
-  handler->runDelete(
+  // Returns once the destination has reported; no time-out: it may wait for the user (a login).
+  const std::optional<ShareHandlerBase::DeleteResult> ended = handler->runDelete(
       capture, profile, stop,
       loginCanceled ? std::optional(DeleteFailureMessageFactory::loginCancelledMessage())
                     : std::nullopt);
-  std::unique_lock lock(mDeleteWaitMutex);
-  // No time-out: a destination may wait for the user (a login) before it reports.
-  mDeleteFinished.wait(lock, stop, [this] { return !mWaitingForDeleteToFinish; });
-  mCaptureBeingDeleted = nullptr;
-  mWaitingForDeleteToFinish = false;
-  if (!loginCanceled && mDeleteError && mDeleteError->kind == ShareError::Kind::LoginCancelled)
+  if (!ended || *ended) return;
+  HVLogWithPrefix(LogCategory::Sharing, "sm2 delete failed");
+  if (!loginCanceled && ended->error().kind == ShareError::Kind::LoginCancelled)
     userCanceledProfiles.push_back(profile);
-}
-
-void ShareManager2::deleteOutcome(const Notification &notification, bool failed) {
-  const auto capture =
-      notification.userInfo.value(ShareHandlerBase::kCaptureInfo).value<CaptureInfo::Ptr>();
-  {
-    std::lock_guard lock(mDeleteWaitMutex);
-    // Only the outcome of the capture the worker waits for ends its wait.
-    if (!mWaitingForDeleteToFinish || !capture || capture.get() != mCaptureBeingDeleted) return;
-    if (failed) {
-      HVLogWithPrefix(LogCategory::Sharing, "sm2 delete failed");
-      const QVariant error = notification.userInfo.value(ShareHandlerBase::kShareError);
-      if (error.canConvert<ShareError>()) mDeleteError = error.value<ShareError>();
-    }
-    mWaitingForDeleteToFinish = false;
-  }
-  mDeleteFinished.notify_all();
 }
 
 }  // namespace vesk

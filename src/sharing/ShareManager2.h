@@ -4,7 +4,6 @@
 #include <QString>
 #include <QVariantMap>
 #include <atomic>
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <list>
@@ -16,7 +15,6 @@
 #include "core/CaptureInfo.h"
 #include "platform/NotificationCenter.h"
 #include "sharing/Profile.h"
-#include "sharing/ShareError.h"
 
 namespace vesk {
 
@@ -79,7 +77,6 @@ class ShareManager2 {
   void processBatchesOnSeparateThread(std::stop_token stop);
   void deleteOne(const CaptureInfo::Ptr &capture, std::vector<Profile::Ptr> &userCanceledProfiles,
                  std::stop_token stop);
-  void deleteOutcome(const Notification &notification, bool failed);
   void observe(const char *name, void (*handler)(ShareManager2 &, const Notification &));
 
   ProfileManager &mProfileManager;
@@ -94,12 +91,6 @@ class ShareManager2 {
   bool mDeleteWorkerIsRunning = false;
   std::jthread mDeleteWorker;
   std::list<ShareRun> mShareRuns;
-
-  std::mutex mDeleteWaitMutex;  // guards the capture being deleted and its outcome
-  std::condition_variable_any mDeleteFinished;
-  const CaptureInfo *mCaptureBeingDeleted = nullptr;
-  std::atomic<bool> mWaitingForDeleteToFinish = false;
-  std::optional<ShareError> mDeleteError;  // the failed delete's error; empty after a success
 };
 
 }  // namespace vesk

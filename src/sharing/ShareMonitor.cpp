@@ -159,7 +159,7 @@ void ShareMonitor::shareFailed(const Notification &notification) {
   HVLogWithPrefix(LogCategory::Sharing, "Share failed: %s", qPrintable(error.title));
   actionCompleted(captureOf(notification));
   // A cancelled login is told in an alert (the capture stays in the history); the rest in a toast.
-  if (error.errorType == ShareError::kErrorTypeLoginCancelled) {
+  if (error.kind == ShareError::Kind::LoginCancelled) {
     mPresenter.showAlertMessage(error.message, error.title);
   } else {
     displayPopup(error);

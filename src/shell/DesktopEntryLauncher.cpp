@@ -1,10 +1,11 @@
 #include "shell/DesktopEntryLauncher.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
 #include <optional>
+
+#include "platform/GuardedFileRead.h"
 
 namespace vesk {
 
@@ -159,14 +160,13 @@ std::expected<QStringList, OpenWithError> DesktopEntryLauncher::commandLine(
 
 std::expected<void, OpenWithError> DesktopEntryLauncher::openFile(const QString &entryPath,
                                                                   const QString &filePath) {
-  QFile file(entryPath);
-  if (!file.open(QIODevice::ReadOnly)) {
-    return badEntry(QStringLiteral("%1: %2").arg(entryPath, file.errorString()));
+  const auto entry = GuardedFileRead::read(entryPath, kMaxEntryBytes);
+  if (!entry) {
+    return badEntry(entry.error().kind == GuardedFileRead::Error::Kind::TooLarge
+                        ? QStringLiteral("%1 is too large for a desktop entry").arg(entryPath)
+                        : entry.error().text);
   }
-  if (file.size() > kMaxEntryBytes) {
-    return badEntry(QStringLiteral("%1 is too large for a desktop entry").arg(entryPath));
-  }
-  auto command = commandLine(QString::fromUtf8(file.readAll()), entryPath, filePath);
+  auto command = commandLine(QString::fromUtf8(*entry), entryPath, filePath);
   if (!command) {
     return std::unexpected(command.error());
   }

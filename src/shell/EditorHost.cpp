@@ -143,6 +143,10 @@ bool EditorHost::needsUpdate() const { return mServices.needsUpdate(); }
 
 bool EditorHost::framixIsInstalled() const { return FramixApplication::isInstalled(); }
 
+std::optional<QRectF> EditorHost::launcherFrame() const {
+  return mServices.launcherFrame ? mServices.launcherFrame() : std::nullopt;
+}
+
 bool EditorHost::openCaptureInFramix(const CaptureInfo::Ptr &capture,
                                      ClippingEditorController *sender) {
   const QString entry = FramixApplication::desktopEntryPath();

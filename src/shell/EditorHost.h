@@ -49,6 +49,7 @@ class EditorHost : public ClippingEditorDelegate {
   void displayToastWithTitle(const QString &title, const QString &description) override;
   bool needsUpdate() const override;
   bool framixIsInstalled() const override;
+  std::optional<QRectF> launcherFrame() const override;
   bool openCaptureInFramix(const CaptureInfo::Ptr &capture,
                            ClippingEditorController *sender) override;
 

@@ -10,7 +10,7 @@
 #include "platform/UserDefaults.h"
 #include "shell/AudioInputSelection.h"
 #include "sharing/DestinationOffers.h"
-#include "sharing/SharingSetup.h"
+#include "sharingsetup/SharingSetup.h"
 #include "shell/VeskAppConfiguration.h"
 #include "shell/VeskUpdater.h"
 #include "toasts/VeskToastManager.h"
@@ -87,6 +87,11 @@ bool LauncherLink::usingStatusMenu() const {
 }
 
 const VeskToastAnchor *LauncherLink::toastAnchor() const { return mSunLauncher.get(); }
+
+std::optional<QRectF> LauncherLink::launcherFrame() const {
+  if (!mSunLauncher || mSunLauncher->usingStatusBarLauncher()) return std::nullopt;
+  return mSunLauncher->sunFrame();
+}
 
 bool LauncherLink::hideMoreBallIfOut() { return mMoreBall && mMoreBall->hideIfShowing(); }
 

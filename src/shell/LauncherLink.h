@@ -57,6 +57,8 @@ class LauncherLink : public QObject, public LauncherProtocol, public MoreBallPro
   // Whether the launcher is the status-bar menu rather than the sun.
   bool usingStatusMenu() const;
   const VeskToastAnchor *toastAnchor() const;
+  // The docked sun's window (y-up); nothing in the status-bar form or before the launcher exists.
+  std::optional<QRectF> launcherFrame() const;
   bool hasCaptureHotKey() const { return mCaptureHotKey.has_value(); }
 
   // The more ball steps aside while a share runs, and comes back after.

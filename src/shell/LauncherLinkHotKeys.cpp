@@ -4,7 +4,7 @@
 
 #include "log/HVLog.h"
 #include "platform/KeyTranslation.h"
-#include "sharing/SharingSetup.h"
+#include "sharingsetup/SharingSetup.h"
 #include "shell/LauncherLink.h"
 
 namespace vesk {

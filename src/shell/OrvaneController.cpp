@@ -12,10 +12,10 @@
 #include "platform/UserDefaults.h"
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
-#include "sharing/SharingSetup.h"
+#include "sharingsetup/SharingSetup.h"
 #include "editors/share/ShareControlController.h"
 #include "sharing/ShareHandlerRegistry.h"
-#include "sharing/UsageDataPermission.h"
+#include "usagedata/UsageDataPermission.h"
 #include "shell/AfterStartup.h"
 #include "shell/AlreadyRunningWindow.h"
 #include "toasts/VeskToastManager.h"
@@ -52,6 +52,7 @@ OrvaneController::OrvaneController(Environment environment)
           .needsUpdate = [this] { return mEnv.needsUpdate && mEnv.needsUpdate(); },
           .presenter = [this]() -> ShareMonitorPresenter & { return presenter(); },
           .toastAnchor = [this] { return mLauncher.toastAnchor(); },
+          .launcherFrame = [this] { return mLauncher.launcherFrame(); },
       },
       mLauncher({mEnv.defaults, mEnv.hotKeys, mEnv.hasModalWindow, mEnv.terminate, mEnv.updater,
                  mEnv.usageData ? std::function<void()>(

@@ -20,6 +20,7 @@ extern "C" {
 #include "log/HVLog.h"
 #include "log/LogSetup.h"
 #include "platform/AtomicFile.h"
+#include "platform/GuardedFileRead.h"
 #include "platform/Paths.h"
 #include "platform/PlatformLog.h"
 #include "platform/PropertyList.h"
@@ -29,8 +30,8 @@ extern "C" {
 #include "sharing/ProfileManager.h"
 #include "sharing/ShareHandlerRegistry.h"
 #include "sharing/ShareMonitor.h"
-#include "sharing/SharingSetup.h"
-#include "sharing/UsageDataPermission.h"
+#include "sharingsetup/SharingSetup.h"
+#include "usagedata/UsageDataPermission.h"
 #include "shell/LegacyPreferencesManager.h"
 #include "shell/OrvaneController.h"
 #include "shell/PlatformGates.h"
@@ -48,19 +49,15 @@ void OrvaneController::backupPreferencesOnce() {
     return;
   }
   // A failed backup does not stop start-up; it is reported (the log takes it once it is set up).
-  QFile source(prefs);
-  if (!source.open(QIODevice::ReadOnly)) {
+  // Read as the defaults read it: a FIFO or a device in its place is neither waited on nor read
+  // without end, a file larger than a list file may be is not read at all.
+  const auto contents = GuardedFileRead::read(prefs, PropertyList::kMaxFileBytes);
+  if (!contents) {
     PlatformLog::report(PlatformLog::Topic::Preferences,
-                        QStringLiteral("Preferences backup failed: %1: %2").arg(prefs, source.errorString()));
+                        QStringLiteral("Preferences backup failed: %1").arg(contents.error().text));
     return;
   }
-  const QByteArray contents = source.readAll();
-  if (source.error() != QFileDevice::NoError) {
-    PlatformLog::report(PlatformLog::Topic::Preferences,
-                        QStringLiteral("Preferences backup failed: %1: %2").arg(prefs, source.errorString()));
-    return;
-  }
-  if (auto written = AtomicFile::write(backup, contents, 0600, AtomicFile::Flush::InBackground);
+  if (auto written = AtomicFile::write(backup, *contents, 0600, AtomicFile::Flush::InBackground);
       !written) {
     PlatformLog::report(PlatformLog::Topic::Preferences,
                         QStringLiteral("Preferences backup failed: %1").arg(written.error()));

@@ -3,7 +3,7 @@
 #include <QCheckBox>
 #include <QDialog>
 
-#include "sharing/LoginWindowController.h"
+#include "sharingsetup/LoginWindowController.h"
 
 namespace vesk {
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QRectF>
 #include <functional>
+#include <optional>
 
 namespace vesk {
 
@@ -24,6 +26,8 @@ struct RoadServices {
   std::function<ShareMonitorPresenter &()> presenter;
   // Where toasts go: beside the launcher, or the screen's corner while there is none.
   std::function<const VeskToastAnchor *()> toastAnchor;
+  // The docked launcher's window (y-up), which editors keep clear of; nothing in the tray.
+  std::function<std::optional<QRectF>()> launcherFrame;
   ProfileLoader *profileLoader = nullptr;
   ShareHandlerRegistry *shareHandlers = nullptr;
   ProfileManager *profileManager = nullptr;

@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include "widgets/ModalWindowLevel.h"
+
 namespace vesk {
 
 VeskApplication::VeskApplication(int &argc, char **argv) : QApplication(argc, argv) {
@@ -16,6 +18,8 @@ VeskApplication::VeskApplication(int &argc, char **argv) : QApplication(argc, ar
   // the clipboard would then fail to read. 16384 x 16384, the largest screen X servers offer, in
   // four bytes a pixel.
   QImageReader::setAllocationLimit(kImageReadLimitMB);
+  // Dialogs and alerts come up over the launcher's floating windows.
+  ModalWindowLevel::install();
 }
 
 bool VeskApplication::notify(QObject *receiver, QEvent *event) {

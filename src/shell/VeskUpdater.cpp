@@ -5,8 +5,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "log/HVLog.h"
 #include "core/Localization.h"
+#include "core/VersionCompare.h"
+#include "log/HVLog.h"
 #include "platform/MainThread.h"
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
@@ -65,10 +66,8 @@ void VeskUpdater::userCheckForUpdate() {
   if (mAlertShowing || mInstalling) {
     return;
   }
-  if (mDownloaded) {
-    showNewUpdateWindow();  // already downloaded and verified: no need to fetch it again
-    return;
-  }
+  // The feed is read again even with an update put off: it may have been withdrawn or followed
+  // by a later one. A package downloaded before that the feed still names is not fetched again.
   mUserWaiting = true;
   startCheck(true);
 }
@@ -90,7 +89,16 @@ std::optional<UpdateCheckSettings> VeskUpdater::checkSettings() const {
     return std::nullopt;
   }
   return UpdateCheckSettings{*feed, mEnv.defaults.stringForKey(kCACertificatesKey), *key,
-                             mEnv.runningVersion};
+                             newestInstalledVersion()};
+}
+
+QString VeskUpdater::newestInstalledVersion() const {
+  // A copy run by hand may be older than the version updates installed for this user.
+  const auto installed = UpdateInstaller::installedVersion();
+  return installed &&
+                 HVNVersionCompareCategory::versionIsGreaterThan(*installed, mEnv.runningVersion)
+             ? *installed
+             : mEnv.runningVersion;
 }
 
 void VeskUpdater::startCheck(bool userInitiated) {
@@ -106,8 +114,9 @@ void VeskUpdater::startCheck(bool userInitiated) {
   }
   mCheckDone = false;
   QPointer<VeskUpdater> self(this);
-  mCheck = std::jthread([this, self, settings = *settings, userInitiated](std::stop_token stop) {
-    UpdateCheckResult result = UpdateCheck::run(settings, stop);
+  mCheck = std::jthread([this, self, settings = *settings, kept = mDownloaded,
+                         userInitiated](std::stop_token stop) {
+    UpdateCheckResult result = UpdateCheck::run(settings, kept, stop);
     mCheckDone = true;
     if (stop.stop_requested()) {
       return;
@@ -127,10 +136,11 @@ void VeskUpdater::checkEnded(UpdateCheckResult result, bool userInitiated) {
                       qPrintable(mEnv.defaults.stringForKey(UpdateFeedLocation::kFeedURLKey)));
       mEnv.defaults.removeObjectForKey(kNoticeDateKey);
       mEnv.defaults.synchronize();
+      mDownloaded.reset();  // an update put off that the feed no longer offers is not installed
       if (userAsked) {
         showAlert(veskText("You're up to date!"),
                   veskText("Vesk %1 is currently the newest version available.")
-                      .arg(mEnv.runningVersion));
+                      .arg(newestInstalledVersion()));
       }
       break;
     case Outcome::Failed:
@@ -203,6 +213,7 @@ void VeskUpdater::showNewUpdateWindow() {
     postponeUpdateUI();
     return;
   }
+  mPostponeTimer.stop();  // shown now: a postponed showing would be a second alert
   const QString grace = composeGracePeriodMessage();
   mAlertShowing = true;
   const Choice choice = runNewVersionAlert(grace);

@@ -49,8 +49,8 @@ class VeskUpdater : public QObject {
     UpdateRelaunch *relaunch = nullptr;
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
     QString runningVersion = QStringLiteral(VESK_VERSION);
-    QString systemPreferencesDir;  // empty: /etc/vesk
-    QString userPreferencesDir;    // empty: $XDG_CONFIG_HOME/vesk
+    QString systemPreferencesDir = {};  // empty: /etc/vesk
+    QString userPreferencesDir = {};    // empty: $XDG_CONFIG_HOME/vesk
     std::chrono::milliseconds postponeInterval = std::chrono::seconds(30);
   };
 
@@ -97,6 +97,8 @@ class VeskUpdater : public QObject {
   void installEnded(std::expected<QString, UpdateError> installed);
   void showAlert(const QString &message, const QString &informative);
   std::optional<UpdateCheckSettings> checkSettings() const;
+  // The running version, or the one installed for this user when that is later.
+  QString newestInstalledVersion() const;
 
   Environment mEnv;
   UpdateResponseProtocol *mDelegate = nullptr;

@@ -28,9 +28,9 @@ class AMRollOverButtonCell {
   // One state's colours and shadows.
   struct Look {
     QColor control, frame, text, arrow;
-    std::optional<QColor> shading;
-    std::optional<ShadowStyle> textShadow;
-    std::optional<ShadowStyle> controlShadow;  // only the pressed state has one
+    std::optional<QColor> shading = std::nullopt;
+    std::optional<ShadowStyle> textShadow = std::nullopt;
+    std::optional<ShadowStyle> controlShadow = std::nullopt;  // only the pressed state has one
   };
   // What the button is doing.
   struct State {

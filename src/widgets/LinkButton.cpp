@@ -18,6 +18,11 @@ void LinkButton::setAlignment(Qt::Alignment alignment) {
   update();
 }
 
+void LinkButton::setLinkColor(const QColor &color) {
+  mLinkColor = color;
+  update();
+}
+
 QFont LinkButton::fontForHeight(int height) {
   QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
   font.setFamilies({QStringLiteral("Lucida Grande"), font.family()});
@@ -47,7 +52,7 @@ void LinkButton::paintEvent(QPaintEvent *) {
   const double x = titleX(mAlignment, textWidth, width());
   QPainter painter(this);
   painter.setFont(font);
-  painter.setPen(Hyperlink::standardLinkColor());
+  painter.setPen(mLinkColor.isValid() ? mLinkColor : Hyperlink::standardLinkColor());
   painter.drawText(QRectF(x, y, width(), height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text());
 }
 

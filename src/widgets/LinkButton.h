@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QColor>
 
 namespace vesk {
 
@@ -12,6 +13,8 @@ class LinkButton : public QAbstractButton {
 
   // Left (the default), right or centre; anything else draws as left.
   void setAlignment(Qt::Alignment alignment);
+  // The title's colour where the standard link blue would not stand out (a dark background).
+  void setLinkColor(const QColor &color);
   Qt::Alignment alignment() const { return mAlignment; }
 
   // 11 pixels below a height of 30, else 14.
@@ -26,6 +29,7 @@ class LinkButton : public QAbstractButton {
 
  private:
   Qt::Alignment mAlignment = Qt::AlignLeft;
+  QColor mLinkColor;  // invalid: the standard link colour
 };
 
 }  // namespace vesk

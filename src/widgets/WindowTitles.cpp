@@ -1,10 +1,12 @@
 #include "widgets/WindowTitles.h"
 
 #include "core/Localization.h"
+#include "log/HVLog.h"
 
 #include <QHash>
 #include <QStringList>
 #include <QWidget>
+#include <optional>
 
 namespace vesk::WindowTitles {
 namespace {
@@ -50,6 +52,9 @@ const QHash<QString, const char *> &table() {
       {QStringLiteral("ShareHandlerAlert"), "Share Failure"},
       {QStringLiteral("ProxyLogin"), "Proxy Login"},
       {QStringLiteral("usageDataMoreInfoPanel"), "About Usage Data"},
+      {QStringLiteral("UsagePermission"), "Usage Reporting"},
+      {QStringLiteral("UsageDetails"), "About Usage Data"},
+      {QStringLiteral("BrowserUnavailable"), "No Web Browser"},
       {QStringLiteral("internetUnreachablePanel"), "No Internet Connection"},
       // toasts and shared windows
       {QStringLiteral("VeskToastWindow"), "Vesk Notification"},
@@ -93,19 +98,36 @@ QString words(const QString &name) {
   return out;
 }
 
-}  // namespace
-
-QString readableTitle(const QString &objectName) {
+// The table's title for the name; nothing for a name it does not hold.
+std::optional<QString> listedTitle(const QString &objectName) {
   if (objectName.startsWith(QStringLiteral("FieldTooltip-")))
     return localizedString("Tooltip", "Vesk");
   const auto found = table().constFind(objectName);
   if (found != table().constEnd()) return localizedString(found.value(), "Vesk");
-  return words(objectName);
+  return std::nullopt;
 }
 
-void name(QWidget &window, const QString &objectName) {
+}  // namespace
+
+QString readableTitle(const QString &objectName) {
+  return listedTitle(objectName).value_or(words(objectName));
+}
+
+void name(QWidget &window, const QString &objectName) { name(window, objectName, QString()); }
+
+void name(QWidget &window, const QString &objectName, const QString &title) {
   window.setObjectName(objectName);
-  window.setWindowTitle(readableTitle(objectName));
+  if (!title.isEmpty()) {
+    window.setWindowTitle(title);
+    return;
+  }
+  const std::optional<QString> listed = listedTitle(objectName);
+  if (!listed) {
+    // Words made from a name read poorly ("You tube login"): every window belongs in the table.
+    HVLogWithPrefix(LogCategory::Error, "Window %s has no title of its own; titled \"%s\"",
+                    qPrintable(objectName), qPrintable(words(objectName)));
+  }
+  window.setWindowTitle(listed.value_or(words(objectName)));
 }
 
 }  // namespace vesk::WindowTitles

@@ -13,12 +13,15 @@ namespace WindowTitles {
 
 // The title a person reads for the window whose object name is `objectName` ("ButtonBarSetup" ->
 // "Sharing Setup"). A name the table does not hold becomes its words ("FooBarWindow" -> "Foo
-// bar window"), never the bare internal name.
+// bar window"), never the bare internal name; name() logs it, since such words read poorly.
 QString readableTitle(const QString &objectName);
 
 // Sets `window`'s object name to `objectName` and its title to readableTitle(objectName). GUI
 // thread.
 void name(QWidget &window, const QString &objectName);
+// The same with a title its owner gives, for windows one object name serves in the words of
+// several services (a destination's sign-in window); an empty `title` is readableTitle(objectName).
+void name(QWidget &window, const QString &objectName, const QString &title);
 
 }  // namespace WindowTitles
 }  // namespace vesk

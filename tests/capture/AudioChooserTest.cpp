@@ -154,7 +154,7 @@ TEST_F(Chooser, UnpluggingTheSelectedInputSelectsTheDefaultAndKeepsOthers) {
 
 TEST_F(Chooser, MuteSwitchStoresZeroOrOneAndShowsTheBox) {
   server.sources = {kUsb};
-  for (const auto [before, after] : {std::pair{0, 1}, std::pair{1, 0}, std::pair{2, 0}}) {
+  for (const auto &[before, after] : {std::pair{0, 1}, std::pair{1, 0}, std::pair{2, 0}}) {
     defaults.setInteger(before, QLatin1String(OvlUDMuteAudio));
     auto chooser = open(std::nullopt);
     EXPECT_EQ(chooser->parameters().mutedAudio, before != 0);

@@ -114,7 +114,9 @@ TEST(RecordBarPlacementTable, BesideTheRectangleInOrderBelowLeftAboveRight) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     const auto placement = RecordBarPlacement::placementForCaptureRect(bar, c.capture, screens);
-    if (!c.frame.isEmpty()) EXPECT_EQ(placement.frame, c.frame);
+    if (!c.frame.isEmpty()) {
+      EXPECT_EQ(placement.frame, c.frame);
+    }
     EXPECT_TRUE(screens[0].visibleFrame.contains(placement.frame)) << "always within the visible frame";
     EXPECT_EQ(placement.alpha, c.alpha);
   }

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -103,6 +104,38 @@ TEST(WebcamCompositionTable, MirroredLikeAMirrorUnlessFlipped) {
   };
   EXPECT_EQ(leftColour(false), QColor(Qt::blue)) << "mirrored: the camera's left is on the right";
   EXPECT_EQ(leftColour(true), QColor(Qt::red));
+}
+
+// The instructions lie whole inside their band, however the selection's size makes them wrap, and
+// the band inside the selection.
+TEST(WebcamCompositionTable, InstructionsFitTheirBandAtEverySelectionSize) {
+  QFont base;
+  base.setFamily(QStringLiteral("DejaVu Sans"));
+  for (const QSizeF size : {QSizeF(160, 120), QSizeF(200, 300), QSizeF(320, 240), QSizeF(400, 300),
+                            QSizeF(640, 480), QSizeF(1920, 1080)}) {
+    SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+    const QRectF target(QPointF(30, 20), size);
+    const auto layout = WebcamComposition::instructionsLayout(target, base);
+    EXPECT_TRUE(target.contains(layout.band));
+    EXPECT_EQ(layout.band.bottom(), target.bottom());
+    EXPECT_TRUE(layout.band.contains(layout.textArea));
+    const QRectF needed = QFontMetricsF(layout.font).boundingRect(
+        QRectF(QPointF(), QSizeF(layout.textArea.width(), 1e6)), Qt::AlignCenter | Qt::TextWordWrap,
+        layout.text);
+    EXPECT_LE(needed.height(), layout.textArea.height());
+    EXPECT_LE(needed.width(), layout.textArea.width() + 0.5);
+    EXPECT_LE(layout.band.height(), size.height() / 2 + 12);
+  }
+  // For a person to look at: the picture as the webcam window shows it before a recording.
+  QImage shown(400, 300, QImage::Format_ARGB32_Premultiplied);
+  shown.fill(QColor(60, 90, 140));
+  WebcamComposition::State state;
+  QPainter painter(&shown);
+  painter.setFont(base);
+  WebcamComposition::paint(painter, QRectF(0, 0, 400, 300), state, WebcamComposition::Instructions::Include);
+  painter.end();
+  QDir().mkpath("screenshots");
+  shown.save("screenshots/WebcamInstructions-400x300.png");
 }
 
 struct Host : WebcamOverlayHost {

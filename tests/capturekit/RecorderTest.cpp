@@ -133,7 +133,9 @@ TEST(Recorder, ASlowWriterHoldsAtMostThePoolAndMissedSlotsAreStoodFor) {
   // Every slot from the first to the last written frame is stood for exactly once.
   std::int64_t covered = 0;
   for (std::size_t i = 0; i < writer->slots.size(); ++i) {
-    if (i > 0) EXPECT_GT(writer->slots[i].first, writer->slots[i - 1].first);
+    if (i > 0) {
+      EXPECT_GT(writer->slots[i].first, writer->slots[i - 1].first);
+    }
     covered += writer->slots[i].second;
   }
   EXPECT_EQ(covered, writer->slots.back().first + 1);

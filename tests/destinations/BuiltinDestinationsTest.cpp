@@ -14,9 +14,9 @@
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "sharing/ButtonConfigManager.h"
-#include "sharing/ButtonEditorController.h"
+#include "sharingsetup/ButtonEditorController.h"
 #include "sharing/DestinationOffers.h"
-#include "sharing/LoginWindowController.h"
+#include "sharingsetup/LoginWindowController.h"
 #include "sharing/ProfileViewControllerProtocol.h"
 #include "sharing/ReachabilityChecker.h"
 #include "sharing/RedirectManager.h"
@@ -161,6 +161,11 @@ TEST_F(BuiltinDestinationsTest, EveryDestinationBringsItsOwnHooks) {
       auto login = LoginWindowController::initWithLayout(*profileClass->loginWindow);
       ASSERT_TRUE(login);
       EXPECT_EQ(login->window()->objectName(), expected.loginWindow);
+      // Its title and its text name the service the password is for.
+      EXPECT_TRUE(login->window()->windowTitle().contains(profileClass->profileName))
+          << qPrintable(login->window()->windowTitle());
+      EXPECT_TRUE(login->mainTextStringValue().contains(profileClass->profileName))
+          << qPrintable(login->mainTextStringValue());
       auto *forgot = login->window()->findChild<HyperlinkTextField *>("forgotYourPasswordLink");
       ASSERT_EQ(forgot != nullptr, expected.forgotPasswordTag != nullptr);
       if (forgot) {

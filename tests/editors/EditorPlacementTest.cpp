@@ -87,6 +87,31 @@ TEST(EditorWindowLayoutTest, TheWindowStaysOnTheScreenOfItsCaptureOrIsCentredOnT
   EXPECT_EQ(edge.shareControlFrame.x() + edge.shareControlFrame.width(), 1440 - 8);
 }
 
+// The docked sun's window is the launcher's: an editor and its share panel keep clear of it, in
+// the largest part of the visible frame beside it, wherever it docks.
+TEST(EditorWindowLayoutTest, TheWindowKeepsClearOfTheDockedLauncher) {
+  const QRectF visible = kScreens[0].visibleFrame;
+  for (const QRectF sun : {QRectF(1240, 678, 200, 200), QRectF(0, 0, 200, 200),
+                           QRectF(620, 678, 200, 200), QRectF(1240, 300, 200, 200)}) {
+    for (const QSizeF content : {QSizeF(1380, 760), QSizeF(400, 300)}) {
+      SCOPED_TRACE(testing::Message() << "sun at " << sun.x() << "," << sun.y() << ", capture "
+                                      << content.width() << "x" << content.height());
+      EditorWindowLayout::Input input;
+      input.contentSize = content;
+      input.requestedOrigin = {30, 60};
+      input.placeShareControl = placePanel;
+      input.launcherFrame = sun;
+      const auto layout = EditorWindowLayout::compute(kScreens, input);
+      EXPECT_FALSE(layout.windowFrame.intersects(sun));
+      EXPECT_FALSE(layout.shareControlFrame.intersects(sun));
+      EXPECT_TRUE(visible.contains(layout.windowFrame));
+    }
+  }
+  EXPECT_EQ(EditorWindowLayout::besideOf(visible, QRectF(1240, 678, 200, 200)),
+            QRectF(0, 0, 1240, 878));
+  EXPECT_EQ(EditorWindowLayout::besideOf(visible, QRectF(2000, 0, 200, 200)), visible);
+}
+
 TEST(ToolPaletteSlideTest, SlidesOutOfTheLeftEdgeOrStopsAtTheScreenEdgeAndMovesTheWindow) {
   const QSizeF palette(150, 300);
   const auto free = ToolPaletteSlide::compute(kScreens, QRectF(400, 100, 500, 600), palette);

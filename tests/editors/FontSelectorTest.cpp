@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDir>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QPushButton>
 #include <QSlider>
 
@@ -33,17 +36,50 @@ TEST(FontSelectorTest, ShowsAtItsPlacedSizeWithEveryControlInside) {
   selector.orderOut();
 }
 
-TEST(FontSelectorTest, OffersTheInstalledFamiliesNotTheDesktopsAliases) {
-  QStringList installed;
-  for (const QString &family : QFontDatabase::families())
-    if (!QFontDatabase::isPrivateFamily(family)) installed.append(family);
-  ASSERT_FALSE(installed.isEmpty());
+// Each installed family once by its own name, without the foundry the toolkit tags it with, and
+// none of the desktop's generic names; a new text starts in the desktop's sans-serif.
+TEST(FontSelectorTest, OffersEachFamilyOnceWithoutFoundriesOrAliasesAndStartsSansSerif) {
   const QStringList offered = FontSelector::sharedFontSelector().offeredFamilies();
-  for (const QString &family : offered)
-    EXPECT_TRUE(installed.contains(family)) << family.toStdString();
-  for (const QString &family : installed)
-    EXPECT_TRUE(offered.contains(family)) << family.toStdString();
-  EXPECT_EQ(offered.size(), installed.size());
+  ASSERT_FALSE(offered.isEmpty());
+  for (const QString &family : offered) {
+    SCOPED_TRACE(family.toStdString());
+    EXPECT_FALSE(family.contains(u'['));
+    EXPECT_EQ(offered.count(family), 1);
+    EXPECT_FALSE(QStringList({"Sans Serif", "Serif", "Monospace"}).contains(family));
+  }
+  // Every real family the toolkit lists is offered.
+  for (const QString &listed : QFontDatabase::families()) {
+    if (QFontDatabase::isPrivateFamily(listed)) continue;
+    const QString plain = FontSelector::plainFamilyName(listed);
+    // An alias draws with another family.
+    const bool alias = !QFontInfo(QFont(plain)).family().startsWith(plain, Qt::CaseInsensitive);
+    if (!alias) {
+      EXPECT_TRUE(offered.contains(plain)) << listed.toStdString();
+    }
+  }
+  const QString sans = FontSelector::desktopSansSerifFamily();
+  EXPECT_TRUE(offered.contains(sans)) << sans.toStdString();
+  EXPECT_EQ(FontSelector::sharedFontSelector().currentFont().family(), sans);
+
+  // The open menu, for a person to look at.
+  FontSelector &selector = FontSelector::sharedFontSelector();
+  selector.window()->show();
+  auto *menu = selector.window()->findChild<QComboBox *>();
+  ASSERT_TRUE(menu);
+  menu->showPopup();
+  test::runEventsFor(100);
+  QDir().mkpath("screenshots");
+  menu->view()->window()->grab().save("screenshots/FontSelector-menu.png");
+  menu->hidePopup();
+  selector.orderOut();
+}
+
+TEST(FontSelectorTest, PlainFamilyNamesLoseOnlyTheFoundryTag) {
+  for (const auto &[tagged, plain] : {std::pair{"C059 [UKWN]", "C059"},
+                                      std::pair{"Nimbus Sans [URW ]", "Nimbus Sans"},
+                                      std::pair{"DejaVu Sans", "DejaVu Sans"},
+                                      std::pair{"Font [Beta] Two", "Font [Beta] Two"}})
+    EXPECT_EQ(FontSelector::plainFamilyName(tagged), plain);
 }
 
 }  // namespace

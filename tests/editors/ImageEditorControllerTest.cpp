@@ -117,8 +117,36 @@ TEST_F(ImageEditorControllerTest, WidthControlsShowForArrowsAndBoxesAndTheFontBu
     EXPECT_EQ(palette().widthField()->isVisibleTo(&palette()), c.width);
     EXPECT_EQ(palette().fontButton()->isVisibleTo(&palette()), c.font);
   }
-  // Framix is not installed here: its button still shows, to offer it.
-  EXPECT_TRUE(palette().framixButton()->isVisibleTo(&palette()));
+  // Framix is not installed here: its button still shows, to offer it, its word whole.
+  QAbstractButton *framix = palette().framixButton();
+  EXPECT_TRUE(framix->isVisibleTo(&palette()));
+  EXPECT_GE(framix->width(), framix->sizeHint().width());
+  EXPECT_TRUE(palette().rect().contains(framix->geometry()));
+}
+
+// Undo and Redo show whether there is something to take back: faded while there is not.
+TEST_F(ImageEditorControllerTest, DisabledUndoAndRedoAreDrawnFaded) {
+  open();
+  // How much near-white the button's picture shows in the button's state (over the palette's
+  // dark art, clear pixels show dark).
+  const auto whiteness = [](QAbstractButton *button) {
+    const QImage shown =
+        button->icon()
+            .pixmap(button->iconSize(), button->isEnabled() ? QIcon::Normal : QIcon::Disabled)
+            .toImage();
+    int white = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x)
+        if (qGray(shown.pixel(x, y)) > 200 && qAlpha(shown.pixel(x, y)) > 200) ++white;
+    return white;
+  };
+  ASSERT_FALSE(palette().undoButton()->isEnabled());
+  const int disabled = whiteness(palette().undoButton());
+  drag({40, 40}, {200, 120});
+  ASSERT_TRUE(palette().undoButton()->isEnabled());
+  const int enabled = whiteness(palette().undoButton());
+  EXPECT_GT(enabled, 10);
+  EXPECT_LT(disabled, enabled / 4) << disabled << " white pixels disabled, " << enabled << " enabled";
 }
 
 TEST_F(ImageEditorControllerTest, TheCommandKeysReachTheModelThroughTheWindow) {

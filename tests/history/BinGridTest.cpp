@@ -302,6 +302,21 @@ TEST(BinHoverTrackerTest, PanelAndTooltipPlacement) {
   // A second screen to the right.
   EXPECT_EQ(BinHoverTracker::detailOrigin({1300, 200}, QRectF(1000, 0, 800, 600), panel),
             QPointF(1412.5, 200));
+  // Inside the history window (676 x 520 at 100, 50) where it fits, never over the thumbnail.
+  const QRectF window(100, 50, 676, 520);
+  const Case inWindow[] = {
+      {{170, 150}, {282.5, 150}},               // beside it, as on the screen
+      {{420, 150}, {776 - 10 - 280, 150}},      // neither side has room: along the right edge
+      {{545, 150}, {545 - 112.5 - 280, 150}},   // the left side has room
+      {{420, 450}, {486, 570 - 10 - 330}},      // kept inside the bottom edge
+  };
+  for (const Case &c : inWindow) {
+    EXPECT_EQ(BinHoverTracker::detailOrigin(c.centre, window, screen, panel), c.origin)
+        << c.centre.x() << "," << c.centre.y();
+  }
+  // A window narrower than the panel beside a thumbnail: placed as on the screen.
+  EXPECT_EQ(BinHoverTracker::detailOrigin({300, 200}, QRectF(100, 50, 400, 520), screen, panel),
+            QPointF(412.5, 200));
   EXPECT_EQ(BinHoverTracker::tooltipOrigin({100, 100}, false), QPointF(112, 173));
   EXPECT_EQ(BinHoverTracker::tooltipOrigin({100, 100}, true), QPointF(67, 173));
 }

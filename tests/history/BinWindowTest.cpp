@@ -140,7 +140,10 @@ class BinWindowTest : public ::testing::Test {
 TEST_F(BinWindowTest, AnEmptyHistorySaysSo) {
   open();
   EXPECT_TRUE(window->noItemsText().isVisible());
-  EXPECT_EQ(window->accessibleName(), "Bin");
+  // A screen reader reads the title a person sees, not the window's internal name.
+  QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(window.get());
+  ASSERT_TRUE(accessible);
+  EXPECT_EQ(accessible->text(QAccessible::Name), "Vesk History");
   EXPECT_EQ(window->header().sortBar().selectedItemIdentifier(), "Date");
   EXPECT_EQ(window->header().filterBar().selectedItemIdentifier(), "Both");
   test::saveScreenshot(*window, "BinWindow-empty");

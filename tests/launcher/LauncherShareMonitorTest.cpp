@@ -29,7 +29,9 @@ TEST(LauncherShareMonitorTest, ProgressFromAShareThreadReachesTheUploadWindow) {
   SunLauncher launcher(controller, home.defaults, SunLauncher::HideUpdateMenuItem::Yes,
                        {.screens = [&] { return screens; },
                         .pointer = [] { return QPointF(600, 300); },
-                        .confirmStopUpload = [] { return true; }});
+                        .confirmStopUpload = [] { return true; },
+                        .clock = {},
+                        .trayAvailable = {}});
   test::QuietObserver observer;
   test::QuietPresenter presenter;
   ShareMonitor monitor(observer, presenter, &launcher);

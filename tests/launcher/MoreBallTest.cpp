@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTest>
 
 #include "LauncherTestSupport.h"
@@ -91,6 +92,42 @@ TEST_F(MoreBallTest, LauncherKindCheckBoxWritesTheDefaultAndTellsTheController) 
   EXPECT_EQ(controller.calls.back(), "menuBarSettingChanged");
 }
 
+// Without a system tray the status menu would be nowhere: the box says why, and a box ticked
+// before can only be unticked.
+TEST_F(MoreBallTest, WithoutASystemTrayTheStatusMenuBoxSaysWhyAndCanOnlyBeUnticked) {
+  bool tray = false;
+  struct Case {
+    bool tray;
+    bool ticked;
+    bool enabled;
+  };
+  for (const Case c : {Case{true, false, true}, Case{true, true, true}, Case{false, false, false},
+                       Case{false, true, true}}) {
+    SCOPED_TRACE(testing::Message() << "tray " << c.tray << ", ticked " << c.ticked);
+    tray = c.tray;
+    defaults.setBool(c.ticked, OvlUDUseStatusMenuLauncherKey);
+    MoreBall::Hooks hooks;
+    hooks.trayAvailable = [&] { return tray; };
+    auto ball = make(std::move(hooks));
+    ball->showWindow();
+    ball->view()->switchToTab("prefs");
+    EXPECT_EQ(ball->useStatusMenuCheckBox()->isEnabled(), c.enabled);
+    EXPECT_EQ(ball->noTrayNote()->isVisible(), !c.tray);
+    EXPECT_EQ(ball->useStatusMenuCheckBox()->accessibleDescription().isEmpty(), c.tray);
+    if (!c.tray && c.ticked) {
+      ball->useStatusMenuCheckBox()->click();
+      EXPECT_FALSE(stored().value(OvlUDUseStatusMenuLauncherKey).toBool());
+      EXPECT_FALSE(ball->useStatusMenuCheckBox()->isEnabled()) << "unticked, it cannot be ticked again";
+    }
+    // A tray that comes later is seen the next time the ball opens.
+    ball->closeMoreBall();
+    tray = true;
+    ball->showWindow();
+    EXPECT_TRUE(ball->useStatusMenuCheckBox()->isEnabled());
+    EXPECT_FALSE(ball->noTrayNote()->isVisible());
+  }
+}
+
 TEST_F(MoreBallTest, LaunchAtLoginCheckBoxFollowsTheAutostartEntry) {
   auto ball = make();
   ball->showWindow();
@@ -140,7 +177,9 @@ TEST_F(MoreBallTest, ControlsOfWindowsNotThereAreHiddenAndHooksRunWhenThere) {
   EXPECT_FALSE(named(*without, "Hosting Account...")->isVisible());
   EXPECT_FALSE(named(*without, "Check for Update")->isVisible());
   without->closeMoreBall();
-  auto with = make({.sharingSetup = [this] { ++sharingSetups; }});
+  MoreBall::Hooks hooks;
+  hooks.sharingSetup = [this] { ++sharingSetups; };
+  auto with = make(std::move(hooks));
   with->showWindow();
   with->view()->switchToTab("prefs");
   ASSERT_TRUE(named(*with, "Set Up Sharing...")->isVisible());
@@ -222,17 +261,22 @@ TEST_F(MoreBallTest, EachFloatingButtonIsWhereItIsDrawnOnceTheBallShows) {
 }
 
 TEST_F(MoreBallTest, RendersItsTabs) {
-  auto ball = make({.sharingSetup = [] {}, .changeDefaultHostingAccount = [] { return false; },
-                    .defaultEmailAddress = [] { return QStringLiteral("me@example.com"); },
-                    .selectAudioDevice = [] {}, .usageReporting = [] {}});
-  ball->showWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(ball->window()));
-  MoreBallView *view = ball->view();
-  for (const char *tab : {"title", "prefs", "help", "quit"}) {
-    view->switchToTab(tab);
-    view->setQuitConfirming(QLatin1String(tab) == QLatin1String("quit"));
-    for (int i = 0; i < 12; ++i) view->setBallPos({140, 150});
-    test::saveOnBackdrop(*ball->window(), QStringLiteral("MoreBall-%1").arg(tab));
+  for (const bool tray : {true, false}) {
+    auto ball = make({.sharingSetup = [] {}, .changeDefaultHostingAccount = [] { return false; },
+                      .defaultEmailAddress = [] { return QStringLiteral("me@example.com"); },
+                      .selectAudioDevice = [] {}, .usageReporting = [] {},
+                      .trayAvailable = [tray] { return tray; }});
+    ball->showWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ball->window()));
+    MoreBallView *view = ball->view();
+    for (const char *tab : {"title", "prefs", "help", "quit"}) {
+      if (!tray && QLatin1String(tab) != QLatin1String("prefs")) continue;
+      view->switchToTab(tab);
+      view->setQuitConfirming(QLatin1String(tab) == QLatin1String("quit"));
+      for (int i = 0; i < 12; ++i) view->setBallPos({140, 150});
+      test::saveOnBackdrop(*ball->window(),
+                           QStringLiteral("MoreBall-%1%2").arg(tab, tray ? "" : "-no-tray"));
+    }
   }
 }
 

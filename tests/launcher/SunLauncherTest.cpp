@@ -254,6 +254,21 @@ TEST_F(SunLauncherTest, UploadWindowShowsBesideTheSunWithTheSharesTexts) {
   EXPECT_EQ(launcher->sunView()->progress(), 40);
   launcher->showProgress(100);
   EXPECT_EQ(launcher->sunView()->progress(), 0);
+  // Half way, the bar (what differs from no progress) lies inside the window's rounded border,
+  // clear of it.
+  launcher->showUploadProgress(0, 2000000, capture);
+  const QImage empty = view->grab().toImage();
+  launcher->showUploadProgress(1000000, 2000000, capture);
+  const QImage half = view->grab().toImage();
+  const QRect inside = QRect(QPoint(0, 0), view->size()).adjusted(6, 6, -6, -6);
+  int bar = 0;
+  for (int y = 0; y < half.height(); ++y)
+    for (int x = 0; x < half.width(); ++x) {
+      if (half.pixel(x, y) == empty.pixel(x, y)) continue;
+      ++bar;
+      EXPECT_TRUE(inside.contains(QPoint(x, y))) << x << "," << y;
+    }
+  EXPECT_GT(bar, 200) << "no progress bar";
   test::saveOnBackdrop(*view->window(), "UploadStatus");
   launcher->unRegisterUploadProgress(capture);
   view->updateProgressView();

@@ -3,14 +3,18 @@
 #include "log/LogSetup.h"
 #include "platform/Paths.h"
 #include "support/TempHome.h"
+#include "support/Wait.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <atomic>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace vesk {
@@ -141,6 +145,35 @@ TEST_F(LogManagerTest, ALinkInPlaceOfALogFileIsNotFollowed) {
   ASSERT_TRUE(QFile::link(target, logFile("Vesk.log")));
   HVLogWithPrefix(LogCategory::Error, "must not land in the link target");
   EXPECT_FALSE(QFile::exists(target));
+}
+
+// A FIFO in a log file's place: a blocking open would wait for a reader at every line, at start
+// too. Logging never waits on it and never writes into it, whether someone reads it or not.
+TEST_F(LogManagerTest, AFifoInPlaceOfALogFileIsNeitherWaitedOnNorWrittenTo) {
+  ASSERT_TRUE(Paths::ensurePrivateDir(Paths::logsDir()));
+  const QByteArray fifo = QFile::encodeName(logFile("Vesk.log"));
+  ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+  std::atomic<bool> logged = false;
+  std::jthread writer([&] {
+    HVLogWithPrefix(LogCategory::Error, "without a reader");
+    logged = true;
+  });
+  const bool promptly = test::waitUntil([&] { return logged.load(); }, 10000);
+  if (!promptly) {
+    // Lets the waiting open go on, so the test ends.
+    const int release = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+    writer.join();
+    ::close(release);
+  }
+  EXPECT_TRUE(promptly) << "the log waited on the FIFO";
+  writer.join();
+
+  const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  HVLogWithPrefix(LogCategory::Error, "with a reader");
+  char byte = 0;
+  EXPECT_LE(::read(reader, &byte, 1), 0) << "a line went into the FIFO";
+  ::close(reader);
 }
 
 TEST_F(LogManagerTest, ALoggedValueCannotStartALineOfItsOwn) {

@@ -66,7 +66,9 @@ TEST(DiskFlusherTest, ReportsOnlyWhatCannotBeFlushedAndNeverBlocks) {
     flusher.waitUntilFlushed();
     ASSERT_EQ(reports.reported().size(), c.reported ? 1 : 0)
         << qPrintable(reports.reported().join('\n'));
-    if (c.reported) EXPECT_TRUE(reports.reported().first().contains(path));
+    if (c.reported) {
+      EXPECT_TRUE(reports.reported().first().contains(path));
+    }
   }
 }
 

@@ -16,8 +16,8 @@ namespace {
 
 using ReadErrorKind = GuardedFileRead::Error::Kind;
 
-// Whatever stands in a file's place, the read ends at once: nothing but a regular file is read,
-// and never more than the limit (a FIFO would block for ever, a link to /dev/zero never end).
+// Whatever stands in a file's place, the read or open ends at once: nothing but a regular file is
+// read, and never more than the limit (a FIFO would block for ever, a link to /dev/zero never end).
 TEST(GuardedFileRead, ReadsOnlyRegularFilesUpToTheLimit) {
   QTemporaryDir dir;
   const struct {
@@ -65,6 +65,19 @@ TEST(GuardedFileRead, ReadsOnlyRegularFilesUpToTheLimit) {
         EXPECT_EQ(result.error().kind, *c.error);
         EXPECT_TRUE(result.error().text.contains(name)) << qPrintable(result.error().text);
       }
+    }
+    // Opened as a stream (an upload, a copy), only what is not a regular file is refused: there
+    // is no limit, and the descriptor blocks again as a regular file's does.
+    QFile file(dir.filePath(name));
+    const auto opened = GuardedFileRead::open(file);
+    const bool regular = !c.error || *c.error == ReadErrorKind::TooLarge;
+    ASSERT_EQ(opened.has_value(), regular);
+    if (regular) {
+      EXPECT_EQ(::fcntl(file.handle(), F_GETFL) & O_NONBLOCK, 0);
+      EXPECT_EQ(file.readAll().size(), c.error ? 1025 : 10);
+    } else {
+      EXPECT_EQ(opened.error().kind, ReadErrorKind::Unreadable);
+      EXPECT_FALSE(file.isOpen());
     }
   }
 }

@@ -117,3 +117,41 @@ TEST(Paths, TemporaryDirIsCreatedPrivately) {
 }
 
 }  // namespace
+
+// The "Desktop" a capture is saved to: the folder xdg-user-dirs names, whatever its name, and the
+// Pictures or home folder where there is none (a localised or minimal desktop).
+TEST(Paths, DesktopSaveFolderFollowsTheUserDirsAndFallsBackToPicturesThenHome) {
+  test::TempHome home;
+  struct Case {
+    const char *what;
+    const char *userDirs;  // user-dirs.dirs, or nullptr for none
+    QStringList made;      // folders that exist below the home
+    const char *desktop;   // desktopDir() below the home
+    const char *saveTo;    // desktopSaveDir() below the home ("" for the home itself)
+  };
+  const Case cases[] = {
+      {"no file, no folders", nullptr, {}, "/Desktop", ""},
+      {"no file, ~/Desktop", nullptr, {"Desktop"}, "/Desktop", "/Desktop"},
+      {"localised", "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n", {"Schreibtisch", "Desktop"},
+       "/Schreibtisch", "/Schreibtisch"},
+      {"named but missing, Pictures",
+       "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Bureau\"\n"
+       "XDG_PICTURES_DIR=\"$HOME/Images\"\n",
+       {"Images"}, "/Bureau", "/Images"},
+      {"relative value", "XDG_DESKTOP_DIR=\"Tisch/\"\n", {"Tisch"}, "/Tisch", "/Tisch"},
+      {"desktop is the home", "XDG_DESKTOP_DIR=\"$HOME/\"\n", {}, "", ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(home.path()).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(home.file("config")));
+    for (const QString &folder : c.made) ASSERT_TRUE(QDir(home.path()).mkpath(folder));
+    if (c.userDirs) {
+      QFile file(home.file("config/user-dirs.dirs"));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(c.userDirs);
+    }
+    EXPECT_EQ(Paths::desktopDir(), QDir::cleanPath(home.path() + c.desktop));
+    EXPECT_EQ(Paths::desktopSaveDir(), QDir::cleanPath(home.path() + c.saveTo));
+  }
+}

@@ -1,13 +1,11 @@
 #include "sharing/PasswordKeeper.h"
 
-#define SECRET_API_SUBJECT_TO_CHANGE
-#include <libsecret/secret.h>
-
 #include <QProcess>
 #include <QUuid>
 #include <gtest/gtest.h>
 
 #include "support/ChildProcess.h"
+#include "support/PrivateKeyring.h"
 
 namespace vesk {
 namespace {
@@ -16,6 +14,17 @@ namespace {
 QString shown(const PasswordKeeper::Lookup &found) {
   if (!found) return QStringLiteral("<keyring failed>");
   return found->value_or(QStringLiteral("<none>"));
+}
+
+// What an earlier version stored: the account name unescaped.
+void storeLegacyItem(const QString &account, const QString &password) {
+  QProcess tool;
+  tool.start("secret-tool", {"store", "--label=legacy", "service", "Vesk", "account", account});
+  ASSERT_TRUE(tool.waitForStarted());
+  tool.write(password.toUtf8());
+  tool.closeWriteChannel();
+  ASSERT_TRUE(tool.waitForFinished(20000));
+  ASSERT_EQ(tool.exitCode(), 0);
 }
 
 // Runs against the Secret Service of the test's D-Bus session (gnome-keyring, see
@@ -33,17 +42,6 @@ class PasswordKeeperTest : public ::testing::Test {
       PasswordKeeper::deleteKeychainItemFor(
           PasswordKeeper::legacyKeychainIdentifier(h, u, shareType));
     }
-  }
-
-  // What an earlier version stored: the account name unescaped.
-  static void storeLegacyItem(const QString &account, const QString &password) {
-    QProcess tool;
-    tool.start("secret-tool", {"store", "--label=legacy", "service", "Vesk", "account", account});
-    ASSERT_TRUE(tool.waitForStarted());
-    tool.write(password.toUtf8());
-    tool.closeWriteChannel();
-    ASSERT_TRUE(tool.waitForFinished(20000));
-    ASSERT_EQ(tool.exitCode(), 0);
   }
 
   PasswordKeeper::Lookup lookup(const QString &h, const QString &u) const {
@@ -144,31 +142,25 @@ TEST(PasswordKeeperFailures, NoKeyringIsAFailureNotAMissingPassword) {
   EXPECT_EQ(saved.error().kind, KeychainError::Kind::Unavailable);
 }
 
-// A keyring the user did not unlock hides its items without an error of its own: the lookup must
-// not read that as "no password". Runs on a private keyring, since it locks every collection.
-TEST(PasswordKeeperFailures, ALockedKeyringIsAFailureNotAMissingPassword) {
+// A keyring nobody unlocked (a Secret Service running, no prompter) hides its items without an
+// error of its own: a lookup finds no password there, under either name, so the destination asks
+// for it as it does with none stored; a store there fails and says so. Runs on a private keyring,
+// since it locks every collection, with no display a prompter could open on.
+TEST(PasswordKeeperFailures, ALockedKeyringLooksUpAsNoStoredPassword) {
   if (!test::isChildRun()) {
-    EXPECT_EQ(test::runCurrentTestInChild(
-                  {"dbus-run-session", "--", test::supportScript("with-keyring")}, {}),
-              0);
+    EXPECT_EQ(test::runCurrentTestOnPrivateKeyring(), 0);
     return;
   }
   ASSERT_TRUE(PasswordKeeper::savePasswordToKeychain("pw", "h", "u", "T"));
   ASSERT_EQ(shown(PasswordKeeper::passwordForHost("h", "u", "T")), "pw");
+  ASSERT_NO_FATAL_FAILURE(storeLegacyItem("T:h:a:b", "legacy"));
+  ASSERT_TRUE(test::lockKeyring());
 
-  GError *error = nullptr;
-  SecretService *service = secret_service_get_sync(SECRET_SERVICE_LOAD_COLLECTIONS, nullptr, &error);
-  ASSERT_TRUE(service) << (error ? error->message : "");
-  GList *collections = secret_service_get_collections(service);
-  ASSERT_GT(secret_service_lock_sync(service, collections, nullptr, nullptr, &error), 0);
-  g_list_free_full(collections, g_object_unref);
-  g_object_unref(service);
-
-  const auto found = PasswordKeeper::passwordForHost("h", "u", "T");
-  ASSERT_FALSE(found);
-  EXPECT_EQ(found.error().kind, KeychainError::Kind::Locked);
-  // An account that has no item is still just "not stored".
+  EXPECT_EQ(shown(PasswordKeeper::passwordForHost("h", "u", "T")), "<none>");
+  EXPECT_EQ(shown(PasswordKeeper::passwordForHost("h", "a:b", "T")), "<none>");
   EXPECT_EQ(shown(PasswordKeeper::passwordForHost("other", "u", "T")), "<none>");
+  const auto saved = PasswordKeeper::savePasswordToKeychain("new", "h", "u", "T");
+  ASSERT_FALSE(saved.has_value());
 }
 
 }  // namespace

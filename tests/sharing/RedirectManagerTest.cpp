@@ -24,6 +24,7 @@ class RedirectManagerTest : public ::testing::Test {
   QList<QUrl> opened;
 };
 
+// The query names the program's own version and platform.
 TEST_F(RedirectManagerTest, BuildsTheRedirectUrlOfATag) {
   const struct {
     const char *tag;
@@ -31,17 +32,17 @@ TEST_F(RedirectManagerTest, BuildsTheRedirectUrlOfATag) {
   } cases[] = {
       {"buttonhelp",
        "https://redirect.vesk.app/"
-       "redirect.asp?target=buttonhelp&product=vesk&lang=enu&ver=2.0.0&os=mac"},
+       "redirect.asp?target=buttonhelp&product=vesk&lang=enu&ver=" VESK_VERSION "&os=linux"},
       {"m_youtubeProfileSetup",
        "https://redirect.vesk.app/"
-       "redirect.asp?target=m_youtubeProfileSetup&product=vesk&lang=enu&ver=2.0.0&os=mac"},
+       "redirect.asp?target=m_youtubeProfileSetup&product=vesk&lang=enu&ver=" VESK_VERSION "&os=linux"},
       // A tag from marketing content cannot add query keys or a fragment.
       {"a&os=evil#x",
        "https://redirect.vesk.app/"
-       "redirect.asp?target=a%26os%3Devil%23x&product=vesk&lang=enu&ver=2.0.0&os=mac"},
+       "redirect.asp?target=a%26os%3Devil%23x&product=vesk&lang=enu&ver=" VESK_VERSION "&os=linux"},
       {"two words",
        "https://redirect.vesk.app/"
-       "redirect.asp?target=two%20words&product=vesk&lang=enu&ver=2.0.0&os=mac"},
+       "redirect.asp?target=two%20words&product=vesk&lang=enu&ver=" VESK_VERSION "&os=linux"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.tag);

@@ -212,6 +212,57 @@ TEST(ShareHandlerBaseTest, EveryDeleteEndsWithExactlyOneOutcome) {
   }
 }
 
+// The delete's caller learns how it ended from the call itself, also when the destination reports
+// later from another thread.
+TEST(ShareHandlerBaseTest, ADeleteReturnsTheOutcomeItReported) {
+  const ShareError refused = DeleteFailureMessageFactory::unknownErrorMessage();
+  std::jthread reporter;
+  const struct {
+    const char *name;
+    ScriptedShareHandler::Step step;
+    std::optional<ShareError> error;
+  } cases[] = {
+      {"succeeds", test::deleteSucceeds(), std::nullopt},
+      {"fails",
+       [&](ScriptedShareHandler &h, const CaptureInfo::Ptr &c, const Profile::Ptr &p) {
+         h.deleteFailed(c, p, refused);
+       },
+       refused},
+      {"returns without reporting", returnsEarly(), refused},
+      {"reports later from another thread",
+       [&](ScriptedShareHandler &h, const CaptureInfo::Ptr &c, const Profile::Ptr &p) {
+         h.outcomeWillFollow();
+         reporter = std::jthread([&h, c, p] { h.deleteCompletedSuccessfully(c, p); });
+       },
+       std::nullopt},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedShareHandler handler({}, c.step);
+    const auto ended = handler.runDelete(makeCapture(), std::make_shared<test::SampleProfile>());
+    ASSERT_TRUE(ended.has_value());
+    ASSERT_EQ(ended->has_value(), !c.error);
+    if (c.error) {
+      EXPECT_EQ(ended->error(), *c.error);
+    }
+    if (reporter.joinable()) reporter.join();
+  }
+}
+
+TEST(ShareHandlerBaseTest, AStopEndsTheWaitForADeleteThatNeverReports) {
+  ScriptedShareHandler handler({}, [](ScriptedShareHandler &h, const CaptureInfo::Ptr &,
+                                      const Profile::Ptr &) { h.outcomeWillFollow(); });
+  std::stop_source stop;
+  std::optional<ShareHandlerBase::DeleteResult> ended = ShareHandlerBase::DeleteResult();
+  std::jthread deleter([&] {
+    ended = handler.runDelete(makeCapture(), std::make_shared<test::SampleProfile>(),
+                              stop.get_token());
+  });
+  stop.request_stop();
+  deleter.join();
+  EXPECT_FALSE(ended.has_value());
+}
+
 TEST(ShareHandlerBaseTest, ImmediateDeleteErrorFailsWithoutContactingTheDestination) {
   ShareNotificationRecorder recorder(kOutcomes);
   ScriptedShareHandler handler({}, test::deleteSucceeds());

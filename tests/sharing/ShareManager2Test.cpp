@@ -286,6 +286,42 @@ TEST_F(ShareManager2Test, ALoginCancelledDuringADeleteFailsTheRestOfThatProfileI
   EXPECT_EQ(handlers[0]->deleteCalls, 2);
 }
 
+// The worker goes on when its own call has ended, whatever is posted about the capture meanwhile:
+// a failure someone else posts for it neither starts the next delete early nor counts as the
+// user's cancelled login.
+TEST_F(ShareManager2Test, ADeleteEndsWithItsHandlersOwnOutcomeNotAnyPostAboutItsCapture) {
+  std::latch waiting(1);
+  std::latch release(1);
+  std::jthread reporter;
+  deleteStep = [&](ScriptedShareHandler &h, const CaptureInfo::Ptr &c, const Profile::Ptr &p) {
+    if (c->title() != "1") return h.deleteCompletedSuccessfully(c, p);
+    h.outcomeWillFollow();
+    reporter = std::jthread([&h, c, p, &waiting, &release] {
+      waiting.count_down();
+      release.wait();
+      h.deleteCompletedSuccessfully(c, p);
+    });
+  };
+  ShareNotificationRecorder recorder(kAll);
+  const QString guid = registerProfile("/tmp/a");
+  const auto first = captureFor(guid, "1");
+  manager->deleteCaptures({first, captureFor(guid, "2")});
+  waitServing(waiting);
+  QVariantMap foreign =
+      ShareHandlerBase::failureInfo(DeleteFailureMessageFactory::loginCancelledMessage());
+  foreign.insert(ShareHandlerBase::kCaptureInfo, QVariant::fromValue(first));
+  NotificationCenter::defaultCenter().post(SHDeleteFailed, this, foreign);
+  test::runEventsFor(100);
+  ASSERT_EQ(handlerCount(), 1u);
+  EXPECT_EQ(handlers[0]->deleteCalls, 1) << "the next delete started before the first ended";
+  release.count_down();
+  ASSERT_TRUE(recorder.waitForCount(5));
+  EXPECT_EQ(recorder.names(),
+            QStringList({SMBatchDeleteBegan, SHDeleteFailed, SHDeleteCompletedSuccessfully,
+                         SHDeleteCompletedSuccessfully, SMBatchDeleteEnded}));
+  EXPECT_EQ(handlers[0]->deleteCalls, 2);
+}
+
 TEST_F(ShareManager2Test, ACaptureOfAnUnregisteredProfileCountsAsDeleted) {
   ShareNotificationRecorder recorder(kAll);
   const auto orphan = captureFor("00000000-0000-0000-0000-000000000000");

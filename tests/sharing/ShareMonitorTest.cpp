@@ -193,12 +193,20 @@ TEST_F(ShareMonitorTest, FailuresShowAToastOrForACancelledLoginAnAlert) {
   postFromWorker(SHShareFailed, outcome(capture("x"), ShareError::destination("broken", QString(), "Something broke.")));
   postFromWorker(SHShareFailed, outcome(capture("y"), ShareFailureMessageFactory::internetNotFoundMessage()));
   postFromWorker(SHShareFailed, outcome(capture("z"), ShareFailureMessageFactory::loginCanceledMessage()));
+  // A destination's own cancelled login, in its own words and without the alert's error type: the
+  // kind decides.
+  ShareError cancelled;
+  cancelled.kind = ShareError::Kind::LoginCancelled;
+  cancelled.title = "User Canceled";
+  cancelled.message = "User canceled the action";
+  postFromWorker(SHShareFailed, outcome(capture("w"), cancelled));
   settle();
   ASSERT_EQ(presenter.toasts.size(), 2);
   EXPECT_EQ(presenter.toasts[0], qMakePair(QString("Share Failure"), QString("Something broke.")));
   EXPECT_EQ(presenter.toasts[1].first, "Network is unavailable");
-  ASSERT_EQ(presenter.alerts.size(), 1);
+  ASSERT_EQ(presenter.alerts.size(), 2);
   EXPECT_EQ(presenter.alerts[0], qMakePair(QString("Login Cancelled"), QString("Vesk saved the capture in your History.")));
+  EXPECT_EQ(presenter.alerts[1], qMakePair(QString("User Canceled"), QString("User canceled the action")));
   EXPECT_TRUE(controller.completed.isEmpty());
 }
 

@@ -10,12 +10,12 @@
 #include <QApplication>
 #include <QAbstractButton>
 
-#include "NoProxyPrompt.h"
 #include "FakeHotKeys.h"
+#include "NoProxyPrompt.h"
 #include "core/DefaultsKeys.h"
-#include "destinations/hostora/HostoraAccount.h"
-#include "destinations/hostora/HostoraLoginHandler.h"
 #include "destinations/hostora/HostoraProfile.h"
+#include "destinations/web/HostoraAccount.h"
+#include "destinations/web/HostoraLoginHandler.h"
 #include "hosting/MasterHostoraInfo.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"

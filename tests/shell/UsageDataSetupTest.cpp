@@ -11,8 +11,8 @@
 #include "launcher/MoreBall.h"
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
-#include "sharing/UsageDataPermission.h"
-#include "sharing/UsageDataSender.h"
+#include "usagedata/UsageDataPermission.h"
+#include "usagedata/UsageDataSender.h"
 #include "shell/OrvaneController.h"
 #include "support/Screenshots.h"
 #include "support/TempHome.h"
@@ -53,7 +53,8 @@ TEST_F(UsageDataSetupTest, AStartAsksOnlyWhileUnanswered) {
     auto controller = launch();
     ASSERT_TRUE(consentShown());
     QDialog *window = usage.usageWindow();
-    EXPECT_EQ(window->windowTitle(), "UsagePermission");
+    EXPECT_EQ(window->objectName(), "UsagePermission");
+    EXPECT_EQ(window->windowTitle(), "Usage Reporting");
     auto *allow = window->findChild<QCheckBox *>();
     ASSERT_TRUE(allow);
     EXPECT_EQ(allow->accessibleName(), "Send anonymous usage data");

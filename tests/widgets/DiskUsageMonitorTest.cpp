@@ -23,7 +23,8 @@ class DiskUsageMonitorTest : public ::testing::Test {
 
   std::unique_ptr<DiskUsageMonitor> monitor(bool withStatistics = true) {
     DiskUsageMonitor::Targets targets{.warning = [this](DiskUsageMonitor &) { ++warnings; },
-                                      .stop = [this](DiskUsageMonitor &) { ++stops; }};
+                                      .stop = [this](DiskUsageMonitor &) { ++stops; },
+                                      .usageStats = {}};
     if (withStatistics)
       targets.usageStats = [this](const QVariantMap &s) { statistics.push_back(s); };
     return std::make_unique<DiskUsageMonitor>(

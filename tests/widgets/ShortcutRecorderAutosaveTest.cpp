@@ -21,9 +21,11 @@ class ShortcutRecorderAutosave : public ::testing::Test {
  protected:
   QTemporaryDir home;
   UserDefaults defaults{home.filePath("prefs.plist")};
-  Cell cell{{.systemShortcut = [](std::int16_t, std::uint32_t) {
-    return Cell::SystemAvailability::Free;
-  }}};
+  Cell cell{{.systemShortcut = [](std::int16_t,
+                                  std::uint32_t) { return Cell::SystemAvailability::Free; },
+             .menuShortcuts = {},
+             .alert = {},
+             .beep = {}}};
   void SetUp() override { cell.setUserDefaults(&defaults); }
 };
 
@@ -50,7 +52,9 @@ TEST_F(ShortcutRecorderAutosave, EveryChangeIsSavedUnderTheNameAndTakenBack) {
   other.setUserDefaults(&defaults);
   other.setAutosaveName("Cap");
   std::vector<Cell::KeyCombo> told;
-  other.setDelegate({.keyComboDidChange = [&](Cell::KeyCombo c) { told.push_back(c); }});
+  other.setDelegate({.isKeyCodeAndFlagsTaken = {},
+                     .keyComboDidChange = [&](Cell::KeyCombo c) { told.push_back(c); },
+                     .recordingStateDidChange = {}});
   other.loadKeyCombo();
   EXPECT_EQ(other.keyCombo(), (Cell::KeyCombo{kCtrlAlt, 18}));
   EXPECT_EQ(told.size(), 1u);
@@ -89,9 +93,13 @@ TEST(ShortcutRecorderMenus, SubmenusAreWalkedBeforeTheirItem) {
 }
 
 TEST(ShortcutRecorderWidget, PaintedButtonsAreControlsOfTheirOwn) {
-  ShortcutRecorder recorder(nullptr, {.systemShortcut = [](std::int16_t, std::uint32_t) {
-                              return Cell::SystemAvailability::Free;
-                            }});
+  ShortcutRecorder recorder(nullptr, {.systemShortcut = [](std::int16_t,
+                                                           std::uint32_t) {
+                                        return Cell::SystemAvailability::Free;
+                                      },
+                                      .menuShortcuts = {},
+                                      .alert = {},
+                                      .beep = {}});
   recorder.resize(160, 22);
   EXPECT_FALSE(recorder.clearButton()->isVisibleTo(&recorder)) << "nothing to clear";
   recorder.setKeyCombo({kCtrlAlt, 21});

@@ -7,8 +7,15 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vesk {
+
+namespace {
+constexpr int kInstructionsFlags = Qt::AlignCenter | Qt::TextWordWrap;
+constexpr double kInstructionsPadding = 6;
+constexpr int kInstructionsMinPixels = 9;
+}  // namespace
 
 void WebcamComposition::setCameraFrame(const QImage &frame) {
   std::lock_guard guard(mMutex);
@@ -89,20 +96,38 @@ void WebcamComposition::paint(QPainter &painter, const QRectF &target, const Sta
     painter.setOpacity(1.0);
   }
   if (instructions == Instructions::Include && state.showInstructions) {
-    QFont font = painter.font();
-    font.setBold(true);
-    font.setPixelSize(std::clamp(int(target.height() / 14), 11, 18));
-    const QFontMetricsF metrics(font);
-    const QString lines = localizedString("Your webcam will be recorded in this area.", "Vesk") + QLatin1Char('\n') +
-                          localizedString("Click the picture to flip it.", "Vesk");
-    const double bandHeight = metrics.lineSpacing() * 2 + 12;
-    const QRectF band(target.left(), target.bottom() - bandHeight, target.width(), bandHeight);
-    painter.fillRect(band, QColor(0, 0, 0, 150));
-    painter.setFont(font);
+    const InstructionsLayout layout = instructionsLayout(target, painter.font());
+    painter.fillRect(layout.band, QColor(0, 0, 0, 150));
+    painter.setFont(layout.font);
     painter.setPen(Qt::white);
-    painter.drawText(band, Qt::AlignCenter | Qt::TextWordWrap, lines);
+    painter.drawText(layout.textArea, kInstructionsFlags, layout.text);
   }
   painter.restore();
+}
+
+WebcamComposition::InstructionsLayout WebcamComposition::instructionsLayout(const QRectF &target,
+                                                                          const QFont &base) {
+  InstructionsLayout layout;
+  layout.text = localizedString("Your webcam will be recorded in this area.", "Vesk") +
+                QLatin1Char('\n') + localizedString("Click the picture to flip it.", "Vesk");
+  layout.font = base;
+  layout.font.setBold(true);
+  const double width = std::max(0.0, target.width() - 2 * kInstructionsPadding);
+  // A size for the target's height; smaller while the wrapped lines would take more than half of
+  // it (a narrow selection wraps each sentence over several lines).
+  int pixels = std::clamp(int(target.height() / 14), kInstructionsMinPixels, 18);
+  QRectF text;
+  for (;; --pixels) {
+    layout.font.setPixelSize(pixels);
+    text = QFontMetricsF(layout.font).boundingRect(QRectF(0, 0, width, 1e6), kInstructionsFlags,
+                                                   layout.text);
+    if (pixels == kInstructionsMinPixels || text.height() <= target.height() / 2) break;
+  }
+  const double height = std::ceil(text.height()) + 2 * kInstructionsPadding;
+  layout.band = QRectF(target.left(), target.bottom() - height, target.width(), height);
+  layout.textArea = layout.band.adjusted(kInstructionsPadding, kInstructionsPadding,
+                                         -kInstructionsPadding, -kInstructionsPadding);
+  return layout;
 }
 
 }  // namespace vesk

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QFont>
 #include <QImage>
 #include <QRectF>
+#include <QString>
 
 #include <mutex>
 
@@ -47,6 +49,16 @@ class WebcamComposition {
   // Where the camera picture lies at a transition time: the whole target at 0, shrunk toward the
   // lower right corner to nothing at kMaxTransitionTime.
   static QRectF cameraRectAt(const QRectF &target, double transitionTime);
+
+  // The instructions over the bottom of `target`: their text, in a font sized for the target,
+  // inside a band high enough for every line as it wraps in the band's width.
+  struct InstructionsLayout {
+    QString text;
+    QFont font;
+    QRectF band;
+    QRectF textArea;  // the band less its padding; the text is drawn wrapped into it
+  };
+  static InstructionsLayout instructionsLayout(const QRectF &target, const QFont &base);
 
  private:
   mutable std::mutex mMutex;

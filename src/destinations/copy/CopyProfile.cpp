@@ -1,6 +1,6 @@
 #include "destinations/copy/CopyProfile.h"
 
-#include "destinations/copy/CopyProfileViewController.h"
+#include "destinations/copy/CopyDestinationHooks.h"
 
 namespace vesk {
 
@@ -18,8 +18,8 @@ const ProfileClass &CopyProfile::staticProfileClass() {
       .settings = {},
       .make = [](const QVariantMap &dictionary) { return std::make_shared<CopyProfile>(dictionary); },
       .makeDefault = &CopyProfile::defaultProfile,
-      .makeSetupPane = [] { return std::make_unique<CopyProfileViewController>(); },
-      .successToast = {.title = "Capture Copied", .linkDescription = "Your capture is ready to be pasted."},
+      .makeSetupPane = &makeCopySetupPane,
+      .successToast = copySuccessToast(),
   };
   return profileClass;
 }

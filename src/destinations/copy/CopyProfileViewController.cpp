@@ -9,7 +9,7 @@
 
 #include "core/Localization.h"
 #include "destinations/copy/CopyProfile.h"
-#include "sharing/SetupPaneParts.h"
+#include "sharingsetup/SetupPaneParts.h"
 
 namespace vesk {
 

@@ -30,7 +30,14 @@ const ProfileClass &EvernoteProfile::staticProfileClass() {
           },
       .makeDefault = &EvernoteProfile::defaultProfile,
       .makeSetupPane = [] { return std::make_unique<EvernoteProfileViewController>(); },
-      .loginWindow = LoginWindowLayout::accountPasswordLogin(),
+      .setupPaneNeedsMoreSharing = true,
+      // The sign-in window YouTube's layout describes, in the notes service's words.
+      .loginWindow =
+          LoginWindowLayout{
+              .name = QStringLiteral("YouTubeLogin"),
+              .title = "Evernote Login",
+              .mainText = "Enter the password of your Evernote account.",
+          },
   };
   return profileClass;
 }

@@ -10,10 +10,11 @@
 #include "destinations/evernote/EvernoteClient.h"
 #include "destinations/evernote/EvernoteServiceSettings.h"
 #include "log/HVLog.h"
+#include "platform/GuardedFileRead.h"
 #include "platform/MainThread.h"
 #include "platform/UserDefaults.h"
 #include "sharing/DeleteFailureMessageFactory.h"
-#include "sharing/LoginWindowController.h"
+#include "sharingsetup/LoginWindowController.h"
 #include "sharing/ShareFailureMessageFactory.h"
 
 namespace vesk {
@@ -193,7 +194,7 @@ std::expected<QString, ShareError> EvernoteShareHandler::createNote(const Captur
     return std::unexpected(ShareFailureMessageFactory::unknownErrorMessage());
   }
   QFile file(capture.filePath());
-  if (!file.open(QIODevice::ReadOnly) || file.size() > std::numeric_limits<int32_t>::max()) {
+  if (!GuardedFileRead::open(file) || file.size() > std::numeric_limits<int32_t>::max()) {
     HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing, "Evernote: cannot read %s",
                     capture.filePath().toUtf8().constData());
     return std::unexpected(ShareFailureMessageFactory::unknownErrorMessage());

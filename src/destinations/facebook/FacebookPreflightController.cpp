@@ -12,7 +12,7 @@
 
 #include "core/Localization.h"
 #include "destinations/facebook/FacebookRESTServer.h"
-#include "destinations/hostora/HostoraLoginHandler.h"
+#include "destinations/web/HostoraLoginHandler.h"
 #include "hosting/VeskHostoraRDTGenerator.h"
 #include "platform/MainThread.h"
 #include "widgets/NamedImage.h"

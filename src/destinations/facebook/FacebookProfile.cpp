@@ -1,13 +1,13 @@
 #include "destinations/facebook/FacebookProfile.h"
 
 #include "destinations/ProfileIconData.h"
+#include "destinations/facebook/FacebookDestinationHooks.h"
 #include "destinations/facebook/FacebookPreflightController.h"
-#include "destinations/facebook/FacebookProfileViewController.h"
 #include "destinations/facebook/FacebookServiceSettings.h"
+#include "destinations/web/KeyringFields.h"
 #include "hosting/MasterHostoraInfo.h"
 #include "log/HVLog.h"
 #include "sharing/NSStringComparison.h"
-#include "sharing/PasswordKeeper.h"
 #include "widgets/NamedImage.h"
 
 namespace vesk {
@@ -42,10 +42,8 @@ const ProfileClass &FacebookProfile::staticProfileClass() {
             return std::make_shared<FacebookProfile>(dictionary);
           },
       .makeDefault = &FacebookProfile::defaultProfile,
-      .makeSetupPane = [] { return std::make_unique<FacebookProfileViewController>(); },
-      .successToast = {.title = "Shared to Facebook",
-                       .linkDescription = "Your status has been updated.",
-                       .linkText = "Check out your status"},
+      .makeSetupPane = &makeFacebookSetupPane,
+      .successToast = facebookSuccessToast(),
   };
   return profileClass;
 }
@@ -103,17 +101,10 @@ QString FacebookProfile::passwordKeeperUser() const {
 void FacebookProfile::readFacebookKeychainValues() {
   const QString user = passwordKeeperUser();
   if (user.isEmpty()) return;
-  const auto stored =
-      PasswordKeeper::passwordForHost(FacebookServiceSettings::current().apiHost, user, kShareType);
-  if (!stored || !*stored) return;
-  const QStringList parts = (*stored)->split(QLatin1Char('&'));
-  if (parts.size() != 2) {
-    HVLogWithPrefix(LogCategory::Sharing,
-                    "facebook: keychainValueForKey contents has %d of 2 items",
-                    static_cast<int>(parts.size()));
-    return;
-  }
-  mKeychainValues = {{kHostoraAuth, parts[0]}, {kFacebookInfo, parts[1]}, {kParsed, true}};
+  const std::optional<QStringList> fields =
+      KeyringFields::read(FacebookServiceSettings::current().apiHost, user, kShareType, 2);
+  if (!fields) return;
+  mKeychainValues = {{kHostoraAuth, (*fields)[0]}, {kFacebookInfo, (*fields)[1]}, {kParsed, true}};
   HVLogWithPrefix(LogCategory::Sharing, "facebook: read keychain values");
 }
 
@@ -136,17 +127,16 @@ bool FacebookProfile::setKeychainValue(const QString &value, const QString &key)
     return false;
   }
   // The separator inside a value would make an item that is never read back.
-  if (auth.contains(QLatin1Char('&')) || secret.contains(QLatin1Char('&'))) return false;
+  if (auth.contains(u'&') || secret.contains(u'&')) return false;
   mKeychainValues = {{kHostoraAuth, auth}, {kFacebookInfo, secret}};
   const QString user = passwordKeeperUser();
   if (user.isEmpty()) {
     HVLogWithPrefix(LogCategory::Sharing, "facebook: setKeychainValue no pkuser, can't save");
     return false;
   }
-  const bool saved = PasswordKeeper::savePasswordToKeychain(
-                         auth + QLatin1Char('&') + secret,
-                         FacebookServiceSettings::current().apiHost, user, kShareType)
-                         .has_value();
+  const bool saved =
+      KeyringFields::write({auth, secret}, FacebookServiceSettings::current().apiHost, user,
+                           kShareType);
   HVLogWithPrefix(LogCategory::Sharing, "facebook: setKeychainValue forKey (%s) %s",
                   qUtf8Printable(key), saved ? "succeeded" : "failed");
   return saved;

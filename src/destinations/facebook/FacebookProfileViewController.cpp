@@ -9,13 +9,13 @@
 #include <chrono>
 
 #include "core/Localization.h"
-#include "destinations/hostora/HostoraAccountInfo.h"
-#include "destinations/hostora/HostoraAccountRow.h"
 #include "destinations/PaneRelay.h"
 #include "destinations/PaneRows.h"
 #include "destinations/facebook/FacebookLoginListener.h"
 #include "destinations/facebook/FacebookRESTServer.h"
 #include "destinations/facebook/FacebookSession.h"
+#include "destinations/web/HostoraAccountInfo.h"
+#include "destinations/web/HostoraAccountRow.h"
 #include "log/HVLog.h"
 #include "net/HVNRESTTransport.h"
 #include "sharing/ReachabilityChecker.h"

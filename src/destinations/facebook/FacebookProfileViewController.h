@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "destinations/facebook/FacebookProfile.h"
-#include "destinations/hostora/HostoraBackedPane.h"
+#include "destinations/web/HostoraBackedPane.h"
 
 class QDialog;
 class QLabel;

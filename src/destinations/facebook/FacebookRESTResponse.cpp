@@ -5,6 +5,7 @@
 
 #include "log/HVLog.h"
 #include "net/HVNRESTXML.h"
+#include "net/RESTError.h"
 
 namespace vesk {
 
@@ -26,7 +27,8 @@ void FacebookRESTResponse::initWithData(const QByteArray &data) {
   const std::optional<QVariantMap> dictionary = createDictionaryWithDocument(data);
   if (!dictionary) {
     HVLogWithPrefix(LogCategory::Sharing, "facebook: error parsing xml result");
-    initWithErrorMessage(QStringLiteral("REST Server %@ Runtime Error"), 30002);
+    const RESTError unreadable = RESTError::serverRuntimeError();
+    initWithErrorMessage(unreadable.msg, unreadable.code);
     return;
   }
   initWithFacebookDictionary(*dictionary);

@@ -93,8 +93,8 @@ std::unique_ptr<HVNRESTResponse> FacebookRESTServer::call(const QString &method,
   return performCall(*post, parameters);
 }
 
-QVariantMap FacebookRESTServer::publishToStream(const QVariantMap &postFields,
-                                                const QString &sessionKey, const QString &secret) {
+std::expected<QString, FacebookRESTServer::PublishFailure> FacebookRESTServer::publishToStream(
+    const QVariantMap &postFields, const QString &sessionKey, const QString &secret) {
   setSecretKey(secret);
   const auto response =
       call(QStringLiteral("Stream.publish"),
@@ -107,20 +107,23 @@ QVariantMap FacebookRESTServer::publishToStream(const QVariantMap &postFields,
             {QStringLiteral("attachment"), attachmentFor(postFields)}});
   auto *reply = dynamic_cast<FacebookRESTResponse *>(response.get());
   if (reply == nullptr) {
-    return {{kPublishErrorMessage, response ? response->errorString() : QString()},
-            {kPublishErrorCode, response ? QString::number(response->errorCode()) : QString()}};
+    return std::unexpected(
+        PublishFailure{ServiceCallFailure::of(response.get()),
+                       response ? QString::number(response->errorCode()) : QString()});
   }
-  if (reply->results().contains(QStringLiteral("error_response")) || reply->error()) {
-    return {{kPublishErrorMessage, reply->textAtPath({"error_response", "error_msg"})},
-            {kPublishErrorCode,
-             reply->error() && !reply->results().contains(QStringLiteral("error_response"))
-                 ? QString::number(reply->errorCode())
-                 : reply->textAtPath({"error_response", "error_code"})}};
+  if (reply->results().contains(QStringLiteral("error_response"))) {
+    return std::unexpected(PublishFailure{ServiceCallFailure::of(reply),
+                                          reply->textAtPath({"error_response", "error_code"})});
+  }
+  if (reply->error()) {
+    return std::unexpected(
+        PublishFailure{ServiceCallFailure::of(reply), QString::number(reply->errorCode())});
   }
   const QStringList parts = reply->textAtPath({"Stream_publish_response"}).split(QLatin1Char('_'));
-  if (parts.size() != 2 || parts[0].isEmpty() || parts[1].isEmpty()) return {};
-  return {{kPublishURL, QStringLiteral("http://%1/permalink.php?story_fbid=%2&id=%3")
-                            .arg(mSettings.webHost, parts[1], parts[0])}};
+  if (parts.size() != 2 || parts[0].isEmpty() || parts[1].isEmpty())
+    return std::unexpected(PublishFailure{ServiceCallFailure::unusableReply(reply->httpStatus()), {}});
+  return QStringLiteral("http://%1/permalink.php?story_fbid=%2&id=%3")
+      .arg(mSettings.webHost, parts[1], parts[0]);
 }
 
 std::optional<QVariantMap> FacebookRESTServer::getUserInfoForUserID(const QString &userId) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QVariantMap>
+#include <expected>
 
 #include "destinations/facebook/FacebookServiceSettings.h"
+#include "destinations/web/ServiceCallFailure.h"
 #include "net/HVNRESTSignedServer.h"
 
 namespace vesk {
@@ -13,10 +15,12 @@ namespace vesk {
 // Blocking, on the calling thread.
 class FacebookRESTServer : public HVNRESTSignedServer {
  public:
-  // Result keys of publishToStream().
-  static inline const QString kPublishURL = QStringLiteral("publishURL");
-  static inline const QString kPublishErrorMessage = QStringLiteral("publishErrorMsg");
-  static inline const QString kPublishErrorCode = QStringLiteral("publishErrorCode");
+  // How a publish failed: how the call ended, and the code the user is shown (the service's
+  // error_code as it came, the call layer's code; empty for a reply that could not be read).
+  struct PublishFailure {
+    ServiceCallFailure call;
+    QString code;
+  };
   // Post-field keys (the capture's destination information).
   static inline const QString kPublishMessage = QStringLiteral("publishMessage");
   static inline const QString kPublishTitle = QStringLiteral("publishTitle");
@@ -26,10 +30,10 @@ class FacebookRESTServer : public HVNRESTSignedServer {
   explicit FacebookRESTServer(
       FacebookServiceSettings settings = FacebookServiceSettings::current());
 
-  // Stream.publish of the post with the session; {"publishURL"} on success, the error's message
-  // and code on a refusal, empty when a successful reply cannot be read.
-  QVariantMap publishToStream(const QVariantMap &postFields, const QString &sessionKey,
-                              const QString &secret);
+  // Stream.publish of the post with the session; the post's permalink.
+  std::expected<QString, PublishFailure> publishToStream(const QVariantMap &postFields,
+                                                         const QString &sessionKey,
+                                                         const QString &secret);
   // Users.getInfo's "user" entry ({"name", "pic_square"}), signed with the application secret.
   std::optional<QVariantMap> getUserInfoForUserID(const QString &userId);
 

@@ -3,18 +3,14 @@
 #include "core/Localization.h"
 #include "destinations/facebook/FacebookProfile.h"
 #include "destinations/facebook/FacebookRESTServer.h"
+#include "destinations/web/HostedCopy.h"
 #include "hosting/HostoraOMatic.h"
 #include "log/HVLog.h"
 #include "sharing/ReachabilityChecker.h"
 #include "sharing/ShareFailureMessageFactory.h"
+#include "sharing/TransferShareError.h"
 
 namespace vesk {
-
-ShareError FacebookShareHandler::deleteOnHostoraFailedMessage() {
-  return ShareError::destination(QStringLiteral("hostoraDeleteFailed"),
-                                 QStringLiteral("Well, that didn't work"),
-                                 QStringLiteral("Could not delete on Hostora"));
-}
 
 void FacebookShareHandler::share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
   auto facebook = std::dynamic_pointer_cast<FacebookProfile>(profile);
@@ -36,51 +32,41 @@ void FacebookShareHandler::share(const CaptureInfo::Ptr &capture, const Profile:
     return;
   }
   FacebookRESTServer server;
-  const QVariantMap result =
-      server.publishToStream(capture->profileSpecificInfo(), sessionKey, secret);
-  const QString link = result.value(FacebookRESTServer::kPublishURL).toString();
-  if (!link.isEmpty()) {
-    capture->setUrl(link);
+  const auto published = server.publishToStream(capture->profileSpecificInfo(), sessionKey, secret);
+  if (published) {
+    capture->setUrl(*published);
     shareCompletedSuccessfully(capture, profile);
     return;
   }
-  const QString code = result.value(FacebookRESTServer::kPublishErrorCode).toString();
-  HVLogWithPrefix(
-      LogCategory::Sharing, "facebook couldn't publish (%s): %s", qUtf8Printable(code),
-      qUtf8Printable(result.value(FacebookRESTServer::kPublishErrorMessage).toString()));
+  const FacebookRESTServer::PublishFailure &failure = published.error();
+  HVLogWithPrefix(LogCategory::Sharing, "facebook couldn't publish (%s): %s",
+                  qUtf8Printable(failure.code), qUtf8Printable(failure.call.error.msg));
+  const TransferEnd end = transferEndOf(failure.call);
   shareFailed(capture, profile,
-              ShareError::destination(
-                  QStringLiteral("publishFailed"),
-                  localizedString("Could not publish to Facebook", "Localizable"),
-                  localizedString("An unexpected problem occurred while posting to Facebook (%1)",
-                                  "Localizable")
-                      .arg(code)));
+              withTransferKind(
+                  shareErrorForTransfer(end.outcome, end.httpStatus),
+                  ShareError::destination(
+                      QStringLiteral("publishFailed"),
+                      localizedString("Could not publish to Facebook", "Localizable"),
+                      localizedString("An unexpected problem occurred while posting to Facebook (%1)",
+                                      "Localizable")
+                          .arg(failure.code))));
 }
 
 void FacebookShareHandler::deleteWithProfile(const CaptureInfo::Ptr &capture,
                                              const Profile::Ptr &profile) {
   auto facebook = std::dynamic_pointer_cast<FacebookProfile>(profile);
-  const QString mediaSetId =
-      capture->profileSpecificInfo().value(HostoraOMatic::kUploadInfoMediaSetId).toString();
-  if (mediaSetId.isEmpty()) {
+  const std::expected<void, ShareError> removed = HostedCopy::remove(
+      capture->profileSpecificInfo().value(HostoraOMatic::kUploadInfoMediaSetId).toString(),
+      [&] {
+        return facebook ? facebook->keychainValueForKey(FacebookProfile::kHostoraAuth) : QString();
+      },
+      "facebook");
+  if (removed) {
     deleteCompletedSuccessfully(capture, profile);
-    return;
+  } else {
+    deleteFailed(capture, profile, removed.error());
   }
-  const QString authCode =
-      facebook ? facebook->keychainValueForKey(FacebookProfile::kHostoraAuth) : QString();
-  if (authCode.isEmpty()) {
-    // Reporting success would leave the hosted copy online while the history forgets it.
-    deleteFailed(capture, profile, ShareFailureMessageFactory::keychainFailureMessage());
-    return;
-  }
-  const auto deleted = HostoraOMatic().deleteMediaSet(mediaSetId, authCode);
-  if (deleted) {
-    deleteCompletedSuccessfully(capture, profile);
-    return;
-  }
-  HVLogWithPrefix(LogCategory::Sharing, "facebook couldn't delete on Hostora (%d)",
-                  deleted.error().code);
-  deleteFailed(capture, profile, deleteOnHostoraFailedMessage());
 }
 
 }  // namespace vesk

@@ -8,9 +8,6 @@ namespace vesk {
 // thumbnail); a delete removes the hosted copy, the post stays. Nothing goes to the clipboard.
 // Share thread and delete worker.
 class FacebookShareHandler : public ShareHandlerBase {
- public:
-  static ShareError deleteOnHostoraFailedMessage();
-
  protected:
   void share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) override;
   void deleteWithProfile(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) override;

@@ -1,8 +1,7 @@
 #include "destinations/file/FileProfile.h"
 
-#include <QDir>
-
-#include "destinations/file/FileProfileViewController.h"
+#include "destinations/file/FileDestinationHooks.h"
+#include "platform/Paths.h"
 
 namespace vesk {
 
@@ -28,27 +27,22 @@ const ProfileClass &FileProfile::staticProfileClass() {
           },
       .make = [](const QVariantMap &dictionary) { return std::make_shared<FileProfile>(dictionary); },
       .makeDefault = &FileProfile::defaultProfile,
-      .makeSetupPane = [] { return std::make_unique<FileProfileViewController>(); },
-      .successToast =
-          {
-              .title = "Capture Saved",
-              .linkDescription = "Your capture has been saved and the file path is ready to be pasted.",
-              .embedDescription = "Your capture has been saved and the custom code is ready to be pasted.",
-              .linkText = "Open the file",
-          },
+      .makeSetupPane = &makeFileSetupPane,
+      .successToast = fileSuccessToast(),
   };
   return profileClass;
 }
 
 Profile::Ptr FileProfile::defaultProfile() {
   return std::make_shared<FileProfile>(
-      QVariantMap{{kPromptForSaveLocation, true}, {kFilePath, QStringLiteral("~/Desktop")}});
+      QVariantMap{{kPromptForSaveLocation, true}, {kFilePath, kDesktopPath}});
 }
 
 QString FileProfile::expandedFilePath() const {
   const QString path = filePath();
-  if (path == QLatin1String("~")) return QDir::homePath();
-  if (path.startsWith(QLatin1String("~/"))) return QDir::homePath() + path.mid(1);
+  if (path == kDesktopPath) return Paths::desktopSaveDir();
+  if (path == QLatin1String("~")) return Paths::homeDir();
+  if (path.startsWith(QLatin1String("~/"))) return Paths::homeDir() + path.mid(1);
   return path;
 }
 

@@ -13,6 +13,8 @@ class FileProfile : public Profile {
   static inline const QString kImageEmbedCode = QStringLiteral("imageEmbedCode");
   static inline const QString kVideoEmbedCode = QStringLiteral("videoEmbedCode");
   static inline const QString kPromptForSaveLocation = QStringLiteral("promptForSaveLocation");
+  // The folder as stored for the pane's "Desktop": the user's desktop folder, whatever its name.
+  static inline const QString kDesktopPath = QStringLiteral("~/Desktop");
 
   explicit FileProfile(const QVariantMap &dictionary = {})
       : Profile(staticProfileClass(), dictionary) {}
@@ -34,7 +36,8 @@ class FileProfile : public Profile {
   bool promptForSaveLocation() const { return flag(kPromptForSaveLocation); }
   void setPromptForSaveLocation(bool prompt) { setValue(kPromptForSaveLocation, prompt); }
 
-  // filePath() with a leading "~" replaced by the home folder.
+  // The folder filePath() names: kDesktopPath the desktop folder (Paths::desktopSaveDir()), a
+  // leading "~" the home folder.
   QString expandedFilePath() const;
 };
 

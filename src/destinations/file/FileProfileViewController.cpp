@@ -14,7 +14,8 @@
 
 #include "core/Localization.h"
 #include "destinations/file/FileProfile.h"
-#include "sharing/SetupPaneParts.h"
+#include "platform/Paths.h"
+#include "sharingsetup/SetupPaneParts.h"
 
 namespace vesk {
 
@@ -24,11 +25,10 @@ constexpr int kTagRole = Qt::UserRole;
 constexpr int kPathRole = Qt::UserRole + 1;
 constexpr int kChosenFolderIndex = 2;
 
-QString expandedDesktop() { return QDir::homePath() + QStringLiteral("/Desktop"); }
-
+// The desktop folder chosen by its own path is the "Desktop" item.
 bool isDesktop(const QString &path) {
   return path == FileProfileViewController::kDesktopPath ||
-         QDir::cleanPath(path) == QDir::cleanPath(expandedDesktop());
+         QDir::cleanPath(path) == Paths::desktopDir();
 }
 
 int tagAt(const QComboBox &popUp, int index) { return popUp.itemData(index, kTagRole).toInt(); }
@@ -242,7 +242,7 @@ std::optional<QString> FileProfileViewController::askForFolder(QWidget *parent) 
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setLabelText(QFileDialog::Accept, veskText("Select"));
-  dialog.setDirectory(QDir::homePath());
+  dialog.setDirectory(Paths::homeDir());
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().constFirst();
 }

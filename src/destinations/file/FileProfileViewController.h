@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "destinations/file/FileProfile.h"
 #include "sharing/ProfileViewControllerBase.h"
 
 class QComboBox;
@@ -30,7 +31,7 @@ class FileProfileViewController : public ProfileViewControllerBase {
     kTagFilePath = 30,
     kTagEmbedCode = 31,
   };
-  static inline const QString kDesktopPath = QStringLiteral("~/Desktop");
+  static inline const QString &kDesktopPath = FileProfile::kDesktopPath;
 
   // Asks the user for a folder; nothing when they cancelled. Qt's own folder dialog ("Select")
   // unless a test installs another.

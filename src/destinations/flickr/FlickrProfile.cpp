@@ -1,24 +1,9 @@
 #include "destinations/flickr/FlickrProfile.h"
 
-#include <QCoreApplication>
-
-#include "destinations/flickr/FlickrDestinationSetup.h"
-#include "log/HVLog.h"
+#include "destinations/flickr/FlickrDestinationHooks.h"
+#include "destinations/web/StoredProfileSecrets.h"
 
 namespace vesk {
-
-void rewriteStoredProfileLater(const std::shared_ptr<Profile> &profile) {
-  QCoreApplication *application = QCoreApplication::instance();
-  if (application == nullptr) return;
-  // Once the store that is reading the file has made the profile its own: it then rewrites the
-  // file from the profile, which no longer holds the secret.
-  QMetaObject::invokeMethod(
-      application,
-      [weak = std::weak_ptr<Profile>(profile)] {
-        if (const auto kept = weak.lock()) kept->profileUpdated();
-      },
-      Qt::QueuedConnection);
-}
 
 const ProfileClass &FlickrProfile::staticProfileClass() {
   using enum SettingChange;
@@ -57,14 +42,8 @@ Profile::Ptr FlickrProfile::defaultProfile() {
 Profile::Ptr FlickrProfile::fromDictionary(const QVariantMap &dictionary) {
   auto profile = std::make_shared<FlickrProfile>(dictionary);
   const QString token = dictionary.value(kToken).toString();
-  if (!token.isEmpty()) {
-    if (profile->storeToken(token)) {
-      rewriteStoredProfileLater(profile);
-    } else {
-      HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing,
-                      "Flickr: the stored token could not be moved to the keyring");
-    }
-  }
+  if (!token.isEmpty())
+    rewriteStoredProfileWithoutSecrets(profile, profile->storeToken(token), "Flickr");
   return profile;
 }
 

@@ -5,10 +5,6 @@
 
 namespace vesk {
 
-// Tells the profile's update handler, once the event loop runs again, that its stored form
-// changed: a profile read from a file whose secrets moved to the keyring has its file rewritten.
-void rewriteStoredProfileLater(const std::shared_ptr<Profile> &profile);
-
 // The settings of one Flickr share button: the account, the photo set uploads are filed into and
 // who may see them. Its share handler is FlickrShareHandler2, beside it.
 //

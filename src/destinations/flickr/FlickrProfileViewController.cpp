@@ -11,9 +11,9 @@
 #include <QRadioButton>
 
 #include "core/Localization.h"
-#include "destinations/WebAccountPaneParts.h"
 #include "destinations/flickr/FlickrProfile.h"
 #include "destinations/flickr/FlickrShareHandler2.h"
+#include "destinations/web/WebAccountPaneParts.h"
 #include "sharing/MaxLengthFormatter.h"
 #include "widgets/NamedImage.h"
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "destinations/WebAccountPane.h"
+#include "destinations/web/WebAccountPane.h"
 
 class QButtonGroup;
 class QCheckBox;

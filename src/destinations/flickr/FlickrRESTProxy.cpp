@@ -14,13 +14,30 @@ const QString kAuthToken = QStringLiteral("auth_token");
 const QString kPhotoId = QStringLiteral("photo_id");
 const QString kSignatureName = QStringLiteral("api_sig");
 
-void writeError(QVariantMap *error, const HVNRESTResponse *response) {
-  if (error == nullptr) return;
-  if (response == nullptr) {
-    *error = RESTError::requestFailed().dictionary();
-    return;
-  }
-  *error = response->errorDictionary();
+// The reply, or how the call failed: no request, the call layer's code or the service's own.
+FlickrResult<std::unique_ptr<HVNRESTResponse>> replyOf(std::unique_ptr<HVNRESTResponse> response) {
+  if (!response || response->error()) return std::unexpected(ServiceCallFailure::of(response.get()));
+  return response;
+}
+
+// A text the reply must hold: a reply without it is unusable.
+FlickrResult<QString> requiredText(const QString &text, const HVNRESTResponse &reply) {
+  if (text.isEmpty()) return std::unexpected(ServiceCallFailure::unusableReply(reply.httpStatus()));
+  return text;
+}
+
+// The token of an `auth` element.
+QString authToken(const HVNRESTResponse &reply) {
+  return FlickrRESTProxy::childrenOf(reply.valueForTag(QStringLiteral("auth")),
+                                     QStringLiteral("auth"))
+      .value(QStringLiteral("token"))
+      .toString();
+}
+
+// The call's answer without a value.
+FlickrResult<void> doneOf(const FlickrResult<std::unique_ptr<HVNRESTResponse>> &reply) {
+  if (!reply) return std::unexpected(reply.error());
+  return {};
 }
 
 QString flag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
@@ -61,59 +78,46 @@ QVariantList FlickrRESTProxy::asList(const QVariant &value) {
   return elements;
 }
 
-std::unique_ptr<HVNRESTResponse> FlickrRESTProxy::post(const QString &method,
-                                                       const RESTParameters &parameters,
-                                                       QVariantMap *error) {
+FlickrResult<std::unique_ptr<HVNRESTResponse>> FlickrRESTProxy::post(
+    const QString &method, const RESTParameters &parameters) {
   setURL(mSettings.restEndpoint());
   auto response = performPostCall(method, parameters);
-  writeError(error, response.get());
   if (response && response->error()) {
     HVLogWithPrefix(LogCategory::RESTCall, "Flickr %s failed: code %d", qPrintable(method),
                     response->errorCode());
   }
-  return response;
+  return replyOf(std::move(response));
 }
 
-std::optional<QString> FlickrRESTProxy::getFrob() {
+FlickrResult<QString> FlickrRESTProxy::getFrob() {
   setURL(mSettings.restEndpoint());
-  const auto response = performGetCall(QStringLiteral("flickr.auth.getFrob"), {});
-  if (!response || response->error()) return std::nullopt;
-  const QString frob = response->stringForTag(QStringLiteral("frob"));
-  if (frob.isEmpty()) return std::nullopt;
-  return frob;
+  const auto reply = replyOf(performGetCall(QStringLiteral("flickr.auth.getFrob"), {}));
+  if (!reply) return std::unexpected(reply.error());
+  return requiredText((*reply)->stringForTag(QStringLiteral("frob")), **reply);
 }
 
-std::optional<QString> FlickrRESTProxy::getAuthTokenFromFrob(const QString &frob) {
-  const auto response =
-      post(QStringLiteral("flickr.auth.getToken"), {{QStringLiteral("frob"), frob}});
-  if (!response || response->error()) return std::nullopt;
-  const QString token =
-      childrenOf(response->valueForTag(QStringLiteral("auth")), QStringLiteral("auth"))
-          .value(QStringLiteral("token"))
-          .toString();
-  if (token.isEmpty()) return std::nullopt;
-  return token;
+FlickrResult<QString> FlickrRESTProxy::getAuthTokenFromFrob(const QString &frob) {
+  const auto reply = post(QStringLiteral("flickr.auth.getToken"), {{QStringLiteral("frob"), frob}});
+  if (!reply) return std::unexpected(reply.error());
+  return requiredText(authToken(**reply), **reply);
 }
 
-bool FlickrRESTProxy::checkToken(const QString &token, QVariantMap *error) {
-  const auto response =
-      post(QStringLiteral("flickr.auth.checkToken"), {{kAuthToken, token}}, error);
-  if (!response || response->error()) return false;
-  return !childrenOf(response->valueForTag(QStringLiteral("auth")), QStringLiteral("auth"))
-              .value(QStringLiteral("token"))
-              .toString()
-              .isEmpty();
+FlickrResult<void> FlickrRESTProxy::checkToken(const QString &token) {
+  const auto reply = post(QStringLiteral("flickr.auth.checkToken"), {{kAuthToken, token}});
+  if (!reply) return std::unexpected(reply.error());
+  if (const auto checked = requiredText(authToken(**reply), **reply); !checked)
+    return std::unexpected(checked.error());
+  return {};
 }
 
-std::optional<QString> FlickrRESTProxy::usernameFromToken(const QString &token) {
-  const auto response = post(QStringLiteral("flickr.auth.checkToken"), {{kAuthToken, token}});
-  if (!response || response->error()) return std::nullopt;
+FlickrResult<QString> FlickrRESTProxy::usernameFromToken(const QString &token) {
+  const auto reply = post(QStringLiteral("flickr.auth.checkToken"), {{kAuthToken, token}});
+  if (!reply) return std::unexpected(reply.error());
   const QVariantMap auth =
-      childrenOf(response->valueForTag(QStringLiteral("auth")), QStringLiteral("auth"));
-  const QString name =
-      auth.value(QStringLiteral("user")).toMap().value(QStringLiteral("username")).toString();
-  if (name.isEmpty()) return std::nullopt;
-  return name;
+      childrenOf((*reply)->valueForTag(QStringLiteral("auth")), QStringLiteral("auth"));
+  return requiredText(
+      auth.value(QStringLiteral("user")).toMap().value(QStringLiteral("username")).toString(),
+      **reply);
 }
 
 QUrl FlickrRESTProxy::authorizationURLForFrob(const QString &frob, bool useFresh) const {
@@ -124,51 +128,40 @@ QUrl FlickrRESTProxy::authorizationURLForFrob(const QString &frob, bool useFresh
   return QUrl(mSettings.authorizationPage(useFresh) + generateURLParameters(parameters));
 }
 
-std::optional<QString> FlickrRESTProxy::uploadData(const QByteArray &data, const QString &title,
-                                                   const QString &description, bool isPublic,
-                                                   bool isFriend, bool isFamily,
-                                                   const QString &token, ProgressObserver *observer,
-                                                   const QVariant &progressId, QVariantMap *error) {
-  const qint64 total = data.size();
+FlickrResult<QString> FlickrRESTProxy::uploadData(const FlickrPhotoUpload &upload) {
+  const qint64 total = upload.data.size();
   std::optional<VeskProgressAdapter> adapter;
-  if (observer != nullptr) {
+  if (upload.observer != nullptr) {
     // A share cancelled before its first byte sends nothing.
-    if (!observer->updateProgress(5, 0, total, progressId)) {
-      if (error != nullptr) *error = RESTError::requestFailed().dictionary();
-      return std::nullopt;
-    }
-    adapter.emplace(*observer, progressId, total);
+    if (!upload.observer->updateProgress(5, 0, total, upload.progressId))
+      return std::unexpected(ServiceCallFailure::of(nullptr));
+    adapter.emplace(*upload.observer, upload.progressId, total);
   }
   setURL(mSettings.uploadEndpoint());
   // The upload endpoint is addressed by its URL: no method name.
-  const auto response =
-      performPostCall(QString(),
-                      {{kAuthToken, token},
-                       {QStringLiteral("title"), title},
-                       {QStringLiteral("photo"), data},
-                       {QStringLiteral("content_type"), QStringLiteral("2")},
-                       {QStringLiteral("is_public"), flag(isPublic)},
-                       {QStringLiteral("is_friend"), flag(isFriend)},
-                       {QStringLiteral("is_family"), flag(isFamily)},
-                       {QStringLiteral("description"), description}},
-                      {}, RESTScheme::Plain, adapter ? &*adapter : nullptr, progressId);
-  writeError(error, response.get());
-  if (!response || response->error()) return std::nullopt;
-  const QString photoId = response->stringForTag(QStringLiteral("photoid"));
-  if (photoId.isEmpty()) {
-    if (error != nullptr) *error = RESTError::serverRuntimeError().dictionary();
-    return std::nullopt;
-  }
-  return photoId;
+  const auto reply = replyOf(performPostCall(QString(),
+                                             {{kAuthToken, upload.token},
+                                              {QStringLiteral("title"), upload.title},
+                                              {QStringLiteral("photo"), upload.data},
+                                              {QStringLiteral("content_type"), QStringLiteral("2")},
+                                              {QStringLiteral("is_public"), flag(upload.isPublic)},
+                                              {QStringLiteral("is_friend"), flag(upload.isFriend)},
+                                              {QStringLiteral("is_family"), flag(upload.isFamily)},
+                                              {QStringLiteral("description"), upload.description}},
+                                             {}, RESTScheme::Plain, adapter ? &*adapter : nullptr,
+                                             upload.progressId));
+  if (!reply) return std::unexpected(reply.error());
+  return requiredText((*reply)->stringForTag(QStringLiteral("photoid")), **reply);
 }
 
-std::optional<QVariantMap> FlickrRESTProxy::infoForPhoto(const QString &photoId,
-                                                         const QString &token, QVariantMap *error) {
-  const auto response = post(QStringLiteral("flickr.photos.getInfo"),
-                             {{kAuthToken, token}, {kPhotoId, photoId}}, error);
-  if (!response || response->error()) return std::nullopt;
-  const QVariant photo = response->valueForTag(QStringLiteral("photo"));
-  if (photo.typeId() != QMetaType::QVariantMap) return std::nullopt;
+FlickrResult<QVariantMap> FlickrRESTProxy::infoForPhoto(const QString &photoId,
+                                                        const QString &token) {
+  const auto reply =
+      post(QStringLiteral("flickr.photos.getInfo"), {{kAuthToken, token}, {kPhotoId, photoId}});
+  if (!reply) return std::unexpected(reply.error());
+  const QVariant photo = (*reply)->valueForTag(QStringLiteral("photo"));
+  if (photo.typeId() != QMetaType::QVariantMap)
+    return std::unexpected(ServiceCallFailure::unusableReply((*reply)->httpStatus()));
   return photo.toMap();
 }
 
@@ -184,83 +177,79 @@ std::optional<QString> FlickrRESTProxy::photoPageURLFromPhotoInfo(const QVariant
   return std::nullopt;
 }
 
-std::optional<QString> FlickrRESTProxy::photoPageURLForPhoto(const QString &photoId,
-                                                             const QString &token,
-                                                             QVariantMap *error) {
-  const std::optional<QVariantMap> info = infoForPhoto(photoId, token, error);
-  if (!info) return std::nullopt;
-  return photoPageURLFromPhotoInfo(*info);
+FlickrResult<QString> FlickrRESTProxy::photoPageURLForPhoto(const QString &photoId,
+                                                            const QString &token) {
+  const FlickrResult<QVariantMap> info = infoForPhoto(photoId, token);
+  if (!info) return std::unexpected(info.error());
+  const std::optional<QString> page = photoPageURLFromPhotoInfo(*info);
+  if (!page) return std::unexpected(ServiceCallFailure::unusableReply());
+  return *page;
 }
 
-bool FlickrRESTProxy::deletePhoto(const QString &photoId, const QString &token,
-                                  QVariantMap *error) {
-  const auto response = post(QStringLiteral("flickr.photos.delete"),
-                             {{kAuthToken, token}, {kPhotoId, photoId}}, error);
-  return response && !response->error();
+FlickrResult<void> FlickrRESTProxy::deletePhoto(const QString &photoId, const QString &token) {
+  return doneOf(
+      post(QStringLiteral("flickr.photos.delete"), {{kAuthToken, token}, {kPhotoId, photoId}}));
 }
 
-QVariantList FlickrRESTProxy::listOfPhotoSets(const QString &token) {
-  const auto response = post(QStringLiteral("flickr.photosets.getList"), {{kAuthToken, token}});
-  if (!response || response->error()) return {};
-  const QVariantMap sets =
-      childrenOf(response->valueForTag(QStringLiteral("photosets")), QStringLiteral("photosets"));
+FlickrResult<QVariantList> FlickrRESTProxy::listOfPhotoSets(const QString &token) {
+  const auto reply = post(QStringLiteral("flickr.photosets.getList"), {{kAuthToken, token}});
+  if (!reply) return std::unexpected(reply.error());
+  const QVariantMap sets = childrenOf((*reply)->valueForTag(QStringLiteral("photosets")),
+                                      QStringLiteral("photosets"));
   return asList(sets.value(QStringLiteral("photoset")));
 }
 
-std::optional<QString> FlickrRESTProxy::photoSetIdForPhotoSetTitled(const QString &title,
-                                                                    const QString &token) {
-  for (const QVariant &entry : listOfPhotoSets(token)) {
+FlickrResult<std::optional<QString>> FlickrRESTProxy::photoSetIdForPhotoSetTitled(
+    const QString &title, const QString &token) {
+  const FlickrResult<QVariantList> sets = listOfPhotoSets(token);
+  if (!sets) return std::unexpected(sets.error());
+  for (const QVariant &entry : *sets) {
     const QVariantMap set = entry.toMap();
     const QString setTitle =
         childrenOf(set, QStringLiteral("photoset")).value(QStringLiteral("title")).toString();
-    if (setTitle == title) {
-      const QString id = set.value(QStringLiteral("id")).toString();
-      if (!id.isEmpty()) return id;
-    }
+    const QString id = set.value(QStringLiteral("id")).toString();
+    if (setTitle == title && !id.isEmpty()) return id;
   }
   return std::nullopt;
 }
 
-std::optional<QString> FlickrRESTProxy::createPhotoSetWithTitle(const QString &title,
-                                                                const QString &description,
-                                                                const QString &primaryPhotoId,
-                                                                const QString &token) {
-  const auto response = post(QStringLiteral("flickr.photosets.create"),
-                             {{QStringLiteral("title"), title},
-                              {QStringLiteral("description"), description},
-                              {QStringLiteral("primary_photo_id"), primaryPhotoId},
-                              {kAuthToken, token}});
-  if (!response || response->error()) return std::nullopt;
+FlickrResult<QString> FlickrRESTProxy::createPhotoSetWithTitle(const QString &title,
+                                                               const QString &description,
+                                                               const QString &primaryPhotoId,
+                                                               const QString &token) {
+  const auto reply = post(QStringLiteral("flickr.photosets.create"),
+                          {{QStringLiteral("title"), title},
+                           {QStringLiteral("description"), description},
+                           {QStringLiteral("primary_photo_id"), primaryPhotoId},
+                           {kAuthToken, token}});
+  if (!reply) return std::unexpected(reply.error());
   // The service answers <photoset id="..." url="..."/>: the new set's id is the element's.
-  const QString id = response->valueForTag(QStringLiteral("photoset"))
-                         .toMap()
-                         .value(QStringLiteral("id"))
-                         .toString();
-  if (id.isEmpty()) return std::nullopt;
-  return id;
+  return requiredText(
+      (*reply)->valueForTag(QStringLiteral("photoset")).toMap().value(QStringLiteral("id")).toString(),
+      **reply);
 }
 
-bool FlickrRESTProxy::addPhotoToPhotoSet(const QString &photoId, const QString &photoSetId,
-                                         const QString &token) {
-  const auto response =
-      post(QStringLiteral("flickr.photosets.addPhoto"),
-           {{kAuthToken, token}, {kPhotoId, photoId}, {QStringLiteral("photoset_id"), photoSetId}});
-  return response && !response->error();
+FlickrResult<void> FlickrRESTProxy::addPhotoToPhotoSet(const QString &photoId,
+                                                       const QString &photoSetId,
+                                                       const QString &token) {
+  return doneOf(post(
+      QStringLiteral("flickr.photosets.addPhoto"),
+      {{kAuthToken, token}, {kPhotoId, photoId}, {QStringLiteral("photoset_id"), photoSetId}}));
 }
 
-bool FlickrRESTProxy::addTags(const QString &tags, const QString &photoId, const QString &token) {
-  const auto response =
-      post(QStringLiteral("flickr.photos.addTags"),
-           {{kAuthToken, token}, {kPhotoId, photoId}, {QStringLiteral("tags"), tags}});
-  return response && !response->error();
+FlickrResult<void> FlickrRESTProxy::addTags(const QString &tags, const QString &photoId,
+                                            const QString &token) {
+  return doneOf(post(QStringLiteral("flickr.photos.addTags"),
+                     {{kAuthToken, token}, {kPhotoId, photoId}, {QStringLiteral("tags"), tags}}));
 }
 
-QVariantList FlickrRESTProxy::getSizesOfPhoto(const QString &photoId, const QString &token) {
-  const auto response =
+FlickrResult<QVariantList> FlickrRESTProxy::getSizesOfPhoto(const QString &photoId,
+                                                            const QString &token) {
+  const auto reply =
       post(QStringLiteral("flickr.photos.getSizes"), {{kAuthToken, token}, {kPhotoId, photoId}});
-  if (!response || response->error()) return {};
+  if (!reply) return std::unexpected(reply.error());
   const QVariantMap sizes =
-      childrenOf(response->valueForTag(QStringLiteral("sizes")), QStringLiteral("sizes"));
+      childrenOf((*reply)->valueForTag(QStringLiteral("sizes")), QStringLiteral("sizes"));
   return asList(sizes.value(QStringLiteral("size")));
 }
 

@@ -4,10 +4,11 @@
 
 #include "core/Localization.h"
 #include "destinations/UploadProgress.h"
-#include "destinations/flickr/FlickrAuthorizationFlow.h"
 #include "destinations/flickr/FlickrShareMessages.h"
+#include "destinations/web/BrowserAuthorizationFlow.h"
 #include "log/HVLog.h"
 #include "net/RESTError.h"
+#include "platform/GuardedFileRead.h"
 #include "sharing/DeleteFailureMessageFactory.h"
 #include "sharing/ReachabilityChecker.h"
 #include "sharing/ShareFailureMessageFactory.h"
@@ -16,11 +17,9 @@ namespace vesk {
 
 namespace {
 
-constexpr int kPhotoNotFound = 1;
-
-int errorCode(const QVariantMap &error) {
-  const std::optional<RESTError> parsed = RESTError::fromDictionary(error);
-  return parsed ? parsed->code : 0;
+// A photo the service no longer has counts as deleted; any other failure does not.
+bool isGone(const ServiceCallFailure &failure) {
+  return failure.error.code == FlickrErrorCode::kPhotoNotFound;
 }
 
 }  // namespace
@@ -33,7 +32,7 @@ std::unique_ptr<FlickrRESTProxy> FlickrShareHandler2::flickrRestProxyFactory() {
 
 std::optional<QVariantMap> FlickrShareHandler2::authorizeUsingFreshUser(bool useFresh) {
   const std::unique_ptr<FlickrRESTProxy> proxy = flickrRestProxyFactory();
-  const std::optional<QString> frob = proxy->getFrob();
+  const FlickrResult<QString> frob = proxy->getFrob();
   if (!frob) {
     HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing, "Flickr: no frob");
     return std::nullopt;
@@ -44,7 +43,7 @@ std::optional<QVariantMap> FlickrShareHandler2::authorizeUsingFreshUser(bool use
   return runAuthorizationFlow(
       QStringLiteral("Flickr"), proxy->authorizationURLForFrob(*frob, useFresh), refused,
       [&]() -> std::optional<QVariantMap> {
-        const std::optional<QString> token = proxy->getAuthTokenFromFrob(*frob);
+        const FlickrResult<QString> token = proxy->getAuthTokenFromFrob(*frob);
         if (!token) return std::nullopt;
         const QString account =
             proxy->usernameFromToken(*token).value_or(QStringLiteral("unknown"));
@@ -101,13 +100,13 @@ void FlickrShareHandler2::share(const CaptureInfo::Ptr &capture, const Profile::
   QString photoId;
   if (capture->isAlreadyShared()) {
     const QString sharedId = capture->profileSpecificInfo().value(kPhotoId).toString();
-    if (!sharedId.isEmpty() && mFlickrRestProxy->photoPageURLForPhoto(sharedId, token))
+    if (!sharedId.isEmpty() && mFlickrRestProxy->photoPageURLForPhoto(sharedId, token).has_value())
       photoId = sharedId;
   }
 
   if (photoId.isEmpty()) {
     QFile file(capture->filePath());
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!GuardedFileRead::open(file)) {
       shareFailed(capture, profile,
                   FlickrShareMessages::errorMessageForCode(RESTError::kFileUnreadable));
       return;
@@ -119,23 +118,26 @@ void FlickrShareHandler2::share(const CaptureInfo::Ptr &capture, const Profile::
       return;
     }
     file.close();
-    QVariantMap errorDictionary;
-    const std::optional<QString> uploaded = mFlickrRestProxy->uploadData(
-        data, capture->title(), QString(), flickr->isPublic(), flickr->isFriends(),
-        flickr->isFamily(), token, this, UploadProgress::idFor(capture, profile), &errorDictionary);
+    const FlickrResult<QString> uploaded = mFlickrRestProxy->uploadData(
+        {.data = data,
+         .title = capture->title(),
+         .isPublic = flickr->isPublic(),
+         .isFriend = flickr->isFriends(),
+         .isFamily = flickr->isFamily(),
+         .token = token,
+         .observer = this,
+         .progressId = UploadProgress::idFor(capture, profile)});
     if (!uploaded) {
       shareFailed(capture, profile,
-                  shareShouldCancel()
-                      ? ShareFailureMessageFactory::uploadCanceledMessage()
-                      : FlickrShareMessages::errorMessageForCode(errorCode(errorDictionary)));
+                  FlickrShareMessages::uploadFailed(uploaded.error(), shareShouldCancel()));
       return;
     }
     photoId = *uploaded;
     addPhotoToPhotoSet(photoId, flickr->setName(), token);
-    mFlickrRestProxy->addTags(kVeskTag, photoId, token);
+    (void)mFlickrRestProxy->addTags(kVeskTag, photoId, token);
   }
 
-  const std::optional<QVariantMap> info = mFlickrRestProxy->infoForPhoto(photoId, token);
+  const FlickrResult<QVariantMap> info = mFlickrRestProxy->infoForPhoto(photoId, token);
   const std::optional<QString> page =
       info ? FlickrRESTProxy::photoPageURLFromPhotoInfo(*info) : std::nullopt;
   if (!page) {
@@ -149,19 +151,29 @@ void FlickrShareHandler2::share(const CaptureInfo::Ptr &capture, const Profile::
 
 void FlickrShareHandler2::addPhotoToPhotoSet(const QString &photoId, const QString &setTitle,
                                              const QString &token) {
-  std::optional<QString> setId = mFlickrRestProxy->photoSetIdForPhotoSetTitled(setTitle, token);
+  const FlickrResult<std::optional<QString>> found =
+      mFlickrRestProxy->photoSetIdForPhotoSetTitled(setTitle, token);
+  // A list that could not be read says nothing about the set: making one could make a second.
+  if (!found) {
+    HVLogWithPrefix(LogCategory::Sharing, "Flickr: photo sets not listed (code %d)",
+                    found.error().error.code);
+    return;
+  }
+  std::optional<QString> setId = *found;
   if (!setId) {
     if (setTitle.isEmpty()) return;
-    setId = mFlickrRestProxy->createPhotoSetWithTitle(setTitle, QString(), photoId, token);
-    if (!setId) return;
+    const FlickrResult<QString> created =
+        mFlickrRestProxy->createPhotoSetWithTitle(setTitle, QString(), photoId, token);
+    if (!created) return;
+    setId = *created;
   }
-  mFlickrRestProxy->addPhotoToPhotoSet(photoId, *setId, token);
+  (void)mFlickrRestProxy->addPhotoToPhotoSet(photoId, *setId, token);
 }
 
 QString FlickrShareHandler2::generateEmbedCode(const QString &token, const QString &photoId,
                                                const QVariantMap &photoInfo,
                                                const QString &pageURL) {
-  const QVariantList sizes = mFlickrRestProxy->getSizesOfPhoto(photoId, token);
+  const QVariantList sizes = mFlickrRestProxy->getSizesOfPhoto(photoId, token).value_or(QVariantList());
   QVariantMap chosen = sizes.isEmpty() ? QVariantMap() : sizes.last().toMap();
   for (const QVariant &entry : sizes) {
     if (entry.toMap().value(QStringLiteral("label")).toString() == QLatin1String("Medium")) {
@@ -202,21 +214,17 @@ void FlickrShareHandler2::deleteWithProfile(const CaptureInfo::Ptr &capture,
     deleteCompletedSuccessfully(capture, profile);
     return;
   }
-  QVariantMap errorDictionary;
-  if (!mFlickrRestProxy->photoPageURLForPhoto(photoId, token, &errorDictionary)) {
-    // Only a photo the service no longer has counts as deleted; a failed request is a failure.
-    if (errorCode(errorDictionary) == kPhotoNotFound) {
-      deleteCompletedSuccessfully(capture, profile);
-    } else {
-      deleteFailed(capture, profile, FlickrShareMessages::deleteFailed());
-    }
-    return;
+  // Only a photo the service no longer has counts as deleted; a failed request is a failure.
+  FlickrResult<void> deleted;
+  if (const FlickrResult<QString> page = mFlickrRestProxy->photoPageURLForPhoto(photoId, token); !page) {
+    deleted = std::unexpected(page.error());
+  } else {
+    deleted = mFlickrRestProxy->deletePhoto(photoId, token);
   }
-  if (mFlickrRestProxy->deletePhoto(photoId, token, &errorDictionary) ||
-      errorCode(errorDictionary) == kPhotoNotFound) {
+  if (deleted || isGone(deleted.error())) {
     deleteCompletedSuccessfully(capture, profile);
   } else {
-    deleteFailed(capture, profile, FlickrShareMessages::deleteFailed());
+    deleteFailed(capture, profile, FlickrShareMessages::deleteFailed(deleted.error()));
   }
 }
 

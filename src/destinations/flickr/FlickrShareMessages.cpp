@@ -1,7 +1,9 @@
 #include "destinations/flickr/FlickrShareMessages.h"
 
 #include "core/Localization.h"
+#include "destinations/flickr/FlickrRESTProxy.h"
 #include "net/RESTError.h"
+#include "sharing/TransferShareError.h"
 
 namespace vesk::FlickrShareMessages {
 
@@ -13,23 +15,29 @@ ShareError destination(const char *reason, const QString &title, const QString &
 
 QString vesk(const char *text) { return localizedString(text, "Vesk"); }
 
+std::optional<ShareError> transferError(const ServiceCallFailure &failure, bool stopped) {
+  const TransferEnd end = transferEndOf(failure, stopped);
+  return shareErrorForTransfer(end.outcome, end.httpStatus);
+}
+
 }  // namespace
 
 ShareError errorMessageForCode(int code) {
+  using namespace FlickrErrorCode;
   switch (code) {
-    case 5:
+    case kInvalidFileType:
       return destination("invalidFileType", vesk("Invalid file type."),
                          vesk("Unable to share your capture.  Your capture has been sent to your "
                               "History"));
-    case 6:
+    case kUploadLimitExceeded:
       return destination("uploadLimitExceeded", QStringLiteral("Upload Limit Exceeded"),
                          vesk("You have exceeded your upload limit on Flickr.  Your capture has "
                               "been sent to your History."));
-    case 99:
+    case kInsufficientPermissions:
       return destination("insufficientPermissions", QStringLiteral("Insufficient Permissions"),
                          vesk("You do not have the necessary permissions to upload to Flickr.  "
                               "Your capture has been sent to your History"));
-    case 105:
+    case kServiceUnavailable:
       return destination("flickrUnavailable", QStringLiteral("Flickr Unavailable"),
                          vesk("Flickr is currently unavailable.  Your capture has been sent to "
                               "your History"));
@@ -37,13 +45,10 @@ ShareError errorMessageForCode(int code) {
       return destination("fileUnreadable", QStringLiteral("File cannot be opened"),
                          QStringLiteral("Unable to share your capture.  Local file cannot be "
                                         "opened."));
-    case RESTError::kRequestFailed: {
-      ShareError error = destination("requestFailed", vesk("Network is unavailable"),
-                                     vesk("Unable to share your capture.  Your capture has been "
-                                          "sent to your History"));
-      error.kind = ShareError::Kind::ConnectionFailed;
-      return error;
-    }
+    case RESTError::kRequestFailed:
+      return destination("requestFailed", vesk("Network is unavailable"),
+                         vesk("Unable to share your capture.  Your capture has been sent to your "
+                              "History"));
     case RESTError::kProxyAuthRequired:
       return destination("proxyAuthentication",
                          QStringLiteral("HTTP Proxy Requires Authentication"),
@@ -56,6 +61,10 @@ ShareError errorMessageForCode(int code) {
   }
 }
 
+ShareError uploadFailed(const ServiceCallFailure &failure, bool stopped) {
+  return withTransferKind(transferError(failure, stopped), errorMessageForCode(failure.error.code));
+}
+
 ShareError flickrCancelAuthorization() {
   ShareError error = destination(
       "flickrCancelAuthorization", vesk("Vesk could not upload your capture to Flickr."),
@@ -66,9 +75,10 @@ ShareError flickrCancelAuthorization() {
   return error;
 }
 
-ShareError deleteFailed() {
-  return destination("flickrDeleteFailed", QStringLiteral("Delete Failed"),
-                     QStringLiteral("An error occured while attempting to delete"));
+ShareError deleteFailed(const ServiceCallFailure &failure) {
+  return withTransferKind(transferError(failure, false),
+                          destination("flickrDeleteFailed", QStringLiteral("Delete Failed"),
+                                      QStringLiteral("An error occured while attempting to delete")));
 }
 
 }  // namespace vesk::FlickrShareMessages

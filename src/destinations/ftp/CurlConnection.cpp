@@ -9,14 +9,12 @@
 
 #include "log/HVLog.h"
 #include "net/CurlLibrary.h"
+#include "platform/GuardedFileRead.h"
 
 namespace vesk {
 
 namespace {
 
-struct CurlDeleter {
-  void operator()(CURL *handle) const { libcurl().curl_easy_cleanup(handle); }
-};
 struct CurlListDeleter {
   void operator()(curl_slist *list) const { libcurl().curl_slist_free_all(list); }
 };
@@ -52,7 +50,11 @@ QString quotedForSftp(const QString &path) {
 }  // namespace
 
 struct CurlConnection::Handle {
-  std::unique_ptr<CURL, CurlDeleter> curl;
+  // Its own, not the file's: a member of this class may not have a type of the file's alone.
+  struct Cleanup {
+    void operator()(CURL *handle) const { libcurl().curl_easy_cleanup(handle); }
+  };
+  std::unique_ptr<CURL, Cleanup> curl;
   char errorBuffer[CURL_ERROR_SIZE] = {};
 };
 
@@ -232,10 +234,11 @@ CurlConnection::Result CurlConnection::uploadLocalFilePath(const QString &localP
                                                            const QString &remoteName) {
   const QString url = urlFor(remoteName);
   if (url.isEmpty()) return Result::NotFound;
-  if (QFileInfo(localPath).isDir()) return Result::LocalFileError;
-  const std::unique_ptr<FILE, FileCloser> file(
-      fopen(QFile::encodeName(localPath).constData(), "rb"));
+  auto opened = GuardedFileRead::openRegular(localPath);
+  if (!opened) return Result::LocalFileError;
+  const std::unique_ptr<FILE, FileCloser> file(fdopen(opened->get(), "rb"));
   if (!file) return Result::LocalFileError;
+  opened->release();
   struct stat info {};
   if (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode))
     return Result::LocalFileError;

@@ -1,6 +1,6 @@
 #include "destinations/ftp/FTPProfile.h"
 
-#include "destinations/ftp/FTPProfileViewController.h"
+#include "destinations/ftp/FTPDestinationHooks.h"
 
 namespace vesk {
 
@@ -30,14 +30,8 @@ const ProfileClass &FTPProfile::staticProfileClass() {
           },
       .make = &FTPProfile::make,
       .makeDefault = &FTPProfile::defaultProfile,
-      .makeSetupPane = [] { return std::make_unique<FTPProfileViewController>(); },
-      .successToast =
-          {
-              .title = "Uploaded to FTP Server",
-              .linkDescription = "Your capture has been uploaded.",
-              .embedDescription =
-                  "Your capture has been uploaded and the custom code is ready to be pasted.",
-          },
+      .makeSetupPane = &makeFTPSetupPane,
+      .successToast = ftpSuccessToast(),
   };
   return profileClass;
 }

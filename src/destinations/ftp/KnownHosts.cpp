@@ -2,12 +2,12 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
 #include <mutex>
 
 #include "platform/AtomicFile.h"
+#include "platform/GuardedFileRead.h"
 #include "platform/Paths.h"
 
 namespace vesk {
@@ -19,10 +19,16 @@ std::mutex &fileMutex() {
   return mutex;
 }
 
-QByteArray readFile(const QString &path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.readAll();
+// Host keys of far more servers than anyone keeps.
+constexpr qint64 kMaxKnownHostsBytes = 4 << 20;
+
+// The file's lines; none when there is no file yet. A file that cannot be read (a FIFO in its
+// place never waited on) is an error, so it is never written over with only the new key.
+std::expected<QByteArray, QString> readFile(const QString &path) {
+  if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) return QByteArray();
+  auto contents = GuardedFileRead::read(path, kMaxKnownHostsBytes);
+  if (!contents) return std::unexpected(contents.error().text);
+  return *contents;
 }
 
 // The key type named at the start of a key's wire form (a 32-bit length and the name).
@@ -55,12 +61,13 @@ KnownHosts::Match KnownHosts::check(const QString &host, unsigned port,
   const QString pattern = hostPattern(host, port);
   const QByteArray encoded = keyBlob.toBase64();
   bool hostListed = false;
-  QByteArray contents;
+  std::expected<QByteArray, QString> contents;
   {
     std::lock_guard lock(fileMutex());
     contents = readFile(mPath);
   }
-  for (const QByteArray &rawLine : contents.split('\n')) {
+  // Unreadable, the file vouches for no key: the user is asked as for a new one.
+  for (const QByteArray &rawLine : contents.value_or(QByteArray()).split('\n')) {
     const QByteArray line = rawLine.trimmed();
     if (line.isEmpty() || line.startsWith('#') || line.startsWith('@')) continue;
     const QList<QByteArray> fields = line.simplified().split(' ');
@@ -84,7 +91,12 @@ std::expected<void, KnownHosts::AddError> KnownHosts::add(const QString &host, u
   if (!QDir().mkpath(QFileInfo(mPath).absolutePath()))
     return std::unexpected(
         AddError{Kind::WriteFailed, QStringLiteral("cannot make the folder of %1").arg(mPath)});
-  QByteArray contents = readFile(mPath);
+  auto read = readFile(mPath);
+  if (!read) {
+    return std::unexpected(
+        AddError{Kind::WriteFailed, QStringLiteral("%1; not written over").arg(read.error())});
+  }
+  QByteArray contents = *read;
   if (!contents.isEmpty() && !contents.endsWith('\n')) contents += '\n';
   contents +=
       hostPattern(host, port).toUtf8() + ' ' + type.toLatin1() + ' ' + keyBlob.toBase64() + '\n';

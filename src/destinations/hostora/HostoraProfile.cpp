@@ -1,9 +1,6 @@
 #include "destinations/hostora/HostoraProfile.h"
 
-#include "log/HVLog.h"
-#include "destinations/hostora/HostoraDestinationSetup.h"
-#include "destinations/hostora/HostoraFirstRun.h"
-#include "destinations/hostora/HostoraProfileViewController.h"
+#include "destinations/hostora/HostoraDestinationHooks.h"
 #include "hosting/MasterHostoraInfo.h"
 #include "log/HVLog.h"
 
@@ -37,13 +34,11 @@ const ProfileClass &HostoraProfile::staticProfileClass() {
         return std::make_shared<HostoraProfile>(dictionary);
       },
       .makeDefault = &HostoraProfile::defaultProfile,
-      .makeSetupPane = [] { return std::make_unique<HostoraProfileViewController>(); },
+      .makeSetupPane = &makeHostoraSetupPane,
       .successToast = hostoraSuccessToast(),
       .loginWindow = hostoraLoginWindow(),
       .startUp = &installHostoraDestination,
-      .firstRun = [](std::function<void(bool)> done) -> std::unique_ptr<FirstRunStep> {
-        return std::make_unique<HostoraFirstRun>(std::move(done));
-      },
+      .firstRun = &makeHostoraFirstRun,
   };
   return profileClass;
 }

@@ -17,15 +17,15 @@
 
 #include "core/Localization.h"
 #include "core/NotificationNames.h"
-#include "destinations/hostora/HostoraLoginHandler.h"
-#include "destinations/hostora/HostoraLoginKeys.h"
 #include "destinations/hostora/HostoraProfile.h"
 #include "destinations/hostora/HostoraShareHandler2.h"
+#include "destinations/web/HostoraLoginHandler.h"
+#include "destinations/web/HostoraLoginKeys.h"
 #include "hosting/HostoraOMatic.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "sharing/ButtonConfigManager.h"
-#include "sharing/SetupPaneParts.h"
+#include "sharingsetup/SetupPaneParts.h"
 
 namespace vesk {
 
@@ -335,7 +335,8 @@ void HostoraProfileViewController::showFolderList(
   }
   selectFolder(mLastSelectedFolder);
   mFirstFolderDropDown = true;
-  if (!folders && folders.error().kind == ShareError::Kind::NoNetwork) {
+  if (!folders && (folders.error().kind == ShareError::Kind::NoNetwork ||
+                   folders.error().kind == ShareError::Kind::ConnectionFailed)) {
     mAlert(veskText("Connection Problem"),
            veskText("Vesk couldn't connect to Hostora. Unable to retrieve folder list."));
   } else if (openWhenLoaded && mView && mView->isVisible()) {

@@ -1,10 +1,11 @@
 #include "destinations/hostora/HostoraShareHandler2.h"
 
 #include "destinations/UploadProgress.h"
-#include "log/HVLog.h"
-#include "destinations/hostora/HostoraLoginHandler.h"
-#include "destinations/hostora/HostoraLoginKeys.h"
 #include "destinations/hostora/HostoraShareMessages.h"
+#include "destinations/web/HostoraLoginHandler.h"
+#include "destinations/web/HostoraLoginKeys.h"
+#include "destinations/web/ServiceCallFailure.h"
+#include "hosting/HostoraErrorCode.h"
 #include "hosting/HostoraOMatic.h"
 #include "hosting/HostoraProxy.h"
 #include "hosting/MasterHostoraInfo.h"
@@ -13,13 +14,13 @@
 #include "sharing/DeleteFailureMessageFactory.h"
 #include "sharing/ReachabilityChecker.h"
 #include "sharing/ShareFailureMessageFactory.h"
+#include "sharing/TransferShareError.h"
 
 namespace vesk {
 
 namespace {
 
-constexpr int kMediaSetNotFound = 19;
-constexpr int kAccountExpired = 28;
+using HostoraErrorCode::kMediaSetNotFound;
 
 // Where the share's progress stands before the upload takes over (9 to 99).
 constexpr float kProgressSignedIn = 2;
@@ -31,7 +32,14 @@ constexpr HostoraProgressRange kUploadRange{9, 90};
 std::unexpected<ShareError> serviceFailure(const RESTError &error) {
   HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing, "Hostora call failed: code %d",
                   error.code);
-  return std::unexpected(HostoraShareMessages::generateErrorDictionary(error.code));
+  return std::unexpected(HostoraShareMessages::serviceCallFailed(error));
+}
+
+// The failure of a call that could not reach the service, in `words`; nothing when it did.
+std::optional<ShareError> unreachable(int code, const ShareError &words) {
+  if (code != RESTError::kRequestFailed) return std::nullopt;
+  const TransferEnd end = transferEndOf({RESTError{code, {}}, 0});
+  return withTransferKind(shareErrorForTransfer(end.outcome, end.httpStatus), words);
 }
 
 }  // namespace
@@ -70,10 +78,6 @@ HostoraOMatic &HostoraShareHandler2::facade() {
   // Made at the first use of each operation's thread of work, from the settings of that moment.
   if (!mFacade) mFacade = HostoraOMatic::hostoraOMatic();
   return *mFacade;
-}
-
-std::unique_ptr<HostoraProxy> HostoraShareHandler2::newHostoraProxy() {
-  return HostoraOMatic().hostoraProxyWithAuthCode({});
 }
 
 HostoraProxy &HostoraShareHandler2::hostoraServer() {
@@ -124,8 +128,11 @@ std::expected<bool, ShareError> HostoraShareHandler2::login() {
         hostoraServer().setAuthCode(*code);
         return signedInWithUserName();
       }
-      if (!code && code.error().code == RESTError::kRequestFailed)
-        return std::unexpected(HostoraShareMessages::hostoraUnavailableMessage());
+      if (!code) {
+        if (const auto failed =
+                unreachable(code.error().code, HostoraShareMessages::hostoraUnavailableMessage()))
+          return std::unexpected(*failed);
+      }
     }
   }
 
@@ -379,36 +386,33 @@ void HostoraShareHandler2::deleteWithProfile(const CaptureInfo::Ptr &capture,
     deleteFailed(capture, profile, DeleteFailureMessageFactory::loginCancelledMessage());
     return;
   }
-  const std::expected<bool, ShareError> deleted = deleteSignedIn(capture);
-  if (!deleted) {
-    deleteFailed(capture, profile, deleted.error());
-  } else if (*deleted) {
+  const std::expected<void, ShareError> deleted = deleteSignedIn(capture);
+  if (deleted) {
     deleteCompletedSuccessfully(capture, profile);
   } else {
-    deleteFailed(capture, profile, HostoraShareMessages::deleteFailedMessage());
+    deleteFailed(capture, profile, deleted.error());
   }
 }
 
-std::expected<bool, ShareError> HostoraShareHandler2::deleteSignedIn(
+std::expected<void, ShareError> HostoraShareHandler2::deleteSignedIn(
     const CaptureInfo::Ptr &capture) {
   const QString mediaSetId = capture->profileSpecificInfo().value(kMediaSetId).toString();
   const HostoraResult<void> deleted =
       mHostoraServer->deleteMediaSet(mediaSetId, RESTCallOptions::withTimeOut(timeoutDeleteSeconds));
-  if (deleted) return true;
+  if (deleted) return {};
+  HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing, "Hostora delete failed: code %d",
+                  deleted.error().code);
   // An expired account and a proxy that wants a login have messages of their own.
-  if (deleted.error().code == kAccountExpired ||
+  if (deleted.error().code == HostoraErrorCode::kAccountExpired ||
       deleted.error().code == RESTError::kProxyAuthRequired) {
-    HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing, "Hostora delete failed: code %d",
-                    deleted.error().code);
-    return std::unexpected(deleted.error().code == kAccountExpired
-                               ? HostoraShareMessages::hostoraAccountExpiredDeleteFailedMessage()
-                               : HostoraShareMessages::hostoraProxyRequiredDeleteFailedMessage());
+    return std::unexpected(HostoraShareMessages::deleteCallFailed(deleted.error()));
   }
   // Gone already counts as deleted; the folder look-up only narrows the question.
   const std::optional<QString> mediaGroupId = lookupMediaGroupId().value_or(std::nullopt);
   const HostoraResult<QVariantMap> info = mHostoraServer->getInfoForMediaSet(
       mediaSetId, mediaGroupId.value_or(QString()), RESTCallOptions::withTimeOut(timeoutGetInfoSeconds));
-  return !info && info.error().code == kMediaSetNotFound;
+  if (!info && info.error().code == kMediaSetNotFound) return {};
+  return std::unexpected(HostoraShareMessages::deleteCallFailed(deleted.error()));
 }
 
 // --- Folder list ---------------------------------------------------------------------------------
@@ -417,8 +421,11 @@ std::expected<std::optional<QVariantList>, ShareError>
 HostoraShareHandler2::getFolderListForProfile(const std::shared_ptr<HostoraProfile> &profile) {
   mFacade.reset();
   const auto userId = facade().userIdFromEmail(profile->userEmailAddress());
-  if (!userId && userId.error().code == RESTError::kRequestFailed)
-    return std::unexpected(ShareFailureMessageFactory::internetNotFoundMessage());
+  if (!userId) {
+    if (const auto failed =
+            unreachable(userId.error().code, ShareFailureMessageFactory::internetNotFoundMessage()))
+      return std::unexpected(*failed);
+  }
   const std::expected<bool, ShareError> signedIn = storeProfileAndLogin(profile);
   if (!signedIn) return std::unexpected(signedIn.error());
   if (!*signedIn) return std::nullopt;

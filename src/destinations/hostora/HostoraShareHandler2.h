@@ -45,13 +45,6 @@ class HostoraShareHandler2 : public ShareHandlerBase, public ProgressObserver {
   using SignInPrompt =
       std::function<std::optional<QVariantMap>(const QString &email, bool useKeychain)>;
 
-  // Why an account could not be made: the alert's text and the service's explanation (may be
-  // empty).
-  struct AccountCreationFailure {
-    QString alertMessage;
-    QString infoMessage;
-  };
-
   HostoraShareHandler2();
   ~HostoraShareHandler2() override;
 
@@ -68,25 +61,19 @@ class HostoraShareHandler2 : public ShareHandlerBase, public ProgressObserver {
 
   // The account's folders for the setup pane (dictionaries with "title", "accessLevel", ...),
   // signing in as needed and keeping the auth code in the profile; nothing when not signed in.
-  // A service that cannot be reached is a ShareError::Kind::NoNetwork failure.
+  // No network is a ShareError::Kind::NoNetwork failure, a service that cannot be reached a
+  // ConnectionFailed one; both in the sharing core's no-Internet words.
   std::expected<std::optional<QVariantList>, ShareError> getFolderListForProfile(
       const std::shared_ptr<HostoraProfile> &profile);
   // Keeps the profile and signs in; true when signed in, false when the user gave up.
   std::expected<bool, ShareError> storeProfileAndLogin(
       const std::shared_ptr<HostoraProfile> &profile);
 
-  // A new proxy without an auth code on the service's endpoint.
-  static std::unique_ptr<HostoraProxy> newHostoraProxy();
   // Replaces the handler's proxy by a new one and returns it.
   HostoraProxy &hostoraServer();
 
   // Every character the service does not take in a title becomes "_".
   QString validateAndCorrectFilename(const QString &title) const override;
-
-  // Makes and activates an account, then signs it in once. Blocking service calls.
-  static std::expected<void, AccountCreationFailure> createAccountWithUserName(
-      const QString &userName, const QString &email, const QString &password,
-      const QString &country);
 
  protected:
   void share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) override;
@@ -101,9 +88,9 @@ class HostoraShareHandler2 : public ShareHandlerBase, public ProgressObserver {
   // Each step's failure is the ShareError the share shows.
   std::expected<void, ShareError> shareSignedIn(const CaptureInfo::Ptr &capture,
                                                 const Profile::Ptr &profile);
-  // True when deleted or gone already; an expired account and a proxy that wants a login fail
-  // with the delete's own messages.
-  std::expected<bool, ShareError> deleteSignedIn(const CaptureInfo::Ptr &capture);
+  // Done when deleted or gone already; an expired account and a proxy that wants a login fail
+  // with the delete's own messages, anything else with the general delete failure.
+  std::expected<void, ShareError> deleteSignedIn(const CaptureInfo::Ptr &capture);
   // True when signed in, false when the user gave up or the share was cancelled.
   std::expected<bool, ShareError> login();
   // The account's user name, asked of the service when the profile has none; the folder look-up

@@ -1,8 +1,10 @@
 #include "destinations/hostora/HostoraShareMessages.h"
 
 #include "core/Localization.h"
-#include "net/RESTError.h"
+#include "destinations/web/ServiceCallFailure.h"
+#include "hosting/HostoraErrorCode.h"
 #include "sharing/ShareFailureMessageFactory.h"
+#include "sharing/TransferShareError.h"
 
 namespace vesk::HostoraShareMessages {
 
@@ -22,13 +24,20 @@ ShareError generalShareError() {
   return error;
 }
 
+// `words` with the kind shareErrorForTransfer gives the call's transfer. The hosting client reports
+// no HTTP status: its call layer's codes tell how the transfer ended.
+ShareError withKindOfCall(const RESTError &error, ShareError words) {
+  const TransferEnd end = transferEndOf({error, 0});
+  return withTransferKind(shareErrorForTransfer(end.outcome, end.httpStatus), std::move(words));
+}
+
 }  // namespace
 
 ShareError generateErrorDictionary(int code) {
+  using namespace HostoraErrorCode;
   switch (code) {
     case RESTError::kRequestFailed: {
       ShareError error;
-      error.kind = ShareError::Kind::NoNetwork;
       error.title = QStringLiteral("Network is unavailable");
       error.message = QStringLiteral("Unable to connect to Hostora.  The capture is in your History.");
       return error;
@@ -38,17 +47,17 @@ ShareError generateErrorDictionary(int code) {
                          localizedString("Your capture cannot be shared until you log in to your "
                                          "HTTP proxy.  Your capture has been sent to your History",
                                          "Vesk"));
-    case 2:
+    case kOldClient:
       return destination("oldClient", QStringLiteral("Unable to communication with Hostora"),
                          QStringLiteral("This version of Vesk is unable to communicate with "
                                         "Hostora.  Your capture is in your History."));
-    case 26:
+    case kStorageLimitReached:
       return destination("storageLimit", QStringLiteral(""),
                          localizedString("You have reached your storage limit on Hostora, try "
                                          "deleting some stuff to free up space.  Your capture has "
                                          "been sent to your History.",
                                          "Vesk"));
-    case 28:
+    case kAccountExpired:
       return destination("accountExpired", QStringLiteral("Account Expired"),
                          localizedString("Your Hostora account has expired.  Your capture has "
                                          "been sent to your History.",
@@ -60,6 +69,10 @@ ShareError generateErrorDictionary(int code) {
     default:
       return generalShareError();
   }
+}
+
+ShareError serviceCallFailed(const RESTError &error) {
+  return withKindOfCall(error, generateErrorDictionary(error.code));
 }
 
 ShareError hostoraUnavailableMessage() {
@@ -106,6 +119,17 @@ ShareError hostoraProxyRequiredDeleteFailedMessage() {
 ShareError deleteFailedMessage() {
   return destination("deleteFailed", localizedString("Error", "Notifications"),
                      localizedString("An error occurred while deleting", "Vesk"));
+}
+
+ShareError deleteCallFailed(const RESTError &error) {
+  switch (error.code) {
+    case HostoraErrorCode::kAccountExpired:
+      return withKindOfCall(error, hostoraAccountExpiredDeleteFailedMessage());
+    case RESTError::kProxyAuthRequired:
+      return withKindOfCall(error, hostoraProxyRequiredDeleteFailedMessage());
+    default:
+      return withKindOfCall(error, deleteFailedMessage());
+  }
 }
 
 QString noEmbedCodeNote() {

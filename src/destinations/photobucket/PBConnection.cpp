@@ -1,5 +1,6 @@
 #include "destinations/photobucket/PBConnection.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "log/HVLog.h"
@@ -54,10 +55,9 @@ bool PBConnection::createAlbum(const QString &albumName) {
   return !response->error();
 }
 
-PBConnection::ResultClass PBConnection::uploadMedia(PhotoBucketMedia &media, const QByteArray &data,
-                                                    const QString &albumName, const PBUser &user,
-                                                    ProgressObserver *observer,
-                                                    const QVariant &progressId) {
+PBResult PBConnection::uploadMedia(PhotoBucketMedia &media, const QByteArray &data,
+                                   const QString &albumName, const PBUser &user,
+                                   ProgressObserver *observer, const QVariant &progressId) {
   mServer->setUser(user);
   const QString url = userURL(
       user, QStringLiteral("/album/") + encoded(user.userName + u'/' + albumName) + "/upload");
@@ -74,50 +74,45 @@ PBConnection::ResultClass PBConnection::uploadMedia(PhotoBucketMedia &media, con
   const auto response =
       mServer->makeRequest(PBRESTServer::Verb::Post, url, parameters,
                            /*authReply=*/true, adapter ? &*adapter : nullptr, progressId);
-  const ResultClass result = parseErrorCode(response->errorCode());
-  if (result == ResultClass::Success) {
-    const QVariantMap content = response->dictionaryForTag(QStringLiteral("content"));
-    media.url = QUrl(content.value(QStringLiteral("url")).toString());
-    media.browseUrl = QUrl(content.value(QStringLiteral("browseurl")).toString());
-  }
-  return result;
+  if (response->error()) return std::unexpected(ServiceCallFailure::of(response.get()));
+  const QVariantMap content = response->dictionaryForTag(QStringLiteral("content"));
+  media.url = QUrl(content.value(QStringLiteral("url")).toString());
+  media.browseUrl = QUrl(content.value(QStringLiteral("browseurl")).toString());
+  return {};
 }
 
-std::optional<int> PBConnection::mediaStatus(const QString &mediaURL, const PBUser &user) {
-  if (mediaURL.isEmpty()) return std::nullopt;
+PBResult PBConnection::mediaExists(const QString &mediaURL, const PBUser &user) {
+  if (mediaURL.isEmpty()) return std::unexpected(ServiceCallFailure::of(nullptr));
   const std::optional<PBUser> current = mServer->user();
   mServer->setUser(user);
   const auto response = mServer->makeRequest(
       PBRESTServer::Verb::Get, userURL(user, QStringLiteral("/media/") + encoded(mediaURL)), {});
   mServer->setUser(current);
-  return response->errorCode();
+  if (response->error()) return std::unexpected(ServiceCallFailure::of(response.get()));
+  return {};
 }
 
-PBConnection::ResultClass PBConnection::deleteMedia(const PhotoBucketMedia &media,
-                                                    const PBUser &user) {
+PBResult PBConnection::deleteMedia(const PhotoBucketMedia &media, const PBUser &user) {
   mServer->setUser(user);
   const auto response = mServer->makeRequest(
       PBRESTServer::Verb::Delete,
       userURL(user, QStringLiteral("/media/") + encoded(media.url.toString(QUrl::FullyEncoded))),
       {});
-  return parseErrorCode(response->errorCode());
+  if (response->error()) return std::unexpected(ServiceCallFailure::of(response.get()));
+  return {};
 }
 
 PBConnection::ResultClass PBConnection::parseErrorCode(int code) {
-  switch (code) {
-    case 0:
-      return ResultClass::Success;
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 13:
-      return ResultClass::AuthorizationNeeded;
-    case 107:
-      return ResultClass::AlbumMissing;
-    default:
-      return ResultClass::Failure;
-  }
+  using namespace PhotoBucketErrorCode;
+  if (code == 0) return ResultClass::Success;
+  if (std::ranges::find(kAuthorizationRefused, code) != kAuthorizationRefused.end())
+    return ResultClass::AuthorizationNeeded;
+  if (code == kAlbumNotFound) return ResultClass::AlbumMissing;
+  return ResultClass::Failure;
+}
+
+PBConnection::ResultClass PBConnection::resultClassOf(const PBResult &result) {
+  return result ? ResultClass::Success : parseErrorCode(result.error().error.code);
 }
 
 }  // namespace vesk

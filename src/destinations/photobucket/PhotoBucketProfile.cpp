@@ -1,8 +1,7 @@
 #include "destinations/photobucket/PhotoBucketProfile.h"
 
-#include "destinations/flickr/FlickrProfile.h"
-#include "destinations/photobucket/PhotoBucketDestinationSetup.h"
-#include "log/HVLog.h"
+#include "destinations/photobucket/PhotoBucketDestinationHooks.h"
+#include "destinations/web/StoredProfileSecrets.h"
 
 namespace vesk {
 
@@ -35,6 +34,7 @@ const ProfileClass &PhotoBucketProfile::staticProfileClass() {
       .make = &PhotoBucketProfile::fromDictionary,
       .makeDefault = &PhotoBucketProfile::defaultProfile,
       .makeSetupPane = &makePhotoBucketSetupPane,
+      .setupPaneNeedsMoreSharing = true,
       .successToast = photoBucketSuccessToast(),
   };
   return profileClass;
@@ -52,14 +52,8 @@ Profile::Ptr PhotoBucketProfile::fromDictionary(const QVariantMap &dictionary) {
                            .value_or(QVariantMap()));
   auto profile = std::make_shared<PhotoBucketProfile>(stored);
   const std::optional<PBUser> old = PBUser::fromDictionary(userDictionary);
-  if (old && (!old->oauthToken.isEmpty() || !old->oauthTokenSecret.isEmpty())) {
-    if (profile->setUser(old)) {
-      rewriteStoredProfileLater(profile);
-    } else {
-      HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing,
-                      "Photobucket: the stored token could not be moved to the keyring");
-    }
-  }
+  if (old && (!old->oauthToken.isEmpty() || !old->oauthTokenSecret.isEmpty()))
+    rewriteStoredProfileWithoutSecrets(profile, profile->setUser(old), "Photobucket");
   return profile;
 }
 

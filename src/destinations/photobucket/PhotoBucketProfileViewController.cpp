@@ -7,9 +7,9 @@
 #include <QPushButton>
 
 #include "core/Localization.h"
-#include "destinations/WebAccountPaneParts.h"
 #include "destinations/photobucket/PhotoBucketProfile.h"
 #include "destinations/photobucket/PhotoBucketShareHandler.h"
+#include "destinations/web/WebAccountPaneParts.h"
 #include "widgets/NamedImage.h"
 
 namespace vesk {

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "destinations/WebAccountPane.h"
 #include "destinations/photobucket/PBUser.h"
+#include "destinations/web/WebAccountPane.h"
 
 class QLabel;
 class QLineEdit;

@@ -5,13 +5,14 @@
 
 #include "core/Localization.h"
 #include "destinations/UploadProgress.h"
-#include "destinations/flickr/FlickrAuthorizationFlow.h"
 #include "destinations/photobucket/PhotoBucketShareMessages.h"
+#include "destinations/web/BrowserAuthorizationFlow.h"
 #include "log/HVLog.h"
-#include "net/RESTError.h"
+#include "platform/GuardedFileRead.h"
 #include "sharing/DeleteFailureMessageFactory.h"
 #include "sharing/ReachabilityChecker.h"
 #include "sharing/ShareFailureMessageFactory.h"
+#include "sharing/TransferShareError.h"
 
 namespace vesk {
 
@@ -21,15 +22,15 @@ using ResultClass = PBConnection::ResultClass;
 
 const QString kServiceName = QStringLiteral("PhotoBucket");
 
-// The codes of a request that never got a usable answer: the media may still be there.
-bool isTransportFailure(int code) {
-  return code == RESTError::kRequestFailed || code == RESTError::kServerError ||
-         code == RESTError::kProxyAuthRequired || code == RESTError::kSSLFailed;
+// A failed request in `words`, with the kind shareErrorForTransfer gives its transfer.
+ShareError failureOf(const ServiceCallFailure &failure, bool stopped, ShareError words) {
+  const TransferEnd end = transferEndOf(failure, stopped);
+  return withTransferKind(shareErrorForTransfer(end.outcome, end.httpStatus), std::move(words));
 }
 
 std::optional<QByteArray> readCapture(const QString &path) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  if (!GuardedFileRead::open(file)) return std::nullopt;
   QByteArray data = file.readAll();
   if (file.error() != QFileDevice::NoError) return std::nullopt;
   return data;
@@ -90,7 +91,7 @@ void PhotoBucketShareHandler::share(const CaptureInfo::Ptr &capture, const Profi
   std::optional<PBUser> user = photobucket->user();
   const QString albumName = photobucket->albumName();
   const QString imageURL = capture->profileSpecificInfo().value(kImageURL).toString();
-  if (user && connection.mediaStatus(imageURL, *user) == 0) {
+  if (user && !imageURL.isEmpty() && connection.mediaExists(imageURL, *user)) {
     shareCompletedSuccessfully(capture, profile);
     return;
   }
@@ -108,9 +109,11 @@ void PhotoBucketShareHandler::share(const CaptureInfo::Ptr &capture, const Profi
       shareFailed(capture, profile, ShareFailureMessageFactory::unknownErrorMessage());
       return;
     }
-    const ResultClass result =
+    const PBResult uploaded =
         user ? connection.uploadMedia(media, *data, albumName, *user, this, progressId)
-             : ResultClass::AuthorizationNeeded;
+             : PBResult();
+    const ResultClass result =
+        user ? PBConnection::resultClassOf(uploaded) : ResultClass::AuthorizationNeeded;
     switch (result) {
       case ResultClass::Success:
         capture->setUrl(media.browseUrl.toString(QUrl::FullyEncoded));
@@ -143,8 +146,8 @@ void PhotoBucketShareHandler::share(const CaptureInfo::Ptr &capture, const Profi
       }
       case ResultClass::Failure:
         shareFailed(capture, profile,
-                    shareShouldCancel() ? ShareFailureMessageFactory::uploadCanceledMessage()
-                                        : ShareFailureMessageFactory::unknownErrorMessage());
+                    failureOf(uploaded.error(), shareShouldCancel(),
+                              ShareFailureMessageFactory::unknownErrorMessage()));
         return;
     }
   }
@@ -180,9 +183,15 @@ void PhotoBucketShareHandler::deleteWithProfile(const CaptureInfo::Ptr &capture,
 
   for (;;) {
     // Look the media up first: one the service no longer has is deleted already.
-    const int status = user ? connection.mediaStatus(imageURL, *user).value_or(0) : 7;
-    ResultClass result = PBConnection::parseErrorCode(status);
-    if (result == ResultClass::Success) result = connection.deleteMedia(media, *user);
+    PBResult found;
+    PBResult deleted;
+    if (user) {
+      found = connection.mediaExists(imageURL, *user);
+      if (found) deleted = connection.deleteMedia(media, *user);
+    }
+    const ResultClass result = !user   ? ResultClass::AuthorizationNeeded
+                               : found ? PBConnection::resultClassOf(deleted)
+                                       : PBConnection::resultClassOf(found);
     if (result == ResultClass::Success) {
       deleteCompletedSuccessfully(capture, profile);
       return;
@@ -200,12 +209,14 @@ void PhotoBucketShareHandler::deleteWithProfile(const CaptureInfo::Ptr &capture,
       user = signedIn;
       continue;
     }
-    if (status != 0 && !isTransportFailure(status)) {
+    if (!found && found.error().isServiceError()) {
       // The service answered that it has no such media.
       deleteCompletedSuccessfully(capture, profile);
       return;
     }
-    deleteFailed(capture, profile, PhotoBucketShareMessages::photobucketAuthDeleteFailedMessage());
+    deleteFailed(capture, profile,
+                 failureOf(found ? deleted.error() : found.error(), false,
+                           PhotoBucketShareMessages::photobucketAuthDeleteFailedMessage()));
     return;
   }
 }

@@ -1,9 +1,6 @@
 #include "destinations/twitter/TwitterKeychainManager.h"
 
-#include <QStringList>
-
-#include "log/HVLog.h"
-#include "sharing/PasswordKeeper.h"
+#include "destinations/web/KeyringFields.h"
 
 namespace vesk {
 
@@ -19,35 +16,23 @@ QString TwitterKeychainManager::passwordKeeperUser() const {
 
 void TwitterKeychainManager::parseKeychainContentsIfNeeded() {
   if (mKeychainHasBeenParsed) return;
-  const PasswordKeeper::Lookup stored =
-      PasswordKeeper::passwordForHost(mHost, passwordKeeperUser(), kShareType);
-  if (!stored || !*stored) return;
-  const QStringList fields = (*stored)->split(QLatin1Char('&'));
-  if (fields.size() != 3) {
-    // Never the contents: they are secrets.
-    HVLogWithPrefix(LogCategory::Sharing, "twitter: keychain item has %d of 3 fields",
-                    static_cast<int>(fields.size()));
-    return;
-  }
+  const std::optional<QStringList> fields =
+      KeyringFields::read(mHost, passwordKeeperUser(), kShareType, 3);
+  if (!fields) return;
   mAccessToken.reset();
-  if (!fields[0].isEmpty() && !fields[1].isEmpty()) {
-    mAccessToken = TwitterAccessToken(fields[0], fields[1], mTwitterUserId, QString());
+  if (!(*fields)[0].isEmpty() && !(*fields)[1].isEmpty()) {
+    mAccessToken = TwitterAccessToken((*fields)[0], (*fields)[1], mTwitterUserId, QString());
   }
-  mHostoraAuthCode = fields[2];
+  mHostoraAuthCode = (*fields)[2];
   mKeychainHasBeenParsed = true;
 }
 
 bool TwitterKeychainManager::persistKeychainContents() {
   parseKeychainContentsIfNeeded();
-  const QString token = mAccessToken ? mAccessToken->oAuthToken() : QString();
-  const QString secret = mAccessToken ? mAccessToken->oAuthTokenSecret() : QString();
-  // A value holding the separator would make an item that can never be read back.
-  for (const QString *value : {&token, &secret, static_cast<const QString *>(&mHostoraAuthCode)}) {
-    if (value->contains(QLatin1Char('&'))) return false;
-  }
-  const QString password = token + QLatin1Char('&') + secret + QLatin1Char('&') + mHostoraAuthCode;
-  return PasswordKeeper::savePasswordToKeychain(password, mHost, passwordKeeperUser(), kShareType)
-      .has_value();
+  return KeyringFields::write({mAccessToken ? mAccessToken->oAuthToken() : QString(),
+                               mAccessToken ? mAccessToken->oAuthTokenSecret() : QString(),
+                               mHostoraAuthCode},
+                              mHost, passwordKeeperUser(), kShareType);
 }
 
 std::optional<TwitterAccessToken> TwitterKeychainManager::accessToken() {

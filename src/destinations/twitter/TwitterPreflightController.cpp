@@ -10,13 +10,13 @@
 #include <QVBoxLayout>
 
 #include "core/Localization.h"
-#include "destinations/hostora/HostoraLoginHandler.h"
 #include "destinations/twitter/TweetText.h"
 #include "destinations/twitter/TwitterServerProxy.h"
 #include "destinations/twitter/TwitterShade.h"
 #include "destinations/twitter/TwitterShareHandler.h"
 #include "destinations/twitter/TwitterTextView.h"
 #include "destinations/twitter/VeskBitlyProvider.h"
+#include "destinations/web/HostoraLoginHandler.h"
 #include "hosting/VeskHostoraRDTGenerator.h"
 #include "platform/MainThread.h"
 #include "widgets/NamedImage.h"

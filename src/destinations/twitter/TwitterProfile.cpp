@@ -1,8 +1,8 @@
 #include "destinations/twitter/TwitterProfile.h"
 
 #include "destinations/ProfileIconData.h"
+#include "destinations/twitter/TwitterDestinationHooks.h"
 #include "destinations/twitter/TwitterPreflightController.h"
-#include "destinations/twitter/TwitterProfileViewController.h"
 #include "destinations/twitter/TwitterServiceSettings.h"
 #include "hosting/MasterHostoraInfo.h"
 #include "sharing/NSStringComparison.h"
@@ -34,10 +34,8 @@ const ProfileClass &TwitterProfile::staticProfileClass() {
             return std::make_shared<TwitterProfile>(dictionary);
           },
       .makeDefault = &TwitterProfile::defaultProfile,
-      .makeSetupPane = [] { return std::make_unique<TwitterProfileViewController>(); },
-      .successToast = {.title = "Shared to Twitter",
-                       .linkDescription = "Your capture has been tweeted.",
-                       .linkText = "Check out your tweet"},
+      .makeSetupPane = &makeTwitterSetupPane,
+      .successToast = twitterSuccessToast(),
   };
   return profileClass;
 }

@@ -9,11 +9,11 @@
 #include <QVBoxLayout>
 
 #include "core/Localization.h"
-#include "destinations/hostora/HostoraAccountInfo.h"
-#include "destinations/hostora/HostoraAccountRow.h"
 #include "destinations/PaneRelay.h"
 #include "destinations/PaneRows.h"
 #include "destinations/twitter/TwitterServerProxy.h"
+#include "destinations/web/HostoraAccountInfo.h"
+#include "destinations/web/HostoraAccountRow.h"
 #include "log/HVLog.h"
 #include "sharing/ReachabilityChecker.h"
 #include "widgets/HyperlinkTextField.h"

@@ -7,7 +7,7 @@
 
 #include "destinations/twitter/TwitterProfile.h"
 #include "destinations/twitter/TwitterTokens.h"
-#include "destinations/hostora/HostoraBackedPane.h"
+#include "destinations/web/HostoraBackedPane.h"
 #include "hosting/HostoraOMaticError.h"
 
 class QLabel;

@@ -43,15 +43,15 @@ HostoraOMaticError TwitterServerProxy::errorForUnexpectedServerResponse() {
 HostoraOMaticError TwitterServerProxy::twitterErrorForHTTPResponseCode(int status) {
   HVLogWithPrefix(LogCategory::Sharing, "in twitterErrorForHTTPResponseCode: %d", status);
   switch (status) {
-    case 305:
-      return twitterError(305, "Vesk cannot connect to Twitter.",
+    case kUseProxy:
+      return twitterError(status, "Vesk cannot connect to Twitter.",
                           "Try checking your proxy settings.");
-    case 401:
-      return twitterError(401, "Vesk is not authorized to connect to Twitter.",
+    case kUnauthorized:
+      return twitterError(status, "Vesk is not authorized to connect to Twitter.",
                           "Please reconfigure your Twitter button to reauthenticate Vesk");
-    case 500:
-    case 502:
-    case 503:
+    case kInternalError:
+    case kBadGateway:
+    case kServiceUnavailable:
       return twitterError(status, "Vesk cannot connect to Twitter.",
                           "Try checking your Internet connection.");
     default:
@@ -89,10 +89,10 @@ TwitterServerProxy::Reply TwitterServerProxy::signedCall(const QString &method, 
                   qUtf8Printable(path));
   const HVNRESTTransport::Result result = HVNRESTTransport::perform(request);
   Reply reply;
-  reply.completed = result.outcome == HVNRESTTransport::Outcome::Completed;
+  reply.outcome = result.outcome;
   reply.httpStatus = static_cast<int>(result.httpStatus);
   reply.body = result.reply;
-  if (!reply.completed) {
+  if (!reply.completed()) {
     HVLogWithPrefix(LogCategory::Sharing | LogCategory::Error, "twitter: %s failed: %s",
                     qUtf8Printable(path), qUtf8Printable(result.failure));
   }
@@ -144,9 +144,10 @@ void TwitterServerProxy::tweet(const QString &text, const TwitterAccessToken &ac
   auto target = delegate();
   if (!target) return;
   if (!reply.succeeded()) {
-    target->tweetCallFailedWithError(reply.completed
+    target->tweetCallFailedWithError(reply.completed()
                                          ? twitterErrorForHTTPResponseCode(reply.httpStatus)
-                                         : errorForUnexpectedServerResponse());
+                                         : errorForUnexpectedServerResponse(),
+                                     reply.transferEnd());
     return;
   }
   const std::optional<HVNRESTXML::Document> document = HVNRESTXML::parse(reply.body);
@@ -157,7 +158,7 @@ void TwitterServerProxy::tweet(const QString &text, const TwitterAccessToken &ac
                                                   QStringLiteral("screen_name")});
   }
   if (!statusId || !screenName || statusId->isEmpty() || screenName->isEmpty()) {
-    target->tweetCallFailedWithError(errorForUnexpectedServerResponse());
+    target->tweetCallFailedWithError(errorForUnexpectedServerResponse(), reply.transferEnd());
     return;
   }
   target->tweetCallSucceededWithURLString(

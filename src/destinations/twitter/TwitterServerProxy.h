@@ -8,7 +8,9 @@
 
 #include "destinations/twitter/TwitterServiceSettings.h"
 #include "destinations/twitter/TwitterTokens.h"
+#include "destinations/web/ServiceCallFailure.h"
 #include "hosting/HostoraOMaticError.h"
+#include "net/HVNRESTTransport.h"
 #include "net/OAuth1Signature.h"
 
 namespace vesk {
@@ -23,7 +25,8 @@ class TwitterServerProxyDelegate {
   virtual void accessTokenCallSucceededWithAccessToken(const TwitterAccessToken &) {}
   virtual void accessTokenCallFailedWithError(const HostoraOMaticError &) {}
   virtual void tweetCallSucceededWithURLString(const QString &) {}
-  virtual void tweetCallFailedWithError(const HostoraOMaticError &) {}
+  // The words for the user, and how the exchange ended.
+  virtual void tweetCallFailedWithError(const HostoraOMaticError &, const TransferEnd &) {}
   // A null image when the picture named by the service could not be loaded.
   virtual void iconCallSucceededWithImage(const QImage &) {}
   virtual void iconCallFailedWithError(const HostoraOMaticError &) {}
@@ -42,6 +45,12 @@ class TwitterServerProxy {
   static constexpr int kTimeOutSeconds = 30;
   static constexpr int kTimeLimitSeconds = 120;
   static constexpr int kIconSize = 48;
+  // The HTTP statuses of Twitter's answers that have words of their own.
+  static constexpr int kUseProxy = 305;
+  static constexpr int kUnauthorized = 401;
+  static constexpr int kInternalError = 500;
+  static constexpr int kBadGateway = 502;
+  static constexpr int kServiceUnavailable = 503;
 
   explicit TwitterServerProxy(std::weak_ptr<TwitterServerProxyDelegate> delegate,
                               TwitterServiceSettings settings = TwitterServiceSettings::current());
@@ -72,10 +81,13 @@ class TwitterServerProxy {
   // One signed exchange (exposed for the tests of the signature): `parameters` go in the query of
   // a GET and in the form body of a POST; `extraProtocol` joins the oauth_* header parameters.
   struct Reply {
-    bool completed = false;  // a whole reply came (any status)
+    HVNRESTTransport::Outcome outcome = HVNRESTTransport::Outcome::Failed;
     int httpStatus = 0;
     QByteArray body;
-    bool succeeded() const { return completed && httpStatus >= 200 && httpStatus < 300; }
+    // A whole reply came (any status).
+    bool completed() const { return outcome == HVNRESTTransport::Outcome::Completed; }
+    bool succeeded() const { return completed() && httpStatus >= 200 && httpStatus < 300; }
+    TransferEnd transferEnd() const { return {outcome, httpStatus}; }
   };
   Reply signedCall(const QString &method, const QString &path, const OAuth1::Parameters &parameters,
                    const TwitterTokenBase *token, const OAuth1::Parameters &extraProtocol = {});

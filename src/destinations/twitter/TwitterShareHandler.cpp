@@ -3,11 +3,11 @@
 #include "core/Localization.h"
 #include "destinations/twitter/TwitterProfile.h"
 #include "destinations/twitter/TwitterServerProxy.h"
-#include "hosting/HostoraOMatic.h"
+#include "destinations/web/HostedCopy.h"
 #include "log/HVLog.h"
-#include "sharing/DeleteFailureMessageFactory.h"
 #include "sharing/ReachabilityChecker.h"
 #include "sharing/ShareFailureMessageFactory.h"
+#include "sharing/TransferShareError.h"
 
 namespace vesk {
 
@@ -16,18 +16,17 @@ namespace {
 // The tweet's outcome, heard on the share thread.
 struct TweetOutcome : TwitterServerProxyDelegate {
   void tweetCallSucceededWithURLString(const QString &url) override { link = url; }
-  void tweetCallFailedWithError(const HostoraOMaticError &failure) override { error = failure; }
+  void tweetCallFailedWithError(const HostoraOMaticError &failure,
+                                const TransferEnd &end) override {
+    error = failure;
+    transfer = end;
+  }
   std::optional<QString> link;
   std::optional<HostoraOMaticError> error;
+  TransferEnd transfer;
 };
 
 }  // namespace
-
-ShareError TwitterShareHandler::deleteOnHostoraFailedMessage() {
-  return ShareError::destination(QStringLiteral("hostoraDeleteFailed"),
-                                 QStringLiteral("Well, that didn't work"),
-                                 QStringLiteral("Could not delete on Hostora"));
-}
 
 void TwitterShareHandler::share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
   auto twitter = std::dynamic_pointer_cast<TwitterProfile>(profile);
@@ -60,38 +59,27 @@ void TwitterShareHandler::share(const CaptureInfo::Ptr &capture, const Profile::
   }
   const HostoraOMaticError error =
       outcome->error.value_or(TwitterServerProxy::errorForUnexpectedServerResponse());
-  ShareError failure = ShareError::destination(
+  ShareError words = ShareError::destination(
       QStringLiteral("tweetFailed"), localizedString("Error", "Localizable"),
       error.localizedDescription + QLatin1Char(' ') + error.localizedRecoverySuggestion);
-  if (error.code > 0) failure.httpStatus = error.code;
-  shareFailed(capture, profile, failure);
+  if (outcome->transfer.httpStatus > 0) words.httpStatus = int(outcome->transfer.httpStatus);
+  shareFailed(capture, profile,
+              withTransferKind(shareErrorForTransfer(outcome->transfer.outcome,
+                                                     outcome->transfer.httpStatus),
+                               words));
 }
 
 void TwitterShareHandler::deleteWithProfile(const CaptureInfo::Ptr &capture,
                                             const Profile::Ptr &profile) {
   auto twitter = std::dynamic_pointer_cast<TwitterProfile>(profile);
-  const QString mediaSetId = capture->profileSpecificInfo().value(kMediaSetId).toString();
-  if (mediaSetId.isEmpty()) {
-    // The upload never finished: nothing is online.
+  const std::expected<void, ShareError> removed = HostedCopy::remove(
+      capture->profileSpecificInfo().value(kMediaSetId).toString(),
+      [&] { return twitter ? twitter->hostoraAuthCodeFromKeychain() : QString(); }, "twitter");
+  if (removed) {
     deleteCompletedSuccessfully(capture, profile);
-    return;
+  } else {
+    deleteFailed(capture, profile, removed.error());
   }
-  const QString authCode = twitter ? twitter->hostoraAuthCodeFromKeychain() : QString();
-  if (authCode.isEmpty()) {
-    // Reporting success here would leave the media set online while the history forgets it.
-    deleteFailed(capture, profile, ShareFailureMessageFactory::keychainFailureMessage());
-    return;
-  }
-  HostoraOMatic facade;
-  const std::expected<void, HostoraOMaticError> deleted =
-      facade.deleteMediaSet(mediaSetId, authCode);
-  if (deleted) {
-    deleteCompletedSuccessfully(capture, profile);
-    return;
-  }
-  HVLogWithPrefix(LogCategory::Sharing, "twitter couldn't delete on Hostora (%d)",
-                  deleted.error().code);
-  deleteFailed(capture, profile, deleteOnHostoraFailedMessage());
 }
 
 }  // namespace vesk

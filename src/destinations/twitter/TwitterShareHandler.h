@@ -14,8 +14,6 @@ class TwitterShareHandler : public ShareHandlerBase {
   static inline const QString kBitlyUrl = QStringLiteral("bitlyUrl");
   static inline const QString kMediaSetId = QStringLiteral("mediaSetId");
 
-  static ShareError deleteOnHostoraFailedMessage();
-
  protected:
   void share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) override;
   void deleteWithProfile(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) override;

@@ -1,6 +1,7 @@
 #include "destinations/youtube/YoutubeHttpExchange.h"
 
 #include "net/CurlLibrary.h"
+#include "platform/GuardedFileRead.h"
 
 #include <QFile>
 #include <algorithm>
@@ -33,7 +34,7 @@ class BodyStream {
       Piece piece{&part, nullptr, part.bytes.size()};
       if (!part.filePath.isEmpty()) {
         piece.file = std::make_unique<QFile>(part.filePath);
-        if (!piece.file->open(QIODevice::ReadOnly)) return false;
+        if (!GuardedFileRead::open(*piece.file)) return false;
         piece.size = piece.file->size();
       }
       mSize += piece.size;

@@ -37,7 +37,12 @@ const ProfileClass &YoutubeProfile::staticProfileClass() {
                                   "YouTube a few minutes to process the video.",
               .linkText = "View your video",
           },
-      .loginWindow = LoginWindowLayout::accountPasswordLogin(),
+      .loginWindow =
+          LoginWindowLayout{
+              .name = QStringLiteral("YouTubeLogin"),
+              .title = "YouTube Login",
+              .mainText = "Enter the password of your YouTube account.",
+          },
   };
   return profileClass;
 }

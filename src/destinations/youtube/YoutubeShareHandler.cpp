@@ -9,7 +9,7 @@
 #include "platform/MainThread.h"
 #include "platform/UserDefaults.h"
 #include "sharing/DeleteFailureMessageFactory.h"
-#include "sharing/LoginWindowController.h"
+#include "sharingsetup/LoginWindowController.h"
 #include "sharing/ShareFailureMessageFactory.h"
 
 namespace vesk {

@@ -17,6 +17,9 @@ namespace vesk {
 namespace {
 
 constexpr int kWidthButtonWidths[] = {1, 3, 5};
+// The palette's width, and its column's margin on either side.
+constexpr int kWidth = 56;
+constexpr int kSideMargin = 4;
 
 QIcon lineIcon(int width) {
   QPixmap pixmap(18, 12);
@@ -53,7 +56,7 @@ ToolPalette::ToolPalette(QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ToolPalette"));
 
   auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(10, 16, 8, 10);
+  column->setContentsMargins(kSideMargin, 16, kSideMargin, 10);
   column->setSpacing(4);
 
   mTools = new QButtonGroup(this);
@@ -133,11 +136,16 @@ ToolPalette::ToolPalette(QWidget *parent) : QWidget(parent) {
   mFramixButton->setText(QStringLiteral("Framix"));
   mFramixButton->setStyleSheet(QStringLiteral("color: rgb(48, 149, 180);"));
   mFramixButton->setAutoRaise(true);
+  // Small, and as wide as the palette, so the whole word fits.
+  QFont small = mFramixButton->font();
+  small.setPixelSize(10);
+  mFramixButton->setFont(small);
+  mFramixButton->setFixedWidth(kWidth - 2 * kSideMargin);
   connect(mFramixButton, &QToolButton::clicked, this, &ToolPalette::framixClicked);
   column->addWidget(mFramixButton, 0, Qt::AlignHCenter);
   mFramixButton->hide();
 
-  setFixedWidth(56);
+  setFixedWidth(kWidth);
   setFixedHeight(sizeHint().height());
 }
 
@@ -145,7 +153,19 @@ QToolButton *ToolPalette::makeButton(const QString &name, const QString &icon) {
   auto *button = new QToolButton(this);
   button->setAccessibleName(name);
   button->setToolTip(name);
-  button->setIcon(QIcon(EditorArt::pixmap(icon)));
+  const QPixmap art = EditorArt::pixmap(icon);
+  QIcon states(art);
+  // The style would draw the white art of a disabled button as white as ever: it fades instead.
+  QPixmap faded(art.size());
+  faded.setDevicePixelRatio(art.devicePixelRatio());
+  faded.fill(Qt::transparent);
+  {
+    QPainter painter(&faded);
+    painter.setOpacity(0.3);
+    painter.drawPixmap(0, 0, art);
+  }
+  states.addPixmap(faded, QIcon::Disabled);
+  button->setIcon(states);
   button->setIconSize(QSize(22, 22));
   button->setAutoRaise(true);
   button->setFixedSize(36, 26);

@@ -124,6 +124,7 @@ void ClippingEditorController::prepareEditorWindow() {
   input.leftReserve = leftPanelWidth();
   input.scaleInsteadOfScroll = ScaleInsteadOfScroll;
   input.scrollerWidth = mScrollView->verticalScrollBar()->sizeHint().width();
+  input.launcherFrame = mDelegate->launcherFrame();
   input.placeShareControl = [this](const QRectF &windowRect) {
     return mShareControl->positionForCaptureRect(windowRect, ButtonPanelController::Display::Later);
   };

@@ -2,7 +2,9 @@
 
 #include "core/CaptureInfo.h"
 
+#include <QRectF>
 #include <QString>
+#include <optional>
 
 namespace vesk {
 
@@ -30,6 +32,9 @@ class ClippingEditorDelegate {
   // An overdue update blocks sharing; the editor then skips a destination's compose sheet and
   // lets the controller refuse the share.
   virtual bool needsUpdate() const { return false; }
+  // Where the docked launcher lies (y-up global coordinates), which an editor keeps clear of;
+  // nothing when it is in the system tray.
+  virtual std::optional<QRectF> launcherFrame() const { return std::nullopt; }
   // Whether the editing application Framix is installed (its button is shown only then).
   virtual bool framixIsInstalled() const { return false; }
   // Hands the capture to Framix; true when Framix took it, and then the controller has closed the

@@ -23,6 +23,26 @@ QPointF EditorWindowLayout::centeredOriginFittingInMainDisplay(const QRectF &rec
   return {x, y};
 }
 
+QRectF EditorWindowLayout::besideOf(const QRectF &visible, const QRectF &taken) {
+  if (!visible.intersects(taken)) return visible;
+  const QRectF parts[] = {
+      QRectF(visible.x(), visible.y(), visible.width(), taken.y() - visible.y()),
+      QRectF(visible.x(), topOf(taken), visible.width(), topOf(visible) - topOf(taken)),
+      QRectF(visible.x(), visible.y(), taken.x() - visible.x(), visible.height()),
+      QRectF(rightOf(taken), visible.y(), rightOf(visible) - rightOf(taken), visible.height()),
+  };
+  QRectF best = visible;
+  double bestArea = -1;
+  for (const QRectF &part : parts) {
+    if (part.width() <= 0 || part.height() <= 0) continue;
+    if (const double area = part.width() * part.height(); area > bestArea) {
+      best = part;
+      bestArea = area;
+    }
+  }
+  return best;
+}
+
 EditorWindowLayout EditorWindowLayout::compute(std::span<const ScreenFrame> screens,
                                                const Input &input) {
   EditorWindowLayout layout;
@@ -57,7 +77,13 @@ EditorWindowLayout EditorWindowLayout::compute(std::span<const ScreenFrame> scre
   }
   QRectF window(origin, QSizeF(windowWidth, windowHeight));
   const auto holder = ScreenHelper::screenContainingRect(screens, window);
-  const QRectF V = holder ? screens[*holder].visibleFrame : mainVisible;
+  QRectF V = holder ? screens[*holder].visibleFrame : mainVisible;
+  if (input.launcherFrame && V.intersects(*input.launcherFrame)) {
+    // The part beside the launcher may begin right of or above where the capture was.
+    V = besideOf(V, *input.launcherFrame);
+    window.moveLeft(std::max(window.x(), V.x()));
+    window.moveTop(std::max(window.y(), V.y()));
+  }
 
   // The share control beside the window, kept in the visible frame; the window's lower edge meets
   // the panel's.

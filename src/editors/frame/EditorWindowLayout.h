@@ -6,6 +6,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <functional>
+#include <optional>
 #include <span>
 
 namespace vesk {
@@ -36,6 +37,9 @@ struct EditorWindowLayout {
     // Room kept free left of the window for a panel that slides out of its left edge (the tool
     // palette), so the window never has to move past the screen's right edge to make room for it.
     double leftReserve = 0;
+    // The docked launcher's window (y-up), which the window and its panel keep clear of: the
+    // largest part of the visible frame beside it is theirs.
+    std::optional<QRectF> launcherFrame = std::nullopt;
   };
 
   QRectF windowFrame;
@@ -52,6 +56,10 @@ struct EditorWindowLayout {
 
   // `screens` in the system's order, the main screen first.
   static EditorWindowLayout compute(std::span<const ScreenFrame> screens, const Input &input);
+
+  // The largest part of `visible` above, below, left or right of `taken`; `visible` itself when
+  // they do not meet.
+  static QRectF besideOf(const QRectF &visible, const QRectF &taken);
 
   // On the main screen's frame: x centred when the rectangle starts inside it and fits, else the
   // frame's left edge; y likewise.

@@ -16,6 +16,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QRegularExpression>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -36,13 +38,23 @@ const QStringList &fixedFamilies() {
   return families;
 }
 
-// The machine's font families; the desktop's names for its default fonts ("Sans Serif",
-// "monospace") are fontconfig aliases, not families, and fonts private to the platform are left
-// out.
+// The family a font of that name is drawn with, by its plain name.
+QString resolvedFamily(const QString &name) {
+  return FontSelector::plainFamilyName(QFontInfo(QFont(name)).family());
+}
+
+// The machine's font families, each once by its plain name. The toolkit lists a family once per
+// foundry ("C059 [urw]", "C059 [UKWN]") and adds the desktop's generic names ("Sans Serif",
+// "Monospace"), which are aliases drawn with another family; fonts private to the platform are
+// left out.
 QStringList installedFamilies() {
   QStringList installed;
   for (const QString &family : QFontDatabase::families()) {
-    if (!QFontDatabase::isPrivateFamily(family)) installed.append(family);
+    if (QFontDatabase::isPrivateFamily(family)) continue;
+    const QString name = FontSelector::plainFamilyName(family);
+    if (installed.contains(name, Qt::CaseInsensitive)) continue;
+    if (resolvedFamily(name).compare(name, Qt::CaseInsensitive) != 0) continue;
+    installed.append(name);
   }
   return installed;
 }
@@ -77,6 +89,19 @@ QStringList FontSelector::menuFamilies(const QStringList &installed) {
     }
   }
   return menu;
+}
+
+QString FontSelector::plainFamilyName(const QString &family) {
+  static const QRegularExpression foundry(QStringLiteral("\\s*\\[[^\\]]*\\]$"));
+  QString plain = family;
+  plain.remove(foundry);
+  return plain;
+}
+
+QString FontSelector::desktopSansSerifFamily() {
+  QFont font(QStringLiteral("sans-serif"));
+  font.setStyleHint(QFont::SansSerif);
+  return plainFamilyName(QFontInfo(font).family());
 }
 
 QStringList FontSelector::offeredFamilies() const {
@@ -171,6 +196,10 @@ void FontSelector::buildWindow() {
 
 void FontSelector::loadDefaults() {
   UserDefaults &defaults = UserDefaults::standard();
+  // Until the user chooses, the desktop's own sans-serif.
+  if (const int desktop = mFontMenuButton->findText(desktopSansSerifFamily(), Qt::MatchFixedString);
+      desktop >= 0)
+    mFontMenuButton->setCurrentIndex(desktop);
   QFont font(mFontMenuButton->currentText());
   const QColor background = QColor::fromString(defaults.stringForKey(kFontBackgroundColor));
   if (background.isValid()) {
@@ -181,7 +210,8 @@ void FontSelector::loadDefaults() {
     mFontSizeSlider->setValue(static_cast<int>(defaults.integerForKey(kFontSize)));
   }
   font.setPointSize(mFontSizeSlider->value());
-  const QString family = defaults.stringForKey(kFontFamilyName);
+  // Stored by older versions with the foundry's tag.
+  const QString family = plainFamilyName(defaults.stringForKey(kFontFamilyName));
   if (!family.isEmpty()) {
     const int index = mFontMenuButton->findText(family, Qt::MatchFixedString);
     if (index >= 0) {
@@ -213,9 +243,10 @@ void FontSelector::setFont(const QFont &font) {
     const QSignalBlocker quiet(mFontSizeSlider);
     mFontSizeSlider->setValue(font.pointSize() > 0 ? font.pointSize() : kDefaultSize);
   }
-  int index = mFontMenuButton->findText(font.family(), Qt::MatchFixedString);
+  const QString family = plainFamilyName(font.family());
+  int index = mFontMenuButton->findText(family, Qt::MatchFixedString);
   if (index < 0) {
-    mFontMenuButton->addItem(font.family());
+    mFontMenuButton->addItem(family);
     index = mFontMenuButton->count() - 1;
   }
   mFontMenuButton->setCurrentIndex(index);

@@ -42,6 +42,10 @@ class FontSelector : public QObject {
   // The menu: the favourites of the fixed list that are installed, in its order, then every other
   // installed family, each once.
   static QStringList menuFamilies(const QStringList &installed);
+  // A family's name without the foundry the toolkit tags it with ("C059 [urw]" is "C059").
+  static QString plainFamilyName(const QString &family);
+  // The family the desktop draws its sans-serif text with: the font a new text starts in.
+  static QString desktopSansSerifFamily();
   // The families the menu offers.
   QStringList offeredFamilies() const;
 

@@ -1,9 +1,10 @@
 #include "shell/marketing/MarketingManifest.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include "platform/GuardedFileRead.h"
 
 namespace vesk {
 
@@ -80,12 +81,15 @@ std::expected<MarketingManifest, MarketingError> MarketingManifest::fromData(
 
 std::expected<MarketingManifest, MarketingError> MarketingManifest::fromFilePath(
     const QString &path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    return std::unexpected(MarketingError{MarketingError::Kind::FileSystem,
-                                          QStringLiteral("cannot read %1").arg(path)});
+  const auto data = GuardedFileRead::read(path, kMaxBytes);
+  if (!data && data.error().kind == GuardedFileRead::Error::Kind::TooLarge) {
+    return badManifest(QStringLiteral("%1 is larger than a manifest may be").arg(path));
   }
-  return fromData(file.read(kMaxBytes + 1));
+  if (!data) {
+    return std::unexpected(MarketingError{MarketingError::Kind::FileSystem,
+                                          QStringLiteral("cannot read %1").arg(data.error().text)});
+  }
+  return fromData(*data);
 }
 
 }  // namespace vesk

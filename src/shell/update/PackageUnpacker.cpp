@@ -13,6 +13,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace vesk::PackageUnpacker {
 
@@ -20,6 +21,8 @@ namespace {
 
 constexpr int kBlock = 512;
 constexpr qint64 kMaxLongName = 4096;
+// An entry's pax records: a path, times, owners; a few lines in practice.
+constexpr qint64 kMaxPaxRecords = 64 * 1024;
 
 struct GzClose {
   void operator()(gzFile_s *file) const { gzclose(file); }
@@ -143,6 +146,35 @@ std::expected<void, UpdateError> writeFile(gzFile file, const QString &path, qin
   return {};
 }
 
+// The "path" of an entry's pax records ("<length> <key>=<value>\n", the length counting the whole
+// record); none when they name no path. Other keys (times, owners, "linkpath" of the links that are
+// refused anyway) change nothing we unpack. A later record of a key replaces an earlier one, and an
+// empty value drops it, as POSIX has it.
+std::expected<std::optional<QByteArray>, UpdateError> paxPath(const QByteArray &records) {
+  std::optional<QByteArray> path;
+  qsizetype at = 0;
+  while (at < records.size() && records[at] != '\0') {
+    const qsizetype space = records.indexOf(' ', at);
+    bool numeric = space > at && space - at <= 8;
+    for (qsizetype i = at; numeric && i < space; ++i)
+      numeric = records[i] >= '0' && records[i] <= '9';
+    const qsizetype length = numeric ? records.mid(at, space - at).toLongLong() : 0;
+    if (length <= space - at + 1 || length > records.size() - at ||
+        records[at + length - 1] != '\n') {
+      return damaged(QStringLiteral("the package holds a damaged pax header"));
+    }
+    const QByteArray record = records.mid(space + 1, at + length - 1 - (space + 1));
+    const qsizetype equals = record.indexOf('=');
+    if (equals <= 0) return damaged(QStringLiteral("the package holds a damaged pax header"));
+    if (record.left(equals) == "path") {
+      const QByteArray value = record.mid(equals + 1);
+      path = value.isEmpty() ? std::nullopt : std::optional(value);
+    }
+    at += length;
+  }
+  return path;
+}
+
 }  // namespace
 
 std::expected<QString, UpdateError> relativeEntryName(const QString &entryName,
@@ -186,6 +218,7 @@ std::expected<void, UpdateError> unpack(const QString &packagePath, const QStrin
   qint64 total = 0;
   int entries = 0;
   QByteArray longName;
+  std::optional<QByteArray> paxName;  // from the entry's pax records, which win over both others
   Block header;
   while (true) {
     if (!readExactly(file.get(), header.data(), kBlock))
@@ -208,13 +241,25 @@ std::expected<void, UpdateError> unpack(const QString &packagePath, const QStrin
       longName.truncate(static_cast<int>(strnlen(longName.constData(), *size)));
       continue;
     }
-    if (type == 'x' || type == 'g') {  // pax attributes: not needed, skipped
+    if (type == 'x') {  // pax records for the next entry
+      if (*size > kMaxPaxRecords) return tooLarge(QStringLiteral("a pax header is too long"));
+      QByteArray records(padded(*size), Qt::Uninitialized);
+      if (!readExactly(file.get(), records.data(), records.size()))
+        return damaged(QStringLiteral("the package is cut off"));
+      records.truncate(*size);
+      const auto path = paxPath(records);
+      if (!path) return std::unexpected(path.error());
+      if (*path) paxName = *path;
+      continue;
+    }
+    if (type == 'g') {  // pax records for the whole archive: nothing in them names an entry
       if (!skip(file.get(), padded(*size)))
         return damaged(QStringLiteral("the package is cut off"));
       continue;
     }
 
-    QByteArray rawName = longName;
+    QByteArray rawName = paxName.value_or(longName);
+    paxName.reset();
     longName.clear();
     if (rawName.isEmpty()) {
       rawName = fieldText(header.data(), 100);
@@ -223,7 +268,12 @@ std::expected<void, UpdateError> unpack(const QString &packagePath, const QStrin
         if (!prefix.isEmpty()) rawName = prefix + '/' + rawName;
       }
     }
-    const auto relative = relativeEntryName(QString::fromUtf8(rawName), topFolder);
+    // A name that is not UTF-8 would be installed under replacement characters.
+    const QString entryName = QString::fromUtf8(rawName);
+    if (entryName.toUtf8() != rawName) {
+      return damaged(QStringLiteral("the entry name \"%1\" is not UTF-8").arg(entryName));
+    }
+    const auto relative = relativeEntryName(entryName, topFolder);
     if (!relative) return std::unexpected(relative.error());
 
     if (type == '5') {

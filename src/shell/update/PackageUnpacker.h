@@ -9,6 +9,8 @@ namespace vesk {
 
 // Unpacks an update package, a gzip-compressed tar of one folder, streamed (zlib) into a folder.
 // The package's top folder is stripped: "vesk-1.2/bin/vesk" lands as "<destination>/bin/vesk".
+// Entry names come from the header (ustar), a GNU long-name entry or the entry's pax "path" record,
+// the last winning; each must be UTF-8.
 //
 // Only regular files and folders are taken; every entry must lie inside the top folder (no
 // absolute names, no "..", no links of either kind), and nothing is ever written through a link.

@@ -17,9 +17,16 @@ UpdateCheckResult failed(UpdateCheckResult::Outcome outcome, const QString &why)
   return result;
 }
 
+// The same package: what was verified stands.
+bool isSameItem(const UpdateFeedItem &a, const UpdateFeedItem &b) {
+  return a.version == b.version && a.url == b.url && a.length == b.length &&
+         a.signature == b.signature;
+}
+
 }  // namespace
 
-UpdateCheckResult run(const UpdateCheckSettings &settings, std::stop_token stop) {
+UpdateCheckResult run(const UpdateCheckSettings &settings,
+                      const std::optional<DownloadedUpdate> &kept, std::stop_token stop) {
   using Outcome = UpdateCheckResult::Outcome;
   HttpsFetch::Request feedRequest{settings.feed, settings.caCertificatesFile,
                                   UpdateFeed::kMaxFeedBytes, 60, stop};
@@ -37,6 +44,13 @@ UpdateCheckResult run(const UpdateCheckSettings &settings, std::stop_token stop)
   if (!newest) {
     UpdateCheckResult result;
     result.outcome = Outcome::NoUpdate;
+    return result;
+  }
+  if (kept && isSameItem(kept->item, *newest)) {
+    UpdateCheckResult result;
+    result.outcome = Outcome::Found;
+    result.update = kept;
+    result.update->item = *newest;  // its grace period as the feed has it now
     return result;
   }
   if (newest->length > kMaxPackageBytes) {

@@ -20,7 +20,7 @@ struct UpdateCheckSettings {
   QUrl feed;
   QString caCertificatesFile;  // empty: the system's authorities
   QByteArray publicKey;        // raw Ed25519, 32 bytes
-  QString runningVersion;
+  QString runningVersion;      // only later versions are updates
 };
 
 struct DownloadedUpdate {
@@ -46,7 +46,10 @@ namespace UpdateCheck {
 // Packages larger than this are refused before any byte is fetched.
 constexpr qint64 kMaxPackageBytes = qint64(1) << 30;
 
-UpdateCheckResult run(const UpdateCheckSettings &settings, std::stop_token stop);
+// `kept`: a package an earlier check downloaded and verified; when the feed still names the same
+// item, it is handed back as found rather than downloaded again.
+UpdateCheckResult run(const UpdateCheckSettings &settings,
+                      const std::optional<DownloadedUpdate> &kept, std::stop_token stop);
 
 }  // namespace UpdateCheck
 }  // namespace vesk

@@ -18,13 +18,6 @@ namespace {
 constexpr const char *kNamespace = "https://vesk.app/xml/appcast";
 constexpr int kSignatureBytes = 64;
 
-// A version names a folder of its own: plain, with no way out of it.
-bool isPlainVersion(const QString &version) {
-  static const QRegularExpression plain(
-      QStringLiteral("^[0-9A-Za-z][0-9A-Za-z+_-]*(\\.[0-9A-Za-z+_-]+)*$"));
-  return version.size() <= 64 && plain.match(version).hasMatch();
-}
-
 bool isElement(const xmlNode *node, const char *name, const char *ns = nullptr) {
   if (node->type != XML_ELEMENT_NODE ||
       xmlStrcmp(node->name, reinterpret_cast<const xmlChar *>(name)) != 0) {
@@ -75,7 +68,7 @@ std::optional<UpdateFeedItem> itemFrom(const xmlNode *item) {
       attribute(enclosure, "edSignature", kNamespace).value_or(QString()).trimmed().toLatin1();
   const auto decoded =
       QByteArray::fromBase64Encoding(signature, QByteArray::AbortOnBase64DecodingErrors);
-  if (!isPlainVersion(result.version) || !result.url.isValid() ||
+  if (!UpdateFeed::isPlainVersion(result.version) || !result.url.isValid() ||
       result.url.scheme() != QLatin1String("https") || result.url.host().isEmpty() || !lengthOk ||
       result.length <= 0 || !decoded || decoded.decoded.size() != kSignatureBytes) {
     return std::nullopt;
@@ -90,6 +83,12 @@ std::optional<UpdateFeedItem> itemFrom(const xmlNode *item) {
 }  // namespace
 
 namespace UpdateFeed {
+
+bool isPlainVersion(const QString &version) {
+  static const QRegularExpression plain(
+      QStringLiteral("^[0-9A-Za-z][0-9A-Za-z+_-]*(\\.[0-9A-Za-z+_-]+)*$"));
+  return version.size() <= 64 && plain.match(version).hasMatch();
+}
 
 std::expected<std::vector<UpdateFeedItem>, UpdateError> parse(const QByteArray &xml) {
   if (xml.isEmpty() || xml.size() > kMaxFeedBytes) {

@@ -43,6 +43,10 @@ std::expected<std::vector<UpdateFeedItem>, UpdateError> parse(const QByteArray &
 std::optional<UpdateFeedItem> newestLaterThan(const std::vector<UpdateFeedItem> &items,
                                               const QString &runningVersion);
 
+// A version names a folder of its own: letters, digits, "+", "_" and "-" in parts separated by
+// dots, 64 characters at most; no way out of its folder.
+bool isPlainVersion(const QString &version);
+
 // A "gracePeriod" text as hours: a whole number (optionally signed, blanks around allowed);
 // anything else gives none.
 std::optional<int> gracePeriodFromText(const QString &text);

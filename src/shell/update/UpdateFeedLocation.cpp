@@ -1,9 +1,9 @@
 #include "shell/update/UpdateFeedLocation.h"
 
 #include <QDir>
-#include <QFile>
 
 #include "log/HVLog.h"
+#include "platform/GuardedFileRead.h"
 #include "platform/UserDefaults.h"
 
 namespace vesk::UpdateFeedLocation {
@@ -13,14 +13,15 @@ namespace {
 constexpr qsizetype kMinLength = 10;
 constexpr qsizetype kMaxLength = 255;
 
-// The file's content, or none when it is missing or cannot be read.
+// The file's content, or none when it is missing or cannot be read (a FIFO or a device in its
+// place included: the read never waits on one). A longer file than an address can be is there but
+// unusable: empty content.
 std::optional<QByteArray> readSmallFile(const QString &path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    return std::nullopt;
+  const auto contents = GuardedFileRead::read(path, kMaxLength);
+  if (!contents && contents.error().kind == GuardedFileRead::Error::Kind::TooLarge) {
+    return QByteArray();
   }
-  // Longer contents are unusable anyway; a byte more tells them apart.
-  return file.read(kMaxLength + 1);
+  return contents ? std::optional(*contents) : std::nullopt;
 }
 
 bool isHttps(const QUrl &url) {

@@ -10,10 +10,11 @@ class UserDefaults;
 
 // Where the updater reads its feed. An administrator (or a test) can name another feed in a file
 // "VeskUpdate.txt": the one in the system preferences folder (/etc/vesk) wins; the user's
-// ($XDG_CONFIG_HOME/vesk) is read only when the system's is missing or unreadable. The file's whole
-// content, ASCII and 10 to 255 characters long with nothing trimmed, is the address; anything else
-// is ignored (and an unusable system file still hides the user's). Without a usable file, the
-// "UpdateFeedURL" user default, whose built-in value is our own feed. Only HTTPS addresses are
+// ($XDG_CONFIG_HOME/vesk) is read only when the system's is missing or unreadable (a FIFO or a
+// device in its place counts as unreadable and is never waited on). The file's whole content, ASCII
+// and 10 to 255 characters long with nothing trimmed, is the address; anything else is ignored (and
+// an unusable system file, a longer one included, still hides the user's). Without a usable file,
+// the "UpdateFeedURL" user default, whose built-in value is our own feed. Only HTTPS addresses are
 // used. Any thread.
 namespace UpdateFeedLocation {
 

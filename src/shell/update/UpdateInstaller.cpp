@@ -10,10 +10,13 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include "core/VersionCompare.h"
+#include "launcher/LoginItems.h"
 #include "log/HVLog.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "shell/update/PackageUnpacker.h"
+#include "shell/update/UpdateFeed.h"
 
 namespace vesk::UpdateInstaller {
 
@@ -96,7 +99,23 @@ QString desktopEntryPath() {
   return Paths::applicationSupportDir() + QStringLiteral("/applications/vesk.desktop");
 }
 
+std::optional<QString> installedVersion() {
+  const QString target = QFileInfo(QDir(versionsDir()).filePath(kCurrent)).symLinkTarget();
+  const QString version = QFileInfo(target).fileName();
+  if (target.isEmpty() || !UpdateFeed::isPlainVersion(version) ||
+      !QFileInfo(currentProgram()).isExecutable()) {
+    return std::nullopt;
+  }
+  return version;
+}
+
 std::expected<QString, UpdateError> install(const QString &packagePath, const QString &version) {
+  if (const auto installed = installedVersion();
+      installed && HVNVersionCompareCategory::versionIsGreaterThanOrEqualTo(*installed, version)) {
+    HVLogWithPrefix(LogCategory::Normal, "Updater: %s is installed already; %s not installed",
+                    qPrintable(*installed), qPrintable(version));
+    return currentProgram();
+  }
   if (!QDir().mkpath(versionsDir())) {
     return std::unexpected(UpdateError{UpdateError::Kind::FileSystem,
                                        QStringLiteral("cannot create %1").arg(versionsDir())});
@@ -136,6 +155,11 @@ std::expected<QString, UpdateError> install(const QString &packagePath, const QS
     // The new version is in place; only the menu entry still starts what it started before.
     HVLogWithPrefix(LogCategory::Error, "Updater: desktop entry not written: %s",
                     qPrintable(written.error()));
+  }
+  // Else login would start the version this one replaces, which offers this update again.
+  if (auto pointed = LoginItems::pointLoginItemsAt(currentProgram()); !pointed) {
+    HVLogWithPrefix(LogCategory::Error, "Updater: autostart entry not changed: %s",
+                    qPrintable(pointed.error().text));
   }
   return currentProgram();
 }

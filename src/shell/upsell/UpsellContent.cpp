@@ -6,6 +6,7 @@
 #include <QFile>
 #include <memory>
 
+#include "platform/GuardedFileRead.h"
 #include "sharing/RedirectManager.h"
 #include "shell/XmlNodes.h"
 
@@ -46,7 +47,11 @@ std::optional<UpsellContent> UpsellContent::contentFromURL(const QUrl &url) {
   } else {
     return std::nullopt;  // content is never fetched from the network
   }
-  QFile file(path);
+  if (url.isLocalFile()) {
+    const auto data = GuardedFileRead::read(path, kMaxBytes);
+    return data ? contentFromData(*data, url) : std::nullopt;
+  }
+  QFile file(path);  // built in
   if (!file.open(QIODevice::ReadOnly)) {
     return std::nullopt;
   }

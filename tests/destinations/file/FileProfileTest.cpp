@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 
 #include "destinations/file/FileProfile.h"
 #include "support/ProfileChecks.h"
+#include "support/TempHome.h"
 
 namespace vesk {
 namespace {
@@ -24,6 +26,18 @@ TEST(FileProfileTest, TheFileFormReadsBackAndTextsAreWrittenOnlyWhenSet) {
   EXPECT_TRUE(profile.promptForSaveLocation());
   EXPECT_TRUE(profile.isEmbed());
   EXPECT_EQ(profile.expandedFilePath(), QDir::homePath() + "/Shots");
+  // The stored "Desktop" is the desktop folder, whatever its name, and never a missing folder.
+  test::TempHome home;
+  ASSERT_TRUE(QDir(home.path()).mkpath("Bureau"));
+  QFile dirs(home.file("config/user-dirs.dirs"));
+  ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+  dirs.write("XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n");
+  dirs.close();
+  FileProfile desktop;
+  desktop.setFilePath("~/Desktop");
+  EXPECT_EQ(desktop.expandedFilePath(), home.file("Bureau"));
+  ASSERT_TRUE(QDir(home.path()).rmdir("Bureau"));
+  EXPECT_EQ(desktop.expandedFilePath(), home.path());
 }
 
 TEST(FileProfileTest, EverySettingCountsForEqualityAndCopies) {
@@ -35,7 +49,6 @@ TEST(FileProfileTest, DefaultsAskForTheLocationStartingOnTheDesktop) {
   EXPECT_TRUE(defaults->promptForSaveLocation());
   EXPECT_FALSE(defaults->isEmbed());
   EXPECT_EQ(defaults->filePath(), "~/Desktop");
-  EXPECT_EQ(defaults->expandedFilePath(), QDir::homePath() + "/Desktop");
   EXPECT_TRUE(defaults->imageEmbedCode().isNull());
 }
 

@@ -8,11 +8,11 @@
 #include <QRadioButton>
 
 #include "FlickrTestBed.h"
-#include "destinations/flickr/FlickrAuthorizationController.h"
 #include "destinations/flickr/FlickrProfile.h"
 #include "destinations/flickr/FlickrProfileViewController.h"
 #include "destinations/photobucket/PhotoBucketProfile.h"
 #include "destinations/photobucket/PhotoBucketProfileViewController.h"
+#include "destinations/web/FlickrAuthorizationController.h"
 #include "support/Screenshots.h"
 #include "support/Wait.h"
 

@@ -190,18 +190,29 @@ TEST_F(FlickrShareHandler2Test, AnExistingSetIsFilledAndAnEmptySetNameFilesNothi
   EXPECT_TRUE(fake.methods().contains(QStringLiteral("flickr.photosets.getList")));
   EXPECT_FALSE(fake.methods().contains(QStringLiteral("flickr.photosets.addPhoto")));
   EXPECT_FALSE(fake.methods().contains(QStringLiteral("flickr.photosets.create")));
+
+  // A list that could not be read says nothing about the set, so none is made.
+  fake.setFault(QStringLiteral("flickr.photosets.getList"), {105, "Service currently unavailable"});
+  flickr->setSetName(QStringLiteral("Holidays"));
+  fake.clearCalls();
+  ASSERT_TRUE(harness.share(handler, capture(QStringLiteral("three")), flickr).succeeded);
+  EXPECT_FALSE(fake.methods().contains(QStringLiteral("flickr.photosets.create")));
+  EXPECT_EQ(fake.photoSets().size(), 2u);
 }
 
+// The words come from the destination's table, the kind from how the transfer ended.
 TEST_F(FlickrShareHandler2Test, UploadFailuresGiveTheirRows) {
+  using Kind = ShareError::Kind;
   const struct {
     FakeFlickrService::Fault fault;
     int code;
-  } cases[] = {{{5, "Filetype was not recognised"}, 5},
-               {{6, "User exceeded upload limit"}, 6},
-               {{99, "Insufficient permissions"}, 99},
-               {{105, "Service currently unavailable"}, 105},
-               {{0}, 30001},
-               {{42, "Something else"}, 42}};
+    Kind kind;
+  } cases[] = {{{5, "Filetype was not recognised"}, 5, Kind::Destination},
+               {{6, "User exceeded upload limit"}, 6, Kind::Destination},
+               {{99, "Insufficient permissions"}, 99, Kind::Destination},
+               {{105, "Service currently unavailable"}, 105, Kind::Destination},
+               {{0}, 30001, Kind::ConnectionFailed},
+               {{42, "Something else"}, 42, Kind::Destination}};
   for (const auto &c : cases) {
     fake.setFault(QStringLiteral("upload"), c.fault);
     FlickrShareHandler2 handler;
@@ -210,6 +221,7 @@ TEST_F(FlickrShareHandler2Test, UploadFailuresGiveTheirRows) {
     EXPECT_FALSE(outcome.succeeded);
     EXPECT_EQ(outcome.error, FlickrShareMessages::errorMessageForCode(c.code).toDictionary())
         << c.code;
+    EXPECT_EQ(outcome.shareError.kind, c.kind) << c.code;
     EXPECT_TRUE(record->url().isEmpty());
   }
 }
@@ -301,7 +313,8 @@ TEST_F(FlickrShareHandler2Test, AGonePhotoCountsAsDeletedButAFailedLookUpDoesNot
   fake.setFault(QStringLiteral("flickr.photos.getInfo"), {0});
   const ShareOutcome outcome = harness.remove(handler, record, flickr);
   EXPECT_FALSE(outcome.succeeded);
-  EXPECT_EQ(outcome.error, FlickrShareMessages::deleteFailed().toDictionary());
+  EXPECT_EQ(outcome.error, FlickrShareMessages::deleteFailed({}).toDictionary());
+  EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::ConnectionFailed);
   EXPECT_EQ(fake.photos().size(), 1u);
 }
 

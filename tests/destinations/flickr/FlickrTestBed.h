@@ -11,13 +11,13 @@
 #include <QTimer>
 #include <QUuid>
 
-#include "support/destinations/FakeFlickrService.h"
-#include "destinations/flickr/FlickrAuthorizationController.h"
+#include "destinations/web/FlickrAuthorizationController.h"
 #include "sharing/PasswordKeeper.h"
 #include "sharing/ReachabilityChecker.h"
 #include "sharing/RedirectManager.h"
 #include "support/Screenshots.h"
 #include "support/TempHome.h"
+#include "support/destinations/FakeFlickrService.h"
 #include "support/destinations/HostoraDestinationTestBed.h"
 
 namespace vesk::test {

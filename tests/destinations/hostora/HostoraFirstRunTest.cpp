@@ -8,8 +8,8 @@
 #include <QTimer>
 #include <qpa/qwindowsysteminterface.h>
 
-#include "destinations/hostora/HostoraAccount.h"
 #include "destinations/hostora/HostoraFirstRun.h"
+#include "destinations/web/HostoraAccount.h"
 #include "hosting/MasterHostoraInfo.h"
 #include "support/Wait.h"
 #include "support/destinations/AccountWindowDriving.h"

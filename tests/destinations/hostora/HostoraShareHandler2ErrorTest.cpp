@@ -24,46 +24,55 @@ TEST_F(HostoraShareHandler2Test, EveryErrorRowEndsInItsText) {
     std::function<void(test::HostoraDestinationTestBed &, CaptureInfo &)> arrange;
     const char *title;
     const char *message;
+    ShareError::Kind kind;  // the transfer's, else the words'
   } rows[] = {
       {"30001 no connection",
        [](auto &t, auto &) {
          t.bed.fake.injectFault({"Hostora.MediaSet.Create", Kind::Close, 1, 3});
        },
-       "Network is unavailable", "Unable to connect to Hostora.  The capture is in your History."},
+       "Network is unavailable", "Unable to connect to Hostora.  The capture is in your History.",
+       ShareError::Kind::ConnectionFailed},
       {"30003 proxy login",
        [](auto &t, auto &) {
          t.bed.fake.injectFault({"Hostora.MediaSet.Create", Kind::ErrorCode, 1, 1, 30003});
        },
        "HTTP Proxy Requires Authentication",
        "Your capture cannot be shared until you log in to your HTTP proxy.  Your capture has been "
-       "sent to your History"},
+       "sent to your History",
+       ShareError::Kind::AuthenticationRefused},
       {"2 old client",
        [](auto &t, auto &) {
          t.bed.fake.injectFault({"Hostora.Upload.BeginUpload", Kind::ErrorCode, 1, 1, 2});
        },
        "Unable to communication with Hostora",
        "This version of Vesk is unable to communicate with Hostora.  Your capture is in your "
-       "History."},
+       "History.",
+       ShareError::Kind::Destination},
       {"26 storage full",
        [](auto &t, auto &) { t.bed.fake.setStorageLimit(kUserName, 1000); }, "",
        "You have reached your storage limit on Hostora, try deleting some stuff to free up space. "
-       " Your capture has been sent to your History."},
+       " Your capture has been sent to your History.",
+       ShareError::Kind::Destination},
       {"28 account expired",
        [](auto &t, auto &) { t.bed.fake.setUserExpired(kUserName, true); }, "Account Expired",
-       "Your Hostora account has expired.  Your capture has been sent to your History."},
+       "Your Hostora account has expired.  Your capture has been sent to your History.",
+       ShareError::Kind::Destination},
       {"2000 unreadable file",
        [](auto &, CaptureInfo &capture) { QFile::remove(capture.filePath()); },
-       "File cannot be opened", "Unable to share your capture.  Local file cannot be opened."},
+       "File cannot be opened", "Unable to share your capture.  Local file cannot be opened.",
+       ShareError::Kind::Destination},
       {"any other code",
        [](auto &t, auto &) {
          t.bed.fake.injectFault({"Hostora.MediaSet.GetUrl", Kind::ErrorCode, 1, 1, 77});
        },
        "Error",
-       "An error occurred while sharing.  Your capture was not shared but is in your History."},
+       "An error occurred while sharing.  Your capture was not shared but is in your History.",
+       ShareError::Kind::Unknown},
       {"no network",
        [](auto &t, auto &) { t.network->online = false; }, "Network is unavailable",
        "There was a problem connecting to the Internet.  Your capture was not uploaded but is in "
-       "your History."},
+       "your History.",
+       ShareError::Kind::NoNetwork},
   };
   for (const auto &row : rows) {
     SCOPED_TRACE(row.name);
@@ -73,6 +82,7 @@ TEST_F(HostoraShareHandler2Test, EveryErrorRowEndsInItsText) {
     EXPECT_FALSE(outcome.succeeded);
     EXPECT_EQ(outcome.error.value("errorTitle").toString(), row.title);
     EXPECT_EQ(outcome.error.value("errorMessage").toString(), row.message);
+    EXPECT_EQ(outcome.shareError.kind, row.kind);
     EXPECT_EQ(t.bed.fake.unfinishedUploads(), 0);
     EXPECT_TRUE(capture->url().isEmpty());
     t.bed.fake.clearFaults();

@@ -11,6 +11,7 @@
 #include "hosting/MasterHostoraInfo.h"
 #include "platform/UserDefaults.h"
 #include "sharing/PasswordKeeper.h"
+#include "sharing/ShareFailureMessageFactory.h"
 #include "HostoraShareHandler2Fixture.h"
 
 namespace vesk::test {
@@ -109,7 +110,9 @@ TEST_F(HostoraShareHandler2Test, SignInTriesTheCodeThenTheKeyringThenTheWindow) 
       EXPECT_EQ(signIn.askedEmail, email);
       EXPECT_TRUE(signIn.askedKeychain);
     }
-    if (c.windowAnswers) EXPECT_FALSE(profile->storePasswordInKeychain());  // copied from the window
+    if (c.windowAnswers) {
+      EXPECT_FALSE(profile->storePasswordInKeychain());  // copied from the window
+    }
     if (c.succeeds) {
       // Whichever way it signed in, the folder was looked up by the account's name.
       EXPECT_EQ(profile->userName(), "kim");
@@ -318,58 +321,10 @@ TEST_F(HostoraShareHandler2Test, TheFolderListIsSortedAndKeepsTheAuthCode) {
   t.bed.fake.injectFault({"Hostora.Info.Alive", Kind::Close, 1, 5});
   const auto unreachable = handler.getFolderListForProfile(profile);
   ASSERT_FALSE(unreachable);
-  EXPECT_EQ(unreachable.error().kind, ShareError::Kind::NoNetwork);
-}
-
-TEST_F(HostoraShareHandler2Test, AccountCreationTellsWhyItFailed) {
-  t.bed.fake.addUser("taken", "taken@example.com", "whatever1");
-  const QString alert = "Unable to create a Hostora account";
-  const struct {
-    const char *name;
-    const char *user;
-    const char *email;
-    std::optional<FakeFault> fault;
-    const char *info;
-  } rows[] = {
-      {"e-mail in use", "newbie", "taken@example.com", std::nullopt,
-       "The email address taken@example.com is already in use."},
-      {"name in use", "taken", "fresh@example.com", std::nullopt,
-       "The display name taken is already in use."},
-      {"invalid e-mail", "newbie", "not-an-address", std::nullopt,
-       "Please enter a valid email address"},
-      {"invalid name", "n", "fresh@example.com", std::nullopt,
-       "Invalid display name.  A valid display name is between 5 and 20 characters, starts with "
-       "a letter, does not include spaces, and is made up of letters, numbers, and the following "
-       "symbols: period (.), hyphen (-),  underscore (_)."},
-      {"weak password", "newbie", "fresh@example.com",
-       FakeFault{"Hostora.Admin.User.Create", Kind::ErrorCode, 1, 1, 40},
-       "Password not valid.  Please select a stronger password."},
-      {"no connection", "newbie", "fresh@example.com",
-       FakeFault{"Hostora.Admin.User.Create", Kind::Close, 1, 3},
-       "You must be connected to the internet to create a Hostora account"},
-      {"another code", "newbie", "fresh@example.com",
-       FakeFault{"Hostora.Admin.User.Create", Kind::ErrorCode, 1, 1, 88, "Try again later"},
-       "Try again later"},
-  };
-  for (const auto &row : rows) {
-    SCOPED_TRACE(row.name);
-    if (row.fault) t.bed.fake.injectFault(*row.fault);
-    const auto made = HostoraShareHandler2::createAccountWithUserName(row.user, row.email,
-                                                                      "s3cret-pass", "FR");
-    ASSERT_FALSE(made);
-    EXPECT_EQ(made.error().alertMessage, alert);
-    EXPECT_EQ(made.error().infoMessage, row.info);
-    t.bed.fake.clearFaults();
-  }
-
-  ASSERT_TRUE(HostoraShareHandler2::createAccountWithUserName("newbie", "fresh@example.com",
-                                                              "s3cret-pass", "FR"));
-  const auto user = t.bed.fake.user("newbie");
-  ASSERT_TRUE(user);
-  EXPECT_TRUE(user->activated);
-  EXPECT_EQ(t.bed.fake.requestsFor("Hostora.Admin.User.Create").back().value("country"), "FR");
-  EXPECT_EQ(requestsOf("Hostora.Admin.Notify.SendActivateEmail"), 1);
-  t.bed.expectEveryRequestSignedAndClean();
+  // A service that cannot be reached, in the sharing core's no-Internet words.
+  EXPECT_EQ(unreachable.error().kind, ShareError::Kind::ConnectionFailed);
+  EXPECT_EQ(unreachable.error().toDictionary(),
+            ShareFailureMessageFactory::internetNotFoundMessage().toDictionary());
 }
 
 }  // namespace

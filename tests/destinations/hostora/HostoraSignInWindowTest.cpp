@@ -12,9 +12,9 @@
 
 #include "core/NotificationNames.h"
 #include "destinations/BuiltinDestinations.h"
-#include "destinations/hostora/HostoraAccount.h"
-#include "destinations/hostora/HostoraLoginHandler.h"
 #include "destinations/hostora/HostoraProfile.h"
+#include "destinations/web/HostoraAccount.h"
+#include "destinations/web/HostoraLoginHandler.h"
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
 #include "sharing/ShareHandlerRegistry.h"

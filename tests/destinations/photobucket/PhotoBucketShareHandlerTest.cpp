@@ -11,6 +11,7 @@
 #include "destinations/photobucket/PhotoBucketShareHandler.h"
 #include "destinations/photobucket/PhotoBucketShareMessages.h"
 #include "log/HVLog.h"
+#include "sharing/ShareFailureMessageFactory.h"
 #include "support/FolderContents.h"
 #include "support/sharing/ShareHandlerHarness.h"
 
@@ -205,6 +206,8 @@ TEST_F(PhotoBucketShareHandlerTest, DeletesTellGoneFromFailed) {
   ShareOutcome outcome = harness.remove(handler, record, photobucket);
   EXPECT_EQ(outcome.error,
             PhotoBucketShareMessages::photobucketAuthDeleteFailedMessage().toDictionary());
+  // The destination's words, the kind of the transfer that ended early.
+  EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::ConnectionFailed);
 
   record->setProfileSpecificInfo({});
   outcome = harness.remove(handler, record, photobucket);
@@ -214,6 +217,26 @@ TEST_F(PhotoBucketShareHandlerTest, DeletesTellGoneFromFailed) {
   record->setProfileSpecificInfo({{"imageURL", QStringLiteral("http://i.pbfake.test/a.png")}});
   outcome = harness.remove(handler, record, photobucket);
   EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::NoNetwork);
+}
+
+TEST_F(PhotoBucketShareHandlerTest, AFailedUploadIsTheGeneralErrorOfItsTransfersKind) {
+  const struct {
+    const char *name;
+    int code;
+    ShareError::Kind kind;
+  } cases[] = {{"dropped connection", 0, ShareError::Kind::ConnectionFailed},
+               {"a service error", 211, ShareError::Kind::Unknown}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.addAlbum(QStringLiteral("Holiday_2024"));
+    fake.setFault(QStringLiteral("/album/"), c.code);
+    PhotoBucketShareHandler handler;
+    const ShareOutcome outcome = harness.share(handler, capture(QStringLiteral("Harbour")),
+                                               profile(fake.issueAccessToken()));
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_EQ(outcome.error, ShareFailureMessageFactory::unknownErrorMessage().toDictionary());
+    EXPECT_EQ(outcome.shareError.kind, c.kind);
+  }
 }
 
 TEST_F(PhotoBucketShareHandlerTest, ACancelledSignInFailsTheShare) {

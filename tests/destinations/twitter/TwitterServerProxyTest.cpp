@@ -23,7 +23,10 @@ struct Recorder : TwitterServerProxyDelegate {
   }
   void accessTokenCallFailedWithError(const HostoraOMaticError &e) override { error = e; }
   void tweetCallSucceededWithURLString(const QString &url) override { link = url; }
-  void tweetCallFailedWithError(const HostoraOMaticError &e) override { error = e; }
+  void tweetCallFailedWithError(const HostoraOMaticError &e, const TransferEnd &end) override {
+    error = e;
+    transfer = end;
+  }
   void iconCallSucceededWithImage(const QImage &image) override { icon = image; }
   void iconCallFailedWithError(const HostoraOMaticError &e) override { error = e; }
   void verifyCredentialsCallReturnedValidCredentials(
@@ -31,6 +34,7 @@ struct Recorder : TwitterServerProxyDelegate {
     valid = isValid;
     error = e;
   }
+  std::optional<TransferEnd> transfer;
   std::optional<TwitterRequestToken> requestToken;
   std::optional<TwitterAccessToken> accessToken;
   std::optional<QString> link;
@@ -73,7 +77,7 @@ TEST_F(TwitterServerProxyTest, TheRequestTokenOpensTheAuthorizationPageWithTheTo
 }
 
 TEST_F(TwitterServerProxyTest, ARequestTokenReplyWithoutATokenFailsAndOpensNoPage) {
-  for (const QByteArray reply :
+  for (const QByteArray &reply :
        {QByteArray("oauth_token_secret=RTS"), QByteArray("<html>oops</html>"), QByteArray()}) {
     SCOPED_TRACE(reply.constData());
     recorder = std::make_shared<Recorder>();
@@ -160,6 +164,9 @@ TEST_F(TwitterServerProxyTest, AFailedStatusUpdateGivesTheErrorOfItsStatus) {
     EXPECT_EQ(recorder->error->code, row.code);
     EXPECT_EQ(recorder->error->localizedDescription, row.description);
     EXPECT_EQ(recorder->error->localizedRecoverySuggestion, row.suggestion);
+    ASSERT_TRUE(recorder->transfer);
+    EXPECT_EQ(recorder->transfer->outcome, HVNRESTTransport::Outcome::Completed);
+    EXPECT_EQ(recorder->transfer->httpStatus, row.status);
   }
   // A token the service does not know is refused as unauthorised.
   bed.twitter->setStatusFailure(std::nullopt);

@@ -48,12 +48,15 @@ TEST_F(TwitterShareHandlerTest, TheTweetIsPostedAndItsLinkBecomesTheCapturesLink
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");
 }
 
+// Twitter's words; for a refused status the kind and status of the transfer's end.
 TEST_F(TwitterShareHandlerTest, EachFailureGivesItsMessage) {
+  using Kind = ShareError::Kind;
   const struct {
     const char *name;
     bool authorized, online;
     std::optional<int> status;
     const char *title, *message;
+    Kind kind;
   } rows[] = {
       {"no token",
        false,
@@ -61,19 +64,23 @@ TEST_F(TwitterShareHandlerTest, EachFailureGivesItsMessage) {
        {},
        "Keychain Error",
        "Vesk could not get required information from your Keychain.  Your capture is in your "
-       "History."},
+       "History.",
+       Kind::Keychain},
       {"offline",
        true,
        false,
        {},
        "Network is unavailable",
        "There was a problem connecting to the Internet.  Your capture was not uploaded but is in "
-       "your History."},
+       "your History.",
+       Kind::NoNetwork},
       {"502", true, true, 502, "Error",
-       "Vesk cannot connect to Twitter. Try checking your Internet connection."},
+       "Vesk cannot connect to Twitter. Try checking your Internet connection.",
+       Kind::ServerRefused},
       {"401", true, true, 401, "Error",
        "Vesk is not authorized to connect to Twitter. Please reconfigure your Twitter button to "
-       "reauthenticate Vesk"},
+       "reauthenticate Vesk",
+       Kind::AuthenticationRefused},
   };
   for (const auto &row : rows) {
     SCOPED_TRACE(row.name);
@@ -86,6 +93,10 @@ TEST_F(TwitterShareHandlerTest, EachFailureGivesItsMessage) {
     EXPECT_EQ(outcome.outcomes, 1);
     EXPECT_EQ(outcome.error.value("errorTitle").toString(), row.title);
     EXPECT_EQ(outcome.error.value("errorMessage").toString(), row.message);
+    EXPECT_EQ(outcome.shareError.kind, row.kind);
+    if (row.status) {
+      EXPECT_EQ(outcome.shareError.httpStatus, *row.status);
+    }
   }
   EXPECT_TRUE(bed.twitter->statuses().empty());
 }

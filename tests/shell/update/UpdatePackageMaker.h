@@ -13,7 +13,7 @@ struct TarEntry {
   QByteArray data;
   char type = '0';  // '0' file, '5' folder, '2' symbolic link, '1' hard link
   int mode = 0644;
-  QByteArray linkTarget;
+  QByteArray linkTarget = {};
 };
 
 // A gzip-compressed ustar archive of the entries.
@@ -42,7 +42,7 @@ struct FeedItem {
   QString url;
   qint64 length = 0;
   QByteArray signature;  // raw
-  QString gracePeriod;
+  QString gracePeriod = {};
   bool withGracePeriod = false;
 };
 QByteArray feedXml(const std::vector<FeedItem> &items);

@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 
 #include "UpdateTestBed.h"
+#include "launcher/LoginItems.h"
+#include "platform/Paths.h"
 #include "shell/update/UpdateInstaller.h"
 #include "support/ModalDialogs.h"
 #include "support/Screenshots.h"
@@ -129,8 +131,9 @@ TEST_F(VeskUpdaterTest, AnOpenEditorDelaysTheAlertWithOneTimer) {
   auto updater = bed.makeUpdater();
   bed.editorOpen = true;
   EXPECT_EQ(automaticCheck(*updater), Outcome::Found);
-  // A user check while waiting asks again; it must not add a second alert.
-  updater->userCheckForUpdate();
+  // A user check while waiting reads the feed again and finds the same update; it must not add a
+  // second alert.
+  EXPECT_EQ(userCheck(*updater), Outcome::Found);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_TRUE(updater->hasDownloadedUpdate());
 
@@ -241,6 +244,128 @@ TEST_F(VeskUpdaterTest, AnEntryEscapingItsFolderInstallsNothing) {
   EXPECT_FALSE(QFileInfo::exists(QDir::cleanPath(UpdateInstaller::versionsDir() + "/../escaped")));
   EXPECT_EQ(bed.quits, 0);  // the same process runs on
   EXPECT_FALSE(bed.relaunch.isArmed());
+}
+
+// Launch at login starts what the update installed, as the menu's entry does: else login starts the
+// version it replaced, which offers the same update again. An entry the desktop's settings hid
+// stays hidden; another program's entry is not touched.
+TEST_F(VeskUpdaterTest, AnInstalledUpdateIsWhatLoginStarts) {
+  const QString autostart = Paths::autostartDir();
+  const QByteArray foreign =
+      "[Desktop Entry]\nType=Application\nName=Vesk\nExec=/opt/vesk/bin/vesk\n";
+  const auto read = [](const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  const auto write = [](const QString &path, const QByteArray &contents) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+  };
+  const struct {
+    const char *name;
+    const char *version;
+    bool now;  // "Install Now", else "Install Later" and the installation at quit
+  } ways[] = {{"Install Now", "1.2", true}, {"at quit", "1.3", false}};
+  for (const auto &way : ways) {
+    SCOPED_TRACE(way.name);
+    QDir(autostart).removeRecursively();
+    ASSERT_TRUE(LoginItems::enableBundlePathInLoginItems(true, "/opt/vesk/bin/vesk"));
+    QByteArray hidden = read(autostart + "/vesk.desktop");
+    hidden.replace("X-GNOME-Autostart-enabled=true", "X-GNOME-Autostart-enabled=false");
+    ASSERT_TRUE(write(autostart + "/vesk-hidden.desktop", hidden));
+    ASSERT_TRUE(write(autostart + "/other.desktop", foreign));
+
+    bed.publish(way.version);
+    auto updater = bed.makeUpdater();
+    QSignalSpy installed(updater.get(), &VeskUpdater::installFinished);
+    SeenAlert seen;
+    answerAlert(seen, way.now ? "Install Now" : "Install Later");
+    ASSERT_EQ(automaticCheck(*updater), Outcome::Found);
+    if (way.now) {
+      ASSERT_TRUE(test::waitUntil([&] { return installed.count() > 0; }));
+    } else {
+      updater->installUpdateOnQuit();
+    }
+    ASSERT_EQ(UpdateInstaller::installedVersion(), way.version);
+
+    const QByteArray exec =
+        "\nExec=" + LoginItems::quoteExecArgument(UpdateInstaller::currentProgram())->toUtf8() +
+        "\n";
+    const QByteArray shown = read(autostart + "/vesk.desktop");
+    EXPECT_TRUE(shown.contains(exec)) << shown.constData();
+    EXPECT_TRUE(shown.contains("X-GNOME-Autostart-enabled=true"));
+    EXPECT_TRUE(LoginItems::bundlePathEnabledInLoginItems());
+    const QByteArray stillHidden = read(autostart + "/vesk-hidden.desktop");
+    EXPECT_TRUE(stillHidden.contains(exec)) << stillHidden.constData();
+    EXPECT_TRUE(stillHidden.contains("X-GNOME-Autostart-enabled=false"));
+    EXPECT_EQ(read(autostart + "/other.desktop"), foreign);
+  }
+}
+
+// A copy older than the version installed for this user (run by hand from where it was unpacked)
+// neither offers nor installs anything that is not later than the installed one.
+TEST_F(VeskUpdaterTest, AnOlderCopyNeverTakesTheInstalledVersionBack) {
+  // This copy downloads 1.2 and puts it off...
+  bed.publish("1.2");
+  auto early = bed.makeUpdater("1.0.0");
+  SeenAlert seen;
+  answerAlert(seen, "Install Later");
+  ASSERT_EQ(automaticCheck(*early), Outcome::Found);
+  // ...while another copy installs 1.3.
+  bed.publish("1.3");
+  auto other = bed.makeUpdater("1.0.0");
+  answerAlert(seen, "Install Later");
+  ASSERT_EQ(automaticCheck(*other), Outcome::Found);
+  other->installUpdateOnQuit();
+  ASSERT_EQ(UpdateInstaller::installedVersion(), "1.3");
+
+  early->installUpdateOnQuit();
+  EXPECT_EQ(UpdateInstaller::installedVersion(), "1.3");
+  EXPECT_FALSE(QFileInfo::exists(UpdateInstaller::versionsDir() + "/1.2"));
+
+  // A copy of 1.0.0 started now finds nothing to offer in a feed of 1.2.
+  bed.publish("1.2");
+  auto older = bed.makeUpdater("1.0.0");
+  EXPECT_EQ(automaticCheck(*older), Outcome::NoUpdate);
+  answerAlert(seen, "OK");
+  EXPECT_EQ(userCheck(*older), Outcome::NoUpdate);
+  EXPECT_EQ(seen.text, "You're up to date!");
+  EXPECT_EQ(seen.informative, "Vesk 1.3 is currently the newest version available.");
+  older->installUpdateOnQuit();
+  EXPECT_EQ(UpdateInstaller::installedVersion(), "1.3");
+}
+
+// "Check for Update" after "Install Later" reads the feed again: the same update is shown without
+// a second download, a later one replaces it, and one withdrawn is no longer installed at quit.
+TEST_F(VeskUpdaterTest, CheckingAgainAfterInstallLaterReadsTheFeed) {
+  const auto fetches = [this](const QString &path) { return bed.requestedPaths().count(path); };
+  bed.publish("1.2");
+  auto updater = bed.makeUpdater();
+  SeenAlert seen;
+  answerAlert(seen, "Install Later");
+  ASSERT_EQ(automaticCheck(*updater), Outcome::Found);
+  ASSERT_EQ(fetches("/appcast.xml"), 1);
+  ASSERT_EQ(fetches("/vesk-1.2.tar.gz"), 1);
+
+  answerAlert(seen, "Install Later");
+  EXPECT_EQ(userCheck(*updater), Outcome::Found);
+  EXPECT_EQ(seen.text, "A new version of Vesk is ready to install.");
+  EXPECT_EQ(fetches("/appcast.xml"), 2);
+  EXPECT_EQ(fetches("/vesk-1.2.tar.gz"), 1);
+
+  bed.publish("1.3");
+  answerAlert(seen, "Install Later");
+  EXPECT_EQ(userCheck(*updater), Outcome::Found);
+  EXPECT_EQ(fetches("/appcast.xml"), 3);
+  EXPECT_EQ(fetches("/vesk-1.3.tar.gz"), 1);
+
+  bed.publish("1.0.0");
+  answerAlert(seen, "OK");
+  EXPECT_EQ(userCheck(*updater), Outcome::NoUpdate);
+  EXPECT_EQ(seen.text, "You're up to date!");
+  EXPECT_FALSE(updater->hasDownloadedUpdate());
+  updater->installUpdateOnQuit();
+  EXPECT_TRUE(nothingInstalled());
 }
 
 }  // namespace

@@ -293,6 +293,12 @@ TEST_F(CaptureRoad, ANearlyFullScreenCaptureOpensAnEditorThatLiesOnTheScreen) {
   keepScreenshot(screen, "CaptureRoad-NearlyFullScreenEditor.png");
   EXPECT_TRUE(screen.contains(editor))
       << editor.x() << "," << editor.y() << " " << editor.width() << "x" << editor.height();
+  // Clear of the sun, which opens into its whole window.
+  const QRect sun = windowFrame("Vesk");
+  ASSERT_FALSE(sun.isEmpty());
+  EXPECT_FALSE(editor.intersects(sun)) << "sun " << sun.x() << "," << sun.y() << ", editor "
+                                       << editor.x() << "," << editor.y() << " " << editor.width()
+                                       << "x" << editor.height();
   const QRect canvas = controlFrame("Capture");
   ASSERT_FALSE(canvas.isEmpty());
   const QRect share = windowFrame("Share");

@@ -37,11 +37,11 @@ class EvernoteShareRoad : public vesk::test::VeskDriver {
 
   // As the sharing set-up leaves it: the Evernote profile and its button after the others, written
   // by the program's own stores into the program's home.
-  void setUpEvernoteButton() {
+  void setUpEvernoteButton(bool storedPassword) {
     auto evernote = std::make_shared<vesk::EvernoteProfile>(
         QVariantMap{{"userName", QString::fromStdString(account.userName)},
                     {"notebook", "Work"},
-                    {"shouldStorePasswordInKeychain", true}});
+                    {"shouldStorePasswordInKeychain", storedPassword}});
     ASSERT_FALSE(vesk::test::addProgramButton(environment(), evernote, "Evernote").isEmpty());
 
     QVariantMap preferences = prefs();
@@ -50,9 +50,22 @@ class EvernoteShareRoad : public vesk::test::VeskDriver {
     preferences.insert("EvernoteConsumerSecret", QString::fromStdString(fake.kConsumerSecret));
     preferences.insert("EvernoteCACertificates", fake.caCertificatesFile());
     writePrefs(preferences);
+    if (!storedPassword) return;
     ASSERT_TRUE(vesk::PasswordKeeper::savePasswordToKeychain(
         QString::fromStdString(account.password), {}, QString::fromStdString(account.userName),
         "Evernote"));
+  }
+
+  // A first start, the button written, and the program started again with a capture in its editor.
+  void startWithEvernoteButtonInTheEditor(bool storedPassword) {
+    startVesk();
+    ASSERT_FALSE(HasFatalFailure());
+    stopVesk();
+    setUpEvernoteButton(storedPassword);
+    ASSERT_FALSE(HasFatalFailure());
+    startVesk();
+    ASSERT_FALSE(HasFatalFailure());
+    captureIntoEditor();
   }
 
   void captureIntoEditor() {
@@ -69,14 +82,7 @@ class EvernoteShareRoad : public vesk::test::VeskDriver {
 };
 
 TEST_F(EvernoteShareRoad, TheEvernoteButtonStoresTheCaptureAsANote) {
-  startVesk();
-  ASSERT_FALSE(HasFatalFailure());
-  stopVesk();
-  setUpEvernoteButton();
-  ASSERT_FALSE(HasFatalFailure());
-  startVesk();
-  ASSERT_FALSE(HasFatalFailure());
-  captureIntoEditor();
+  startWithEvernoteButtonInTheEditor(true);
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(atspi({"press", "Evernote"}), 0);
   ASSERT_EQ(atspi({"wait", "Uploaded to Evernote"}), 0) << log().constData();
@@ -97,6 +103,21 @@ TEST_F(EvernoteShareRoad, TheEvernoteButtonStoresTheCaptureAsANote) {
   EXPECT_TRUE(written.contains("noteBookGUID"));
   EXPECT_FALSE(written.contains(QByteArray::fromStdString(account.password)));
   EXPECT_FALSE(written.contains(QByteArray::fromStdString(account.token)));
+}
+
+// Without a stored password the share asks in the sign-in window, which names the service in its
+// title and its text; the password typed there signs in.
+TEST_F(EvernoteShareRoad, WithoutAStoredPasswordTheEvernoteLoginWindowAsksForIt) {
+  startWithEvernoteButtonInTheEditor(false);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(atspi({"press", "Evernote"}), 0);
+  ASSERT_TRUE(waitFor([&] { return windowShowing("Evernote Login"); })) << log().constData();
+  EXPECT_EQ(atspi({"wait", "Enter the password of your Evernote account."}), 0);
+  keepScreenshot(windowFrame("Evernote Login"), "EvernoteLogin-Xvfb.png");
+  ASSERT_EQ(atspi({"set", "Password:", QString::fromStdString(account.password)}), 0);
+  ASSERT_EQ(atspi({"press", "OK"}), 0);
+  ASSERT_EQ(atspi({"wait", "Uploaded to Evernote"}), 0) << log().constData();
+  EXPECT_EQ(fake.createdNotes().size(), 1u);
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QTcpServer>
 #include <QUuid>
 #include <csignal>
 
@@ -102,6 +105,69 @@ TEST_F(FirstRunProgram, ATerminationWhileTheAccountWindowIsOpenDoesNotHang) {
   EXPECT_EQ(vesk.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(vesk.exitCode(), 0);
   EXPECT_FALSE(setUpCompleted());
+}
+
+// The hosting service cannot be reached: its name does not resolve, or nothing answers at its
+// address. The first start still ends in a usable program, whose Save button works.
+class OfflineFirstRun : public vesk::test::VeskDriver {
+ protected:
+  void SetUp() override {
+    if (vesk::test::kThreadSanitizer) GTEST_SKIP() << vesk::test::kNoSystemNameLookup;
+    seedSkipSplash = false;
+    // A desktop folder of another name, as a localised desktop has; no ~/Desktop.
+    ASSERT_TRUE(QDir(home.path()).mkpath("Schreibtisch"));
+    ASSERT_TRUE(QDir(home.path()).mkpath("config"));
+    QFile dirs(home.filePath("config/user-dirs.dirs"));
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
+  }
+
+  bool setUpCompleted() const { return prefs().value("LaunchCount").toInt() == 1; }
+
+  // The first start against the service at `endpoint`: Skip on the introduction and on the sheet
+  // that says the service cannot be reached, then a capture shared with the default Save button.
+  void skipThenSave(const QString &endpoint) {
+    writePrefs({{"HostoraAPI", endpoint}});
+    launch(vesk);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitForControl("Skip")) << "no introduction";
+    ASSERT_EQ(atspi({"press", "Skip"}), 0);
+    ASSERT_TRUE(waitForControl("Retry")) << "no sheet saying the service cannot be reached";
+    keepScreenshot(windowFrame("Hostora Account"), "OfflineFirstRun-NoInternet.png");
+    ASSERT_EQ(atspi({"press", "Skip"}), 0);
+    ASSERT_TRUE(waitFor([&] { return setUpCompleted(); }, 30000)) << log().constData();
+    EXPECT_FALSE(prefs().contains("MasterHRAccount"));
+    ASSERT_TRUE(waitForControl("Vesk Launcher"));
+
+    stripedWindow({100, 100, 900, 560}, {0x3050d0, 0x30a040, 0xe0c020, 0x808080});
+    openSelector();
+    ASSERT_FALSE(HasFatalFailure());
+    drag({200, 150}, {600, 450});
+    ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
+    ASSERT_TRUE(waitForControl("Arrow")) << "no editor";
+    ASSERT_EQ(atspi({"press", "Save"}), 0);
+    // The default Save button asks where, starting in the desktop folder.
+    ASSERT_TRUE(waitFor([&] { return windowShowing("Save Capture"); }, 20000)) << log().constData();
+    keepScreenshot(windowFrame("Save Capture"), "OfflineFirstRun-SaveCapture.png");
+    ASSERT_EQ(atspi({"press", "Save"}), 0);
+    ASSERT_EQ(atspi({"wait", "Capture Saved"}), 0) << log().constData();
+    const QStringList saved =
+        QDir(home.filePath("Schreibtisch")).entryList({"*.png"}, QDir::Files);
+    EXPECT_EQ(saved.size(), 1) << saved.join(", ").toStdString();
+  }
+};
+
+TEST_F(OfflineFirstRun, WhereTheServicesNameDoesNotResolveSkipGoesOnAndSaveWorks) {
+  skipThenSave(QStringLiteral("https://vesk-offline.invalid/api/"));
+}
+
+TEST_F(OfflineFirstRun, WhereNothingAnswersAtTheServicesAddressSkipGoesOnAndSaveWorks) {
+  // A loopback port that was free a moment ago: connections to it are refused.
+  QTcpServer probe;
+  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+  const quint16 port = probe.serverPort();
+  probe.close();
+  skipThenSave(QStringLiteral("http://127.0.0.1:%1/api/").arg(port));
 }
 
 }  // namespace

@@ -419,13 +419,7 @@ TEST_F(HistoryWindowHostingProgram, DeletesAtTheServiceOrOfflineOnlyFromTheHisto
 TEST_F(HistoryWindowProgram, ViewOpensThePreviewOrTheEditorAndTheMenuLinksOpenInTheBrowser) {
   // The browser: a script that notes the address it is given.
   const QString opened = home.filePath("opened.txt");
-  const QString browser = home.filePath("browser.sh");
-  {
-    QFile script(browser);
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(QString("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(opened).toUtf8());
-  }
-  QFile::setPermissions(browser, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const QString browser = writeRecordingBrowser(opened);
   const QByteArray savedBrowser = qgetenv("BROWSER");
   const QByteArray savedDefault = qgetenv("DEFAULT_BROWSER");
   qputenv("BROWSER", QFile::encodeName(browser));
@@ -461,8 +455,8 @@ TEST_F(HistoryWindowProgram, ViewOpensThePreviewOrTheEditorAndTheMenuLinksOpenIn
     ASSERT_TRUE(waitFor([&] { return openedLines().size() == before + 1; })) << tag;
     EXPECT_EQ(
         openedLines().back(),
-        QString("http://redirect.test/go.asp?target=%1&product=vesk&lang=enu&ver=2.0.0&os=mac")
-            .arg(tag));
+        QString("http://redirect.test/go.asp?target=%1&product=vesk&lang=enu&ver=%2&os=linux")
+            .arg(tag, VESK_VERSION));
   }
 
   // View on the movie: the preview, no editor.

@@ -64,6 +64,25 @@ TEST_F(HostingAccountProgram, SigningInToAnotherAccountMakesItTheDefault) {
   EXPECT_FALSE(windowShowing("Vesk Menu")) << "an account chosen closes the ball";
 }
 
+// A first start that went on without an account (the service could not be reached) signs in
+// later from the more ball.
+TEST_F(HostingAccountProgram, WithoutAnAccountSigningInMakesTheFirstDefault) {
+  bed.fake.addUser("later", email, "later-secret-3");
+  writePrefs({{"LaunchCount", 1},
+              {"HostoraAPI", bed.endpoint()},
+              {"HostoraAPIKey", bed.fake.options().apiKey},
+              {"HostoraSecretKey", bed.fake.options().secretKey}});
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  openHostingAccount();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(atspi({"set", "Email", email}), 0);
+  ASSERT_EQ(atspi({"set", "Password", "later-secret-3"}), 0);
+  ASSERT_EQ(atspi({"press", "Login"}), 0);
+  EXPECT_TRUE(waitFor([&] { return prefs().value("MasterHRAccount").toString() == email; }, 30000))
+      << log().constData();
+}
+
 TEST_F(HostingAccountProgram, GivingUpKeepsTheDefaultAndShowsTheBallAgain) {
   startVesk();
   ASSERT_FALSE(HasFatalFailure());

@@ -10,6 +10,7 @@
 #include <X11/keysym.h>
 
 #include "platform/PropertyList.h"
+#include "support/FolderContents.h"
 #include "support/Wait.h"
 
 namespace {
@@ -117,6 +118,43 @@ TEST_F(MoreBallPreferencesRoad, SelectAudioInputStoresTheChosenInput) {
       [&] { return prefs().value("audioDeviceID").toString() == "vesk_moreball.monitor"; }));
   EXPECT_TRUE(waitFor([&] { return !windowShowing("Audio Input Selection"); }));
   QProcess::execute("pactl", {"unload-module", module});
+}
+
+// No system tray runs on the test's X server: the status-menu box is off and says why. The
+// video-format link opens its page in the browser.
+TEST_F(MoreBallPreferencesRoad, WithoutATrayTheStatusMenuSaysWhyAndTheFormatLinkOpensItsPage) {
+  const QString opened = home.filePath("opened.txt");
+  adjustProgramEnvironment = [browser = writeRecordingBrowser(opened)](QProcessEnvironment &env) {
+    env.remove("DEFAULT_BROWSER");
+    env.insert("BROWSER", browser);
+  };
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  openPreferences();
+  ASSERT_FALSE(HasFatalFailure());
+
+  const QString box = "Use the status menu instead of the sun";
+  const QString why = "No system tray runs on this desktop, so the sun stays.";
+  ASSERT_TRUE(waitForControl(why));
+  QByteArray controls;
+  ASSERT_EQ(atspi({"list"}, &controls), 0);
+  const QByteArray boxLine = [&] {
+    for (const QByteArray &line : controls.split('\n'))
+      if (line.contains(QString(R"("name": "%1",)").arg(box).toUtf8())) return line;
+    return QByteArray();
+  }();
+  EXPECT_TRUE(boxLine.contains(R"("enabled": false)")) << boxLine.constData();
+  EXPECT_TRUE(boxLine.contains(why.toUtf8())) << boxLine.constData();
+  keepScreenshot(windowFrame("Vesk Menu"), "MoreBall-prefs-no-tray-Xvfb.png");
+  EXPECT_NE(atspi({"press", box}), 0) << "a disabled box cannot be pressed";
+  EXPECT_FALSE(prefs().value("UseStatusMenuLauncher").toBool());
+
+  ASSERT_EQ(atspi({"press", "Which format should I choose?"}), 0);
+  QByteArray address;
+  ASSERT_TRUE(waitFor([&] { return !(address = vesk::test::fileContents(opened)).isEmpty(); }))
+      << "no browser was opened";
+  EXPECT_TRUE(address.contains("target=m_moreBall_vidFormat_pro&")) << address.constData();
+  EXPECT_TRUE(windowShowing("Vesk Menu")) << "the ball stays open";
 }
 
 }  // namespace

@@ -121,9 +121,11 @@ TEST_F(PhotoBucketShareRoad, ThePictureGoesToTheAlbumAndTheHistoryDeletesItThere
       QUrl(imageURL).fileName();
   EXPECT_TRUE(waitFor([&] { return QGuiApplication::clipboard()->text() == browseURL; }, 15000))
       << QGuiApplication::clipboard()->text().toStdString();
-  for (const auto &call : fake.calls())
-    if (call.path != QLatin1String("/time"))
+  for (const auto &call : fake.calls()) {
+    if (call.path != QLatin1String("/time")) {
       EXPECT_TRUE(call.signatureValid) << call.path.toStdString();
+    }
+  }
   for (const QString &line : fake.requestLines())
     EXPECT_FALSE(line.contains("/login/")) << "a stored token asks for no sign-in";
 

@@ -215,4 +215,41 @@ TEST_F(SharingSetupProgram, ANinthButtonIsRefused) {
   EXPECT_EQ(storedButtons().size(), 8);
 }
 
+// A fourth button widens the window by one slot after the change is announced: the "Saved" flag
+// still slides in at the wider window's bottom right corner.
+TEST_F(SharingSetupProgram, TheSavedFlagOfANewButtonIsInTheCornerOfTheWiderWindow) {
+  startWithButtons({"A", "B", "C"});
+  ASSERT_FALSE(HasFatalFailure());
+  openFromMoreBall();
+  ASSERT_FALSE(HasFatalFailure());
+  const QRect before = windowFrame("Sharing Setup");
+  ASSERT_EQ(atspi({"press", "Create New Share Button"}), 0);
+  ASSERT_TRUE(waitFor([&] { return windowShowing("Share Button Editor"); }));
+  ASSERT_TRUE(waitForControl("Button Name"));
+  const QPoint copy = controlCentre("Copy", "check box");
+  ASSERT_FALSE(copy.isNull());
+  xdotool({"mousemove", QString::number(copy.x()), QString::number(copy.y())});
+  xdotool({"click", "1"});
+  ASSERT_TRUE(waitFor([&] { return !controlFrame("Button Name", "text").isEmpty(); }));
+  // The push button, told from the type cell "Save" by its role.
+  const QPoint save = controlCentre("Save", "push button");
+  ASSERT_FALSE(save.isNull());
+  xdotool({"mousemove", QString::number(save.x()), QString::number(save.y())});
+  xdotool({"click", "1"});
+  ASSERT_TRUE(waitFor([&] { return storedButtons().size() == 4; }));
+  QRect window;
+  QRect flag;
+  // Once it has slid in: its bottom on the window's.
+  ASSERT_TRUE(waitFor([&] {
+    window = windowFrame("Sharing Setup");
+    flag = controlFrame("Saved");
+    return !flag.isEmpty() && flag.bottom() == window.bottom();
+  })) << "flag " << flag.x() << "," << flag.y() << " window " << window.x() << "," << window.y()
+      << " " << window.width() << "x" << window.height();
+  EXPECT_EQ(window.width(), before.width() + 45) << "one slot wider";
+  EXPECT_EQ(flag.right(), window.right()) << "the flag is " << window.right() - flag.right()
+                                          << " pixels left of the corner";
+  keepScreenshot(window, "SharingSetup-saved-Xvfb.png");
+}
+
 }  // namespace

@@ -35,7 +35,7 @@ TEST_F(UsageConsentProgram, AStartAsksWhileUnansweredAndStoresTheInteger) {
   startVesk();
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(atspi({"gone", "Send anonymous usage data"}), 0);
-  EXPECT_EQ(windowFrame("UsagePermission"), QRect());
+  EXPECT_EQ(windowFrame("Usage Reporting"), QRect());
 }
 
 }  // namespace

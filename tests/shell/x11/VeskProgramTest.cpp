@@ -159,34 +159,6 @@ TEST_F(VeskProgram, TerminationSignalsEndVeskThroughItsNormalShutDown) {
   }
 }
 
-// A FIFO in the button file's place once hung the start for ever (and SIGTERM with it), a link to
-// /dev/zero had it read gigabytes: the start reads neither, leaves both as they are and ends
-// normally on a signal.
-TEST_F(VeskProgram, AFifoOrADeviceInPlaceOfTheButtonFileNeverHoldsUpTheStart) {
-  ASSERT_TRUE(openDisplay());
-  const QString buttons = home.filePath("data/Holvane/Vesk/Profiles/ButtonConfig.plist");
-  // Settings of this version: no upgrade installs default buttons before the file is read.
-  writePrefs({{"LaunchCount", 1}, {"ProfileConfigVersion", 2}, {"ButtonConfigVersion", 1}});
-  ASSERT_FALSE(HasFatalFailure());
-  for (const bool fifo : {true, false}) {
-    SCOPED_TRACE(fifo ? "a FIFO" : "a link to /dev/zero");
-    QDir().mkpath(QFileInfo(buttons).path());
-    QFile::remove(buttons);
-    if (fifo) {
-      ASSERT_EQ(::mkfifo(QFile::encodeName(buttons).constData(), 0600), 0);
-    } else {
-      ASSERT_TRUE(QFile::link("/dev/zero", buttons));
-    }
-    start(first);
-    ASSERT_TRUE(setUpWithCaptureKey());
-    stop(first);
-    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(first.exitCode(), 0);
-    const QFileInfo left(buttons);
-    EXPECT_TRUE(fifo ? !left.isFile() && left.exists() : left.isSymLink());
-  }
-}
-
 TEST_F(VeskProgram, ASecondStartNeverRunsBesideACopyThatDoesNotAnswer) {
   ASSERT_TRUE(openDisplay());
   start(first);

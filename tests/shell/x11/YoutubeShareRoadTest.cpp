@@ -100,7 +100,7 @@ TEST_F(YoutubeShareRoad, AWrittenYoutubeButtonUploadsTheRecordingWithoutAWindow)
              "the video."}),
       0)
       << log().constData();
-  EXPECT_FALSE(windowShowing("YouTubeLogin"));
+  EXPECT_FALSE(windowShowing("YouTube Login"));
 
   const QString uploads = "/feeds/api/users/" + fake.options().user + "/uploads";
   EXPECT_EQ(fake.requestLines(),

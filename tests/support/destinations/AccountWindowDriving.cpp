@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
-#include "destinations/hostora/HostoraAccount.h"
+#include "destinations/web/HostoraAccount.h"
 
 namespace vesk::test {
 

@@ -7,8 +7,8 @@
 #include <QImage>
 #include <QUuid>
 
-#include "destinations/hostora/HostoraLoginHandler.h"
 #include "destinations/hostora/HostoraProfile.h"
+#include "destinations/web/HostoraLoginHandler.h"
 #include "hosting/HostoraOMatic.h"
 #include "hosting/HostoraServiceSettings.h"
 #include "platform/UserDefaults.h"

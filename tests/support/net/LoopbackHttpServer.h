@@ -36,8 +36,8 @@ struct HttpResponse {
   Action action = Action::Reply;
   int status = 200;
   QByteArray reason = "OK";
-  std::vector<std::pair<QByteArray, QByteArray>> headers;
-  QByteArray body;
+  std::vector<std::pair<QByteArray, QByteArray>> headers = {};
+  QByteArray body = {};
   int delayMs = 0;              // silence before anything is sent
   int trickleBytes = 0;         // when set, the body goes out this many bytes at a time...
   int trickleIntervalMs = 0;    // ...with this pause between pieces

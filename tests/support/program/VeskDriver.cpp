@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 
 #include "AtspiListing.h"
+#include "ReadableTitles.h"
 #include "platform/PropertyList.h"
 #include "platform/X11ScreenGrabber.h"
 #include "support/ProgramEnvironment.h"
@@ -29,8 +31,10 @@ int countGrabErrors(Display *, XErrorEvent *) {
 }  // namespace
 
 void VeskDriver::TearDown() {
+  expectReadableWindowTitles();
   atspiHelper.stop();
   stopVesk();
+  stop(windowManager);
   // What the program was doing when the test gave up: the end of its log.
   if (HasFailure()) {
     const QByteArray tail = log().right(6000);
@@ -83,10 +87,52 @@ QProcessEnvironment VeskDriver::environment() const {
 
 void VeskDriver::launch(QProcess &process, QProcess::ProcessChannelMode channels) {
   ASSERT_TRUE(openDisplay()) << "no X server at " << displayName.constData();
-  process.setProcessEnvironment(environment());
+  if (!windowTitles) windowTitles = std::make_unique<WindowTitleWatch>(displayName);
+  QProcessEnvironment env = environment();
+  if (adjustProgramEnvironment) adjustProgramEnvironment(env);
+  process.setProcessEnvironment(env);
   process.setProcessChannelMode(channels);
-  process.start(VESK_PROGRAM, {});
+  if (launchWrapper.isEmpty()) {
+    process.start(VESK_PROGRAM, {});
+  } else {
+    process.start(launchWrapper.front(), launchWrapper.mid(1) << VESK_PROGRAM);
+  }
   ASSERT_TRUE(process.waitForStarted());
+  launchedPids.append(process.processId());
+}
+
+void VeskDriver::expectReadableWindowTitles() {
+  if (!windowTitles) return;
+  for (const qint64 pid : launchedPids) {
+    for (const WindowTitleWatch::Window &window : windowTitles->mappedWindowsOf(pid)) {
+      for (const QString &title : window.titles) {
+        if (const auto why = unreadableTitle(title))
+          ADD_FAILURE() << "a window showed the title \"" << title.toStdString() << "\": "
+                        << why->toStdString();
+      }
+    }
+  }
+  QByteArray listing;
+  if (vesk.state() == QProcess::Running && atspi({"windows"}, &listing) == 0) {
+    // The titles of its windows now, and those it showed before (a hidden dialog's X window may be
+    // gone while a screen reader still finds it).
+    QList<QString> titles = windowTitles->currentTitlesOf(vesk.processId());
+    for (const WindowTitleWatch::Window &window : windowTitles->mappedWindowsOf(vesk.processId()))
+      titles += window.titles;
+    for (const QString &name : windowNamesOfListing(listing)) {
+      if (const auto why = unreadableTitle(name)) {
+        ADD_FAILURE() << "a screen reader reads a window as \"" << name.toStdString()
+                      << "\": " << why->toStdString();
+      } else if (!titles.contains(name)) {
+        ADD_FAILURE() << "a screen reader reads a window as \"" << name.toStdString()
+                      << "\", which no window shows as its title (they show: "
+                      << QStringList(titles).join(", ").toStdString() << ")";
+      }
+    }
+  }
+  for (const QByteArray &line : log().split('\n')) {
+    if (line.contains("has no title of its own")) ADD_FAILURE() << line.toStdString();
+  }
 }
 
 void VeskDriver::startVesk() {
@@ -213,6 +259,90 @@ bool VeskDriver::keyIsGrabbedElsewhere(KeySym sym, unsigned modifiers) {
     return false;
   }
   return true;
+}
+
+QString VeskDriver::writeRecordingBrowser(const QString &openedFile) {
+  const QString browser = home.filePath("browser.sh");
+  QFile script(browser);
+  EXPECT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  script.write(QString("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(openedFile).toUtf8());
+  script.close();
+  QFile::setPermissions(browser, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  return browser;
+}
+
+void VeskDriver::startWindowManager() {
+  ASSERT_TRUE(openDisplay()) << "no X server at " << displayName.constData();
+  windowManager.setProcessEnvironment(environment());
+  windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  windowManager.start("openbox", {"--sm-disable"});
+  ASSERT_TRUE(windowManager.waitForStarted()) << "openbox did not start (scripts/setup-deps)";
+  // A manager announces itself on the root window once it runs.
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  ASSERT_TRUE(waitFor([&] {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                          XA_WINDOW, &type, &format, &count, &after,
+                                          &data) == Success &&
+                       count == 1;
+    if (data) XFree(data);
+    return found;
+  })) << "no window manager on " << displayName.constData();
+}
+
+QString VeskDriver::windowTitleAt(QPoint point) {
+  const QList<qint64> pids = launchedPids;
+  // The root's children from the top down (a window manager's frames hold the program's windows).
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return {};
+  const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+  const auto pidOf = [&](Window window) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char *data = nullptr;
+    qint64 pid = 0;
+    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                           &items, &after, &data) == Success &&
+        data && items == 1)
+      pid = qint64(*reinterpret_cast<unsigned long *>(data));
+    if (data) XFree(data);
+    return pid;
+  };
+  // The window itself, or the client a frame holds.
+  const std::function<QString(Window, int)> titleIn = [&](Window window, int depth) -> QString {
+    if (pids.contains(pidOf(window))) {
+      char *name = nullptr;
+      QString title;
+      if (XFetchName(display, window, &name) && name) title = QString::fromLocal8Bit(name);
+      if (name) XFree(name);
+      return title.isEmpty() ? QStringLiteral("(untitled)") : title;
+    }
+    Window r = 0, p = 0, *inner = nullptr;
+    unsigned int innerCount = 0;
+    QString found;
+    if (depth < 3 && XQueryTree(display, window, &r, &p, &inner, &innerCount)) {
+      for (unsigned int i = innerCount; i-- > 0 && found.isEmpty();) found = titleIn(inner[i], depth + 1);
+    }
+    if (inner) XFree(inner);
+    return found;
+  };
+  QString title;
+  for (unsigned int i = count; i-- > 0 && title.isEmpty();) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, children[i], &attributes) ||
+        attributes.map_state != IsViewable ||
+        !QRect(attributes.x, attributes.y, attributes.width, attributes.height).contains(point))
+      continue;
+    title = titleIn(children[i], 0);
+    if (title.isEmpty()) break;  // another client's window is on top there
+  }
+  if (children) XFree(children);
+  return title;
 }
 
 bool VeskDriver::windowShowing(const QString &title) {

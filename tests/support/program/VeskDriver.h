@@ -14,9 +14,12 @@
 #include <QTemporaryDir>
 #include <QVariantMap>
 
+#include <memory>
+#include <functional>
 #include <vector>
 
 #include "AtspiHelper.h"
+#include "WindowTitleWatch.h"
 
 // Xlib's own names for its types, without its macros (None, Bool, Status...), which would break the
 // Qt and project headers of any test compiled after this one in the same batch.
@@ -38,8 +41,22 @@ class VeskDriver : public ::testing::Test {
   AtspiHelper atspiHelper;
   // Added to the program's ThreadSanitizer options (only builds with it read them).
   QString extraTsanOptions;
+  // When set, the program is started by this command, with the program's path as its last
+  // argument (a command that sets something up, then runs the program by exec, in its place).
+  QStringList launchWrapper;
+  // Every top-level window the programs the test starts map, from the first start on.
+  std::unique_ptr<WindowTitleWatch> windowTitles;
+  QList<qint64> launchedPids;
+  // Changes the environment of the programs the test starts (not of the helpers it runs).
+  std::function<void(QProcessEnvironment &)> adjustProgramEnvironment;
+  // A window manager on the test's X server, once startWindowManager() has started it.
+  QProcess windowManager;
 
+  // Checks the titles of every window the test opened, then ends the program.
   void TearDown() override;
+  // Every window the programs mapped during the test has a title a person reads, the one a screen
+  // reader reads for it too; and no window was named without a title of its own (the log).
+  void expectReadableWindowTitles();
 
   // Opens the connection to `displayName` once; false when there is no server.
   bool openDisplay();
@@ -97,6 +114,16 @@ class VeskDriver : public ::testing::Test {
   // True when another client cannot grab the key because the program holds it. One look only:
   // polling with grabs of our own could hold the key at the moment the program grabs it.
   bool keyIsGrabbedElsewhere(KeySym sym, unsigned modifiers);
+
+  // A browser for the program (its BROWSER): a script in the test's home that adds each address it
+  // is given to the file `openedFile`, one a line. Its path.
+  QString writeRecordingBrowser(const QString &openedFile);
+  // Starts a window manager (openbox) on `displayName` and waits until it manages windows: for
+  // what only a window manager does, such as keeping windows in the "above" state over others.
+  void startWindowManager();
+  // The title of the program's window a click at `point` (X11 pixels) reaches: the topmost mapped
+  // window there; empty when none of the program's windows is there.
+  QString windowTitleAt(QPoint point);
 
   bool windowShowing(const QString &title);
   bool selectorShowing() { return windowShowing("Select Capture Area"); }

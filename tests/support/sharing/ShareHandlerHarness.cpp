@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <thread>
 
 #include "core/NotificationNames.h"
 #include "platform/NotificationCenter.h"
@@ -80,7 +81,13 @@ ShareOutcome ShareHandlerHarness::shareCancelledAt(ShareHandlerBase &handler,
 
 ShareOutcome ShareHandlerHarness::remove(ShareHandlerBase &handler, const CaptureInfo::Ptr &capture,
                                          const Profile::Ptr &profile) {
-  return run([&] { handler.runDelete(capture, profile); });
+  // On a worker, as the share manager runs it: a delete returns only once it has reported, and a
+  // destination may report from the GUI thread, which waits here serving it. Stopped (if it never
+  // reports) and joined once the outcome is in.
+  std::jthread deleter;
+  return run([&] {
+    deleter = std::jthread([&](std::stop_token stop) { handler.runDelete(capture, profile, stop); });
+  });
 }
 
 CaptureInfo::Ptr ShareHandlerHarness::capture(const QString &title, const QString &source) {

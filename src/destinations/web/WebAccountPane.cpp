@@ -1,0 +1,21 @@
+#include "destinations/web/WebAccountPane.h"
+
+#include <QLineEdit>
+
+namespace vesk {
+
+WebAccountPane::WebAccountPane() = default;
+
+WebAccountPane::~WebAccountPane() = default;
+
+QWidget *WebAccountPane::view() {
+  if (!mView) buildView();
+  return mView.get();
+}
+
+void WebAccountPane::reloadButtonModelInfo() {
+  ProfileViewControllerBase::reloadButtonModelInfo();
+  if (mButtonNameField) mButtonNameField->setText(buttonName());
+}
+
+}  // namespace vesk

@@ -1,0 +1,166 @@
+// The windows the launcher and the more ball open, on a desktop with a window manager (openbox),
+// which keeps the launcher's floating windows above others: each comes up above them and takes the
+// pointer's clicks, also the consent window of a first start under the splash; the help links open
+// the browser with the program's own version and platform, and say so where no browser can be
+// opened.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QThread>
+
+#include "support/Wait.h"
+#include "support/program/AtspiListing.h"
+#include "support/program/VeskDriver.h"
+
+namespace {
+
+using vesk::test::waitFor;
+
+class LauncherWindowsProgram : public vesk::test::VeskDriver {
+ protected:
+  void click(QPoint at) {
+    ASSERT_FALSE(at.isNull());
+    xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
+    QThread::msleep(120);
+    xdotool({"click", "1"});
+  }
+
+  void openMoreBall() {
+    ASSERT_EQ(atspi({"press", "Vesk Launcher"}), 0);
+    ASSERT_EQ(atspi({"press", "More"}), 0);
+    ASSERT_TRUE(waitFor([&] { return windowShowing("Vesk Menu"); }));
+    // Grown out of the sun: the window takes its place when the animation ends.
+    ASSERT_TRUE(waitFor([&] { return windowTitleAt(controlCentre("Preferences")) == "Vesk Menu"; }));
+  }
+
+  // A click in the middle of the control reaches the window titled `title`: it is on top there.
+  void expectOnTop(const QString &control, const QString &title) {
+    const QPoint at = controlCentre(control);
+    ASSERT_FALSE(at.isNull()) << control.toStdString();
+    EXPECT_EQ(windowTitleAt(at), title) << "at " << control.toStdString();
+  }
+
+  QVariant storedConsent() { return prefs().value("UserAllowsSendingStats"); }
+};
+
+TEST_F(LauncherWindowsProgram, WindowsTheMoreBallOpensComeUpAboveItAndTakeTheClicks) {
+  startWindowManager();
+  ASSERT_FALSE(HasFatalFailure());
+  startVesk();  // the consent answered "no"
+  ASSERT_FALSE(HasFatalFailure());
+  openMoreBall();
+  ASSERT_FALSE(HasFatalFailure());
+  const QRect ball = windowFrame("Vesk Menu");
+
+  // The logo: the About box, modal.
+  click(ball.topLeft() + QPoint(230, 110));
+  ASSERT_TRUE(waitFor([&] { return windowShowing("About Vesk"); }));
+  ASSERT_EQ(atspi({"wait", "OK"}), 0);
+  expectOnTop("OK", "About Vesk");
+  click(controlCentre("OK"));
+  ASSERT_TRUE(waitFor([&] { return !windowShowing("About Vesk"); })) << "the click did not reach it";
+
+  // "Usage Reporting...": the consent window, application-modal, and its details over it.
+  ASSERT_EQ(atspi({"press", "Preferences"}), 0);
+  ASSERT_EQ(atspi({"wait", "Usage Reporting..."}), 0);
+  click(controlCentre("Usage Reporting..."));
+  ASSERT_TRUE(waitFor([&] { return windowShowing("Usage Reporting"); }));
+  ASSERT_EQ(atspi({"wait", "Continue"}), 0);
+  expectOnTop("Continue", "Usage Reporting");
+  keepScreenshot(ball.adjusted(-40, -40, 40, 40), "UsageReporting-over-MoreBall-Xvfb.png");
+  click(controlCentre("More Info"));
+  ASSERT_TRUE(waitFor([&] { return windowShowing("About Usage Data"); }));
+  expectOnTop("OK", "About Usage Data");
+  keepScreenshot(windowFrame("About Usage Data"), "UsageDetails-Xvfb.png");
+  click(controlCentre("OK"));
+  ASSERT_TRUE(waitFor([&] { return !windowShowing("About Usage Data"); }));
+  // Ticked and confirmed with the pointer.
+  click(controlCentre("Send anonymous usage data"));
+  click(controlCentre("Continue"));
+  ASSERT_TRUE(waitFor([&] { return storedConsent() == QVariant(qint64(1)); }))
+      << "the clicks did not reach the consent window";
+  EXPECT_FALSE(windowShowing("Usage Reporting"));
+
+  // "Set Up Sharing...": the set-up window.
+  ASSERT_EQ(atspi({"press", "Set Up Sharing..."}), 0);
+  ASSERT_TRUE(waitFor([&] { return windowShowing("Sharing Setup"); }));
+  ASSERT_TRUE(waitForControl("Create New Share Button"));
+  ASSERT_TRUE(waitFor([&] {
+    return windowTitleAt(controlCentre("Create New Share Button")) == "Sharing Setup";
+  }));
+}
+
+TEST_F(LauncherWindowsProgram, TheConsentWindowOfAFirstStartIsAboveTheSplash) {
+  startWindowManager();
+  ASSERT_FALSE(HasFatalFailure());
+  seedUsageConsent = false;
+  seedSkipSplash = false;
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(waitFor([&] { return windowShowing("Usage Reporting"); }));
+  ASSERT_TRUE(waitFor([&] { return windowShowing("Vesk Is Starting"); }));
+  ASSERT_EQ(atspi({"wait", "Continue"}), 0);
+  // The splash's ball lies over the window's middle, where the window must be on top.
+  const QRect splash = windowFrame("Vesk Is Starting");
+  const QRect consent = windowFrame("Usage Reporting");
+  ASSERT_TRUE(consent.contains(splash.center()));
+  EXPECT_EQ(windowTitleAt(splash.center()), "Usage Reporting");
+  keepScreenshot(splash.united(consent), "UsageReporting-over-Splash-Xvfb.png");
+  click(controlCentre("Continue"));
+  ASSERT_TRUE(waitFor([&] { return storedConsent().isValid(); })) << "the click did not reach it";
+}
+
+TEST_F(LauncherWindowsProgram, HelpLinksSendTheProgramsVersionAndSayWhenNoBrowserOpens) {
+  const QString opened = home.filePath("opened.txt");
+  const QString browser = writeRecordingBrowser(opened);
+  const QString expected = QStringLiteral(
+                               "http://redirect.test/go.asp?target=%1&product=vesk&lang=enu&ver=%2"
+                               "&os=linux")
+                               .arg("veskhelp", VESK_VERSION);
+  bool browserAvailable = true;
+  const QString nothing = home.filePath("empty-path");
+  ASSERT_TRUE(QDir().mkpath(nothing));
+  adjustProgramEnvironment = [&](QProcessEnvironment &env) {
+    env.remove("DEFAULT_BROWSER");
+    if (browserAvailable) {
+      env.insert("BROWSER", browser);
+    } else {
+      // Nothing the toolkit could start as a browser: no BROWSER, no xdg-open, none on the path.
+      env.remove("BROWSER");
+      env.insert("PATH", nothing);
+    }
+  };
+  writePrefs({{"LaunchCount", 0}, {"RedirectEndpoint", "http://redirect.test/go.asp"}});
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  openMoreBall();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(atspi({"press", "Help"}), 0);
+  ASSERT_EQ(atspi({"press", "Vesk Help Center"}), 0);
+  ASSERT_TRUE(waitFor([&] {
+    QFile file(opened);
+    return file.open(QIODevice::ReadOnly) && file.readAll().trimmed() == expected.toUtf8();
+  })) << "the browser was not given " << expected.toStdString();
+  EXPECT_EQ(atspi({"gone", "Vesk could not open a web browser.", "1"}), 0);
+  stopVesk();
+
+  browserAvailable = false;
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  openMoreBall();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(atspi({"press", "Help"}), 0);
+  ASSERT_EQ(atspi({"press", "Getting Started"}), 0);
+  ASSERT_TRUE(waitFor([&] { return windowShowing("No Web Browser"); })) << "nothing said so";
+  QByteArray listing;
+  ASSERT_EQ(atspi({"list"}, &listing), 0);
+  EXPECT_TRUE(listing.contains(QString(expected).replace("veskhelp", "veskgetstarted").toUtf8()))
+      << "the alert does not give the address: " << listing.constData();
+  keepScreenshot(windowFrame("No Web Browser"), "NoWebBrowser-Xvfb.png");
+  ASSERT_EQ(atspi({"press", "OK"}), 0);
+  EXPECT_TRUE(waitFor([&] { return !windowShowing("No Web Browser"); }));
+}
+
+}  // namespace
