@@ -11,6 +11,7 @@
 #include "core/Localization.h"
 #include "log/HVLog.h"
 #include "platform/AtomicFile.h"
+#include "platform/HotKeyManager.h"
 #include "platform/PngWriter.h"
 #include "platform/UserDefaults.h"
 #include "widgets/MAAttachedWindow.h"
@@ -76,6 +77,7 @@ CaptureControl::CaptureControl(CaptureControlProtocol &parent, CaptureFileNamer 
 
 CaptureControl::~CaptureControl() {
   mCountdownTimer.stop();
+  mCountdownEscape.reset();
   mWebcam->closeWebcamWindow();
 }
 
@@ -122,6 +124,8 @@ void CaptureControl::regionSelected(const QRectF &rect) {
 }
 
 void CaptureControl::regionCanceled() { userCancelledSelection(); }
+
+bool CaptureControl::panelKeyPressed(const QKeyEvent &event) { return mCaptureSelectorController->handleKey(event); }
 
 void CaptureControl::chooseCaptureType(const QRectF &rect) {
   mCaptureSelectorController->positionForCaptureRect(rect, ButtonPanelController::Display::Now);
@@ -232,7 +236,7 @@ void CaptureControl::startCaptureVideoToFile(const QString &path, const QString 
   // The record bar stays above the frame and the countdown.
   if (mRecordControlController) mRecordControlController->window()->raise();
   mRecordingFrameController->startCountdown();
-  mCountdownTimer.start();
+  runCountdown(true);
   // Stop, pause and the webcam wait for the countdown.
   if (mRecordControlController) mRecordControlController->adjustControls();
 }
@@ -249,7 +253,7 @@ void CaptureControl::showRecordControls() {
 
 void CaptureControl::videoCountdown() {
   if (!mRecordingFrameController || !mRecordingFrameController->isCountdownFinished()) return;
-  mCountdownTimer.stop();
+  runCountdown(false);
   if (mFetchThumbnailAfterCountdown) mSwfThumbnail = stillOfCaptureRect();
   mRecording->countdownFinished();
   mRecordingFrameController->startFilmAnimation();
@@ -297,7 +301,7 @@ void CaptureControl::redoRecording() {
 
 void CaptureControl::closeRecordingControls() {
   mStartedSomeVideoCapture = false;
-  mCountdownTimer.stop();
+  runCountdown(false);
   if (mRecordControlController) mRecordControlController->close();
   if (mRecordingFrameController) {
     mRecordingFrameController->stopFilmAnimation();
@@ -307,6 +311,31 @@ void CaptureControl::closeRecordingControls() {
   // Released after the current event: the stop may come from one of the bar's own buttons.
   if (RecordControl *bar = mRecordControlController.release()) bar->deleteLater();
   if (RecordingFrameController *frame = mRecordingFrameController.release()) frame->deleteLater();
+}
+
+void CaptureControl::runCountdown(bool run) {
+  if (!run) {
+    mCountdownTimer.stop();
+    // Let go after the current event, which may be the Escape the manager is reporting.
+    if (HotKeyManager *escape = mCountdownEscape.release()) escape->deleteLater();
+    return;
+  }
+  mCountdownTimer.start();
+  if (mCountdownEscape) return;
+  // The record bar never takes the keys, and the user may be typing elsewhere once it records: so
+  // Escape is taken from the whole desktop for the countdown's three seconds only.
+  constexpr int kEscapeKeyCode = 53;   // Escape's stored (positional) key code
+  auto escape = std::make_unique<HotKeyManager>();
+  if (const auto grabbed = escape->registerHotKey(kEscapeKeyCode, 0, {QStringLiteral("cdEs"), 1}); !grabbed) {
+    HVLogWithPrefix(LogCategory::UI, "CC Escape does not cancel this countdown: %s", qPrintable(grabbed.error()));
+    return;
+  }
+  connect(escape.get(), &HotKeyManager::hotKeyPressed, this, [this] {
+    if (!nowCountingDown()) return;
+    HVLogWithPrefix(LogCategory::UI, "CC Escape during the countdown");
+    cancelRecording();
+  }, Qt::QueuedConnection);
+  mCountdownEscape = std::move(escape);
 }
 
 void CaptureControl::videoRecordingStopped() { closeRecordingControls(); }

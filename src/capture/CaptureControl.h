@@ -20,13 +20,15 @@
 
 namespace vesk {
 
+class HotKeyManager;
 class RecordControl;
 class RecordingFrameController;
 
 // Runs a capture from the hot key to the chosen region and, for a video, from the countdown to the
 // finished movie: freezes the displays, runs the region selector, shows the capture-type panel
 // beside a released selection, lays the webcam overlay over the region when asked, and while
-// recording shows the recording frame with its "3", "2", "1" countdown and the record bar. Once
+// recording shows the recording frame with its "3", "2", "1" countdown and the record bar (Escape
+// during the countdown is the bar's Cancel: the key is grabbed for those seconds only). Once
 // "Capture an Image" is chosen it crops the frozen displays (or takes the webcam composition),
 // encodes the PNG and writes it where the file-namer says; a recording goes to the namer's name
 // for its format. Every capture ends in one CaptureResult to CaptureControlProtocol. One for the
@@ -69,6 +71,7 @@ class CaptureControl : public QObject,
   // Region selector.
   void regionSelected(const QRectF &rect) override;
   void regionCanceled() override;
+  bool panelKeyPressed(const QKeyEvent &event) override;
   // Every selection computed while the mouse is down passes here: the panel steps aside, and a
   // selection under the webcam overlay stays where the overlay is.
   QRectF selectionWillChange(const QRectF &proposed);
@@ -127,6 +130,8 @@ class CaptureControl : public QObject,
   void setWindowsAlpha(double alpha);
   void showRecordControls();
   void closeRecordingControls();
+  // Starts or stops the countdown's timer, and with it the grab of Escape.
+  void runCountdown(bool run);
   QImage stillOfCaptureRect() const;
 
   CaptureControlProtocol &mParent;
@@ -141,6 +146,7 @@ class CaptureControl : public QObject,
   std::unique_ptr<RecordControl> mRecordControlController;
   std::unique_ptr<RecordingFrameController> mRecordingFrameController;
   QTimer mCountdownTimer;                  // active exactly while the countdown runs
+  std::unique_ptr<HotKeyManager> mCountdownEscape;  // holds Escape while the countdown runs
   QRectF mCaptureRect;
   QRectF mReleasedRect;                    // the selection as last released, cropped for an image
   QImage mSwfThumbnail;

@@ -117,6 +117,8 @@ void CaptureSelectorController::buildInterface() {
 
   window()->resize(mButtonView->width() + 2 * kMargin, 62);
 
+  mKeyboard.setButtons({mImageButton, mVideoButton, mWebcamButton, mRedoButton, mCancelButton});
+
   connect(mImageButton, &QAbstractButton::clicked, this, &CaptureSelectorController::imageSelected);
   connect(mVideoButton, &QAbstractButton::clicked, this, &CaptureSelectorController::videoSelected);
   // Toggled, not clicked: a screen reader toggles a checkable button without clicking it. The
@@ -272,12 +274,19 @@ void CaptureSelectorController::showWindow() {
   adjustControls();
   mCaptureTooltips->setText(QString(), 0);
   mImageButton->setEnabled(true);
+  mKeyboard.showFirst();
   ButtonPanelController::showWindow();
 }
 
 void CaptureSelectorController::close() {
   closeAudioDevicePopOver();
+  mKeyboard.clear();
   ButtonPanelController::close();
+}
+
+bool CaptureSelectorController::handleKey(const QKeyEvent &event) {
+  if (!window()->isVisible()) return false;
+  return mKeyboard.handleKey(event);
 }
 
 }  // namespace vesk

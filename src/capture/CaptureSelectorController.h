@@ -2,12 +2,14 @@
 
 #include "capture/audio/AudioDeviceListController.h"
 #include "widgets/ButtonPanelController.h"
+#include "widgets/PanelKeyboard.h"
 
 #include <QSizeF>
 
 #include <memory>
 #include <optional>
 
+class QKeyEvent;
 class QLabel;
 
 namespace vesk {
@@ -37,7 +39,9 @@ class CaptureSelectorProtocol {
 // The panel that comes up beside a released selection: image, video, webcam, redo and cancel
 // buttons, the selection's size in pixels and a tooltip line. It sends every choice to the capture
 // control and decides nothing else. Its window ("CaptureSelector") never takes the focus, so the
-// region selector keeps the keys. When the system has sound inputs but the stored one
+// region selector keeps the keys and hands over those of the panel (handleKey): Tab, Shift+Tab and
+// the arrows move the focus shown along the buttons (from the image button, shown when the panel
+// comes up), Return, Enter and Space press it. When the system has sound inputs but the stored one
 // (`audioDeviceID`) is not among them, the video button first opens the sound-input chooser beside
 // it; the choice is stored and the video starts, also when the chooser is cancelled.
 // GUI thread only.
@@ -59,6 +63,9 @@ class CaptureSelectorController : public ButtonPanelController, public AudioDevi
 
   void showWindow() override;
   void close() override;
+  // A key the region selector hands over while the panel shows: true when it was the panel's.
+  bool handleKey(const QKeyEvent &event);
+  PanelKeyboard &keyboard() { return mKeyboard; }
 
   // The sound-input chooser attached to the video button (nothing while one is shown).
   void showAudioDevicePopOverWithAudioDevice(const std::optional<QString> &uniqueID);
@@ -96,6 +103,7 @@ class CaptureSelectorController : public ButtonPanelController, public AudioDevi
   AudioDeviceServices mAudio;
   std::unique_ptr<AudioDeviceListController> _audioDeviceSelector;
   std::unique_ptr<MAAttachedWindow> _audioDevicePopOverWindow;
+  PanelKeyboard mKeyboard;
 };
 
 }  // namespace vesk

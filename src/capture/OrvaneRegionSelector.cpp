@@ -58,6 +58,8 @@ void OrvaneRegionSelector::keyDown(QKeyEvent *event) {
       mParentObject->regionCanceled();
       mUrlOpener(text);
     }
+  } else if (!mParentObject->panelKeyPressed(*event)) {
+    selectionKey(*event);
   }
 }
 

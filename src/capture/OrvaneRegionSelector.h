@@ -17,11 +17,15 @@ class OrvaneRegionSelectorProtocol {
   virtual void regionCanceled() = 0;
   // While the webcam overlay is up the modifier keys change nothing.
   virtual bool webcamOn() { return false; }
+  // A key for the panel that shows beside a released selection (which never takes the focus
+  // itself): true when the panel took it.
+  virtual bool panelKeyPressed(const QKeyEvent &event) { return false; }
 };
 
 // The program's region selector: yellow outline, crosshair and size label (green when snapped),
 // preset snapping within 15 points with outlines, Escape to cancel, and "?" to cancel and open the
-// hosting service's short link found on the clipboard. GUI thread only.
+// hosting service's short link found on the clipboard. Other keys go first to the panel beside a
+// released selection, then to the keyboard's selection (arrows and Return). GUI thread only.
 class OrvaneRegionSelector : public RegionSelector {
   Q_OBJECT
  public:

@@ -15,9 +15,11 @@
 #include <QBackingStore>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vesk {
@@ -38,6 +40,8 @@ constexpr int kWarmUpDelayMs = 1000;
 // painted, never copied): enough for three 4K displays, so the hot key on a large desktop does not
 // zero fresh memory each time. Beyond it, a capture takes new memory as it goes.
 constexpr qsizetype kKeptPictureMemoryBytes = qsizetype(128) << 20;
+// What one arrow key moves the pointer by, in pixels: a step, or with Alt a single pixel.
+constexpr int kKeyStep = 10;
 
 QPointF toYUp(QPointF qtGlobal) { return ScreenGeometry::qtToYUp(qtGlobal); }
 // The whole pixel under a Qt global position, as the pointer's location.
@@ -285,6 +289,7 @@ void RegionSelector::captureWindowRects() {
 }
 
 void RegionSelector::startSelecting(RegionSelectionModel::Start start) {
+  mKeyboardPress = false;
   mModel.startSelecting(start);
   mLastPolledLocation = QPointF(-1e9, -1e9);
   mModifiers = QGuiApplication::queryKeyboardModifiers();
@@ -311,6 +316,7 @@ void RegionSelector::startSelecting(RegionSelectionModel::Start start) {
 }
 
 void RegionSelector::endSelecting() {
+  mKeyboardPress = false;
   stopPoll();
   for (CGRegionSelectorView *view : mViews) view->releaseKeyboard();
   for (const auto &window : mWindows) window->hide();
@@ -364,6 +370,7 @@ void RegionSelector::pollMouse() {
   if (location != mLastPolledLocation) {
     mLastPolledLocation = location;
     mModel.pointerMoved(location);
+    if (mKeyboardPress) mModel.mouseDragged(location);
   }
   pushStateToViews();
   if (changed) {
@@ -425,11 +432,46 @@ void RegionSelector::handleMouseDown(QPointF qtGlobal, Qt::KeyboardModifiers mod
 void RegionSelector::handleMouseDragged(QPointF qtGlobal) { mModel.mouseDragged(toYUp(qtGlobal)); }
 
 void RegionSelector::handleMouseUp(QPointF qtGlobal, Qt::KeyboardModifiers modifiers) {
+  mKeyboardPress = false;
   mModel.mouseDragged(toYUp(qtGlobal));
   inputWas(qtGlobal, modifiers);
   const QRectF selected = mModel.mouseUp();
   pushStateToViews();
   regionSelectedWithRect(selected);
+}
+
+bool RegionSelector::selectionKey(const QKeyEvent &event) {
+  if (!mSelecting) return false;
+  const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+  QPoint step;
+  switch (event.key()) {
+    case Qt::Key_Left: step = {-1, 0}; break;
+    case Qt::Key_Right: step = {1, 0}; break;
+    case Qt::Key_Up: step = {0, -1}; break;
+    case Qt::Key_Down: step = {0, 1}; break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (event.isAutoRepeat()) return true;
+      if (mKeyboardPress) {
+        handleMouseUp(QCursor::pos(), modifiers);
+      } else {
+        handleMouseDown(QCursor::pos(), modifiers);
+        mKeyboardPress = true;
+      }
+      return true;
+    default:
+      return false;
+  }
+  // The pointer itself moves, so the crosshair, the snaps and a drag follow it as they follow the
+  // mouse; it stays on the displays.
+  const QPoint wanted = QCursor::pos() + step * (modifiers & Qt::AltModifier ? 1 : kKeyStep);
+  QRect desktop;
+  for (const QScreen *screen : QGuiApplication::screens()) desktop |= screen->geometry();
+  QCursor::setPos(QPoint(std::clamp(wanted.x(), desktop.left(), desktop.right()),
+                         std::clamp(wanted.y(), desktop.top(), desktop.bottom())));
+  wakePoll();
+  pollMouse();
+  return true;
 }
 
 }  // namespace vesk

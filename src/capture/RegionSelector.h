@@ -24,7 +24,8 @@ class X11InputWatch;
 // everything else, each showing that display's frozen picture through a CGRegionSelectorView, a
 // 60 Hz pointer poll that drives one RegionSelectionModel for all of them, and the mouse. The
 // poll rests while the pointer and the keys are still, until the user's next input. The windows
-// are built for the displays Qt reports and rebuilt when they change.
+// are built for the displays Qt reports and rebuilt when they change. The keyboard selects as the
+// mouse does (selectionKey): the arrows move the pointer, Return presses and releases.
 // GUI thread only.
 class RegionSelector : public QObject {
   Q_OBJECT
@@ -67,6 +68,12 @@ class RegionSelector : public QObject {
   // Called with every released selection (also an empty one).
   virtual void regionSelectedWithRect(const QRectF &rect) {}
   virtual void keyDown(QKeyEvent *event) {}
+  // The keyboard's way to select, for a subclass's keyDown: the arrow keys move the pointer by 10
+  // pixels (1 with Alt, as Shift and Control choose the aspect); Return or Enter presses the button
+  // where the pointer is and, pressed again, releases it there, as the mouse's button would (a
+  // press and release in one place takes the window under the pointer). True when the key was one
+  // of these.
+  bool selectionKey(const QKeyEvent &event);
   virtual void flagsChanged(Qt::KeyboardModifiers modifiers);
   // Runs once per poll tick before the pointer is read.
   virtual void pollTick() {}
@@ -118,6 +125,7 @@ class RegionSelector : public QObject {
   Qt::KeyboardModifiers mModifiers = Qt::NoModifier;
   bool mSelecting = false;
   bool mIgnoreDesktopIcons = false;
+  bool mKeyboardPress = false;  // Return pressed the button; the pointer's moves drag
 };
 
 }  // namespace vesk

@@ -8,6 +8,7 @@
 
 #include "core/Localization.h"
 #include "sharing/ProfileViewControllerBase.h"
+#include "widgets/FieldEdits.h"
 #include "widgets/NamedImage.h"
 
 namespace vesk::PaneRows {
@@ -27,8 +28,7 @@ QLineEdit *addButtonNameRow(QVBoxLayout &layout, QWidget *view, ProfileViewContr
   nameRow->addWidget(field, 1);
   nameRow->addWidget(preview);
   layout.addLayout(nameRow);
-  QObject::connect(field, &QLineEdit::textEdited,
-                   [&pane](const QString &text) { pane.setButtonName(text); });
+  FieldEdits::onUserEdit(*field, field, [&pane](const QString &text) { pane.setButtonName(text); });
   return field;
 }
 

@@ -23,6 +23,9 @@ class BinProtocol {
   // The user deletes shared items at their destinations (possibly none); the controller removes
   // each from the history once its destination has deleted it.
   virtual void deleteSharedItems(const QList<BinItem::Ptr> &items) = 0;
+  // True when the capture's record says its destination still holds a copy of it although its
+  // share did not complete: a delete then goes to the destination as for a shared item.
+  virtual bool holdsCopyOnline(const CaptureInfo::Ptr &capture) { return false; }
   // Where the history window shrinks to when it closes (y-up global coordinates); empty: no animation.
   virtual QRectF animationDestFrameNearSun() = 0;
 };

@@ -251,6 +251,22 @@ void BinView::applyClick(const BinGrid::Click &click) {
   }
 }
 
+void BinView::actOnCell(int index, CellAction action) {
+  const auto &cells = mGrid.cells();
+  if (index < 0 || std::size_t(index) >= cells.size()) return;
+  const BinItem::Ptr item = cells[std::size_t(index)]->binItem();
+  // The cell alone, so its row buttons are View, Share and Delete (with several selected the first
+  // square deletes them all).
+  if (mGrid.multipleSelected()) deselectAll();
+  BinItemRep *cell = mGrid.cellForItem(item.get());
+  if (!cell) return;
+  applyClick(mGrid.mouseDown(cell->selectionFrame().center(), 1, false));
+  const int square = action == CellAction::View ? 0 : action == CellAction::Share ? 1 : 2;
+  // The press may have rebuilt nothing, but a share or delete may: ask for the cell again.
+  if (action != CellAction::Select && (cell = mGrid.cellForItem(item.get())) != nullptr)
+    applyClick(mGrid.mouseDown(cell->buttonRect(square).center(), 1, false));
+}
+
 void BinView::placeRowButtons() {
   const auto selected = mGrid.selectedItems();
   BinItemRep *first = nullptr;

@@ -23,8 +23,9 @@ class BinTooltipView;
 // The history grid: draws the cells that are exposed, selects on clicks, opens, shares or deletes
 // through its signals, and runs the hover that shows the detail panel and the button tool tips.
 // For assistive tools the grid is one list whose children are the cells in index order, each with
-// its frame on screen (a click there selects it), and the row buttons of the selection are
-// buttons named "View", "Share" and "Delete" over the squares drawn for them. GUI thread.
+// its frame on screen (a click there selects it) and its actions (select, View, Share, Delete), and
+// the row buttons of the selection are buttons named "View", "Share" and "Delete" over the squares
+// drawn for them. GUI thread.
 class BinView : public QWidget, public AMButtonBarDelegate {
   Q_OBJECT
  public:
@@ -63,6 +64,10 @@ class BinView : public QWidget, public AMButtonBarDelegate {
   void hoverTimer();
   // Cells as an assistive tool names and describes them.
   static QString accessibleDescription(BinItem &item);
+  // What an assistive tool does to the cell at `index`: selects it alone, as a click on it does,
+  // then for View, Share and Delete presses that row button of it.
+  enum class CellAction { Select, View, Share, Delete };
+  void actOnCell(int index, CellAction action);
 
   void buttonBarSelectionDidChange(AMButtonBar &bar, const QStringList &selectedItems) override;
 

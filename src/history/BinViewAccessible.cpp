@@ -2,14 +2,32 @@
 
 #include <QAccessible>
 
+#include "core/Localization.h"
 #include "history/BinView.h"
 
 namespace vesk {
 namespace {
 
+// The cell's actions as assistive tools name them, with what each does.
+struct CellActionName {
+  QString name;
+  BinView::CellAction action;
+};
+
+const std::vector<CellActionName> &cellActions() {
+  static const std::vector<CellActionName> actions = {
+      {QAccessibleActionInterface::setFocusAction(), BinView::CellAction::Select},
+      {QStringLiteral("View"), BinView::CellAction::View},
+      {QStringLiteral("Share"), BinView::CellAction::Share},
+      {QStringLiteral("Delete"), BinView::CellAction::Delete},
+  };
+  return actions;
+}
+
 // One cell. It knows its view and its place; it stays valid while the view has that many cells
-// and is replaced whenever the cells are rebuilt.
-class BinCellAccessible : public QAccessibleInterface {
+// and is replaced whenever the cells are rebuilt. Its actions are selecting it (the standard
+// set-focus action, which a screen reader's "grab focus" sends) and its View, Share and Delete.
+class BinCellAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
  public:
   BinCellAccessible(BinView *view, int index) : mView(view), mIndex(index) {}
 
@@ -43,10 +61,34 @@ class BinCellAccessible : public QAccessibleInterface {
     return QRect(mView->mapToGlobal(frame.topLeft()), frame.size());
   }
 
+  void *interface_cast(QAccessible::InterfaceType type) override {
+    return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this)
+                                                : nullptr;
+  }
+
+  QStringList actionNames() const override {
+    QStringList names;
+    for (const CellActionName &action : cellActions()) names << action.name;
+    return names;
+  }
+  QString localizedActionName(const QString &name) const override {
+    return name == QAccessibleActionInterface::setFocusAction() ? localizedString("Select", "Vesk")
+                                                                : localizedString(name.toUtf8().constData(), "Vesk");
+  }
+  QStringList keyBindingsForAction(const QString &) const override { return {}; }
+  void doAction(const QString &name) override {
+    if (!isValid()) return;
+    for (const CellActionName &action : cellActions()) {
+      // Last: the view may rebuild its cells, and drop this interface with them.
+      if (action.name == name) return mView->actOnCell(mIndex, action.action);
+    }
+  }
+
   QAccessible::State state() const override {
     QAccessible::State state;
     const BinItemRep *cell = this->cell();
     state.selectable = true;
+    state.focusable = true;
     if (!cell) {
       state.invalid = true;
       return state;

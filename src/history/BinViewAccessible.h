@@ -10,7 +10,8 @@ class BinView;
 // The history grid for assistive tools: a list whose first children are its cells in index order
 // (index 0, the newest or largest, first), followed by the view's own buttons. A cell is named by
 // its item's title (else its file name), described by kind, size and date, and its rectangle is
-// its frame on screen. The cell interfaces are made anew after every rebuild of the grid.
+// its frame on screen; its actions select it (set focus) and View, Share or Delete it. The cell
+// interfaces are made anew after every rebuild of the grid.
 class BinViewAccessible : public QAccessibleWidget {
  public:
   explicit BinViewAccessible(BinView *view);

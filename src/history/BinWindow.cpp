@@ -230,8 +230,9 @@ void BinWindow::openSheet(QMessageBox *sheet) {
 
 void BinWindow::attemptToDeleteItems(const std::vector<BinItem::Ptr> &items) {
   if (items.empty()) return;
-  const bool needsInternet =
-      std::ranges::any_of(items, [](const auto &item) { return item->requiresInternetAccess(); });
+  const bool needsInternet = std::ranges::any_of(items, [this](const auto &item) {
+    return item->requiresInternetAccess() || (!item->isOnline() && isAtDestination(item));
+  });
   // The reachability check is bounded; only asked when an item lives on the Internet.
   if (needsInternet && !isConnected()) {
     auto *sheet = new QMessageBox(this);
@@ -282,6 +283,10 @@ std::vector<BinItem::Ptr> BinWindow::stillInHistory(const std::vector<BinItem::P
   return kept;
 }
 
+bool BinWindow::isAtDestination(const BinItem::Ptr &item) const {
+  return item->isOnline() || (mParent && mParent->holdsCopyOnline(item->captureInfo()));
+}
+
 void BinWindow::deleteLocally(const std::vector<BinItem::Ptr> &items) {
   for (const auto &item : stillInHistory(items)) mBin.deleteBinItem(item);
   refreshItems();
@@ -290,7 +295,7 @@ void BinWindow::deleteLocally(const std::vector<BinItem::Ptr> &items) {
 void BinWindow::deleteConfirmed(const std::vector<BinItem::Ptr> &items) {
   QList<BinItem::Ptr> shared;
   for (const auto &item : stillInHistory(items)) {
-    if (item->isOnline()) {
+    if (isAtDestination(item)) {
       shared.append(item);
     } else {
       mBin.deleteBinItem(item);

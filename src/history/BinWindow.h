@@ -69,6 +69,8 @@ class BinWindow : public ResizeableBorderlessWindow {
   void editItem(const BinItem::Ptr &item);
   void shareItem(const BinItem::Ptr &item);
   std::vector<BinItem::Ptr> stillInHistory(const std::vector<BinItem::Ptr> &items) const;
+  // Shared, or holding a copy at its destination all the same: deleted there too.
+  bool isAtDestination(const BinItem::Ptr &item) const;
   void deleteLocally(const std::vector<BinItem::Ptr> &items);
   void deleteConfirmed(const std::vector<BinItem::Ptr> &items);
   void openSheet(QMessageBox *sheet);

@@ -9,19 +9,6 @@
 
 namespace vesk {
 
-namespace {
-
-// Removing a half-made media set is one short call that must run even when the upload is being
-// stopped; the proxy's stop request applies again afterwards.
-void deleteEvenWhenStopping(HostoraProxy &proxy, const QString &mediaSet) {
-  const std::stop_token stop = proxy.stopToken();
-  proxy.setStopToken({});
-  proxy.deleteMediaSet(mediaSet);
-  proxy.setStopToken(stop);
-}
-
-}  // namespace
-
 bool HostoraChunkedUpload::isStopCode(int code) {
   return std::ranges::find(HostoraErrorCode::kUploadRefused, code) !=
              HostoraErrorCode::kUploadRefused.end() ||
@@ -58,7 +45,7 @@ HostoraUploadResult HostoraChunkedUpload::run(const Request &request) {
   }
   const bool goOnAfterBegin = report(request, location + 10, 0);
   if (!media || !goOnAfterBegin) {
-    deleteEvenWhenStopping(mProxy, *mediaSet);
+    mProxy.deleteMediaSetEvenWhenStopping(*mediaSet);
     report(request, 0, 0);
     if (beginWanted && !media) return std::unexpected(media.error());
     return std::unexpected(std::nullopt);
@@ -128,7 +115,7 @@ HostoraUploadResult HostoraChunkedUpload::run(const Request &request) {
       error = madeDefault ? RESTError{} : madeDefault.error();
     }
   }
-  if (!complete) deleteEvenWhenStopping(mProxy, *mediaSet);
+  if (!complete) mProxy.deleteMediaSetEvenWhenStopping(*mediaSet);
   report(request, location + request.range.length, total);
   if (!complete) return std::unexpected(error);
   return *mediaSet;

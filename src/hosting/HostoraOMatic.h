@@ -124,6 +124,8 @@ class HostoraOMatic {
                    const QString &folderName, const std::optional<QString> &rdtControllerXML,
                    ProgressObserver *observer, const QVariant &contextInfo);
   // Stops every running upload and waits for them; no delegate or observer call of theirs follows.
+  // An upload stopped before its delegate heard of the media set removes the set again; one the
+  // delegate heard of is the delegate's.
   void cancelUploads();
 
   // While it lives, every proxy made on the constructing thread (by any facade) obeys `stop`, as
@@ -161,7 +163,8 @@ class HostoraOMatic {
   void uploadData(const UploadRequest &request, std::stop_token stop);
   void failWithError(const std::optional<HostoraOMaticError> &error);
   void failWithHostoraErrorDictionary(const std::optional<RESTError> &error);
-  void succeedWithUploadInfo(const QVariantMap &info);
+  // False when no delegate heard it (the facade was stopped meanwhile).
+  bool succeedWithUploadInfo(const QVariantMap &info);
   bool delegateWantsThumbnail();
   bool hasDelegate() const;
   void reapFinishedUploads();

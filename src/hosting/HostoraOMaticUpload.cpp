@@ -1,6 +1,4 @@
-#include <QCoreApplication>
 #include <atomic>
-#include <chrono>
 
 #include "hosting/HostoraOMatic.h"
 #include "hosting/HostoraOMaticCallbackGate.h"
@@ -65,18 +63,12 @@ void HostoraOMatic::cancelUploads() {
   for (Upload &upload : mUploads) upload.thread.request_stop();
   // A stopped upload ends its current call within about a second; meanwhile keep the GUI thread
   // serving, as the thread may be handing something to it.
-  if (MainThread::isMainThread()) {
-    const auto allFinished = [this] {
-      for (const Upload &upload : mUploads) {
-        if (!upload.finished->load()) return false;
-      }
-      return true;
-    };
-    while (!allFinished()) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  MainThread::waitServing([this] {
+    for (const Upload &upload : mUploads) {
+      if (!upload.finished->load()) return false;
     }
-  }
+    return true;
+  });
   mUploads.clear();  // joins
   mGate->reopen();
 }
@@ -102,8 +94,8 @@ void HostoraOMatic::failWithHostoraErrorDictionary(const std::optional<RESTError
   failWithError(HostoraOMaticError::tableErrorFor(error));
 }
 
-void HostoraOMatic::succeedWithUploadInfo(const QVariantMap &info) {
-  mGate->withDelegate(
+bool HostoraOMatic::succeedWithUploadInfo(const QVariantMap &info) {
+  return mGate->withDelegate(
       [&](HostoraOMaticDelegate &delegate) { delegate.uploadSucceededWithUploadInfo(info); });
 }
 
@@ -195,17 +187,23 @@ void HostoraOMatic::uploadData(const UploadRequest &request, std::stop_token sto
     }
   }
 
-  if (!hasDelegate()) return;
+  // From here on a set that nobody is told of would stay online unseen: an upload stopped after
+  // its bytes went up, a link that cannot be had and a delegate gone meanwhile all remove it.
+  if (stop.stop_requested() || !hasDelegate()) {
+    proxy->deleteMediaSetEvenWhenStopping(*mediaSet, uploadServiceOptions());
+    failWithError(std::nullopt);
+    return;
+  }
   const auto link = proxy->getURLStringForMediaSet(*mediaSet, groupId);
   if (!link || !*link) {
-    // A set nobody gets the link of would stay online unseen.
-    proxy->deleteMediaSet(*mediaSet, uploadServiceOptions());
+    proxy->deleteMediaSetEvenWhenStopping(*mediaSet, uploadServiceOptions());
     failWithHostoraErrorDictionary(link ? std::nullopt : std::optional<RESTError>(link.error()));
     return;
   }
-  succeedWithUploadInfo({{kUploadInfoMediaSetId, *mediaSet},
-                         {kUploadInfoURL, removeWWWFromLink(**link)},
-                         {kUploadInfoThumbnailURL, thumbnailURL}});
+  const bool told = succeedWithUploadInfo({{kUploadInfoMediaSetId, *mediaSet},
+                                           {kUploadInfoURL, removeWWWFromLink(**link)},
+                                           {kUploadInfoThumbnailURL, thumbnailURL}});
+  if (!told) proxy->deleteMediaSetEvenWhenStopping(*mediaSet, uploadServiceOptions());
 }
 
 }  // namespace vesk

@@ -380,6 +380,15 @@ HostoraResult<void> HostoraProxy::deleteMediaSet(const QString &mediaSetId,
   return {};
 }
 
+HostoraResult<void> HostoraProxy::deleteMediaSetEvenWhenStopping(const QString &mediaSetId,
+                                                                 const RESTCallOptions &options) {
+  const std::stop_token stop = stopToken();
+  setStopToken({});
+  const HostoraResult<void> deleted = deleteMediaSet(mediaSetId, options);
+  setStopToken(stop);
+  return deleted;
+}
+
 HostoraResult<std::optional<QString>> HostoraProxy::getURLStringForMediaSet(
     const QString &mediaSetId, const QString &mediaGroupId) {
   const Reply reply = call(QStringLiteral("Hostora.MediaSet.GetUrl"),

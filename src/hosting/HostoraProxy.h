@@ -156,6 +156,10 @@ class HostoraProxy : public HVNRESTSignedServer {
                                                  const RESTCallOptions &options = {});
   HostoraResult<void> deleteMediaSet(const QString &mediaSetId,
                                      const RESTCallOptions &options = {});
+  // The same while the proxy is being stopped: removing what a stopped upload made is one short
+  // call that must still run; the stop applies again afterwards.
+  HostoraResult<void> deleteMediaSetEvenWhenStopping(const QString &mediaSetId,
+                                                     const RESTCallOptions &options = {});
   // The set's public link; nothing when the reply has none. Runs with the proxy's own settings.
   HostoraResult<std::optional<QString>> getURLStringForMediaSet(const QString &mediaSetId,
                                                                 const QString &mediaGroupId);

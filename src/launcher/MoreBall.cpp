@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QCursor>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMessageBox>
@@ -355,6 +356,19 @@ bool MoreBall::eventFilter(QObject *watched, QEvent *event) {
     mRefreshTimer.stop();
   } else if (watched == mWindow.get() && event->type() == QEvent::Show) {
     mRefreshTimer.start();
+    // The keys come here (Escape, Command-W) once it shows, however it was opened.
+    mWindow->activateWindow();
+  } else if (watched == mWindow.get() && event->type() == QEvent::KeyPress &&
+             static_cast<QKeyEvent *>(event)->matches(QKeySequence::Cancel)) {
+    // Escape (that no control took, such as the shortcut field recording) is the quit question's
+    // No, elsewhere the ball's Done.
+    if (mView->isQuitConfirming()) {
+      mView->setQuitConfirming(false);
+      mView->switchToTitleTab();
+    } else {
+      closeMoreBall();
+    }
+    return true;
   } else if (mCreditsPanel && watched == mCreditsPanel.get() &&
              event->type() == QEvent::MouseButtonPress) {
     mCreditsPanel->hide();

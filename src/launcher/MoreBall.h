@@ -25,7 +25,8 @@ class VeskButton;
 // The launcher's secondary window: a round window that grows out of the sun with five floating
 // buttons (Done, Send Feedback, Preferences, Help, Quit) around the logo, and tabs for the
 // preferences (capture hot key, launcher kind, video format, sound input, launch at login,
-// sharing setup, hosting account), the help links and a quit confirmation. GUI thread.
+// sharing setup, hosting account), the help links and a quit confirmation. Escape is Done, or the
+// quit confirmation's No. GUI thread.
 class MoreBall : public QObject {
   Q_OBJECT
  public:

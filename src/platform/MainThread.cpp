@@ -4,9 +4,11 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace vesk::MainThread {
 
@@ -103,6 +105,14 @@ void run(std::function<void()> fn, Wait wait) {
         Qt::QueuedConnection);
   }
   completion->wait();
+}
+
+void waitServing(const std::function<bool()> &done) {
+  const bool serve = isMainThread();
+  while (!done()) {
+    if (serve) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
 }
 
 }  // namespace vesk::MainThread

@@ -86,6 +86,10 @@ class Profile {
 
   // The compose sheet the editor runs before sharing with this profile; none for most destinations.
   virtual std::unique_ptr<SharePreflightProtocol> preflightController() const { return nullptr; }
+  // True when the capture's record says this destination holds a copy of it although its share
+  // did not complete (a hosted copy that a failed post could not remove): a history delete then
+  // goes to the destination as for a shared capture.
+  virtual bool holdsCopyOnline(const CaptureInfo &) const { return false; }
 
   bool isEmbed() const { return flag(kIsEmbed); }
   void setIsEmbed(bool isEmbed) { setValue(kIsEmbed, isEmbed); }

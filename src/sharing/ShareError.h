@@ -25,6 +25,7 @@ struct ShareError {
     SystemError,      // an operation of the platform failed with a description of its own
     Alert,            // a failure the destination describes in an alert's words
     Destination,      // a failure of one destination; `reason` names which
+    NoProfile,        // the capture's record holds no profile a share could be made with
     Unknown,          // anything else
   };
 

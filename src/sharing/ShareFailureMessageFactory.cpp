@@ -56,6 +56,23 @@ ShareError ShareFailureMessageFactory::keychainFailureMessage() {
           {}};
 }
 
+ShareError ShareFailureMessageFactory::noProfileMessage(const QString &buttonName) {
+  const QString message =
+      buttonName.isEmpty()
+          ? localizedString(
+                "This capture no longer holds the settings of its button. Open it "
+                "from your History and share it with a button in the editor.",
+                "Vesk")
+          : localizedString(
+                "This capture no longer holds the settings of its button \"%1\". "
+                "Open it from your History and press \"%1\" in the editor to share "
+                "it again.",
+                "Vesk")
+                .arg(buttonName);
+  return {Kind::NoProfile, {},           localizedString("Capture Not Shared", "Vesk"),
+          message,         std::nullopt, {}};
+}
+
 ShareError ShareFailureMessageFactory::errorDictionaryFromError(
     const std::optional<ErrorDescription> &error) {
   if (!error) return unknownErrorMessage();

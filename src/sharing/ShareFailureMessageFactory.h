@@ -23,6 +23,9 @@ class ShareFailureMessageFactory {
   static ShareError uploadCanceledMessage();
   static ShareError unknownErrorMessage();
   static ShareError keychainFailureMessage();
+  // A capture whose record lacks its profile (or names a destination this program does not have):
+  // names the button it was shared with, `buttonName` (may be empty).
+  static ShareError noProfileMessage(const QString &buttonName);
   // No error: unknownErrorMessage().
   static ShareError errorDictionaryFromError(const std::optional<ErrorDescription> &error);
   // No error: nothing.

@@ -1,9 +1,7 @@
 #include "sharing/ShareManager2.h"
 
-#include <QCoreApplication>
 #include <QSet>
 #include <algorithm>
-#include <chrono>
 
 #include "core/Localization.h"
 #include "core/NotificationNames.h"
@@ -18,17 +16,6 @@
 namespace vesk {
 
 namespace {
-
-// Waits for `done` on the GUI thread while running its events: a worker may be blocked in
-// MainThread::run until the GUI thread serves it.
-template <typename Done>
-void waitServingMainThread(Done &&done) {
-  if (!MainThread::isMainThread()) return;  // the joins that follow wait without help
-  while (!done()) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-}
 
 QVariantList variantList(const QList<CaptureInfo::Ptr> &captures) {
   QVariantList list;
@@ -70,7 +57,7 @@ ShareManager2::~ShareManager2() {
     for (ShareRun &run : mShareRuns) run.thread.request_stop();
     mDeleteWorker.request_stop();
   }
-  waitServingMainThread([this] {
+  MainThread::waitServing([this] {
     std::lock_guard lock(mMutex);
     if (mDeleteWorkerIsRunning) return false;
     for (const ShareRun &run : mShareRuns)
@@ -148,7 +135,12 @@ void ShareManager2::share(const CaptureInfo::Ptr &capture) {
   }
 
   const auto built = mProfileManager.profileFromDictionary(capture->profileDictionary());
-  if (!built) return failShareToStart(capture, qPrintable(built.error().describe()));
+  if (!built) {
+    // No share starts without the profile the capture was shared with; the user is told which
+    // button that was.
+    return failShareToStart(capture, qPrintable(built.error().describe()),
+                            ShareFailureMessageFactory::noProfileMessage(capture->shareLocation()));
+  }
   const Profile::Ptr &profile = *built;
 
   {
@@ -167,13 +159,15 @@ void ShareManager2::share(const CaptureInfo::Ptr &capture) {
       return;
     }
   }
-  failShareToStart(capture, "no share handler exists for its profile");
+  failShareToStart(capture, "no share handler exists for its profile",
+                   ShareFailureMessageFactory::unknownErrorMessage());
 }
 
-void ShareManager2::failShareToStart(const CaptureInfo::Ptr &capture, const char *reason) {
+void ShareManager2::failShareToStart(const CaptureInfo::Ptr &capture, const char *reason,
+                                     const ShareError &error) {
   HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing, "ShareManager2: cannot share %s: %s",
                   qPrintable(capture->filePath()), reason);
-  QVariantMap info = ShareHandlerBase::failureInfo(ShareFailureMessageFactory::unknownErrorMessage());
+  QVariantMap info = ShareHandlerBase::failureInfo(error);
   info.insert(ShareHandlerBase::kCaptureInfo, QVariant::fromValue(capture));
   NotificationCenter::defaultCenter().post(QString::fromLatin1(SHShareFailed), this, info);
 }

@@ -15,6 +15,7 @@
 #include "core/CaptureInfo.h"
 #include "platform/NotificationCenter.h"
 #include "sharing/Profile.h"
+#include "sharing/ShareError.h"
 
 namespace vesk {
 
@@ -73,7 +74,9 @@ class ShareManager2 {
 
   ShareHandlerBase *findShareHandlerLocked(const Profile &profile, const QString &guid);
   void reapFinishedSharesLocked();
-  void failShareToStart(const CaptureInfo::Ptr &capture, const char *reason);
+  // Posts the share's failure with `error`; `reason` goes to the log.
+  void failShareToStart(const CaptureInfo::Ptr &capture, const char *reason,
+                        const ShareError &error);
   void processBatchesOnSeparateThread(std::stop_token stop);
   void deleteOne(const CaptureInfo::Ptr &capture, std::vector<Profile::Ptr> &userCanceledProfiles,
                  std::stop_token stop);

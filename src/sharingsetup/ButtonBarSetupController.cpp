@@ -232,7 +232,9 @@ void ButtonBarSetupController::updateButton(const Notification &note) {
 }
 
 void ButtonBarSetupController::keyPressEvent(QKeyEvent *event) {
-  if (event->modifiers() == Qt::ControlModifier && event->key() == Qt::Key_W) {
+  // Ctrl+W, and Escape as the window has no Cancel of its own: every change is already saved.
+  if ((event->modifiers() == Qt::ControlModifier && event->key() == Qt::Key_W) ||
+      event->matches(QKeySequence::Cancel)) {
     close();
     return;
   }

@@ -23,8 +23,8 @@ struct Notification;
 // The sharing setup window ("ButtonBarSetup"): the bar of share buttons with New, the line that
 // shows the hovered button's tooltip, the trash, a help link and the "Saved" flag. A click on a
 // button opens the button editor on it as a sheet, New on a new button (at most kMaxButtons). Each
-// change shows the flag and is passed on to the model at once. Closing the window (or Ctrl+W)
-// tells the model, which lets the window go. GUI thread.
+// change shows the flag and is passed on to the model at once. Closing the window (or Ctrl+W, or
+// Escape) tells the model, which lets the window go. GUI thread.
 class ButtonBarSetupController : public QWidget, public VeskCommunicatorProtocol {
   Q_OBJECT
  public:

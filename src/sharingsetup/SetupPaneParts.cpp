@@ -9,6 +9,7 @@
 #include "core/Localization.h"
 #include "sharing/ProfileViewControllerBase.h"
 #include "sharing/RedirectManager.h"
+#include "widgets/FieldEdits.h"
 #include "widgets/LinkButton.h"
 #include "widgets/NamedImage.h"
 
@@ -22,7 +23,7 @@ QLineEdit *addButtonNameField(QFormLayout &form, ProfileViewControllerBase &pane
   auto *label = new QLabel(localizedString("Button Name:", "Vesk"));
   label->setBuddy(field);
   form.addRow(label, field);
-  QObject::connect(field, &QLineEdit::textEdited, field, [&pane](const QString &name) {
+  FieldEdits::onUserEdit(*field, field, [&pane](const QString &name) {
     if (!pane.setButtonName(name)) return;
     ButtonModel button = pane.buttonBeingEdited();
     button.setName(name);

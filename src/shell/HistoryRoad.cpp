@@ -5,6 +5,7 @@
 #include "core/Localization.h"
 #include "history/Bin.h"
 #include "log/HVLog.h"
+#include "sharing/ProfileManager.h"
 #include "sharing/ShareManager2.h"
 #include "sharing/ShareMonitorPresenter.h"
 #include "shell/EditorHost.h"
@@ -43,6 +44,16 @@ void HistoryRoad::deleteSharedItems(const QList<BinItem::Ptr> &items) {
   if (!captures.isEmpty()) {
     mShare.shareManager().deleteCaptures(captures);
   }
+}
+
+bool HistoryRoad::holdsCopyOnline(const CaptureInfo::Ptr &capture) {
+  if (!capture) return false;
+  // The profile a delete at the destination would use: the button's, else the record's own.
+  ProfileManager &profiles = *mServices.profileManager;
+  Profile::Ptr profile = profiles.profileForGUID(capture->profileGUID());
+  if (!profile && !capture->profileDictionary().isEmpty())
+    profile = profiles.profileFromDictionary(capture->profileDictionary()).value_or(nullptr);
+  return profile && profile->holdsCopyOnline(*capture);
 }
 
 QRectF HistoryRoad::animationDestFrameNearSun() { return mLauncher.animationDestFrameNearSun(); }

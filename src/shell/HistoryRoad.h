@@ -27,6 +27,7 @@ class HistoryRoad : public BinProtocol {
   void openBinVideoInEditor(const CaptureInfo::Ptr &capture) override;
   void shareFromBin(const CaptureInfo::Ptr &capture) override;
   void deleteSharedItems(const QList<BinItem::Ptr> &items) override;
+  bool holdsCopyOnline(const CaptureInfo::Ptr &capture) override;
   QRectF animationDestFrameNearSun() override;
 
   // A delete at the destination ended (Yes), or the user chose to remove a capture whose delete

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "widgets/ModalWindowLevel.h"
+#include "widgets/WidgetAccessibility.h"
 
 namespace vesk {
 
@@ -18,6 +19,8 @@ VeskApplication::VeskApplication(int &argc, char **argv) : QApplication(argc, ar
   // the clipboard would then fail to read. 16384 x 16384, the largest screen X servers offer, in
   // four bytes a pixel.
   QImageReader::setAllocationLimit(kImageReadLimitMB);
+  // Before the first widget: Qt keeps the accessible interface it first made for an object.
+  WidgetAccessibility::install();
   // Dialogs and alerts come up over the launcher's floating windows.
   ModalWindowLevel::install();
 }

@@ -12,6 +12,7 @@
 
 #include "core/Localization.h"
 #include "widgets/HyperlinkTextField.h"
+#include "widgets/WidgetAccessibility.h"
 
 namespace vesk {
 
@@ -40,6 +41,8 @@ VeskToastWindow::VeskToastWindow(QWidget *parent)
   setLevel(Level::Floating);
   makeTransparent(Transparency::Transparent);
   setAttribute(Qt::WA_ShowWithoutActivating);
+  // A screen reader announces a notification as it shows: the share's result.
+  WidgetAccessibility::setWindowRole(*this, WidgetAccessibility::WindowRole::Notification);
 
   auto *outer = new QHBoxLayout(this);
   outer->setContentsMargins(16, 14, 16, 12);

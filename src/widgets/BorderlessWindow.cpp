@@ -4,6 +4,7 @@
 #include "platform/ScreenGeometry.h"
 #include "widgets/SaneGeometry.h"
 #include "widgets/ScreenHelper.h"
+#include "widgets/WindowFocusChain.h"
 #include "widgets/WindowTitles.h"
 
 #include <QEvent>
@@ -84,6 +85,13 @@ void BorderlessWindow::showEvent(QShowEvent *event) {
   mSeeThroughMode = SeeThrough::modeFor(*this);
   if (mSeeThrough) updateSeeThroughShape();
   QWidget::showEvent(event);
+}
+
+void BorderlessWindow::setFocusChain(WindowFocusChain *chain) { mFocusChain = chain; }
+
+bool BorderlessWindow::focusNextPrevChild(bool next) {
+  if (mFocusChain && mFocusChain->moveFocus(*this, next)) return true;
+  return QWidget::focusNextPrevChild(next);
 }
 
 void BorderlessWindow::setLevel(Level level) {

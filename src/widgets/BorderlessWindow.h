@@ -2,11 +2,14 @@
 
 #include "widgets/SeeThrough.h"
 
+#include <QPointer>
 #include <QRectF>
 #include <QString>
 #include <QWidget>
 
 namespace vesk {
+
+class WindowFocusChain;
 
 // The one frameless top-level window of the program: toasts, the launcher's windows, the region
 // selector, palettes, tooltip windows, pop-overs and animation overlays all derive from it or use
@@ -59,9 +62,13 @@ class BorderlessWindow : public QWidget {
   // Whether the window's screen is the first of the screen list (the primary screen).
   bool isOnPrimaryScreen() const;
 
+  // Tab and Shift+Tab go on into the chain's other windows at the ends of this one's controls.
+  void setFocusChain(WindowFocusChain *chain);
+
  protected:
   bool event(QEvent *event) override;
   void showEvent(QShowEvent *event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
   Level mLevel = Level::Normal;
@@ -69,6 +76,7 @@ class BorderlessWindow : public QWidget {
   ShapeSource mShapeSource = ShapeSource::Content;
   bool mShapeStale = true;  // Frame: the outline may have changed since the shape was found
   SeeThroughMode mSeeThroughMode = SeeThroughMode::Translucent;
+  QPointer<WindowFocusChain> mFocusChain;
 };
 
 }  // namespace vesk

@@ -1,6 +1,7 @@
 #include "widgets/HVNDropDownColorWell.h"
 
 #include "widgets/ColorPanel.h"
+#include "widgets/FocusRing.h"
 #include "widgets/NamedImage.h"
 
 #include <QMenu>
@@ -123,6 +124,7 @@ void HVNDropDownColorWell::paintEvent(QPaintEvent *) {
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(outline.adjusted(0.5, 0.5, -0.5, -0.5));
   }
+  if (hasFocus()) FocusRing::paint(painter, f, 4);
 }
 
 }  // namespace vesk

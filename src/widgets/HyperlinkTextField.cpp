@@ -1,7 +1,11 @@
 #include "widgets/HyperlinkTextField.h"
 
+#include "widgets/FocusRing.h"
+
+#include <QKeyEvent>
 #include <QMetaMethod>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace vesk {
 
@@ -10,6 +14,7 @@ HyperlinkTextField::HyperlinkTextField(QWidget *parent) : HyperlinkTextField(QSt
 HyperlinkTextField::HyperlinkTextField(const QString &text, QWidget *parent) : QLabel(text, parent) {
   setTextFormat(Qt::PlainText);
   setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
   setUpHyperlink();
 }
 
@@ -65,10 +70,31 @@ void HyperlinkTextField::mousePressEvent(QMouseEvent *event) {
 void HyperlinkTextField::mouseReleaseEvent(QMouseEvent *event) {
   setUnderlined(true);
   event->accept();
-  const bool hasAction = isSignalConnected(QMetaMethod::fromSignal(&HyperlinkTextField::clicked));
-  if (rect().contains(event->position().toPoint()) && hasAction) {
-    removeMouseOverTextColor();
-    Q_EMIT clicked(this);
+  if (rect().contains(event->position().toPoint())) activate();
+}
+
+void HyperlinkTextField::activate() {
+  if (!isSignalConnected(QMetaMethod::fromSignal(&HyperlinkTextField::clicked))) return;
+  removeMouseOverTextColor();
+  Q_EMIT clicked(this);
+}
+
+void HyperlinkTextField::keyPressEvent(QKeyEvent *event) {
+  const int key = event->key();
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
+      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    event->accept();
+    if (!event->isAutoRepeat()) activate();
+    return;
+  }
+  QLabel::keyPressEvent(event);
+}
+
+void HyperlinkTextField::paintEvent(QPaintEvent *event) {
+  QLabel::paintEvent(event);
+  if (hasFocus()) {
+    QPainter painter(this);
+    FocusRing::paint(painter, rect(), 3);
   }
 }
 

@@ -7,7 +7,8 @@ namespace vesk {
 
 // A text field that looks and acts as a link: underlined at rest, not while the mouse button is
 // held on it, a hand cursor, an optional colour while the pointer is over it (in the active
-// window), and `clicked` on a release inside.
+// window), and `clicked` on a release inside. Tab reaches it (it draws the focus ring), and Return,
+// Enter or Space, or an assistive tool's press, follow it as a click does.
 class HyperlinkTextField : public QLabel {
   Q_OBJECT
  public:
@@ -26,6 +27,8 @@ class HyperlinkTextField : public QLabel {
   QColor textColor() const;
   void applyMouseOverTextColor();
   void removeMouseOverTextColor();
+  // Follows the link, as a click does (nothing when no one listens to `clicked`).
+  void activate();
 
  Q_SIGNALS:
   void clicked(vesk::HyperlinkTextField *field);
@@ -35,6 +38,8 @@ class HyperlinkTextField : public QLabel {
   void leaveEvent(QEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
   void mouseReleaseEvent(QMouseEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+  void paintEvent(QPaintEvent *event) override;
 
  private:
   void setTextColor(const QColor &color);

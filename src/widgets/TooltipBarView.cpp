@@ -21,6 +21,8 @@ TooltipBarView::~TooltipBarView() {
 void TooltipBarView::setText(const QString &text, float xcenter) {
   mText = text;
   mXcenter = xcenter;
+  // The line a sighted user reads under the buttons.
+  if (accessibleDescription() != text) setAccessibleDescription(text);
   update();
 }
 

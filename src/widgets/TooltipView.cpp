@@ -6,6 +6,7 @@
 #include "widgets/PathShapes.h"
 #include "widgets/SaneGeometry.h"
 #include "widgets/ScreenHelper.h"
+#include "widgets/WidgetAccessibility.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -165,6 +166,11 @@ void TooltipView::refresh() {
   }
   mLayout = layoutFor(*mCurrentTitle, visible);
   if (auto *frameWindow = qobject_cast<BorderlessWindow *>(window()); frameWindow && static_cast<QWidget *>(frameWindow) != this) {
+    // Read out as a tooltip saying what it shows (a validation bubble's reason): the window by its
+    // title with the text as its description, and the view inside it by the text.
+    WidgetAccessibility::setWindowRole(*frameWindow, WidgetAccessibility::WindowRole::ToolTip);
+    frameWindow->setAccessibleDescription(*mCurrentTitle);
+    setAccessibleName(*mCurrentTitle);
     frameWindow->setFrame(mLayout.frame);
     setGeometry(QRect(QPoint(0, 0), frameWindow->size()));
   } else {

@@ -2,9 +2,11 @@
 
 #include "core/NotificationNames.h"
 #include "platform/NotificationCenter.h"
+#include "widgets/FocusRing.h"
 
 #include <QCursor>
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace vesk {
@@ -105,6 +107,26 @@ void VeskButton::paintEvent(QPaintEvent *) {
   if (!text().isEmpty()) {
     mCell->drawTitle(painter, text(), bounds);
   }
+  if (mFocusShown || (hasFocus() && focusPolicy() != Qt::NoFocus)) {
+    FocusRing::paint(painter, VeskButtonCell::bodyRect(bounds).adjusted(-1, 0, 1, 2),
+                     VeskButtonCell::bezelStyle({}).radius + 1);
+  }
+}
+
+void VeskButton::setFocusShown(bool shown) {
+  if (shown == mFocusShown) return;
+  mFocusShown = shown;
+  update();
+  if (shown) FocusRing::announce(*this);
+}
+
+void VeskButton::keyPressEvent(QKeyEvent *event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !event->isAutoRepeat()) {
+    animateClick();
+    return;
+  }
+  QAbstractButton::keyPressEvent(event);
 }
 
 void VeskButton::enterEvent(QEnterEvent *event) {

@@ -15,6 +15,8 @@ namespace vesk {
 // After enableTooltips() it no longer shows the platform tooltip: entering and leaving post
 // VeskButtonMouseNotification (object: the button; user info "superview", "entering", "xcenter"
 // and, when the button has tooltip text, "text"), from which panels fill a TooltipBarView.
+// With the keyboard focus (or the focus shown for a panel that never takes it) it draws the focus
+// ring; Return and Enter press it as Space does.
 class VeskButton : public QAbstractButton {
   Q_OBJECT
  public:
@@ -55,10 +57,17 @@ class VeskButton : public QAbstractButton {
 
   QSize sizeHint() const override;
 
+  // Shows the focus ring although the button's window does not take the keyboard focus: the
+  // button is the one its panel presses on Return (PanelKeyboard). Showing it tells assistive
+  // tools.
+  void setFocusShown(bool shown);
+  bool focusShown() const { return mFocusShown; }
+
  protected:
   void paintEvent(QPaintEvent *event) override;
   void enterEvent(QEnterEvent *event) override;
   void leaveEvent(QEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
   bool event(QEvent *event) override;
 
  private:
@@ -71,6 +80,7 @@ class VeskButton : public QAbstractButton {
   QPixmap mImage;
   QPointer<QWidget> mTrackedView;               // the parent whose hover we report; null: off
   std::optional<QString> mTooltipText;         // kept while the platform tooltip is off
+  bool mFocusShown = false;
 };
 
 }  // namespace vesk

@@ -2,6 +2,7 @@
 
 #include "core/Localization.h"
 #include "log/HVLog.h"
+#include "widgets/WidgetAccessibility.h"
 
 #include <QHash>
 #include <QStringList>
@@ -116,6 +117,7 @@ QString readableTitle(const QString &objectName) {
 void name(QWidget &window, const QString &objectName) { name(window, objectName, QString()); }
 
 void name(QWidget &window, const QString &objectName, const QString &title) {
+  WidgetAccessibility::install();
   window.setObjectName(objectName);
   if (!title.isEmpty()) {
     window.setWindowTitle(title);

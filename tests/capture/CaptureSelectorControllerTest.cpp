@@ -9,7 +9,10 @@
 #include "widgets/ToolPaletteWindow.h"
 #include "widgets/TooltipBarView.h"
 #include "widgets/VeskButton.h"
+#include "support/LabelValues.h"
+#include "widgets/WidgetAccessibility.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -57,6 +60,38 @@ TEST_F(Panel, EveryButtonHasItsAccessibleName) {
   EXPECT_FALSE(panel.mImageButton->image().isNull()) << "button artwork missing";
   EXPECT_TRUE(panel.window()->windowFlags() & Qt::WindowDoesNotAcceptFocus);
   EXPECT_EQ(panel.mImageButton->focusPolicy(), Qt::NoFocus);
+}
+
+// The region selector keeps the keys and hands the panel's over: the image button shows the focus
+// when the panel comes up, Tab and the arrows move it, Return presses it.
+TEST_F(Panel, KeysHandedOverMoveTheShownFocusAndReturnPressesIt) {
+  const auto key = [this](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    return panel.handleKey(QKeyEvent(QEvent::KeyPress, k, modifiers));
+  };
+  EXPECT_FALSE(key(Qt::Key_Return));  // no panel up: the selector's own
+  panel.showWindow();
+  EXPECT_TRUE(panel.mImageButton->focusShown());
+  EXPECT_TRUE(key(Qt::Key_Return));
+  EXPECT_EQ(control.images, 1);
+  panel.close();
+  EXPECT_FALSE(panel.mImageButton->focusShown());
+
+  panel.showWindow();
+  // Image, video, (no webcam), redo, cancel.
+  for (const Qt::Key k : {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Right}) EXPECT_TRUE(key(k));
+  EXPECT_TRUE(panel.mCancelButton->focusShown());
+  EXPECT_TRUE(key(Qt::Key_Space));
+  EXPECT_EQ(control.cancels, 1);
+  EXPECT_TRUE(key(Qt::Key_Tab, Qt::ShiftModifier));
+  EXPECT_TRUE(panel.mRedoButton->focusShown());
+  EXPECT_TRUE(key(Qt::Key_Enter, Qt::KeypadModifier));
+  EXPECT_EQ(control.redos, 1);
+  EXPECT_FALSE(key(Qt::Key_Escape));  // the selector's: it cancels the whole capture
+  // The size it shows is read too.
+  WidgetAccessibility::install();
+  panel.setCaptureSize(QSizeF(640, 400));
+  EXPECT_EQ(test::labelsHidingTheirText(), QStringList());
+  panel.close();
 }
 
 TEST_F(Panel, SelectionOverTwoDisplaysDisablesVideoWithItsReason) {

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <optional>
@@ -19,9 +20,15 @@ struct Parent : OrvaneRegionSelectorProtocol {
   int cancels = 0;
   bool overlay = false;
   std::optional<QRectF> selected;
+  QList<int> panelKeys;  // the keys the panel took
   void regionSelected(const QRectF &rect) override { selected = rect; }
   void regionCanceled() override { ++cancels; }
   bool webcamOn() override { return overlay; }
+  bool panelKeyPressed(const QKeyEvent &event) override {
+    if (!selected || event.key() == Qt::Key_Escape) return false;
+    panelKeys << event.key();
+    return true;
+  }
 };
 
 class Keys : public ::testing::Test {
@@ -33,8 +40,8 @@ class Keys : public ::testing::Test {
     selector.setParentObject(&parent);
     selector.setUrlOpener([this](const QString &url) { opened << url; });
   }
-  void press(int key, const QString &text) {
-    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+  void press(int key, const QString &text, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
     QApplication::sendEvent(selector.fullScreenViews().front(), &event);
   }
 };
@@ -86,6 +93,36 @@ TEST_F(Keys, ADragSelectsFromThePressToTheReleaseWithTheKeysHeldThen) {
     EXPECT_EQ(parent.selected->left(), origin.x() + 100);
     selector.endSelecting();
   }
+}
+
+// From the keyboard alone: the arrows move the pointer (ten pixels, one with Alt), Return presses
+// the button there and, again, releases it; once a selection is out, the panel beside it takes the
+// keys first.
+TEST_F(Keys, ArrowsMoveThePointerAndReturnPressesAndReleasesWhereItIs) {
+  ASSERT_FALSE(selector.fullScreenViews().empty());
+  QWidget *view = selector.fullScreenViews().front();
+  const QPoint origin = view->mapToGlobal(QPoint(0, 0));
+  selector.startSelecting();
+  QCursor::setPos(origin + QPoint(100, 100));
+  if (QCursor::pos() != origin + QPoint(100, 100)) GTEST_SKIP() << "platform cannot move the pointer";
+  press(Qt::Key_Return, QStringLiteral("\r"));
+  for (int i = 0; i < 20; ++i) press(Qt::Key_Right, QString());
+  for (int i = 0; i < 15; ++i) press(Qt::Key_Down, QString());
+  press(Qt::Key_Left, QString(), Qt::AltModifier);
+  EXPECT_EQ(QCursor::pos(), origin + QPoint(299, 250));
+  EXPECT_FALSE(parent.selected.has_value());
+  press(Qt::Key_Enter, QStringLiteral("\r"), Qt::KeypadModifier);
+  ASSERT_TRUE(parent.selected.has_value());
+  EXPECT_EQ(parent.selected->size(), QSizeF(199, 150));
+  EXPECT_EQ(parent.selected->left(), origin.x() + 100);
+
+  press(Qt::Key_Tab, QStringLiteral("\t"));
+  press(Qt::Key_Right, QString());
+  EXPECT_EQ(parent.panelKeys, (QList<int>{Qt::Key_Tab, Qt::Key_Right}));
+  EXPECT_EQ(QCursor::pos(), origin + QPoint(299, 250));  // the panel's arrow moved nothing here
+  press(Qt::Key_Escape, QString());
+  EXPECT_EQ(parent.cancels, 1);
+  selector.endSelecting();
 }
 
 // The pointer is polled 60 times a second while it moves; without an input watch to wake it (no X

@@ -15,6 +15,8 @@
 #include "widgets/OvlVideoTimeField.h"
 #include "widgets/ToolPaletteWindow.h"
 #include "widgets/VeskButton.h"
+#include "support/LabelValues.h"
+#include "widgets/WidgetAccessibility.h"
 
 #include <gtest/gtest.h>
 
@@ -283,6 +285,10 @@ TEST_F(RecordBar, TimeTextFollowsTheFramesAndPulsesWithTheBar) {
   EXPECT_EQ(bar->mVideoTimeField->text(), "0:00 / 5:00");
   bar->updateWithCurrentFrame(725);
   EXPECT_EQ(bar->mVideoTimeField->text(), "1:12 / 5:00");
+  // "Recording Time" reads the time it shows.
+  WidgetAccessibility::install();
+  bar->showWindow();
+  EXPECT_EQ(test::labelsHidingTheirText(), QStringList());
   bar->updateWithCurrentFrame(2410);
   EXPECT_EQ(bar->mVideoTimeField->palette().color(QPalette::WindowText), bar->mVideoProgressView->progressColor());
   EXPECT_EQ(bar->mVideoProgressView->progressColor().hue(), 0);

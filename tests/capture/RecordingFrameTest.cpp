@@ -109,6 +109,8 @@ TEST(RecordingFrame, CountdownWindowGoesWhenTheClockRunsOut) {
   frame.animateCountdown();
   EXPECT_EQ(frame.countdownView()->number(), "3");
   EXPECT_EQ(frame.countdownView()->additionalText(), "Muted");
+  // What it paints, a screen reader reads.
+  EXPECT_EQ(frame.countdownView()->accessibleDescription(), "3, Muted");
   clock.now += 1.0;
   frame.animateCountdown();
   EXPECT_EQ(frame.countdownView()->number(), "2");

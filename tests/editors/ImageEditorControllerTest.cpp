@@ -6,6 +6,7 @@
 #include "widgets/HVNDropDownColorWell.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLineEdit>
 
 namespace vesk {
@@ -102,6 +103,12 @@ TEST_F(ImageEditorControllerTest, TypedWidthsFromOneToTwentyAreTaken) {
   EXPECT_EQ(editor->lineWidth(), 20);
   drag({40, 40}, {200, 120});
   EXPECT_EQ(model().graphics().front()->options().lineWidth, 20);
+  // A width a screen reader sets (AT-SPI's EditableText ends no editing) is taken as it shows.
+  QLineEdit *field = palette().widthField();
+  QAccessible::queryAccessibleInterface(field)->editableTextInterface()->replaceText(
+      0, int(field->text().size()), QStringLiteral("7"));
+  EXPECT_EQ(editor->lineWidth(), 7);
+  EXPECT_EQ(field->text(), "7");
 }
 
 TEST_F(ImageEditorControllerTest, WidthControlsShowForArrowsAndBoxesAndTheFontButtonForText) {

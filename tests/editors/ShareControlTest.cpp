@@ -15,6 +15,7 @@
 #include "sharing/ShareHandlerRegistry.h"
 #include "support/TempHome.h"
 #include "widgets/ToolPaletteWindow.h"
+#include "widgets/WindowFocusChain.h"
 
 #include <QCoreApplication>
 
@@ -200,6 +201,27 @@ TEST_F(ShareControlTest, MovingAButtonReordersTheRow) {
   EXPECT_EQ(row(control), (QStringList{"Copy", "Share via Hostora", "Save"}));
   EXPECT_EQ(positions(control), (QList<int>{0, 45, 90}));
   EXPECT_EQ(control.buttonDictionaryArray().last().name, "Cancel");
+}
+
+// Tab goes along the row as it reads, then to cancel and customise; the panel takes the focus.
+TEST_F(ShareControlTest, TabGoesAlongTheRowAsItReadsThenToCancelAndCustomise) {
+  ShareControlController::setShowSharingSetup([] {});
+  FakeEditor editor(FileTypes::Image);
+  ShareControlController control(editor, *profiles, buttons);
+  const auto tabOrder = [&control] {
+    QStringList names;
+    for (QWidget *stop : WindowFocusChain::tabStops(*control.window())) names << stop->accessibleName();
+    return names;
+  };
+  EXPECT_FALSE(control.window()->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+  EXPECT_EQ(tabOrder(), (QStringList{"Share via Hostora", "Save", "Copy", "Cancel", "Customize Vesk Buttons"}));
+  post(PrefsMoveButton, {{ButtonConfigManager::kButton, QVariant::fromValue(buttons.buttons()[2])},
+                         {ButtonConfigManager::kOriginIndex, 2},
+                         {ButtonConfigManager::kDestinationIndex, 0}});
+  post(PrefsAddButton, {{ButtonConfigManager::kButton, QVariant::fromValue(ftpButton())}});
+  EXPECT_EQ(tabOrder(),
+            (QStringList{"Copy", "Share via Hostora", "Save", "Flickr", "Cancel", "Customize Vesk Buttons"}));
+  ShareControlController::setShowSharingSetup({});
 }
 
 }  // namespace

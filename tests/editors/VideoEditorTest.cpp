@@ -193,6 +193,20 @@ TEST_F(VideoPreview, OnlyButtonsForTheMoviesKindAndSaveHandsTheMovieOver) {
   EXPECT_TRUE(QFileInfo::exists(capture->filePath()));
 }
 
+// Escape in the preview is its Cancel: the movie goes back to the controller as not shared.
+TEST_F(VideoPreview, EscapeCancelsThePreview) {
+  auto capture = movieCapture("mp4");
+  video = VideoEditorController::initWithCapture(capture, QPointF(60, 60), VideoEditorController::Truncated::No,
+                                                 &delegate);
+  vesk::test::runEventsFor(100);
+  video->window()->activateWindow();
+  ASSERT_TRUE(vesk::test::waitUntil([&] { return QApplication::activeWindow() == video->window(); }, 2000));
+  QTest::keyClick(video->window(), Qt::Key_Escape);
+  ASSERT_TRUE(vesk::test::waitUntil([&] { return !delegate.done.isEmpty(); }, 3000));
+  EXPECT_EQ(delegate.done, QStringList{capture->filePath()});
+  EXPECT_TRUE(delegate.shares.empty());
+}
+
 TEST_F(VideoPreview, TruncatedRecordingShowsTheLimitSheetOnceWithItsLinks) {
   std::vector<QUrl> opened;
   RedirectManager::setUrlOpener([&](const QUrl &url) {

@@ -22,6 +22,8 @@
 #include "support/TempHome.h"
 #include "support/history/HistoryFiles.h"
 #include "widgets/AMButtonBar.h"
+#include "support/LabelValues.h"
+#include "widgets/WidgetAccessibility.h"
 
 namespace vesk {
 namespace {
@@ -44,7 +46,11 @@ class RecordingParent : public BinProtocol {
     calls.append("deleteShared:" + names.join(u','));
   }
   QRectF animationDestFrameNearSun() override { return {}; }  // no animation
+  bool holdsCopyOnline(const CaptureInfo::Ptr &c) override {
+    return holdingCopies.contains(c->title());
+  }
   QStringList calls;
+  QStringList holdingCopies;  // titles whose destination holds a copy after a failed share
 };
 
 class Offline : public ReachabilityChecker {
@@ -185,6 +191,8 @@ TEST_F(BinWindowTest, ClicksSelectAndTheRowButtonsReachTheController) {
   for (QPushButton *b : buttons)
     if (b->isVisible()) shown.append(b->accessibleName());
   EXPECT_EQ(shown, (QStringList{"View", "Share", "Delete"}));
+  WidgetAccessibility::install();
+  EXPECT_EQ(test::labelsHidingTheirText(), QStringList());
   test::saveScreenshot(*window, "BinWindow-selection");
 
   QTest::mouseClick(&view, Qt::LeftButton, {}, buttonOf(image, 1));
@@ -222,6 +230,43 @@ TEST_F(BinWindowTest, TheGridIsAListOfCellsForAssistiveTools) {
   EXPECT_EQ(grid->child(0)->text(QAccessible::Name), "<b>second</b>");
   EXPECT_EQ(grid->childCount(),
             1 + QAccessible::queryAccessibleInterface(&window->binView())->childCount() - 1);
+}
+
+// What a screen reader does with a cell: selects it (the standard set-focus action, which its
+// "grab focus" sends), and presses its View, Share and Delete as the row buttons are pressed.
+TEST_F(BinWindowTest, ACellsActionsSelectViewShareAndDeleteItAsThePointerDoes) {
+  const auto image = add("image", "png", {200, 150}, 1);
+  const auto movie = add("movie", "swf", {320, 240}, 2, 1'234);
+  image->captureInfo()->setProfileGUID("GUID");
+  open();
+  BinView &view = window->binView();
+  QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(&view);
+  const auto cell = [&](const BinItem::Ptr &item) {
+    return grid->child(view.grid().cellForItem(item.get())->index());
+  };
+  QAccessibleActionInterface *actions = cell(image)->actionInterface();
+  ASSERT_NE(actions, nullptr);
+  EXPECT_EQ(actions->actionNames(),
+            (QStringList{QAccessibleActionInterface::setFocusAction(), "View", "Share", "Delete"}));
+  EXPECT_EQ(actions->localizedActionName(QAccessibleActionInterface::setFocusAction()), "Select");
+
+  actions->doAction(QAccessibleActionInterface::setFocusAction());
+  EXPECT_TRUE(view.grid().isSelected(image.get()));
+  EXPECT_TRUE(cell(image)->state().selected);
+  EXPECT_FALSE(cell(movie)->state().selected);
+  cell(image)->actionInterface()->doAction("Share");
+  // With both selected (the first square of each would delete them all), View opens the one asked.
+  QTest::mouseClick(&view, Qt::LeftButton, Qt::ShiftModifier, centreOf(movie));
+  ASSERT_TRUE(view.grid().multipleSelected());
+  cell(movie)->actionInterface()->doAction("View");
+  EXPECT_EQ(parent.calls, (QStringList{"share:image", "video:movie"}));
+  EXPECT_FALSE(view.grid().isSelected(image.get()));
+
+  cell(image)->actionInterface()->doAction("Delete");
+  ASSERT_NE(window->deleteSheet(), nullptr);
+  EXPECT_EQ(window->deleteSheet()->text(), "Delete capture");
+  answer("Delete");
+  EXPECT_EQ(cellNames(), QStringList{"movie"});
 }
 
 TEST_F(BinWindowTest, RestingOnACellShowsTheDetailPanel) {
@@ -332,19 +377,27 @@ TEST_F(BinWindowTest, DeletingNeverSharedCapturesRemovesOnlyTheirFolders) {
   EXPECT_TRUE(window->noItemsText().isVisible());
 }
 
+// A capture whose share failed but whose destination still holds a copy (a hosted copy its failed
+// post could not remove) is deleted there as a shared one is.
 TEST_F(BinWindowTest, SharedCapturesAreDeletedAtTheirDestinationOrLocallyWhenOffline) {
   const auto online = add("online", "png", {64, 48}, 1);
   online->captureInfo()->setIsAlreadyShared(true);
   online->captureInfo()->setIsSharedToInternet(true);
   const auto local = add("local", "png", {64, 48}, 2);
+  const auto held = add("held", "png", {64, 48}, 3);
+  parent.holdingCopies = {"held"};
   open();
-  window->attemptToDeleteItems({online, local});
+  window->attemptToDeleteItems({online, local, held});
   answer("Delete");
-  EXPECT_EQ(parent.calls, QStringList{"deleteShared:online"});
+  EXPECT_EQ(parent.calls, QStringList{"deleteShared:online,held"});
   EXPECT_TRUE(QFile::exists(online->mediaPath()));  // removed once its destination has deleted it
+  EXPECT_TRUE(QFile::exists(held->mediaPath()));
   EXPECT_FALSE(QFile::exists(local->mediaPath()));
 
   reachability->online = false;
+  window->attemptToDeleteItems({held});
+  EXPECT_EQ(window->deleteSheet()->text(), "Vesk cannot connect to the Internet");
+  answer("Cancel");
   window->attemptToDeleteItems({online});
   EXPECT_EQ(window->deleteSheet()->text(), "Vesk cannot connect to the Internet");
   test::saveScreenshot(*window->deleteSheet(), "BinOfflineSheet");
@@ -353,7 +406,7 @@ TEST_F(BinWindowTest, SharedCapturesAreDeletedAtTheirDestinationOrLocallyWhenOff
   window->attemptToDeleteItems({online});
   answer("Delete from History");
   EXPECT_FALSE(QFile::exists(online->mediaPath()));
-  EXPECT_EQ(parent.calls, QStringList{"deleteShared:online"});
+  EXPECT_EQ(parent.calls, QStringList{"deleteShared:online,held"});
 }
 
 TEST_F(BinWindowTest, ASheetOpenedOnARemovedItemActsOnlyOnWhatIsLeft) {

@@ -16,6 +16,7 @@
 #include "hosting/VeskHostoraRDTGenerator.h"
 #include "platform/MainThread.h"
 #include "platform/UserDefaults.h"
+#include "support/Wait.h"
 #include "support/hosting/HostoraTestBed.h"
 
 namespace vesk {
@@ -309,6 +310,28 @@ TEST_F(HostoraOMaticTest, NothingIsCalledAfterTheOwnerLetsGoOfTheFacade) {
   EXPECT_EQ(owner->lateCalls, 0);
   // The stopped upload cleaned up after itself.
   EXPECT_TRUE(bed.fake.mediaSets().empty());
+}
+
+// An upload stopped once its bytes are up, while the set's player data or its link is on the
+// way, removes the set: no delegate heard of it, so nobody else would.
+TEST_F(HostoraOMaticTest, AnUploadStoppedAfterItsBytesRemovesTheSetNobodyHeardOf) {
+  for (const char *method : {"Hostora.MediaSet.SetRdtData", "Hostora.MediaSet.GetUrl"}) {
+    SCOPED_TRACE(method);
+    bed.fake.clearRequests();
+    bed.fake.injectFault({.method = method, .kind = Kind::Stall, .stallMs = 30000});
+    RecordingDelegate delegate;
+    HostoraOMatic uploader(bed.settings(), master);
+    uploader.setDelegate(&delegate);
+    uploader.uploadMedia(capture(), bed.fake.authCodeFor(test::kUserName), QStringLiteral("Vesk"),
+                         VeskHostoraRDTGenerator::rdtDataStringForVideoFileIsMP4(false), nullptr,
+                         {});
+    ASSERT_TRUE(test::waitUntil([&] { return !bed.fake.requestsFor(method).empty(); }));
+    ASSERT_EQ(bed.fake.mediaSets().size(), 1u);
+    uploader.cancelUploads();
+    EXPECT_EQ(delegate.outcomes, 0);
+    EXPECT_TRUE(bed.fake.mediaSets().empty());
+    bed.fake.clearFaults();
+  }
 }
 
 // A delegate whose failure callback takes a while.

@@ -18,6 +18,8 @@
 #include "launcher/MoreBallView.h"
 #include "widgets/BorderlessWindow.h"
 #include "widgets/VeskButton.h"
+#include "support/LabelValues.h"
+#include "widgets/WidgetAccessibility.h"
 
 namespace vesk {
 namespace {
@@ -179,10 +181,15 @@ TEST_F(MoreBallTest, ControlsOfWindowsNotThereAreHiddenAndHooksRunWhenThere) {
   without->closeMoreBall();
   MoreBall::Hooks hooks;
   hooks.sharingSetup = [this] { ++sharingSetups; };
+  hooks.changeDefaultHostingAccount = [] { return false; };
+  hooks.defaultEmailAddress = [] { return QStringLiteral("ann@example.com"); };
   auto with = make(std::move(hooks));
   with->showWindow();
   with->view()->switchToTab("prefs");
   ASSERT_TRUE(named(*with, "Set Up Sharing...")->isVisible());
+  // The account's e-mail it shows is read ("Hosting account e-mail": "ann@example.com").
+  WidgetAccessibility::install();
+  EXPECT_EQ(test::labelsHidingTheirText(), QStringList());
   named(*with, "Set Up Sharing...")->click();
   EXPECT_EQ(sharingSetups, 1);
   EXPECT_FALSE(with->isTimerRunning());   // it closed first
@@ -211,6 +218,31 @@ TEST_F(MoreBallTest, QuitConfirmationDimsTheBallAndItsButtonsRest) {
   EXPECT_EQ(view->currentTab(), "title");
   for (int i = 0; i < 10; ++i) view->setBallPos({230, 130});
   EXPECT_FLOAT_EQ(view->dimFactor(), 1.0f);
+}
+
+// Escape is the quit question's No, and elsewhere the ball's Done; the shortcut field recording
+// keeps it for itself.
+TEST_F(MoreBallTest, EscapeAnswersNoToTheQuitQuestionAndElsewhereClosesTheBall) {
+  auto ball = make();
+  ball->showWindow();
+  ball->window()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(ball->window()));
+  MoreBallView *view = ball->view();
+  view->setQuitConfirming(true);
+  view->switchToTab("quit");
+  QTest::keyClick(ball->window(), Qt::Key_Escape);
+  EXPECT_FALSE(view->isQuitConfirming());
+  EXPECT_EQ(view->currentTab(), "title");
+  EXPECT_TRUE(ball->isShowing());
+
+  view->switchToTab("prefs");
+  ball->shortcutRecorder()->setIsRecording(true);
+  ball->shortcutRecorder()->setFocus();
+  QTest::keyClick(ball->shortcutRecorder(), Qt::Key_Escape);
+  EXPECT_TRUE(ball->isShowing()) << "the recorder's key";
+  ball->shortcutRecorder()->setIsRecording(false);
+  QTest::keyClick(ball->window(), Qt::Key_Escape);
+  EXPECT_FALSE(ball->isTimerRunning());  // closing, as Done does
 }
 
 TEST_F(MoreBallTest, APressThatLeavesTheButtonRunsNoAction) {

@@ -195,16 +195,41 @@ TEST_F(ShareManager2Test, AHandlerThatThrowsEndsWithOneFailureAndLeavesTheManage
   EXPECT_TRUE(alerts.isEmpty());
 }
 
-TEST_F(ShareManager2Test, ASnapshotThatNamesNoProfileClassFailsWithoutStarting) {
-  ShareNotificationRecorder recorder(kAll);
-  auto capture = captureFor(registerProfile("/tmp/a"));
-  capture->setProfileDictionary({{"serializationKey", "noSuchProfile"}});
-  manager->share(capture);
-  ASSERT_EQ(recorder.names(), QStringList({SHShareFailed}));
-  EXPECT_EQ(recorder.notifications()[0].object, manager.get());
-  EXPECT_EQ(test::captureOf(recorder.notifications()[0]), capture);
-  EXPECT_EQ(test::shareErrorOf(recorder.notifications()[0]).kind,
-            ShareError::Kind::Unknown);
+// No share starts without the profile the capture was shared with (a record without its
+// snapshot, or one naming a destination this program lacks); the user is told which button that
+// was, not that some error occurred.
+TEST_F(ShareManager2Test, ASnapshotThatNamesNoProfileClassSaysWhichButtonItNeeds) {
+  const struct {
+    const char *name;
+    QVariantMap snapshot;
+    QString button, message;
+  } rows[] = {
+      {"no snapshot",
+       {},
+       "Shots",
+       "This capture no longer holds the settings of its button \"Shots\". Open it from your "
+       "History and press \"Shots\" in the editor to share it again."},
+      {"an unknown destination",
+       {{"serializationKey", "noSuchProfile"}},
+       "",
+       "This capture no longer holds the settings of its button. Open it from your History and "
+       "share it with a button in the editor."},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    ShareNotificationRecorder recorder(kAll);
+    auto capture = captureFor(registerProfile("/tmp/a"));
+    capture->setProfileDictionary(row.snapshot);
+    capture->setShareLocation(row.button);
+    manager->share(capture);
+    ASSERT_EQ(recorder.names(), QStringList({SHShareFailed}));
+    EXPECT_EQ(recorder.notifications()[0].object, manager.get());
+    EXPECT_EQ(test::captureOf(recorder.notifications()[0]), capture);
+    const ShareError error = test::shareErrorOf(recorder.notifications()[0]);
+    EXPECT_EQ(error.kind, ShareError::Kind::NoProfile);
+    EXPECT_EQ(error.title, "Capture Not Shared");
+    EXPECT_EQ(error.message, row.message);
+  }
   EXPECT_EQ(handlerCount(), 0u);
   EXPECT_TRUE(alerts.isEmpty());
 }

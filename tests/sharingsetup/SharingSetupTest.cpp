@@ -23,6 +23,8 @@
 #include "support/Screenshots.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
+#include "support/LabelValues.h"
+#include "widgets/WidgetAccessibility.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -268,13 +270,18 @@ TEST_F(SharingSetupTest, APressThatStaysInTheDeadZoneIsAClickAndOneReleasedElsew
   EXPECT_TRUE(recorder.notes.isEmpty());
 }
 
-TEST_F(SharingSetupTest, CtrlWClosesAndTheNextOpeningShowsTheListAsItIsThen) {
-  ButtonBarSetupController &window = open({"A", "B"});
-  window.show();
-  QPointer<ButtonBarSetupController> first = &window;
-  QTest::keyClick(&window, Qt::Key_W, Qt::ControlModifier);
-  EXPECT_FALSE(setup.buttonBarSetup());
-  EXPECT_TRUE(waitUntil([&] { return first.isNull(); }));
+TEST_F(SharingSetupTest, CtrlWOrEscapeClosesAndTheNextOpeningShowsTheListAsItIsThen) {
+  for (const auto &[key, modifiers] : {std::pair{Qt::Key_Escape, Qt::NoModifier},
+                                       std::pair{Qt::Key_W, Qt::ControlModifier}}) {
+    ButtonBarSetupController &window = open({"A", "B"});
+    window.show();
+    WidgetAccessibility::install();
+    EXPECT_EQ(test::labelsHidingTheirText(), QStringList());
+    QPointer<ButtonBarSetupController> first = &window;
+    QTest::keyClick(&window, key, modifiers);
+    EXPECT_FALSE(setup.buttonBarSetup());
+    EXPECT_TRUE(waitUntil([&] { return first.isNull(); }));
+  }
   store.setButtons({button("C")});
   setup.showSharingSetup();
   ASSERT_TRUE(setup.buttonBarSetup());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
@@ -21,6 +22,8 @@
 #include "support/TempHome.h"
 #include "support/Wait.h"
 #include "widgets/HyperlinkTextField.h"
+#include "support/LabelValues.h"
+#include "widgets/WidgetAccessibility.h"
 
 namespace vesk {
 namespace {
@@ -202,6 +205,29 @@ TEST_F(VeskToastTest, LinkOpensOnlyWebLinksAndFilesThenDismisses) {
     EXPECT_EQ(opened.size(), c.opens ? 1 : 0) << c.target.toStdString();
     EXPECT_EQ(toast->animationState(), VeskToastAutoHide::AnimationState::FadingOut);
   }
+}
+
+// A screen reader announces a toast as a notification, reads what it says and follows its link.
+TEST_F(VeskToastTest, ItIsANotificationWhoseTextsAreReadAndWhoseLinkIsFollowed) {
+  WidgetAccessibility::install();
+  const QString file = home.file("capture.png");
+  QFile(file).open(QIODevice::WriteOnly);
+  auto toast = VeskToast::displayToastWithTitle("Capture Saved", "Your capture has been saved.", "Open the file",
+                                                file, VeskToast::AutoHideControl::Shown, nullptr);
+  ASSERT_TRUE(toast);
+  QAccessibleInterface *window = QAccessible::queryAccessibleInterface(&toast->toastWindow());
+  EXPECT_EQ(window->role(), QAccessible::Notification);
+  EXPECT_EQ(test::labelsHidingTheirText(), QStringList());
+  auto *link = toast->toastWindow().findChild<HyperlinkTextField *>();
+  ASSERT_NE(link, nullptr);
+  EXPECT_TRUE(link->focusPolicy() & Qt::TabFocus);
+  QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(QAccessible::queryAccessibleInterface(link)));
+  QAccessibleInterface *face = QAccessible::queryAccessibleInterface(link);
+  EXPECT_EQ(face->role(), QAccessible::Link);
+  EXPECT_EQ(face->text(QAccessible::Name), "Open the file");
+  face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(opened.size(), 1);
+  EXPECT_EQ(toast->animationState(), VeskToastAutoHide::AnimationState::FadingOut);
 }
 
 TEST_F(VeskToastTest, AlertNeedsATitleAndAMessage) {

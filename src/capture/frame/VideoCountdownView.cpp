@@ -44,11 +44,22 @@ void drawShadowedText(QPainter &painter, QPointF baseline, const QString &text, 
 VideoCountdownView::VideoCountdownView(QWidget *parent) : QWidget(parent) {
   setAttribute(Qt::WA_TranslucentBackground);
   setObjectName(QStringLiteral("VideoCountdownView"));
+  setAccessibleName(QStringLiteral("Recording Countdown"));
+}
+
+void VideoCountdownView::setNumber(const QString &number) {
+  mCount = number;
+  describe();
 }
 
 void VideoCountdownView::setAdditionalText(const QString &text, long long muteAudio) {
   mAdditionalText = text;
   mMuteAudio = muteAudio;
+  describe();
+}
+
+void VideoCountdownView::describe() {
+  setAccessibleDescription(mAdditionalText.isEmpty() ? mCount : mCount + QStringLiteral(", ") + mAdditionalText);
 }
 
 void VideoCountdownView::done() {

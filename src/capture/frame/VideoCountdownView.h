@@ -9,14 +9,15 @@ namespace vesk {
 // Draws the countdown over the rectangle about to be recorded: a dark veil, the number large in
 // the middle and the microphone's state under it (green "Mic on", yellow "Muted", red "No Mic
 // detected"); nothing at all once done. Where the desktop cannot show through the window (no
-// compositing manager), the veil lies over a still picture of what the rectangle showed.
+// compositing manager), the veil lies over a still picture of what the rectangle showed. What it
+// shows is its accessible description ("3, Mic on"), for screen readers.
 class VideoCountdownView : public QWidget {
   Q_OBJECT
  public:
   explicit VideoCountdownView(QWidget *parent = nullptr);
 
   // The caller redisplays.
-  void setNumber(const QString &number) { mCount = number; }
+  void setNumber(const QString &number);
   void setAdditionalText(const QString &text, long long muteAudio);
   void setUnderlay(const QImage &picture) { mUnderlay = picture; }
   void done();
@@ -32,6 +33,8 @@ class VideoCountdownView : public QWidget {
   void paintEvent(QPaintEvent *event) override;
 
  private:
+  void describe();
+
   bool mDone = false;
   QString mCount;
   QString mAdditionalText;

@@ -10,6 +10,7 @@
 #include "core/Localization.h"
 #include "destinations/copy/CopyProfile.h"
 #include "sharingsetup/SetupPaneParts.h"
+#include "widgets/FieldEdits.h"
 
 namespace vesk {
 
@@ -49,12 +50,12 @@ void CopyProfileViewController::updateViewWithProfile(const Profile::Ptr &,
 
 void CopyProfileViewController::reloadButtonModelInfo() {
   ProfileViewControllerBase::reloadButtonModelInfo();
-  mNameField->setText(buttonName());
+  FieldEdits::load(*mNameField, buttonName());
 }
 
 std::expected<void, QStringList> CopyProfileViewController::verify() {
   auto verified = ProfileViewControllerBase::verify();
-  mNameField->setText(buttonName());
+  FieldEdits::load(*mNameField, buttonName());
   return verified;
 }
 

@@ -10,6 +10,7 @@
 
 #include "core/Localization.h"
 #include "destinations/evernote/EvernoteProfile.h"
+#include "widgets/FieldEdits.h"
 #include "widgets/NamedImage.h"
 
 namespace vesk {
@@ -49,8 +50,8 @@ EvernoteProfileViewController::EvernoteProfileViewController()
   form->addRow(veskText("User Name:"), mUserNameTxt);
   form->addRow(veskText("Notebook:"), mNotebookName);
 
-  QObject::connect(mButtonNameField, &QLineEdit::textEdited, mView.get(),
-                   [this](const QString &text) { controlTextDidChange(text); });
+  FieldEdits::onUserEdit(*mButtonNameField, mView.get(),
+                         [this](const QString &text) { controlTextDidChange(text); });
 }
 
 EvernoteProfileViewController::~EvernoteProfileViewController() = default;
@@ -77,7 +78,7 @@ void EvernoteProfileViewController::updateViewWithProfile(const Profile::Ptr &pr
 
 void EvernoteProfileViewController::reloadButtonModelInfo() {
   ProfileViewControllerBase::reloadButtonModelInfo();
-  mButtonNameField->setText(buttonName());
+  FieldEdits::load(*mButtonNameField, buttonName());
 }
 
 void EvernoteProfileViewController::controlTextDidChange(const QString &text) {
@@ -90,7 +91,7 @@ void EvernoteProfileViewController::controlTextDidChange(const QString &text) {
 std::expected<void, QStringList> EvernoteProfileViewController::verify() {
   setButtonName(mButtonNameField->text());
   (void)ProfileViewControllerBase::verify();
-  mButtonNameField->setText(buttonName());
+  FieldEdits::load(*mButtonNameField, buttonName());
   if (mNotebookName->text().trimmed().isEmpty())
     return std::unexpected(QStringList{veskText("Notebook name is required")});
   return {};

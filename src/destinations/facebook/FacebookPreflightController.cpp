@@ -12,8 +12,8 @@
 
 #include "core/Localization.h"
 #include "destinations/facebook/FacebookRESTServer.h"
+#include "destinations/web/ComposeSheetWindow.h"
 #include "destinations/web/HostoraLoginHandler.h"
-#include "hosting/VeskHostoraRDTGenerator.h"
 #include "platform/MainThread.h"
 #include "widgets/NamedImage.h"
 
@@ -39,7 +39,7 @@ FacebookPreflightController::FacebookPreflightController(std::shared_ptr<Faceboo
 }
 
 FacebookPreflightController::~FacebookPreflightController() {
-  mFacade.reset();
+  mUpload->finish();  // stops the upload and removes what is not kept; no report of it follows
   for (std::jthread &call : mCalls) call.request_stop();
   mCalls.clear();
   delete mWindow.data();
@@ -48,7 +48,7 @@ FacebookPreflightController::~FacebookPreflightController() {
 QWidget *FacebookPreflightController::window() { return mWindow; }
 
 void FacebookPreflightController::buildWindow() {
-  mWindow = new QDialog;
+  mWindow = new ComposeSheetWindow([this] { cancelClicked(); });
   mWindow->setObjectName(QStringLiteral("FacebookPreflightWindow"));
   mWindow->setWindowTitle(localizableText("Post to Facebook"));
   auto *layout = new QVBoxLayout(mWindow);
@@ -95,7 +95,6 @@ void FacebookPreflightController::buildWindow() {
   mWindow->resize(520, 210);
   QObject::connect(cancel, &QPushButton::clicked, mWindow, [this] { cancelClicked(); });
   QObject::connect(mShareButton, &QPushButton::clicked, mWindow, [this] { shareClicked(); });
-  QObject::connect(mWindow, &QDialog::rejected, mWindow, [this] { cancelClicked(); });
 }
 
 void FacebookPreflightController::onWindow(
@@ -149,6 +148,7 @@ void FacebookPreflightController::setThumbnailWithProgress(float fraction) {
 
 void FacebookPreflightController::setCaptureInfoAndUpload(const CaptureInfo::Ptr &capture) {
   mCaptureInfo = capture;
+  mInfoBeforeUpload = capture->profileSpecificInfo();
   mMessageField->setText(capture->isVideo() ? localizableText("shared a video with Vesk")
                                             : localizableText("shared an image with Vesk"));
   mTitleField->setText(postTitleFor(*capture));
@@ -168,8 +168,7 @@ void FacebookPreflightController::setCaptureInfoAndUpload(const CaptureInfo::Ptr
 }
 
 void FacebookPreflightController::uploadFileToHostora() {
-  mFacade = std::make_unique<HostoraOMatic>();
-  mFacade->setDelegate(this);
+  mUpload->restart(this);
   mContinueHostoraUpload = true;
   // The code's check and a sign-in are service calls: on a worker, never the GUI thread.
   mCalls.emplace_back(
@@ -201,12 +200,7 @@ void FacebookPreflightController::uploadFileToHostora() {
                 QStringLiteral("Vesk requires a Hostora account to share to Facebook.")});
             return;
           }
-          if (!mCaptureInfo || !mFacade) return;
-          mFacade->uploadMedia(
-              {mCaptureInfo->title(), mCaptureInfo->size(), mCaptureInfo->filePath()}, code,
-              QStringLiteral("Vesk"),
-              VeskHostoraRDTGenerator::rdtDataStringForVideoFileIsMP4(mCaptureInfo->isMP4()), this,
-              QVariant());
+          if (mCaptureInfo) mUpload->upload(*mCaptureInfo, code, this);
         });
       });
 }
@@ -217,6 +211,7 @@ bool FacebookPreflightController::updateProgress(float percent, qint64, qint64, 
 }
 
 void FacebookPreflightController::uploadSucceededWithUploadInfo(const QVariantMap &uploadInfo) {
+  mUpload->uploaded(uploadInfo.value(HostoraOMatic::kUploadInfoMediaSetId).toString());
   if (mCaptureInfo) {
     QVariantMap info = mCaptureInfo->profileSpecificInfo();
     for (auto it = uploadInfo.cbegin(); it != uploadInfo.cend(); ++it)
@@ -235,10 +230,14 @@ void FacebookPreflightController::uploadFailedWithError(
   if (!mContinueHostoraUpload) return;  // stopped by Cancel
   const HostoraOMaticError shown = error.value_or(HostoraOMaticError::errorForErrorCode(0));
   onWindow([shown](auto &sheet) {
-    sheet.mErrorField->setText(shown.localizedDescription + QLatin1Char(' ') +
-                               shown.localizedRecoverySuggestion);
-    sheet.mErrorField->show();
+    sheet.showError(shown.localizedDescription + QLatin1Char(' ') +
+                    shown.localizedRecoverySuggestion);
   });
+}
+
+void FacebookPreflightController::showError(const QString &text) {
+  mErrorField->setText(text);
+  mErrorField->show();
 }
 
 QString FacebookPreflightController::uploadError() const {
@@ -252,7 +251,8 @@ void FacebookPreflightController::endSheet(int code) {
 }
 
 void FacebookPreflightController::shareClicked() {
-  if (!mUploadCompleted || !mCaptureInfo) return;
+  if (!mUploadCompleted || !mCaptureInfo || mUpload->retracting()) return;
+  mUpload->keep();
   QVariantMap info = mCaptureInfo->profileSpecificInfo();
   const QString title = mTitleField->text();
   info.insert(FacebookRESTServer::kPublishMessage, mMessageField->text());
@@ -264,7 +264,21 @@ void FacebookPreflightController::shareClicked() {
 }
 
 void FacebookPreflightController::cancelClicked() {
+  if (mEnded || mUpload->retracting()) return;
   mContinueHostoraUpload = false;
+  // Nothing can be changed or shared while what went up is being removed.
+  mWindow->setEnabled(false);
+  mUpload->retract([this](const SheetUpload::Removal &removed) { retractionEnded(removed); });
+}
+
+void FacebookPreflightController::retractionEnded(const SheetUpload::Removal &removed) {
+  mWindow->setEnabled(true);
+  if (!removed) {
+    // The sheet stays: Cancel tries the delete again, Share still posts the copy.
+    showError(removed.error().title + QLatin1Char(' ') + removed.error().message);
+    return;
+  }
+  if (mCaptureInfo) mCaptureInfo->setProfileSpecificInfo(mInfoBeforeUpload);
   endSheet(kCancelled);
 }
 

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "destinations/facebook/FacebookProfile.h"
+#include "destinations/web/SheetUpload.h"
 #include "hosting/HostoraOMatic.h"
 #include "sharing/ProgressObserver.h"
 #include "sharing/SharePreflightProtocol.h"
@@ -23,8 +24,9 @@ namespace vesk {
 // The post sheet: the capture goes up to the Hostora account at once (through a facade the sheet
 // owns) while the user writes the post's message, title and description; the thumbnail fills in
 // from the left as it goes. Share, once the upload is done, hands the post to the share; Cancel
-// stops the upload. A failed upload is shown in the sheet. GUI thread; the upload's reports come on
-// its thread and reach the window only while it exists.
+// (also Escape and the window's close) stops the upload and removes what it put on Hostora before
+// the sheet ends. A failed upload, or a removal that failed, is shown in the sheet. GUI thread;
+// the upload's reports come on its thread and reach the window only while it exists.
 class FacebookPreflightController : public SharePreflightProtocol,
                                     public HostoraOMaticDelegate,
                                     public ProgressObserver {
@@ -67,10 +69,13 @@ class FacebookPreflightController : public SharePreflightProtocol,
   void uploadFileToHostora();
   void setThumbnailWithProgress(float fraction);
   void endSheet(int code);
+  void retractionEnded(const SheetUpload::Removal &removed);
+  void showError(const QString &text);
   void onWindow(std::function<void(FacebookPreflightController &)> change);
 
   std::shared_ptr<FacebookProfile> mProfile;
   CaptureInfo::Ptr mCaptureInfo;
+  QVariantMap mInfoBeforeUpload;  // the capture's destination information, put back by Cancel
   std::function<void(int)> mDidEnd;
   HostoraSignIn mSignIn;
   QPointer<QDialog> mWindow;
@@ -86,7 +91,8 @@ class FacebookPreflightController : public SharePreflightProtocol,
   bool mEnded = false;
   std::atomic<bool> mContinueHostoraUpload = true;
   std::list<std::jthread> mCalls;
-  std::unique_ptr<HostoraOMatic> mFacade;  // destroyed first: no upload report after it
+  // Finished first in the destructor: no upload report runs after that.
+  std::unique_ptr<SheetUpload> mUpload = std::make_unique<SheetUpload>("facebook");
 };
 
 }  // namespace vesk

@@ -4,6 +4,7 @@
 #include "destinations/facebook/FacebookDestinationHooks.h"
 #include "destinations/facebook/FacebookPreflightController.h"
 #include "destinations/facebook/FacebookServiceSettings.h"
+#include "destinations/web/HostedCopy.h"
 #include "destinations/web/KeyringFields.h"
 #include "hosting/MasterHostoraInfo.h"
 #include "log/HVLog.h"
@@ -150,6 +151,10 @@ std::unique_ptr<SharePreflightProtocol> FacebookProfile::preflightController() c
   auto self = std::const_pointer_cast<FacebookProfile>(weak_from_this().lock());
   if (!self) return nullptr;
   return std::make_unique<FacebookPreflightController>(std::move(self));
+}
+
+bool FacebookProfile::holdsCopyOnline(const CaptureInfo &capture) const {
+  return HostedCopy::isRecordedIn(capture);
 }
 
 }  // namespace vesk

@@ -49,6 +49,8 @@ class FacebookProfile : public Profile, public std::enable_shared_from_this<Face
   bool isEqual(const Profile &other) const override;
   // The post sheet for this profile.
   std::unique_ptr<SharePreflightProtocol> preflightController() const override;
+  // A record that still names its hosted copy (a failed post could not remove it).
+  bool holdsCopyOnline(const CaptureInfo &capture) const override;
 
   // "<user id>|<e-mail>", empty when either is missing.
   QString passwordKeeperUser() const;

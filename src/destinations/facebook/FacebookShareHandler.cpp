@@ -18,19 +18,28 @@ void FacebookShareHandler::share(const CaptureInfo::Ptr &capture, const Profile:
     shareFailed(capture, profile, ShareFailureMessageFactory::unknownErrorMessage());
     return;
   }
+  // The sheet put the capture on Hostora; a record without that copy (shared again from the
+  // history after its copy was removed) has nothing the post could link to.
+  if (!HostedCopy::isRecordedIn(*capture)) {
+    shareFailed(capture, profile, HostedCopy::notUploadedMessage(*capture, *profile));
+    return;
+  }
+  // A post that is not published takes its hosted copy with it.
+  const auto fail = [&](const ShareError &error) {
+    HostedCopy::removeAfterFailedShare(
+        *capture, HostedCopy::uploadInfoKeys(),
+        [&] { return facebook->keychainValueForKey(FacebookProfile::kHostoraAuth); }, "facebook");
+    shareFailed(capture, profile, error);
+  };
   shareUpdateProgress(capture, profile, 0, 0, 1000);
   shareUpdateProgressMessage(localizedString("Posting to your Wall", "Localizable"), capture,
                              profile);
   const QString sessionKey = facebook->facebookSessionkey();
   const QString secret = facebook->keychainValueForKey(FacebookProfile::kFacebookInfo);
-  if (sessionKey.isEmpty() || secret.isEmpty()) {
-    shareFailed(capture, profile, ShareFailureMessageFactory::keychainFailureMessage());
-    return;
-  }
-  if (!isConnected()) {
-    shareFailed(capture, profile, ShareFailureMessageFactory::internetNotFoundMessage());
-    return;
-  }
+  if (sessionKey.isEmpty() || secret.isEmpty())
+    return fail(ShareFailureMessageFactory::keychainFailureMessage());
+  if (!isConnected()) return fail(ShareFailureMessageFactory::internetNotFoundMessage());
+  if (shareShouldCancel()) return fail(ShareFailureMessageFactory::uploadCanceledMessage());
   FacebookRESTServer server;
   const auto published = server.publishToStream(capture->profileSpecificInfo(), sessionKey, secret);
   if (published) {
@@ -42,15 +51,14 @@ void FacebookShareHandler::share(const CaptureInfo::Ptr &capture, const Profile:
   HVLogWithPrefix(LogCategory::Sharing, "facebook couldn't publish (%s): %s",
                   qUtf8Printable(failure.code), qUtf8Printable(failure.call.error.msg));
   const TransferEnd end = transferEndOf(failure.call);
-  shareFailed(capture, profile,
-              withTransferKind(
-                  shareErrorForTransfer(end.outcome, end.httpStatus),
-                  ShareError::destination(
-                      QStringLiteral("publishFailed"),
-                      localizedString("Could not publish to Facebook", "Localizable"),
-                      localizedString("An unexpected problem occurred while posting to Facebook (%1)",
-                                      "Localizable")
-                          .arg(failure.code))));
+  fail(withTransferKind(
+      shareErrorForTransfer(end.outcome, end.httpStatus),
+      ShareError::destination(
+          QStringLiteral("publishFailed"),
+          localizedString("Could not publish to Facebook", "Localizable"),
+          localizedString("An unexpected problem occurred while posting to Facebook (%1)",
+                          "Localizable")
+              .arg(failure.code))));
 }
 
 void FacebookShareHandler::deleteWithProfile(const CaptureInfo::Ptr &capture,

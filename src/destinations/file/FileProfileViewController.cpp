@@ -16,6 +16,7 @@
 #include "destinations/file/FileProfile.h"
 #include "platform/Paths.h"
 #include "sharingsetup/SetupPaneParts.h"
+#include "widgets/FieldEdits.h"
 
 namespace vesk {
 
@@ -140,12 +141,12 @@ void FileProfileViewController::showDetails(bool show) {
 
 void FileProfileViewController::reloadButtonModelInfo() {
   ProfileViewControllerBase::reloadButtonModelInfo();
-  mNameField->setText(buttonName());
+  FieldEdits::load(*mNameField, buttonName());
 }
 
 std::expected<void, QStringList> FileProfileViewController::verify() {
   auto verified = ProfileViewControllerBase::verify();
-  mNameField->setText(buttonName());
+  FieldEdits::load(*mNameField, buttonName());
   return verified;
 }
 

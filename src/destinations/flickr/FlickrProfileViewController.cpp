@@ -16,6 +16,7 @@
 #include "destinations/web/WebAccountPaneParts.h"
 #include "sharing/MaxLengthFormatter.h"
 #include "widgets/NamedImage.h"
+#include "widgets/FieldEdits.h"
 
 namespace vesk {
 
@@ -147,7 +148,7 @@ std::expected<void, QStringList> FlickrProfileViewController::verify() {
   if (!mView) buildView();
   QStringList errors;
   if (const auto base = ProfileViewControllerBase::verify(); !base) errors = base.error();
-  mButtonNameField->setText(buttonName());
+  FieldEdits::load(*mButtonNameField, buttonName());
   if (!mAuthorized) {
     errors.append(
         localizedString("You must authorize Vesk with Flickr before this button can be "

@@ -246,34 +246,98 @@ CurlConnection::Result CurlConnection::uploadLocalFilePath(const QString &localP
   if (const Result exists = remoteNameExists(remoteName); exists != Result::NotFound)
     return exists == Result::OK ? Result::RemoteFileExists : exists;
 
+  const QString partial = partialNameFor(remoteName);
   CURL *curl = mHandle->curl.get();
   libcurl().curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
   libcurl().curl_easy_setopt(curl, CURLOPT_READFUNCTION, &readFromFile);
   libcurl().curl_easy_setopt(curl, CURLOPT_READDATA, file.get());
   libcurl().curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(info.st_size));
   mUploading = true;
-  const Result result = perform(url, false);
+  Result result = perform(urlFor(partial), false);
   mUploading = false;
   libcurl().curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(-1));
   libcurl().curl_easy_setopt(curl, CURLOPT_READDATA, nullptr);
   libcurl().curl_easy_setopt(curl, CURLOPT_READFUNCTION, nullptr);
   libcurl().curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
-  return result;
+  if (result == Result::OK) {
+    result = renameRemoteFile(partial, remoteName);
+    if (result == Result::OK) return result;
+  }
+  return settleUpload(partial, remoteName, qint64(info.st_size), result);
+}
+
+CurlConnection::Result CurlConnection::settleUpload(const QString &partial, const QString &name,
+                                                    qint64 size, Result failure) {
+  // The clean-up runs even when the user cancelled: the cancel is what it serves then.
+  const StopCheck stop = std::exchange(mStop, {});
+  const bool cancelled = failure == Result::Cancelled || (stop && stop());
+  Result outcome = cancelled ? Result::Cancelled : failure;
+  if (!cancelled) {
+    const auto hasWholeFile = [&](const QString &file) {
+      const auto found = remoteFileSize(file);
+      return found && *found == size;
+    };
+    // A rename whose answer was lost, or a transfer whose end was: the file is there whole.
+    if (remoteNameExists(partial) == Result::NotFound && hasWholeFile(name)) {
+      outcome = Result::OK;
+    } else if (hasWholeFile(partial) && renameRemoteFile(partial, name) == Result::OK) {
+      outcome = Result::OK;
+    }
+    if (outcome == Result::OK)
+      HVLogWithPrefix(LogCategory::Sharing, "FTP: %s arrived whole although its answer was lost",
+                      qPrintable(name));
+  }
+  if (outcome != Result::OK && remoteNameExists(partial) == Result::OK &&
+      deleteRemoteFilename(partial) != Result::OK)
+    HVLogWithPrefix(LogCategory::Sharing | LogCategory::Error,
+                    "FTP: the partial upload %s could not be removed", qPrintable(partial));
+  mStop = stop;
+  return outcome;
+}
+
+QString CurlConnection::partialNameFor(const QString &name) {
+  return u'.' + name + QStringLiteral(".part");
+}
+
+std::expected<qint64, CurlConnection::Result> CurlConnection::remoteFileSize(const QString &name) {
+  const QString url = urlFor(name);
+  if (url.isEmpty()) return std::unexpected(Result::NotFound);
+  if (const Result found = perform(url, true); found != Result::OK) return std::unexpected(found);
+  curl_off_t size = -1;
+  libcurl().curl_easy_getinfo(mHandle->curl.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size);
+  if (size < 0) return std::unexpected(Result::Failed);
+  return qint64(size);
+}
+
+CurlConnection::Result CurlConnection::renameRemoteFile(const QString &from, const QString &to) {
+  if (!isValidRemoteName(from) || !isValidRemoteName(to)) return Result::NotFound;
+  if (mSettings.protocol == CurlConnectionSettings::Protocol::SFTP)
+    return runCommands({QStringLiteral("rename ") + quotedForSftp(remotePathFor(from)) + u' ' +
+                        quotedForSftp(remotePathFor(to))});
+  return runCommands({QStringLiteral("RNFR ") + from, QStringLiteral("RNTO ") + to});
 }
 
 CurlConnection::Result CurlConnection::deleteRemoteFilename(const QString &name) {
   if (!isValidRemoteName(name)) return Result::NotFound;
-  const bool sftp = mSettings.protocol == CurlConnectionSettings::Protocol::SFTP;
   // FTP deletes in the folder the connection changed into; SFTP names the file from the root,
   // exactly as the upload's URL did (an SFTP server's working folder is its own choice).
-  const QString command = sftp ? QStringLiteral("rm ") + quotedForSftp(remotePathFor(name))
-                               : QStringLiteral("DELE ") + name;
-  std::unique_ptr<curl_slist, CurlListDeleter> commands(
-      libcurl().curl_slist_append(nullptr, command.toUtf8().constData()));
-  if (!commands) return Result::Failed;
+  if (mSettings.protocol == CurlConnectionSettings::Protocol::SFTP)
+    return runCommands({QStringLiteral("rm ") + quotedForSftp(remotePathFor(name))});
+  return runCommands({QStringLiteral("DELE ") + name});
+}
+
+CurlConnection::Result CurlConnection::runCommands(const QStringList &commands) {
+  std::unique_ptr<curl_slist, CurlListDeleter> list;
+  for (const QString &command : commands) {
+    curl_slist *longer = libcurl().curl_slist_append(list.get(), command.toUtf8().constData());
+    if (!longer) return Result::Failed;
+    (void)list.release();
+    list.reset(longer);
+  }
+  const bool sftp = mSettings.protocol == CurlConnectionSettings::Protocol::SFTP;
   CURL *curl = mHandle->curl.get();
   const CURLoption option = sftp ? CURLOPT_QUOTE : CURLOPT_POSTQUOTE;
-  libcurl().curl_easy_setopt(curl, option, commands.get());
+  libcurl().curl_easy_setopt(curl, option, list.get());
   const Result result = perform(mFolderURL, true);
   libcurl().curl_easy_setopt(curl, option, nullptr);
   return result;

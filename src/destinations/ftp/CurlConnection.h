@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <memory>
 
@@ -80,10 +81,21 @@ class CurlConnection {
   // OK when the name is in the folder, NotFound when it is not, another result when the check
   // failed. Never transfers the file.
   Result remoteNameExists(const QString &name);
-  // Uploads the file under `remoteName` in the folder; RemoteFileExists when the name is taken.
+  // Uploads the file under `remoteName` in the folder: first under its partial name, renamed once
+  // every byte is in, so that the name never holds part of a file. RemoteFileExists when the name
+  // is taken. Whatever else ends it, nothing of it is left in the folder as far as the server can
+  // still be reached, the user's cancel included; a last reply that was lost (the transfer's end or
+  // the rename's) is settled by looking: a whole file is renamed and counts as uploaded.
   Result uploadLocalFilePath(const QString &localPath, const QString &remoteName);
   // Deletes the file `name` of the folder.
   Result deleteRemoteFilename(const QString &name);
+  // Renames the file `from` of the folder to `to`.
+  Result renameRemoteFile(const QString &from, const QString &to);
+  // The size of the file `name` of the folder, or why there is none.
+  std::expected<qint64, Result> remoteFileSize(const QString &name);
+  // Where an upload to `name` goes until it is whole: hidden beside it; a leftover of an earlier
+  // try that could not be removed is written over by the next.
+  static QString partialNameFor(const QString &name);
 
   void setDelegate(CurlConnectionDelegate *delegate) { mDelegate = delegate; }
   void setStopCheck(StopCheck stop) { mStop = std::move(stop); }
@@ -105,6 +117,11 @@ class CurlConnection {
   QString urlFor(const QString &name = QString()) const;
   // One transfer on the handle with every option given by `setUp` reset after it.
   Result perform(const QString &url, bool nobody);
+  // One command (quote) on the folder: SFTP's before, FTP's after the folder is reached.
+  Result runCommands(const QStringList &commands);
+  // After an upload to `partial` or its rename to `name` failed with `failure`: looks at the folder
+  // and leaves the whole file under `name` (OK) or nothing.
+  Result settleUpload(const QString &partial, const QString &name, qint64 size, Result failure);
   static int progressCallback(void *connection, long long, long long, long long ulTotal,
                               long long ulNow);
   static int hostKeyCallback(void *connection, int keyType, const char *key, size_t keyLength);

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/Localization.h"
+#include "widgets/FieldEdits.h"
 
 namespace vesk {
 
@@ -54,8 +55,8 @@ FTPLoginController::FTPLoginController(const FTPLoginInformation &information, Q
   connect(cancel, &QPushButton::clicked, this, &FTPLoginController::cancelClicked);
   column->addWidget(buttons);
 
-  connect(mUserName, &QLineEdit::textEdited, this, [this] { mErrorMessage->hide(); });
-  connect(mPassword, &QLineEdit::textEdited, this, [this] { mErrorMessage->hide(); });
+  FieldEdits::onUserEdit(*mUserName, this, [this](const QString &) { mErrorMessage->hide(); });
+  FieldEdits::onUserEdit(*mPassword, this, [this](const QString &) { mErrorMessage->hide(); });
   if (information.userName.isEmpty()) {
     mUserName->setFocus();
   } else {

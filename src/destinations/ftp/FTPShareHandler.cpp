@@ -213,7 +213,8 @@ void FTPShareHandler::share(const CaptureInfo::Ptr &capture, const Profile::Ptr 
     mPendingCapture.reset();
     mPendingProfile.reset();
     if (uploaded == Result::Cancelled || (uploaded == Result::OK && shareShouldCancel())) {
-      // The part that arrived is removed; the cancel no longer stops these two requests.
+      // The connection removed what arrived under the partial name; a file that got its name
+      // before the cancel was seen goes too. The cancel no longer stops these two requests.
       connection.setStopCheck({});
       if (connection.remoteNameExists(name) == Result::OK) connection.deleteRemoteFilename(name);
       uploaded = Result::Cancelled;

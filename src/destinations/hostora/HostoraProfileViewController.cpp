@@ -26,6 +26,7 @@
 #include "platform/NotificationCenter.h"
 #include "sharing/ButtonConfigManager.h"
 #include "sharingsetup/SetupPaneParts.h"
+#include "widgets/FieldEdits.h"
 
 namespace vesk {
 
@@ -195,14 +196,14 @@ int HostoraProfileViewController::selectedTag(const QComboBox *popUp) const {
 
 void HostoraProfileViewController::reloadButtonModelInfo() {
   ProfileViewControllerBase::reloadButtonModelInfo();
-  mNameField->setText(buttonName());
+  FieldEdits::load(*mNameField, buttonName());
 }
 
 void HostoraProfileViewController::updateViewWithProfile(const Profile::Ptr &profile,
                                                          const ButtonModel &button) {
   setButtonBeingEdited(button);
   setButtonName(button.name().isEmpty() ? veskText("Share via Hostora") : button.name());
-  mNameField->setText(buttonName());
+  FieldEdits::load(*mNameField, buttonName());
 
   auto given = std::dynamic_pointer_cast<HostoraProfile>(profile);
   auto shown = given ? std::static_pointer_cast<HostoraProfile>(given->copy()) : nullptr;
@@ -418,7 +419,7 @@ void HostoraProfileViewController::updateButton(const QVariantMap &userInfo) {
 
 std::expected<void, QStringList> HostoraProfileViewController::verify() {
   (void)ProfileViewControllerBase::verify();
-  mNameField->setText(buttonName());
+  FieldEdits::load(*mNameField, buttonName());
   QStringList errors;
   if (mEmailAddress.isEmpty()) {
     errors.append(

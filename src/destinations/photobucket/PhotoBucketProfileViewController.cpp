@@ -11,6 +11,7 @@
 #include "destinations/photobucket/PhotoBucketShareHandler.h"
 #include "destinations/web/WebAccountPaneParts.h"
 #include "widgets/NamedImage.h"
+#include "widgets/FieldEdits.h"
 
 namespace vesk {
 
@@ -95,7 +96,7 @@ std::expected<void, QStringList> PhotoBucketProfileViewController::verify() {
   if (!mView) buildView();
   QStringList errors;
   if (const auto base = ProfileViewControllerBase::verify(); !base) errors = base.error();
-  mButtonNameField->setText(buttonName());
+  FieldEdits::load(*mButtonNameField, buttonName());
   if (!mAuthorized) {
     errors.append(localizedString("You must authorize Vesk with %1 before this button can be "
                                   "created. This is a one-time process. Click OK, then click the "

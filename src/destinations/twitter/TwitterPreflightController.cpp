@@ -16,8 +16,8 @@
 #include "destinations/twitter/TwitterShareHandler.h"
 #include "destinations/twitter/TwitterTextView.h"
 #include "destinations/twitter/VeskBitlyProvider.h"
+#include "destinations/web/ComposeSheetWindow.h"
 #include "destinations/web/HostoraLoginHandler.h"
-#include "hosting/VeskHostoraRDTGenerator.h"
 #include "platform/MainThread.h"
 #include "widgets/NamedImage.h"
 
@@ -67,7 +67,7 @@ TwitterPreflightController::TwitterPreflightController(std::shared_ptr<TwitterPr
 }
 
 TwitterPreflightController::~TwitterPreflightController() {
-  mFacade.reset();  // stops the upload; no report of it follows
+  mUpload->finish();  // stops the upload and removes what is not kept; no report of it follows
   mRelay.reset();
   for (std::jthread &call : mCalls) call.request_stop();
   mCalls.clear();
@@ -89,7 +89,7 @@ QImage TwitterPreflightController::makeGhostImage(const QImage &picture) {
 }
 
 void TwitterPreflightController::buildWindow() {
-  mWindow = new QDialog;
+  mWindow = new ComposeSheetWindow([this] { cancelClicked(); });
   mWindow->setObjectName(QStringLiteral("TwitterPreflightView"));
   mWindow->setWindowTitle(localizableText("Tweet"));
   mWindow->resize(440, 230);
@@ -152,8 +152,6 @@ void TwitterPreflightController::buildWindow() {
   QObject::connect(mTweetButton, &QPushButton::clicked, mWindow, [this] { tweetClicked(); });
   QObject::connect(mAlertOverlay, &TwitterShade::retryClicked, mWindow,
                    [this] { retryErrorClicked(); });
-  // Escape and the window's close button cancel.
-  QObject::connect(mWindow, &QDialog::rejected, mWindow, [this] { cancelClicked(); });
 }
 
 void TwitterPreflightController::onWindow(
@@ -171,6 +169,7 @@ bool TwitterPreflightController::showsError() const { return mAlertOverlay->isVi
 
 void TwitterPreflightController::setCaptureInfoAndUpload(const CaptureInfo::Ptr &capture) {
   mCaptureInfo = capture;
+  mInfoBeforeUpload = capture->profileSpecificInfo();
   startCredentialCheck();
   detach([relay = std::weak_ptr<Relay>(mRelay), profile = mProfile](std::stop_token stop) {
     const auto token = profile->accessTokenFromKeychain();
@@ -197,8 +196,7 @@ void TwitterPreflightController::startCredentialCheck() {
 }
 
 void TwitterPreflightController::uploadFileToHostora() {
-  mFacade = std::make_unique<HostoraOMatic>();
-  mFacade->setDelegate(this);
+  mUpload->restart(this);
   mContinueHostoraUpload = true;
   // The code's check and a sign-in are service calls: on a worker, never the GUI thread.
   detach([this, window = mWindow, profile = mProfile, signIn = mSignIn](std::stop_token stop) {
@@ -231,12 +229,7 @@ void TwitterPreflightController::uploadFileToHostora() {
 }
 
 void TwitterPreflightController::startUpload(const QString &authCode) {
-  if (!mCaptureInfo || !mFacade) return;
-  mFacade->uploadMedia(
-      {mCaptureInfo->title(), mCaptureInfo->size(), mCaptureInfo->filePath()}, authCode,
-      QStringLiteral("Vesk"),
-      VeskHostoraRDTGenerator::rdtDataStringForVideoFileIsMP4(mCaptureInfo->isMP4()), this,
-      QVariant());
+  if (mCaptureInfo) mUpload->upload(*mCaptureInfo, authCode, this);
 }
 
 bool TwitterPreflightController::updateProgress(float percent, qint64, qint64, const QVariant &) {
@@ -248,6 +241,7 @@ bool TwitterPreflightController::updateProgress(float percent, qint64, qint64, c
 }
 
 void TwitterPreflightController::uploadSucceededWithUploadInfo(const QVariantMap &uploadInfo) {
+  mUpload->uploaded(uploadInfo.value(HostoraOMatic::kUploadInfoMediaSetId).toString());
   QString link = uploadInfo.value(HostoraOMatic::kUploadInfoURL).toString();
   if (const auto shortLink = VeskBitlyProvider().shortenURL(QUrl(link)))
     link = shortLink->toString();
@@ -345,7 +339,10 @@ void TwitterPreflightController::twitterErrorArrived(const HostoraOMaticError &e
 void TwitterPreflightController::retryErrorClicked() {
   mAlertOverlay->hide();
   mTextView->setFocus();
-  if (mTwitterError) {
+  if (mRetractionError) {
+    mRetractionError = false;
+    cancelClicked();
+  } else if (mTwitterError) {
     mTwitterError = false;
     startCredentialCheck();
     if (mPendingHostoraError) {
@@ -369,14 +366,30 @@ void TwitterPreflightController::endSheet(int code) {
 }
 
 void TwitterPreflightController::tweetClicked() {
-  if (!mUploadCompleted || !mCharactersUnderLimit || !mCaptureInfo) return;
+  if (!mUploadCompleted || !mCharactersUnderLimit || !mCaptureInfo || mUpload->retracting()) return;
+  mUpload->keep();
   addToProfileSpecificInfo(*mCaptureInfo, {{TwitterShareHandler::kTweet,
                                             TweetText::tweetString(mTextView->toPlainText())}});
   endSheet(kConfirmed);
 }
 
 void TwitterPreflightController::cancelClicked() {
+  if (mEnded || mUpload->retracting()) return;
   mContinueHostoraUpload = false;
+  // Nothing can be typed or tweeted while what went up is being removed.
+  mWindow->setEnabled(false);
+  mUpload->retract([this](const SheetUpload::Removal &removed) { retractionEnded(removed); });
+}
+
+void TwitterPreflightController::retractionEnded(const SheetUpload::Removal &removed) {
+  mWindow->setEnabled(true);
+  if (!removed) {
+    // The sheet stays: its Retry (or Cancel again) tries the delete again.
+    mRetractionError = true;
+    mAlertOverlay->showError(removed.error().title, removed.error().message);
+    return;
+  }
+  if (mCaptureInfo) mCaptureInfo->setProfileSpecificInfo(mInfoBeforeUpload);
   endSheet(kCancelled);
 }
 

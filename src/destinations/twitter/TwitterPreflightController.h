@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "destinations/twitter/TwitterProfile.h"
+#include "destinations/web/SheetUpload.h"
 #include "hosting/HostoraOMatic.h"
 #include "sharing/ProgressObserver.h"
 #include "sharing/SharePreflightProtocol.h"
@@ -29,10 +30,11 @@ class TwitterTextView;
 // The tweet sheet: while the user writes, the capture goes up to the Hostora account (through a
 // facade the sheet owns), the Twitter credentials are checked and the account's picture fetched;
 // the link, shortened through bit.ly, takes the place of the "Uploading..." marker. Tweet stores
-// the text in the capture ("tweet") and lets the share go on; Cancel stops the upload. Errors of
-// either side show on an overlay with Retry. GUI thread; the upload's reports come on its thread
-// and the Twitter calls on the sheet's own threads, and each reaches the window only while it
-// exists.
+// the text in the capture ("tweet") and lets the share go on; Cancel (also Escape and the window's
+// close) stops the upload and removes what it put on Hostora before the sheet ends, and says so
+// when that fails. Errors of either side show on an overlay with Retry. GUI thread; the upload's
+// reports come on its thread and the Twitter calls on the sheet's own threads, and each reaches
+// the window only while it exists.
 class TwitterPreflightController : public SharePreflightProtocol,
                                    public HostoraOMaticDelegate,
                                    public ProgressObserver {
@@ -92,11 +94,13 @@ class TwitterPreflightController : public SharePreflightProtocol,
   void uploadCompletedWithLink(const QString &link);
   void iconArrived(const QImage &image);
   void endSheet(int code);
+  void retractionEnded(const SheetUpload::Removal &removed);
   // Runs `change` on the GUI thread while the window exists.
   void onWindow(std::function<void(TwitterPreflightController &)> change);
 
   std::shared_ptr<TwitterProfile> mProfile;
   CaptureInfo::Ptr mCaptureInfo;
+  QVariantMap mInfoBeforeUpload;  // the capture's destination information, put back by Cancel
   std::function<void(int)> mDidEnd;
   HostoraSignIn mSignIn;
 
@@ -111,6 +115,7 @@ class TwitterPreflightController : public SharePreflightProtocol,
 
   bool mTwitterError = false;
   bool mHostoraError = false;
+  bool mRetractionError = false;  // the overlay says the upload could not be removed
   std::optional<HostoraOMaticError> mPendingHostoraError;
   std::optional<HostoraOMaticError> mPendingTwitterError;
   std::atomic<bool> mContinueHostoraUpload = true;
@@ -123,8 +128,8 @@ class TwitterPreflightController : public SharePreflightProtocol,
 
   std::shared_ptr<Relay> mRelay;
   std::list<std::jthread> mCalls;
-  // Destroyed first (declared last): no upload report runs after it.
-  std::unique_ptr<HostoraOMatic> mFacade;
+  // Finished first in the destructor: no upload report runs after that.
+  std::unique_ptr<SheetUpload> mUpload = std::make_unique<SheetUpload>("twitter");
 };
 
 }  // namespace vesk

@@ -4,6 +4,7 @@
 #include "destinations/twitter/TwitterDestinationHooks.h"
 #include "destinations/twitter/TwitterPreflightController.h"
 #include "destinations/twitter/TwitterServiceSettings.h"
+#include "destinations/web/HostedCopy.h"
 #include "hosting/MasterHostoraInfo.h"
 #include "sharing/NSStringComparison.h"
 
@@ -87,6 +88,10 @@ std::unique_ptr<SharePreflightProtocol> TwitterProfile::preflightController() co
   auto self = std::const_pointer_cast<TwitterProfile>(weak_from_this().lock());
   if (!self) return nullptr;
   return std::make_unique<TwitterPreflightController>(std::move(self));
+}
+
+bool TwitterProfile::holdsCopyOnline(const CaptureInfo &capture) const {
+  return HostedCopy::isRecordedIn(capture);
 }
 
 TwitterKeychainManager *TwitterProfile::keychainManager() {

@@ -45,6 +45,8 @@ class TwitterProfile : public Profile, public std::enable_shared_from_this<Twitt
   bool isEqual(const Profile &other) const override;
   // The tweet sheet for this profile (which it changes: the picture, a new Hostora account).
   std::unique_ptr<SharePreflightProtocol> preflightController() const override;
+  // A record that still names its hosted copy (a failed post could not remove it).
+  bool holdsCopyOnline(const CaptureInfo &capture) const override;
 
   // The keyring values (blocking D-Bus calls: not on the GUI thread in a share). Without a user
   // id and an e-mail there is no item: nothing, or false.

@@ -34,21 +34,25 @@ void TwitterShareHandler::share(const CaptureInfo::Ptr &capture, const Profile::
     shareFailed(capture, profile, ShareFailureMessageFactory::unknownErrorMessage());
     return;
   }
+  // The sheet put the capture on Hostora; a record without that copy (shared again from the
+  // history after its copy was removed) has nothing the tweet could link to.
+  if (!HostedCopy::isRecordedIn(*capture)) {
+    shareFailed(capture, profile, HostedCopy::notUploadedMessage(*capture, *profile));
+    return;
+  }
+  // A tweet that is not posted takes its hosted copy with it.
+  const auto fail = [&](const ShareError &error) {
+    HostedCopy::removeAfterFailedShare(
+        *capture, HostedCopy::uploadInfoKeys() << kBitlyUrl,
+        [&] { return twitter->hostoraAuthCodeFromKeychain(); }, "twitter");
+    shareFailed(capture, profile, error);
+  };
   shareUpdateProgress(capture, profile, 50, 50, 100);
   shareUpdateProgressMessage(localizedString("Posting Tweet", "Localizable"), capture, profile);
   const std::optional<TwitterAccessToken> token = twitter->accessTokenFromKeychain();
-  if (!token) {
-    shareFailed(capture, profile, ShareFailureMessageFactory::keychainFailureMessage());
-    return;
-  }
-  if (!isConnected()) {
-    shareFailed(capture, profile, ShareFailureMessageFactory::internetNotFoundMessage());
-    return;
-  }
-  if (shareShouldCancel()) {
-    shareFailed(capture, profile, ShareFailureMessageFactory::uploadCanceledMessage());
-    return;
-  }
+  if (!token) return fail(ShareFailureMessageFactory::keychainFailureMessage());
+  if (!isConnected()) return fail(ShareFailureMessageFactory::internetNotFoundMessage());
+  if (shareShouldCancel()) return fail(ShareFailureMessageFactory::uploadCanceledMessage());
   auto outcome = std::make_shared<TweetOutcome>();
   TwitterServerProxy proxy(outcome);
   proxy.tweet(capture->profileSpecificInfo().value(kTweet).toString(), *token);
@@ -63,10 +67,8 @@ void TwitterShareHandler::share(const CaptureInfo::Ptr &capture, const Profile::
       QStringLiteral("tweetFailed"), localizedString("Error", "Localizable"),
       error.localizedDescription + QLatin1Char(' ') + error.localizedRecoverySuggestion);
   if (outcome->transfer.httpStatus > 0) words.httpStatus = int(outcome->transfer.httpStatus);
-  shareFailed(capture, profile,
-              withTransferKind(shareErrorForTransfer(outcome->transfer.outcome,
-                                                     outcome->transfer.httpStatus),
-                               words));
+  fail(withTransferKind(
+      shareErrorForTransfer(outcome->transfer.outcome, outcome->transfer.httpStatus), words));
 }
 
 void TwitterShareHandler::deleteWithProfile(const CaptureInfo::Ptr &capture,

@@ -29,6 +29,7 @@
 #include "widgets/HyperlinkTextField.h"
 #include "widgets/TextLimitFormatter.h"
 #include "widgets/WindowTitles.h"
+#include "widgets/FieldEdits.h"
 
 namespace vesk {
 
@@ -227,25 +228,24 @@ QWidget *HostoraAccount::buildLoginBox() {
 }
 
 void HostoraAccount::bindFields() {
-  connect(mCreateAccountBoxEmailField, &QLineEdit::textEdited, this, [this](const QString &text) {
+  FieldEdits::onUserEdit(*mCreateAccountBoxEmailField, this, [this](const QString &text) {
     mForm.setEmailAddressForCreate(text);
     showCreateTooltips();
   });
-  connect(mDisplayNameField, &QLineEdit::textEdited, this, [this](const QString &text) {
+  FieldEdits::onUserEdit(*mDisplayNameField, this, [this](const QString &text) {
     mForm.setDisplayNameForCreate(text);
     showCreateTooltips();
   });
-  connect(mCreatePasswordField, &QLineEdit::textEdited, this, [this](const QString &text) {
+  FieldEdits::onUserEdit(*mCreatePasswordField, this, [this](const QString &text) {
     mForm.setPasswordForCreate(text);
     showCreateTooltips();
   });
-  connect(mUseExistingAccountEmailField, &QLineEdit::textEdited, this,
-          [this](const QString &text) {
-            mForm.setEmailAddressForLogin(text);
-            showLoginTooltips();
-          });
-  connect(mLoginPasswordField, &QLineEdit::textEdited, this,
-          [this](const QString &text) { mForm.setPasswordForLogin(text); });
+  FieldEdits::onUserEdit(*mUseExistingAccountEmailField, this, [this](const QString &text) {
+    mForm.setEmailAddressForLogin(text);
+    showLoginTooltips();
+  });
+  FieldEdits::onUserEdit(*mLoginPasswordField, this,
+                         [this](const QString &text) { mForm.setPasswordForLogin(text); });
   connect(mKeychainCheckbox, &QCheckBox::toggled, this,
           [this](bool on) { mForm.setStorePasswordInKeychain(on); });
   connect(mCountryPopUp, &QComboBox::currentIndexChanged, this,
@@ -314,8 +314,8 @@ void HostoraAccount::triggerViewAnimations() {
 void HostoraAccount::prepareWindowBeforeDisplayWithInfo(const std::optional<QVariantMap> &info) {
   mForm.prepareWithInfo(info);
   mKeychainCheckbox->setChecked(mForm.storePasswordInKeychain());
-  mUseExistingAccountEmailField->setText(mForm.emailAddressForLogin());
-  mLoginPasswordField->setText(mForm.passwordForLogin());
+  FieldEdits::load(*mUseExistingAccountEmailField, mForm.emailAddressForLogin());
+  FieldEdits::load(*mLoginPasswordField, mForm.passwordForLogin());
   // The first start has no way back: an account, or quitting.
   mCancelButton->setVisible(info.has_value() && mUse != HostoraAccountUse::FirstLaunch);
   hideThirdOption();
@@ -418,7 +418,7 @@ void HostoraAccount::switchToLogIn(const QString &email) {
   setAccountMode(1);
   mForm.setEmailAddressForLogin(email);
   mForm.resetValidations();
-  mUseExistingAccountEmailField->setText(email);
+  FieldEdits::load(*mUseExistingAccountEmailField, email);
 }
 
 void HostoraAccount::setBusy(bool busy) {

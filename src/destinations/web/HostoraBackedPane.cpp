@@ -10,6 +10,7 @@
 #include "destinations/web/HostoraLoginHandler.h"
 #include "sharing/RedirectManager.h"
 #include "widgets/HyperlinkTextField.h"
+#include "widgets/FieldEdits.h"
 
 namespace vesk {
 
@@ -66,7 +67,7 @@ void HostoraBackedPane::alert(const QString &title, const QString &text) {
 
 void HostoraBackedPane::reloadButtonModelInfo() {
   ProfileViewControllerBase::reloadButtonModelInfo();
-  mNameField->setText(buttonName());
+  FieldEdits::load(*mNameField, buttonName());
 }
 
 void HostoraBackedPane::loadHostoraAccount(const QString &email,
@@ -108,7 +109,7 @@ QString HostoraBackedPane::hostoraAuthCode() const {
 std::expected<void, QStringList> HostoraBackedPane::verify() {
   QStringList errors;
   if (const auto base = ProfileViewControllerBase::verify(); !base) errors = base.error();
-  mNameField->setText(buttonName());
+  FieldEdits::load(*mNameField, buttonName());
   if (const QString missing = missingAuthorization(); !missing.isEmpty()) errors << missing;
   if (!mHostoraAuthInfoDict) {
     errors << localizableText(

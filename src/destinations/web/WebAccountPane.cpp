@@ -1,5 +1,7 @@
 #include "destinations/web/WebAccountPane.h"
 
+#include "widgets/FieldEdits.h"
+
 #include <QLineEdit>
 
 namespace vesk {
@@ -15,7 +17,7 @@ QWidget *WebAccountPane::view() {
 
 void WebAccountPane::reloadButtonModelInfo() {
   ProfileViewControllerBase::reloadButtonModelInfo();
-  if (mButtonNameField) mButtonNameField->setText(buttonName());
+  if (mButtonNameField) FieldEdits::load(*mButtonNameField, buttonName());
 }
 
 }  // namespace vesk

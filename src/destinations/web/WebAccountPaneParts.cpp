@@ -11,14 +11,14 @@
 #include "core/Localization.h"
 #include "sharing/ProfileViewControllerBase.h"
 #include "sharing/RedirectManager.h"
+#include "widgets/FieldEdits.h"
 
 namespace vesk::WebAccountPaneParts {
 
 QLineEdit *makeButtonNameField(ProfileViewControllerBase &pane, QWidget *parent) {
   auto *field = named(new QLineEdit(parent), QStringLiteral("Button Name"));
   field->setValidator(ProfileViewControllerBase::makeButtonNameFormatter(field));
-  QObject::connect(field, &QLineEdit::textEdited, parent,
-                   [&pane](const QString &text) { pane.setButtonName(text); });
+  FieldEdits::onUserEdit(*field, parent, [&pane](const QString &text) { pane.setButtonName(text); });
   return field;
 }
 

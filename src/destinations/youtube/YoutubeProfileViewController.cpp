@@ -13,6 +13,7 @@
 #include "destinations/youtube/YoutubeProfile.h"
 #include "sharing/RedirectManager.h"
 #include "widgets/HyperlinkTextField.h"
+#include "widgets/FieldEdits.h"
 #include "widgets/NamedImage.h"
 
 namespace vesk {
@@ -36,8 +37,7 @@ void YoutubeProfileViewController::buildView() {
   mButtonName->setValidator(makeButtonNameFormatter(mButtonName));
   mButtonName->setAccessibleName(veskText("Button Name"));
   mButtonName->setToolTip(veskText("Button Name"));
-  QObject::connect(mButtonName, &QLineEdit::textEdited, mView,
-                   [this](const QString &name) { controlTextDidChange(name); });
+  FieldEdits::onUserEdit(*mButtonName, mView, [this](const QString &name) { controlTextDidChange(name); });
 
   mPreviewButton = new QToolButton(mView);
   mPreviewButton->setAccessibleName(veskText("Button Preview"));
@@ -88,13 +88,13 @@ void YoutubeProfileViewController::updateViewWithProfile(const Profile::Ptr &pro
 
 void YoutubeProfileViewController::reloadButtonModelInfo() {
   ProfileViewControllerBase::reloadButtonModelInfo();
-  mButtonName->setText(buttonName());
+  FieldEdits::load(*mButtonName, buttonName());
 }
 
 std::expected<void, QStringList> YoutubeProfileViewController::verify() {
   setButtonName(mButtonName->text());
   (void)ProfileViewControllerBase::verify();
-  mButtonName->setText(buttonName());
+  FieldEdits::load(*mButtonName, buttonName());
   if (userName().isEmpty()) return std::unexpected(QStringList{veskText("Username is required")});
   return {};
 }

@@ -23,7 +23,9 @@ class ImageEditorViewDelegate;
 // The image editor's canvas: draws the capture and the graphics of a model, turns presses into
 // creating, selecting, moving and resizing graphics, shows the cursor for what lies under the
 // pointer, deletes the selection from the keyboard, scrolls by space-drag, and flattens the whole
-// into one image. Canvas coordinates are the capture's pixels, y down; the widget shows them at
+// into one image. From the keyboard alone: Tab reaches it, Return adds a graphic of the current
+// tool over the middle of what shows (selected, or a text to type into), and the arrow keys move
+// the selected graphic by a pixel (ten with Shift), each move one undo step. Canvas coordinates are the capture's pixels, y down; the widget shows them at
 // the scale factor (1 unless the debug setting scales editors).
 //
 // Drawing goes through a back buffer of the capture's size: a change redraws only the rectangle it
@@ -103,6 +105,10 @@ class ImageEditorView : public QWidget, public TextEditingHost {
 
   void beginPress();
   void endPress();
+  // Return on the canvas: the drag a press at the upper left of the middle half of what shows and a
+  // release at its lower right would make.
+  void addGraphicFromKeyboard();
+  void moveSelectionFromKeyboard(QPointF delta);
   void updateCursorAt(QPointF canvasPoint);
   void updateSelectionHandles(const HVNEditorGraphic::Ptr &graphic);
   QScrollArea *enclosingScrollArea() const;

@@ -182,6 +182,14 @@ double ImageEditorController::leftPanelWidth() const {
   return mToolPalette ? mToolPalette->width() : 0.0;
 }
 
+BorderlessWindow *ImageEditorController::leftPanelWindow() const { return mToolPalette; }
+
+bool ImageEditorController::endEditForEscape() {
+  if (!mEditedGraphic) return false;
+  editText(nullptr, false);
+  return true;
+}
+
 bool ImageEditorController::dirty() const {
   return ClippingEditorController::dirty() || mModel->dirty();
 }
@@ -452,7 +460,8 @@ void ImageEditorController::windowActivationChanged(bool active) {
     QWidget *now = QApplication::activeWindow();
     const FontSelector *selector = FontSelector::exists() ? &FontSelector::sharedFontSelector() : nullptr;
     const bool helper = now && (now->windowType() == Qt::Dialog ||
-                                (selector && now == selector->window()) || now == window());
+                                (selector && now == selector->window()) || now == window() ||
+                                now == mToolPalette);
     if (!helper) {
       FontSelector::orderOutShared();
     }

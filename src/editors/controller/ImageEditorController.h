@@ -67,6 +67,7 @@ class ImageEditorController final : public ClippingEditorController,
   double minContentHeight() const override;
   // The tool palette slides out left of the window.
   double leftPanelWidth() const override;
+  BorderlessWindow *leftPanelWindow() const override;
   bool dirty() const override;
   void close() override;
   std::expected<void, EditorError> saveToPath(const QString &path) override;
@@ -93,6 +94,8 @@ class ImageEditorController final : public ClippingEditorController,
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
+  // A text being typed ends (and stays): Escape cancels the editor only after that.
+  bool endEditForEscape() override;
   void setUpSubWindows() override;
   void sizeContentsWithFile(const QString &path, QSizeF size, double scale) override;
 

@@ -2,11 +2,14 @@
 
 #include "core/Localization.h"
 #include "editors/EditorArt.h"
+#include "widgets/FieldEdits.h"
+#include "widgets/FocusRing.h"
 #include "widgets/HVNDropDownColorWell.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QToolButton>
@@ -20,6 +23,29 @@ constexpr int kWidthButtonWidths[] = {1, 3, 5};
 // The palette's width, and its column's margin on either side.
 constexpr int kWidth = 56;
 constexpr int kSideMargin = 4;
+
+// A palette button as the keyboard uses it: the kit's focus ring (the style's is lost on the dark
+// palette), and Return or Enter pressing it as Space does.
+class PaletteButton : public QToolButton {
+ public:
+  using QToolButton::QToolButton;
+
+ protected:
+  void paintEvent(QPaintEvent *event) override {
+    QToolButton::paintEvent(event);
+    if (!hasFocus()) return;
+    QPainter painter(this);
+    FocusRing::paint(painter, rect(), 4);
+  }
+  void keyPressEvent(QKeyEvent *event) override {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      if (!event->isAutoRepeat()) click();
+      return;
+    }
+    QToolButton::keyPressEvent(event);
+  }
+};
 
 QIcon lineIcon(int width) {
   QPixmap pixmap(18, 12);
@@ -90,7 +116,7 @@ ToolPalette::ToolPalette(QWidget *parent) : QWidget(parent) {
   widthColumn->setContentsMargins(0, 4, 0, 0);
   widthColumn->setSpacing(2);
   for (const int width : kWidthButtonWidths) {
-    auto *button = new QToolButton(mWidthBox);
+    auto *button = new PaletteButton(mWidthBox);
     const QString name = localizedString("Line Width %1", "Vesk").arg(width);
     button->setAccessibleName(name);
     button->setToolTip(name);
@@ -111,8 +137,16 @@ ToolPalette::ToolPalette(QWidget *parent) : QWidget(parent) {
   mWidthField->setToolTip(localizedString("Line Width", "Vesk"));
   mWidthField->setAlignment(Qt::AlignCenter);
   mWidthField->setFixedWidth(36);
-  mWidthField->setText(QString::number(mLineWidth));
+  FieldEdits::load(*mWidthField, QString::number(mLineWidth));
   connect(mWidthField, &QLineEdit::editingFinished, this, &ToolPalette::widthTyped);
+  // A whole width is taken as it shows, also one a screen reader sets (its text ends no editing);
+  // the field is tidied when the editing ends.
+  FieldEdits::onUserEdit(*mWidthField, this, [this](const QString &shown) {
+    const int width = acceptedLineWidth(shown, 0);
+    if (width == 0 || width == mLineWidth) return;
+    mLineWidth = width;
+    Q_EMIT lineWidthChosen(width);
+  });
   widthColumn->addWidget(mWidthField, 0, Qt::AlignHCenter);
   column->addWidget(mWidthBox, 0, Qt::AlignHCenter);
 
@@ -130,7 +164,7 @@ ToolPalette::ToolPalette(QWidget *parent) : QWidget(parent) {
   mUndoButton->setEnabled(false);
   mRedoButton->setEnabled(false);
 
-  mFramixButton = new QToolButton(this);
+  mFramixButton = new PaletteButton(this);
   mFramixButton->setAccessibleName(QStringLiteral("Edit in Framix\u00ae"));
   mFramixButton->setToolTip(localizedString("Send this capture to Framix%1", "Vesk").arg(QChar(0x00ae)));
   mFramixButton->setText(QStringLiteral("Framix"));
@@ -150,7 +184,7 @@ ToolPalette::ToolPalette(QWidget *parent) : QWidget(parent) {
 }
 
 QToolButton *ToolPalette::makeButton(const QString &name, const QString &icon) {
-  auto *button = new QToolButton(this);
+  auto *button = new PaletteButton(this);
   button->setAccessibleName(name);
   button->setToolTip(name);
   const QPixmap art = EditorArt::pixmap(icon);
@@ -200,7 +234,7 @@ void ToolPalette::setColor(const QColor &color) { mColorWell->setColor(color); }
 
 void ToolPalette::setLineWidth(int width) {
   mLineWidth = width;
-  mWidthField->setText(QString::number(width));
+  FieldEdits::load(*mWidthField, QString::number(width));
 }
 
 void ToolPalette::setWidthControlsVisible(bool visible) { mWidthBox->setVisible(visible); }

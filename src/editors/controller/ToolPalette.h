@@ -18,7 +18,8 @@ class HVNDropDownColorWell;
 // beside the image editor: the four tools, the
 // colour well, the line width (three width buttons and a typed width of 1 to 20), the font button
 // (text tool only), undo and redo, and the Framix button (only when Framix is installed). It only
-// shows state and reports choices; the editor controller decides. GUI thread only.
+// shows state and reports choices; the editor controller decides. Tab reaches every control in that
+// order; Return and Enter press the buttons as Space does. GUI thread only.
 class ToolPalette : public QWidget {
   Q_OBJECT
  public:

@@ -16,6 +16,7 @@
 #include "widgets/ScreenHelper.h"
 #include "widgets/StretchedImageView.h"
 #include "widgets/ToolPaletteWindow.h"
+#include "widgets/WindowFocusChain.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScrollBar>
+#include <QShortcut>
 
 namespace vesk {
 
@@ -149,6 +151,7 @@ void ClippingEditorController::prepareEditorWindow() {
   mCachedTitle = mCaptureInfo->title();
   mTitleField->setText(mCachedTitle);
 
+  joinWindowsForKeyboard();
   mWindow->show();
   mWindow->raise();
   mWindow->activateWindow();
@@ -157,6 +160,29 @@ void ClippingEditorController::prepareEditorWindow() {
   mShareControl->window()->show();
   mShareControl->window()->raise();
   mShareControl->reenableTooltips();
+}
+
+void ClippingEditorController::joinWindowsForKeyboard() {
+  mFocusChain = new WindowFocusChain(this);
+  std::vector<QPointer<QWidget>> windows{mWindow.data()};
+  BorderlessWindow *side = leftPanelWindow();
+  if (side) windows.emplace_back(side);
+  windows.emplace_back(mShareControl->window());
+  mFocusChain->setWindows(windows);
+  for (BorderlessWindow *window : {static_cast<BorderlessWindow *>(mWindow.data()), side,
+                                   static_cast<BorderlessWindow *>(mShareControl->window())}) {
+    if (window == nullptr) continue;
+    window->setFocusChain(mFocusChain);
+    auto *escape = new QShortcut(QKeySequence::Cancel, window);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &ClippingEditorController::escapePressed);
+  }
+}
+
+void ClippingEditorController::escapePressed() {
+  if (endEditForEscape()) return;
+  // After the key's own handling: Cancel may end the editor and its windows.
+  QMetaObject::invokeMethod(this, [this] { cancelShareClicked(); }, Qt::QueuedConnection);
 }
 
 void ClippingEditorController::placeContent() {

@@ -18,12 +18,14 @@ class QWidget;
 
 namespace vesk {
 
+class BorderlessWindow;
 class ClippingEditorDelegate;
 class HVNScrollView;
 class HVNShadowView;
 class ProfileManager;
 class ShareControlController;
 class SharePreflightProtocol;
+class WindowFocusChain;
 
 // The frame every editor shares: the borderless window sized and placed for the capture, the title
 // field above the content, the share control's button row at its lower edge, and the share flow
@@ -34,6 +36,10 @@ class SharePreflightProtocol;
 // its record until a share is handed over, so a cancelled sheet or a failed save never leaves it
 // pointing at a temporary file. An unchanged history capture shared with its own profile hands the
 // history's record over, with the new title and share location merged in.
+//
+// The keyboard reaches all of it: Tab goes from the window's controls on through the side panel's
+// (the image editor's tools) and the share buttons back to the title, and Escape in any of these
+// windows does what Cancel does (after ending an edit in place, such as a text being typed).
 //
 // GUI thread only. The delegate may destroy the editor from within shareCapture() or
 // editorDoneWithFilePath(); nothing runs after those calls.
@@ -70,6 +76,8 @@ class ClippingEditorController : public QObject, public ShareControlDelegate {
   virtual double minContentWidth() const;
   // The width of a panel that slides out of the window's left edge (none here).
   virtual double leftPanelWidth() const { return 0; }
+  // That panel's window, which Tab passes through after the editor window (none here).
+  virtual BorderlessWindow *leftPanelWindow() const { return nullptr; }
   // Hides the editor's windows; the application controller calls it when it is done.
   virtual void close();
   // Writes the capture to `path`: here a copy of the capture file (nothing to do for its own path).
@@ -95,6 +103,8 @@ class ClippingEditorController : public QObject, public ShareControlDelegate {
   virtual void sizeContentsWithFile(const QString &path, QSizeF size, double scale) {}
 
   ClippingEditorDelegate *delegate() const { return mDelegate; }
+  // Escape first ends an edit in place: true when there was one to end (nothing here).
+  virtual bool endEditForEscape() { return false; }
   // A history capture whose content changed is saved to a new temporary file of the same kind
   // (the record's path moves there and it counts as not yet shared). Error: no file could be made.
   std::expected<bool, EditorError> moveChangedHistoryCaptureToNewFile(bool changed);
@@ -106,6 +116,9 @@ class ClippingEditorController : public QObject, public ShareControlDelegate {
  private:
   void placeContent();
   void finishShare(const QString &profileGUID, bool isDirty);
+  // Tab across the editor's windows, and Escape in each.
+  void joinWindowsForKeyboard();
+  void escapePressed();
   void runPreflightSheet(std::unique_ptr<SharePreflightProtocol> sheet, const QString &profileGUID,
                          bool isDirty);
 
@@ -124,6 +137,7 @@ class ClippingEditorController : public QObject, public ShareControlDelegate {
   HVNShadowView *mShadowView = nullptr;
   HVNScrollView *mScrollView = nullptr;
   std::unique_ptr<ShareControlController> mShareControl;
+  QPointer<WindowFocusChain> mFocusChain;
   std::unique_ptr<SharePreflightProtocol> mPreflight;
   AlertPresenter mAlertPresenter;
 };

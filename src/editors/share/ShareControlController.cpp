@@ -78,6 +78,18 @@ void ShareControlController::buildPanel() {
   mTooltipBarView->followButtonsIn(mDynamicButtonView);
   mTooltipBarView->followButtonsIn(frame);
 
+  interfaceLoaded();
+  // Unlike the other panels it takes the keyboard focus: Tab goes on from its editor into the row.
+  window()->setWindowFlag(Qt::WindowDoesNotAcceptFocus, false);
+  window()->setSliceTop(kInsetTop, kInsetLeft, kInsetBottom, kInsetRight);
+  window()->setTheImage(EditorArt::image(QStringLiteral("ButtonPaletteBackground")));
+}
+
+void ShareControlController::buildClosingButtons() {
+  // Made after the first share buttons: a window's Tab order starts with the controls made first,
+  // and a row is entered at its first share button. Buttons added later are placed before these two
+  // (orderTabStops).
+  QWidget *frame = frameView();
   mCancelButton = new VeskButton(frame);
   mCancelButton->setImage(EditorArt::pixmap(QStringLiteral("bCancel")));
   mCancelButton->setAccessibleName(localizedString("Cancel", "Common"));
@@ -96,9 +108,6 @@ void ShareControlController::buildPanel() {
       showSharingSetup()();
     }
   });
-  interfaceLoaded();
-  window()->setSliceTop(kInsetTop, kInsetLeft, kInsetBottom, kInsetRight);
-  window()->setTheImage(EditorArt::image(QStringLiteral("ButtonPaletteBackground")));
 }
 
 bool ShareControlController::shouldIncludeButton(const ButtonModel &model) const {
@@ -151,6 +160,7 @@ void ShareControlController::generateAndAddButtons() {
     }
     mButtonDictionaryArray.append(entry);
   }
+  buildClosingButtons();
   mButtonDictionaryArray.append(ButtonEntry{localizedString("Cancel", "Common"), mCancelButton, true, {}});
   layoutPanel();
 }
@@ -185,6 +195,21 @@ void ShareControlController::recreateButtonFrames() {
     entry.button->setTag(position);
     ++position;
   }
+  orderTabStops();
+}
+
+void ShareControlController::orderTabStops() {
+  // As the row reads: the share buttons, then cancel and customise.
+  QWidget *previous = nullptr;
+  const auto follow = [&previous](QWidget *widget) {
+    if (previous != nullptr) QWidget::setTabOrder(previous, widget);
+    previous = widget;
+  };
+  for (const ButtonEntry &entry : mButtonDictionaryArray) {
+    if (entry.isVisible && entry.model && entry.button) follow(entry.button);
+  }
+  follow(mCancelButton);
+  follow(mConfigButton);
 }
 
 void ShareControlController::layoutPanel() {
@@ -199,6 +224,7 @@ void ShareControlController::layoutPanel() {
     x += kConfigWidth;
   }
   const int width = x + kInsetRight;
+  orderTabStops();
   mTooltipBarView->setGeometry(kInsetLeft, kInsetTop + kButtonHeight, width - kInsetLeft - kInsetRight,
                                  kInsetBottom);
   // The panel keeps its lower-left corner where it is.

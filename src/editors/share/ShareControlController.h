@@ -21,7 +21,8 @@ struct Notification;
 // The row of share buttons under an editor ("ShareControl"): one button for each configured share
 // button whose destination takes the editor's kind of capture, then cancel and customise. It
 // follows the sharing setup's button changes while it is open, resizing itself and its editor, and
-// shows the hovered button's name in a tooltip bar of its own. GUI thread only.
+// shows the hovered button's name in a tooltip bar of its own. Its window takes the keyboard focus
+// (Tab from the editor), its buttons in the row's order. GUI thread only.
 class ShareControlController : public ButtonPanelController {
   Q_OBJECT
  public:
@@ -71,11 +72,13 @@ class ShareControlController : public ButtonPanelController {
 
  private:
   void buildPanel();
+  void buildClosingButtons();
   void generateAndAddButtons();
   VeskButton *generateButtonAtIndex(int index, const ButtonModel &model);
   ButtonEntry entryFor(const ButtonModel &model, int visibleIndex);
   qsizetype entryIndexForModel(const ButtonModel &model) const;
   void recreateButtonFrames();
+  void orderTabStops();
   void refreshSizes();
   void layoutPanel();
   void handleButtonClick(VeskButton *button);

@@ -30,6 +30,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
 namespace vesk {
 namespace {
 
@@ -172,20 +176,55 @@ TEST_F(ControlsRoad, ChooserCountdownRecordBarPauseAndStopGiveTheRecordedLength)
   EXPECT_EQ(video->height, 400);
 }
 
+// Escape, pressed wherever the keys go, is the bar's Cancel while the countdown runs: the key is
+// taken for those seconds only, and let go when the countdown ends either way.
 TEST_F(ControlsRoad, CancelDuringTheCountdownLeavesNoFile) {
   UserDefaults::standard().setString(QStringLiteral("vesk_null.monitor"), QLatin1String(OvlUDAudioDeviceID));
-  openPanel();
-  control->captureSelector().mVideoButton->click();
-  EXPECT_EQ(control->captureSelector().audioDeviceSelector(), nullptr) << "the stored input is there: no chooser";
-  ASSERT_NE(control->recordControl(), nullptr);
-  ASSERT_TRUE(vesk::test::waitUntil([&] { return control->recordingFrame()->countdownView()->number() == "3"; }, 2000));
-  control->recordControl()->mCancelButton->click();
-  EXPECT_EQ(finishedCount, 1);
-  EXPECT_FALSE(finishedSuccess);
-  QTest::qWait(500);
-  EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
-  EXPECT_EQ(control->recordControl(), nullptr);
-  EXPECT_FALSE(control->isCapturingVideo());
+  Display *keyboard = XOpenDisplay(nullptr);
+  ASSERT_NE(keyboard, nullptr);
+  const KeyCode escape = XKeysymToKeycode(keyboard, XK_Escape);
+  const auto escapeTaken = [&] {
+    static int refused = 0;
+    refused = 0;
+    const auto old = XSetErrorHandler([](Display *, XErrorEvent *) { return ++refused, 0; });
+    XGrabKey(keyboard, escape, 0, DefaultRootWindow(keyboard), True, GrabModeAsync, GrabModeAsync);
+    XSync(keyboard, False);
+    XSetErrorHandler(old);
+    if (refused == 0) XUngrabKey(keyboard, escape, 0, DefaultRootWindow(keyboard));
+    XSync(keyboard, False);
+    return refused != 0;
+  };
+  const struct {
+    const char *how;
+    std::function<void()> cancel;
+  } ways[] = {
+      {"the bar's Cancel", [&] { control->recordControl()->mCancelButton->click(); }},
+      {"Escape",
+       [&] {
+         XTestFakeKeyEvent(keyboard, escape, True, CurrentTime);
+         XTestFakeKeyEvent(keyboard, escape, False, CurrentTime);
+         XSync(keyboard, False);
+       }},
+  };
+  for (const auto &way : ways) {
+    SCOPED_TRACE(way.how);
+    const int finished = finishedCount;
+    openPanel();
+    control->captureSelector().mVideoButton->click();
+    EXPECT_EQ(control->captureSelector().audioDeviceSelector(), nullptr) << "the stored input is there: no chooser";
+    ASSERT_NE(control->recordControl(), nullptr);
+    ASSERT_TRUE(vesk::test::waitUntil([&] { return control->recordingFrame()->countdownView()->number() == "3"; }, 2000));
+    EXPECT_TRUE(escapeTaken());
+    way.cancel();
+    ASSERT_TRUE(vesk::test::waitUntil([&] { return finishedCount == finished + 1; }, 3000));
+    EXPECT_FALSE(finishedSuccess);
+    QTest::qWait(500);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(control->recordControl(), nullptr);
+    EXPECT_FALSE(control->isCapturingVideo());
+    EXPECT_FALSE(escapeTaken()) << "Escape is still held after the countdown";
+  }
+  XCloseDisplay(keyboard);
 }
 
 TEST_F(ControlsRoad, WebcamTestPictureIsComposedIntoTheMPEG4Movie) {

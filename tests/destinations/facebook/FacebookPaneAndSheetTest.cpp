@@ -21,6 +21,8 @@
 #include "support/Wait.h"
 #include "support/destinations/FacebookTestBed.h"
 #include "support/sharing/ShareHandlerHarness.h"
+#include "support/LabelValues.h"
+#include "widgets/WidgetAccessibility.h"
 
 namespace vesk {
 namespace {
@@ -66,6 +68,11 @@ TEST_F(FacebookPaneAndSheetTest, TheLoginPageGivesTheSessionNameAndPicture) {
   EXPECT_TRUE(opened[0].contains("&next=http://127.0.0.1:"));
   ASSERT_TRUE(test::waitUntil([&] { return pane.showsAccounts(); }));
   EXPECT_FALSE(pane.isWaitingForFacebook());
+  // The account row reads as it shows: "Facebook account: Ann".
+  WidgetAccessibility::install();
+  pane.view()->show();
+  EXPECT_EQ(test::labelsHidingTheirText(), QStringList());
+  pane.view()->hide();
   auto profile = pane.facebookProfile();
   EXPECT_EQ(profile->facebookUserID(), "100");
   EXPECT_EQ(profile->facebookSessionkey(), "3.SK-100");

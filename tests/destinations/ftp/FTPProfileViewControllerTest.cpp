@@ -18,6 +18,8 @@
 #include "support/Screenshots.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
+#include "support/LabelValues.h"
+#include "widgets/WidgetAccessibility.h"
 
 namespace vesk {
 namespace {
@@ -169,6 +171,11 @@ TEST_F(FTPProfileViewControllerTest, TheConnectionTestRunsAsideAndSaysWhatIsWron
   EXPECT_EQ(runTest(), "Settings look good.");
   EXPECT_TRUE(shown.contains(peers.hostKeyFingerprint())) << qPrintable(shown);
   EXPECT_TRUE(shown.contains("ssh-ed25519"));
+  // The result a sighted user reads, a screen reader reads ("Test Result": "Settings look good.").
+  WidgetAccessibility::install();
+  pane.view()->show();
+  EXPECT_EQ(test::labelsHidingTheirText(), QStringList());
+  pane.view()->hide();
 }
 
 TEST_F(FTPProfileViewControllerTest, ThePaneIsDrawnForBothTypes) {

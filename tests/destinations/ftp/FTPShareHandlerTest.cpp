@@ -190,6 +190,63 @@ TEST_F(FTPShareHandlerTest, ACancelEndsTheUploadAndLeavesNoFile) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
 }
 
+// A transfer the server cuts mid-body fails and leaves nothing; one whose last answer is lost
+// (FTP's 226, SFTP's close) arrived whole, so it gets its name and is shared. Either way the
+// server holds only what the capture's record knows, and a share after it takes no "-1" name.
+TEST_F(FTPShareHandlerTest, ACutOrUnansweredUploadLeavesOnlyWhatTheRecordKnows) {
+  const struct {
+    const char *name;
+    Type type;
+    QString fault;
+    bool shared;
+  } rows[] = {
+      {"FTP cut", Type::FTP, "cut-body:65536", false},
+      {"SFTP cut", Type::SFTP, "cut-body:65536", false},
+      {"FTP 226 lost", Type::FTP, "lose-reply", true},
+      {"SFTP close lost", Type::SFTP, "lose-reply", true},
+  };
+  const QString movie = harness.path("movie.mp4");
+  {
+    QFile file(movie);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(QByteArray(1 << 20, 'm')), 1 << 20);
+  }
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    FtpPeers::Options options;
+    (row.type == Type::FTP ? options.ftpFault : options.sftpFault) = row.fault;
+    FtpPeers faulty(options);
+    ASSERT_TRUE(faulty.isRunning());
+    ASSERT_TRUE(QDir().mkpath(faulty.file("up")));
+    auto p =
+        profile(row.type, QString(), row.type == Type::FTP ? faulty.ftpPort() : faulty.sftpPort());
+    p->setPath("up");
+    storePassword(*p, FtpPeers::kPassword);
+    auto ftp = handler();
+    auto capture = test::ShareHandlerHarness::capture("clip", movie);
+    capture->setFileType("mp4");
+
+    const ShareOutcome outcome = harness.share(*ftp, capture, p);
+    EXPECT_TRUE(faulty.events().contains("fault " + row.fault.section(':', 0, 0)));
+    if (row.shared) {
+      ASSERT_TRUE(outcome.succeeded) << qPrintable(outcome.error.value("errorMessage").toString());
+      EXPECT_EQ(faulty.files(), QStringList{"up/clip.mp4"});
+      EXPECT_EQ(test::ShareHandlerHarness::readAll(faulty.file("up/clip.mp4")),
+                test::ShareHandlerHarness::readAll(movie));
+      EXPECT_EQ(capture->profileSpecificInfo().value("uploadedPath"), "up/clip.mp4");
+    } else {
+      EXPECT_FALSE(outcome.succeeded);
+      EXPECT_EQ(outcome.error.value("errorTitle"), "Vesk Warning");
+      EXPECT_EQ(outcome.error.value("errorMessage"),
+                "Your capture was not shared but is in your History.");
+      EXPECT_EQ(faulty.files(), QStringList());
+    }
+    // Shared again, the capture goes up (or stays) under its one name.
+    ASSERT_TRUE(harness.share(*ftp, capture, p).succeeded);
+    EXPECT_EQ(faulty.files(), QStringList{"up/clip.mp4"});
+  }
+}
+
 TEST_F(FTPShareHandlerTest, ACancelBeforeASilentServerGreetsEndsTheShare) {
   QTcpServer silent;
   ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));

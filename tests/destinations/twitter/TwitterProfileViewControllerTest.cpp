@@ -141,7 +141,7 @@ TEST_F(TwitterProfileViewControllerTest, ChangingTheHostoraAccountKeepsTheButton
   TwitterShareHandler handler;
   test::ShareHandlerHarness harness;
   auto capture = bed.hosting.pngCapture();
-  capture->setProfileSpecificInfo({{"tweet", "still here"}});
+  capture->setProfileSpecificInfo({{"tweet", "still here"}, {"mediaSetId", "1"}});
   const auto outcome = harness.share(handler, capture, result);
   EXPECT_TRUE(outcome.succeeded) << qPrintable(outcome.error.value("errorTitle").toString());
   test::saveScreenshot(*pane->view(), "twitter-pane-accounts");
@@ -172,7 +172,7 @@ TEST_F(TwitterProfileViewControllerTest, NoTokenSecretOrPinReachesTheLogsTheProf
   TwitterShareHandler handler;
   test::ShareHandlerHarness harness;
   auto capture = bed.hosting.pngCapture();
-  capture->setProfileSpecificInfo({{"tweet", "quiet"}});
+  capture->setProfileSpecificInfo({{"tweet", "quiet"}, {"mediaSetId", "1"}});
   ASSERT_TRUE(harness.share(handler, capture, result).succeeded);
   gLogFlags = savedFlags;
 

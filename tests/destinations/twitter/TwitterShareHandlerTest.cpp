@@ -24,7 +24,7 @@ class TwitterShareHandlerTest : public ::testing::Test {
   // A capture that the sheet has uploaded and written a tweet for.
   CaptureInfo::Ptr tweeted(const QString &text) {
     auto capture = bed.hosting.pngCapture();
-    QVariantMap info{{"tweet", text}};
+    QVariantMap info{{"tweet", text}, {"mediaSetId", "1"}};
     capture->setProfileSpecificInfo(info);
     return capture;
   }
@@ -130,7 +130,8 @@ TEST_F(TwitterShareHandlerTest, DeleteWithoutAnAuthCodeFailsAndWithoutAMediaSetS
   EXPECT_FALSE(outcome.succeeded);
   EXPECT_EQ(outcome.error.value("errorTitle").toString(), "Keychain Error");
 
-  outcome = harness.remove(handler, tweeted("Hi"), profile);
+  capture->setProfileSpecificInfo({{"tweet", "Hi"}});
+  outcome = harness.remove(handler, capture, profile);
   EXPECT_TRUE(outcome.succeeded);
 }
 

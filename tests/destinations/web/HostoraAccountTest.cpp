@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -32,6 +34,8 @@
 #include "support/Wait.h"
 #include "support/destinations/AccountWindowDriving.h"
 #include "widgets/BorderlessWindow.h"
+#include "widgets/WidgetAccessibility.h"
+#include "support/LabelValues.h"
 
 namespace vesk {
 namespace {
@@ -223,6 +227,8 @@ TEST_F(HostoraAccountWindowTest, EveryControlHasAnAccessibleNameInEveryMode) {
         EXPECT_FALSE(widget->accessibleName().isEmpty()) << qPrintable(widget->objectName());
       }
     }
+    WidgetAccessibility::install();
+    EXPECT_EQ(test::labelsHidingTheirText(), QStringList());
   }
   HostoraAccount intro(HostoraAccountUse::FirstLaunch);
   intro.beginIntroTutorial([] {});
@@ -261,6 +267,30 @@ TEST_F(HostoraAccountWindowTest, BubblesFollowTheTypingAndGoWithTheForm) {
                                       window.passwordErrorTooltipManager()})
     EXPECT_FALSE(bubble->isShowing());
   EXPECT_EQ(window.form().passwordValidation(), 0);
+}
+
+// A screen reader sets the text through the field's accessible text (no textEdited): the form
+// takes it, and the bubble that comes up is read as a tooltip saying why.
+TEST_F(HostoraAccountWindowTest, TextFromAScreenReaderIsCheckedAndItsBubbleRead) {
+  WidgetAccessibility::install();
+  HostoraAccount window(HostoraAccountUse::SignIn);
+  window.setupTooltipsForValidation();
+  window.show();
+  QLineEdit *field = control<QLineEdit>(&window, "Email");
+  ASSERT_NE(field, nullptr);
+  QAccessible::queryAccessibleInterface(field)->editableTextInterface()->replaceText(
+      0, int(field->text().size()), QStringLiteral("ann@"));
+  FieldTooltipManager &email = *window.emailErrorTooltipManager();
+  ASSERT_TRUE(email.isShowing());
+  EXPECT_NE(window.form().emailValidation(), 0);
+  QAccessibleInterface *bubble = QAccessible::queryAccessibleInterface(email.bubbleWindow());
+  EXPECT_EQ(bubble->role(), QAccessible::ToolTip);
+  EXPECT_EQ(bubble->text(QAccessible::Name), "Tooltip");
+  EXPECT_EQ(bubble->text(QAccessible::Description), "Please enter a valid email address.");
+  QAccessible::queryAccessibleInterface(field)->editableTextInterface()->replaceText(
+      0, int(field->text().size()), QStringLiteral("ann@example.com"));
+  EXPECT_FALSE(email.isShowing());
+  EXPECT_EQ(window.form().emailValidation(), 0);
 }
 
 TEST(FieldTooltipManagerTest, StackedBubblesMoveOnlyAsFarAsTheyOverlap) {

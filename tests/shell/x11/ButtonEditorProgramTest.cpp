@@ -126,8 +126,7 @@ class ButtonEditorProgram : public vesk::test::VeskDriver {
     QThread::msleep(300);
   }
 
-  // Replaces the field's text by typing, as the user does (an assistive tool's "set" is not an
-  // edit of the user's).
+  // Replaces the field's text by typing, as the user does.
   void typeInto(const QString &field, const QString &text) {
     click(controlCentre(field, "text"));
     xdotool({"key", "ctrl+a"});
@@ -246,6 +245,24 @@ TEST_F(ButtonEditorProgram, ANewSaveButtonSavesToTheDesktopAndEditingItKeepsOneP
   EXPECT_EQ(profileFiles(), afterEmbed);
   EXPECT_EQ(storedButtons().size(), buttonsAfterEmbed.size());
   EXPECT_EQ(storedButton("Save")->profileGuid(), renamed.profileGuid());
+}
+
+// A name a screen reader puts in the field (AT-SPI's EditableText, which emits no textEdited) is
+// the name the button is saved with.
+TEST_F(ButtonEditorProgram, ANameSetByAScreenReaderNamesTheButton) {
+  startWithCopyButtonOnly();
+  ASSERT_FALSE(HasFatalFailure());
+  openSharingSetup();
+  ASSERT_FALSE(HasFatalFailure());
+  openEditor("Edit 'Copy'");
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(atspi({"set", "Button Name", "Copied Aloud"}), 0);
+  click(controlCentre("Button Name", "text"));
+  saveWithReturn();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(waitFor([&] { return storedButton("Copied Aloud").has_value(); }))
+      << log().right(3000).constData();
+  EXPECT_TRUE(waitForControl("Edit 'Copied Aloud'"));
 }
 
 // Every pane of the type row, with the destinations shown only under "MoreSharing", for a person

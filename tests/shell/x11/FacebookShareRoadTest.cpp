@@ -9,83 +9,19 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QThread>
 
-#include "destinations/facebook/FacebookProfile.h"
-#include "destinations/facebook/FacebookServiceSettings.h"
-#include "sharing/PasswordKeeper.h"
+#include "SheetButtonRoad.h"
 #include "support/FolderContents.h"
-#include "support/SanitizerSkips.h"
 #include "support/Wait.h"
-#include "support/destinations/FakeFacebookService.h"
-#include "support/destinations/ProgramButton.h"
-#include "support/hosting/HostoraTestBed.h"
-#include "support/net/LocalCertificateAuthority.h"
-#include "support/program/VeskDriver.h"
 
 namespace {
 
-using vesk::FacebookProfile;
-using vesk::PasswordKeeper;
 using vesk::test::kEmail;
 using vesk::test::waitFor;
 
-class FacebookShareRoad : public vesk::test::VeskDriver {
+class FacebookShareRoad : public vesk::test::SheetButtonRoad {
  protected:
-  void SetUp() override {
-    // The share checks the network through the system name lookup first.
-    if (vesk::test::kThreadSanitizer) GTEST_SKIP() << vesk::test::kNoSystemNameLookup;
-    vesk::test::FakeFacebookService::Options options;
-    options.tls = authority.issueServerCertificate("facebook", {"localhost"}, {"127.0.0.1"});
-    facebook = std::make_unique<vesk::test::FakeFacebookService>(options);
-  }
-  void TearDown() override {
-    VeskDriver::TearDown();
-    if (!facebook) return;  // skipped before the fake started
-    (void)PasswordKeeper::deleteKeychainItemFor(PasswordKeeper::generateKeychainIdentifier(
-        facebook->hostAndPort(), keyringUser(), FacebookProfile::kShareType));
-  }
-  QString keyringUser() const { return facebook->options().uid + '|' + kEmail; }
-
-  // As the sharing set-up leaves it after the Facebook login: the button of user 100 with the
-  // session key, sharing through alice's Hostora account; alice's sign-in code and the session
-  // secret in one keyring item.
-  void setUpFacebookButton() {
-    const auto &options = facebook->options();
-    auto profile = std::make_shared<FacebookProfile>();
-    profile->setHostoraEmailAddress(kEmail);
-    profile->setFacebookUserID(options.uid);
-    profile->setFacebookSessionkey(options.sessionKey);
-    profile->setFacebookUserName("Ann");
-    ASSERT_FALSE(vesk::test::addProgramButton(environment(), profile, "Facebook").isEmpty());
-    ASSERT_TRUE(PasswordKeeper::savePasswordToKeychain(
-        hosting.fake.authCodeFor(vesk::test::kUserName) + '&' + options.sessionSecret,
-        facebook->hostAndPort(), keyringUser(), FacebookProfile::kShareType));
-
-    using S = vesk::FacebookServiceSettings;
-    QVariantMap preferences = prefs();
-    preferences.insert(S::kAPIHostKey, facebook->hostAndPort());
-    preferences.insert(S::kLoginHostKey, facebook->hostAndPort());
-    preferences.insert(S::kWebHostKey, "facebook.test");
-    preferences.insert(S::kAPIKeyKey, options.apiKey);
-    preferences.insert(S::kSecretKeyKey, options.appSecret);
-    preferences.insert(S::kCACertificatesKey, authority.certificateFile());
-    preferences.insert("HostoraAPI", hosting.endpoint());
-    preferences.insert("HostoraAPIKey", hosting.fake.options().apiKey);
-    preferences.insert("HostoraSecretKey", hosting.fake.options().secretKey);
-    writePrefs(preferences);
-  }
-
-  void captureIntoEditor() {
-    stripedWindow({100, 100, 900, 560}, {0x3050d0, 0x30a040, 0xe0c020, 0x808080});
-    openSelector();
-    ASSERT_FALSE(HasFatalFailure());
-    drag({200, 150}, {840, 550});
-    ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
-    ASSERT_EQ(atspi({"wait", "Facebook"}), 0) << "no Facebook button in the editor";
-  }
-
   void click(QPoint at) {
     ASSERT_FALSE(at.isNull());
     xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
@@ -93,22 +29,6 @@ class FacebookShareRoad : public vesk::test::VeskDriver {
     xdotool({"click", "1"});
     QThread::msleep(300);
   }
-
-  // What an assistive tool reads of the showing control `name` (its "text", "enabled"...).
-  QJsonObject control(const QString &name) {
-    QByteArray output;
-    atspi({"list"}, &output);
-    for (const QByteArray &line : output.split('\n')) {
-      const QJsonObject node = QJsonDocument::fromJson(line).object();
-      if (node.value("name").toString() == name && node.value("showing").toBool()) return node;
-    }
-    return {};
-  }
-
-  QTemporaryDir certificates;
-  vesk::test::LocalCertificateAuthority authority{certificates.path()};
-  std::unique_ptr<vesk::test::FakeFacebookService> facebook;
-  vesk::test::HostoraTestBed hosting;
 };
 
 TEST_F(FacebookShareRoad, ThePostSheetUploadsTheCaptureAndPublishesTheStreamPost) {
@@ -119,7 +39,7 @@ TEST_F(FacebookShareRoad, ThePostSheetUploadsTheCaptureAndPublishesTheStreamPost
   ASSERT_FALSE(HasFatalFailure());
   startVesk();
   ASSERT_FALSE(HasFatalFailure());
-  captureIntoEditor();
+  captureIntoEditor("Facebook");
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(atspi({"press", "Facebook"}), 0);
 

@@ -139,24 +139,6 @@ class HistoryWindowProgram : public vesk::test::VeskDriver {
     QThread::msleep(200);
   }
 
-  // A first start installs the share buttons; the Save button is then pointed at `folder` without
-  // asking. Its profile's GUID and settings.
-  std::pair<QString, QVariantMap> setUpSaveButton(const QString &folder) {
-    startVesk();
-    stopVesk();
-    for (const QFileInfo &file : QDir(profilesDir()).entryInfoList({"*.plist"}, QDir::Files)) {
-      auto profile = vesk::PropertyList::readFile(file.filePath());
-      if (!profile || profile->toMap().value("serializationKey") != "fpProfile") continue;
-      QVariantMap settings = profile->toMap();
-      settings.insert("filePath", folder);
-      settings.insert("promptForSaveLocation", false);
-      EXPECT_TRUE(vesk::PropertyList::writeFile(file.filePath(), settings, vesk::PlistFormat::Xml));
-      return {file.completeBaseName(), settings};
-    }
-    ADD_FAILURE() << "no Save profile in " << profilesDir().toStdString();
-    return {};
-  }
-
   void openHistory() {
     ASSERT_EQ(atspi({"press", "Vesk Launcher"}), 0);
     ASSERT_EQ(atspi({"press", "History"}), 0);
@@ -247,7 +229,9 @@ TEST_F(HistoryWindowProgram, ShareAgainWritesANewCopyAndATweetedItemOpensItsEdit
   ASSERT_FALSE(guid.isEmpty());
   const QString media = seed(1, "png", "saved", 1, 0, {120, 90});
   const QString tweeted = seed(2, "png", "tweeted", 2, 0, {120, 90});
-  // The first was shared to the Save folder; the second holds a tweet.
+  const QString bare = seed(3, "png", "bare", 3, 0, {120, 90});
+  // The first was shared to the Save folder; the second holds a tweet; the third names its button
+  // but holds none of its settings.
   const auto share = [&](const QString &path, const QVariantMap &extra) {
     const QString infoPath =
         QFileInfo(path).path() + "/" + QFileInfo(path).completeBaseName() + ".info2";
@@ -263,6 +247,7 @@ TEST_F(HistoryWindowProgram, ShareAgainWritesANewCopyAndATweetedItemOpensItsEdit
   share(
       tweeted,
       {{"profileGUID", guid}, {"profile", profile}, {"profileInfo", QVariantMap{{"tweet", "hi"}}}});
+  share(bare, {{"profileGUID", guid}, {"shareLocation", "Save"}});
   startVesk();
   ASSERT_FALSE(HasFatalFailure());
   openHistory();
@@ -283,6 +268,18 @@ TEST_F(HistoryWindowProgram, ShareAgainWritesANewCopyAndATweetedItemOpensItsEdit
     QThread::msleep(20);
   }
   EXPECT_EQ(QGuiApplication::clipboard()->text(), copy);
+
+  // Without its button's settings nothing goes out; the toast names the button it needs.
+  click(controlFrame("bare").center());
+  ASSERT_EQ(atspi({"press", "Share"}), 0);
+  EXPECT_EQ(atspi({"wait",
+                   "This capture no longer holds the settings of its button \"Save\". Open it "
+                   "from your History and press \"Save\" in the editor to share it again.",
+                   "20"}),
+            0)
+      << log().constData();
+  EXPECT_EQ(atspi({"wait", "Capture Not Shared"}), 0);
+  EXPECT_EQ(QDir(out).entryList({"*.png"}, QDir::Files).size(), 1);
 
   // Share on an item that went out as a tweet opens it in its editor instead.
   click(controlFrame("tweeted").center());

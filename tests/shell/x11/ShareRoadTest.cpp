@@ -45,25 +45,6 @@ class ShareRoad : public vesk::test::VeskDriver {
     return historyDir() + "/" + name + "/" + name + "." + extension;
   }
 
-  // A first start installs the share buttons; the Save button is then pointed at `folder`
-  // without asking, as the user would set it up.
-  void setUpSaveButton(const QString &folder) {
-    startVesk();
-    ASSERT_FALSE(HasFatalFailure());
-    stopVesk();
-    int changed = 0;
-    for (const QFileInfo &file : QDir(profilesDir()).entryInfoList({"*.plist"}, QDir::Files)) {
-      auto profile = vesk::PropertyList::readFile(file.filePath());
-      if (!profile || profile->toMap().value("serializationKey") != "fpProfile") continue;
-      QVariantMap settings = profile->toMap();
-      settings.insert("filePath", folder);
-      settings.insert("promptForSaveLocation", false);
-      ASSERT_TRUE(vesk::PropertyList::writeFile(file.filePath(), settings, vesk::PlistFormat::Xml));
-      ++changed;
-    }
-    ASSERT_EQ(changed, 1) << "no Save profile in " << profilesDir().toStdString();
-  }
-
   // Hot key, selection, "Capture an Image": the editor is up and its canvas's frame is returned.
   QRect captureIntoEditor() {
     stripedWindow({100, 100, 900, 560}, {0x3050d0, 0x30a040, 0xe0c020, 0x808080});

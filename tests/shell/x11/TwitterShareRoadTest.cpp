@@ -8,102 +8,18 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QThread>
 
-#include "destinations/twitter/TwitterKeychainManager.h"
-#include "destinations/twitter/TwitterProfile.h"
-#include "destinations/twitter/TwitterServiceSettings.h"
-#include "sharing/PasswordKeeper.h"
+#include "SheetButtonRoad.h"
 #include "support/FolderContents.h"
-#include "support/SanitizerSkips.h"
 #include "support/Wait.h"
-#include "support/destinations/FakeTwitterService.h"
-#include "support/destinations/ProgramButton.h"
-#include "support/hosting/HostoraTestBed.h"
-#include "support/net/LocalCertificateAuthority.h"
-#include "support/program/VeskDriver.h"
 
 namespace {
 
-using vesk::PasswordKeeper;
-using vesk::TwitterKeychainManager;
 using vesk::test::kEmail;
 using vesk::test::waitFor;
 
-class TwitterShareRoad : public vesk::test::VeskDriver {
- protected:
-  static inline const QString kTwitterUser = QStringLiteral("43");
-
-  void SetUp() override {
-    // The share checks the network through the system name lookup first.
-    if (vesk::test::kThreadSanitizer) GTEST_SKIP() << vesk::test::kNoSystemNameLookup;
-    vesk::test::FakeTwitterService::Options options;
-    options.tls = authority.issueServerCertificate("twitter", {"localhost"}, {"127.0.0.1"});
-    twitter = std::make_unique<vesk::test::FakeTwitterService>(options);
-  }
-  void TearDown() override {
-    VeskDriver::TearDown();
-    if (!twitter) return;  // skipped before the fake started
-    (void)PasswordKeeper::deleteKeychainItemFor(PasswordKeeper::generateKeychainIdentifier(
-        twitter->hostAndPort(), keyringUser(), TwitterKeychainManager::kShareType));
-  }
-  static QString keyringUser() { return kTwitterUser + '|' + kEmail; }
-
-  // As the sharing set-up leaves it after Authorize: the Twitter button of user 43 sharing through
-  // alice's Hostora account, the access token and alice's sign-in code in one keyring item.
-  void setUpTwitterButton() {
-    auto profile = std::make_shared<vesk::TwitterProfile>();
-    profile->setHostoraEmailAddress(kEmail);
-    profile->setUserId(kTwitterUser);
-    profile->setScreenName("bob");
-    ASSERT_FALSE(vesk::test::addProgramButton(environment(), profile, "Twitter").isEmpty());
-    ASSERT_TRUE(PasswordKeeper::savePasswordToKeychain(
-        "AT&AS&" + hosting.fake.authCodeFor(vesk::test::kUserName), twitter->hostAndPort(),
-        keyringUser(), TwitterKeychainManager::kShareType));
-
-    using S = vesk::TwitterServiceSettings;
-    const auto &options = twitter->options();
-    QVariantMap preferences = prefs();
-    preferences.insert(S::kAPIHostKey, twitter->hostAndPort());
-    preferences.insert(S::kWebHostKey, "twitter.test");
-    preferences.insert(S::kConsumerKeyKey, options.consumerKey);
-    preferences.insert(S::kConsumerSecretKey, options.consumerSecret);
-    preferences.insert(S::kCACertificatesKey, authority.certificateFile());
-    preferences.insert(S::kBitlyAPIHostKey, twitter->hostAndPort());
-    preferences.insert(S::kBitlyAPIKeyKey, options.bitlyKey);
-    preferences.insert(S::kBitlyCACertificatesKey, authority.certificateFile());
-    preferences.insert("HostoraAPI", hosting.endpoint());
-    preferences.insert("HostoraAPIKey", hosting.fake.options().apiKey);
-    preferences.insert("HostoraSecretKey", hosting.fake.options().secretKey);
-    writePrefs(preferences);
-  }
-
-  void captureIntoEditor() {
-    stripedWindow({100, 100, 900, 560}, {0x3050d0, 0x30a040, 0xe0c020, 0x808080});
-    openSelector();
-    ASSERT_FALSE(HasFatalFailure());
-    drag({200, 150}, {840, 550});
-    ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
-    ASSERT_EQ(atspi({"wait", "Twitter"}), 0) << "no Twitter button in the editor";
-  }
-
-  // What an assistive tool reads of the showing control `name` (its "text", "enabled"...).
-  QJsonObject control(const QString &name) {
-    QByteArray output;
-    atspi({"list"}, &output);
-    for (const QByteArray &line : output.split('\n')) {
-      const QJsonObject node = QJsonDocument::fromJson(line).object();
-      if (node.value("name").toString() == name && node.value("showing").toBool()) return node;
-    }
-    return {};
-  }
-
-  QTemporaryDir certificates;
-  vesk::test::LocalCertificateAuthority authority{certificates.path()};
-  std::unique_ptr<vesk::test::FakeTwitterService> twitter;
-  vesk::test::HostoraTestBed hosting;
-};
+using TwitterShareRoad = vesk::test::SheetButtonRoad;
 
 TEST_F(TwitterShareRoad, TheTweetSheetUploadsTheCaptureAndPostsTheStatus) {
   startVesk();
@@ -113,7 +29,7 @@ TEST_F(TwitterShareRoad, TheTweetSheetUploadsTheCaptureAndPostsTheStatus) {
   ASSERT_FALSE(HasFatalFailure());
   startVesk();
   ASSERT_FALSE(HasFatalFailure());
-  captureIntoEditor();
+  captureIntoEditor("Twitter");
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(atspi({"press", "Twitter"}), 0);
 

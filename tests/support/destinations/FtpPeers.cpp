@@ -30,6 +30,9 @@ FtpPeers::FtpPeers(const Options &options) {
                            QString::number(options.sftpPort)};
   if (options.ftpReadLimit > 0)
     arguments << QStringLiteral("--ftp-read-limit") << QString::number(options.ftpReadLimit);
+  if (!options.ftpFault.isEmpty()) arguments << QStringLiteral("--ftp-fault") << options.ftpFault;
+  if (!options.sftpFault.isEmpty())
+    arguments << QStringLiteral("--sftp-fault") << options.sftpFault;
   mProcess.start(QStringLiteral("/usr/bin/python3"), arguments);
   QElapsedTimer timer;
   timer.start();

@@ -9,7 +9,8 @@ namespace vesk::test {
 
 // The FTP (pyftpdlib) and SFTP (asyncssh) servers of tests/destinations/ftp/ftp-peers on free
 // loopback ports, serving one temporary folder with password logins, for as long as the object
-// lives. kUser may do everything; "nodelete" (same password) may not delete.
+// lives. kUser may do everything; "nodelete" (same password) may not delete. A fault of the first
+// upload, when asked for, shows in events() as "fault <kind>" once it struck.
 class FtpPeers {
  public:
   // A user name and password each holding a ":", so that a login that joins them breaks.
@@ -21,6 +22,10 @@ class FtpPeers {
     qint64 ftpReadLimit = 0;  // upload bytes per second; 0: no limit
     quint16 sftpPort = 0;     // 0: a free one
     QString hostKeyPath;      // empty: a new key in the peers' folder
+    // A fault of the first upload (see ftp-peers): "cut-body:<bytes>", "lose-reply" and, for
+    // SFTP, "stall-body:<bytes>"; empty: none.
+    QString ftpFault;
+    QString sftpFault;
   };
 
   FtpPeers() : FtpPeers(Options()) {}

@@ -1,16 +1,36 @@
 #include "AtspiListing.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 namespace vesk::test {
 
-QStringList showingControlsOfRole(const QByteArray &listing, const QString &role) {
-  QStringList names;
+QList<AtspiNode> atspiNodes(const QByteArray &listing) {
+  QList<AtspiNode> nodes;
   for (const QByteArray &line : listing.split('\n')) {
     const QJsonObject node = QJsonDocument::fromJson(line).object();
-    if (node.value("role").toString() == role && node.value("showing").toBool())
-      names.append(node.value("name").toString());
+    if (node.isEmpty()) continue;
+    AtspiNode read;
+    read.role = node.value("role").toString();
+    read.name = node.value("name").toString();
+    read.description = node.value("description").toString();
+    read.text = node.value("text").toString();
+    read.window = node.value("window").toString();
+    for (const QJsonValue &action : node.value("actions").toArray()) read.actions << action.toString();
+    read.enabled = node.value("enabled").toBool();
+    read.showing = node.value("showing").toBool();
+    read.focused = node.value("focused").toBool();
+    read.selected = node.value("selected").toBool();
+    nodes << read;
+  }
+  return nodes;
+}
+
+QStringList showingControlsOfRole(const QByteArray &listing, const QString &role) {
+  QStringList names;
+  for (const AtspiNode &node : atspiNodes(listing)) {
+    if (node.role == role && node.showing) names.append(node.name);
   }
   return names;
 }

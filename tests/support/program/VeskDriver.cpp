@@ -429,6 +429,22 @@ QImage VeskDriver::rootPixels(QRect rect) {
   return image ? *image : QImage();
 }
 
+std::pair<QString, QVariantMap> VeskDriver::setUpSaveButton(const QString &folder) {
+  startVesk();
+  stopVesk();
+  for (const QFileInfo &file : QDir(profilesDir()).entryInfoList({"*.plist"}, QDir::Files)) {
+    auto profile = PropertyList::readFile(file.filePath());
+    if (!profile || profile->toMap().value("serializationKey") != "fpProfile") continue;
+    QVariantMap settings = profile->toMap();
+    settings.insert("filePath", folder);
+    settings.insert("promptForSaveLocation", false);
+    EXPECT_TRUE(PropertyList::writeFile(file.filePath(), settings, PlistFormat::Xml));
+    return {file.completeBaseName(), settings};
+  }
+  ADD_FAILURE() << "no Save profile in " << profilesDir().toStdString();
+  return {};
+}
+
 void VeskDriver::deleteFirstHistoryCapture() {
   ASSERT_EQ(atspi({"press", "Vesk Launcher"}), 0);
   ASSERT_EQ(atspi({"press", "History"}), 0);

@@ -14,8 +14,9 @@
 #include <QTemporaryDir>
 #include <QVariantMap>
 
-#include <memory>
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "AtspiHelper.h"
@@ -132,6 +133,11 @@ class VeskDriver : public ::testing::Test {
   // Keeps what the screen shows in `rect` for a person to look at: into $VESK_GALLERY_DIR when set
   // (the committed screenshots come from there), else the build's screenshots folder.
   void keepScreenshot(QRect rect, const QString &name);
+
+  // A first start installs the share buttons; the Save button is then pointed at `folder` without
+  // asking, as the user would set it up. Its profile's GUID and settings (empty, and a failure,
+  // when there is no Save profile).
+  std::pair<QString, QVariantMap> setUpSaveButton(const QString &folder);
 
   // Opens the history window from the launcher, clicks its first capture, presses Delete and
   // answers the sheet with its default button (Delete): the capture goes from the history and

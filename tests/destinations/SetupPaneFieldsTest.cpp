@@ -1,0 +1,65 @@
+// Every destination's setup pane as a screen reader uses it: the button's name set through the
+// field's accessible text (as AT-SPI's EditableText sets it) names the button, showing the stored
+// name is no edit of the user's, and every value the pane shows can be read.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "destinations/BuiltinDestinations.h"
+#include "sharing/ProfileLoader.h"
+#include "sharing/ProfileViewControllerBase.h"
+#include "sharing/ShareHandlerRegistry.h"
+#include "support/LabelValues.h"
+#include "support/TempHome.h"
+#include "widgets/WidgetAccessibility.h"
+
+namespace vesk {
+namespace {
+
+TEST(SetupPaneFields, TheButtonNameSetThroughItsAccessibleTextNamesTheButtonAndLoadsAreNoEdits) {
+  WidgetAccessibility::install();
+  test::TempHome home;
+  ProfileLoader loader;
+  ShareHandlerRegistry handlers;
+  ASSERT_TRUE(registerBuiltinDestinations(loader, handlers));
+  int panes = 0;
+  for (const QString &key : loader.registeredKeys()) {
+    const auto profileClass = loader.profileClass(key);
+    if (!profileClass || !profileClass->makeSetupPane) continue;
+    SCOPED_TRACE(key.toStdString());
+    ++panes;
+    const auto pane = profileClass->makeSetupPane();
+    ASSERT_TRUE(pane);
+    // A button without a name of its own shows its destination's ("Share via Hostora", "Save").
+    ButtonModel unnamed(QStringLiteral("GUID"));
+    pane->updateViewWithProfile(profileClass->makeDefault(), unnamed);
+    QLineEdit *field = nullptr;
+    for (QLineEdit *candidate : pane->view()->findChildren<QLineEdit *>()) {
+      if (candidate->accessibleName() == QLatin1String("Button Name")) field = candidate;
+    }
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->text().contains(profileClass->profileName)) << field->text().toStdString();
+    if (auto *base = dynamic_cast<ProfileViewControllerBase *>(pane.get()))
+      EXPECT_EQ(base->buttonBeingEdited().name(), QString()) << "showing the name was taken for an edit";
+
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(field);
+    ASSERT_NE(face, nullptr);
+    ASSERT_NE(face->editableTextInterface(), nullptr);
+    face->editableTextInterface()->replaceText(0, int(field->text().size()), QStringLiteral("Read Aloud"));
+    EXPECT_EQ(pane->resultButtonModel().name(), "Read Aloud");
+
+    // What the pane shows, a screen reader reads.
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    column->addWidget(pane->view());
+    window.show();
+    EXPECT_EQ(test::labelsHidingTheirText(), QStringList());
+    pane->view()->setParent(nullptr);
+  }
+  EXPECT_GE(panes, 8);
+}
+
+}  // namespace
+}  // namespace vesk

@@ -1,0 +1,107 @@
+// A compose sheet that ends any way but its Tweet or Share leaves nothing on Hostora: Cancel while
+// the capture goes up or once it is up, Escape, the window's close, the editor going with the
+// sheet still open. A delete the service refuses keeps the sheet open, saying so, until a retry
+// removes the copy. One table over both sheets, made by their profiles as the editor makes them,
+// against the hosting fake and their services' fakes.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+
+#include "support/Screenshots.h"
+#include "support/Wait.h"
+#include "support/destinations/HostoraDestinationTestBed.h"
+#include "support/destinations/SheetDestinations.h"
+
+namespace vesk {
+namespace {
+
+// The sheet's button of that accessible name that shows.
+QPushButton *shownButton(QWidget *sheet, const QString &name) {
+  for (QPushButton *button : sheet->findChildren<QPushButton *>())
+    if (button->accessibleName() == name && button->isVisible()) return button;
+  return nullptr;
+}
+
+enum class End { CancelWhileUploading, Cancel, Escape, Close, SheetGoes, DeleteRefusedThenRetried };
+
+TEST(SheetUploadTest, ASheetThatEndsWithoutSharingLeavesNothingOnHostora) {
+  const struct {
+    const char *name;
+    End end;
+  } rows[] = {
+      {"Cancel while uploading", End::CancelWhileUploading},
+      {"Cancel once uploaded", End::Cancel},
+      {"Escape", End::Escape},
+      {"the window's close", End::Close},
+      {"the editor goes with the sheet", End::SheetGoes},
+      {"a refused delete, then a retry", End::DeleteRefusedThenRetried},
+  };
+  test::forEachSheetDestination(rows, [&](test::SheetDestination &destination, const auto &row) {
+    test::HostoraDestinationTestBed &hosting = destination.hosting();
+    test::FakeHostoraService &fake = hosting.bed.fake;
+    auto capture = hosting.pngCapture("sheet.png");
+    if (row.end == End::CancelWhileUploading) {
+      // Large and slow enough to be cancelled between its chunks.
+      fake.server().setBodyPace({.bytesPerTick = 8192, .tickMs = 5});
+      QFile::remove(capture->filePath());
+      ASSERT_TRUE(
+          QFile::copy(test::writePatternFile(*hosting.dir, "big", 8 << 20), capture->filePath()));
+    }
+    std::unique_ptr<SharePreflightProtocol> sheet = destination.profile()->preflightController();
+    ASSERT_TRUE(sheet);
+    std::vector<int> ended;
+    sheet->setSheetDidEnd([&](int code) { ended.push_back(code); });
+    QWidget *window = sheet->window();
+    window->show();
+    sheet->setCaptureInfoAndUpload(capture);
+
+    if (row.end == End::CancelWhileUploading) {
+      ASSERT_TRUE(test::waitUntil([&] { return test::appendSizes(fake).size() >= 2; }));
+    } else {
+      ASSERT_TRUE(test::waitUntil([&] {
+        auto *confirm = shownButton(window, destination.confirmButton());
+        return confirm && confirm->isEnabled();
+      })) << qPrintable(destination.shownError(*sheet));
+      ASSERT_EQ(fake.mediaSets().size(), 1u);
+    }
+    if (row.end == End::DeleteRefusedThenRetried)
+      fake.injectFault({.method = "Hostora.MediaSet.Delete", .code = 5});
+
+    switch (row.end) {
+      case End::Escape:
+        QTest::keyClick(window, Qt::Key_Escape);
+        break;
+      case End::Close:
+        window->close();
+        break;
+      case End::SheetGoes:
+        sheet.reset();
+        break;
+      default:
+        shownButton(window, QStringLiteral("Cancel"))->click();
+    }
+    if (row.end == End::DeleteRefusedThenRetried) {
+      ASSERT_TRUE(test::waitUntil([&] { return !destination.shownError(*sheet).isEmpty(); }));
+      EXPECT_EQ(destination.shownError(*sheet),
+                "Well, that didn't work Could not delete on Hostora");
+      EXPECT_TRUE(ended.empty());
+      EXPECT_TRUE(window->isVisible());
+      EXPECT_EQ(fake.mediaSets().size(), 1u);
+      test::saveScreenshot(*window, destination.sheetName() + "-delete-refused");
+      shownButton(window, destination.retryButton())->click();
+    }
+    if (row.end != End::SheetGoes) {
+      ASSERT_TRUE(test::waitUntil([&] { return !ended.empty(); }));
+      EXPECT_EQ(ended, std::vector<int>{1});
+      EXPECT_TRUE(capture->profileSpecificInfo().isEmpty());
+    }
+    EXPECT_TRUE(fake.mediaSets().empty());
+    EXPECT_EQ(fake.unfinishedUploads(), 0);
+  });
+}
+
+}  // namespace
+}  // namespace vesk

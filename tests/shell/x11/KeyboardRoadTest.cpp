@@ -1,0 +1,232 @@
+// The built program used from the keyboard alone and read by a screen reader: the hot key, a region
+// chosen with the arrows and Return, the image chosen on the panel, a box drawn with the rectangle
+// tool, the capture shared to Save, all through XTest keys; at every window passed, what its labels
+// show is read over AT-SPI, and the windows are known by their roles. Then the history's cell is
+// selected and opened with a screen reader's actions, and Escape leaves the editor and the more
+// ball's quit question.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QThread>
+
+#include "support/Wait.h"
+#include "support/program/AtspiListing.h"
+#include "support/program/VeskDriver.h"
+
+namespace {
+
+using vesk::test::AtspiNode;
+using vesk::test::waitFor;
+
+class KeyboardRoad : public vesk::test::VeskDriver {
+ protected:
+  // The region, from its top-left corner, in screen pixels.
+  static constexpr QRect kRegion{200, 150, 640, 400};
+
+  QString outFolder() const { return home.filePath("Saved Captures"); }
+
+  QList<AtspiNode> controls() {
+    QByteArray listing;
+    atspi({"list"}, &listing);
+    return vesk::test::atspiNodes(listing);
+  }
+  // The showing control that has the keyboard focus ("" when none has).
+  QString focused() {
+    for (const AtspiNode &node : controls()) {
+      if (node.showing && node.focused && node.role != "frame") return node.name;
+    }
+    return {};
+  }
+  bool focusReaches(const QString &name) { return waitFor([&] { return focused() == name; }, 5000); }
+  void key(const QString &keys, int times = 1) {
+    xdotool({"key", "--repeat", QString::number(times), "--delay", "15", keys});
+    QThread::msleep(150);
+  }
+
+  // The top-level window of that title as a screen reader knows it: its role.
+  QString windowRole(const QString &title) {
+    for (const AtspiNode &node : controls()) {
+      if (node.name == title && node.window == title) return node.role;
+    }
+    return {};
+  }
+  // What each showing label of the window says to a screen reader, name and description; every
+  // one says something.
+  QStringList labelsOf(const QString &window) {
+    QStringList read;
+    for (const AtspiNode &node : controls()) {
+      if (node.window != window || !node.showing || node.role != "label") continue;
+      EXPECT_FALSE(node.name.isEmpty() && node.description.isEmpty()) << "a silent label in " << window.toStdString();
+      read << (node.description.isEmpty() ? node.name : node.name + ": " + node.description);
+    }
+    return read;
+  }
+
+  // The arrows move the pointer ten pixels a press, one with Alt: from wherever it is to `to`.
+  void movePointerWithKeys(QPoint to) {
+    QByteArray where;
+    ASSERT_EQ(run("xdotool", {"getmouselocation", "--shell"}, &where), 0);
+    QPoint from;
+    for (const QByteArray &line : where.split('\n')) {
+      if (line.startsWith("X=")) from.setX(line.mid(2).toInt());
+      if (line.startsWith("Y=")) from.setY(line.mid(2).toInt());
+    }
+    const QPoint way = to - from;
+    const auto go = [this](int pixels, const char *forward, const char *back) {
+      const QString direction = QString::fromLatin1(pixels >= 0 ? forward : back);
+      const int steps = std::abs(pixels);
+      if (steps / 10 > 0) key(direction, steps / 10);
+      if (steps % 10 > 0) key("alt+" + direction, steps % 10);
+    };
+    go(way.x(), "Right", "Left");
+    go(way.y(), "Down", "Up");
+  }
+};
+
+TEST_F(KeyboardRoad, ACaptureIsTakenAnnotatedAndSavedWithTheKeysAndEveryValueShownIsRead) {
+  ASSERT_TRUE(QDir().mkpath(outFolder()));
+  setUpSaveButton(outFolder());
+  ASSERT_FALSE(HasFatalFailure());
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  stripedWindow({100, 100, 900, 560}, {0x3050d0, 0x30a040, 0xe0c020, 0x808080});
+
+  // The hot key, then the region with the arrows: Return presses at its corner, Return again
+  // releases at the opposite one.
+  openSelector();
+  ASSERT_FALSE(HasFatalFailure());
+  movePointerWithKeys(kRegion.topLeft());
+  ASSERT_FALSE(HasFatalFailure());
+  key("Return");
+  movePointerWithKeys(kRegion.topLeft() + QPoint(kRegion.width(), kRegion.height()));
+  key("Return");
+  ASSERT_TRUE(waitForControl("Capture an Image")) << log().right(2000).constData();
+  EXPECT_TRUE(log().contains("regionSelected (200.0,250.0  640.0,400.0)")) << log().right(2000).constData();
+
+  // The panel: its size read out; the image button shows the focus, Return presses it.
+  EXPECT_EQ(labelsOf("Capture Controls"), (QStringList{"Size", "640 x 400"}));
+  EXPECT_EQ(windowRole("Capture Controls"), "frame");
+  QThread::msleep(300);
+  keepScreenshot(windowFrame("Capture Controls").adjusted(-10, -10, 10, 10), "KeyboardRoad-panel-focus.png");
+  key("Return");
+  ASSERT_EQ(atspi({"wait", "Arrow", "20"}), 0) << "no editor";
+
+  // The editor: the canvas has the keys. Tab goes to the tools (one stop: the arrows choose),
+  // Down chooses the rectangle, Shift+Tab comes back and Return draws it over the middle.
+  EXPECT_TRUE(focusReaches("Capture")) << focused().toStdString();
+  EXPECT_EQ(windowRole("Image Editor"), "frame");
+  EXPECT_EQ(windowRole("Tools"), "frame");
+  key("Tab");
+  EXPECT_TRUE(focusReaches("Arrow")) << focused().toStdString();
+  key("Down");
+  EXPECT_TRUE(focusReaches("Rectangle")) << focused().toStdString();
+  keepScreenshot(windowFrame("Tools").adjusted(-10, -10, 10, 10), "KeyboardRoad-tools-focus.png");
+  key("shift+Tab");
+  EXPECT_TRUE(focusReaches("Capture")) << focused().toStdString();
+  key("Return");
+  EXPECT_TRUE(waitFor([&] {
+    for (const AtspiNode &node : controls()) {
+      if (node.name == "Undo" && node.enabled) return true;
+    }
+    return false;
+  })) << "nothing drawn: Undo has nothing to undo";
+
+  // On through the palette to the share row's Save.
+  QStringList passed;
+  for (int i = 0; i < 20 && focused() != "Save"; ++i) {
+    key("Tab");
+    passed << focused();
+    if (passed.last() == "Color")
+      keepScreenshot(windowFrame("Tools").adjusted(-10, -10, 10, 10), "KeyboardRoad-colour-focus.png");
+  }
+  ASSERT_EQ(focused(), "Save") << passed.join(", ").toStdString();
+  EXPECT_TRUE(passed.contains("Color") && passed.contains("Undo")) << passed.join(", ").toStdString();
+  keepScreenshot(windowFrame("Share").adjusted(-10, -10, 10, 10), "KeyboardRoad-share-focus.png");
+  key("Return");
+
+  // The toast is a notification whose texts and link are read.
+  ASSERT_EQ(atspi({"wait", "Capture Saved", "20"}), 0) << log().right(3000).constData();
+  EXPECT_EQ(windowRole("Vesk Notification"), "notification");
+  const QStringList toast = labelsOf("Vesk Notification");
+  EXPECT_TRUE(toast.contains("Capture Saved")) << toast.join(" | ").toStdString();
+  EXPECT_TRUE(toast.contains("Your capture has been saved and the file path is ready to be pasted."))
+      << toast.join(" | ").toStdString();
+  bool linkFollowable = false;
+  for (const AtspiNode &node : controls()) {
+    if (node.window == "Vesk Notification" && node.name == "Open the file")
+      linkFollowable = node.role == "link" && node.actions.contains("Press");
+  }
+  EXPECT_TRUE(linkFollowable);
+
+  // The saved capture holds the box: its red outline crosses the middle half's upper edge.
+  QString saved;
+  ASSERT_TRUE(waitFor([&] {
+    const QStringList files = QDir(outFolder()).entryList({"*.png"}, QDir::Files);
+    if (files.size() == 1) saved = QDir(outFolder()).filePath(files.front());
+    return !saved.isEmpty() && !QImage(saved).isNull();
+  })) << log().right(3000).constData();
+  const QImage png = QImage(saved).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(png.size(), kRegion.size());
+  const auto red = [&png](QPoint p) {
+    const QRgb c = png.pixel(p);
+    return qRed(c) > 180 && qGreen(c) < 90 && qBlue(c) < 90;
+  };
+  bool edge = false;
+  for (int y = 95; y <= 105; ++y) edge = edge || red({kRegion.width() / 2, y});
+  EXPECT_TRUE(edge) << "no box edge at the middle half's top";
+  EXPECT_FALSE(red({kRegion.width() / 2, kRegion.height() / 2})) << "a box, not a filled area";
+
+  // The history: the cell is selected and opened with a screen reader's actions.
+  ASSERT_EQ(atspi({"press", "Vesk Launcher"}), 0);
+  ASSERT_EQ(atspi({"press", "History"}), 0);
+  QString cell;
+  ASSERT_TRUE(waitFor([&] {
+    for (const AtspiNode &node : controls()) {
+      if (node.role == "list item" && node.showing) cell = node.name;
+    }
+    return !cell.isEmpty();
+  })) << "no capture in the history window";
+  for (const AtspiNode &node : controls()) {
+    if (node.name == cell && node.role == "list item") {
+      EXPECT_EQ(node.actions, (QStringList{"SetFocus", "View", "Share", "Delete"}));
+      EXPECT_FALSE(node.selected);
+    }
+  }
+  ASSERT_EQ(atspi({"focus", cell}), 0);
+  EXPECT_TRUE(waitFor([&] {
+    for (const AtspiNode &node : controls()) {
+      if (node.name == cell && node.role == "list item") return node.selected;
+    }
+    return false;
+  })) << "grabbing the focus did not select the cell";
+  ASSERT_EQ(atspi({"act", cell, "View"}), 0);
+  ASSERT_EQ(atspi({"wait", "Arrow", "20"}), 0) << "View opened no editor";
+
+  // Escape is the editor's Cancel: it closes, and the history keeps its capture.
+  ASSERT_TRUE(waitFor([&] { return windowShowing("Image Editor"); }));
+  EXPECT_TRUE(focusReaches("Capture")) << focused().toStdString();
+  key("Escape");
+  EXPECT_TRUE(waitFor([&] { return !windowShowing("Image Editor"); })) << "Escape left the editor open";
+  EXPECT_EQ(QDir(historyDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+}
+
+TEST_F(KeyboardRoad, EscapeAnswersNoToTheQuitQuestionAndClosesTheMoreBall) {
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(atspi({"press", "Vesk Launcher"}), 0);
+  ASSERT_EQ(atspi({"press", "More"}), 0);
+  ASSERT_TRUE(waitFor([&] { return windowShowing("Vesk Menu"); }));
+  ASSERT_EQ(atspi({"press", "Quit"}), 0);
+  ASSERT_EQ(atspi({"wait", "Do you really want to quit Vesk?"}), 0);
+  QThread::msleep(300);
+  key("Escape");
+  EXPECT_EQ(atspi({"gone", "Do you really want to quit Vesk?"}), 0) << "the quit question stayed";
+  EXPECT_EQ(vesk.state(), QProcess::Running);
+  EXPECT_TRUE(windowShowing("Vesk Menu"));
+  key("Escape");
+  EXPECT_TRUE(waitFor([&] { return !windowShowing("Vesk Menu"); })) << "Escape left the ball open";
+  EXPECT_EQ(vesk.state(), QProcess::Running);
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+// The compose sheets of the Twitter and Facebook buttons in the running program, one table over
+// both. The sheet's Cancel, pressed over AT-SPI once the capture is on the hosting fake, and
+// Escape typed into the sheet remove the upload there and record nothing. A post the service
+// refuses, whose hosted copy the hosting service will not delete at that moment, shows the
+// service's words and leaves a history item that is not shared; its Delete in the history window
+// removes the copy.
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QJsonObject>
+
+#include "SheetButtonRoad.h"
+#include "support/Wait.h"
+
+namespace {
+
+using vesk::test::waitFor;
+
+struct SheetButton {
+  const char *button;   // the editor's button
+  const char *sheet;    // the sheet's window title
+  const char *field;    // a field of the sheet
+  const char *confirm;  // the sheet's button that hands the share on
+  const char *refusal;  // the toast's words for a refused post
+};
+
+void PrintTo(const SheetButton &sheet, std::ostream *out) { *out << sheet.button; }
+
+class SheetRoad : public vesk::test::SheetButtonRoad,
+                  public ::testing::WithParamInterface<SheetButton> {
+ protected:
+  bool isTwitter() const { return QLatin1String(GetParam().button) == QLatin1String("Twitter"); }
+
+  void startWithTheButton() {
+    startVesk();
+    ASSERT_FALSE(HasFatalFailure());
+    stopVesk();
+    if (isTwitter()) {
+      setUpTwitterButton();
+    } else {
+      setUpFacebookButton();
+    }
+    ASSERT_FALSE(HasFatalFailure());
+    startVesk();
+    ASSERT_FALSE(HasFatalFailure());
+  }
+
+  // The sheet up, its capture on the hosting fake and its share button ready.
+  void openTheSheet() {
+    ASSERT_EQ(atspi({"press", GetParam().button}), 0);
+    ASSERT_EQ(atspi({"wait", GetParam().field}), 0) << log().constData();
+    ASSERT_TRUE(waitFor([&] { return hosting.fake.mediaSets().size() == 1; }, 30000))
+        << log().constData();
+    ASSERT_TRUE(waitFor([&] { return control(GetParam().confirm).value("enabled").toBool(); }));
+  }
+
+  int postsAsked() const {
+    if (isTwitter()) return int(twitter->requestsTo("/statuses/update.xml").size());
+    int asked = 0;
+    for (const auto &request : facebook->requests()) asked += request.method == "Stream.publish";
+    return asked;
+  }
+};
+
+TEST_P(SheetRoad, CancelAndEscapeOnTheSheetRemoveTheUploadAndRecordNothing) {
+  startWithTheButton();
+  ASSERT_FALSE(HasFatalFailure());
+  captureIntoEditor(GetParam().button);
+  ASSERT_FALSE(HasFatalFailure());
+
+  openTheSheet();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(atspi({"press", "Cancel", GetParam().sheet}), 0);
+  EXPECT_TRUE(waitFor([&] { return hosting.fake.mediaSets().empty(); }, 30000))
+      << log().constData();
+  EXPECT_TRUE(waitFor([&] { return !windowShowing(GetParam().sheet); }));
+
+  // Again from the editor, which stays; Escape typed into the sheet does what Cancel does.
+  openTheSheet();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(xdotool({"search", "--name", QStringLiteral("^%1$").arg(GetParam().sheet),
+                     "windowfocus", "--sync"}),
+            0);
+  xdotool({"key", "Escape"});
+  EXPECT_TRUE(waitFor([&] { return hosting.fake.mediaSets().empty(); }, 30000))
+      << log().constData();
+  EXPECT_TRUE(waitFor([&] { return !windowShowing(GetParam().sheet); }));
+
+  EXPECT_EQ(hosting.fake.unfinishedUploads(), 0);
+  EXPECT_EQ(postsAsked(), 0);
+  EXPECT_FALSE(QFileInfo::exists(historyDir() + "/00000001"));
+}
+
+TEST_P(SheetRoad, ARefusedPostLeavesAnItemWhoseDeleteRemovesItsHostedCopy) {
+  startWithTheButton();
+  ASSERT_FALSE(HasFatalFailure());
+  if (isTwitter()) {
+    twitter->setStatusFailure(502);
+  } else {
+    facebook->setPublishError(340);
+  }
+  // The hosting service refuses the delete that follows the refused post.
+  hosting.fake.injectFault({.method = "Hostora.MediaSet.Delete", .code = 5});
+  captureIntoEditor(GetParam().button);
+  ASSERT_FALSE(HasFatalFailure());
+  openTheSheet();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(atspi({"press", GetParam().confirm, GetParam().sheet}), 0);
+
+  ASSERT_EQ(atspi({"wait", GetParam().refusal, "30"}), 0) << log().constData();
+  EXPECT_EQ(postsAsked(), 1);
+  EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(historyDir() + "/00000001"); }));
+  EXPECT_EQ(hosting.fake.mediaSets().size(), 1u);
+
+  // The item is not shared, but its record names the copy: Delete reaches the hosting service.
+  deleteFirstHistoryCapture();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(waitFor([&] { return hosting.fake.mediaSets().empty(); }, 30000))
+      << log().constData();
+  EXPECT_TRUE(waitFor([&] { return !QFileInfo::exists(historyDir() + "/00000001"); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheets, SheetRoad,
+    ::testing::Values(
+        SheetButton{"Twitter", "Tweet", "Tweet Text", "Tweet",
+                    "Vesk cannot connect to Twitter. Try checking your Internet connection."},
+        SheetButton{"Facebook", "Post to Facebook", "Title", "Share",
+                    "An unexpected problem occurred while posting to Facebook (340)"}),
+    [](const ::testing::TestParamInfo<SheetButton> &info) { return info.param.button; });
+
+}  // namespace
