@@ -49,6 +49,12 @@ void VeskDriver::TearDown() {
 }
 
 void VeskDriver::startPrivateServer(QSize root) {
+  // The titles seen on the server before this one are checked now: the watch moves to the new one.
+  if (windowTitles) {
+    expectReadableWindowTitles();
+    windowTitles.reset();
+    launchedPids.clear();
+  }
   privateServer.start("Xvfb", {"-displayfd", "1", "-screen", "0",
                                QStringLiteral("%1x%2x24").arg(root.width()).arg(root.height()),
                                "-nolisten", "tcp", "-noreset"});

@@ -155,7 +155,8 @@ class VeskDriver : public ::testing::Test {
   QImage rootPixels(QRect rect);
 
   // An X server of the test's own (`root` pixels, 24 bits), which the test may stop under the
-  // program; the program and the driver use it from now on. Stopped at the end of the test.
+  // program; the program, the driver and the window-title watch use it from now on. Stopped at
+  // the end of the test.
   QProcess privateServer;
   void startPrivateServer(QSize root);
   // Stops the private server under the program, as a logout or a crashed server would; the
