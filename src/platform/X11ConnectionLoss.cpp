@@ -11,6 +11,7 @@
 #include <X11/Xlib.h>
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
@@ -75,7 +76,13 @@ bool isWatched(Display *display) {
 // returns, unless the connection has our exit handler.
 int onIOError(Display *display) {
   requestEnd();
-  if (isWatched(display)) return 0;
+  if (isWatched(display)) {
+    // Xlib takes the display's user lock for the exit it expects and never gives it back: any
+    // other thread's call on the display (the GUI thread closing a recorder's connection, once the
+    // grab thread that met the loss is gone) would wait for ever.
+    XUnlockDisplay(display);
+    return 0;
+  }
   if (MainThread::isMainThread()) endProgram();
   std::this_thread::sleep_for(kWorkerWait);
   std::_Exit(kExitStatus);
@@ -83,6 +90,11 @@ int onIOError(Display *display) {
 
 // Returning makes the call that met the loss fail instead of ending the process.
 void onIOErrorExit(Display *, void *) {}
+
+// A write to the socket of a server that has gone raises SIGPIPE, whose default action ends the
+// process on the spot. Caught (and not ignored, which programs started from here would inherit),
+// the write fails instead and the loss takes the road above.
+void onBrokenPipe(int) {}
 
 void onQtMessage(QtMsgType type, const QMessageLogContext &context, const QString &message) {
   if (gQtHandler) gQtHandler(type, context, message);
@@ -95,6 +107,11 @@ void onQtMessage(QtMsgType type, const QMessageLogContext &context, const QStrin
 
 void install() {
   std::call_once(gInstalled, [] {
+    struct sigaction action {};
+    action.sa_handler = onBrokenPipe;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGPIPE, &action, nullptr);
     XSetIOErrorHandler(&onIOError);
     if (auto display = X11Access::display()) watch(*display);
     gQtHandler = qInstallMessageHandler(&onQtMessage);

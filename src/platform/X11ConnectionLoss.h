@@ -29,7 +29,8 @@ namespace X11ConnectionLoss {
 // The exit status of a program ended by the loss of its display (Qt's and Xlib's own).
 inline constexpr int kExitStatus = 1;
 
-// Installs the Xlib I/O error handler and the watch on Qt's connection. GUI thread, once the
+// Installs the Xlib I/O error handler, the watch on Qt's connection and a SIGPIPE handler (a
+// write to a server that has gone fails instead of ending the process). GUI thread, once the
 // QGuiApplication exists (Qt installs its own handler when it connects). Idempotent.
 void install();
 

@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <thread>
+
+#include <unistd.h>
 
 namespace vesk {
 namespace {
@@ -22,6 +26,7 @@ void PrintTo(Meets meets, std::ostream *os) {
 // Runs in the death test's child: a connection of our own to a server of its own, which it kills;
 // then `meets` grabs the screen through that connection and the event loop runs.
 [[noreturn]] void loseTheServer(Meets meets) {
+  ::alarm(60);   // a hang ends the child by a signal, which fails the test
   QProcess server;
   server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "320x200x24", "-nolisten", "tcp"});
   if (!server.waitForStarted() || !server.waitForReadyRead(30000)) std::_Exit(3);
@@ -31,11 +36,11 @@ void PrintTo(Meets meets, std::ostream *os) {
   X11ConnectionLoss::setFinishing([&] { std::fprintf(stderr, "finishing %d\n", ++finishing); });
   auto display = X11Access::openDisplay(name);
   if (!display) std::_Exit(4);
-  X11ScreenGrabber grabber(display->get());
+  auto grabber = std::make_unique<X11ScreenGrabber>(display->get());
   server.kill();
   server.waitForFinished();
   const auto grab = [&] {
-    const bool grabbed = grabber.grab({0, 0, 64, 64}).has_value();
+    const bool grabbed = grabber->grab({0, 0, 64, 64}).has_value();
     std::fprintf(stderr, "the grab %s\n", grabbed ? "worked" : "failed");
   };
   if (meets == Meets::Worker) {
@@ -44,6 +49,19 @@ void PrintTo(Meets meets, std::ostream *os) {
     grab();
   }
   std::fprintf(stderr, "loss seen: %s\n", X11ConnectionLoss::happened() ? "yes" : "no");
+  // libxcb writes to the server's socket with plain writes: one after the server has gone raises
+  // SIGPIPE, which must not end the process (a pipe whose reader has gone stands in for it).
+  int ends[2];
+  if (::pipe(ends) != 0) std::_Exit(6);
+  ::close(ends[0]);
+  const bool failed = ::write(ends[1], "x", 1) < 0 && errno == EPIPE;
+  std::fprintf(stderr, "a write to a closed socket %s\n", failed ? "fails" : "does something else");
+  // The thread that met the loss is gone; another one detaches the shared memory and closes the
+  // connection, as a finished recording does.
+  std::jthread([&] {
+    grabber.reset();
+    display->reset();
+  }).join();
   QEventLoop().exec();
   std::_Exit(5);  // the loop never returns: the end exits from inside it
 }
@@ -58,7 +76,8 @@ TEST_P(X11ConnectionLossDeathTest, TheCallFailsAndTheProgramEndsOnceAfterItsFini
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       loseTheServer(GetParam()), testing::ExitedWithCode(X11ConnectionLoss::kExitStatus),
-      "the grab failed\nloss seen: yes\n.*connection to the X server was lost.*\nfinishing 1\n"
+      "the grab failed\nloss seen: yes\na write to a closed socket fails\n"
+      ".*connection to the X server was lost.*\nfinishing 1\n"
       ".*Vesk ended after losing the connection");
 }
 
