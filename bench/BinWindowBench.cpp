@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWindow>
 
 #include "HistoryBenchData.h"
 #include "history/Bin.h"
@@ -28,8 +29,7 @@ std::unique_ptr<Bin> readyBin(int count) {
   return bin;
 }
 
-// From the History ball (the window made and displayed, the rescan included) to the first rows'
-// thumbnails drawn. Reported: the heap the open window holds.
+// From the History ball (the window made and displayed) to the first rows' thumbnails drawn. Reported: the heap the open window holds.
 void BM_BinShouldShowToFirstThumbnails(benchmark::State &state) {
   const int count = int(state.range(0));
   auto bin = readyBin(count);
@@ -59,6 +59,53 @@ void BM_BinShouldShowToFirstThumbnails(benchmark::State &state) {
 }
 BENCHMARK(BM_BinShouldShowToFirstThumbnails)
     ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+// From the History ball to the window on screen and painted over a large history, the GUI thread
+// blocked all the while: the first display (the controller makes the window then), a later one,
+// and a later one after a capture was added while the window was closed (the grid laid out again).
+void BM_BinWindowAppears(benchmark::State &state) {
+  enum Mode { First, Again, AfterAnAdd };
+  const int count = int(state.range(0));
+  const auto mode = Mode(state.range(1));
+  auto bin = readyBin(count);
+  QImage capture(640, 400, QImage::Format_RGB32);
+  capture.fill(qRgb(30, 120, 60));
+  std::unique_ptr<BinWindow> window;
+  if (mode != First) {
+    window = std::make_unique<BinWindow>(*bin, nullptr);
+    window->display();
+    window->closeBin();
+  }
+  for (auto _ : state) {
+    if (mode == First) window = std::make_unique<BinWindow>(*bin, nullptr);
+    window->display();
+    while (!window->windowHandle() || !window->windowHandle()->isExposed()) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    window->repaint();
+    state.PauseTiming();
+    window->closeBin();
+    if (mode == First) window.reset();
+    if (mode == AfterAnAdd) {
+      const auto path = bin->tempImageFilepath();
+      auto record = CaptureInfo::create();
+      if (path && capture.save(*path)) record->setFilePath(*path);
+      record->setSize(capture.size());
+      if (!bin->addItemWithCaptureInfo(record)) state.SkipWithError("the capture was not added");
+    }
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+  }
+  state.counters["items"] = count;
+}
+BENCHMARK(BM_BinWindowAppears)
+    ->ArgNames({"items", "mode"})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Args({100000, 2})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);

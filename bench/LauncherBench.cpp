@@ -56,6 +56,7 @@ struct Launcher {
         vesk::SunLauncher::Environment{.screens = [screens] { return screens; },
                                        .pointer = [this] { return pointer; },
                                        .confirmStopUpload = {},
+                                       .stopRefused = {},
                                        .clock = {},
                                        .trayAvailable = {}});
   }

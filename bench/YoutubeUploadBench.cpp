@@ -1,6 +1,6 @@
 // A 300 MB MPEG-4 capture uploaded by our video-service client to the loopback fake of the service
 // over TLS: throughput, the client's peak memory (the video is streamed from the file, so it should
-// stay flat) and how often upload progress reached the GUI thread. The fake runs in a child
+// stay flat) and how often upload progress was reported. The fake runs in a child
 // process, so the memory figures are the client's own.
 
 #include <benchmark/benchmark.h>
@@ -40,16 +40,17 @@ void BM_YoutubeUpload300MB(benchmark::State &state) {
   settings.clientID = gOptions.clientID;
   settings.developerKey = gOptions.developerKey;
   settings.caCertificatesFile = gFake.value(1);
-  auto service = GDataServiceGoogleYouTube::create(settings);
+  auto service = std::make_unique<GDataServiceGoogleYouTube>(settings);
   service->setUserAgent(settings.clientID);
   service->setYouTubeDeveloperKey(settings.developerKey);
   service->setUserCredentialsWithUsername(gOptions.user, gOptions.password);
   qint64 reports = 0;
   qint64 lastDelivered = 0;
-  service->setServiceUploadProgressSelector([&](GDataServiceTicket &, qint64 delivered, qint64) {
+  const auto progress = [&](qint64 delivered, qint64) {
     ++reports;
     lastDelivered = delivered;
-  });
+    return true;
+  };
   const GDataServiceGoogleYouTube::UploadEntry upload{
       YoutubeAtom::uploadEntry(QStringLiteral("bench"), QStringLiteral("Howto"),
                                QStringLiteral("Vesk"), QStringLiteral("Holvane_Vesk")),
@@ -63,16 +64,13 @@ void BM_YoutubeUpload300MB(benchmark::State &state) {
     reports = 0;
     resetPeakRss();
     before = residentKilobytes("VmRSS:");
-    bool done = false;
-    bool ok = false;
     const auto start = std::chrono::steady_clock::now();
-    const auto ticket = service->fetchYouTubeEntryByInsertingEntry(
-        upload, url, [&](GDataServiceTicket &, const YoutubeAtom::Entry &) { done = ok = true; },
-        [&](GDataServiceTicket &, const GDataError &error) {
-          std::fprintf(stderr, "upload failed: %d %s\n", error.code, qPrintable(error.description));
-          done = true;
-        });
-    while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const auto entry = service->fetchYouTubeEntryByInsertingEntry(upload, url, progress, {});
+    if (!entry) {
+      std::fprintf(stderr, "upload failed: %d %s\n", entry.error().code,
+                   qPrintable(entry.error().description));
+    }
+    const bool ok = entry.has_value();
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(elapsed);

@@ -4,6 +4,7 @@ set_tests_properties([=[shell.x11.ButtonEditorProgram.EveryTypeCellShowsItsPane]
 set_tests_properties([=[shell.x11.ShareRoad.KillDuringAnAddOrAShareNeverLeavesAnItemTheNextStartCannotRead]=] PROPERTIES COST 31.1)
 set_tests_properties([=[shell.x11.ButtonEditorProgram.ANewSaveButtonSavesToTheDesktopAndEditingItKeepsOneProfile]=] PROPERTIES COST 30.1)
 set_tests_properties([=[shell.x11.CaptureRoad.ACaptureOfThreeFiveKScreensOpensInTheEditor]=] PROPERTIES COST 27.1)
+set_tests_properties([=[shell.x11.EditorClosing.EveryWayOfClosingTheEditorLetsItGoAndItsMemoryComesBack]=] PROPERTIES COST 26.4)
 set_tests_properties([=[shell.x11.HistoryWindowHostingProgram.DeletesAtTheServiceOrOfflineOnlyFromTheHistory]=] PROPERTIES COST 25.3)
 set_tests_properties([=[shell.x11.HostingPaneProgram.SignedOutCannotSaveChangeSignsInAndTheButtonTakesTheAccount]=] PROPERTIES COST 24.4)
 set_tests_properties([=[shell.x11.SharingSetupProgram.ATrashDropAsksAndCancelWithTheBoxTickedKeepsAsking]=] PROPERTIES COST 22.9)

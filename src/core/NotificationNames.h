@@ -11,8 +11,6 @@ inline constexpr const char *SHShareUpdateProgress = "SHShareUpdateProgress";
 inline constexpr const char *SHShareUpdateWithMessage = "SHShareUpdateWithMessage";
 inline constexpr const char *SHDeleteCompletedSuccessfully = "SHDeleteCompletedSuccessfully";
 inline constexpr const char *SHDeleteFailed = "SHDeleteFailed";
-// The share monitor's cancel, observed by the share manager.
-inline constexpr const char *SHShareCanceled = "SHShareCanceled";
 
 // The batch-delete worker.
 inline constexpr const char *SMBatchDeleteBegan = "SMBatchDeleteBegan";

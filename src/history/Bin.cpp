@@ -52,6 +52,9 @@ Bin::Bin(BinProtocol *parent, QObject *qtParent)
                     qPrintable(made.error().text));
     return;
   }
+  // Taken before the scan reads the folder: a change made while it reads is found at the window's
+  // next display.
+  mRootStamp = rootStamp();
   mScanThread = std::jthread([this, guard = QPointer<Bin>(this)](std::stop_token stop) {
     BinScanner::Result result = BinScanner::scan(mBinRootPath, {}, stop, &mItemsRead);
     if (result.stopped) {
@@ -317,6 +320,7 @@ std::expected<QString, BinError> Bin::addItemWithCaptureInfo(const CaptureInfo::
   }
   const QString source = capture->filePath();
   HVLogWithPrefix(LogCategory::Bin, "Want to add item %s", qPrintable(source));
+  const std::optional<FolderStamp> rootBefore = rootStamp();
   const QString extension = BinPaths::extensionOf(source);
   if (source.isEmpty() || !QFileInfo(source).isFile()) {
     return std::unexpected(BinError{BinError::Kind::MissingCapture,
@@ -351,6 +355,7 @@ std::expected<QString, BinError> Bin::addItemWithCaptureInfo(const CaptureInfo::
     if (mHighestItemNumber == number) {
       --mHighestItemNumber;
     }
+    ownRootChangeMade(rootBefore);
     HVLogWithPrefix(LogCategory::Bin, "Moving to %s (%s)", qPrintable(destination), "move failed");
     HVLogWithPrefix(LogCategory::Bin, "Add %s with %s", "failed", qPrintable(error.text));
     return std::unexpected(error);
@@ -375,6 +380,7 @@ std::expected<QString, BinError> Bin::addItemWithCaptureInfo(const CaptureInfo::
   HVLogWithPrefix(LogCategory::Bin, "Moving to %s (%s)", qPrintable(destination), "moved worked");
   mItems.push_back(*item);
   mHighestItemNumber = std::max(mHighestItemNumber, number);
+  ownRootChangeMade(rootBefore);
   HVLogWithPrefix(LogCategory::Bin, "Add %s with %s", "worked", qPrintable(destination));
   Q_EMIT binNeedsUpdating();
   return destination;
@@ -410,10 +416,12 @@ void Bin::deleteBinItem(const BinItem::Ptr &item) {
   if (mSweepThread.joinable()) {
     mSweepThread.join();
   }
+  const std::optional<FolderStamp> rootBefore = rootStamp();
   if (auto deleted = item->deleteFiles(mBinRootPath); !deleted) {
     HVLogWithPrefix(LogCategory::Bin | LogCategory::Error, "Could not delete history item: %s",
                     qPrintable(deleted.error().text));
   }
+  ownRootChangeMade(rootBefore);
   mItems.erase(it);
   if (making) {
     startMakingMissingThumbnails();
@@ -425,6 +433,7 @@ void Bin::findExistingBinItems() {
   if (mState != State::Ready) {
     return;
   }
+  mRootStamp = rootStamp();
   QSet<QString> held;
   held.reserve(qsizetype(mItems.size()));
   for (const BinItem::Ptr &item : mItems) {
@@ -449,6 +458,32 @@ void Bin::findExistingBinItems() {
   }
   if (removed || added) {
     Q_EMIT binNeedsUpdating();
+  }
+}
+
+void Bin::findItemsChangedElsewhere() {
+  if (mState == State::Ready && rootStamp() != mRootStamp) {
+    findExistingBinItems();
+  }
+}
+
+bool Bin::FolderStamp::operator==(const FolderStamp &other) const {
+  return device == other.device && inode == other.inode &&
+         modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
+         links == other.links;
+}
+
+std::optional<Bin::FolderStamp> Bin::rootStamp() const {
+  struct stat info {};
+  if (::stat(QFile::encodeName(mBinRootPath).constData(), &info) != 0) {
+    return std::nullopt;
+  }
+  return FolderStamp{info.st_dev, info.st_ino, info.st_mtim, info.st_nlink};
+}
+
+void Bin::ownRootChangeMade(const std::optional<FolderStamp> &before) {
+  if (before == mRootStamp) {
+    mRootStamp = rootStamp();
   }
 }
 

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <ctime>
 #include <expected>
+#include <optional>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -78,8 +80,12 @@ class Bin : public QObject {
   // Deletes an item of the list (compared by identity) with its folder; other items are ignored.
   void deleteBinItem(const BinItem::Ptr &item);
 
-  // Scans again (when the window opens): new folders become items, items whose files are gone leave.
+  // Scans again: new folders become items, items whose files are gone leave.
   void findExistingBinItems();
+  // Scans again only when the history folder's entries changed other than through this store (item
+  // folders added or removed by hand) since the list was last known right; the window calls it
+  // when it opens. A file removed inside an item folder is found at the next start.
+  void findItemsChangedElsewhere();
   BinItem::Ptr existingItemForMedia(const QString &mediaPath) const;
   // True when the path lies inside the history folder.
   bool fileIsInBin(const QString &path) const;
@@ -111,6 +117,19 @@ class Bin : public QObject {
   std::expected<std::pair<int, QString>, BinError> makeItemFolder();
   // The lowest item number no entry of the history folder carries; 0 when none is free.
   int lowestFreeItemNumber() const;
+  // What tells a change to the history folder's entries: its identity, modification time and
+  // link count (a folder made or removed changes it even within one tick of the clock).
+  struct FolderStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    nlink_t links = 0;
+    bool operator==(const FolderStamp &other) const;
+  };
+  std::optional<FolderStamp> rootStamp() const;
+  // After the store's own change to the folder's entries (an item folder made or removed): the
+  // list is still right when nothing else had changed them before (`before`, taken first).
+  void ownRootChangeMade(const std::optional<FolderStamp> &before);
   void showWaitingWindow();
   void hideWaitingWindow();
   // Makes the thumbnails the scanned items lack on a thread of its own, the newest items first;
@@ -142,6 +161,7 @@ class Bin : public QObject {
   std::jthread mThumbnailThread;
   std::jthread mSweepThread;
   timespec mStartedAt{};   // when this store was made: older files may be residue
+  std::optional<FolderStamp> mRootStamp;   // the history folder when the list was last right
 };
 
 }  // namespace vesk

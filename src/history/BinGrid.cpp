@@ -22,8 +22,9 @@ bool BinGrid::setViewWidth(double width) {
 }
 
 void BinGrid::setFilter(int filter) {
-  mFilter = filter;
   mSelection.clear();
+  if (filter == mFilter) return;  // the same cells: a large history is not laid out again
+  mFilter = filter;
   rebuildCells();
 }
 
@@ -50,14 +51,27 @@ void BinGrid::rebuildCells() {
 }
 
 void BinGrid::sortCells() {
-  // Largest or newest first; stable, so equal keys keep the order the cells were made in.
-  const auto before = [this](const std::unique_ptr<BinItemRep> &a,
-                             const std::unique_ptr<BinItemRep> &b) {
-    if (mSort == Sort::Size) return a->binItem()->mediaByteCount() > b->binItem()->mediaByteCount();
-    return a->binItem()->mediaDate() > b->binItem()->mediaDate();
+  // Each cell's key is read once (a record's date is read under its lock and converted), not in
+  // every one of the sort's comparisons: a history of 100,000 items sorts in milliseconds.
+  struct Keyed {
+    qint64 key;
+    std::unique_ptr<BinItemRep> cell;
   };
-  std::stable_sort(mCells.begin(), mCells.end(), before);
-  for (std::size_t i = 0; i < mCells.size(); ++i) mCells[i]->setIndex(int(i), mColumns);
+  std::vector<Keyed> keyed;
+  keyed.reserve(mCells.size());
+  for (std::unique_ptr<BinItemRep> &cell : mCells) {
+    const BinItem::Ptr &item = cell->binItem();
+    const qint64 key =
+        mSort == Sort::Size ? item->mediaByteCount() : item->mediaDate().toMSecsSinceEpoch();
+    keyed.push_back({key, std::move(cell)});
+  }
+  // Largest or newest first; stable, so equal keys keep the order the cells were made in.
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const Keyed &a, const Keyed &b) { return a.key > b.key; });
+  for (std::size_t i = 0; i < keyed.size(); ++i) {
+    mCells[i] = std::move(keyed[i].cell);
+    mCells[i]->setIndex(int(i), mColumns);
+  }
 }
 
 void BinGrid::refreshImageSizes() {

@@ -40,7 +40,7 @@ class BinGrid {
   // The view's width; true when the layout changed (columns).
   bool setViewWidth(double width);
   int filter() const { return mFilter; }
-  // Empties the selection and rebuilds the cells.
+  // Empties the selection; a different filter rebuilds the cells.
   void setFilter(int filter);
   Sort sort() const { return mSort; }
   void setSort(Sort sort);

@@ -93,6 +93,9 @@ BinWindow::BinWindow(Bin &bin, BinProtocol *parent)
     mMenu->popup(mHeader->menuButton().mapToGlobal(QPoint(0, mHeader->menuButton().height())));
   });
   connect(&mHeader->closeBox(), &QPushButton::clicked, this, &BinWindow::closeBin);
+  // The window manager's close is the close box's: hidden alone, the window would keep its decoded
+  // thumbnails and its hover running.
+  setCloseHandler([this] { closeBin(); });
 
   AMButtonBar &sortBar = mHeader->sortBar();
   sortBar.setDelegate(mBinView);
@@ -127,6 +130,13 @@ void BinWindow::resizeEvent(QResizeEvent *event) {
 }
 
 void BinWindow::refreshItems() {
+  // Closed, the grid waits for the next display: adds and deletes while it is closed (shares, a
+  // delete at a destination) cost a large history no layout each.
+  if (!isVisible()) {
+    mItemsChanged = true;
+    return;
+  }
+  mItemsChanged = false;
   mBinView->setItems(mBin.binItems());
   showOrHideNoItemsText();
 }
@@ -146,8 +156,14 @@ void BinWindow::display() {
   }
   // Thumbnails are decoded for the rows drawn, on the cache's worker, not for the whole history.
   mBinView->activateView(true);
-  mBin.findExistingBinItems();
-  refreshItems();
+  // The store's list is kept right by its own adds and deletes; the history is read again only
+  // when item folders came or went behind the program's back.
+  mBin.findItemsChangedElsewhere();
+  if (mItemsChanged) {
+    mItemsChanged = false;
+    mBinView->setItems(mBin.binItems());
+  }
+  showOrHideNoItemsText();
   animateBinOut();
 }
 

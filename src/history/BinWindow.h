@@ -41,8 +41,9 @@ class BinWindow : public ResizeableBorderlessWindow {
   BinWindow(Bin &bin, BinProtocol *parent);
   ~BinWindow() override;
 
-  // Opens the window (the history must be ready): rescans, starts the hover, zooms out. An open
-  // window is brought to the front.
+  // Opens the window (the history must be ready): lays the grid out again when the store's items
+  // changed while it was closed, starts the hover, zooms out. An open window is brought to the
+  // front.
   void display();
   // Closes it: clears the selection, zooms into the launcher, resets the filter, stops the hover.
   void closeBin();
@@ -90,6 +91,7 @@ class BinWindow : public ResizeableBorderlessWindow {
   BinTooltipView *mTooltip;
   QPointer<QMessageBox> mSheet;
   QRectF mInitialFrame;
+  bool mItemsChanged = true;  // the store's list changed since the grid was last laid out
 };
 
 }  // namespace vesk

@@ -33,8 +33,12 @@ HostoraUploadResult HostoraChunkedUpload::run(const Request &request) {
   const qint64 total = mSource.size();
   const double location = request.range.location;
 
-  const HostoraResult<QString> mediaSet = mProxy.createMediaSetWithTitle(request.title, {}, options);
+  RESTCallOptions createOnce = options;
+  createOnce.maxNumberOfAttempts = 1;
+  const HostoraResult<QString> mediaSet =
+      mProxy.createMediaSetWithTitle(request.title, {}, createOnce);
   if (!mediaSet) return std::unexpected(mediaSet.error());
+  if (request.mediaSetMade) request.mediaSetMade(*mediaSet);
   if (!request.mediaGroupId.isEmpty()) mProxy.addMediaSet(*mediaSet, request.mediaGroupId);
 
   const bool beginWanted = report(request, location + 5, 0);
@@ -88,9 +92,15 @@ HostoraUploadResult HostoraChunkedUpload::run(const Request &request) {
       }
       continue;
     }
-    lastAppendError = appended.error();
-    goOn = report(request, chunkPercent(request, offset), offset);
     const int code = appended.error().code;
+    // The service's own refusal stands even when it kept the bytes; an answer that was lost or
+    // could not be read leaves it to the byte count the service gives below.
+    if (RESTError::isNoAnswer(code) || code == RESTError::kServerError) {
+      lastAppendError.reset();
+    } else {
+      lastAppendError = appended.error();
+    }
+    goOn = report(request, chunkPercent(request, offset), offset);
     if (!goOn || isStopCode(code)) {
       error = RESTError{code, {}};
       break;

@@ -4,6 +4,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 #include "hosting/HostoraProxy.h"
@@ -22,11 +23,13 @@ class HostoraUploadSource {
 };
 
 // One upload of a capture as a new media set, on the calling thread: create the set, place it in
-// the folder, begin the medium, send it in chunks and make it the set's default medium.
+// the folder, begin the medium, send it in chunks and make it the set's default medium. The set is
+// asked for once: a create whose reply is lost is not sent again, which would make a second set.
 //
 // Chunks start at the proxy's chunk size, double after every 9 clean appends (never above the
 // proxy's upper bound) and halve after each failed one (not below 4000 bytes). After a failure the
-// upload asks the service how many bytes it holds and goes on from there (clamped to the file);
+// upload asks the service how many bytes it holds and goes on from there (clamped to the file): a
+// last chunk whose answer was lost is complete when the service holds every byte;
 // the service codes of HostoraErrorCode::kUploadRefused and the proxy-login code end it at once,
 // as does a sixth failure in a row. Anything but a complete upload deletes the media set again.
 //
@@ -49,6 +52,8 @@ class HostoraChunkedUpload {
     QVariant progressId;
     HostoraProgressRange range;
     std::optional<RESTCallOptions> options;
+    // Told the new media set's id as soon as the service named it (on the calling thread).
+    std::function<void(const QString &mediaSetId)> mediaSetMade = {};
   };
 
   HostoraChunkedUpload(HostoraProxy &proxy, HostoraUploadSource &source)

@@ -8,6 +8,7 @@
 #include <QVariantMap>
 #include <expected>
 #include <memory>
+#include <functional>
 #include <optional>
 
 #include "net/HVNRESTSignedServer.h"
@@ -215,7 +216,8 @@ class HostoraProxy : public HVNRESTSignedServer {
                                  ProgressObserver *observer = nullptr,
                                  const QVariant &progressId = {},
                                  HostoraProgressRange range = {},
-                                 const std::optional<RESTCallOptions> &options = std::nullopt);
+                                 const std::optional<RESTCallOptions> &options = std::nullopt,
+                                 const std::function<void(const QString &)> &mediaSetMade = {});
   // The same for bytes in memory, sent under `name`'s last path component.
   HostoraUploadResult uploadData(const QByteArray &data, const QString &title,
                                  const QSizeF &dimensions, const QString &name,

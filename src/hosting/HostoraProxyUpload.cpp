@@ -54,7 +54,7 @@ HostoraChunkedUpload::Request uploadRequest(const QString &title, const QSizeF &
                                             ProgressObserver *observer, const QVariant &progressId,
                                             HostoraProgressRange range,
                                             const std::optional<RESTCallOptions> &options) {
-  return {title, dimensions, name, mediaGroupId, observer, progressId, range, options};
+  return {title, dimensions, name, mediaGroupId, observer, progressId, range, options, {}};
 }
 
 }  // namespace
@@ -108,15 +108,18 @@ HostoraUploadResult HostoraProxy::uploadFile(const QString &path, const QString 
                                              ProgressObserver *observer,
                                              const QVariant &progressId,
                                              HostoraProgressRange range,
-                                             const std::optional<RESTCallOptions> &options) {
+                                             const std::optional<RESTCallOptions> &options,
+                                             const std::function<void(const QString &)> &mediaSetMade) {
   FileSource source(path);
   if (!source.open()) {
     HVLogWithPrefix(LogCategory::Error, "Cannot open file %s!!!", qPrintable(path));
     return std::unexpected(RESTError{RESTError::kFileUnreadable, {}});
   }
   HostoraChunkedUpload upload(*this, source);
-  return upload.run(uploadRequest(title, dimensions, path, mediaGroupId, observer, progressId,
-                                  range, options));
+  HostoraChunkedUpload::Request request =
+      uploadRequest(title, dimensions, path, mediaGroupId, observer, progressId, range, options);
+  request.mediaSetMade = mediaSetMade;
+  return upload.run(request);
 }
 
 HostoraUploadResult HostoraProxy::uploadData(const QByteArray &data, const QString &title,

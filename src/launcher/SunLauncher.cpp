@@ -50,6 +50,13 @@ bool askStopUpload() {
   return box.clickedButton() == static_cast<QAbstractButton *>(stop);
 }
 
+void tellStopRefused(const QString &reason) {
+  QMessageBox box(QMessageBox::Information, localizedString("Upload Not Stopped", "Vesk"),
+                  localizedString("Upload Not Stopped", "Vesk"), QMessageBox::Ok);
+  box.setInformativeText(reason);
+  box.exec();
+}
+
 qint64 uploadIdOf(const CaptureInfo::Ptr &capture) {
   return capture ? capture->uploadId().value_or(-1) : -1;
 }
@@ -65,6 +72,7 @@ SunLauncher::SunLauncher(LauncherProtocol &parent, UserDefaults &defaults, HideU
   if (!mEnv.screens) mEnv.screens = liveScreens;
   if (!mEnv.pointer) mEnv.pointer = [] { return ScreenGeometry::qtToYUp(QPointF(QCursor::pos())); };
   if (!mEnv.confirmStopUpload) mEnv.confirmStopUpload = askStopUpload;
+  if (!mEnv.stopRefused) mEnv.stopRefused = tellStopRefused;
   if (!mEnv.trayAvailable) mEnv.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
   gSkipSplashScreen = mDefaults.boolForKey(OvlUDSkipSplashScreen);
 
@@ -283,12 +291,12 @@ void SunLauncher::handleClick(const QString &stateName) {
 void SunLauncher::cancelUploads() {
   mAllowProgressHover = false;
   showProgressWindow(false);
-  if (mEnv.confirmStopUpload()) {
-    if (mCancelUploads) {
-      mCancelUploads();
-    }
-    mUploadStatusView->allUploadsCancelled();
+  if (!mEnv.confirmStopUpload()) return;
+  if (const std::optional<QString> refused = mCancelUploads ? mCancelUploads() : std::nullopt) {
+    mEnv.stopRefused(*refused);
+    return;
   }
+  mUploadStatusView->allUploadsCancelled();
 }
 
 void SunLauncher::showProgress(int percent) {

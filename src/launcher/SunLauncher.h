@@ -48,6 +48,7 @@ class SunLauncher : public QObject, public ShareMonitorUploadDisplay, public Ves
     std::function<std::vector<ScreenFrame>()> screens;   // primary first; default: the live screens
     std::function<QPointF()> pointer;                    // y-up global coordinates
     std::function<bool()> confirmStopUpload;             // the "Stop Upload" question
+    std::function<void(const QString &)> stopRefused;    // why the uploads go on after all
     std::function<double()> clock;                       // seconds, for the upload window
     std::function<bool()> trayAvailable;                 // whether a system tray is there
   };
@@ -79,15 +80,18 @@ class SunLauncher : public QObject, public ShareMonitorUploadDisplay, public Ves
   // For toasts: the sun's place, or in the status-bar form the tray's side of the top edge.
   std::optional<LauncherScreenPosition> getLauncherScreenPos() const override;
 
+  // Stops the uploads; nothing when they stop, the reason when they cannot.
+  using CancelUploads = std::function<std::optional<QString>()>;
   // The share monitor's calls, and the receiver of the cancel button.
-  void setUploadControlDelegate(std::function<void()> cancelUploads) { mCancelUploads = std::move(cancelUploads); }
+  void setUploadControlDelegate(CancelUploads cancelUploads) { mCancelUploads = std::move(cancelUploads); }
   void showProgress(int percent) override;
   void registerUploadProgress(const CaptureInfo::Ptr &capture, const QString &destinationName) override;
   void showUploadProgress(qint64 bytes, qint64 total, const CaptureInfo::Ptr &capture) override;
   void showUploadProgressMessage(const QString &message, const CaptureInfo::Ptr &capture) override;
   void unRegisterUploadProgress(const CaptureInfo::Ptr &capture) override;
   void showProgressWindow(bool show);
-  // The upload window's cancel button: asks "Stop Upload" and only then stops the uploads.
+  // The upload window's cancel button: asks "Stop Upload" and only then stops the uploads; an
+  // upload that cannot stop says why ("Upload Not Stopped") and goes on.
   void cancelUploads();
 
   // What the sun view reads and calls.
@@ -148,7 +152,7 @@ class SunLauncher : public QObject, public ShareMonitorUploadDisplay, public Ves
   UserDefaults &mDefaults;
   Environment mEnv;
   HideUpdateMenuItem mHideUpdateMenuItem;
-  std::function<void()> mCancelUploads;
+  CancelUploads mCancelUploads;
   SunLauncherConfig::Configuration mConfig;
   ValidAreas mAreas;
 

@@ -55,4 +55,15 @@ class CurlLibrary : public SharedLibraryTable<CurlLibrary> {
 // The table CurlLibrary::load() opened (see SharedLibraryTable::loaded()).
 inline const CurlLibrary &libcurl() { return CurlLibrary::loaded(); }
 
+// Owners of what libcurl hands out, for std::unique_ptr.
+struct CurlEasyCleanup {
+  void operator()(CURL *handle) const { libcurl().curl_easy_cleanup(handle); }
+};
+struct CurlMultiCleanup {
+  void operator()(CURLM *multi) const { libcurl().curl_multi_cleanup(multi); }
+};
+struct CurlSlistFree {
+  void operator()(curl_slist *list) const { libcurl().curl_slist_free_all(list); }
+};
+
 }  // namespace vesk

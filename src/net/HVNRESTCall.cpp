@@ -7,8 +7,9 @@
 #include <thread>
 
 #include "log/HVLog.h"
+#include "net/HVNRESTCallProgressObserver.h"
 #include "net/HVNRESTString.h"
-#include "net/HVNRESTTransport.h"
+#include "net/HttpExchange.h"
 #include "net/RESTLogText.h"
 
 namespace vesk {
@@ -16,21 +17,6 @@ namespace vesk {
 namespace {
 
 constexpr std::uint32_t kRESTErrorLog = LogCategory::RESTCall | LogCategory::Error;
-// Proxy logins tried in one call before it gives up with 30003.
-constexpr int kMaxProxyLogins = 3;
-
-const char *outcomeName(HVNRESTTransport::Outcome outcome) {
-  using enum HVNRESTTransport::Outcome;
-  switch (outcome) {
-    case Completed: return "completed";
-    case Failed: return "failed";
-    case SSLFailed: return "ssl-failed";
-    case TimedOut: return "timed-out";
-    case Cancelled: return "cancelled";
-    case TooLarge: return "too-large";
-  }
-  return "unknown";
-}
 
 }  // namespace
 
@@ -104,7 +90,7 @@ void HVNRESTCall::logPostParameters() const {
 }
 
 std::unique_ptr<HVNRESTResponse> HVNRESTCall::performAndReturnResponse() {
-  using HVNRESTTransport::Outcome;
+  using HttpExchange::Outcome;
   addGeneratedParameters();
   const QString url = generateURL();
   const QString loggedURL = urlForLog();
@@ -117,62 +103,44 @@ std::unique_ptr<HVNRESTResponse> HVNRESTCall::performAndReturnResponse() {
   const std::optional<MultipartBody> body = createBody();
   if (body) logPostParameters();
 
-  HVNRESTTransport::Request request;
+  HttpExchange::Request request;
   request.url = url.toUtf8();
-  request.post = body.has_value();
-  request.body = body ? &*body : nullptr;
+  if (body) {
+    request.method = HttpExchange::Method::Post;
+    request.body = &*body;
+  }
   request.timeOutSeconds = std::max(1, mTimeOutSeconds);
-  request.observer = mObserver;
-  request.progressId = mProgressId;
+  if (mObserver != nullptr) {
+    request.progress = [observer = mObserver, id = mProgressId](qint64 sent, qint64) {
+      return observer->updateProgress(sent, id);
+    };
+  }
   request.caCertificatesFile = mServer.caCertificatesFile();
   request.httpProxy = mServer.httpProxy();
+  request.proxyLogins = mServer.delegate();
   request.stop = mServer.stopToken();
   request.deadline =
-      std::chrono::steady_clock::now() + std::chrono::seconds(std::max(1, mTimeLimitSeconds));
+      HttpExchange::Clock::now() + std::chrono::seconds(std::max(1, mTimeLimitSeconds));
 
-  HVNRESTTransport::Result result;
+  HttpExchange::Result result;
   bool failed = false;
-  bool sslFailed = false;
-  int attempt = 0;
-  int proxyLogins = 0;
-  for (;;) {
-    failed = false;
-    sslFailed = false;
-    result = HVNRESTTransport::perform(request);
-    if (result.outcome == Outcome::Completed && result.httpStatus == 407) {
-      const QString proxyHost = HVNRESTTransport::proxyHostFor(request.url, request.httpProxy);
-      HVLogWithPrefix(kRESTErrorLog,
-                      "HVNRESTCall %s to %s required authentication with HTTP proxy %s",
-                      qPrintable(mMethod), qPrintable(loggedURL), qPrintable(proxyHost));
-      HVNRESTProxyCredentialDelegate *delegate = mServer.delegate();
-      if (delegate == nullptr || proxyLogins >= kMaxProxyLogins) break;
-      if (request.proxyCredentials) delegate->clearCredentialsForProxy(proxyHost);
-      request.proxyCredentials =
-          delegate->getCredentialsForProxy(proxyHost, result.proxyNeedsDomain);
-      if (!request.proxyCredentials) break;
-      ++proxyLogins;
-      continue;  // sent again at once, as the same attempt
-    }
-    failed = result.outcome != Outcome::Completed || result.reply.isEmpty();
+  for (int attempt = 1;; ++attempt) {
+    result = HttpExchange::perform(request);
+    // A proxy that wants a login the program could not give fails every attempt alike.
+    const bool proxyRefused = result.outcome == Outcome::Completed && result.httpStatus == 407;
+    failed = !proxyRefused && (result.outcome != Outcome::Completed || result.reply.isEmpty());
     if (!failed) break;
-
-    sslFailed = result.outcome == Outcome::SSLFailed;
-    HVLogWithPrefix(kRESTErrorLog,
-                    "Error reading HTTP Stream.  Status = %s HTTP Response Code = %ld (%s)",
-                    outcomeName(result.outcome), result.httpStatus,
-                    qPrintable(result.failure));
-    if (sslFailed) {
+    if (result.outcome == Outcome::SSLFailed) {
       HVLogWithPrefix(kRESTErrorLog, "HVNRESTCall %s to %s failed SSL validation.",
                       qPrintable(mMethod), qPrintable(loggedURL));
     } else if (result.outcome == Outcome::TimedOut ||
                (result.outcome == Outcome::Completed && result.reply.isEmpty())) {
-      HVLogWithPrefix(kRESTErrorLog, "HVNRESTCall %s to %s timed out", qPrintable(mMethod),
-                      qPrintable(loggedURL));
+      HVLogWithPrefix(kRESTErrorLog, "HVNRESTCall %s to %s timed out (HTTP status %ld)",
+                      qPrintable(mMethod), qPrintable(loggedURL), result.httpStatus);
     } else {
       HVLogWithPrefix(kRESTErrorLog, "HVNRESTCall %s to %s failed", qPrintable(mMethod),
                       qPrintable(loggedURL));
     }
-    ++attempt;
     // A body that reached the service may have been acted on: sending it again could store it
     // twice. The caller decides (the upload asks the service how far it got).
     if (result.bodyFullySent) {
@@ -183,7 +151,7 @@ std::unique_ptr<HVNRESTResponse> HVNRESTCall::performAndReturnResponse() {
     // A reply too large for a document would be as large again.
     if (result.outcome == Outcome::TooLarge) break;
     if (attempt >= mMaxNumberOfAttempts || request.stop.stop_requested() ||
-        std::chrono::steady_clock::now() >= *request.deadline) {
+        HttpExchange::Clock::now() >= *request.deadline) {
       break;
     }
     HVLogWithPrefix(LogCategory::Verbose, "HVNRESTCall: Attempting call again.");
@@ -191,11 +159,17 @@ std::unique_ptr<HVNRESTResponse> HVNRESTCall::performAndReturnResponse() {
   }
 
   std::unique_ptr<HVNRESTResponse> response = mResponseFactory();
-  response->setHTTPInfo(result.httpStatus, result.contentType);
-  if (failed && result.outcome == Outcome::TooLarge) {
+  response->setTransfer(result.outcome, result.httpStatus, result.contentType,
+                        result.bodyFullySent);
+  if (failed && result.outcome == Outcome::Completed) {
+    // The service answered, with no bytes (an empty 500): a reply that cannot be used, not a
+    // network that is missing.
+    const RESTError error = RESTError::serverNotResponding();
+    response->initWithErrorMessage(error.msg, error.code);
+  } else if (failed && result.outcome == Outcome::TooLarge) {
     const RESTError error = RESTError::replyTooLarge();
     response->initWithErrorMessage(error.msg, error.code);
-  } else if (failed && sslFailed) {
+  } else if (failed && result.outcome == Outcome::SSLFailed) {
     const RESTError error = RESTError::sslFailed();
     response->initWithErrorMessage(error.msg, error.code);
   } else if (failed) {

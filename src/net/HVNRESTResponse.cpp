@@ -101,9 +101,12 @@ QString HVNRESTResponse::description() const {
       .arg(mErrorString);
 }
 
-void HVNRESTResponse::setHTTPInfo(long status, const QString &contentType) {
+void HVNRESTResponse::setTransfer(HttpExchange::Outcome outcome, long status,
+                                  const QString &contentType, bool bodyDelivered) {
+  mTransferOutcome = outcome;
   mHTTPStatus = status;
   mContentType = contentType;
+  mBodyDelivered = bodyDelivered;
 }
 
 void HVNRESTStreamResponse::initWithData(const QByteArray &data) {

@@ -7,6 +7,7 @@
 #include <stop_token>
 
 #include "net/HVNRESTResponse.h"
+#include "net/ProxyLogins.h"
 #include "net/RESTError.h"
 #include "net/RESTParameters.h"
 
@@ -16,25 +17,6 @@ class HVNRESTCall;
 class HVNRESTGetCall;
 class HVNRESTPostCall;
 class HVNRESTCallProgressObserver;
-
-// A login for an HTTP proxy.
-struct RESTProxyCredentials {
-  QString user;
-  QString password;
-  QString domain;  // only for schemes that need one (NTLM)
-};
-
-// Supplies HTTP-proxy logins when a proxy answers 407. Called on the calling thread of the REST
-// call; an implementation that asks the user moves to the GUI thread itself.
-class HVNRESTProxyCredentialDelegate {
- public:
-  virtual ~HVNRESTProxyCredentialDelegate() = default;
-  // The login to try for `proxyHost`; nothing gives up (the call ends with 30003).
-  virtual std::optional<RESTProxyCredentials> getCredentialsForProxy(const QString &proxyHost,
-                                                                     bool needsDomain) = 0;
-  // The login last given for `proxyHost` was refused.
-  virtual void clearCredentialsForProxy(const QString &proxyHost) = 0;
-};
 
 enum class RESTScheme { Plain, Secure };
 
@@ -81,7 +63,8 @@ class HVNRESTServer {
   // empty text none, else "host:port".
   const std::optional<QString> &httpProxy() const { return mHTTPProxy; }
   void setHTTPProxy(const std::optional<QString> &proxy) { mHTTPProxy = proxy; }
-  // Not owned; must outlive the server's calls.
+  // Who gives a proxy's login instead of the program's (installProxyLogins()). Not owned; must
+  // outlive the server's calls.
   void setDelegate(HVNRESTProxyCredentialDelegate *delegate) { mDelegate = delegate; }
   HVNRESTProxyCredentialDelegate *delegate() const { return mDelegate; }
 

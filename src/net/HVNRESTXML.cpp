@@ -1,31 +1,21 @@
 #include "net/HVNRESTXML.h"
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-
 #include <QHash>
 #include <QVariantList>
-#include <memory>
-#include <mutex>
+
+#include "net/XmlDocument.h"
 
 namespace vesk::HVNRESTXML {
 
 namespace {
 
-struct DocumentFree {
-  void operator()(xmlDoc *document) const { xmlFreeDoc(document); }
-};
-struct XmlCharFree {
-  void operator()(xmlChar *text) const { xmlFree(text); }
-};
-
-QString text(const xmlChar *utf8) {
-  return utf8 ? QString::fromUtf8(reinterpret_cast<const char *>(utf8)) : QString();
-}
-
+// A text node's text, or an attribute's value.
 QString nodeContent(const xmlNode *node) {
-  const std::unique_ptr<xmlChar, XmlCharFree> content(xmlNodeGetContent(node));
-  return text(content.get());
+  xmlChar *content = xmlNodeGetContent(node);
+  const QString text =
+      content ? QString::fromUtf8(reinterpret_cast<const char *>(content)) : QString();
+  xmlFree(content);
+  return text;
 }
 
 bool isText(const xmlNode *node) {
@@ -47,13 +37,13 @@ QVariantMap dictionaryOf(const xmlNode *element) {
   QHash<QString, QVariantList> values;
   for (const xmlNode *child = element->children; child; child = child->next) {
     if (child->type != XML_ELEMENT_NODE) continue;
-    const QString name = text(child->name);
+    const QString name = Xml::name(child);
     QVariant value = valueOf(child);
     if (child->properties != nullptr) {
       QVariantMap withAttributes;
       if (!isNullValue(value)) withAttributes.insert(name, value);
       for (const xmlAttr *attribute = child->properties; attribute; attribute = attribute->next) {
-        withAttributes.insert(text(attribute->name),
+        withAttributes.insert(Xml::name(reinterpret_cast<const xmlNode *>(attribute)),
                               nodeContent(reinterpret_cast<const xmlNode *>(attribute)));
       }
       value = withAttributes;
@@ -68,20 +58,6 @@ QVariantMap dictionaryOf(const xmlNode *element) {
   return dictionary;
 }
 
-std::unique_ptr<xmlDoc, DocumentFree> readDocument(const QByteArray &bytes) {
-  static std::once_flag initialised;
-  std::call_once(initialised, [] { xmlInitParser(); });
-  if (bytes.isEmpty() || bytes.size() > kMaxDocumentBytes) return nullptr;
-  // Repair what can be repaired; no network, no DTD loading, no entity substitution. Services
-  // send UTF-8 even where the declaration names another encoding (some front ends write
-  // "utf-16" or a made-up name), and decoding by such a name garbles the text and drops its
-  // '&', '<' and '>', so the declaration is ignored.
-  constexpr int options = XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR |
-                          XML_PARSE_NOWARNING | XML_PARSE_NOCDATA | XML_PARSE_IGNORE_ENC;
-  return std::unique_ptr<xmlDoc, DocumentFree>(
-      xmlReadMemory(bytes.constData(), static_cast<int>(bytes.size()), nullptr, "UTF-8", options));
-}
-
 }  // namespace
 
 QVariant nullValue() { return QVariant::fromValue(nullptr); }
@@ -89,13 +65,13 @@ QVariant nullValue() { return QVariant::fromValue(nullptr); }
 bool isNullValue(const QVariant &value) { return value.typeId() == QMetaType::Nullptr; }
 
 std::optional<Document> parse(const QByteArray &bytes) {
-  const auto document = readDocument(bytes);
-  const xmlNode *root = document ? xmlDocGetRootElement(document.get()) : nullptr;
-  if (root == nullptr) return std::nullopt;
+  const auto document = XmlDocument::read(bytes, XmlDocument::Form::Reply);
+  if (!document) return std::nullopt;
+  const xmlNode *root = &document->root();
   Document result;
-  result.rootName = text(root->name);
+  result.rootName = Xml::name(root);
   for (const xmlAttr *attribute = root->properties; attribute; attribute = attribute->next) {
-    result.rootAttributes.insert(text(attribute->name),
+    result.rootAttributes.insert(Xml::name(reinterpret_cast<const xmlNode *>(attribute)),
                                  nodeContent(reinterpret_cast<const xmlNode *>(attribute)));
   }
   result.children = dictionaryOf(root);
@@ -105,6 +81,24 @@ std::optional<Document> parse(const QByteArray &bytes) {
 QVariantMap createDictionary(const QByteArray &xmlElementText) {
   const std::optional<Document> document = parse(xmlElementText);
   return document ? document->children : QVariantMap();
+}
+
+QVariantMap childrenOf(const QVariant &element, const QString &name) {
+  const QVariantMap map = element.toMap();
+  const QVariant inner = map.value(name);
+  if (inner.typeId() == QMetaType::QVariantMap) return inner.toMap();
+  return map;
+}
+
+QVariantList elements(const QVariant &value) {
+  if (value.typeId() == QMetaType::QVariantMap) return {value};
+  QVariantList found;
+  if (value.typeId() == QMetaType::QVariantList) {
+    for (const QVariant &entry : value.toList()) {
+      if (entry.typeId() == QMetaType::QVariantMap) found.append(entry);
+    }
+  }
+  return found;
 }
 
 }  // namespace vesk::HVNRESTXML

@@ -3,8 +3,11 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
 #include <QVariantMap>
 #include <optional>
+
+#include "net/XmlDocument.h"
 
 // XML replies of REST services turned into dictionaries.
 namespace vesk::HVNRESTXML {
@@ -22,12 +25,12 @@ struct Document {
 };
 
 // A reply document is a few kilobytes; past this size it is not parsed at all.
-constexpr qsizetype kMaxDocumentBytes = 16 * 1024 * 1024;
+constexpr qsizetype kMaxDocumentBytes = XmlDocument::kMaxBytes;
 
-// Parses a reply leniently (broken markup is repaired as far as it can be) as UTF-8, whatever
-// encoding it declares, in time linear in its size. Never reaches the network and never expands
-// entities. Nothing when no root element can be made out or the reply is larger than
-// kMaxDocumentBytes.
+// Parses a reply as XmlDocument reads a reply (broken markup repaired as far as it can be, UTF-8
+// whatever encoding it declares, in time linear in its size, never reaching the network, never
+// expanding entities). Nothing when no root element can be made out or a limit of XmlDocument is
+// passed.
 std::optional<Document> parse(const QByteArray &bytes);
 
 // The dictionary of the children of `xmlElementText`'s root element: for every child element in
@@ -37,5 +40,12 @@ std::optional<Document> parse(const QByteArray &bytes);
 // a repeated name turns into a list in document order.
 // Example: <err code="100" msg="Bad"/> gives {"err": {"code": "100", "msg": "Bad"}}.
 QVariantMap createDictionary(const QByteArray &xmlElementText);
+
+// The children of an element as such a dictionary holds it: an element with attributes is a
+// dictionary of them with its children under its own name (`name`), one without is its children.
+QVariantMap childrenOf(const QVariant &element, const QString &name);
+// A value that is one element or a list of them, as a list of elements (dictionaries); the bare
+// texts a damaged reply may mix in are left out.
+QVariantList elements(const QVariant &value);
 
 }  // namespace vesk::HVNRESTXML

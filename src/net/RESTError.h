@@ -11,8 +11,9 @@ namespace vesk {
 // on as the dictionary {"code": number, "msg": text}; this is that dictionary as a value.
 struct RESTError {
   // Codes the call layer produces.
-  static constexpr int kRequestFailed = 30001;      // every attempt failed (no usable reply)
-  static constexpr int kServerError = 30002;        // a reply that is not a usable `rsp` document
+  static constexpr int kRequestFailed = 30001;      // every attempt failed without a reply
+  static constexpr int kServerError = 30002;        // a reply that is not a usable `rsp` document,
+                                                    // an empty one too
   static constexpr int kProxyAuthRequired = 30003;  // the HTTP proxy wants a login
   static constexpr int kSSLFailed = 30004;          // the peer's certificate did not verify
   // Codes the upload makes: the local file cannot be read.

@@ -71,6 +71,9 @@ QString cachesDir() { return cacheHome(); }
 QString temporaryDir() { return cacheHome() + QStringLiteral("/vesk/tmp"); }
 QString autostartDir() { return configHome() + QStringLiteral("/autostart"); }
 QString profilesDir() { return applicationSupportDir() + QStringLiteral("/Holvane/Vesk/Profiles"); }
+QString sharesInFlightFile() {
+  return applicationSupportDir() + QStringLiteral("/Holvane/Vesk/SharesInFlight.plist");
+}
 QString framixPreferencesFile() { return configHome() + QStringLiteral("/framix/com.Holvane.Framix.plist"); }
 QString homeDir() { return QDir::cleanPath(home()); }
 QString desktopDir() { return userDir("XDG_DESKTOP_DIR", QStringLiteral("Desktop")); }

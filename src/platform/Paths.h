@@ -19,6 +19,8 @@ QString temporaryDir();            // $XDG_CACHE_HOME/vesk/tmp, private (0700), 
 QString autostartDir();            // $XDG_CONFIG_HOME/autostart
 QString profilesDir();             // applicationSupportDir()/Holvane/Vesk/Profiles (share profiles
                                    // and buttons), private (0700), not created here
+QString sharesInFlightFile();      // applicationSupportDir()/Holvane/Vesk/SharesInFlight.plist
+                                   // (the journal of uploads under way), in a private folder
 QString framixPreferencesFile();   // $XDG_CONFIG_HOME/framix/com.Holvane.Framix.plist (the editing
                                    // application Framix's own preferences; read only)
 QString homeDir();                 // $HOME

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <exception>
 
+#include "core/Localization.h"
 #include "core/NotificationNames.h"
 #include "log/HVLog.h"
 #include "platform/MainThread.h"
@@ -11,6 +12,7 @@
 #include "sharing/ClipboardStringResultType.h"
 #include "sharing/DeleteFailureMessageFactory.h"
 #include "sharing/PasswordKeeper.h"
+#include "sharing/ProfileManager.h"
 #include "sharing/ShareFailureMessageFactory.h"
 #include "widgets/WindowTitles.h"
 
@@ -60,6 +62,29 @@ QVariantMap ShareHandlerBase::failureInfo(const ShareError &error) {
 
 void ShareHandlerBase::cancelShare() { mShareShouldCancel = true; }
 
+std::optional<QString> ShareHandlerBase::requestCancel() {
+  {
+    std::lock_guard lock(mOperationMutex);
+    if (mOperation == Operation::Share) {
+      if (mSucceeded) {
+        return localizedString("The upload has finished; it can no longer be stopped.", "Vesk");
+      }
+      if (!mStopRefusal.isEmpty()) return mStopRefusal;
+    }
+    // Set under the lock that claims a success, so a share either stops or says it cannot.
+    mShareShouldCancel = true;
+  }
+  cancelShare();
+  return std::nullopt;
+}
+
+bool ShareHandlerBase::refuseStops(const QString &reason) {
+  std::lock_guard lock(mOperationMutex);
+  if (mShareShouldCancel) return false;
+  mStopRefusal = reason;
+  return true;
+}
+
 bool ShareHandlerBase::prepareShare() {
   if (mCurrentlySharing.exchange(true)) return false;
   mShareShouldCancel = false;
@@ -90,6 +115,9 @@ void ShareHandlerBase::runShare(const CaptureInfo::Ptr &capture, const Profile::
     shareFailed(capture, profile, ShareFailureMessageFactory::uploadCanceledMessage());
     return;
   }
+  mOperationStop = stop;
+  mUrlBeforeShare = capture->url();
+  mInfoBeforeShare = capture->profileSpecificInfo();
   runGuarded("share", [&] { share(capture, profile); });
   finishGuard(*operation, capture, profile);
 }
@@ -137,6 +165,8 @@ std::optional<ShareHandlerBase::OperationId> ShareHandlerBase::acquireOperation(
   mOperation = operation;
   mOutcomeReported = false;
   mOutcomeWillFollow = false;
+  mSucceeded = false;
+  mStopRefusal.clear();
   return ++mOperationId;
 }
 
@@ -193,7 +223,35 @@ std::unique_ptr<ResultTypeBase> ShareHandlerBase::makeResultType(ResultTypeKind 
 
 void ShareHandlerBase::shareCompletedSuccessfully(const CaptureInfo::Ptr &capture,
                                                   const Profile::Ptr &profile) {
-  if (!claimOutcome(Operation::Share, "shareCompletedSuccessfully")) return;
+  bool stopped = false;
+  {
+    std::lock_guard lock(mOperationMutex);
+    if (mOperation != Operation::Share || mOutcomeReported) {
+      HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing,
+                      "shareCompletedSuccessfully reported outside its operation or a second "
+                      "time; dropped");
+      return;
+    }
+    mOutcomeReported = true;
+    stopped = mShareShouldCancel;
+    mSucceeded = !stopped;
+  }
+  if (stopped) {
+    // A Stop was accepted while the last step ran: what this share put online goes again, and
+    // the share ends as the user asked.
+    HVLogWithPrefix(LogCategory::Sharing, "A share stopped as it finished is undone");
+    if (mJournalEntry && capture && mJournalEntry->remote.isEmpty())
+      mJournalEntry->remote = capture->profileSpecificInfo();
+    if (capture) {
+      capture->setUrl(mUrlBeforeShare);
+      capture->setProfileSpecificInfo(mInfoBeforeShare);
+    }
+    const ShareError cancelled = ShareFailureMessageFactory::uploadCanceledMessage();
+    endJournal(profile, &cancelled);
+    postShareFailed(capture, profile, cancelled);
+    endOperation();
+    return;
+  }
   if (capture && profile) {
     runGuarded("result type", [&] {
       if (auto result = makeResultType(profile->resultType()))
@@ -204,12 +262,15 @@ void ShareHandlerBase::shareCompletedSuccessfully(const CaptureInfo::Ptr &captur
   }
   mCurrentlySharing = false;
   post(SHShareCompletedSuccessfully, capture, profile);
+  // The history has recorded the share (its observer runs before post() returns).
+  endJournal(profile, nullptr);
   endOperation();
 }
 
 void ShareHandlerBase::shareFailed(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile,
                                    const ShareError &error) {
   if (!claimOutcome(Operation::Share, "shareFailed")) return;
+  endJournal(profile, &error);
   postShareFailed(capture, profile, error);
   endOperation();
 }
@@ -231,6 +292,131 @@ void ShareHandlerBase::shareUpdateProgressMessage(const QString &message,
                                                   const CaptureInfo::Ptr &capture,
                                                   const Profile::Ptr &profile) {
   post(SHShareUpdateWithMessage, capture, profile, {{kMessage, message}});
+}
+
+// --- Shares in flight ----------------------------------------------------------------------------
+
+void ShareHandlerBase::journalUploadStarting(const CaptureInfo::Ptr &capture,
+                                             const Profile::Ptr &profile,
+                                             const QVariantMap &lookup) {
+  ShareJournal::Entry entry;
+  entry.capturePath = capture->filePath();
+  entry.title = capture->title();
+  entry.profileGUID = capture->profileGUID();
+  entry.profile = capture->profileDictionary();
+  if (entry.profile.isEmpty() && profile) entry.profile = ProfileManager::dictionaryFromProfile(*profile);
+  entry.started = QDateTime::currentDateTimeUtc();
+  entry.lookup = lookup;
+  // A journal that cannot be written leaves only a kill unsettled: the share goes on.
+  if (const auto added = ShareJournal::add(entry)) entry.id = *added;
+  mJournalEntry = entry;
+}
+
+void ShareHandlerBase::journalRemoteCopy(const QVariantMap &identity) {
+  if (!mJournalEntry) return;
+  mJournalEntry->remote = identity;
+  if (!mJournalEntry->id.isEmpty()) {
+    (void)ShareJournal::update(mJournalEntry->id,
+                               [&](ShareJournal::Entry &entry) { entry.remote = identity; });
+  }
+}
+
+void ShareHandlerBase::journalNothingArrived() {
+  if (!mJournalEntry) return;
+  if (!mJournalEntry->id.isEmpty()) (void)ShareJournal::remove(mJournalEntry->id);
+  mJournalEntry.reset();
+}
+
+std::expected<std::vector<QVariantMap>, ShareError> ShareHandlerBase::findRemoteCopies(
+    const ShareJournal::Entry &, const Profile::Ptr &, std::stop_token) {
+  return std::vector<QVariantMap>();
+}
+
+std::expected<void, ShareError> ShareHandlerBase::removeRemoteCopy(const QVariantMap &,
+                                                                   const Profile::Ptr &,
+                                                                   std::stop_token) {
+  return std::unexpected(DeleteFailureMessageFactory::unknownErrorMessage());
+}
+
+ShareHandlerBase::Settlement ShareHandlerBase::settle(const ShareJournal::Entry &entry,
+                                                      const Profile::Ptr &profile,
+                                                      const KnownCopy &known,
+                                                      std::stop_token stop) {
+  const bool mayAsk = mMayAskUser.exchange(false);
+  Settlement settlement;
+  runGuarded("settling a share in flight", [&] {
+    std::vector<QVariantMap> copies;
+    if (!entry.remote.isEmpty()) {
+      copies.push_back(entry.remote);
+    } else if (entry.lookup.isEmpty()) {
+      settlement = {true, QStringLiteral("nothing was put online")};
+      return;
+    } else {
+      auto found = findRemoteCopies(entry, profile, stop);
+      if (!found) {
+        settlement = {false, QStringLiteral("the service could not be asked (%1)")
+                                 .arg(found.error().message)};
+        return;
+      }
+      copies = std::move(*found);
+      // During the share the copy may still be on its way, and without the history's records a
+      // look-up that finds several cannot tell which is this share's: a later start decides.
+      if (!known && copies.size() != 1) {
+        settlement = {false, copies.empty() ? QStringLiteral("no copy found yet")
+                                            : QStringLiteral("%1 copies could be this share's")
+                                                  .arg(copies.size())};
+        return;
+      }
+    }
+    int removed = 0;
+    int held = 0;
+    for (const QVariantMap &copy : copies) {
+      if (known && known(copy)) {
+        ++held;
+        continue;
+      }
+      if (const auto gone = removeRemoteCopy(copy, profile, stop); !gone) {
+        settlement = {false, QStringLiteral("a copy could not be removed (%1)")
+                                 .arg(gone.error().message)};
+        if (!entry.id.isEmpty() && entry.remote != copy) {
+          (void)ShareJournal::update(entry.id,
+                                     [&](ShareJournal::Entry &kept) { kept.remote = copy; });
+        }
+        return;
+      }
+      ++removed;
+    }
+    settlement = {true, copies.empty() ? QStringLiteral("the service holds no copy")
+                        : removed == 0 ? QStringLiteral("the history holds the copy")
+                                       : QStringLiteral("%1 copy removed, %2 held by the history")
+                                             .arg(removed)
+                                             .arg(held)};
+  });
+  mMayAskUser = mayAsk;
+  return settlement;
+}
+
+void ShareHandlerBase::endJournal(const Profile::Ptr &profile, const ShareError *failure) {
+  if (!mJournalEntry) return;
+  const ShareJournal::Entry entry = *std::exchange(mJournalEntry, std::nullopt);
+  Settlement settlement{true, QStringLiteral("recorded in the history")};
+  if (failure) settlement = settle(entry, profile, {}, mOperationStop);
+  HVLogWithPrefix(LogCategory::Normal | LogCategory::Sharing, "Share of \"%s\" %s: %s%s",
+                  qUtf8Printable(entry.title), failure ? "ended without success" : "succeeded",
+                  qUtf8Printable(settlement.note),
+                  settlement.settled ? "" : "; kept for the next start");
+  if (settlement.settled && !entry.id.isEmpty()) (void)ShareJournal::remove(entry.id);
+}
+
+ShareHandlerBase::Settlement ShareHandlerBase::settleShareInFlight(
+    const ShareJournal::Entry &entry, const Profile::Ptr &profile, const KnownCopy &known,
+    std::stop_token stop) {
+  const std::optional<OperationId> operation = acquireOperation(Operation::Delete, stop);
+  if (!operation) return {false, QStringLiteral("the program quit first")};
+  mOperationStop = stop;
+  const Settlement settlement = settle(entry, profile, known, stop);
+  endOperation();
+  return settlement;
 }
 
 void ShareHandlerBase::deleteCompletedSuccessfully(const CaptureInfo::Ptr &capture,

@@ -5,16 +5,19 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <expected>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <stop_token>
+#include <vector>
 
 #include "core/CaptureInfo.h"
 #include "sharing/PasswordKeeper.h"
 #include "sharing/Profile.h"
 #include "sharing/ShareError.h"
+#include "sharing/ShareJournal.h"
 
 namespace vesk {
 
@@ -60,8 +63,14 @@ class ShareHandlerBase {
                                                          const QString &shareType);
 
   // Asks the running share to stop; it reports the upload-cancelled failure at its next check.
-  // A destination that can abort a transfer at once overrides it and calls the base.
+  // A destination that can abort a transfer at once overrides it and calls the base. The share
+  // manager calls it directly when the program quits; a user's Stop goes through requestCancel().
   virtual void cancelShare();
+  // The upload window's Stop, on the GUI thread. Nothing when the share will stop: it then ends
+  // "Upload Cancelled" with nothing it put at the destination left there. The reason, and the
+  // share goes on, when the program cannot honour it: the share has already succeeded, or it
+  // passed a step that cannot be taken back (refuseStops()).
+  std::optional<QString> requestCancel();
   bool shareShouldCancel() const { return mShareShouldCancel; }
   // From prepareShare() until the share's outcome has been reported.
   bool currentlySharing() const { return mCurrentlySharing; }
@@ -113,6 +122,26 @@ class ShareHandlerBase {
   // The name unchanged; destinations that make file names override it.
   virtual QString validateAndCorrectFilename(const QString &name) const { return name; }
 
+  // How the settling of a share in flight ended: `settled` when nothing of it is left online that
+  // the history does not know (the entry goes), else it stays for the next start; `note` for the
+  // log.
+  struct Settlement {
+    bool settled = false;
+    QString note;
+  };
+  // Whether a history record holds the copy an identity names.
+  using KnownCopy = std::function<bool(const QVariantMap &identity)>;
+  // Settles a share in flight that an earlier run left in the journal, on the calling thread (the
+  // share manager's worker), as a delete does: once no share or delete of this handler runs, and
+  // without ever asking the user (a sign-in that needs the user keeps the entry). Copies `known`
+  // to the history stay (`known` must be given); every other copy the share made, or the look-up
+  // finds, is removed. Posts nothing.
+  Settlement settleShareInFlight(const ShareJournal::Entry &entry, const Profile::Ptr &profile,
+                                 const KnownCopy &known, std::stop_token stop);
+  // False while a share in flight is settled without the user: a destination that would ask for
+  // a sign-in gives up instead.
+  bool mayAskUser() const { return mMayAskUser; }
+
   // The result-type object of a kind; nullptr for none.
   static std::unique_ptr<ResultTypeBase> makeResultType(ResultTypeKind kind);
   // The user info of a failure: "error" (the dictionary form) and "shareError" (the value).
@@ -126,6 +155,39 @@ class ShareHandlerBase {
   // Called from share() or deleteWithProfile() by a destination that returns at once and reports
   // the outcome later from another thread; the handler stays busy until it does.
   void outcomeWillFollow();
+
+  // From now on a Stop is refused with `reason` (the step under way cannot be taken back); until
+  // the share ends. False, and nothing changes, when a Stop was accepted already: the share then
+  // ends cancelled instead.
+  bool refuseStops(const QString &reason);
+
+  // The journal of shares in flight, kept by the share thread of a destination that puts the
+  // capture online. Before the request that uploads goes out: an entry for the share, with what
+  // findRemoteCopy() needs should the reply be lost. Until the share ends, the base answers for
+  // the entry: a success removes it once reported (the history has recorded the share); a failure
+  // or a cancel first removes what arrived (removeRemoteCopy(), after findRemoteCopy() when the
+  // service never named the copy) and keeps the entry for the next start when that fails.
+  void journalUploadStarting(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile,
+                             const QVariantMap &lookup);
+  // The service named the copy: the keys the capture's record will hold.
+  void journalRemoteCopy(const QVariantMap &identity);
+  // The upload never reached the service whole: nothing is online, the entry goes.
+  void journalNothingArrived();
+
+  // The copies the service holds that may be the one the share `entry` names, found by the
+  // entry's look-up values (its title and the time it began, say): their identities, the likeliest
+  // first; none when the service has none; an error when it could not be asked. The default knows
+  // no look-up. Calls end at `stop` (a quit), never at a cancel.
+  virtual std::expected<std::vector<QVariantMap>, ShareError> findRemoteCopies(
+      const ShareJournal::Entry &entry, const Profile::Ptr &profile, std::stop_token stop);
+  // Removes the copy `identity` names (one the service no longer has counts as removed).
+  virtual std::expected<void, ShareError> removeRemoteCopy(const QVariantMap &identity,
+                                                           const Profile::Ptr &profile,
+                                                           std::stop_token stop);
+  // The running share's or settlement's stop: a quit.
+  std::stop_token operationStopToken() const { return mOperationStop; }
+  // The running share's entry (share thread); nothing before journalUploadStarting().
+  const std::optional<ShareJournal::Entry> &journalEntry() const { return mJournalEntry; }
 
  private:
   enum class Operation { None, Share, Delete };
@@ -147,10 +209,24 @@ class ShareHandlerBase {
                        const ShareError &error);
   void post(const char *name, const CaptureInfo::Ptr &capture, const Profile::Ptr &profile,
             QVariantMap userInfo = {});
-
+  // Removes what the share's journal entry names, or finds and removes it, without the user.
+  // `known` (a later start, which has the history's records) also decides a look-up that finds
+  // several copies and counts one that finds none as settled; without it (the share's own end) the
+  // entry then stays.
+  Settlement settle(const ShareJournal::Entry &entry, const Profile::Ptr &profile,
+                    const KnownCopy &known, std::stop_token stop);
+  // The end of the share's entry: gone, or kept for the next start.
+  void endJournal(const Profile::Ptr &profile, const ShareError *failure);
 
   std::atomic<bool> mShareShouldCancel = false;
   std::atomic<bool> mCurrentlySharing = false;
+  std::atomic<bool> mMayAskUser = true;
+  std::stop_token mOperationStop;  // the running operation's (its thread)
+  // The running share's journal entry (share thread).
+  std::optional<ShareJournal::Entry> mJournalEntry;
+  // What the share found in the capture's record, put back when a late Stop undoes it.
+  QString mUrlBeforeShare;
+  QVariantMap mInfoBeforeShare;
 
   std::mutex mOperationMutex;
   std::condition_variable_any mOperationEnded;
@@ -158,6 +234,8 @@ class ShareHandlerBase {
   OperationId mOperationId = 0;            // guarded by mOperationMutex
   bool mOutcomeReported = false;           // guarded by mOperationMutex
   bool mOutcomeWillFollow = false;         // guarded by mOperationMutex
+  bool mSucceeded = false;                 // the share's success was claimed; mOperationMutex
+  QString mStopRefusal;                    // refuseStops(); guarded by mOperationMutex
   // The last delete's outcome, by its operation; guarded by mOperationMutex.
   std::pair<OperationId, DeleteResult> mLastDelete = {0, {}};
 };

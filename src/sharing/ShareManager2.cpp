@@ -36,9 +36,6 @@ ShareManager2::ShareManager2(ProfileManager &profileManager, const ShareHandlerR
           {{QStringLiteral("messageText"), title}, {QStringLiteral("informativeText"), message}});
     };
   }
-  mObserverGate->manager = this;
-  observe(SHShareCanceled,
-          [](ShareManager2 &manager, const Notification &) { manager.cancelShares(); });
 }
 
 ShareManager2::~ShareManager2() {
@@ -72,21 +69,6 @@ ShareManager2::~ShareManager2() {
   }
   runs.clear();
   if (mDeleteWorker.joinable()) mDeleteWorker.join();
-
-  NotificationCenter::defaultCenter().removeOwner(this);
-  std::lock_guard gateLock(mObserverGate->mutex);
-  mObserverGate->manager = nullptr;
-}
-
-void ShareManager2::observe(const char *name,
-                            void (*handler)(ShareManager2 &, const Notification &)) {
-  NotificationCenter::defaultCenter().addObserver(
-      QString::fromLatin1(name),
-      [gate = mObserverGate, handler](const Notification &notification) {
-        std::lock_guard lock(gate->mutex);
-        if (gate->manager) handler(*gate->manager, notification);
-      },
-      nullptr, this);
 }
 
 ShareHandlerBase *ShareManager2::findShareHandlerForProfile(const Profile &profile,
@@ -172,10 +154,57 @@ void ShareManager2::failShareToStart(const CaptureInfo::Ptr &capture, const char
   NotificationCenter::defaultCenter().post(QString::fromLatin1(SHShareFailed), this, info);
 }
 
-void ShareManager2::cancelShares() {
+std::optional<QString> ShareManager2::cancelShares() {
   std::lock_guard lock(mMutex);
-  for (auto &[guid, handler] : mShareHandlerInstances)
-    if (handler->currentlySharing()) handler->cancelShare();
+  std::optional<QString> refused;
+  for (auto &[guid, handler] : mShareHandlerInstances) {
+    if (!handler->currentlySharing()) continue;
+    std::optional<QString> reason = handler->requestCancel();
+    if (reason && !refused) refused = std::move(reason);
+  }
+  if (refused) {
+    HVLogWithPrefix(LogCategory::Sharing, "ShareManager2: Stop refused: %s",
+                    qUtf8Printable(*refused));
+  }
+  return refused;
+}
+
+void ShareManager2::settleSharesInFlight(HistoryRecords records) {
+  if (mStopping) return;
+  std::lock_guard lock(mMutex);
+  mSettlement = std::move(records);
+  startWorkerLocked();
+}
+
+void ShareManager2::settleOne(const ShareJournal::Entry &entry, const HistoryRecords &records,
+                              std::stop_token stop) {
+  const auto log = [&](const QString &note) {
+    HVLogWithPrefix(LogCategory::Normal | LogCategory::Sharing,
+                    "Share in flight from an earlier run (\"%s\", %s): %s",
+                    qUtf8Printable(entry.title), qUtf8Printable(entry.capturePath),
+                    qUtf8Printable(note));
+  };
+  const auto built = mProfileManager.profileFromDictionary(entry.profile);
+  ShareHandlerBase *handler =
+      built ? findShareHandlerForProfile(**built, entry.profileGUID) : nullptr;
+  if (!handler) {
+    log(QStringLiteral("its destination is unknown; kept"));
+    return;
+  }
+  // A copy any record names stays: the history shows it and deletes it.
+  const auto known = [&records](const QVariantMap &identity) {
+    return std::ranges::any_of(records, [&](const CaptureInfo::Ptr &record) {
+      if (!record || !record->isAlreadyShared()) return false;
+      const QVariantMap held = record->profileSpecificInfo();
+      for (auto it = identity.cbegin(); it != identity.cend(); ++it)
+        if (held.value(it.key()).toString() != it.value().toString()) return false;
+      return true;
+    });
+  };
+  const ShareHandlerBase::Settlement settlement =
+      handler->settleShareInFlight(entry, *built, known, stop);
+  log(settlement.settled ? settlement.note : settlement.note + QStringLiteral("; kept"));
+  if (settlement.settled) (void)ShareJournal::remove(entry.id);
 }
 
 void ShareManager2::deleteCaptures(const QList<CaptureInfo::Ptr> &captures) {
@@ -189,6 +218,10 @@ void ShareManager2::deleteCaptures(const QList<CaptureInfo::Ptr> &captures) {
     }
   std::lock_guard lock(mMutex);
   mBatchDeleteQueue.push_back(std::move(batch));
+  startWorkerLocked();
+}
+
+void ShareManager2::startWorkerLocked() {
   if (mDeleteWorkerIsRunning) return;
   mDeleteWorkerIsRunning = true;
   // A worker that cleared the flag has nothing left to do but return, so this join is immediate.
@@ -200,14 +233,25 @@ void ShareManager2::deleteCaptures(const QList<CaptureInfo::Ptr> &captures) {
 void ShareManager2::processBatchesOnSeparateThread(std::stop_token stop) {
   for (;;) {
     QList<CaptureInfo::Ptr> batch;
+    std::optional<HistoryRecords> settlement;
     {
       std::lock_guard lock(mMutex);
-      if (mBatchDeleteQueue.empty() || stop.stop_requested()) {
+      if ((mBatchDeleteQueue.empty() && !mSettlement) || stop.stop_requested()) {
         mDeleteWorkerIsRunning = false;
         return;
       }
-      batch = std::move(mBatchDeleteQueue.front());
-      mBatchDeleteQueue.pop_front();
+      settlement = std::exchange(mSettlement, std::nullopt);
+      if (!settlement) {
+        batch = std::move(mBatchDeleteQueue.front());
+        mBatchDeleteQueue.pop_front();
+      }
+    }
+    if (settlement) {
+      for (const ShareJournal::Entry &entry : ShareJournal::entriesFromEarlierRuns()) {
+        if (stop.stop_requested()) break;
+        settleOne(entry, *settlement, stop);
+      }
+      continue;
     }
     const QVariantMap info{{kCapturesSet, variantList(batch)}};
     NotificationCenter::defaultCenter().post(QString::fromLatin1(SMBatchDeleteBegan), this, info);

@@ -10,12 +10,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "core/CaptureInfo.h"
 #include "platform/NotificationCenter.h"
 #include "sharing/Profile.h"
 #include "sharing/ShareError.h"
+#include "sharing/ShareJournal.h"
 
 namespace vesk {
 
@@ -53,8 +55,17 @@ class ShareManager2 {
   void share(const CaptureInfo::Ptr &capture);
   // Queues one batch of captures to delete at their destinations (duplicates count once).
   void deleteCaptures(const QList<CaptureInfo::Ptr> &captures);
-  // Asks every handler that is sharing to stop (on SHShareCanceled).
-  void cancelShares();
+  // The upload window's Stop: asks every handler that is sharing to stop. Nothing when they will,
+  // the reason of the first that cannot (its share goes on).
+  std::optional<QString> cancelShares();
+
+  // The history's records.
+  using HistoryRecords = std::vector<CaptureInfo::Ptr>;
+  // Settles the shares in flight an earlier run left in the journal (ShareJournal), on the delete
+  // worker before any delete queued later: each copy the history does not hold is removed at its
+  // destination, without the user; what cannot be settled now stays for the next start. Every
+  // entry's end is logged.
+  void settleSharesInFlight(HistoryRecords records);
 
   ProfileManager &profileManager() const { return mProfileManager; }
   // The handler for a profile GUID, made from the profile class's handler name on first use;
@@ -66,31 +77,29 @@ class ShareManager2 {
     std::shared_ptr<std::atomic<bool>> finished;
     std::jthread thread;
   };
-  // Lets notification observers reach the manager only while it is alive.
-  struct ObserverGate {
-    std::mutex mutex;
-    ShareManager2 *manager = nullptr;
-  };
 
   ShareHandlerBase *findShareHandlerLocked(const Profile &profile, const QString &guid);
   void reapFinishedSharesLocked();
   // Posts the share's failure with `error`; `reason` goes to the log.
   void failShareToStart(const CaptureInfo::Ptr &capture, const char *reason,
                         const ShareError &error);
+  // Starts the delete worker unless it runs; under mMutex.
+  void startWorkerLocked();
   void processBatchesOnSeparateThread(std::stop_token stop);
+  void settleOne(const ShareJournal::Entry &entry, const HistoryRecords &records,
+                 std::stop_token stop);
   void deleteOne(const CaptureInfo::Ptr &capture, std::vector<Profile::Ptr> &userCanceledProfiles,
                  std::stop_token stop);
-  void observe(const char *name, void (*handler)(ShareManager2 &, const Notification &));
 
   ProfileManager &mProfileManager;
   const ShareHandlerRegistry &mRegistry;
   AlertPresenter mAlertPresenter;
-  std::shared_ptr<ObserverGate> mObserverGate = std::make_shared<ObserverGate>();
   std::atomic<bool> mStopping = false;
 
   std::mutex mMutex;  // guards the handler map, the queue, the worker flag and the share runs
   std::map<QString, std::unique_ptr<ShareHandlerBase>> mShareHandlerInstances;
   std::deque<QList<CaptureInfo::Ptr>> mBatchDeleteQueue;
+  std::optional<HistoryRecords> mSettlement;  // the shares in flight to settle first
   bool mDeleteWorkerIsRunning = false;
   std::jthread mDeleteWorker;
   std::list<ShareRun> mShareRuns;

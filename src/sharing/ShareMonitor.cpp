@@ -68,10 +68,6 @@ ShareMonitor::ShareMonitor(ShareManagerObserver &observer, ShareMonitorPresenter
 
 ShareMonitor::~ShareMonitor() { NotificationCenter::defaultCenter().removeOwner(this); }
 
-void ShareMonitor::cancelUploads() {
-  NotificationCenter::defaultCenter().post(QString::fromLatin1(SHShareCanceled), this);
-}
-
 int ShareMonitor::overallProgress() const { return mOverallProgress; }
 
 void ShareMonitor::onGuiThread(std::function<void(ShareMonitor &)> fn, MainThread::Wait wait) {

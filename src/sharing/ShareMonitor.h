@@ -44,9 +44,6 @@ class ShareMonitor : public QObject {
 
   void setObserver(ShareManagerObserver &observer) { mObserver = &observer; }
 
-  // The upload window's cancel button (after the user confirmed): asks every share to stop.
-  void cancelUploads();
-
   // GUI thread: the overall progress (least advanced upload, 100 when none), as last shown.
   int overallProgress() const;
   // GUI thread: the answer to the last batch alert (none before the first, or when no alert was

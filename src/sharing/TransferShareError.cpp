@@ -6,7 +6,7 @@ namespace vesk {
 
 namespace {
 
-using Outcome = HVNRESTTransport::Outcome;
+using Outcome = HttpExchange::Outcome;
 using Kind = ShareError::Kind;
 
 ShareError withKind(ShareError error, Kind kind, long httpStatus) {

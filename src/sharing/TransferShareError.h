@@ -2,14 +2,16 @@
 
 #include <optional>
 
-#include "net/HVNRESTTransport.h"
+#include "net/HttpExchange.h"
 #include "sharing/ShareError.h"
 
 namespace vesk {
 
-// What a web destination's share reports for one HTTP exchange, so that every destination on the
-// network library names the same failure the same way. Nothing for a whole reply with a status
-// below 400; the destination reads such a reply itself.
+// The one map from the end of an HTTP exchange (HttpExchange::Outcome and the reply's status) to a
+// ShareError kind, so that every web destination names the same failure the same way: the REST
+// layer's users pass HVNRESTResponse::transferOutcome() and httpStatus(), YouTube and Evernote
+// what their failures kept; a destination adds only its service's own named errors. Nothing for a
+// whole reply with a status below 400; the destination reads such a reply itself.
 //   no reply, a broken connection, TLS that did not verify, a time-out -> ConnectionFailed
 //   stopped by the user                                               -> UploadCancelled
 //   401, 403, 407                                                     -> AuthenticationRefused
@@ -17,6 +19,6 @@ namespace vesk {
 //   any other status from 400 up                                      -> ServerRefused
 // Every error carries the HTTP status when there was one; the texts are the sharing core's general
 // ones (a destination with words of its own replaces them).
-std::optional<ShareError> shareErrorForTransfer(HVNRESTTransport::Outcome outcome, long httpStatus);
+std::optional<ShareError> shareErrorForTransfer(HttpExchange::Outcome outcome, long httpStatus);
 
 }  // namespace vesk

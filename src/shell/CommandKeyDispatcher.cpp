@@ -13,7 +13,7 @@ namespace vesk {
 CommandKeyDispatcher::CommandKeyDispatcher() {
   mMenuCommandKeys = {
       {Qt::Key_X, "cut"},         {Qt::Key_V, "paste"},         {Qt::Key_C, "copy"},
-      {Qt::Key_W, "close"},       {Qt::Key_A, "selectAll"},     {Qt::Key_U, "underline"},
+      {Qt::Key_W, "performClose"}, {Qt::Key_A, "selectAll"},    {Qt::Key_U, "underline"},
       {Qt::Key_BraceRight, "alignRight"}, {Qt::Key_BraceLeft, "alignLeft"},
       {Qt::Key_Bar, "alignCenter"},       {Qt::Key_Colon, "showGuessPanel"},
   };
@@ -29,28 +29,27 @@ UndoManaging *undoManagerOf(QWidget *receiver) {
   return owner ? owner->undoManager() : nullptr;
 }
 
-// A widget answers an action when its own class (not QWidget itself) declares the slot; the window
-// also answers "close", as a window does in the responder chain.
-bool respondsTo(QWidget *widget, const QString &action) {
+// A widget answers an action when its own class (not QWidget itself) declares the slot.
+bool declares(QWidget *widget, const QString &action) {
   const QByteArray signature = action.toLatin1() + "()";
-  const int index = widget->metaObject()->indexOfMethod(signature.constData());
-  if (index < 0) {
-    return false;
-  }
-  if (index >= QWidget::staticMetaObject.methodCount()) {
-    return true;
-  }
-  return widget->isWindow() && action == QLatin1String("close");
+  return widget->metaObject()->indexOfMethod(signature.constData()) >=
+         QWidget::staticMetaObject.methodCount();
 }
 
 }  // namespace
 
 bool CommandKeyDispatcher::sendActionToResponders(QWidget *start, const QString &action) {
   for (QWidget *w = start; w; w = w->parentWidget()) {
-    if (respondsTo(w, action)) {
+    if (declares(w, action)) {
       return QMetaObject::invokeMethod(w, action.toLatin1().constData(), Qt::DirectConnection);
     }
     if (w->isWindow()) {
+      // Every window answers the user's close, as a window does in the responder chain: one
+      // without a close of its own (a borderless window's ends as its Cancel) just closes.
+      if (action == QLatin1String("performClose")) {
+        w->close();
+        return true;
+      }
       break;
     }
   }

@@ -8,7 +8,7 @@
 #include "history/Bin.h"
 #include "history/BinWindow.h"
 #include "shell/VeskUpdater.h"
-#include "net/HVNRESTServer.h"
+#include "net/ProxyLogins.h"
 #include "platform/UserDefaults.h"
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
@@ -25,22 +25,23 @@ namespace vesk {
 
 namespace {
 
-// The controller's proxy logins in the REST layer's terms.
-class RestProxyLogins : public HVNRESTProxyCredentialDelegate {
+// The program's proxy logins, in the network layer's terms: asked on the GUI thread, kept for this
+// run. It owns what it needs, so an exchange that still holds it after the controller went is safe.
+class ProgramProxyLogins : public HVNRESTProxyCredentialDelegate {
  public:
-  explicit RestProxyLogins(OrvaneController &owner) : mOwner(owner) {}
+  explicit ProgramProxyLogins(ProxyLoginPrompt &prompt) : mStore(prompt) {}
   std::optional<RESTProxyCredentials> getCredentialsForProxy(const QString &proxyHost,
                                                              bool needsDomain) override {
-    const auto login = mOwner.getCredentialsForProxy(proxyHost, needsDomain);
+    const auto login = mStore.getCredentialsForProxy(proxyHost, needsDomain);
     if (!login) return std::nullopt;
     return RESTProxyCredentials{login->username, login->password, {}};
   }
   void clearCredentialsForProxy(const QString &proxyHost) override {
-    mOwner.clearCredentialsForProxy(proxyHost);
+    mStore.clearCredentialsForProxy(proxyHost);
   }
 
  private:
-  OrvaneController &mOwner;
+  ProxyCredentialStore mStore;
 };
 
 }  // namespace
@@ -68,8 +69,9 @@ OrvaneController::OrvaneController(Environment environment)
                      if (capture && profile) usage->sendUsageDataForCaptureInfo(*capture, *profile);
                    })),
       mEditors(mServices, mShare),
-      mProxyCredentials(mEnv.proxyPrompt),
-      mRestProxyLogins(std::make_unique<RestProxyLogins>(*this)) {
+      mProxyLogins(std::make_shared<ProgramProxyLogins>(mEnv.proxyPrompt)) {
+  // Every HTTP exchange of the program asks the user through it when a proxy wants a login.
+  installProxyLogins(mProxyLogins);
   connect(&mLauncher, &LauncherLink::captureRequested, this, &OrvaneController::captureRequested);
   // The launch is counted when the launcher is first shown (the splash has ended), and the updater
   // starts a moment later: with the splash skipped the launcher shows during the start.
@@ -94,7 +96,7 @@ OrvaneController::~OrvaneController() {
   SharingSetup::sharedSetup().closeSharingSetup();
   SharingSetup::sharedSetup().setProfileManager(nullptr);
   ShareControlController::setShowSharingSetup({});
-  if (mEnv.usageData) mEnv.usageData->setUsageDataSenderParent(nullptr);
+  if (installedProxyLogins() == mProxyLogins) installProxyLogins(nullptr);
 }
 
 ShareMonitorPresenter &OrvaneController::presenter() {
@@ -131,19 +133,6 @@ void OrvaneController::binShouldShow() {
   if (!mBin || !mBin->historyIsAvailable()) return;
   if (!mBinWindow) mBinWindow = std::make_unique<BinWindow>(*mBin, &mHistory);
   mBinWindow->display();
-}
-
-std::optional<ProxyCredentials> OrvaneController::getCredentialsForProxy(const QString &proxyName,
-                                                                         bool needsDomain) {
-  return mProxyCredentials.getCredentialsForProxy(proxyName, needsDomain);
-}
-
-void OrvaneController::clearCredentialsForProxy(const QString &proxyName) {
-  mProxyCredentials.clearCredentialsForProxy(proxyName);
-}
-
-std::optional<ProxyCredentials> OrvaneController::proxyCredentials(const QString &proxyName) const {
-  return mProxyCredentials.proxyCredentials(proxyName);
 }
 
 }  // namespace vesk

@@ -124,12 +124,6 @@ class OrvaneController : public QObject, public UpdateResponseProtocol {
   bool editorsAreOpen() const override { return mEditors.editorsAreOpen(); }
   bool currentlyRecording() const override { return mCapture.currentlyRecording(); }
 
-  // Proxy logins for network code (any thread).
-  std::optional<ProxyCredentials> getCredentialsForProxy(const QString &proxyName,
-                                                         bool needsDomain);
-  void clearCredentialsForProxy(const QString &proxyName);
-  std::optional<ProxyCredentials> proxyCredentials(const QString &proxyName) const;
-
  Q_SIGNALS:
   // The capture road starts here; the capture control listens once it exists.
   void captureRequested();
@@ -160,8 +154,8 @@ class OrvaneController : public QObject, public UpdateResponseProtocol {
   CaptureRoad mCapture;
   ShareRoad mShare;
   EditorHost mEditors;
-  ProxyCredentialStore mProxyCredentials;
-  std::unique_ptr<HVNRESTProxyCredentialDelegate> mRestProxyLogins;
+  // The proxy logins every HTTP exchange asks (installed while the controller lives).
+  std::shared_ptr<HVNRESTProxyCredentialDelegate> mProxyLogins;
   // The first run's steps still to come, and the one running.
   std::vector<std::function<std::unique_ptr<FirstRunStep>(std::function<void(bool)>)>>
       mFirstRunSteps;

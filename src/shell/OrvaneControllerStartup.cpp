@@ -165,6 +165,7 @@ void OrvaneController::finishSetup() {
   connect(mBin.get(), &Bin::keptRecordingsAdded, this, [this](const QStringList &mediaPaths) {
     mHistory.recordingsOfAnEarlierRunAdded(mediaPaths);
   });
+  mShare.settleSharesInFlightOnceHistoryIsRead();
   setUpUsageData();
 
   if (videoFormatFromStored(mEnv.defaults.integerForKey(OvlUDPrefFormat)) == VideoFormat::Unset) {
@@ -177,9 +178,8 @@ void OrvaneController::finishSetup() {
   mLauncher.createLauncher();
   // Uploads show their progress around the launcher, whose cancel button stops them.
   mShare.createShareMonitor(mLauncher.sunLauncher());
-  mLauncher.sunLauncher()->setUploadControlDelegate([this] {
-    if (ShareMonitor *monitor = mShare.shareMonitor()) monitor->cancelUploads();
-  });
+  mLauncher.sunLauncher()->setUploadControlDelegate(
+      [this] { return mShare.shareManager().cancelShares(); });
 
   const QVariant debugKeys = mEnv.defaults.objectForKey(OvlUDDebugKeys);
   const bool isNumber = debugKeys.typeId() == QMetaType::Bool || PropertyList::isNumber(debugKeys);
@@ -191,7 +191,6 @@ void OrvaneController::finishSetup() {
 
 void OrvaneController::setUpUsageData() {
   if (!mEnv.usageData) return;
-  mEnv.usageData->setUsageDataSenderParent(mRestProxyLogins.get());
   if (!mEnv.usageData->hasAnswered()) {
     mEnv.usageData->showUsageDataWindow();
   } else if (mEnv.usageData->userAllowsSendingStats() == 0) {

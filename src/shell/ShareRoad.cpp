@@ -13,6 +13,7 @@
 #include "platform/UserDefaults.h"
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
+#include "sharing/ShareJournal.h"
 #include "sharing/ShareManager2.h"
 #include "sharing/ShareMonitor.h"
 #include "sharing/ShareMonitorPresenter.h"
@@ -94,6 +95,25 @@ void ShareRoad::share(const CaptureInfo::Ptr &capture) {
     return;
   }
   shareManager().share(capture);
+}
+
+void ShareRoad::settleSharesInFlightOnceHistoryIsRead() {
+  Bin *bin = mServices.bin;
+  if (!bin || ShareJournal::entriesFromEarlierRuns().empty()) return;
+  const auto settle = [this, bin] {
+    ShareManager2::HistoryRecords records;
+    for (const BinItem::Ptr &item : bin->binItems()) records.push_back(item->captureInfo());
+    shareManager().settleSharesInFlight(std::move(records));
+  };
+  if (bin->state() != Bin::State::Loading) {
+    settle();
+    return;
+  }
+  auto connection = std::make_shared<QMetaObject::Connection>();
+  *connection = QObject::connect(bin, &Bin::historyStateChanged, bin, [connection, settle] {
+    QObject::disconnect(*connection);
+    settle();
+  });
 }
 
 void ShareRoad::shareCompletedMainThread(const CaptureInfo::Ptr &capture) {

@@ -45,6 +45,9 @@ class ShareRoad : public ShareManagerObserver {
   bool addCaptureToHistory(const CaptureInfo::Ptr &capture, const QString &profileGUID);
   // Shares the capture unless an overdue update holds sharing back.
   void share(const CaptureInfo::Ptr &capture);
+  // Once the history has been read: settles the shares in flight an earlier run left (a kill, a
+  // crash, a service that would not delete), the history's records telling which copies it holds.
+  void settleSharesInFlightOnceHistoryIsRead();
 
   // ShareManagerObserver.
   void shareCompleted(const CaptureInfo::Ptr &capture) override;

@@ -5,13 +5,12 @@
 #include <mutex>
 
 #include <libxml/parser.h>
-#include <libxml/tree.h>
 #include <libxml/valid.h>
 
 #include "log/HVLog.h"
+#include "net/XmlDocument.h"
 #include "platform/GuardedFileRead.h"
 #include "platform/Paths.h"
-#include "shell/XmlNodes.h"
 
 namespace vesk {
 
@@ -53,7 +52,7 @@ bool judgedByItsElements(const xmlNode *root) {
     if (child->type != XML_ELEMENT_NODE) {
       continue;
     }
-    if (!(isNamedElement(child, "CheckForUpdates") || isNamedElement(child, "ShowTutorial")) ||
+    if (!(Xml::isElement(child, "CheckForUpdates") || Xml::isElement(child, "ShowTutorial")) ||
         hasElementChildren(child)) {
       return false;
     }
@@ -102,27 +101,25 @@ VeskAppConfiguration::Parameters VeskAppConfiguration::parametersFromData(const 
     return parameters;
   }
   // Broken markup is repaired where it can be; nothing is fetched from the network and no external
-  // entity or document type is loaded (none of the options that would load them is set).
-  const int options = XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-  const std::unique_ptr<xmlDoc, XmlDocFreer> doc(
-      data->isEmpty()
-          ? nullptr
-          : xmlReadMemory(data->constData(), int(data->size()), nullptr, nullptr, options));
-  const xmlNode *root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
-  if (!root) {
+  // entity or document type is loaded.
+  const auto doc = XmlDocument::read(*data, XmlDocument::Form::Repaired);
+  if (!doc) {
     parameters.valid = false;
     return parameters;
   }
-  const bool hasInlineDeclarations = doc->intSubset != nullptr && doc->intSubset->children != nullptr;
-  parameters.valid = hasInlineDeclarations ? validatesAgainstInlineDeclarations(doc.get()) : judgedByItsElements(root);
+  const xmlNode *root = &doc->root();
+  const bool hasInlineDeclarations =
+      doc->hasDocumentType() && doc->document().intSubset->children != nullptr;
+  parameters.valid = hasInlineDeclarations ? validatesAgainstInlineDeclarations(&doc->document())
+                                           : judgedByItsElements(root);
   if (!parameters.valid) {
     return parameters;
   }
   for (const xmlNode *child = root->children; child; child = child->next) {
-    if (isNamedElement(child, "CheckForUpdates")) {
-      parameters.appUpdatesEnabled = boolFromText(elementText(child));
-    } else if (isNamedElement(child, "ShowTutorial")) {
-      parameters.tutorialEnabled = boolFromText(elementText(child));
+    if (Xml::isElement(child, "CheckForUpdates")) {
+      parameters.appUpdatesEnabled = boolFromText(Xml::text(child));
+    } else if (Xml::isElement(child, "ShowTutorial")) {
+      parameters.tutorialEnabled = boolFromText(Xml::text(child));
     }
   }
   return parameters;

@@ -110,6 +110,9 @@ VeskToast::VeskToast(const QString &title, const QString &description, const QSt
   connect(&mTimeout, &QTimer::timeout, this, [this] { perform(mState.timeoutExpired()); });
   connect(&mFade, &QPropertyAnimation::finished, this, [this] { perform(mState.animationEnded()); });
   connect(mWindow, &VeskToastWindow::okClicked, this, &VeskToast::dismiss);
+  // The window manager's close ends the toast as OK does, without the fade; hidden alone, it would
+  // stay current until the next toast.
+  mWindow->setCloseHandler([this] { closeNow(); });
   connect(mWindow, &VeskToastWindow::actionTextWasClicked, this, &VeskToast::actionTextWasClicked);
   connect(mWindow, &VeskToastWindow::marketingURLWasClicked, this, &VeskToast::marketingURLWasClicked);
   connect(mWindow, &VeskToastWindow::autoHideToggled, this, &VeskToast::setAutoHide);

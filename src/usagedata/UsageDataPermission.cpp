@@ -156,10 +156,6 @@ void UsageDataPermission::sendUsageDataForCaptureInfo(const CaptureInfo &capture
                       static_cast<int>(std::trunc(size.width())));
 }
 
-void UsageDataPermission::setUsageDataSenderParent(HVNRESTProxyCredentialDelegate *parent) {
-  mSender.setParent(parent);
-}
-
 void UsageDataPermission::writeStatSenderConfig() { mSender.getConfig(); }
 
 }  // namespace vesk

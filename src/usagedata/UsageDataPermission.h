@@ -8,7 +8,6 @@
 namespace vesk {
 
 class CaptureInfo;
-class HVNRESTProxyCredentialDelegate;
 class Profile;
 class UsageDataSender;
 class UserDefaults;
@@ -51,7 +50,6 @@ class UsageDataPermission {
   };
   static ShareWords shareWords(const CaptureInfo &capture, const Profile &profile);
 
-  void setUsageDataSenderParent(HVNRESTProxyCredentialDelegate *parent);
   void writeStatSenderConfig();
 
  private:

@@ -7,8 +7,7 @@
 #include <chrono>
 
 #include "log/HVLog.h"
-#include "net/HVNRESTServer.h"
-#include "net/HVNRESTTransport.h"
+#include "net/HttpExchange.h"
 #include "platform/AtomicFile.h"
 #include "platform/GuardedFileRead.h"
 #include "platform/Paths.h"
@@ -22,8 +21,6 @@ namespace {
 // A queue this large means the endpoint has been away for a very long time; a larger file is not
 // ours to post and is kept aside.
 constexpr qint64 kMaxLogBytes = 16 << 20;
-// A proxy that refuses the login it was given is asked again once, then the post fails.
-constexpr int kMaxProxyLogins = 2;
 // URL-legal characters the escape leaves as they are, besides letters, digits and "-._~".
 constexpr const char *kKeptCharacters = "!*'();/?:@&=+$,#";
 
@@ -46,11 +43,6 @@ UsageDataSender::UsageDataSender(Settings settings)
 UsageDataSender::~UsageDataSender() {
   mWorker.request_stop();
   mWorker = {};  // joins while the members it uses are still there
-}
-
-void UsageDataSender::setParent(HVNRESTProxyCredentialDelegate *parent) {
-  std::lock_guard lock(mMutex);
-  mParent = parent;
 }
 
 QString UsageDataSender::configPath() { return QDir(Paths::logsDir()).filePath(kConfigFileName); }
@@ -214,44 +206,27 @@ void UsageDataSender::drainLog(const std::stop_token &stop) {
 }
 
 bool UsageDataSender::post(const QByteArray &body, const std::stop_token &stop) {
-  using namespace HVNRESTTransport;
-  Request request;
+  HttpExchange::Request request;
+  request.method = HttpExchange::Method::Post;
   request.url = QUrl::fromUserInput(mSettings.endpoint).toEncoded();
-  request.post = true;
-  request.plainBody = Request::PlainBody{body, "application/x-www-form-urlencoded"};
+  request.plainBody = HttpExchange::Request::PlainBody{body, "application/x-www-form-urlencoded"};
   request.timeOutSeconds = kTimeOutSeconds;
-  request.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kTimeOutSeconds);
+  request.deadline = HttpExchange::Clock::now() + std::chrono::seconds(kTimeOutSeconds);
   request.caCertificatesFile = mSettings.caCertificatesFile;
   request.stop = stop;
-  for (int logins = 0;;) {
-    const Result result = perform(request);
-    if (result.outcome != Outcome::Completed) {
-      HVLogWithPrefix(LogCategory::Normal, "Usage data not sent: %s", qPrintable(result.failure));
-      return false;
-    }
-    // Only a proxy is given a login, and only the one the user entered for it: the endpoint's own
-    // 401 is answered with none and the record stays queued.
-    if (result.httpStatus == 407) {
-      HVNRESTProxyCredentialDelegate *parent = nullptr;
-      {
-        std::lock_guard lock(mMutex);
-        parent = mParent;
-      }
-      if (parent == nullptr || logins >= kMaxProxyLogins) return false;
-      const QString proxyHost = proxyHostFor(request.url, request.httpProxy);
-      if (request.proxyCredentials) parent->clearCredentialsForProxy(proxyHost);
-      request.proxyCredentials = parent->getCredentialsForProxy(proxyHost, result.proxyNeedsDomain);
-      if (!request.proxyCredentials) return false;
-      ++logins;
-      continue;
-    }
-    if (result.httpStatus < 200 || result.httpStatus >= 300) {
-      HVLogWithPrefix(LogCategory::Normal, "Usage data refused with HTTP status %ld",
-                      result.httpStatus);
-      return false;
-    }
-    return true;
+  // A proxy's request for a login goes to the program's proxy logins; the endpoint's own 401 is
+  // answered with none and the record stays queued.
+  const HttpExchange::Result result = HttpExchange::perform(request);
+  if (result.outcome != HttpExchange::Outcome::Completed) {
+    HVLogWithPrefix(LogCategory::Normal, "Usage data not sent: %s", qPrintable(result.failure));
+    return false;
   }
+  if (result.httpStatus < 200 || result.httpStatus >= 300) {
+    HVLogWithPrefix(LogCategory::Normal, "Usage data refused with HTTP status %ld",
+                    result.httpStatus);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace vesk

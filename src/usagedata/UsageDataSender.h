@@ -11,7 +11,6 @@
 
 namespace vesk {
 
-class HVNRESTProxyCredentialDelegate;
 class UserDefaults;
 
 // Queues the anonymous usage records of completed shares in a log file and posts them one by one
@@ -49,10 +48,6 @@ class UsageDataSender {
   ~UsageDataSender();
   UsageDataSender(const UsageDataSender &) = delete;
   UsageDataSender &operator=(const UsageDataSender &) = delete;
-
-  // Who answers a proxy's request for a login (a 407); nobody: the post fails and the record stays
-  // queued. Not owned; set before the first record, cleared before the parent goes.
-  void setParent(HVNRESTProxyCredentialDelegate *parent);
 
   // The configuration, created with a new "StartDate" when absent or unreadable.
   QVariantMap getConfig();
@@ -98,7 +93,6 @@ class UsageDataSender {
   std::condition_variable mIdle;
   QStringList mNewRecords;
   bool mBusy = false;
-  HVNRESTProxyCredentialDelegate *mParent = nullptr;
   QStringList mUnwritten;  // worker only: records the log could not take yet
 
   std::jthread mWorker;  // last: joined before the members above go

@@ -7,6 +7,7 @@
 #include "widgets/WindowFocusChain.h"
 #include "widgets/WindowTitles.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -78,6 +79,24 @@ bool BorderlessWindow::event(QEvent *event) {
       break;
   }
   return QWidget::event(event);
+}
+
+void BorderlessWindow::performClose() {
+  if (mCloseHandler) {
+    mCloseHandler();
+  } else {
+    close();
+  }
+}
+
+void BorderlessWindow::closeEvent(QCloseEvent *event) {
+  // Only the window manager's close arrives spontaneously; the program's own (a quit) must close.
+  if (mCloseHandler && event->spontaneous()) {
+    event->ignore();
+    mCloseHandler();
+    return;
+  }
+  QWidget::closeEvent(event);
 }
 
 void BorderlessWindow::showEvent(QShowEvent *event) {

@@ -6,6 +6,7 @@
 #include <QRectF>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 namespace vesk {
 
@@ -62,12 +63,22 @@ class BorderlessWindow : public QWidget {
   // Whether the window's screen is the first of the screen list (the primary screen).
   bool isOnPrimaryScreen() const;
 
+  // What the user's close does (the window manager's close, Ctrl+W through performClose()) when
+  // the window's owner must end as its Cancel does rather than be left hidden: the window stays as
+  // it is and the handler runs. Closes the program makes itself (a quit closes every window) close
+  // the window as usual.
+  void setCloseHandler(std::function<void()> handler) { mCloseHandler = std::move(handler); }
   // Tab and Shift+Tab go on into the chain's other windows at the ends of this one's controls.
   void setFocusChain(WindowFocusChain *chain);
+
+ public Q_SLOTS:
+  // The user's close: the close handler when one is set, else close().
+  void performClose();
 
  protected:
   bool event(QEvent *event) override;
   void showEvent(QShowEvent *event) override;
+  void closeEvent(QCloseEvent *event) override;
   bool focusNextPrevChild(bool next) override;
 
  private:
@@ -76,6 +87,7 @@ class BorderlessWindow : public QWidget {
   ShapeSource mShapeSource = ShapeSource::Content;
   bool mShapeStale = true;  // Frame: the outline may have changed since the shape was found
   SeeThroughMode mSeeThroughMode = SeeThroughMode::Translucent;
+  std::function<void()> mCloseHandler;
   QPointer<WindowFocusChain> mFocusChain;
 };
 

@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTest>
 #include <gtest/gtest.h>
 
 namespace vesk {
@@ -114,7 +113,7 @@ TEST_F(Control, TheLastReleasedSelectionIsWrittenAndACancelWritesNothing) {
   EXPECT_TRUE(parent.results.front().kept)
       << qPrintable(parent.results.front().error ? parent.results.front().error->text : QString());
   EXPECT_EQ(QImage(parent.results.front().file).size(), QSize(30, 25));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !control.regionSelectorShowing(); }, 3000));
+  EXPECT_TRUE(vesk::test::waitUntil([&] { return !control.regionSelectorShowing(); }, 3000));
 
   QFile::remove(parent.results.front().file);
   control.doCapture();
@@ -153,7 +152,7 @@ TEST_F(Control, AnImageNotWrittenSaysWhy) {
       EXPECT_EQ(result.error->text, "the folder is full");
     }
     EXPECT_FALSE(QFile::exists(unwritable));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !control.regionSelectorShowing(); }, 3000));
+    EXPECT_TRUE(vesk::test::waitUntil([&] { return !control.regionSelectorShowing(); }, 3000));
   }
   EXPECT_TRUE(QDir(parent.dir.path()).entryList(QDir::Files).isEmpty());
 }

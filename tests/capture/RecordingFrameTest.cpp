@@ -6,11 +6,12 @@
 #include "capture/frame/VideoCountdownView.h"
 #include "core/DefaultsKeys.h"
 #include "platform/UserDefaults.h"
+#include "support/Wait.h"
 #include "widgets/BorderlessWindow.h"
 #include "widgets/TiledImageView.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QTest>
 #include <gtest/gtest.h>
 
 namespace vesk {
@@ -140,8 +141,7 @@ TEST(RecordingFrame, CountdownSaysNoMicWithoutASoundServer) {
   {
     RecordingFrameController frame(QRectF(100, 100, 320, 200));
     frame.showWindows();
-    frame.animateCountdown();
-    QTest::qWait(2 * 50);
+    frame.animateCountdown();  // the first tick only notes the start
     frame.animateCountdown();
     EXPECT_EQ(frame.countdownView()->additionalText(), "No Mic detected");
     frame.closeWindows();
@@ -164,7 +164,7 @@ TEST(RecordingFrame, OneFilmTimerAtATimeAndPauseKeepsTheOffset) {
   QElapsedTimer elapsed;
   elapsed.start();
   while (elapsed.elapsed() < 400) {
-    QTest::qWait(5);
+    test::pauseFor(5);  // the ticks of 0.4 s, counted as they come
     if (frame.leftFilmStrip()->yOffset() != last) {
       ++ticks;
       last = frame.leftFilmStrip()->yOffset();
@@ -175,7 +175,7 @@ TEST(RecordingFrame, OneFilmTimerAtATimeAndPauseKeepsTheOffset) {
   frame.stopFilmAnimation();
   EXPECT_FALSE(frame.isFilmAnimating());
   const double stopped = frame.leftFilmStrip()->yOffset();
-  QTest::qWait(150);
+  test::pauseFor(150);  // a film timer still running would have ticked by now
   EXPECT_EQ(frame.leftFilmStrip()->yOffset(), stopped);
   EXPECT_EQ(frame.rightFilmStrip()->yOffset(), stopped);
   frame.animateFilmSides();

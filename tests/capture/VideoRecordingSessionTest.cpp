@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QSignalSpy>
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -100,12 +99,12 @@ TEST_F(RecordingFixture, SWFRecordingStopsIntoAFinishedMovie) {
   EXPECT_EQ(session->state(), VideoRecordingSession::State::CountingDown);
   session->countdownFinished();
   EXPECT_TRUE(session->isCapturingVideo());
-  QTest::qWait(600);
+  test::pauseFor(600);  // a recording of that length
   session->togglePlayPauseRecording();
   EXPECT_FALSE(session->isCapturingVideo());
   session->togglePlayPauseRecording();
   EXPECT_TRUE(session->isCapturingVideo());
-  QTest::qWait(300);
+  test::pauseFor(300);  // a recording of that length
   session->stopRecording();
   ASSERT_EQ(finished.size(), 1u);
   EXPECT_EQ(finished[0].path, moviePath("v.swf"));
@@ -123,7 +122,7 @@ TEST_F(RecordingFixture, FrameLimitStopsWithTruncation) {
   auto session = makeSession();
   ASSERT_TRUE(session->setUp(moviePath("limit.swf"), "swf", rect));
   session->countdownFinished();
-  QTest::qWait(200);
+  test::pauseFor(200);  // a recording of that length
   session->updateWithCurrentFrame(2999);
   EXPECT_TRUE(finished.empty());
   session->updateWithCurrentFrame(3000);
@@ -139,7 +138,7 @@ TEST_F(RecordingFixture, LowDiskStopsUntruncatedMeasuringTheMoviesFileSystem) {
   auto session = makeSession();
   ASSERT_TRUE(session->setUp(moviePath("disk.swf"), "swf", rect));
   session->countdownFinished();
-  QTest::qWait(200);
+  test::pauseFor(200);  // a recording of that length
   freeBytes = 799.9e6;
   session->updateWithCurrentFrame(9);     // not a tenth frame: not measured
   EXPECT_TRUE(measuredPath.isEmpty());
@@ -182,7 +181,7 @@ TEST_F(RecordingFixture, CancelLeavesNoFile) {
   auto session = makeSession();
   ASSERT_TRUE(session->setUp(moviePath("gone.swf"), "swf", rect));
   session->countdownFinished();
-  QTest::qWait(300);
+  test::pauseFor(300);  // a recording of that length
   session->cancelRecording();
   ASSERT_EQ(finished.size(), 1u);
   EXPECT_FALSE(finished[0].success);
@@ -198,7 +197,7 @@ TEST_F(RecordingFixture, TransientMicrophoneFailureDoesNotSilenceLaterRecordings
   ASSERT_TRUE(session->setUp(moviePath("first.swf"), "swf", rect));
   EXPECT_FALSE(session->driver().isRecordingSound());
   session->countdownFinished();
-  QTest::qWait(300);
+  test::pauseFor(300);  // a recording of that length
   session->stopRecording();
   ASSERT_TRUE(session->setUp(moviePath("second.swf"), "swf", rect));
   EXPECT_TRUE(session->driver().isRecordingSound());
@@ -213,7 +212,7 @@ TEST_F(RecordingFixture, MPEG4RecordingIsConvertedAndTheQuickTimeMovieRemoved) {
   ASSERT_TRUE(session->setUp(moviePath("v.mov"), "mp4", rect));
   EXPECT_TRUE(session->driver().wantsConversionToMPEG4());
   session->countdownFinished();
-  QTest::qWait(1000);
+  test::pauseFor(1000);  // a recording of that length
   session->stopRecording();
   EXPECT_EQ(session->state(), VideoRecordingSession::State::Finishing);
   waitForFinish();
@@ -232,7 +231,7 @@ TEST_F(RecordingFixture, QuickConversionShowsNoProgressWindow) {
   QSignalSpy shown(session.get(), &VideoRecordingSession::progressWindowShown);
   ASSERT_TRUE(session->setUp(moviePath("q.mov"), "mp4", rect));
   session->countdownFinished();
-  QTest::qWait(300);
+  test::pauseFor(300);  // a recording of that length
   session->stopRecording();
   waitForFinish();
   EXPECT_EQ(shown.count(), 0);
@@ -245,7 +244,7 @@ TEST_F(RecordingFixture, FailedConversionReportsTheKeptQuickTimeMovie) {
   auto session = makeSession();
   ASSERT_TRUE(session->setUp(moviePath("k.mov"), "mp4", rect));
   session->countdownFinished();
-  QTest::qWait(300);
+  test::pauseFor(300);  // a recording of that length
   session->stopRecording();
   waitForFinish();
   ASSERT_EQ(finished.size(), 1u);
@@ -260,7 +259,7 @@ TEST_F(RecordingFixture, MuteIsRememberedAndReplacesTheSound) {
   ASSERT_TRUE(session->setUp(moviePath("m.swf"), "swf", rect));
   EXPECT_TRUE(session->driver().isAudioMuted());
   session->countdownFinished();
-  QTest::qWait(500);
+  test::pauseFor(500);  // a recording of that length
   session->stopRecording();
   EXPECT_LT(test::meanVolumeDb(moviePath("m.swf")).value_or(0), -70.0);
 
@@ -269,7 +268,7 @@ TEST_F(RecordingFixture, MuteIsRememberedAndReplacesTheSound) {
   EXPECT_FALSE(session->driver().isAudioMuted());
   EXPECT_EQ(defaults.integerForKey(OvlUDMuteAudio), 0);
   session->countdownFinished();
-  QTest::qWait(500);
+  test::pauseFor(500);  // a recording of that length
   session->stopRecording();
   EXPECT_GT(test::meanVolumeDb(moviePath("n.swf")).value_or(-200), -30.0);
 }

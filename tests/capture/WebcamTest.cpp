@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QTest>
 #include <gtest/gtest.h>
 
 namespace vesk {
@@ -57,13 +56,18 @@ TEST(WebcamCamera, TestPictureDeliversMovingFramesOnItsThreadAndStops) {
     ASSERT_TRUE(vesk::test::waitUntil([&] { return source.framesDelivered() >= 5; }, 5000)) << source.error().toStdString();
     EXPECT_TRUE(source.error().isEmpty());
   }
+  std::size_t count = 0;
+  {
+    std::lock_guard guard(mutex);
+    count = frames.size();
+    ASSERT_GE(count, 5u);
+    EXPECT_LE(frames[0].width(), 640);
+    EXPECT_LE(frames[0].height(), 480);
+    EXPECT_NE(frames[0], frames[count - 1]) << "the pattern moves";
+  }
+  // Unlocked meanwhile, so that a late frame could come.
+  vesk::test::pauseFor(200);  // time for frames, of which none may come once the source is gone
   std::lock_guard guard(mutex);
-  const std::size_t count = frames.size();
-  ASSERT_GE(count, 5u);
-  EXPECT_LE(frames[0].width(), 640);
-  EXPECT_LE(frames[0].height(), 480);
-  EXPECT_NE(frames[0], frames[count - 1]) << "the pattern moves";
-  QTest::qWait(200);
   EXPECT_EQ(frames.size(), count) << "nothing after the source is gone";
 }
 

@@ -6,6 +6,7 @@
 #include "capturekit/SetupException.h"
 #include "support/MovieProbe.h"
 #include "support/SanitizerSkips.h"
+#include "support/Wait.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -14,7 +15,6 @@
 #include <atomic>
 #include <cmath>
 #include <mutex>
-#include <thread>
 
 namespace vesk {
 namespace {
@@ -45,7 +45,7 @@ TEST(PulseAudioInput, RecordsTheSineFromTheDefaultSourceInTheMoviesFormat) {
   });
   // A null sink's monitor may take a second or two to deliver its first sound: the sink finishes
   // the long block it was rendering before it follows the short latency asked for.
-  std::this_thread::sleep_for(3500ms);
+  test::pauseFor(3500);  // a recording of three and a half seconds
   const auto stopped = std::chrono::steady_clock::now();
   input->stop();
   std::lock_guard lock(mutex);
@@ -90,11 +90,11 @@ TEST(PulseAudioInput, RecordingKeepsSoundOnThePictureAndTheDeviceVolumeAlone) {
   recorder->addAudioInput(makeObject<PulseAudioInput>(QString(), AudioStreamFormat{22050, 1}));
   ASSERT_TRUE(recorder->prepareRecording());
   recorder->startRecording();
-  std::this_thread::sleep_for(1500ms);
+  test::pauseFor(1500);  // a second and a half recorded
   recorder->pauseRecording();
-  std::this_thread::sleep_for(1s);
+  test::pauseFor(1000);  // a second paused
   recorder->unpauseRecording();
-  std::this_thread::sleep_for(1500ms);
+  test::pauseFor(1500);  // a second and a half more
   ASSERT_TRUE(recorder->stopRecording().has_value());
   auto movie = test::probeMovie(path);
   ASSERT_TRUE(movie.has_value());

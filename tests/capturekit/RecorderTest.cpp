@@ -5,6 +5,7 @@
 #include "capturekit/ScreenCaptureThread.h"
 #include "support/MovieProbe.h"
 #include "support/SanitizerSkips.h"
+#include "support/Wait.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
-#include <thread>
 
 namespace vesk {
 namespace {
@@ -33,11 +33,11 @@ void recordWithPause(const QString &path, ObjectRef<Writer> writer, double frame
   recorder->addAudioInput(makeObject<test::ToneInput>());
   ASSERT_TRUE(recorder->prepareRecording());
   recorder->startRecording();
-  std::this_thread::sleep_for(1s);
+  test::pauseFor(1000);  // the recording's first second
   recorder->pauseRecording();
-  std::this_thread::sleep_for(1s);
+  test::pauseFor(1000);  // the pause's second
   recorder->unpauseRecording();
-  std::this_thread::sleep_for(1s);
+  test::pauseFor(1000);  // the second after it
   ASSERT_TRUE(recorder->stopRecording().has_value());
 
   auto movie = test::probeMovie(path);
@@ -80,7 +80,7 @@ TEST(Recorder, SlowGrabsAreCountedAsRepeatedFrames) {
                                                           nullptr, 20.0));
   ASSERT_TRUE(recorder->prepareRecording());
   recorder->startRecording();
-  std::this_thread::sleep_for(1500ms);
+  test::pauseFor(1500);  // a recording of a second and a half
   ASSERT_TRUE(recorder->stopRecording().has_value());
   EXPECT_GT(recorder->missedFrames(), 10);
   auto movie = test::probeMovie(path);
@@ -101,7 +101,7 @@ class SlowWriter : public CaptureHandler {
     inFlightMost = std::max(inFlightMost, mScreen.grabs() - int(slots.size()));
     buffers.insert(&buffer);
     slots.emplace_back(buffer.frameIndex(), buffer.frameCount());
-    std::this_thread::sleep_for(60ms);
+    test::takeTime(60ms);  // slower than the 20 ms frame slots
   }
   void audioEvent(AudioInput *, const std::int16_t *, std::size_t) override {}
   std::expected<void, RecordingError> finish(FinishMode) override { return {}; }
@@ -123,7 +123,7 @@ TEST(Recorder, ASlowWriterHoldsAtMostThePoolAndMissedSlotsAreStoodFor) {
   recorder->addVideoInput(makeObject<ScreenCaptureThread>(screen, nullptr, 50.0, kBuffers));
   ASSERT_TRUE(recorder->prepareRecording());
   recorder->startRecording();
-  std::this_thread::sleep_for(1500ms);
+  test::pauseFor(1500);  // a recording of a second and a half
   ASSERT_TRUE(recorder->stopRecording().has_value());
 
   EXPECT_LE(writer->inFlightMost, kBuffers);

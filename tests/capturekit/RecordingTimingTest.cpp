@@ -1,5 +1,6 @@
 #include "capturekit/AudioClockAligner.h"
 #include "capturekit/RecordingClock.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ TEST(RecordingClock, WaitingReturnsAtTheMovieTimeAndEndsOnStop) {
 
   clock.pause();
   std::jthread stopper([&] {
-    std::this_thread::sleep_for(30ms);
+    test::takeTime(30ms);  // the stop comes while the wait below is under way
     clock.stop();
   });
   EXPECT_FALSE(clock.waitUntilMovieTime(10.0, {}));   // paused, then stopped: never reached

@@ -3,6 +3,7 @@
 #include "SyntheticFrames.h"
 #include "capturekit/AudioInput.h"
 #include "capturekit/ScreenCapture.h"
+#include "support/Wait.h"
 
 #include <atomic>
 #include <cmath>
@@ -18,7 +19,7 @@ class SyntheticScreen : public ScreenCapture {
       : mWidth(width), mHeight(height), mGrabTime(grabTime) {}
   tagHVNImageFormat format() const override { return {mWidth, mHeight, HVNPixelFormat::BGRA, 4}; }
   bool captureFrame(CaptureBuffer &buffer, QPoint &origin) override {
-    if (mGrabTime.count()) std::this_thread::sleep_for(mGrabTime);
+    if (mGrabTime.count()) takeTime(mGrabTime);  // a slow screen's own pace
     auto scene = movingScene(mWidth, mHeight, mGrabs++);
     (void)scene->blitOnto(buffer);
     origin = {};
@@ -44,7 +45,7 @@ class ToneInput : public AudioInput {
       std::uint64_t sample = 0;
       while (!stop.stop_requested()) {
         next += std::chrono::milliseconds(20);
-        std::this_thread::sleep_until(next);
+        std::this_thread::sleep_until(next);  // a sound source's real-time pace
         for (auto &s : piece) s = std::int16_t(8000 * std::sin(2 * M_PI * 440 * double(sample++) / 22050));
         sink(piece.data(), piece.size(), std::chrono::steady_clock::now());
       }

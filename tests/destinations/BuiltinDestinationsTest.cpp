@@ -204,11 +204,15 @@ TEST_F(BuiltinDestinationsTest, StartUpHooksReadTheirSettings) {
   ASSERT_TRUE(account.emailAddress);
   MasterHostoraInfo::sharedMasterInfo().setDefaultAccountInfo({{"emailAddress", "ann@example.com"}});
   EXPECT_EQ(account.emailAddress(), "ann@example.com");
-  const auto pages = DestinationOffers::homePages();  // once, though the hook ran twice
-  ASSERT_EQ(pages.size(), 1u);
-  EXPECT_STREQ(pages[0].menuText, "Hostora Home Page");
-  EXPECT_STREQ(pages[0].redirectTag, "whatishostora");
-  EXPECT_EQ(DestinationOffers::webDomains(), QStringList{"hostora.com"});
+  // Its own offers, once though the hook ran twice; other destinations offer theirs beside them.
+  std::vector<DestinationOffers::HomePage> hostoraPages;
+  for (const DestinationOffers::HomePage &page : DestinationOffers::homePages()) {
+    if (QLatin1String(page.redirectTag) == QLatin1String("whatishostora"))
+      hostoraPages.push_back(page);
+  }
+  ASSERT_EQ(hostoraPages.size(), 1u);
+  EXPECT_STREQ(hostoraPages[0].menuText, "Hostora Home Page");
+  EXPECT_EQ(DestinationOffers::webDomains().count("hostora.com"), 1);
 }
 
 // The button editor's row of destinations follows the registration order; two only with

@@ -41,8 +41,9 @@ TEST(SetupPaneFields, TheButtonNameSetThroughItsAccessibleTextNamesTheButtonAndL
     }
     ASSERT_NE(field, nullptr);
     EXPECT_TRUE(field->text().contains(profileClass->profileName)) << field->text().toStdString();
-    if (auto *base = dynamic_cast<ProfileViewControllerBase *>(pane.get()))
+    if (auto *base = dynamic_cast<ProfileViewControllerBase *>(pane.get())) {
       EXPECT_EQ(base->buttonBeingEdited().name(), QString()) << "showing the name was taken for an edit";
+    }
 
     QAccessibleInterface *face = QAccessible::queryAccessibleInterface(field);
     ASSERT_NE(face, nullptr);

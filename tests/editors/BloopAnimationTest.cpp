@@ -3,7 +3,6 @@
 #include "editors/animation/bloopAnimation.h"
 #include "support/Wait.h"
 
-#include <QTest>
 
 namespace vesk {
 namespace {
@@ -46,7 +45,11 @@ TEST(BloopAnimationTest, ARowPopsInOneAfterAnotherAndEndsAtFullSize) {
   EXPECT_EQ(animations[2]->state(), QTimeLine::Running);
   // Each settles at its own full size.
   EXPECT_TRUE(vesk::test::waitUntil([&] { return animations[2]->state() == QTimeLine::NotRunning; }, 5000));
-  QTest::qWait(100);
+  EXPECT_TRUE(vesk::test::waitUntil([&] {
+    for (int i = 0; i < 3; ++i)
+      if (buttons[i]->geometry() != QRect(45 * i, 0, 40, 22)) return false;
+    return true;
+  }));
   for (int i = 0; i < 3; ++i) EXPECT_EQ(buttons[i]->geometry(), QRect(45 * i, 0, 40, 22));
 }
 

@@ -5,6 +5,7 @@
 #include "editors/graphics/HVNEditorGraphicHilite.h"
 #include "editors/graphics/HVNEditorGraphicRoundedArrow.h"
 #include "editors/graphics/HVNEditorGraphicText.h"
+#include "support/Wait.h"
 
 #include <QAbstractButton>
 #include <QColorSpace>
@@ -147,6 +148,67 @@ TEST_F(ImageEditorCanvasTest, TheFlattenedImageHasTheCaptureSizeAndNoHandles) {
   // The handle at the top-left corner would be a white disc; the corner is the red outline.
   EXPECT_EQ(flat.pixel(50, 50), qRgb(255, 0, 0));
   EXPECT_EQ(flat.pixel(100, 85), qRgb(200, 220, 240));
+}
+
+// What the window shows, as the toolkit last painted it: partial repaints included, unlike a grab
+// of the widget, which paints it whole.
+QImage shownPixels(QWidget &window) {
+  return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// A selected graphic dragged in steps, each painted on its own as on screen: where its handles
+// were, the capture shows again; none of them stays behind as a trail.
+TEST_F(ImageEditorCanvasTest, DraggingASelectedGraphicLeavesNoHandlesWhereItWas) {
+  const struct {
+    EditorTool tool;
+    int lineWidth;
+    QPoint grip;  // on the graphic: the arrow's shaft, the rectangle's left side
+  } cases[] = {{EditorTool::Arrow, 3, {110, 80}},
+               {EditorTool::Rectangle, 1, {60, 80}},
+               {EditorTool::Rectangle, 3, {60, 80}},
+               {EditorTool::Highlight, 3, {110, 80}}};
+  QWidget &window = *editor->window();
+  ASSERT_TRUE(test::waitUntilExposed(window));
+  for (const auto &c : cases) {
+    SCOPED_TRACE(int(c.tool) * 100 + c.lineWidth);
+    while (!model().graphics().empty()) model().deleteGraphic(graphic(0));
+    editor->changeToTool(c.tool);
+    editor->changeWidth(c.lineWidth);
+    drag({60, 60}, {160, 100});
+    ASSERT_EQ(model().graphics().size(), 1u);
+    const HVNEditorGraphic::Ptr moved = graphic(0);
+    click(c.grip);
+    ASSERT_EQ(canvas().selectedObject(), moved);
+    QCoreApplication::processEvents();
+
+    std::vector<QPointF> handlesPassed;
+    const QPoint grip = c.grip;
+    press(grip);
+    mHeld = true;
+    for (int step = 1; step <= 6; ++step) {
+      for (const ControlPoint &handle : moved->controlPoints()) handlesPassed.push_back(handle.centre);
+      moveTo(grip + QPoint(7 * step, 23 * step));
+      QCoreApplication::processEvents();  // each step painted by itself, only where it changed
+    }
+    mHeld = false;
+    release(grip + QPoint(42, 138));
+    QCoreApplication::processEvents();
+
+    const QImage shown = shownPixels(window);
+    const QRectF now = moved->drawingExtent().adjusted(-6, -6, 6, 6);
+    for (const QPointF &centre : handlesPassed) {
+      for (int dy = -4; dy <= 4; ++dy) {
+        for (int dx = -4; dx <= 4; ++dx) {
+          const QPointF at = centre + QPointF(dx, dy);
+          if (now.contains(at) || !QRectF(0, 0, 400, 300).contains(at)) continue;
+          const QPoint pixel = canvas().mapTo(&window, canvas().convertToWidget(QRectF(at, QSizeF())).topLeft().toPoint());
+          ASSERT_EQ(shown.pixel(pixel) & 0xffffff, qRgb(200, 220, 240) & 0xffffff)
+              << "left at " << at.x() << "," << at.y() << " of a handle at " << centre.x() << ","
+              << centre.y();
+        }
+      }
+    }
+  }
 }
 
 TEST_F(ImageEditorCanvasTest, AtHalfScaleAClickReachesTheModelAtTwiceItsPosition) {

@@ -4,9 +4,11 @@
 
 #include "sharing/ProfileClass.h"
 #include "sharing/SharePreflightProtocol.h"
+#include "widgets/BorderlessWindow.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <functional>
 #include <QFile>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -223,11 +225,30 @@ TEST_F(ShareFlowTest, AHistoryCaptureWhoseFileIsGoneIsNotShared) {
                         "longer be shared."});
 }
 
-TEST_F(ShareFlowTest, TheCancelButtonEndsTheEditorWithoutSharing) {
-  open();
-  editor->cancelShareClicked();
-  EXPECT_EQ(delegate.done, QStringList{capturePath});
-  EXPECT_TRUE(delegate.shares.empty());
+// The user's close of the editor's window or of its palette (Ctrl+W, the window manager's close)
+// ends the editor as its Cancel does, so the controller lets it go.
+TEST_F(ShareFlowTest, TheCancelButtonAndClosingTheEditorsWindowsEndItWithoutSharing) {
+  const auto userClose = [](QWidget *window) {
+    auto *borderless = qobject_cast<BorderlessWindow *>(window);
+    ASSERT_NE(borderless, nullptr);
+    borderless->performClose();
+  };
+  const struct {
+    const char *way;
+    std::function<void()> end;
+  } ways[] = {
+      {"Cancel", [&] { editor->cancelShareClicked(); }},
+      {"the editor's window", [&] { userClose(editor->window()); }},
+      {"the tool palette", [&] { userClose(editor->toolPalette()->window()); }},
+  };
+  for (const auto &way : ways) {
+    SCOPED_TRACE(way.way);
+    delegate.done.clear();
+    open();
+    way.end();
+    EXPECT_EQ(delegate.done, QStringList{capturePath});
+    EXPECT_TRUE(delegate.shares.empty());
+  }
 }
 
 // The frame's own saving copies the capture file (the video editor's); onto itself it is a no-op.

@@ -120,7 +120,7 @@ TEST_F(VideoPreview, PosterUntilPlayThenFramesAdvanceAndSoundReachesPulseAudio) 
     EXPECT_EQ(view.playButton()->accessibleName(), "Play");
     EXPECT_TRUE(view.playButton()->isVisible());
     if (format == "mp4") shoot(*video, "VideoEditor-poster.png");
-    QTest::qWait(300);
+    vesk::test::pauseFor(300);  // time enough for frames, of which none may come before Play
     EXPECT_EQ(view.player().framesShown(), 0) << "nothing plays before Play";
 
     QSignalSpy finished(&view.player(), &MoviePlayer::finished);
@@ -164,7 +164,7 @@ TEST_F(VideoPreview, ClickOnThePlayingPictureStopsItAndClosingStopsTheWorkers) {
   QTest::mouseClick(&view, Qt::LeftButton);
   EXPECT_FALSE(view.player().isPlaying());
   const int shown = view.player().framesShown();
-  QTest::qWait(300);
+  vesk::test::pauseFor(300);  // time enough for frames, of which none may come once stopped
   EXPECT_EQ(view.player().framesShown(), shown);
   view.play();
   video.reset();   // while playing: the workers end with the editor

@@ -3,6 +3,7 @@
 #include "FuzzTarget.h"
 
 #include "destinations/flickr/FlickrRESTProxy.h"
+#include "net/HVNRESTXML.h"
 #include "net/HVNRESTResponse.h"
 
 using namespace vesk;
@@ -16,10 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   FUZZ_CHECK(!page || !page->isEmpty());
   for (const char *element : {"photosets", "sizes", "auth"}) {
     const QString name = QString::fromLatin1(element);
-    const QVariantMap children = FlickrRESTProxy::childrenOf(response.valueForTag(name), name);
-    for (const QVariant &entry : FlickrRESTProxy::asList(children.value(QStringLiteral("photoset"))))
+    const QVariantMap children = HVNRESTXML::childrenOf(response.valueForTag(name), name);
+    for (const QVariant &entry : HVNRESTXML::elements(children.value(QStringLiteral("photoset"))))
       FUZZ_CHECK(entry.typeId() == QMetaType::QVariantMap);
-    for (const QVariant &entry : FlickrRESTProxy::asList(children.value(QStringLiteral("size"))))
+    for (const QVariant &entry : HVNRESTXML::elements(children.value(QStringLiteral("size"))))
       FUZZ_CHECK(entry.typeId() == QMetaType::QVariantMap);
   }
   return 0;

@@ -15,9 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   settings.serviceURL = QStringLiteral("https://evernote.invalid");
   settings.consumerKey = QStringLiteral("key");
   settings.consumerSecret = QStringLiteral("secret");
-  EvernoteClient client(settings, {}, [&](const EvernoteHttpRequest &request) {
+  EvernoteClient client(settings, {}, [&](const HttpExchange::Request &request) {
     FUZZ_CHECK(request.url.startsWith("https://evernote.invalid/edam/"));
-    return std::expected<QByteArray, EvernoteHttpFailure>(reply);
+    HttpExchange::Result result;
+    result.outcome = HttpExchange::Outcome::Completed;
+    result.httpStatus = 200;
+    result.reply = reply;
+    return result;
   });
   switch (data[0] % 4) {
     case 0:

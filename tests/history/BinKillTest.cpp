@@ -6,7 +6,6 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QSignalSpy>
-#include <QThread>
 #include <csignal>
 #include <cstdio>
 #include <random>
@@ -85,7 +84,7 @@ TEST(BinKill, KilledWhileAddingLeavesAHistoryTheNextStartReads) {
       output += child.readAllStandardOutput();
     }
     ASSERT_TRUE(output.contains("ready\n")) << output.toStdString();
-    QThread::msleep(delayMs(random));
+    test::pauseFor(delayMs(random));  // the kill comes at a random moment of the adding
     ASSERT_EQ(::kill(pid_t(child.processId()), SIGKILL), 0);
     ASSERT_TRUE(child.waitForFinished(30000));
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << "round " << round << ": "
@@ -117,7 +116,7 @@ TEST(BinKill, KilledWhileAddingLeavesAHistoryTheNextStartReads) {
   EXPECT_GT(complete, 0) << folders << " folders";
 
   // The next start reads every item and adds on after the highest folder.
-  QThread::msleep(20);   // every leftover older than the start, to the file system's clock
+  ASSERT_TRUE(test::HistoryFiles::waitUntilWrittenFilesAreOlder(home.path()));  // than the start
   Bin bin;
   QSignalSpy swept(&bin, &Bin::residueSwept);
   ASSERT_TRUE(bin.historyIsAvailable().has_value());
@@ -125,7 +124,7 @@ TEST(BinKill, KilledWhileAddingLeavesAHistoryTheNextStartReads) {
 
   // What the kills left is cleared: no folder without its capture, no temporary, no empty file
   // reserving a name; the captures never added stay in "New Captures".
-  ASSERT_TRUE(swept.count() > 0 || swept.wait(test::scaledMs(60000)));
+  ASSERT_TRUE(test::waitUntil([&] { return swept.count() > 0; }));
   for (const QString &name : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
     const QString folder = root + "/" + name;
     EXPECT_TRUE(QFile::exists(folder + "/" + name + ".png")) << name.toStdString() << ": a folder without its capture";

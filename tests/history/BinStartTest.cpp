@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
-#include <QThread>
 
 #include <atomic>
 #include <fcntl.h>
@@ -88,7 +87,7 @@ TEST_F(BinStartTest, AFifoInAnItemFolderNeverHangsTheScan) {
     std::atomic<bool> freed = false;
     std::atomic<bool> done = false;
     std::jthread watchdog([&] {
-      for (int i = 0; i < test::scaledMs(30'000) / 50 && !done; ++i) QThread::msleep(50);
+      test::waitUntil([&] { return done.load(); }, 30'000);
       if (!done) {
         const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
         freed = fd >= 0;
@@ -177,13 +176,13 @@ TEST_F(BinStartTest, ResidueOfInterruptedWorkIsSweptAndEveryCaptureKept) {
   writeBytes(captures + "/temp_6.mov.partial", mov.left(moov - 8));
   writeBytes(captures + "/temp_7.mov", mov);
   writeBytes(captures + "/temp_7.mp4.partial", mov.left(100));
-  QThread::msleep(50);  // all of it older than the start, to the file system's clock
+  ASSERT_TRUE(test::HistoryFiles::waitUntilWrittenFilesAreOlder(home.path()));  // than the start
 
   Bin bin;
   QSignalSpy swept(&bin, &Bin::residueSwept);
   QSignalSpy recordingsAdded(&bin, &Bin::keptRecordingsAdded);
   ASSERT_TRUE(bin.historyIsAvailable().has_value());
-  ASSERT_TRUE(swept.count() > 0 || swept.wait(test::scaledMs(30'000)));
+  ASSERT_TRUE(test::waitUntil([&] { return swept.count() > 0; }, 30'000));
   // The two recordings that play joined the history after the highest item, once.
   ASSERT_EQ(recordingsAdded.count(), 1);
   EXPECT_EQ(recordingsAdded.front().front().toStringList(),

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
-#include <QTest>
 
 #include "support/history/HistoryFiles.h"
 #include "history/Bin.h"
 #include "history/BinThumbnailCache.h"
 #include "support/TempHome.h"
+#include "support/Wait.h"
 
 namespace vesk {
 namespace {
@@ -40,8 +40,8 @@ TEST_F(BinThumbnailCacheTest, DecodesWhatIsAskedForOnAWorkerWithinItsCapacity) {
   QSignalSpy loaded(&cache, &BinThumbnailCache::thumbnailsLoaded);
   const auto &items = bin->binItems();
   cache.request(items);  // five asked for, room for three: the first three
-  QTRY_COMPARE(cache.decodedCount(), std::size_t(3));
-  QTest::qWait(100);
+  ASSERT_TRUE(test::waitUntil([&] { return cache.decodedCount() == 3; }));
+  test::pauseFor(100);  // and no more: the two past the capacity are not decoded
   EXPECT_EQ(cache.decodedCount(), 3u);
   EXPECT_GE(loaded.count(), 1);
   for (int i = 0; i < 3; ++i) {
@@ -58,7 +58,7 @@ TEST_F(BinThumbnailCacheTest, DecodesWhatIsAskedForOnAWorkerWithinItsCapacity) {
   cache.lookup(*items[0]);
   cache.lookup(*items[2]);
   cache.request({items[4]});
-  QTRY_COMPARE(cache.decodedCount(), std::size_t(4));
+  ASSERT_TRUE(test::waitUntil([&] { return cache.decodedCount() == 4; }));
   EXPECT_EQ(cache.size(), 3u);
   EXPECT_TRUE(cache.lookup(*items[1]).isNull());
   EXPECT_FALSE(cache.lookup(*items[4]).isNull());
@@ -67,7 +67,7 @@ TEST_F(BinThumbnailCacheTest, DecodesWhatIsAskedForOnAWorkerWithinItsCapacity) {
   // A missing thumbnail file is made again on the worker.
   QFile::remove(items[3]->smallThumbnailPath());
   cache.request({items[3]});
-  QTRY_VERIFY(!cache.lookup(*items[3]).isNull());
+  EXPECT_TRUE(test::waitUntil([&] { return !cache.lookup(*items[3]).isNull(); }));
   EXPECT_TRUE(QFile::exists(items[3]->smallThumbnailPath()));
   cache.clear();
   EXPECT_EQ(cache.size(), 0u);
@@ -80,7 +80,7 @@ TEST_F(BinThumbnailCacheTest, ACacheDestroyedWhileDecodingStopsCleanly) {
     many.insert(many.end(), bin->binItems().begin(), bin->binItems().end());
   cache->request(many);
   cache.reset();  // joins the worker; a result it still hands over finds nobody
-  QTest::qWait(100);
+  EXPECT_TRUE(test::waitForQueuedCalls());
 }
 
 }  // namespace

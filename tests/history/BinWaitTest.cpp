@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
-#include <QTest>
 #include <QWidget>
 #include <qpa/qwindowsysteminterface.h>
 
 #include "history/Bin.h"
 #include "history/BinPaths.h"
 #include "support/TempHome.h"
+#include "support/Wait.h"
 #include "support/history/HistoryFiles.h"
 
 namespace vesk {
@@ -33,7 +34,7 @@ TEST(BinWait, UserInputWaitsWhileTheHistoryLoadsButQueuedWorkRuns) {
   KeyCounter window;
   window.show();
   window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(test::waitUntilExposed(window));
 
   Bin bin;
   ASSERT_FALSE(bin.isHistoryReady());
@@ -61,7 +62,7 @@ TEST(BinWait, UserInputWaitsWhileTheHistoryLoadsButQueuedWorkRuns) {
   EXPECT_EQ(pressesSeenByQueued, 0);
   EXPECT_EQ(window.presses, 0);   // held until the wait was over
 
-  QTest::qWait(50);
+  EXPECT_TRUE(test::waitUntil([&] { return window.presses > 0; }));
   EXPECT_EQ(window.presses, 1);   // and delivered afterwards, once
 }
 

@@ -9,17 +9,21 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
+#include <qpa/qwindowsysteminterface.h>
 
 #include "history/Bin.h"
 #include "history/BinDetailView.h"
 #include "history/BinHeader.h"
 #include "history/BinProtocol.h"
+#include "history/BinThumbnailCache.h"
 #include "history/BinTooltipView.h"
 #include "history/BinView.h"
 #include "history/BinWindow.h"
 #include "sharing/ReachabilityChecker.h"
 #include "support/Screenshots.h"
 #include "support/TempHome.h"
+#include "support/Wait.h"
 #include "support/history/HistoryFiles.h"
 #include "widgets/AMButtonBar.h"
 #include "support/LabelValues.h"
@@ -106,7 +110,7 @@ class BinWindowTest : public ::testing::Test {
   void open() {
     window = std::make_unique<BinWindow>(*bin, &parent);
     window->display();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(test::waitUntilExposed(*window));
   }
 
   QStringList cellNames() {
@@ -169,13 +173,66 @@ TEST_F(BinWindowTest, SortAndFilterBarsOrderTheGridAndReopeningKeepsTheSort) {
   EXPECT_EQ(cellNames(), (QStringList{"movie", "flash"}));
   test::saveScreenshot(*window, "BinWindow-size-videos");
 
-  // Ctrl+W closes; reopening keeps the sort and shows both kinds again.
-  QTest::keyClick(window.get(), Qt::Key_W, Qt::ControlModifier);
-  EXPECT_FALSE(window->isVisible());
+  // Ctrl+W and the window manager's close close it as its close box does; reopening keeps the
+  // sort and shows both kinds again.
+  const std::function<void()> closes[] = {
+      [&] { QTest::keyClick(window.get(), Qt::Key_W, Qt::ControlModifier); },
+      [&] {
+        QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(
+            window->windowHandle());
+      },
+  };
+  for (const auto &close : closes) {
+    window->header().filterBar().selectItemWithIdentifier("Videos");
+    ASSERT_TRUE(test::waitUntil([&] { return window->thumbnailCache().size() > 0; }));
+    close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->thumbnailCache().size(), 0u);  // the decoded thumbnails let go
+    window->display();
+    EXPECT_EQ(window->header().sortBar().selectedItemIdentifier(), "Size");
+    EXPECT_EQ(window->header().filterBar().selectedItemIdentifier(), "Both");
+    EXPECT_EQ(cellNames().size(), 4);
+  }
+}
+
+// A display works from the store's list, kept right by its own adds and deletes while the window
+// was closed; the history is read again only when item folders came or went behind its back.
+TEST_F(BinWindowTest, DisplaysFollowTheKeptListAndReadTheHistoryOnlyWhenFoldersChangedElsewhere) {
+  const auto a = add("a", "png", {64, 48}, 1);
+  const auto b = add("b", "mp4", {84, 63}, 2, 5'000);
+  const auto c = add("c", "png", {64, 48}, 3);
+  open();
+  EXPECT_EQ(cellNames(), (QStringList{"c", "b", "a"}));
+  window->closeBin();
+
+  // Inside an item folder the history folder's entries stay as they were: no reading again, so
+  // the item is still listed.
+  ASSERT_TRUE(QFile::remove(a->mediaPath()));
   window->display();
-  EXPECT_EQ(window->header().sortBar().selectedItemIdentifier(), "Size");
-  EXPECT_EQ(window->header().filterBar().selectedItemIdentifier(), "Both");
-  EXPECT_EQ(cellNames().size(), 4);
+  EXPECT_EQ(cellNames(), (QStringList{"c", "b", "a"}));
+  window->closeBin();
+
+  // Added and deleted while closed, through the store: the next display shows them in order and
+  // the filter and the sort work on the new list.
+  const auto d = add("d", "swf", {320, 240}, 4, 900);
+  add("e", "png", {64, 48}, 0);
+  bin->deleteBinItem(c);
+  window->display();
+  EXPECT_EQ(cellNames(), (QStringList{"d", "b", "a", "e"}));
+  window->header().filterBar().selectItemWithIdentifier("Videos");
+  EXPECT_EQ(cellNames(), (QStringList{"d", "b"}));
+  window->header().sortBar().selectItemWithIdentifier("Size");
+  EXPECT_EQ(cellNames(), (QStringList{"b", "d"}));
+  window->header().filterBar().selectItemWithIdentifier("Images");
+  EXPECT_EQ(cellNames(), (QStringList{"e", "a"}));  // a's file is gone: 0 bytes
+  window->header().sortBar().selectItemWithIdentifier("Date");
+  window->closeBin();
+
+  // A folder removed by hand changes the history folder: the display reads it again, and the item
+  // whose file went earlier leaves with it.
+  ASSERT_TRUE(QDir(QFileInfo(d->mediaPath()).path()).removeRecursively());
+  window->display();
+  EXPECT_EQ(cellNames(), (QStringList{"b", "e"}));
 }
 
 TEST_F(BinWindowTest, ClicksSelectAndTheRowButtonsReachTheController) {
@@ -334,8 +391,9 @@ TEST_F(BinWindowTest, TheHoverTimerStopsAtRestAndWakesOnAMoveOrAChange) {
   // The item goes: the panel must not stay for it.
   now = 2.5;
   bin->deleteBinItem(item);
-  QTRY_VERIFY(!window->detailView().isVisible());  // the timer stepped for the change
-  QTRY_VERIFY(!view.hoverTimerRunning());
+  EXPECT_TRUE(test::waitUntil([&] { return !window->detailView().isVisible(); }))
+      << "the timer did not step for the change";
+  EXPECT_TRUE(test::waitUntil([&] { return !view.hoverTimerRunning(); }));
 
   // Closed: it stays stopped whatever the pointer does.
   window->close();

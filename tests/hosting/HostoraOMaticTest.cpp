@@ -9,7 +9,6 @@
 #include <QUrlQuery>
 #include <chrono>
 #include <condition_variable>
-#include <thread>
 
 #include "hosting/HostoraOMatic.h"
 #include "hosting/MasterHostoraInfo.h"
@@ -280,8 +279,7 @@ class OwnerDelegate : public HostoraOMaticDelegate, public ProgressObserver {
   bool updateProgress(float, qint64, qint64, const QVariant &) override {
     ++progressCalls;
     calledAfterRelease();
-    // Hold the upload in a callback for a while, so the owner goes away meanwhile.
-    std::this_thread::sleep_for(50ms);
+    test::takeTime(50ms);  // holds the upload in a callback, so the owner goes away meanwhile
     return true;
   }
   void calledAfterRelease() {
@@ -299,14 +297,10 @@ TEST_F(HostoraOMaticTest, NothingIsCalledAfterTheOwnerLetsGoOfTheFacade) {
   uploader->setDelegate(owner.get());
   uploader->uploadMedia(capture(3 << 20), bed.fake.authCodeFor(test::kUserName), QStringLiteral("Vesk"),
                         std::nullopt, owner.get(), {});
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (owner->progressCalls < 3 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(5ms);
-  }
-  ASSERT_GE(owner->progressCalls, 3);
+  ASSERT_TRUE(test::waitUntil([&] { return owner->progressCalls >= 3; }, 20000));
   uploader.reset();  // stops the upload and waits for it
   owner->released = true;
-  std::this_thread::sleep_for(300ms);
+  test::pauseFor(300);  // nothing may call the delegate once its owner let go
   EXPECT_EQ(owner->lateCalls, 0);
   // The stopped upload cleaned up after itself.
   EXPECT_TRUE(bed.fake.mediaSets().empty());
@@ -340,7 +334,7 @@ class SlowDelegate : public HostoraOMaticDelegate {
   void uploadSucceededWithUploadInfo(const QVariantMap &) override {}
   void uploadFailedWithError(const std::optional<HostoraOMaticError> &) override {
     entered = true;
-    std::this_thread::sleep_for(300ms);
+    test::takeTime(300ms);  // a failure callback that takes a while
     done = true;
   }
   std::atomic<bool> entered = false;
@@ -352,11 +346,7 @@ TEST_F(HostoraOMaticTest, ClearingTheDelegateWaitsForARunningCallback) {
   facade.setDelegate(&delegate);
   facade.uploadMedia(capture(10), QStringLiteral("made-up"), QStringLiteral("Vesk"), std::nullopt,
                      nullptr, {});
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (!delegate.entered && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(1ms);
-  }
-  ASSERT_TRUE(delegate.entered);
+  ASSERT_TRUE(test::waitUntil([&] { return delegate.entered.load(); }, 20000));
   facade.setDelegate(nullptr);
   EXPECT_TRUE(delegate.done);
 }

@@ -311,7 +311,8 @@ TEST_F(HostoraUploadTest, EveryInjectedFaultEndsInItsCodeWithNothingLeftBehind) 
   };
   const Case cases[] = {
       {"close", "Hostora.Upload.AppendData", Kind::Close, RESTError::requestFailed(), 6},
-      {"empty", "Hostora.Upload.AppendData", Kind::EmptyReply, RESTError::requestFailed(), 6},
+      // An empty answer is the service's, not a network that is missing.
+      {"empty", "Hostora.Upload.AppendData", Kind::EmptyReply, RESTError::serverNotResponding(), 6},
       {"html", "Hostora.Upload.AppendData", Kind::NonXmlReply, RESTError::serverRuntimeError(), 6},
       {"fail without err", "Hostora.Upload.AppendData", Kind::FailWithoutErr,
        RESTError::serverRuntimeError(), 6},

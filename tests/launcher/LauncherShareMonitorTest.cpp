@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "LauncherTestSupport.h"
+#include "support/Wait.h"
 #include "core/NotificationNames.h"
 #include "destinations/file/FileProfile.h"
 #include "platform/NotificationCenter.h"
@@ -30,6 +31,7 @@ TEST(LauncherShareMonitorTest, ProgressFromAShareThreadReachesTheUploadWindow) {
                        {.screens = [&] { return screens; },
                         .pointer = [] { return QPointF(600, 300); },
                         .confirmStopUpload = [] { return true; },
+                        .stopRefused = {},
                         .clock = {},
                         .trayAvailable = {}});
   test::QuietObserver observer;
@@ -37,7 +39,7 @@ TEST(LauncherShareMonitorTest, ProgressFromAShareThreadReachesTheUploadWindow) {
   ShareMonitor monitor(observer, presenter, &launcher);
   launcher.setUploadControlDelegate([&] {
     ++cancels;
-    monitor.cancelUploads();
+    return std::optional<QString>();
   });
 
   auto capture = CaptureInfo::create();
@@ -56,7 +58,7 @@ TEST(LauncherShareMonitorTest, ProgressFromAShareThreadReachesTheUploadWindow) {
       done = true;
     });
     share.join();
-    QTest::qWait(50);   // the monitor takes the report on the GUI thread
+    ASSERT_TRUE(test::waitForQueuedCalls());   // the monitor takes the report on the GUI thread
   };
   post(1500, 2000000);
   UploadStatusView *view = launcher.uploadStatusView();

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "LauncherTestSupport.h"
+#include "support/Wait.h"
 #include "core/DefaultsKeys.h"
 #include "platform/KeyTranslation.h"
 #include "platform/PropertyList.h"
@@ -156,7 +157,7 @@ TEST_F(MoreBallTest, ThePointerTimerStopsOnEveryHide) {
   EXPECT_FALSE(ball->isTimerRunning());
   ball->showWindow();
   ball->window()->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(ball->window()));
+  ASSERT_TRUE(test::waitUntilActive(*ball->window()));
   QTest::keyClick(ball->window(), Qt::Key_W, Qt::ControlModifier);   // Command-W
   EXPECT_FALSE(ball->window()->isVisible());
   EXPECT_FALSE(ball->isTimerRunning());
@@ -226,7 +227,7 @@ TEST_F(MoreBallTest, EscapeAnswersNoToTheQuitQuestionAndElsewhereClosesTheBall) 
   auto ball = make();
   ball->showWindow();
   ball->window()->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(ball->window()));
+  ASSERT_TRUE(test::waitUntilActive(*ball->window()));
   MoreBallView *view = ball->view();
   view->setQuitConfirming(true);
   view->switchToTab("quit");
@@ -299,7 +300,7 @@ TEST_F(MoreBallTest, RendersItsTabs) {
                       .selectAudioDevice = [] {}, .usageReporting = [] {},
                       .trayAvailable = [tray] { return tray; }});
     ball->showWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(ball->window()));
+    ASSERT_TRUE(test::waitUntilExposed(*ball->window()));
     MoreBallView *view = ball->view();
     for (const char *tab : {"title", "prefs", "help", "quit"}) {
       if (!tray && QLatin1String(tab) != QLatin1String("prefs")) continue;

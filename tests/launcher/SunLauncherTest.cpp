@@ -4,14 +4,18 @@
 
 #include <QAbstractButton>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTest>
 
 #include "LauncherTestSupport.h"
+#include "support/Wait.h"
 #include "core/DefaultsKeys.h"
 #include "platform/PropertyList.h"
 #include "launcher/SunAnimation.h"
 #include "launcher/SunView.h"
 #include "launcher/UploadStatusView.h"
+#include "support/ModalDialogs.h"
+#include "support/Screenshots.h"
 #include "widgets/BorderlessWindow.h"
 
 namespace vesk {
@@ -29,6 +33,9 @@ class SunLauncherTest : public ::testing::Test {
   bool confirm = false;
   bool tray = false;
   int cancels = 0;
+  std::optional<QString> refusal;  // what the uploads answer a Stop
+  QStringList refusalsShown;
+  bool ownRefusalWindow = false;  // the refusal is shown in the program's own window
   std::unique_ptr<SunLauncher> launcher;
 
   void start() {
@@ -38,11 +45,18 @@ class SunLauncherTest : public ::testing::Test {
         SunLauncher::Environment{.screens = [this] { return screens; },
                                  .pointer = [this] { ++pointerReads; return pointer; },
                                  .confirmStopUpload = [this] { return confirm; },
+                                 .stopRefused =
+                                     ownRefusalWindow
+                                         ? std::function<void(const QString &)>()
+                                         : [this](const QString &why) { refusalsShown << why; },
                                  .clock = [this] { return now; },
                                  .trayAvailable = [this] { return tray; }});
-    launcher->setUploadControlDelegate([this] { ++cancels; });
+    launcher->setUploadControlDelegate([this] {
+      ++cancels;
+      return refusal;
+    });
     if (launcher->sunWindow()->isVisible()) {
-      EXPECT_TRUE(QTest::qWaitForWindowExposed(launcher->sunWindow()));
+      EXPECT_TRUE(test::waitUntilExposed(*launcher->sunWindow()));
     }
   }
 
@@ -289,6 +303,49 @@ TEST_F(SunLauncherTest, StopUploadAsksFirstAndOnlyStopsWhenConfirmed) {
   launcher->cancelUploads();
   EXPECT_EQ(cancels, 1);
   EXPECT_EQ(launcher->uploadStatusView()->model().titleLine(), "Canceling upload...");
+  EXPECT_TRUE(refusalsShown.isEmpty());
+}
+
+// An upload that cannot stop any more says why; the window never claims it is being cancelled.
+TEST_F(SunLauncherTest, AStopTheUploadsRefuseIsToldAndTheUploadGoesOn) {
+  start();
+  auto capture = std::make_shared<CaptureInfo>();
+  capture->setUploadId(3);
+  launcher->registerUploadProgress(capture, "Flickr");
+  launcher->showUploadProgress(100, 100, capture);
+  confirm = true;
+  refusal = QStringLiteral("The upload has finished; it can no longer be stopped.");
+  launcher->cancelUploads();
+  EXPECT_EQ(cancels, 1);
+  EXPECT_EQ(refusalsShown, QStringList{*refusal});
+  EXPECT_FALSE(launcher->uploadStatusView()->model().uploadCancelled());
+  EXPECT_NE(launcher->uploadStatusView()->model().titleLine(), "Canceling upload...");
+}
+
+// The program's own "Upload Not Stopped" window: a title a person reads, the reason, one OK.
+TEST_F(SunLauncherTest, TheRefusalOfAStopIsAWindowThatSaysWhy) {
+  ownRefusalWindow = true;
+  start();
+  auto capture = std::make_shared<CaptureInfo>();
+  capture->setUploadId(4);
+  launcher->registerUploadProgress(capture, "Twitter");
+  launcher->showUploadProgress(100, 100, capture);
+  confirm = true;
+  refusal = QStringLiteral("The tweet is being posted and cannot be taken back.");
+  QString title;
+  QString reason;
+  test::answerNextModal([&](QWidget *window) {
+    auto *box = qobject_cast<QMessageBox *>(window);
+    ASSERT_NE(box, nullptr);
+    title = box->windowTitle();
+    reason = box->informativeText();
+    test::saveScreenshot(*box, "UploadNotStopped");
+    box->button(QMessageBox::Ok)->click();
+  });
+  launcher->cancelUploads();
+  EXPECT_EQ(title, "Upload Not Stopped");
+  EXPECT_EQ(reason, *refusal);
+  EXPECT_FALSE(launcher->uploadStatusView()->model().uploadCancelled());
 }
 
 TEST_F(SunLauncherTest, HoverReopensTheUploadWindowOnlyAfterThePointerWasAway) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "net/CurlLibrary.h"
-#include "net/HVNRESTTransport.h"
+#include "net/HttpExchange.h"
 #include "support/SharedLibraryChecks.h"
 
 #include <QDir>
@@ -61,11 +61,11 @@ TEST(CurlLibraryDeathTest, BrokenLibcurlFailsTheCallInsteadOfTheProgram) {
   qputenv("LD_LIBRARY_PATH", libraries.path().toLocal8Bit());
   EXPECT_EXIT(
       {
-        HVNRESTTransport::Request request;
+        HttpExchange::Request request;
         request.url = "http://127.0.0.1:9/";
-        const HVNRESTTransport::Result result = HVNRESTTransport::perform(request);
+        const HttpExchange::Result result = HttpExchange::perform(request);
         const bool failedWithWords =
-            result.outcome == HVNRESTTransport::Outcome::Failed &&
+            result.outcome == HttpExchange::Outcome::Failed &&
             result.failure.startsWith(QStringLiteral("libcurl could not be loaded: "));
         std::_Exit(failedWithWords ? 0 : 1);
       },

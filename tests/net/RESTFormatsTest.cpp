@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "net/HVNRESTCall.h"
 #include "net/HVNRESTResponse.h"
 #include "net/HVNRESTSignedServer.h"
@@ -128,12 +131,42 @@ TEST(MultipartBodyTest, HasTheServicesExactBytes) {
   QByteArray pieces;
   char buffer[5];
   for (qint64 offset = 0; offset < body.size();) {
-    const std::size_t got = body.read(offset, buffer, sizeof buffer);
+    const std::size_t got = body.read(offset, buffer, sizeof buffer).value_or(0);
     ASSERT_GT(got, 0u);
     pieces.append(buffer, static_cast<qsizetype>(got));
     offset += static_cast<qint64>(got);
   }
   EXPECT_EQ(pieces, expected);
+}
+
+// The video service's multipart/related form: CR LF lines, the file streamed from disk as it goes
+// out; a file that shrinks after the body was made fails the read instead of sending less.
+TEST(MultipartBodyTest, ARelatedBodyStreamsItsFile) {
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("clip.mp4"));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray(3000, 'v'));
+  file.close();
+  const auto body = MultipartBody::related(
+      "b1", {{{"Content-Type: application/atom+xml"}, "<entry/>", {}},
+             {{"Content-Type: video/mp4", "Content-Transfer-Encoding: binary"}, {}, path}});
+  ASSERT_TRUE(body);
+  EXPECT_EQ(body->mimeType(), "multipart/related; boundary=\"b1\"");
+  const QByteArray expected =
+      "--b1\r\nContent-Type: application/atom+xml\r\n\r\n<entry/>\r\n"
+      "--b1\r\nContent-Type: video/mp4\r\n"
+      "Content-Transfer-Encoding: binary\r\n\r\n" +
+      QByteArray(3000, 'v') + "\r\n--b1--\r\n";
+  EXPECT_EQ(body->toByteArray(), expected);
+  EXPECT_EQ(body->size(), expected.size());
+
+  ASSERT_TRUE(QFile::resize(path, 10));
+  char buffer[4096];
+  EXPECT_FALSE(body->read(0, buffer, sizeof buffer));
+
+  EXPECT_FALSE(MultipartBody::related("b", {{{}, {}, folder.filePath(QStringLiteral("gone"))}}));
+  EXPECT_FALSE(MultipartBody::related("b", {{{}, {}, folder.path()}})) << "a folder is no file";
 }
 
 TEST(HVNRESTXMLTest, CreateDictionaryFollowsTheServicesRules) {

@@ -12,6 +12,7 @@
 #include "net/HVNRESTCall.h"
 #include "net/HVNRESTCallProgressObserver.h"
 #include "net/HVNRESTSignedServer.h"
+#include "support/Wait.h"
 #include "support/net/LoopbackHttpServer.h"
 
 namespace vesk {
@@ -105,7 +106,9 @@ TEST(RESTRepliesTest, EmptyAndUnreadableRepliesAndA500WithADocument) {
     QString message;
   };
   const Case cases[] = {
-      {"empty", reply({}), 30001, QStringLiteral("HTTP Request failed")},
+      // An answer without bytes is the service's, not a missing network.
+      {"empty", reply({}), 30002, QStringLiteral("REST Server %@ not responding")},
+      {"empty 500", reply({}, 500), 30002, QStringLiteral("REST Server %@ not responding")},
       {"html", reply("<html><body>busy</body></html>"), 30002,
        QStringLiteral("REST Server %@ Runtime Error")},
       // The status is no error; only the document speaks.
@@ -212,8 +215,8 @@ TEST(RESTCancelTest, AStopRequestEndsAStalledReplyAtOnce) {
   server.setStopToken(stop.get_token());
   std::atomic<std::chrono::steady_clock::time_point> stoppedAt{};
   std::jthread canceller([&] {
-    while (peer.requests == 0) std::this_thread::sleep_for(10ms);
-    std::this_thread::sleep_for(300ms);  // the request is waiting on the silent peer
+    // Once the peer holds the whole request, the call waits on its silence.
+    test::waitUntil([&] { return peer.requests > 0; });
     stoppedAt = std::chrono::steady_clock::now();
     stop.request_stop();
   });
@@ -252,6 +255,7 @@ TEST(RESTCancelTest, ACancelWhileTheBodyIsSentFailsEachAttempt) {
   EXPECT_EQ(response->errorCode(), 30001);
   EXPECT_GT(observer.calls, 0);
   EXPECT_EQ(peer.requests, 0);  // the peer never got a whole request
+  EXPECT_FALSE(response->bodyDelivered());
 }
 
 TEST(RESTCancelTest, AReplyCutShortByACancelIsNoAnswer) {
@@ -284,6 +288,8 @@ TEST(RESTPostRetryTest, ABodyTheServiceReceivedIsNotSentAgain) {
   const auto posted = server.performPostCall(QStringLiteral("M"), {{QStringLiteral("a"), QStringLiteral("1")}});
   EXPECT_EQ(posted->errorCode(), 30001);
   EXPECT_EQ(peer.requests, 1);
+  // The caller learns that the service may have acted on it.
+  EXPECT_TRUE(posted->bodyDelivered());
 
   // A GET carries no body and is tried again.
   peer.requests = 0;

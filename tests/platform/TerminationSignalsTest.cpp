@@ -3,7 +3,6 @@
 #include "support/Wait.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -62,12 +61,20 @@ TEST(TerminationSignals, DuringTheStartASignalEndsTheProcessEvenInABlockedRead) 
     const int fd = ::open(fifo.constData(), O_RDONLY);   // blocks: nobody writes
     ::_exit(fd < 0 ? 4 : 5);
   }
-  ::usleep(200'000);   // into the open; a signal before it ends the child all the same
+  // Into the open, the only place where the child sleeps; a signal before it ends the child all
+  // the same.
+  const auto asleep = [&] {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype name = line.lastIndexOf(')');  // the state follows the command's name
+    return name >= 0 && line.mid(name + 2, 1) == "S";
+  };
+  EXPECT_TRUE(vesk::test::waitFor(asleep)) << "the child never blocked in the open";
   ASSERT_EQ(::kill(child, SIGTERM), 0);
   int status = 0;
-  QDeadlineTimer deadline(20'000);
   pid_t waited = 0;
-  while ((waited = ::waitpid(child, &status, WNOHANG)) == 0 && !deadline.hasExpired()) ::usleep(10'000);
+  vesk::test::waitUntil([&] { return (waited = ::waitpid(child, &status, WNOHANG)) != 0; }, 20'000);
   if (waited == 0) {
     ::kill(child, SIGKILL);
     ::waitpid(child, &status, 0);

@@ -4,7 +4,6 @@
 #include "support/Wait.h"
 
 #include <QLineEdit>
-#include <QTest>
 #include <QVBoxLayout>
 #include <QValidator>
 #include <QWidget>
@@ -96,7 +95,7 @@ TEST(ProfileViewControllerBaseTest, ADetailViewShrinksAndGrowsTheWindowKeepingIt
   layout->addWidget(pane.view());
   window.setGeometry(100, 120, 320, 240);
   window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(vesk::test::waitUntilExposed(window));
   const QRect start = window.geometry();
   const int paneHeight = pane.view()->height();
   auto settlesAt = [&](int height) {
@@ -111,7 +110,7 @@ TEST(ProfileViewControllerBaseTest, ADetailViewShrinksAndGrowsTheWindowKeepingIt
 
   // Already hidden: nothing shrinks a second time.
   pane.resizeParentWindow(Visibility::Hidden, pane.detail);
-  QTest::qWait(2 * ProfileViewControllerBase::kResizeAnimationMs);
+  vesk::test::pauseFor(2 * ProfileViewControllerBase::kResizeAnimationMs);  // a resize's whole run
   EXPECT_EQ(window.geometry().height(), start.height() - 60);
 
   pane.resizeParentWindow(Visibility::Shown, pane.detail);
@@ -121,7 +120,7 @@ TEST(ProfileViewControllerBaseTest, ADetailViewShrinksAndGrowsTheWindowKeepingIt
   // Two changes in a row end where the last one says, not halfway.
   pane.resizeParentWindow(Visibility::Hidden, pane.detail);
   pane.resizeParentWindow(Visibility::Shown, pane.detail);
-  QTest::qWait(2 * ProfileViewControllerBase::kResizeAnimationMs);
+  vesk::test::pauseFor(2 * ProfileViewControllerBase::kResizeAnimationMs);  // both resizes' run
   EXPECT_EQ(window.geometry(), start);
 }
 

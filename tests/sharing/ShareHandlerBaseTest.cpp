@@ -16,6 +16,7 @@
 #include "sharing/ShareFailureMessageFactory.h"
 #include "support/ChildProcess.h"
 #include "support/ModalDialogs.h"
+#include "support/Wait.h"
 #include "support/sharing/ShareNotificationRecorder.h"
 
 namespace vesk {
@@ -351,8 +352,7 @@ TEST(ShareHandlerBaseTest, ADeleteWaitsForTheRunningShareOfItsHandler) {
   std::jthread sharer([&] { handler.beginShare(makeCapture(), profile); });
   shareEntered.wait();
   std::jthread deleter([&] { handler.runDelete(makeCapture(), profile); });
-  // Give the delete every chance to start early; it must not.
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  test::pauseFor(100);  // every chance for the delete to start early; it must not
   EXPECT_FALSE(deleteEntered);
   releaseShare.count_down();
   ASSERT_TRUE(recorder.waitForCount(2));  // the share's result goes through the GUI thread

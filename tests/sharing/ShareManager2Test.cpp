@@ -15,6 +15,7 @@
 #include "sharing/ShareHandlerRegistry.h"
 #include "sharing/ShareManager2.h"
 #include "support/TempHome.h"
+#include "support/Wait.h"
 #include "support/sharing/ShareNotificationRecorder.h"
 
 namespace vesk {
@@ -157,7 +158,7 @@ TEST_F(ShareManager2Test, ACancelBeforeTheShareRunsIsNotLostAndNeverOverlapsADel
 
   // The handler is busy deleting, so the share's thread cannot run its share yet.
   manager->share(captureFor(guid, "shared"));
-  NotificationCenter::defaultCenter().post(SHShareCanceled, nullptr);
+  EXPECT_EQ(manager->cancelShares(), std::nullopt);
   releaseDelete.count_down();
   ASSERT_TRUE(test::waitUntil(
       [&] { return recorder.names().contains(SHShareFailed); }));
@@ -379,7 +380,7 @@ TEST_F(ShareManager2Test, DestroyingTheManagerStopsAShareThatNeedsTheGuiThread) 
   std::latch shareEntered(1);
   shareStep = [&](ScriptedShareHandler &h, const CaptureInfo::Ptr &c, const Profile::Ptr &p) {
     shareEntered.count_down();
-    while (!h.shareShouldCancel()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    test::waitUntil([&] { return h.shareShouldCancel(); });
     bool served = false;
     MainThread::run([&] { served = true; }, MainThread::Wait::Yes);
     h.shareFailed(c, p,

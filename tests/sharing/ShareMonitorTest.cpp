@@ -248,12 +248,6 @@ TEST_F(ShareMonitorTest, CancelKeepsTheFailedCaptureAndAllGoodShowsNoAlert) {
   EXPECT_EQ(presenter.batchAlerts.size(), 1);   // no second alert
 }
 
-TEST_F(ShareMonitorTest, CancelUploadsAsksTheManagerToStop) {
-  ShareNotificationRecorder recorder({SHShareCanceled});
-  monitor.cancelUploads();
-  EXPECT_EQ(recorder.names(), QStringList{SHShareCanceled});
-}
-
 TEST(ShareMonitorBatchAlert, OneAlertPerBatchShape) {
   struct Case {
     int total;

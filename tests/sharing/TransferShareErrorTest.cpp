@@ -9,7 +9,7 @@ namespace vesk {
 namespace {
 
 using Kind = ShareError::Kind;
-using Outcome = HVNRESTTransport::Outcome;
+using Outcome = HttpExchange::Outcome;
 
 TEST(TransferShareErrorTest, EachOutcomeAndStatusHasOneKind) {
   const struct {

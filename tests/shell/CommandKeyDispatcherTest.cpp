@@ -7,6 +7,7 @@
 
 #include "core/UndoManaging.h"
 #include "shell/CommandKeyDispatcher.h"
+#include "widgets/BorderlessWindow.h"
 
 namespace vesk {
 namespace {
@@ -122,6 +123,13 @@ TEST(CommandKeyDispatcher, ShiftedLetterKeysAreNotActionKeys) {
   EXPECT_EQ(canvas->underlines, 1);
 }
 
+// A borderless window with an undo manager, standing for an editor window.
+class UndoBorderlessWindow : public BorderlessWindow, public HasUndoManager {
+ public:
+  CountingUndo manager;
+  UndoManaging *undoManager() override { return &manager; }
+};
+
 TEST(CommandKeyDispatcher, CloseGoesToTheWindowNotTheFocusedWidget) {
   UndoWindow window;
   auto *field = new QLineEdit(&window);
@@ -131,6 +139,18 @@ TEST(CommandKeyDispatcher, CloseGoesToTheWindowNotTheFocusedWidget) {
   EXPECT_TRUE(dispatcher.handleKeyPress(field, press(Qt::Key_W, Qt::ControlModifier)));
   EXPECT_FALSE(window.isVisible());
   EXPECT_FALSE(field->isHidden());
+
+  // A window whose close ends as its Cancel does (an editor) gets the user's close: its handler
+  // runs, and the window is left to it.
+  UndoBorderlessWindow editor;
+  int cancelled = 0;
+  editor.setCloseHandler([&] { ++cancelled; });
+  auto *title = new QLineEdit(&editor);
+  editor.show();
+  title->setFocus();
+  EXPECT_TRUE(dispatcher.handleKeyPress(title, press(Qt::Key_W, Qt::ControlModifier)));
+  EXPECT_EQ(cancelled, 1);
+  EXPECT_TRUE(editor.isVisible());
 }
 
 // A first responder that answers every action but close (which goes to the window) and records

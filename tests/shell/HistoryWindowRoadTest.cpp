@@ -7,7 +7,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QThread>
 
 #include "NoProxyPrompt.h"
 #include "FakeHotKeys.h"
@@ -83,7 +82,7 @@ class HistoryWindowRoadTest : public ::testing::Test {
         << presenter.messages.join('\n').toStdString();
     EXPECT_TRUE(
         waitUntil([&] { return !bin.binItems().empty() && bin.binItems().back()->isOnline(); }));
-    QThread::msleep(200);
+    EXPECT_TRUE(test::waitForQueuedCalls());  // and what the share's end left for the GUI thread
     return bin.binItems().empty() ? nullptr : bin.binItems().back();
   }
 

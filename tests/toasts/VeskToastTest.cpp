@@ -135,7 +135,7 @@ class VeskToastTest : public ::testing::Test {
     VeskToastManager::sharedManager().closeCurrentToast();
     VeskToastManager::sharedManager().setDefaults(nullptr);
     VeskToast::setUrlOpener({});
-    QTest::qWait(10);   // let closed toasts go
+    EXPECT_TRUE(test::waitForQueuedCalls());   // let closed toasts go
   }
 
   test::TempHome home;
@@ -169,6 +169,17 @@ TEST_F(VeskToastTest, ShowsFadesInAndReplacesTheCurrentOne) {
   EXPECT_FALSE(second->toastWindow().showingAction());   // no link without a target
   EXPECT_TRUE(test::waitUntil([&] { return first.isNull(); }, 2000));   // faded, closed and gone
   EXPECT_TRUE(second);
+}
+
+// Closed as a window manager closes it (the user's close), a toast that would stay until the next
+// one goes at once, as OK ends it.
+TEST_F(VeskToastTest, TheUsersCloseEndsTheToast) {
+  auto toast = VeskToast::displayToastWithTitle("Share Failure", "Something broke.", {}, {},
+                                                VeskToast::AutoHideControl::Hidden, nullptr);
+  ASSERT_TRUE(toast);
+  toast->toastWindow().performClose();
+  EXPECT_TRUE(test::waitUntil([&] { return toast.isNull(); }, 2000));
+  EXPECT_EQ(VeskToastManager::sharedManager().currentToast(), nullptr);
 }
 
 TEST_F(VeskToastTest, AutoHideFollowsTheDefaultAndTheCheckBoxWritesIt) {

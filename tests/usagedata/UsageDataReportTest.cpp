@@ -20,6 +20,7 @@
 #include "support/TempHome.h"
 #include "support/net/LocalCertificateAuthority.h"
 #include "support/net/LoopbackHttpServer.h"
+#include "support/net/ProxyLoginSupport.h"
 
 namespace vesk {
 namespace {
@@ -33,16 +34,6 @@ CaptureInfo::Ptr capture(const QString &file, QSizeF size) {
   info->setSize(size);
   return info;
 }
-
-// Counts the proxy logins it is asked for.
-struct CountingProxyLogins : HVNRESTProxyCredentialDelegate {
-  std::atomic<int> asked = 0;
-  std::optional<RESTProxyCredentials> getCredentialsForProxy(const QString &, bool) override {
-    ++asked;
-    return RESTProxyCredentials{"proxy-user", "proxy-secret", {}};
-  }
-  void clearCredentialsForProxy(const QString &) override {}
-};
 
 // The usage-data endpoint over TLS on loopback: records every posted record and answers with the
 // status the test sets (0: drops the connection, as a server that is down).
@@ -209,48 +200,21 @@ TEST_F(UsageDataReportTest, UndeliveredRecordsStayQueuedUntilAccepted) {
 TEST_F(UsageDataReportTest, TheEndpointsLoginRequestGetsNoCredentials) {
   defaults.setInteger(1, OvlUDUserAllowsSendingStats);
   status = 401;
-  CountingProxyLogins logins;
+  test::InstalledProxyLogins logins(RESTProxyCredentials{"proxy-user", "proxy-secret", {}});
   UsageDataSender sender(settings());
-  sender.setParent(&logins);
   share(sender, capture("/c/a.png", {1, 1}), *CopyProfile::defaultProfile());
-  EXPECT_EQ(logins.asked, 0);
+  EXPECT_EQ(logins.asked(), 0);
   ASSERT_EQ(posted().size(), 1u);
   {
     std::lock_guard lock(mutex);
     EXPECT_TRUE(requests.front().header("authorization").isEmpty());
   }
   EXPECT_TRUE(logExists());
-  sender.setParent(nullptr);
 }
 
-// Sets an environment variable for the life of the object.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char *name, const QByteArray &value)
-      : mName(name), mHad(qEnvironmentVariableIsSet(name)), mOld(qgetenv(name)) {
-    if (value.isNull()) {
-      qunsetenv(name);
-    } else {
-      qputenv(name, value);
-    }
-  }
-  ~ScopedEnvironment() {
-    if (mHad) {
-      qputenv(mName, mOld);
-    } else {
-      qunsetenv(mName);
-    }
-  }
-
- private:
-  const char *mName;
-  bool mHad;
-  QByteArray mOld;
-};
-
-// Behind a proxy that wants a login, the parent is asked for the proxy's login and the record
+// Behind a proxy that wants a login, the program's proxy logins are asked for it and the record
 // goes out with it.
-TEST_F(UsageDataReportTest, AProxysLoginRequestIsAnsweredThroughTheParent) {
+TEST_F(UsageDataReportTest, AProxysLoginRequestIsAnsweredThroughTheProgramsLogins) {
   defaults.setInteger(1, OvlUDUserAllowsSendingStats);
   const QByteArray expected = "Basic " + QByteArray("proxy-user:proxy-secret").toBase64();
   std::atomic<int> challenges = 0;
@@ -269,15 +233,13 @@ TEST_F(UsageDataReportTest, AProxysLoginRequestIsAnsweredThroughTheParent) {
     forwardedBody = request.body;
     return response;
   });
-  const ScopedEnvironment httpProxy("http_proxy", "http://" + proxy.hostAndPort().toLatin1());
-  const ScopedEnvironment noProxy("no_proxy", QByteArray());
-  const ScopedEnvironment noProxyUpper("NO_PROXY", QByteArray());
-  CountingProxyLogins logins;
+  const test::ScopedEnvironment httpProxy("http_proxy", "http://" + proxy.hostAndPort().toLatin1());
+  const test::ScopedEnvironment noProxy("no_proxy", QByteArray());
+  const test::ScopedEnvironment noProxyUpper("NO_PROXY", QByteArray());
+  test::InstalledProxyLogins logins(RESTProxyCredentials{"proxy-user", "proxy-secret", {}});
   UsageDataSender sender({QStringLiteral("http://usage.example.test/vesk/shareData.asp"), {}});
-  sender.setParent(&logins);
   share(sender, capture("/c/a.png", {5, 4}), *CopyProfile::defaultProfile());
-  sender.setParent(nullptr);
-  EXPECT_EQ(logins.asked, 1);
+  EXPECT_EQ(logins.asked(), 1);
   EXPECT_GE(challenges, 1);  // libcurl asks the proxy for its schemes before it answers
   std::lock_guard lock(mutex);
   EXPECT_EQ(QUrlQuery(QString::fromUtf8(forwardedBody)).queryItemValue("sharedTo"), "Copy");

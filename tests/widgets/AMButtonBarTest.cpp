@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "support/PixelSample.h"
+#include "support/Wait.h"
 #include "platform/NotificationCenter.h"
 #include "support/Screenshots.h"
 
@@ -116,7 +117,8 @@ TEST_F(AMButtonBarTest, PressSlideReleaseSelectsTheItemReleasedOn) {
   EXPECT_FALSE(bar.itemAtIndex(0)->isActive());
   EXPECT_FALSE(bar.itemAtIndex(0)->isOn());  // let go again
   EXPECT_TRUE(bar.isRecheckPending());
-  QTRY_VERIFY(bar.itemAtIndex(1)->isActive());  // the re-check took the second item up
+  EXPECT_TRUE(test::waitUntil([&] { return bar.itemAtIndex(1)->isActive(); }))
+      << "the re-check did not take the second item up";
   QTest::mouseRelease(&bar, Qt::LeftButton, {}, centreOf(1));
   EXPECT_FALSE(bar.isRecheckPending());
   EXPECT_EQ(bar.selectedItemIdentifier(), QStringLiteral("Videos"));
@@ -146,7 +148,7 @@ TEST_F(AMButtonBarTest, ReCheckStopsWhenTheBarIsHiddenOrDestroyed) {
   QTest::mousePress(other.get(), Qt::LeftButton, {}, QPoint(190, 12));
   EXPECT_TRUE(other->isRecheckPending());
   other.reset();
-  QTest::qWait(2 * AMButtonBar::kRecheckMs);  // a pending re-check of a gone bar would crash here
+  test::pauseFor(2 * AMButtonBar::kRecheckMs);  // a pending re-check of a gone bar would crash here
 }
 
 TEST_F(AMButtonBarTest, DisabledItemsNeitherHighlightNorReact) {

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <cmath>
 
+#include "support/Wait.h"
 #include "widgets/AMAdditions.h"
 #include "widgets/AMRollOverButton.h"
 #include "widgets/AMRollOverButtonCell.h"
@@ -178,7 +179,7 @@ TEST(AMRollOverButton, AHeldPressOpensTheMenuBelowTheButton) {
   button.show();
   QSignalSpy shown(&button, &AMRollOverButton::menuShown);
   QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(10, 11));
-  ASSERT_TRUE(shown.wait(2000));
+  ASSERT_TRUE(test::waitUntil([&] { return shown.count() > 0; }));
   EXPECT_FALSE(button.isDown());
   menu.hide();
   QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(10, 11));

@@ -11,6 +11,7 @@
 #include "widgets/SaneGeometry.h"
 
 #include <QTest>
+#include <qpa/qwindowsysteminterface.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -85,6 +86,40 @@ TEST(BorderlessWindow, LevelsKeepTheWindowFrameless) {
   EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
   window.setLevel(BorderlessWindow::Level::Normal);
   EXPECT_FALSE(window.windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+// The user's close (the window manager's, or Ctrl+W through performClose) runs the close handler
+// and leaves the window to it; the program's own close, as a quit makes of every window, closes.
+TEST(BorderlessWindow, TheUsersCloseRunsTheCloseHandlerAndAQuitStillCloses) {
+  BorderlessWindow window(QRectF(0, 0, 40, 30));
+  int handled = 0;
+  window.setCloseHandler([&] { ++handled; });
+  window.show();
+  ASSERT_TRUE(test::waitUntilExposed(window));
+  QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(
+      window.windowHandle());
+  EXPECT_EQ(handled, 1);
+  EXPECT_TRUE(window.isVisible());
+  window.performClose();
+  EXPECT_EQ(handled, 2);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(window.windowHandle()->close());
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(handled, 2);
+
+  // Without a handler the user's close just closes.
+  BorderlessWindow plain(QRectF(0, 0, 40, 30));
+  for (const bool byWindowManager : {true, false}) {
+    plain.show();
+    ASSERT_TRUE(test::waitUntilExposed(plain));
+    if (byWindowManager) {
+      QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(
+          plain.windowHandle());
+    } else {
+      plain.performClose();
+    }
+    EXPECT_FALSE(plain.isVisible()) << byWindowManager;
+  }
 }
 
 // The grow box drag through real mouse events: Qt positions become y-up points and back.
@@ -345,7 +380,7 @@ TEST_F(ImageAnimatorTest, ARunStartedDuringAnotherHappens) {
   animator().setComingOut(ImageAnimator::ComingOut::Yes);
   animator().startAnimation();
   ASSERT_TRUE(vesk::test::waitUntil([this] { return starts == 1; }, 5000));
-  QTest::qWait(150);  // well into the opening
+  vesk::test::pauseFor(150);  // well into the opening: longer than the closing's whole run
   ASSERT_EQ(finishes, 0);
 
   QImage closing(8, 8, QImage::Format_ARGB32_Premultiplied);
@@ -360,7 +395,7 @@ TEST_F(ImageAnimatorTest, ARunStartedDuringAnotherHappens) {
   EXPECT_EQ(starts, 2);
   EXPECT_FALSE(real.isVisible());  // closed, not shown by the abandoned opening
   EXPECT_EQ(animator().overlayWindow(), nullptr);
-  QTest::qWait(1500);  // past the opening's own end: nothing more happens
+  vesk::test::pauseFor(1500);  // past the opening's own end: nothing more happens
   EXPECT_EQ(finishes, 1);
   EXPECT_FALSE(real.isVisible());
 }

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
-#include <QTest>
 #include <cerrno>
 
+#include "support/Wait.h"
 #include "widgets/DiskUsageMonitor.h"
 
 namespace vesk {
@@ -80,10 +80,10 @@ TEST_F(DiskUsageMonitorTest, StartFiresAtOnceAndStopEndsTheFirings) {
   auto m = monitor();
   m->start();
   EXPECT_TRUE(m->isMonitoring());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !statistics.empty(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return !statistics.empty(); }));
   m->stop();
   const std::size_t seen = statistics.size();
-  QTest::qWait(50);
+  test::pauseFor(700);  // longer than the half-second interval: a firing would have come by now
   EXPECT_EQ(statistics.size(), seen);
   EXPECT_FALSE(m->isMonitoring());
 }

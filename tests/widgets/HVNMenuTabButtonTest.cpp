@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QTest>
 
+#include "support/Wait.h"
 #include "widgets/HVNMenuTabButton.h"
 #include "widgets/HVNMenuTabView.h"
 
@@ -52,7 +53,7 @@ TEST(HVNMenuTabButton, AChoiceClosesTheListAndRunsItsActionWithTheButton) {
   button->addItem("First", [&](HVNMenuTabButton &b) { chosen << "First:" + b.text(); });
   button->addItem("Second", [&](HVNMenuTabButton &b) { chosen << "Second:" + b.text(); });
   window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(test::waitUntilExposed(window));
   EXPECT_EQ(button->subButton().accessibleName(), "Show Menu");
   EXPECT_EQ(button->subButton().geometry(), QRect(120 - 24, 40 - 17 - 10, 16, 10));
 

@@ -1,5 +1,5 @@
 // The part of Evernote's EDAM interface (version 1.12) that Vesk uses: UserStore.authenticate,
-// NoteStore.listNotebooks, createNote and deleteNote, with the structures they carry. Field ids,
+// NoteStore.listNotebooks, createNote, findNotes and deleteNote, with the structures they carry. Field ids,
 // requiredness and names are the service's published ones, so the binary protocol matches it;
 // fields Vesk never reads or sends are left out (the protocol skips unknown fields of a reply).
 // Compiled at build time (src/destinations/evernote/EDAM.cmake).
@@ -12,6 +12,14 @@ const i16 EDAM_VERSION_MINOR = 12
 typedef i32 UserID
 typedef string Guid
 typedef i64 Timestamp
+
+enum NoteSortOrder {
+  CREATED = 1,
+  UPDATED = 2,
+  RELEVANCE = 3,
+  UPDATE_SEQUENCE_NUMBER = 4,
+  TITLE = 5
+}
 
 enum EDAMErrorCode {
   UNKNOWN = 1,
@@ -78,6 +86,20 @@ struct Notebook {
   2: optional string name
 }
 
+struct NoteFilter {
+  1: optional i32 order,
+  2: optional bool ascending,
+  3: optional string words,
+  4: optional Guid notebookGuid,
+  7: optional bool inactive
+}
+
+struct NoteList {
+  1: required i32 startIndex,
+  2: required i32 totalNotes,
+  3: required list<Note> notes
+}
+
 struct AuthenticationResult {
   1: required Timestamp currentTime,
   2: required string authenticationToken,
@@ -101,6 +123,14 @@ service NoteStore {
 
   Note createNote(1: string authenticationToken,
                   2: Note note)
+    throws (1: EDAMUserException userException,
+            2: EDAMSystemException systemException,
+            3: EDAMNotFoundException notFoundException),
+
+  NoteList findNotes(1: string authenticationToken,
+                     2: NoteFilter filter,
+                     3: i32 offset,
+                     4: i32 maxNotes)
     throws (1: EDAMUserException userException,
             2: EDAMSystemException systemException,
             3: EDAMNotFoundException notFoundException),

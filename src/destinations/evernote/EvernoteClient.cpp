@@ -23,7 +23,7 @@ QString fromStd(const std::string &text) {
 
 std::unexpected<EvernoteFailure> failure(EvernoteFailure::Kind kind, QString description,
                                          edam::EDAMErrorCode code = edam::EDAMErrorCode::UNKNOWN) {
-  return std::unexpected(EvernoteFailure{kind, std::move(description), code});
+  return std::unexpected(EvernoteFailure{kind, std::move(description), code, {}, false});
 }
 
 // A code this build does not name (one the service added later, a damaged reply) is an unknown
@@ -37,7 +37,7 @@ edam::EDAMErrorCode knownCode(edam::EDAMErrorCode code) {
 // reply the protocol refused, into a failure. The exceptions' texts are the service's (error codes,
 // parameter names) or the runtime's, never the request.
 template <typename Client, typename Call>
-auto callService(EvernoteHttpRequest request, const EvernoteHttpPost &post, Call &&call)
+auto callService(HttpExchange::Request request, const EvernotePost &post, Call &&call)
     -> std::expected<decltype(call(std::declval<Client &>())), EvernoteFailure> {
   using Kind = EvernoteFailure::Kind;
   auto transport = std::make_shared<EvernoteHttpTransport>(std::move(request), post);
@@ -66,15 +66,9 @@ auto callService(EvernoteHttpRequest request, const EvernoteHttpPost &post, Call
                      QStringLiteral("EDAMNotFoundException %1").arg(fromStd(e.identifier)));
     } catch (const TException &e) {
       if (const auto &http = transport->lastFailure()) {
-        switch (http->kind) {
-          case EvernoteHttpFailure::Kind::Cancelled:
-            return failure(Kind::Cancelled, QStringLiteral("cancelled"));
-          case EvernoteHttpFailure::Kind::BadReply:
-            return failure(Kind::BadReply, http->description);
-          case EvernoteHttpFailure::Kind::NoConnection:
-          case EvernoteHttpFailure::Kind::TimedOut:
-            return failure(Kind::Network, http->description);
-        }
+        return std::unexpected(EvernoteFailure{Kind::Transfer, http->description,
+                                               edam::EDAMErrorCode::UNKNOWN, *http,
+                                               transport->messageDelivered()});
       }
       return failure(Kind::BadReply, QString::fromUtf8(e.what()));
     } catch (const std::exception &e) {
@@ -82,20 +76,23 @@ auto callService(EvernoteHttpRequest request, const EvernoteHttpPost &post, Call
     }
   }();
   // A reply the protocol refused part of was read only that far, whatever was made of it.
-  if (const auto &fault = protocol->fault()) return failure(Kind::BadReply, fromStd(*fault));
+  if (const auto &fault = protocol->fault()) outcome = failure(Kind::BadReply, fromStd(*fault));
+  if (!outcome && outcome.error().kind == Kind::BadReply)
+    outcome.error().requestDelivered = transport->messageDelivered();
   return outcome;
 }
 
 }  // namespace
 
 EvernoteClient::EvernoteClient(EvernoteServiceSettings settings, std::stop_token stop,
-                               EvernoteHttpPost post)
+                               EvernotePost post)
     : mSettings(std::move(settings)), mStop(std::move(stop)), mPost(std::move(post)) {}
 
-EvernoteHttpRequest EvernoteClient::requestFor(const QString &url) const {
-  EvernoteHttpRequest request;
+HttpExchange::Request EvernoteClient::requestFor(const QString &url) const {
+  HttpExchange::Request request;
   request.url = url.toUtf8();
   request.caCertificatesFile = mSettings.caCertificatesFile;
+  request.connectTimeOutSeconds = 30;
   request.stop = mStop;
   return request;
 }
@@ -127,18 +124,41 @@ std::expected<std::vector<edam::Notebook>, EvernoteFailure> EvernoteClient::list
                                             });
 }
 
-std::expected<edam::Note, EvernoteFailure> EvernoteClient::createNote(const std::string &token,
-                                                                      const QString &shardId,
-                                                                      const edam::Note &note) {
-  auto stored = callService<edam::NoteStoreClient>(requestFor(mSettings.noteStoreURL(shardId)),
-                                                   mPost, [&](edam::NoteStoreClient &client) {
+std::expected<edam::Note, EvernoteFailure> EvernoteClient::createNote(
+    const std::string &token, const QString &shardId, const edam::Note &note,
+    std::function<bool(qint64 sent, qint64 total)> progress) {
+  HttpExchange::Request request = requestFor(mSettings.noteStoreURL(shardId));
+  request.progress = std::move(progress);
+  auto stored = callService<edam::NoteStoreClient>(std::move(request), mPost,
+                                                   [&](edam::NoteStoreClient &client) {
                                                      edam::Note reply;
                                                      client.createNote(reply, token, note);
                                                      return reply;
                                                    });
-  if (stored && stored->guid.empty())
-    return failure(EvernoteFailure::Kind::BadReply, QStringLiteral("the stored note has no GUID"));
+  if (stored && stored->guid.empty()) {
+    auto failed =
+        failure(EvernoteFailure::Kind::BadReply, QStringLiteral("the stored note has no GUID"));
+    failed.error().requestDelivered = true;
+    return failed;
+  }
   return stored;
+}
+
+std::expected<std::vector<edam::Note>, EvernoteFailure> EvernoteClient::findNotes(
+    const std::string &token, const QString &shardId, const QString &words, int maxNotes) {
+  edam::NoteFilter filter;
+  filter.__set_order(int32_t(edam::NoteSortOrder::CREATED));
+  filter.__set_ascending(false);
+  filter.__set_words(words.toStdString());
+  auto found = callService<edam::NoteStoreClient>(requestFor(mSettings.noteStoreURL(shardId)),
+                                                  mPost, [&](edam::NoteStoreClient &client) {
+                                                    edam::NoteList list;
+                                                    client.findNotes(list, token, filter, 0,
+                                                                     maxNotes);
+                                                    return list;
+                                                  });
+  if (!found) return std::unexpected(found.error());
+  return std::move(found->notes);
 }
 
 std::expected<void, EvernoteFailure> EvernoteClient::deleteNote(const std::string &token,

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "destinations/evernote/ThriftReplyCheck.h"
-
 namespace vesk {
 
-EvernoteHttpTransport::EvernoteHttpTransport(EvernoteHttpRequest request, EvernoteHttpPost post)
+EvernoteHttpTransport::EvernoteHttpTransport(HttpExchange::Request request, EvernotePost post)
     : mRequest(std::move(request)), mPost(std::move(post)) {
-  mRequest.body.clear();
+  mRequest.method = HttpExchange::Method::Post;
+  mRequest.httpsOnly = true;
+  mRequest.maxReplyBytes = kEvernoteMaxReplyBytes;
+  mRequest.headers.append("Accept: application/x-thrift");
 }
 
 uint32_t EvernoteHttpTransport::read(uint8_t *buffer, uint32_t length) {
@@ -23,30 +24,31 @@ uint32_t EvernoteHttpTransport::read(uint8_t *buffer, uint32_t length) {
 }
 
 void EvernoteHttpTransport::write(const uint8_t *buffer, uint32_t length) {
-  mRequest.body.append(reinterpret_cast<const char *>(buffer), length);
+  mMessage.append(reinterpret_cast<const char *>(buffer), length);
 }
 
 void EvernoteHttpTransport::flush() {
   mReply.clear();
   mReadOffset = 0;
   mLastFailure.reset();
-  auto reply = mPost(mRequest);
-  mRequest.body.clear();
+  mRequest.plainBody = HttpExchange::Request::PlainBody{mMessage, "application/x-thrift"};
+  mMessage.clear();
+  HttpExchange::Result result = mPost(mRequest);
+  mRequest.plainBody.reset();
+  mMessageDelivered =
+      result.bodyFullySent || result.outcome == HttpExchange::Outcome::Completed;
   resetConsumedMessageSize();
-  if (!reply) {
+  if (result.outcome != HttpExchange::Outcome::Completed || result.httpStatus != 200) {
     // Kept for the caller; the empty reply ends the call at its first read.
-    mLastFailure = reply.error();
+    mLastFailure = EvernoteTransferFailure{
+        result.outcome, result.outcome == HttpExchange::Outcome::Completed ? result.httpStatus : 0,
+        result.outcome == HttpExchange::Outcome::Completed
+            ? QStringLiteral("HTTP status %1").arg(result.httpStatus)
+            : result.failure};
     resetConsumedMessageSize(0);
     return;
   }
-  if (auto readable = ThriftReplyCheck::check(*reply); !readable) {
-    // Thrift's generated code would read what it cannot represent: the call ends at its first
-    // read instead, with the reply's fault kept for the caller.
-    mLastFailure = readable.error();
-    resetConsumedMessageSize(0);
-    return;
-  }
-  mReply = std::move(*reply);
+  mReply = std::move(result.reply);
   resetConsumedMessageSize(static_cast<long>(mReply.size()));
 }
 

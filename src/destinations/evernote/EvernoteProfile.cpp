@@ -1,6 +1,6 @@
 #include "destinations/evernote/EvernoteProfile.h"
 
-#include "destinations/evernote/EvernoteProfileViewController.h"
+#include "destinations/evernote/EvernoteDestinationHooks.h"
 
 namespace vesk {
 
@@ -29,15 +29,9 @@ const ProfileClass &EvernoteProfile::staticProfileClass() {
             return std::make_shared<EvernoteProfile>(dictionary);
           },
       .makeDefault = &EvernoteProfile::defaultProfile,
-      .makeSetupPane = [] { return std::make_unique<EvernoteProfileViewController>(); },
+      .makeSetupPane = &makeEvernoteSetupPane,
       .setupPaneNeedsMoreSharing = true,
-      // The sign-in window YouTube's layout describes, in the notes service's words.
-      .loginWindow =
-          LoginWindowLayout{
-              .name = QStringLiteral("YouTubeLogin"),
-              .title = "Evernote Login",
-              .mainText = "Enter the password of your Evernote account.",
-          },
+      .loginWindow = evernoteLoginWindow(),
   };
   return profileClass;
 }

@@ -2,20 +2,19 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QDialog>
 #include <QFile>
 #include <cstdint>
 #include <limits>
 
 #include "destinations/evernote/EvernoteClient.h"
 #include "destinations/evernote/EvernoteServiceSettings.h"
+#include "destinations/web/ServiceCallFailure.h"
 #include "log/HVLog.h"
 #include "platform/GuardedFileRead.h"
-#include "platform/MainThread.h"
 #include "platform/UserDefaults.h"
 #include "sharing/DeleteFailureMessageFactory.h"
-#include "sharingsetup/LoginWindowController.h"
 #include "sharing/ShareFailureMessageFactory.h"
+#include "sharing/TransferShareError.h"
 
 namespace vesk {
 
@@ -23,6 +22,9 @@ namespace {
 
 constexpr int kMaxTitleLength = 255;
 const QString kPngMimeType = QStringLiteral("image/png");
+// The journal's look-up values: the note's title and the creation time it was sent with.
+const QString kLookupTitle = QStringLiteral("title");
+const QString kLookupCreated = QStringLiteral("created");
 
 QString profileName() { return EvernoteProfile::staticProfileClass().profileName; }
 
@@ -39,11 +41,20 @@ void logFailure(const char *format, const EvernoteFailure &failure) {
                   failure.description.toUtf8().constData());
 }
 
-// The share's failure for a failed call: a cancel is the cancel, anything else the unknown error.
+// The share's failure for a failed call, in the unknown error's words: the exchange's end says the
+// kind (a cancel is the cancel), and of the service's own codes a refused login is one.
 ShareError shareFailure(const EvernoteFailure &failure) {
-  return failure.kind == EvernoteFailure::Kind::Cancelled
-             ? ShareFailureMessageFactory::uploadCanceledMessage()
-             : ShareFailureMessageFactory::unknownErrorMessage();
+  ShareError error = ShareFailureMessageFactory::unknownErrorMessage();
+  if (failure.kind == EvernoteFailure::Kind::Transfer) {
+    return withTransferKind(
+        shareErrorForTransfer(failure.transfer.outcome, failure.transfer.httpStatus), error);
+  }
+  if (failure.kind == EvernoteFailure::Kind::Refused &&
+      (failure.errorCode == edam::EDAMErrorCode::INVALID_AUTH ||
+       failure.errorCode == edam::EDAMErrorCode::AUTH_EXPIRED)) {
+    error.kind = ShareError::Kind::AuthenticationRefused;
+  }
+  return error;
 }
 
 }  // namespace
@@ -95,57 +106,28 @@ QString EvernoteShareHandler::noteContent(const QString &hexHash) {
 // --- Cancel --------------------------------------------------------------------------------------
 
 std::stop_token EvernoteShareHandler::beginCancellableOperation() {
-  std::lock_guard lock(mMutex);
-  mCancel = std::stop_source();
   // A cancel that came before the share's first call still counts; a delete has none to count.
-  if (currentlySharing() && shareShouldCancel()) mCancel.request_stop();
-  return mCancel.get_token();
+  return mSignIn.begin(currentlySharing() && shareShouldCancel());
 }
 
 void EvernoteShareHandler::cancelShare() {
   ShareHandlerBase::cancelShare();
-  std::lock_guard lock(mMutex);
-  mCancel.request_stop();
-  MainThread::run([window = mLoginWindow] {
-    if (window) window->reject();
-  });
+  mSignIn.cancel();
 }
 
 // --- Sign-in -------------------------------------------------------------------------------------
 
 std::optional<EvernoteShareHandler::Credentials> EvernoteShareHandler::login(
     EvernoteProfile &profile) {
-  std::optional<Credentials> entered;
-  MainThread::run(
-      [&] {
-        auto controller = LoginWindowController::initWithLayout(
-            *EvernoteProfile::staticProfileClass().loginWindow);
-        if (!controller) return;
-        if (!profile.userName().isEmpty()) controller->setEmailAddressValue(profile.userName());
-        controller->setUseKeychain(profile.shouldStorePasswordInKeychain());
-        {
-          std::lock_guard lock(mMutex);
-          if (shareShouldCancel() && currentlySharing()) return;
-          mLoginWindow = controller->window();
-        }
-        controller->window()->raise();
-        controller->window()->activateWindow();
-        const int code = controller->runModal();
-        {
-          std::lock_guard lock(mMutex);
-          mLoginWindow.clear();
-        }
-        if (code != LoginWindowController::OK) return;
-        entered = Credentials{controller->emailAddress().trimmed(), controller->password(), false,
-                              controller->useKeychain()};
-      },
-      MainThread::Wait::Yes);
+  if (!mayAskUser()) return std::nullopt;
+  const auto entered = mSignIn.ask(*EvernoteProfile::staticProfileClass().loginWindow,
+                                   profile.userName(), profile.shouldStorePasswordInKeychain());
   if (!entered) return std::nullopt;
-  if (profile.shouldStorePasswordInKeychain() != entered->storeWhenAccepted)
-    profile.setShouldStorePasswordInKeychain(entered->storeWhenAccepted);
+  if (profile.shouldStorePasswordInKeychain() != entered->useKeyring)
+    profile.setShouldStorePasswordInKeychain(entered->useKeyring);
   if (!entered->userName.isEmpty() && profile.userName() != entered->userName)
     profile.setUserName(entered->userName);
-  return entered;
+  return Credentials{entered->userName, entered->password, false, entered->useKeyring};
 }
 
 std::expected<EvernoteShareHandler::Session, ShareError> EvernoteShareHandler::signIn(
@@ -185,40 +167,41 @@ std::expected<EvernoteShareHandler::Session, ShareError> EvernoteShareHandler::s
 
 // --- Share ---------------------------------------------------------------------------------------
 
-std::expected<QString, ShareError> EvernoteShareHandler::createNote(const CaptureInfo &capture,
-                                                                    EvernoteProfile &profile) {
+std::expected<QString, ShareError> EvernoteShareHandler::createNote(
+    const CaptureInfo::Ptr &capture, const std::shared_ptr<EvernoteProfile> &profile) {
   const auto settings = EvernoteServiceSettings::fromUserDefaults(UserDefaults::standard());
   if (!settings) {
     HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing, "Evernote: %s",
                     settings.error().description.toUtf8().constData());
     return std::unexpected(ShareFailureMessageFactory::unknownErrorMessage());
   }
-  QFile file(capture.filePath());
+  QFile file(capture->filePath());
   if (!GuardedFileRead::open(file) || file.size() > std::numeric_limits<int32_t>::max()) {
     HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing, "Evernote: cannot read %s",
-                    capture.filePath().toUtf8().constData());
+                    capture->filePath().toUtf8().constData());
     return std::unexpected(ShareFailureMessageFactory::unknownErrorMessage());
   }
   const QByteArray bytes = file.readAll();
   if (bytes.size() != file.size()) {
     HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing, "Evernote: cannot read %s",
-                    capture.filePath().toUtf8().constData());
+                    capture->filePath().toUtf8().constData());
     return std::unexpected(ShareFailureMessageFactory::unknownErrorMessage());
   }
 
   EvernoteClient client(*settings, beginCancellableOperation());
-  const auto session = signIn(client, profile, ShareFailureMessageFactory::unknownErrorMessage());
+  const auto session = signIn(client, *profile, ShareFailureMessageFactory::unknownErrorMessage());
   // A sign-in window closed by the cancel is the cancel.
   if (shareShouldCancel())
     return std::unexpected(ShareFailureMessageFactory::uploadCanceledMessage());
   if (!session) return std::unexpected(session.error());
+  mSession = *session;
 
   const auto notebooks = client.listNotebooks(session->token, session->shardId);
   if (!notebooks) {
     logFailure("Exception when getting notebooks: %s", notebooks.error());
     return std::unexpected(shareFailure(notebooks.error()));
   }
-  const edam::Notebook *notebook = notebookFromArray(*notebooks, profile.notebook());
+  const edam::Notebook *notebook = notebookFromArray(*notebooks, profile->notebook());
 
   edam::Data data;
   data.__set_bodyHash(toStd(hashMD5(bytes)));
@@ -229,26 +212,52 @@ std::expected<QString, ShareError> EvernoteShareHandler::createNote(const Captur
   resource.__set_mime(kPngMimeType.toStdString());
 
   const QString content = noteContent(hashDataAsHexString(bytes));
+  const QString title = noteTitle(capture->title());
+  const qint64 created = QDateTime::currentMSecsSinceEpoch();
   edam::Note note;
-  note.__set_title(noteTitle(capture.title()).toStdString());
+  note.__set_title(title.toStdString());
   note.__set_content(content.toStdString());
-  note.__set_created(QDateTime::currentMSecsSinceEpoch());
-  note.__set_updated(QDateTime::currentMSecsSinceEpoch());
+  note.__set_created(created);
+  note.__set_updated(created);
   note.__set_active(true);
   if (notebook) note.__set_notebookGuid(notebook->guid);
   note.__set_resources({std::move(resource)});
 
   if (shareShouldCancel())
     return std::unexpected(ShareFailureMessageFactory::uploadCanceledMessage());
-  const auto stored = client.createNote(session->token, session->shardId, note);
-  if (!stored) {
-    logFailure("Exception: %s", stored.error());
-    return std::unexpected(shareFailure(stored.error()));
+  // The note's title and the creation time it carries find it again should the reply be lost.
+  journalUploadStarting(capture, profile,
+                        {{kLookupTitle, title}, {kLookupCreated, QString::number(created)}});
+  const auto stored = client.createNote(
+      session->token, session->shardId, note, [&](qint64 sent, qint64 total) {
+        if (shareShouldCancel()) return false;
+        shareUpdateProgress(capture, profile, total > 0 ? float(100.0 * sent / total) : 0, sent,
+                            total);
+        return true;
+      });
+  if (stored) {
+    const QString guid = fromStdString(stored->guid);
+    journalRemoteCopy({{kNoteBookGUID, guid}});
+    HVLogWithPrefix(LogCategory::Sharing, "Created note: %s", guid.toUtf8().constData());
+    HVLogWithPrefix(LogCategory::Sharing, "Note content: %s", content.toUtf8().constData());
+    return guid;
   }
-  const QString guid = fromStdString(stored->guid);
-  HVLogWithPrefix(LogCategory::Sharing, "Created note: %s", guid.toUtf8().constData());
-  HVLogWithPrefix(LogCategory::Sharing, "Note content: %s", content.toUtf8().constData());
-  return guid;
+  logFailure("Exception: %s", stored.error());
+  if (!stored.error().mayHaveActed()) journalNothingArrived();
+  if (shareShouldCancel())
+    return std::unexpected(ShareFailureMessageFactory::uploadCanceledMessage());
+  if (stored.error().mayHaveActed()) {
+    // The note reached the service and its answer was lost: the service may hold it.
+    HVLogWithPrefix(LogCategory::Sharing, "Evernote: the note's reply was lost; looking for it");
+    const auto found = findRemoteCopies(*journalEntry(), profile, operationStopToken());
+    if (found && found->size() == 1) {
+      const QString guid = found->front().value(kNoteBookGUID).toString();
+      HVLogWithPrefix(LogCategory::Sharing, "Evernote: the lost note is %s", qUtf8Printable(guid));
+      journalRemoteCopy(found->front());
+      return guid;
+    }
+  }
+  return std::unexpected(shareFailure(stored.error()));
 }
 
 void EvernoteShareHandler::share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
@@ -262,13 +271,67 @@ void EvernoteShareHandler::share(const CaptureInfo::Ptr &capture, const Profile:
     shareCompletedSuccessfully(capture, profile);
     return;
   }
-  const auto guid = createNote(*capture, *evernote);
+  // The upload window shows from the start, with its Cancel, until the note is in.
+  shareUpdateProgress(capture, profile, 0, 0, 1);
+  mSession.reset();
+  const auto guid = createNote(capture, evernote);
   if (!guid) {
     shareFailed(capture, profile, guid.error());
+    mSession.reset();
     return;
   }
   capture->setProfileSpecificInfo({{kNoteBookGUID, *guid}});
   shareCompletedSuccessfully(capture, profile);
+  mSession.reset();
+}
+
+QString EvernoteShareHandler::titleSearch(const QString &title) {
+  // A quoted phrase cannot hold a quote: the titles are compared whole afterwards anyway.
+  return QStringLiteral("intitle:\"%1\"").arg(QString(title).remove(u'"'));
+}
+
+std::expected<std::pair<std::unique_ptr<EvernoteClient>, EvernoteShareHandler::Session>, ShareError>
+EvernoteShareHandler::settlingSession(const Profile::Ptr &profile, std::stop_token stop) {
+  auto evernote = std::dynamic_pointer_cast<EvernoteProfile>(profile);
+  const auto settings = EvernoteServiceSettings::fromUserDefaults(UserDefaults::standard());
+  if (!evernote || !settings)
+    return std::unexpected(ShareFailureMessageFactory::unknownErrorMessage());
+  auto client = std::make_unique<EvernoteClient>(*settings, std::move(stop));
+  if (mSession) return std::pair{std::move(client), *mSession};
+  // Without the user: the keyring's password, else the entry waits for a later start.
+  const auto session =
+      signIn(*client, *evernote, ShareFailureMessageFactory::loginCanceledMessage());
+  if (!session) return std::unexpected(session.error());
+  return std::pair{std::move(client), *session};
+}
+
+std::expected<std::vector<QVariantMap>, ShareError> EvernoteShareHandler::findRemoteCopies(
+    const ShareJournal::Entry &entry, const Profile::Ptr &profile, std::stop_token stop) {
+  auto session = settlingSession(profile, std::move(stop));
+  if (!session) return std::unexpected(session.error());
+  auto &[client, signedIn] = *session;
+  const QString title = entry.lookup.value(kLookupTitle).toString();
+  const auto notes = client->findNotes(signedIn.token, signedIn.shardId, titleSearch(title), 50);
+  if (!notes) return std::unexpected(shareFailure(notes.error()));
+  // Only the note with this share's title and creation time is its own.
+  const qint64 created = entry.lookup.value(kLookupCreated).toString().toLongLong();
+  std::vector<QVariantMap> copies;
+  for (const edam::Note &note : *notes) {
+    if (fromStdString(note.title) == title && note.created == created && !note.guid.empty())
+      copies.push_back({{kNoteBookGUID, fromStdString(note.guid)}});
+  }
+  return copies;
+}
+
+std::expected<void, ShareError> EvernoteShareHandler::removeRemoteCopy(
+    const QVariantMap &identity, const Profile::Ptr &profile, std::stop_token stop) {
+  auto session = settlingSession(profile, std::move(stop));
+  if (!session) return std::unexpected(session.error());
+  auto &[client, signedIn] = *session;
+  const auto deleted = client->deleteNote(signedIn.token, signedIn.shardId,
+                                          identity.value(kNoteBookGUID).toString());
+  if (deleted || deleted.error().kind == EvernoteFailure::Kind::NotFound) return {};
+  return std::unexpected(shareFailure(deleted.error()));
 }
 
 // --- Delete --------------------------------------------------------------------------------------

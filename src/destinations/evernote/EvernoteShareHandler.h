@@ -1,20 +1,18 @@
 #pragma once
 
 #include <QByteArray>
-#include <QPointer>
 #include <QString>
 #include <expected>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <vector>
 
+#include "destinations/CancellableSignIn.h"
 #include "destinations/evernote/EvernoteProfile.h"
 #include "edam/EDAM_types.h"
 #include "sharing/ShareError.h"
 #include "sharing/ShareHandlerBase.h"
-
-class QDialog;
 
 namespace vesk {
 
@@ -48,9 +46,18 @@ class EvernoteShareHandler : public ShareHandlerBase {
   // The note's ENML: one media element showing the PNG resource whose MD5 is `hexHash`.
   static QString noteContent(const QString &hexHash);
 
+  // The search that finds a note whose reply was lost: the notes with the share's title, newest
+  // first; the one this share made also has the creation time it sent.
+  static QString titleSearch(const QString &title);
+
  protected:
   void share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) override;
   void deleteWithProfile(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) override;
+  std::expected<std::vector<QVariantMap>, ShareError> findRemoteCopies(
+      const ShareJournal::Entry &entry, const Profile::Ptr &profile, std::stop_token stop) override;
+  std::expected<void, ShareError> removeRemoteCopy(const QVariantMap &identity,
+                                                   const Profile::Ptr &profile,
+                                                   std::stop_token stop) override;
 
  private:
   struct Credentials {
@@ -65,18 +72,21 @@ class EvernoteShareHandler : public ShareHandlerBase {
   };
 
   // The new note's GUID.
-  std::expected<QString, ShareError> createNote(const CaptureInfo &capture,
-                                                EvernoteProfile &profile);
+  std::expected<QString, ShareError> createNote(const CaptureInfo::Ptr &capture,
+                                                const std::shared_ptr<EvernoteProfile> &profile);
   // Signs in as the profile's account; `loginCancelled` is the failure when the user gives up.
   std::expected<Session, ShareError> signIn(EvernoteClient &client, EvernoteProfile &profile,
                                             const ShareError &loginCancelled);
   // The sign-in window, on the GUI thread; nothing when it was cancelled.
   std::optional<Credentials> login(EvernoteProfile &profile);
   std::stop_token beginCancellableOperation();
+  // The running share's session, else a sign-in without the user (the keyring's password); for
+  // settling what a share left, on a client stopped by `stop` only.
+  std::expected<std::pair<std::unique_ptr<EvernoteClient>, Session>, ShareError> settlingSession(
+      const Profile::Ptr &profile, std::stop_token stop);
 
-  std::mutex mMutex;
-  std::stop_source mCancel;        // guarded by mMutex
-  QPointer<QDialog> mLoginWindow;  // guarded by mMutex; touched on the GUI thread only
+  CancellableSignIn mSignIn;
+  std::optional<Session> mSession;  // the running share's (share thread)
 };
 
 }  // namespace vesk

@@ -200,7 +200,7 @@ void FacebookPreflightController::uploadFileToHostora() {
                 QStringLiteral("Vesk requires a Hostora account to share to Facebook.")});
             return;
           }
-          if (mCaptureInfo) mUpload->upload(*mCaptureInfo, code, this);
+          if (mCaptureInfo) mUpload->upload(*mCaptureInfo, code, this, *mProfile);
         });
       });
 }

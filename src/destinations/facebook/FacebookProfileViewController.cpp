@@ -17,7 +17,7 @@
 #include "destinations/web/HostoraAccountInfo.h"
 #include "destinations/web/HostoraAccountRow.h"
 #include "log/HVLog.h"
-#include "net/HVNRESTTransport.h"
+#include "net/HttpExchange.h"
 #include "sharing/ReachabilityChecker.h"
 #include "sharing/RedirectManager.h"
 #include "widgets/HyperlinkTextField.h"
@@ -32,14 +32,14 @@ QImage loadPicture(const QString &address, const QString &caCertificates, std::s
   if (!url.isValid() ||
       (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
     return {};
-  HVNRESTTransport::Request request;
+  HttpExchange::Request request;
   request.url = url.toEncoded();
   request.timeOutSeconds = 30;
   request.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   request.caCertificatesFile = caCertificates;
   request.stop = std::move(stop);
-  const auto result = HVNRESTTransport::perform(request);
-  if (result.outcome != HVNRESTTransport::Outcome::Completed || result.httpStatus != 200) return {};
+  const auto result = HttpExchange::perform(request);
+  if (result.outcome != HttpExchange::Outcome::Completed || result.httpStatus != 200) return {};
   const QImage image = QImage::fromData(result.reply);
   return image.isNull() ? image
                         : image.scaled(FacebookProfile::kIconSize, FacebookProfile::kIconSize,

@@ -39,7 +39,9 @@ void FacebookShareHandler::share(const CaptureInfo::Ptr &capture, const Profile:
   if (sessionKey.isEmpty() || secret.isEmpty())
     return fail(ShareFailureMessageFactory::keychainFailureMessage());
   if (!isConnected()) return fail(ShareFailureMessageFactory::internetNotFoundMessage());
-  if (shareShouldCancel()) return fail(ShareFailureMessageFactory::uploadCanceledMessage());
+  // A post that went out cannot be taken back: from here on a Stop is refused.
+  if (!refuseStops(localizedString("The post is being published and cannot be taken back.", "Vesk")))
+    return fail(ShareFailureMessageFactory::uploadCanceledMessage());
   FacebookRESTServer server;
   const auto published = server.publishToStream(capture->profileSpecificInfo(), sessionKey, secret);
   if (published) {
@@ -61,15 +63,21 @@ void FacebookShareHandler::share(const CaptureInfo::Ptr &capture, const Profile:
               .arg(failure.code))));
 }
 
-void FacebookShareHandler::deleteWithProfile(const CaptureInfo::Ptr &capture,
-                                             const Profile::Ptr &profile) {
+std::expected<void, ShareError> FacebookShareHandler::removeRemoteCopy(
+    const QVariantMap &identity, const Profile::Ptr &profile, std::stop_token) {
   auto facebook = std::dynamic_pointer_cast<FacebookProfile>(profile);
-  const std::expected<void, ShareError> removed = HostedCopy::remove(
-      capture->profileSpecificInfo().value(HostoraOMatic::kUploadInfoMediaSetId).toString(),
+  return HostedCopy::remove(
+      identity.value(HostoraOMatic::kUploadInfoMediaSetId).toString(),
       [&] {
         return facebook ? facebook->keychainValueForKey(FacebookProfile::kHostoraAuth) : QString();
       },
       "facebook");
+}
+
+void FacebookShareHandler::deleteWithProfile(const CaptureInfo::Ptr &capture,
+                                             const Profile::Ptr &profile) {
+  const std::expected<void, ShareError> removed =
+      removeRemoteCopy(capture->profileSpecificInfo(), profile, {});
   if (removed) {
     deleteCompletedSuccessfully(capture, profile);
   } else {

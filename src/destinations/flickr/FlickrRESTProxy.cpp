@@ -1,8 +1,12 @@
 #include "destinations/flickr/FlickrRESTProxy.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "log/HVLog.h"
 #include "net/HVNRESTCall.h"
 #include "net/HVNRESTString.h"
+#include "net/HVNRESTXML.h"
 #include "sharing/VeskProgressAdapter.h"
 
 namespace vesk {
@@ -28,7 +32,7 @@ FlickrResult<QString> requiredText(const QString &text, const HVNRESTResponse &r
 
 // The token of an `auth` element.
 QString authToken(const HVNRESTResponse &reply) {
-  return FlickrRESTProxy::childrenOf(reply.valueForTag(QStringLiteral("auth")),
+  return HVNRESTXML::childrenOf(reply.valueForTag(QStringLiteral("auth")),
                                      QStringLiteral("auth"))
       .value(QStringLiteral("token"))
       .toString();
@@ -58,25 +62,6 @@ QString FlickrRESTProxy::hashSignature(const QString &text) const {
 }
 
 QString FlickrRESTProxy::urlEncoding(const QVariant &value) const { return value.toString(); }
-
-QVariantMap FlickrRESTProxy::childrenOf(const QVariant &element, const QString &name) {
-  const QVariantMap map = element.toMap();
-  const QVariant inner = map.value(name);
-  if (inner.typeId() == QMetaType::QVariantMap) return inner.toMap();
-  return map;
-}
-
-QVariantList FlickrRESTProxy::asList(const QVariant &value) {
-  if (value.typeId() == QMetaType::QVariantMap) return {value};
-  // A damaged reply can mix elements with bare texts; only the elements are kept.
-  QVariantList elements;
-  if (value.typeId() == QMetaType::QVariantList) {
-    for (const QVariant &entry : value.toList()) {
-      if (entry.typeId() == QMetaType::QVariantMap) elements.append(entry);
-    }
-  }
-  return elements;
-}
 
 FlickrResult<std::unique_ptr<HVNRESTResponse>> FlickrRESTProxy::post(
     const QString &method, const RESTParameters &parameters) {
@@ -114,7 +99,7 @@ FlickrResult<QString> FlickrRESTProxy::usernameFromToken(const QString &token) {
   const auto reply = post(QStringLiteral("flickr.auth.checkToken"), {{kAuthToken, token}});
   if (!reply) return std::unexpected(reply.error());
   const QVariantMap auth =
-      childrenOf((*reply)->valueForTag(QStringLiteral("auth")), QStringLiteral("auth"));
+      HVNRESTXML::childrenOf((*reply)->valueForTag(QStringLiteral("auth")), QStringLiteral("auth"));
   return requiredText(
       auth.value(QStringLiteral("user")).toMap().value(QStringLiteral("username")).toString(),
       **reply);
@@ -138,6 +123,8 @@ FlickrResult<QString> FlickrRESTProxy::uploadData(const FlickrPhotoUpload &uploa
     adapter.emplace(*upload.observer, upload.progressId, total);
   }
   setURL(mSettings.uploadEndpoint());
+  RESTCallOptions options;
+  options.timeOutSeconds = kUploadReplySeconds;
   // The upload endpoint is addressed by its URL: no method name.
   const auto reply = replyOf(performPostCall(QString(),
                                              {{kAuthToken, upload.token},
@@ -148,10 +135,41 @@ FlickrResult<QString> FlickrRESTProxy::uploadData(const FlickrPhotoUpload &uploa
                                               {QStringLiteral("is_friend"), flag(upload.isFriend)},
                                               {QStringLiteral("is_family"), flag(upload.isFamily)},
                                               {QStringLiteral("description"), upload.description}},
-                                             {}, RESTScheme::Plain, adapter ? &*adapter : nullptr,
-                                             upload.progressId));
+                                             options, RESTScheme::Plain,
+                                             adapter ? &*adapter : nullptr, upload.progressId));
   if (!reply) return std::unexpected(reply.error());
   return requiredText((*reply)->stringForTag(QStringLiteral("photoid")), **reply);
+}
+
+FlickrResult<QStringList> FlickrRESTProxy::photosTitledUploadedSince(const QString &title,
+                                                                    const QDateTime &since,
+                                                                    const QString &token) {
+  const auto reply = post(QStringLiteral("flickr.photos.search"),
+                          {{kAuthToken, token},
+                           {QStringLiteral("user_id"), QStringLiteral("me")},
+                           {QStringLiteral("min_upload_date"),
+                            QString::number(since.toSecsSinceEpoch())},
+                           {QStringLiteral("extras"), QStringLiteral("date_upload")},
+                           {QStringLiteral("sort"), QStringLiteral("date-posted-desc")},
+                           {QStringLiteral("per_page"), QStringLiteral("500")}});
+  if (!reply) return std::unexpected(reply.error());
+  const QVariantMap photos =
+      HVNRESTXML::childrenOf((*reply)->valueForTag(QStringLiteral("photos")), QStringLiteral("photos"));
+  std::vector<std::pair<qint64, QString>> found;
+  for (const QVariant &entry : HVNRESTXML::elements(photos.value(QStringLiteral("photo")))) {
+    const QVariantMap photo = entry.toMap();
+    const QString id = photo.value(QStringLiteral("id")).toString();
+    const qint64 uploaded = photo.value(QStringLiteral("dateupload")).toString().toLongLong();
+    if (id.isEmpty() || photo.value(QStringLiteral("title")).toString() != title ||
+        uploaded < since.toSecsSinceEpoch())
+      continue;
+    found.emplace_back(uploaded, id);
+  }
+  // Newest first, whatever order the reply kept.
+  std::ranges::stable_sort(found, std::greater<>{}, &std::pair<qint64, QString>::first);
+  QStringList ids;
+  for (const auto &[uploaded, id] : found) ids.append(id);
+  return ids;
 }
 
 FlickrResult<QVariantMap> FlickrRESTProxy::infoForPhoto(const QString &photoId,
@@ -166,9 +184,9 @@ FlickrResult<QVariantMap> FlickrRESTProxy::infoForPhoto(const QString &photoId,
 }
 
 std::optional<QString> FlickrRESTProxy::photoPageURLFromPhotoInfo(const QVariantMap &photoInfo) {
-  const QVariantMap photo = childrenOf(photoInfo, QStringLiteral("photo"));
-  const QVariantMap urls = childrenOf(photo.value(QStringLiteral("urls")), QStringLiteral("urls"));
-  for (const QVariant &entry : asList(urls.value(QStringLiteral("url")))) {
+  const QVariantMap photo = HVNRESTXML::childrenOf(photoInfo, QStringLiteral("photo"));
+  const QVariantMap urls = HVNRESTXML::childrenOf(photo.value(QStringLiteral("urls")), QStringLiteral("urls"));
+  for (const QVariant &entry : HVNRESTXML::elements(urls.value(QStringLiteral("url")))) {
     const QVariantMap url = entry.toMap();
     if (url.value(QStringLiteral("type")).toString() != QLatin1String("photopage")) continue;
     const QString text = url.value(QStringLiteral("url")).toString();
@@ -194,9 +212,9 @@ FlickrResult<void> FlickrRESTProxy::deletePhoto(const QString &photoId, const QS
 FlickrResult<QVariantList> FlickrRESTProxy::listOfPhotoSets(const QString &token) {
   const auto reply = post(QStringLiteral("flickr.photosets.getList"), {{kAuthToken, token}});
   if (!reply) return std::unexpected(reply.error());
-  const QVariantMap sets = childrenOf((*reply)->valueForTag(QStringLiteral("photosets")),
+  const QVariantMap sets = HVNRESTXML::childrenOf((*reply)->valueForTag(QStringLiteral("photosets")),
                                       QStringLiteral("photosets"));
-  return asList(sets.value(QStringLiteral("photoset")));
+  return HVNRESTXML::elements(sets.value(QStringLiteral("photoset")));
 }
 
 FlickrResult<std::optional<QString>> FlickrRESTProxy::photoSetIdForPhotoSetTitled(
@@ -206,7 +224,7 @@ FlickrResult<std::optional<QString>> FlickrRESTProxy::photoSetIdForPhotoSetTitle
   for (const QVariant &entry : *sets) {
     const QVariantMap set = entry.toMap();
     const QString setTitle =
-        childrenOf(set, QStringLiteral("photoset")).value(QStringLiteral("title")).toString();
+        HVNRESTXML::childrenOf(set, QStringLiteral("photoset")).value(QStringLiteral("title")).toString();
     const QString id = set.value(QStringLiteral("id")).toString();
     if (setTitle == title && !id.isEmpty()) return id;
   }
@@ -249,8 +267,8 @@ FlickrResult<QVariantList> FlickrRESTProxy::getSizesOfPhoto(const QString &photo
       post(QStringLiteral("flickr.photos.getSizes"), {{kAuthToken, token}, {kPhotoId, photoId}});
   if (!reply) return std::unexpected(reply.error());
   const QVariantMap sizes =
-      childrenOf((*reply)->valueForTag(QStringLiteral("sizes")), QStringLiteral("sizes"));
-  return asList(sizes.value(QStringLiteral("size")));
+      HVNRESTXML::childrenOf((*reply)->valueForTag(QStringLiteral("sizes")), QStringLiteral("sizes"));
+  return HVNRESTXML::elements(sizes.value(QStringLiteral("size")));
 }
 
 }  // namespace vesk

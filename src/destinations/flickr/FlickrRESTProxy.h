@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -67,8 +68,15 @@ class FlickrRESTProxy : public HVNRESTSignedServer {
   QUrl authorizationURLForFrob(const QString &frob, bool useFresh) const;
 
   // Posts the photo to the upload endpoint; the new photo's id. A share cancelled before the first
-  // byte sends nothing and fails as a request that got no reply.
+  // byte sends nothing and fails as a request that got no reply. The service may take a while
+  // over a large photo before it answers: the reply is waited for kUploadReplySeconds.
   FlickrResult<QString> uploadData(const FlickrPhotoUpload &upload);
+  static constexpr int kUploadReplySeconds = 60;
+
+  // The account's photos titled exactly `title` that the service says were uploaded at `since` or
+  // later, newest first (flickr.photos.search of the user's own photos).
+  FlickrResult<QStringList> photosTitledUploadedSince(const QString &title, const QDateTime &since,
+                                                      const QString &token);
 
   // The reply's `photo` element: its attributes and, under "photo", its children.
   FlickrResult<QVariantMap> infoForPhoto(const QString &photoId, const QString &token);
@@ -92,12 +100,6 @@ class FlickrRESTProxy : public HVNRESTSignedServer {
   FlickrResult<void> addTags(const QString &tags, const QString &photoId, const QString &token);
   // The `size` elements ({"label", "width", "height", "source", ...}) in the service's order.
   FlickrResult<QVariantList> getSizesOfPhoto(const QString &photoId, const QString &token);
-
-  // The children of an element as the reply dictionary holds it: an element with attributes is a
-  // dictionary of them with its children under its own name.
-  static QVariantMap childrenOf(const QVariant &element, const QString &name);
-  // A value that is one element or a list of them, as a list of elements (dictionaries).
-  static QVariantList asList(const QVariant &value);
 
  private:
   // The reply of a call to the REST endpoint, or how the call failed.

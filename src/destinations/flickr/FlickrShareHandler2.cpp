@@ -1,12 +1,16 @@
 #include "destinations/flickr/FlickrShareHandler2.h"
 
 #include <QFile>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include "core/Localization.h"
 #include "destinations/UploadProgress.h"
 #include "destinations/flickr/FlickrShareMessages.h"
 #include "destinations/web/BrowserAuthorizationFlow.h"
 #include "log/HVLog.h"
+#include "net/HVNRESTXML.h"
 #include "net/RESTError.h"
 #include "platform/GuardedFileRead.h"
 #include "sharing/DeleteFailureMessageFactory.h"
@@ -21,6 +25,12 @@ namespace {
 bool isGone(const ServiceCallFailure &failure) {
   return failure.error.code == FlickrErrorCode::kPhotoNotFound;
 }
+
+// The journal's look-up value: the title the photo was uploaded with.
+const QString kLookupTitle = QStringLiteral("title");
+// A photo whose reply was lost may still be on its way in: looked for this often, this far apart.
+constexpr int kLookUps = 3;
+constexpr auto kLookUpPause = std::chrono::seconds(2);
 
 }  // namespace
 
@@ -79,6 +89,12 @@ bool FlickrShareHandler2::updateProgress(float percent, qint64 bytesSent, qint64
   return UploadProgress::report(*this, percent, bytesSent, totalSize, progressId);
 }
 
+void FlickrShareHandler2::cancelShare() {
+  ShareHandlerBase::cancelShare();
+  std::lock_guard lock(mCancelMutex);
+  mCancel.request_stop();
+}
+
 void FlickrShareHandler2::share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
   auto flickr = std::dynamic_pointer_cast<FlickrProfile>(profile);
   if (!flickr) {
@@ -89,10 +105,26 @@ void FlickrShareHandler2::share(const CaptureInfo::Ptr &capture, const Profile::
     shareFailed(capture, profile, ShareFailureMessageFactory::internetNotFoundMessage());
     return;
   }
+  // Every call of this share obeys its Stop, the wait for the upload's reply too; deletes that
+  // follow on the same proxy do not.
+  {
+    std::lock_guard lock(mCancelMutex);
+    mCancel = std::stop_source();
+    if (shareShouldCancel()) mCancel.request_stop();
+    mFlickrRestProxy->setStopToken(mCancel.get_token());
+  }
+  struct StopScope {
+    FlickrRESTProxy &proxy;
+    ~StopScope() { proxy.setStopToken({}); }
+  } stopScope{*mFlickrRestProxy};
+  const auto cancelledOr = [this](const ShareError &error) {
+    return shareShouldCancel() ? ShareFailureMessageFactory::uploadCanceledMessage() : error;
+  };
+
   const std::expected<bool, ShareError> valid = validateToken(*flickr);
   if (!valid || !*valid) {
     shareFailed(capture, profile,
-                valid ? FlickrShareMessages::flickrCancelAuthorization() : valid.error());
+                cancelledOr(valid ? FlickrShareMessages::flickrCancelAuthorization() : valid.error()));
     return;
   }
   const QString token = flickr->token();
@@ -105,31 +137,9 @@ void FlickrShareHandler2::share(const CaptureInfo::Ptr &capture, const Profile::
   }
 
   if (photoId.isEmpty()) {
-    QFile file(capture->filePath());
-    if (!GuardedFileRead::open(file)) {
-      shareFailed(capture, profile,
-                  FlickrShareMessages::errorMessageForCode(RESTError::kFileUnreadable));
-      return;
-    }
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-      shareFailed(capture, profile,
-                  FlickrShareMessages::errorMessageForCode(RESTError::kFileUnreadable));
-      return;
-    }
-    file.close();
-    const FlickrResult<QString> uploaded = mFlickrRestProxy->uploadData(
-        {.data = data,
-         .title = capture->title(),
-         .isPublic = flickr->isPublic(),
-         .isFriend = flickr->isFriends(),
-         .isFamily = flickr->isFamily(),
-         .token = token,
-         .observer = this,
-         .progressId = UploadProgress::idFor(capture, profile)});
+    const std::expected<QString, ShareError> uploaded = upload(capture, flickr);
     if (!uploaded) {
-      shareFailed(capture, profile,
-                  FlickrShareMessages::uploadFailed(uploaded.error(), shareShouldCancel()));
+      shareFailed(capture, profile, uploaded.error());
       return;
     }
     photoId = *uploaded;
@@ -141,12 +151,111 @@ void FlickrShareHandler2::share(const CaptureInfo::Ptr &capture, const Profile::
   const std::optional<QString> page =
       info ? FlickrRESTProxy::photoPageURLFromPhotoInfo(*info) : std::nullopt;
   if (!page) {
-    shareFailed(capture, profile, ShareFailureMessageFactory::unknownErrorMessage());
+    shareFailed(capture, profile, cancelledOr(ShareFailureMessageFactory::unknownErrorMessage()));
     return;
   }
   capture->setUrl(flickr->isEmbed() ? generateEmbedCode(token, photoId, *info, *page) : *page);
   capture->setProfileSpecificInfo({{kPhotoId, photoId}});
   shareCompletedSuccessfully(capture, profile);
+}
+
+std::expected<QString, ShareError> FlickrShareHandler2::upload(
+    const CaptureInfo::Ptr &capture, const std::shared_ptr<FlickrProfile> &flickr) {
+  QFile file(capture->filePath());
+  if (!GuardedFileRead::open(file))
+    return std::unexpected(FlickrShareMessages::errorMessageForCode(RESTError::kFileUnreadable));
+  const QByteArray data = file.readAll();
+  if (file.error() != QFileDevice::NoError)
+    return std::unexpected(FlickrShareMessages::errorMessageForCode(RESTError::kFileUnreadable));
+  file.close();
+
+  journalUploadStarting(capture, flickr, {{kLookupTitle, capture->title()}});
+  const FlickrResult<QString> uploaded = mFlickrRestProxy->uploadData(
+      {.data = data,
+       .title = capture->title(),
+       .isPublic = flickr->isPublic(),
+       .isFriend = flickr->isFriends(),
+       .isFamily = flickr->isFamily(),
+       .token = flickr->token(),
+       .observer = this,
+       .progressId = UploadProgress::idFor(capture, flickr)});
+  if (uploaded) {
+    journalRemoteCopy({{kPhotoId, *uploaded}});
+    return *uploaded;
+  }
+  const ServiceCallFailure &failure = uploaded.error();
+  const ShareError failed = FlickrShareMessages::uploadFailed(failure, shareShouldCancel());
+  if (!failure.mayHaveActed()) {
+    journalNothingArrived();
+    return std::unexpected(failed);
+  }
+  // Stopped, the share ends: the base removes whatever arrived.
+  if (shareShouldCancel()) return std::unexpected(failed);
+  // The photo reached the service and its answer was lost: the service may still be storing it.
+  HVLogWithPrefix(LogCategory::Sharing, "Flickr: the upload's reply was lost; looking for the photo");
+  const std::stop_token stop = mFlickrRestProxy->stopToken();
+  for (int look = 0; look < kLookUps && !stop.stop_requested(); ++look) {
+    if (look > 0) {
+      std::mutex pauseMutex;
+      std::unique_lock pause(pauseMutex);
+      std::condition_variable_any().wait_for(pause, stop, kLookUpPause, [] { return false; });
+    }
+    const auto found = findRemoteCopies(*journalEntry(), flickr, stop);
+    if (!found) break;
+    if (found->size() == 1) {
+      const QString photoId = found->front().value(kPhotoId).toString();
+      HVLogWithPrefix(LogCategory::Sharing, "Flickr: the lost upload is photo %s",
+                      qUtf8Printable(photoId));
+      journalRemoteCopy(found->front());
+      return photoId;
+    }
+    // Several: which is this share's only the history can tell, at the next start.
+    if (found->size() > 1) break;
+  }
+  return std::unexpected(shareShouldCancel() ? ShareFailureMessageFactory::uploadCanceledMessage()
+                                             : failed);
+}
+
+std::expected<std::pair<std::unique_ptr<FlickrRESTProxy>, QString>, ShareError>
+FlickrShareHandler2::settlingProxy(const Profile::Ptr &profile, std::stop_token stop) {
+  auto flickr = std::dynamic_pointer_cast<FlickrProfile>(profile);
+  if (!flickr) return std::unexpected(ShareFailureMessageFactory::unknownErrorMessage());
+  QString token = flickr->token();
+  if (token.isEmpty()) {
+    const PasswordKeeper::Lookup stored = flickr->storedToken();
+    if (!stored) return std::unexpected(stored.error().kind == KeychainError::Kind::Unavailable
+                                            ? ShareFailureMessageFactory::unknownErrorMessage()
+                                            : ShareFailureMessageFactory::keychainFailureMessage());
+    if (*stored) token = **stored;
+  }
+  if (token.isEmpty()) return std::unexpected(FlickrShareMessages::flickrCancelAuthorization());
+  auto proxy = flickrRestProxyFactory();
+  proxy->setStopToken(std::move(stop));
+  return std::pair{std::move(proxy), token};
+}
+
+std::expected<std::vector<QVariantMap>, ShareError> FlickrShareHandler2::findRemoteCopies(
+    const ShareJournal::Entry &entry, const Profile::Ptr &profile, std::stop_token stop) {
+  auto proxy = settlingProxy(profile, std::move(stop));
+  if (!proxy) return std::unexpected(proxy.error());
+  const FlickrResult<QStringList> ids = proxy->first->photosTitledUploadedSince(
+      entry.lookup.value(kLookupTitle).toString(), entry.started.addSecs(-kClockSlackSeconds),
+      proxy->second);
+  if (!ids) return std::unexpected(FlickrShareMessages::uploadFailed(ids.error(), false));
+  std::vector<QVariantMap> copies;
+  for (const QString &id : *ids) copies.push_back({{kPhotoId, id}});
+  return copies;
+}
+
+std::expected<void, ShareError> FlickrShareHandler2::removeRemoteCopy(const QVariantMap &identity,
+                                                                      const Profile::Ptr &profile,
+                                                                      std::stop_token stop) {
+  auto proxy = settlingProxy(profile, std::move(stop));
+  if (!proxy) return std::unexpected(proxy.error());
+  const FlickrResult<void> deleted =
+      proxy->first->deletePhoto(identity.value(kPhotoId).toString(), proxy->second);
+  if (deleted || isGone(deleted.error())) return {};
+  return std::unexpected(FlickrShareMessages::deleteFailed(deleted.error()));
 }
 
 void FlickrShareHandler2::addPhotoToPhotoSet(const QString &photoId, const QString &setTitle,
@@ -181,7 +290,7 @@ QString FlickrShareHandler2::generateEmbedCode(const QString &token, const QStri
       break;
     }
   }
-  const QString title = FlickrRESTProxy::childrenOf(photoInfo, QStringLiteral("photo"))
+  const QString title = HVNRESTXML::childrenOf(photoInfo, QStringLiteral("photo"))
                             .value(QStringLiteral("title"))
                             .toString();
   return QStringLiteral(

@@ -4,7 +4,10 @@
 #include <QVariantMap>
 #include <expected>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <stop_token>
+#include <vector>
 
 #include "destinations/flickr/FlickrProfile.h"
 #include "destinations/flickr/FlickrRESTProxy.h"
@@ -45,21 +48,44 @@ class FlickrShareHandler2 : public ShareHandlerBase, public ProgressObserver {
   bool updateProgress(float percent, qint64 bytesSent, qint64 totalSize,
                       const QVariant &progressId) override;
 
+  // Also ends the call in progress at once, the wait for the upload's reply too.
+  void cancelShare() override;
+
   // The markup that shows the photo's "Medium" size (else its last size) linking to its page;
   // every text it takes from the service is HTML-escaped.
   QString generateEmbedCode(const QString &token, const QString &photoId,
                             const QVariantMap &photoInfo, const QString &pageURL);
 
+  // The lost photo's look-up: the account's photos of the share's title uploaded since it began
+  // (a minute of clocks' difference allowed), newest first.
+  static constexpr int kClockSlackSeconds = 60;
+
  protected:
   void share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) override;
   void deleteWithProfile(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) override;
+  std::expected<std::vector<QVariantMap>, ShareError> findRemoteCopies(
+      const ShareJournal::Entry &entry, const Profile::Ptr &profile, std::stop_token stop) override;
+  std::expected<void, ShareError> removeRemoteCopy(const QVariantMap &identity,
+                                                   const Profile::Ptr &profile,
+                                                   std::stop_token stop) override;
 
  private:
+  // Uploads the capture; the new photo's id. When the reply was lost after the photo's bytes
+  // reached the service, the photo is looked up: found, the share goes on with it.
+  std::expected<QString, ShareError> upload(const CaptureInfo::Ptr &capture,
+                                            const std::shared_ptr<FlickrProfile> &profile);
+  // A proxy for settling what a share left, stopped by `stop` only, with the profile's token
+  // (in memory, else the keyring's); an error when there is none.
+  std::expected<std::pair<std::unique_ptr<FlickrRESTProxy>, QString>, ShareError> settlingProxy(
+      const Profile::Ptr &profile, std::stop_token stop);
+
   // Files the photo into the set of that title, creating the set when there is none. Failures
   // are ignored.
   void addPhotoToPhotoSet(const QString &photoId, const QString &setTitle, const QString &token);
 
   std::unique_ptr<FlickrRESTProxy> mFlickrRestProxy;
+  std::mutex mCancelMutex;   // guards the one below
+  std::stop_source mCancel;  // the running share's: cancelShare() requests it
 };
 
 }  // namespace vesk

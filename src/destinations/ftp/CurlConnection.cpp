@@ -15,9 +15,6 @@ namespace vesk {
 
 namespace {
 
-struct CurlListDeleter {
-  void operator()(curl_slist *list) const { libcurl().curl_slist_free_all(list); }
-};
 struct CurlUrlDeleter {
   void operator()(CURLU *url) const { libcurl().curl_url_cleanup(url); }
 };
@@ -50,11 +47,7 @@ QString quotedForSftp(const QString &path) {
 }  // namespace
 
 struct CurlConnection::Handle {
-  // Its own, not the file's: a member of this class may not have a type of the file's alone.
-  struct Cleanup {
-    void operator()(CURL *handle) const { libcurl().curl_easy_cleanup(handle); }
-  };
-  std::unique_ptr<CURL, Cleanup> curl;
+  std::unique_ptr<CURL, CurlEasyCleanup> curl;
   char errorBuffer[CURL_ERROR_SIZE] = {};
 };
 
@@ -327,7 +320,7 @@ CurlConnection::Result CurlConnection::deleteRemoteFilename(const QString &name)
 }
 
 CurlConnection::Result CurlConnection::runCommands(const QStringList &commands) {
-  std::unique_ptr<curl_slist, CurlListDeleter> list;
+  std::unique_ptr<curl_slist, CurlSlistFree> list;
   for (const QString &command : commands) {
     curl_slist *longer = libcurl().curl_slist_append(list.get(), command.toUtf8().constData());
     if (!longer) return Result::Failed;

@@ -119,7 +119,9 @@ std::expected<std::unique_ptr<CurlConnection>, ShareError> FTPShareHandler::newC
     }
   }
   // Asked again for as long as the server refuses what the user types; any other failure ends it.
+  // Without the user (settling what an earlier share left) a missing password ends it at once.
   while (!connection && result == Result::LoginDenied) {
+    if (!mayAskUser()) return std::unexpected(loginCancelled());
     const auto answer = promptUserToLogIntoProfile(profile, tried);
     tried = true;
     if (!answer) return std::unexpected(loginCancelled());
@@ -208,6 +210,10 @@ void FTPShareHandler::share(const CaptureInfo::Ptr &capture, const Profile::Ptr 
     mPendingProfile = profile;
     mLastReportedPercent = -1;
     connection.setDelegate(this);
+    // The name is known before a byte goes: what a kill leaves under it or its partial name is
+    // removed at the next start.
+    journalUploadStarting(capture, profile, {});
+    journalRemoteCopy({{kFileName, name}});
     Result uploaded = connection.uploadLocalFilePath(capture->filePath(), name);
     connection.setDelegate(nullptr);
     mPendingCapture.reset();
@@ -219,7 +225,13 @@ void FTPShareHandler::share(const CaptureInfo::Ptr &capture, const Profile::Ptr 
       if (connection.remoteNameExists(name) == Result::OK) connection.deleteRemoteFilename(name);
       uploaded = Result::Cancelled;
     }
-    if (uploaded != Result::OK) return fail(uploaded);
+    if (uploaded != Result::OK) {
+      // Nothing left under either name: the journal has nothing to remove later.
+      if (connection.remoteNameExists(name) == Result::NotFound &&
+          connection.remoteNameExists(CurlConnection::partialNameFor(name)) == Result::NotFound)
+        journalNothingArrived();
+      return fail(uploaded);
+    }
     const QString folder = ftpProfile->path();
     info = {{kUploadedPath,
              folder.isEmpty() ? name : (folder.endsWith(u'/') ? folder : folder + u'/') + name},
@@ -257,6 +269,26 @@ void FTPShareHandler::deleteWithProfile(const CaptureInfo::Ptr &capture,
   } else {
     deleteFailed(capture, profile, FTPShareMessages::ftpDeleteFailedMessage(capture->title()));
   }
+}
+
+std::expected<void, ShareError> FTPShareHandler::removeRemoteCopy(const QVariantMap &identity,
+                                                                  const Profile::Ptr &profile,
+                                                                  std::stop_token stop) {
+  const auto ftpProfile = std::dynamic_pointer_cast<FTPProfile>(profile);
+  if (!ftpProfile) return std::unexpected(DeleteFailureMessageFactory::unknownErrorMessage());
+  const QString name = identity.value(kFileName).toString();
+  if (!CurlConnection::isValidRemoteName(name)) return {};
+  auto opened = newConnectionForProfile(*ftpProfile, Purpose::Delete);
+  if (!opened) return std::unexpected(opened.error());
+  CurlConnection &connection = **opened;
+  connection.setStopCheck([stop] { return stop.stop_requested(); });
+  for (const QString &left : {name, CurlConnection::partialNameFor(name)}) {
+    const Result exists = connection.remoteNameExists(left);
+    if (exists == Result::NotFound) continue;
+    if (exists != Result::OK || connection.deleteRemoteFilename(left) != Result::OK)
+      return std::unexpected(FTPShareMessages::ftpDeleteFailedMessage(left));
+  }
+  return {};
 }
 
 void FTPShareHandler::connectionDidUploadByteCount(CurlConnection &, std::uint64_t bytesSent,

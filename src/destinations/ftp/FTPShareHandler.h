@@ -58,6 +58,10 @@ class FTPShareHandler : public ShareHandlerBase, private CurlConnectionDelegate 
  protected:
   void share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) override;
   void deleteWithProfile(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) override;
+  // Removes the capture's file and its partial upload (a kill, a failed clean-up).
+  std::expected<void, ShareError> removeRemoteCopy(const QVariantMap &identity,
+                                                   const Profile::Ptr &profile,
+                                                   std::stop_token stop) override;
 
  private:
   enum class Purpose { Share, Delete };

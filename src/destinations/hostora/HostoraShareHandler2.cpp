@@ -38,7 +38,7 @@ std::unexpected<ShareError> serviceFailure(const RESTError &error) {
 // The failure of a call that could not reach the service, in `words`; nothing when it did.
 std::optional<ShareError> unreachable(int code, const ShareError &words) {
   if (code != RESTError::kRequestFailed) return std::nullopt;
-  const TransferEnd end = transferEndOf({RESTError{code, {}}, 0});
+  const TransferEnd end = transferEndOf({RESTError{code, {}}, 0, false});
   return withTransferKind(shareErrorForTransfer(end.outcome, end.httpStatus), words);
 }
 
@@ -136,7 +136,7 @@ std::expected<bool, ShareError> HostoraShareHandler2::login() {
     }
   }
 
-  if (shareShouldCancel()) return false;
+  if (shareShouldCancel() || !mayAskUser()) return false;
   const std::optional<QVariantMap> result =
       promptForSignIn(email, profile.storePasswordInKeychain());
   if (!result) return false;
@@ -307,9 +307,13 @@ std::expected<std::optional<HostoraShareHandler2::UploadResult>, ShareError>
 HostoraShareHandler2::uploadCapture(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile,
                                     const QString &mediaGroupId) {
   const QVariantMap progressId = UploadProgress::idFor(capture, profile);
+  // The service names no set it made but through the create's reply, so there is nothing to look
+  // up: the set is journalled as soon as it is named.
+  journalUploadStarting(capture, profile, {});
   const HostoraUploadResult mediaSet = mHostoraServer->uploadFile(
       capture->filePath(), validateAndCorrectFilename(capture->title()), capture->size(),
-      mediaGroupId, this, progressId, kUploadRange, RESTCallOptions::withTimeOut(timeoutUploadSeconds));
+      mediaGroupId, this, progressId, kUploadRange, RESTCallOptions::withTimeOut(timeoutUploadSeconds),
+      [this](const QString &made) { journalRemoteCopy({{kMediaSetId, made}}); });
   if (!mediaSet) {
     if (!mediaSet.error())
       return std::unexpected(ShareFailureMessageFactory::uploadCanceledMessage());
@@ -358,6 +362,30 @@ void HostoraShareHandler2::storeCommentSettings(const QString &mediaSetId) {
   (void)mHostoraServer->setIsCommentVisible(allow, mediaSetId, options);
   (void)mHostoraServer->setIsCommentEmailNotificationEnabled(
       mHostoraProfile->emailCommentingNotifications(), mediaSetId, options);
+}
+
+// --- Shares in flight ----------------------------------------------------------------------------
+
+std::expected<void, ShareError> HostoraShareHandler2::removeRemoteCopy(const QVariantMap &identity,
+                                                                       const Profile::Ptr &profile,
+                                                                       std::stop_token stop) {
+  auto hostora = std::dynamic_pointer_cast<HostoraProfile>(profile);
+  if (!hostora) return std::unexpected(DeleteFailureMessageFactory::unknownErrorMessage());
+  // The running share's sign-in, else one without the user (the auth code, the keyring).
+  if (!mHostoraServer || mHostoraServer->authCode().isEmpty()) {
+    mHostoraProfile = hostora;
+    mFacade.reset();
+    const std::expected<bool, ShareError> signedIn = login();
+    if (!signedIn) return std::unexpected(signedIn.error());
+    if (!*signedIn) return std::unexpected(DeleteFailureMessageFactory::loginCancelledMessage());
+  }
+  const std::stop_token before = mHostoraServer->stopToken();
+  mHostoraServer->setStopToken(std::move(stop));
+  const HostoraResult<void> deleted = mHostoraServer->deleteMediaSet(
+      identity.value(kMediaSetId).toString(), RESTCallOptions::withTimeOut(timeoutDeleteSeconds));
+  mHostoraServer->setStopToken(before);
+  if (deleted || deleted.error().code == kMediaSetNotFound) return {};
+  return std::unexpected(HostoraShareMessages::deleteCallFailed(deleted.error()));
 }
 
 // --- Delete --------------------------------------------------------------------------------------

@@ -78,6 +78,9 @@ class HostoraShareHandler2 : public ShareHandlerBase, public ProgressObserver {
  protected:
   void share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) override;
   void deleteWithProfile(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) override;
+  std::expected<void, ShareError> removeRemoteCopy(const QVariantMap &identity,
+                                                   const Profile::Ptr &profile,
+                                                   std::stop_token stop) override;
 
  private:
   struct UploadResult {

@@ -27,7 +27,7 @@ ShareError generalShareError() {
 // `words` with the kind shareErrorForTransfer gives the call's transfer. The hosting client reports
 // no HTTP status: its call layer's codes tell how the transfer ended.
 ShareError withKindOfCall(const RESTError &error, ShareError words) {
-  const TransferEnd end = transferEndOf({error, 0});
+  const TransferEnd end = transferEndOf({error, 0, false});
   return withTransferKind(shareErrorForTransfer(end.outcome, end.httpStatus), std::move(words));
 }
 

@@ -1,9 +1,11 @@
 #include "destinations/photobucket/PBConnection.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "log/HVLog.h"
+#include "net/HVNRESTXML.h"
 #include "net/HVNRESTString.h"
 #include "sharing/VeskProgressAdapter.h"
 
@@ -90,6 +92,40 @@ PBResult PBConnection::mediaExists(const QString &mediaURL, const PBUser &user) 
   mServer->setUser(current);
   if (response->error()) return std::unexpected(ServiceCallFailure::of(response.get()));
   return {};
+}
+
+std::expected<std::vector<PhotoBucketMedia>, ServiceCallFailure>
+PBConnection::mediaTitledUploadedSince(const QString &albumName, const QString &title,
+                                       const QDateTime &since, const PBUser &user) {
+  const std::optional<PBUser> current = mServer->user();
+  mServer->setUser(user);
+  const auto response = mServer->makeRequest(
+      PBRESTServer::Verb::Get,
+      userURL(user, QStringLiteral("/album/") + encoded(user.userName + u'/' + albumName)), {});
+  mServer->setUser(current);
+  if (response->error()) return std::unexpected(ServiceCallFailure::of(response.get()));
+  const QVariantMap album = HVNRESTXML::childrenOf(
+      response->dictionaryForTag(QStringLiteral("content")).value(QStringLiteral("album")),
+      QStringLiteral("album"));
+  std::vector<std::pair<qint64, PhotoBucketMedia>> found;
+  for (const QVariant &entry : HVNRESTXML::elements(album.value(QStringLiteral("media")))) {
+    const QVariantMap attributes = entry.toMap();
+    const QVariantMap media = HVNRESTXML::childrenOf(entry, QStringLiteral("media"));
+    const qint64 uploaded = attributes.value(QStringLiteral("uploaddate")).toString().toLongLong();
+    if (media.value(QStringLiteral("title")).toString() != title ||
+        uploaded < since.toSecsSinceEpoch())
+      continue;
+    PhotoBucketMedia match;
+    match.title = title;
+    match.url = QUrl(media.value(QStringLiteral("url")).toString());
+    match.browseUrl = QUrl(media.value(QStringLiteral("browseurl")).toString());
+    if (match.url.isValid() && !match.url.isEmpty()) found.emplace_back(uploaded, match);
+  }
+  std::ranges::stable_sort(found, std::greater<>{},
+                           &std::pair<qint64, PhotoBucketMedia>::first);
+  std::vector<PhotoBucketMedia> media;
+  for (auto &[uploaded, match] : found) media.push_back(std::move(match));
+  return media;
 }
 
 PBResult PBConnection::deleteMedia(const PhotoBucketMedia &media, const PBUser &user) {

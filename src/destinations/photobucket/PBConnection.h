@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 #include <array>
 #include <expected>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "destinations/photobucket/PBRESTServer.h"
 #include "destinations/photobucket/PhotoBucketMedia.h"
@@ -60,6 +62,10 @@ class PBConnection {
   // Looks the media up: done when it exists. A missing URL makes no request and fails as a
   // request that got no reply.
   PBResult mediaExists(const QString &mediaURL, const PBUser &user);
+  // The album's media titled exactly `title` that the service says were uploaded at `since` or
+  // later, newest first (their url and browseUrl set).
+  std::expected<std::vector<PhotoBucketMedia>, ServiceCallFailure> mediaTitledUploadedSince(
+      const QString &albumName, const QString &title, const QDateTime &since, const PBUser &user);
   PBResult deleteMedia(const PhotoBucketMedia &media, const PBUser &user);
 
   static ResultClass parseErrorCode(int code);

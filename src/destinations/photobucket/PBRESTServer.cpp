@@ -9,7 +9,7 @@
 #include "log/HVLog.h"
 #include "net/HVNRESTCall.h"
 #include "net/HVNRESTString.h"
-#include "net/HVNRESTTransport.h"
+#include "net/HttpExchange.h"
 #include "net/OAuth1Signature.h"
 
 namespace vesk {
@@ -37,7 +37,7 @@ QString PBRESTServer::nonce() {
 }
 
 std::optional<QString> PBRESTServer::serverTime() {
-  HVNRESTTransport::Request request;
+  HttpExchange::Request request;
   request.url = QString(mSettings.serverURL(mSettings.apiHost, QStringLiteral("/time")))
                     .prepend(mSettings.scheme().isEmpty() ? QStringLiteral("http://") : QString())
                     .toUtf8();
@@ -46,8 +46,8 @@ std::optional<QString> PBRESTServer::serverTime() {
   request.caCertificatesFile = mSettings.caCertificatesFile;
   request.httpProxy = httpProxy();
   request.stop = stopToken();
-  const HVNRESTTransport::Result result = HVNRESTTransport::perform(request);
-  if (result.outcome != HVNRESTTransport::Outcome::Completed || result.httpStatus != 200) {
+  const HttpExchange::Result result = HttpExchange::perform(request);
+  if (result.outcome != HttpExchange::Outcome::Completed || result.httpStatus != 200) {
     HVLogWithPrefix(LogCategory::RESTCall | LogCategory::Error,
                     "Photobucket: the service's time could not be read");
     return std::nullopt;

@@ -21,6 +21,9 @@ namespace {
 using ResultClass = PBConnection::ResultClass;
 
 const QString kServiceName = QStringLiteral("PhotoBucket");
+// The journal's look-up values: the media's title and its album.
+const QString kLookupTitle = QStringLiteral("title");
+const QString kLookupAlbum = QStringLiteral("album");
 
 // A failed request in `words`, with the kind shareErrorForTransfer gives its transfer.
 ShareError failureOf(const ServiceCallFailure &failure, bool stopped, ShareError words) {
@@ -73,6 +76,12 @@ bool PhotoBucketShareHandler::updateProgress(float percent, qint64 bytesSent, qi
   return UploadProgress::report(*this, percent, bytesSent, totalSize, progressId);
 }
 
+void PhotoBucketShareHandler::cancelShare() {
+  ShareHandlerBase::cancelShare();
+  std::lock_guard lock(mCancelMutex);
+  mCancel.request_stop();
+}
+
 void PhotoBucketShareHandler::share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
   auto photobucket = std::dynamic_pointer_cast<PhotoBucketProfile>(profile);
   if (!photobucket) {
@@ -88,6 +97,17 @@ void PhotoBucketShareHandler::share(const CaptureInfo::Ptr &capture, const Profi
     return;
   }
   PBConnection &connection = getConnection();
+  // Every request of this share obeys its Stop, the wait for the upload's reply too.
+  {
+    std::lock_guard lock(mCancelMutex);
+    mCancel = std::stop_source();
+    if (shareShouldCancel()) mCancel.request_stop();
+    connection.server().setStopToken(mCancel.get_token());
+  }
+  struct StopScope {
+    PBRESTServer &server;
+    ~StopScope() { server.setStopToken({}); }
+  } stopScope{connection.server()};
   std::optional<PBUser> user = photobucket->user();
   const QString albumName = photobucket->albumName();
   const QString imageURL = capture->profileSpecificInfo().value(kImageURL).toString();
@@ -102,6 +122,13 @@ void PhotoBucketShareHandler::share(const CaptureInfo::Ptr &capture, const Profi
   media.name = capture->title();
   media.mediaDescription = kMediaDescription;
   const QVariantMap progressId = UploadProgress::idFor(capture, profile);
+  const auto succeed = [&](const PhotoBucketMedia &uploaded) {
+    const QString url = uploaded.url.toString(QUrl::FullyEncoded);
+    journalRemoteCopy({{kImageURL, url}});
+    capture->setUrl(uploaded.browseUrl.toString(QUrl::FullyEncoded));
+    capture->setProfileSpecificInfo({{kImageURL, url}});
+    shareCompletedSuccessfully(capture, profile);
+  };
   bool albumCreated = false;
   for (;;) {
     const std::optional<QByteArray> data = readCapture(capture->filePath());
@@ -109,16 +136,20 @@ void PhotoBucketShareHandler::share(const CaptureInfo::Ptr &capture, const Profi
       shareFailed(capture, profile, ShareFailureMessageFactory::unknownErrorMessage());
       return;
     }
+    if (user && !journalEntry()) {
+      journalUploadStarting(capture, profile, {{kLookupTitle, media.title},
+                                               {kLookupAlbum, albumName}});
+    }
     const PBResult uploaded =
         user ? connection.uploadMedia(media, *data, albumName, *user, this, progressId)
              : PBResult();
     const ResultClass result =
         user ? PBConnection::resultClassOf(uploaded) : ResultClass::AuthorizationNeeded;
+    if (result != ResultClass::Success && (!user || !uploaded.error().mayHaveActed()))
+      journalNothingArrived();
     switch (result) {
       case ResultClass::Success:
-        capture->setUrl(media.browseUrl.toString(QUrl::FullyEncoded));
-        capture->setProfileSpecificInfo({{kImageURL, media.url.toString(QUrl::FullyEncoded)}});
-        shareCompletedSuccessfully(capture, profile);
+        succeed(media);
         return;
       case ResultClass::AlbumMissing:
         if (albumCreated || !connection.createAlbum(albumName)) {
@@ -145,12 +176,80 @@ void PhotoBucketShareHandler::share(const CaptureInfo::Ptr &capture, const Profi
         break;
       }
       case ResultClass::Failure:
+        // The media reached the service and its answer was lost: it may be in the album.
+        if (uploaded.error().mayHaveActed() && !shareShouldCancel()) {
+          if (const std::optional<PhotoBucketMedia> found = lostUpload(profile)) {
+            succeed(*found);
+            return;
+          }
+        }
         shareFailed(capture, profile,
                     failureOf(uploaded.error(), shareShouldCancel(),
                               ShareFailureMessageFactory::unknownErrorMessage()));
         return;
     }
   }
+}
+
+std::optional<PhotoBucketMedia> PhotoBucketShareHandler::lostUpload(const Profile::Ptr &profile) {
+  HVLogWithPrefix(LogCategory::Sharing, "Photobucket: the upload's reply was lost; looking for it");
+  const auto found = mediaOf(*journalEntry(), profile, getConnection().server().stopToken());
+  // Several could be this share's: only the history can tell, at the next start.
+  if (!found || found->size() != 1) return std::nullopt;
+  return found->front();
+}
+
+std::expected<std::pair<std::unique_ptr<PBConnection>, PBUser>, ShareError>
+PhotoBucketShareHandler::settlingConnection(const Profile::Ptr &profile, std::stop_token stop) {
+  auto photobucket = std::dynamic_pointer_cast<PhotoBucketProfile>(profile);
+  if (!photobucket || !photobucket->loadSecrets())
+    return std::unexpected(ShareFailureMessageFactory::keychainFailureMessage());
+  const std::optional<PBUser> user = photobucket->user();
+  if (!user) return std::unexpected(PhotoBucketShareMessages::photobucketCancelAuthorization());
+  auto connection = std::make_unique<PBConnection>();
+  connection->server().setStopToken(std::move(stop));
+  return std::pair{std::move(connection), *user};
+}
+
+std::expected<std::vector<PhotoBucketMedia>, ShareError> PhotoBucketShareHandler::mediaOf(
+    const ShareJournal::Entry &entry, const Profile::Ptr &profile, std::stop_token stop) {
+  auto connection = settlingConnection(profile, std::move(stop));
+  if (!connection) return std::unexpected(connection.error());
+  const auto media = connection->first->mediaTitledUploadedSince(
+      entry.lookup.value(kLookupAlbum).toString(), entry.lookup.value(kLookupTitle).toString(),
+      entry.started.addSecs(-kClockSlackSeconds), connection->second);
+  if (!media) {
+    return std::unexpected(
+        failureOf(media.error(), false, ShareFailureMessageFactory::unknownErrorMessage()));
+  }
+  return *media;
+}
+
+std::expected<std::vector<QVariantMap>, ShareError> PhotoBucketShareHandler::findRemoteCopies(
+    const ShareJournal::Entry &entry, const Profile::Ptr &profile, std::stop_token stop) {
+  const auto media = mediaOf(entry, profile, std::move(stop));
+  if (!media) return std::unexpected(media.error());
+  std::vector<QVariantMap> copies;
+  for (const PhotoBucketMedia &found : *media)
+    copies.push_back({{kImageURL, found.url.toString(QUrl::FullyEncoded)}});
+  return copies;
+}
+
+std::expected<void, ShareError> PhotoBucketShareHandler::removeRemoteCopy(
+    const QVariantMap &identity, const Profile::Ptr &profile, std::stop_token stop) {
+  auto connection = settlingConnection(profile, std::move(stop));
+  if (!connection) return std::unexpected(connection.error());
+  auto &[pb, user] = *connection;
+  PhotoBucketMedia media;
+  media.url = QUrl(identity.value(kImageURL).toString());
+  // Media the service says it does not have is what the removal wanted.
+  const PBResult found = pb->mediaExists(identity.value(kImageURL).toString(), user);
+  const PBResult deleted = found ? pb->deleteMedia(media, user) : found;
+  if (deleted || (!found && found.error().isServiceError() &&
+                  PBConnection::resultClassOf(found) != ResultClass::AuthorizationNeeded))
+    return {};
+  return std::unexpected(failureOf(deleted.error(), false,
+                                   PhotoBucketShareMessages::photobucketAuthDeleteFailedMessage()));
 }
 
 void PhotoBucketShareHandler::deleteWithProfile(const CaptureInfo::Ptr &capture,

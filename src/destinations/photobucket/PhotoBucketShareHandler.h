@@ -3,7 +3,10 @@
 #include <QString>
 #include <QVariantMap>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <stop_token>
+#include <vector>
 
 #include "destinations/photobucket/PBConnection.h"
 #include "destinations/photobucket/PhotoBucketProfile.h"
@@ -36,12 +39,36 @@ class PhotoBucketShareHandler : public ShareHandlerBase, public ProgressObserver
   bool updateProgress(float percent, qint64 bytesSent, qint64 totalSize,
                       const QVariant &progressId) override;
 
+  // Also ends the request in progress at once, the wait for the upload's reply too.
+  void cancelShare() override;
+
+  // The lost media's look-up allows clocks a minute apart.
+  static constexpr int kClockSlackSeconds = 60;
+
  protected:
   void share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) override;
   void deleteWithProfile(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) override;
+  std::expected<std::vector<QVariantMap>, ShareError> findRemoteCopies(
+      const ShareJournal::Entry &entry, const Profile::Ptr &profile, std::stop_token stop) override;
+  std::expected<void, ShareError> removeRemoteCopy(const QVariantMap &identity,
+                                                   const Profile::Ptr &profile,
+                                                   std::stop_token stop) override;
 
  private:
+  // The media the upload of the running share left when its reply was lost; nothing when the
+  // service has none of it, or several that could be.
+  std::optional<PhotoBucketMedia> lostUpload(const Profile::Ptr &profile);
+  // A connection for settling what a share left, stopped by `stop` only, and the profile's user
+  // (its secrets from the keyring); an error when the profile has none.
+  static std::expected<std::pair<std::unique_ptr<PBConnection>, PBUser>, ShareError>
+  settlingConnection(const Profile::Ptr &profile, std::stop_token stop);
+  // The album's media of the entry's title since it began, on a connection stopped by `stop`.
+  std::expected<std::vector<PhotoBucketMedia>, ShareError> mediaOf(
+      const ShareJournal::Entry &entry, const Profile::Ptr &profile, std::stop_token stop);
+
   std::unique_ptr<PBConnection> mConnection;
+  std::mutex mCancelMutex;   // guards the one below
+  std::stop_source mCancel;  // the running share's: cancelShare() requests it
 };
 
 }  // namespace vesk

@@ -229,7 +229,7 @@ void TwitterPreflightController::uploadFileToHostora() {
 }
 
 void TwitterPreflightController::startUpload(const QString &authCode) {
-  if (mCaptureInfo) mUpload->upload(*mCaptureInfo, authCode, this);
+  if (mCaptureInfo) mUpload->upload(*mCaptureInfo, authCode, this, *mProfile);
 }
 
 bool TwitterPreflightController::updateProgress(float percent, qint64, qint64, const QVariant &) {

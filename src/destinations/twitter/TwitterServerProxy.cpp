@@ -7,7 +7,7 @@
 #include "core/Localization.h"
 #include "destinations/twitter/TwitterXML.h"
 #include "log/HVLog.h"
-#include "net/HVNRESTTransport.h"
+#include "net/HttpExchange.h"
 #include "sharing/RedirectManager.h"
 
 namespace vesk {
@@ -72,13 +72,13 @@ TwitterServerProxy::Reply TwitterServerProxy::signedCall(const QString &method, 
       OAuth1::signedProtocolParameters(method, url, parameters, credentials, OAuth1::makeNonce(),
                                        OAuth1::currentTimestamp(), extraProtocol);
 
-  HVNRESTTransport::Request request;
+  HttpExchange::Request request;
   QByteArray target = url.toEncoded();
   if (!post && !parameters.empty()) target += '?' + formEncode(parameters);
   request.url = target;
-  request.post = post;
+  if (post) request.method = HttpExchange::Method::Post;
   if (post)
-    request.plainBody = HVNRESTTransport::Request::PlainBody{formEncode(parameters), "application/x-www-form-urlencoded"};
+    request.plainBody = HttpExchange::Request::PlainBody{formEncode(parameters), "application/x-www-form-urlencoded"};
   request.headers.append("Authorization: " + OAuth1::authorizationHeader(protocol).toUtf8());
   request.timeOutSeconds = kTimeOutSeconds;
   request.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kTimeLimitSeconds);
@@ -87,7 +87,7 @@ TwitterServerProxy::Reply TwitterServerProxy::signedCall(const QString &method, 
   // The address carries no secret: the token travels in the header.
   HVLogWithPrefix(LogCategory::Sharing, "twitter: %s %s", qUtf8Printable(method),
                   qUtf8Printable(path));
-  const HVNRESTTransport::Result result = HVNRESTTransport::perform(request);
+  const HttpExchange::Result result = HttpExchange::perform(request);
   Reply reply;
   reply.outcome = result.outcome;
   reply.httpStatus = static_cast<int>(result.httpStatus);
@@ -173,14 +173,14 @@ QImage TwitterServerProxy::loadPicture(const QString &address) {
       (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
     return {};
   }
-  HVNRESTTransport::Request request;
+  HttpExchange::Request request;
   request.url = url.toEncoded();
   request.timeOutSeconds = kTimeOutSeconds;
   request.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kTimeLimitSeconds);
   request.caCertificatesFile = mSettings.caCertificatesFile;
   request.stop = mStop;
-  const HVNRESTTransport::Result result = HVNRESTTransport::perform(request);
-  if (result.outcome != HVNRESTTransport::Outcome::Completed || result.httpStatus != 200) return {};
+  const HttpExchange::Result result = HttpExchange::perform(request);
+  if (result.outcome != HttpExchange::Outcome::Completed || result.httpStatus != 200) return {};
   const QImage image = QImage::fromData(result.reply);
   if (image.isNull()) return {};
   return image.scaled(kIconSize, kIconSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -10,7 +10,7 @@
 #include "destinations/twitter/TwitterTokens.h"
 #include "destinations/web/ServiceCallFailure.h"
 #include "hosting/HostoraOMaticError.h"
-#include "net/HVNRESTTransport.h"
+#include "net/HttpExchange.h"
 #include "net/OAuth1Signature.h"
 
 namespace vesk {
@@ -81,11 +81,11 @@ class TwitterServerProxy {
   // One signed exchange (exposed for the tests of the signature): `parameters` go in the query of
   // a GET and in the form body of a POST; `extraProtocol` joins the oauth_* header parameters.
   struct Reply {
-    HVNRESTTransport::Outcome outcome = HVNRESTTransport::Outcome::Failed;
+    HttpExchange::Outcome outcome = HttpExchange::Outcome::Failed;
     int httpStatus = 0;
     QByteArray body;
     // A whole reply came (any status).
-    bool completed() const { return outcome == HVNRESTTransport::Outcome::Completed; }
+    bool completed() const { return outcome == HttpExchange::Outcome::Completed; }
     bool succeeded() const { return completed() && httpStatus >= 200 && httpStatus < 300; }
     TransferEnd transferEnd() const { return {outcome, httpStatus}; }
   };

@@ -52,7 +52,9 @@ void TwitterShareHandler::share(const CaptureInfo::Ptr &capture, const Profile::
   const std::optional<TwitterAccessToken> token = twitter->accessTokenFromKeychain();
   if (!token) return fail(ShareFailureMessageFactory::keychainFailureMessage());
   if (!isConnected()) return fail(ShareFailureMessageFactory::internetNotFoundMessage());
-  if (shareShouldCancel()) return fail(ShareFailureMessageFactory::uploadCanceledMessage());
+  // A tweet that went out cannot be taken back: from here on a Stop is refused.
+  if (!refuseStops(localizedString("The tweet is being posted and cannot be taken back.", "Vesk")))
+    return fail(ShareFailureMessageFactory::uploadCanceledMessage());
   auto outcome = std::make_shared<TweetOutcome>();
   TwitterServerProxy proxy(outcome);
   proxy.tweet(capture->profileSpecificInfo().value(kTweet).toString(), *token);
@@ -71,12 +73,19 @@ void TwitterShareHandler::share(const CaptureInfo::Ptr &capture, const Profile::
       shareErrorForTransfer(outcome->transfer.outcome, outcome->transfer.httpStatus), words));
 }
 
+std::expected<void, ShareError> TwitterShareHandler::removeRemoteCopy(const QVariantMap &identity,
+                                                                      const Profile::Ptr &profile,
+                                                                      std::stop_token) {
+  auto twitter = std::dynamic_pointer_cast<TwitterProfile>(profile);
+  return HostedCopy::remove(
+      identity.value(kMediaSetId).toString(),
+      [&] { return twitter ? twitter->hostoraAuthCodeFromKeychain() : QString(); }, "twitter");
+}
+
 void TwitterShareHandler::deleteWithProfile(const CaptureInfo::Ptr &capture,
                                             const Profile::Ptr &profile) {
-  auto twitter = std::dynamic_pointer_cast<TwitterProfile>(profile);
-  const std::expected<void, ShareError> removed = HostedCopy::remove(
-      capture->profileSpecificInfo().value(kMediaSetId).toString(),
-      [&] { return twitter ? twitter->hostoraAuthCodeFromKeychain() : QString(); }, "twitter");
+  const std::expected<void, ShareError> removed =
+      removeRemoteCopy(capture->profileSpecificInfo(), profile, {});
   if (removed) {
     deleteCompletedSuccessfully(capture, profile);
   } else {

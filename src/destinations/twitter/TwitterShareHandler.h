@@ -17,6 +17,10 @@ class TwitterShareHandler : public ShareHandlerBase {
  protected:
   void share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) override;
   void deleteWithProfile(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) override;
+  // Removes the hosted copy (a sheet's the service would not delete, settled at the next start).
+  std::expected<void, ShareError> removeRemoteCopy(const QVariantMap &identity,
+                                                   const Profile::Ptr &profile,
+                                                   std::stop_token stop) override;
 };
 
 }  // namespace vesk

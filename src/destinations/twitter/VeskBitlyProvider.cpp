@@ -4,7 +4,7 @@
 
 #include "destinations/twitter/TwitterXML.h"
 #include "log/HVLog.h"
-#include "net/HVNRESTTransport.h"
+#include "net/HttpExchange.h"
 #include "net/OAuth1Signature.h"
 
 namespace vesk {
@@ -16,14 +16,14 @@ std::optional<QUrl> VeskBitlyProvider::shortenURL(const QUrl &longURL, std::stop
       QStringLiteral("https://%1/shorten?version=2.0.1&format=xml&longUrl=%2&login=%3&apiKey=%4")
           .arg(mSettings.bitlyAPIHost, OAuth1::percentEncode(longURL.toString(QUrl::FullyEncoded)),
                OAuth1::percentEncode(kLogin), OAuth1::percentEncode(mSettings.bitlyAPIKey));
-  HVNRESTTransport::Request request;
+  HttpExchange::Request request;
   request.url = address.toUtf8();
   request.timeOutSeconds = 20;
   request.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   request.caCertificatesFile = mSettings.bitlyCACertificatesFile;
   request.stop = std::move(stop);
-  const HVNRESTTransport::Result result = HVNRESTTransport::perform(request);
-  if (result.outcome != HVNRESTTransport::Outcome::Completed || result.httpStatus != 200) {
+  const HttpExchange::Result result = HttpExchange::perform(request);
+  if (result.outcome != HttpExchange::Outcome::Completed || result.httpStatus != 200) {
     HVLogWithPrefix(LogCategory::Sharing, "bit.ly gave no reply (%ld)", result.httpStatus);
     return std::nullopt;
   }

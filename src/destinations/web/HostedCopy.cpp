@@ -27,7 +27,7 @@ std::expected<void, ShareError> remove(const QString &mediaSetId,
   HVLogWithPrefix(LogCategory::Sharing, "%s couldn't delete on Hostora (%d)", service,
                   deleted.error().code);
   // The hosting facade reports no HTTP status: its call layer's codes tell how the transfer ended.
-  const TransferEnd end = transferEndOf({RESTError{deleted.error().code, {}}, 0});
+  const TransferEnd end = transferEndOf({RESTError{deleted.error().code, {}}, 0, false});
   return std::unexpected(withTransferKind(
       shareErrorForTransfer(end.outcome, end.httpStatus),
       ShareError::destination(QStringLiteral("hostoraDeleteFailed"),

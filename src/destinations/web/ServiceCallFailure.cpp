@@ -5,12 +5,13 @@
 namespace vesk {
 
 ServiceCallFailure ServiceCallFailure::of(const HVNRESTResponse *response) {
-  if (response == nullptr) return {RESTError::requestFailed(), 0};
-  return {response->restError().value_or(RESTError{}), response->httpStatus()};
+  if (response == nullptr) return {RESTError::requestFailed(), 0, false};
+  return {response->restError().value_or(RESTError{}), response->httpStatus(),
+          response->bodyDelivered()};
 }
 
 ServiceCallFailure ServiceCallFailure::unusableReply(long httpStatus) {
-  return {RESTError::serverRuntimeError(), httpStatus};
+  return {RESTError::serverRuntimeError(), httpStatus, false};
 }
 
 bool ServiceCallFailure::isServiceError() const {
@@ -27,7 +28,7 @@ bool ServiceCallFailure::isServiceError() const {
 }
 
 TransferEnd transferEndOf(const ServiceCallFailure &failure, bool stopped) {
-  using enum HVNRESTTransport::Outcome;
+  using enum HttpExchange::Outcome;
   if (stopped) return {Cancelled, failure.httpStatus};
   if (failure.error == RESTError::replyTooLarge()) return {TooLarge, failure.httpStatus};
   switch (failure.error.code) {

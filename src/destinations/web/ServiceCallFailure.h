@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "net/HVNRESTTransport.h"
+#include "net/HttpExchange.h"
 #include "net/RESTError.h"
 #include "sharing/ShareError.h"
 
@@ -18,6 +18,8 @@ class HVNRESTResponse;
 struct ServiceCallFailure {
   RESTError error;
   long httpStatus = 0;
+  // The whole request body reached the service.
+  bool bodyDelivered = false;
 
   // What a response reports (its error and status); a call that made no request (null) failed as a
   // request that got no reply.
@@ -28,6 +30,9 @@ struct ServiceCallFailure {
   // The service answered with an error of its own, its code in a reply that could be read: not a
   // transfer that ended early, nor a reply that could not be used.
   bool isServiceError() const;
+  // The service may have done what the call asked although no usable answer came: the body
+  // reached it and no error of its own said it refused.
+  bool mayHaveActed() const { return bodyDelivered && !isServiceError(); }
 
   bool operator==(const ServiceCallFailure &) const = default;
 };
@@ -36,7 +41,7 @@ struct ServiceCallFailure {
 // that into its own codes, and this unfolds them again for shareErrorForTransfer. A transfer that
 // `stopped` at the user's cancel ended Cancelled whatever the call layer made of it.
 struct TransferEnd {
-  HVNRESTTransport::Outcome outcome = HVNRESTTransport::Outcome::Completed;
+  HttpExchange::Outcome outcome = HttpExchange::Outcome::Completed;
   long httpStatus = 0;
 };
 TransferEnd transferEndOf(const ServiceCallFailure &failure, bool stopped = false);

@@ -4,6 +4,7 @@
 #include "hosting/VeskHostoraRDTGenerator.h"
 #include "log/HVLog.h"
 #include "platform/MainThread.h"
+#include "sharing/ProfileManager.h"
 
 namespace vesk {
 
@@ -27,11 +28,15 @@ void SheetUpload::restart(HostoraOMaticDelegate *delegate) {
 }
 
 void SheetUpload::upload(const CaptureInfo &capture, const QString &authCode,
-                         ProgressObserver *observer) {
+                         ProgressObserver *observer, const Profile &profile) {
   if (!mFacade || mRetracted) return;
   {
     std::lock_guard lock(mMade->mutex);
     mMade->authCode = authCode;
+    mMade->owner.capturePath = capture.filePath();
+    mMade->owner.title = capture.title();
+    mMade->owner.profileGUID = capture.profileGUID();
+    mMade->owner.profile = ProfileManager::dictionaryFromProfile(profile);
   }
   mFacade->uploadMedia({capture.title(), capture.size(), capture.filePath()}, authCode,
                        QStringLiteral("Vesk"),
@@ -70,13 +75,26 @@ void SheetUpload::retract(std::function<void(const Removal &)> done) {
   *mRemovalDone = false;
   mRemoval = std::jthread([made = mMade, finished = mRemovalDone, life = std::weak_ptr<int>(mLife),
                            service = mService, mediaSetId, authCode, done = std::move(done)] {
-    const Removal removed = HostedCopy::remove(
-        mediaSetId, [&] { return authCode; }, service);
+    Removal removed = HostedCopy::remove(mediaSetId, [&] { return authCode; }, service);
+    if (!removed) {
+      HVLogWithPrefix(LogCategory::Sharing, "%s: the sheet's upload could not be removed", service);
+      // The next start tries again; nothing stays online that no one knows.
+      ShareJournal::Entry entry;
+      {
+        std::lock_guard lock(made->mutex);
+        entry = made->owner;
+      }
+      entry.started = QDateTime::currentDateTimeUtc();
+      entry.remote = {{HostoraOMatic::kUploadInfoMediaSetId, mediaSetId}};
+      if (ShareJournal::add(entry)) {
+        HVLogWithPrefix(LogCategory::Normal | LogCategory::Sharing,
+                        "%s: the sheet's upload is left to the next start to remove", service);
+        removed = {};
+      }
+    }
     if (removed) {
       std::lock_guard lock(made->mutex);
       if (made->mediaSetId == mediaSetId) made->mediaSetId.clear();
-    } else {
-      HVLogWithPrefix(LogCategory::Sharing, "%s: the sheet's upload could not be removed", service);
     }
     *finished = true;
     MainThread::run([life, done, removed] {

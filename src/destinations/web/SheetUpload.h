@@ -10,7 +10,9 @@
 
 #include "core/CaptureInfo.h"
 #include "hosting/HostoraOMatic.h"
+#include "sharing/Profile.h"
 #include "sharing/ShareError.h"
+#include "sharing/ShareJournal.h"
 
 namespace vesk {
 
@@ -19,7 +21,9 @@ class ProgressObserver;
 // The capture a compose sheet (tweet, wall post) puts on the user's Hostora account while the user
 // writes. Until the share takes it over (keep()), the sheet answers for it: a sheet that ends any
 // other way retracts it, stopping the upload (the facade removes a set it was still making) and
-// deleting a set that is up, so nothing stays online that no history item knows.
+// deleting a set that is up, so nothing stays online that no history item knows. A set the service
+// will not delete goes into the journal of shares in flight, which the next start settles, so the
+// sheet can still close.
 //
 // GUI thread, but uploaded(), which the upload's thread calls. The delete runs on a thread of its
 // own and reports on the GUI thread; a sheet that goes while it runs waits for it.
@@ -36,18 +40,20 @@ class SheetUpload {
   // A fresh facade for a new try, telling `delegate`; an earlier try's upload is stopped.
   void restart(HostoraOMaticDelegate *delegate);
   // Uploads the capture as the sheets do (folder "Vesk", the player data of its kind) with
-  // `authCode`, which a removal uses again. Nothing without a facade, nor once a retraction began
-  // (until the next restart).
-  void upload(const CaptureInfo &capture, const QString &authCode, ProgressObserver *observer);
+  // `authCode`, which a removal uses again; `profile` is the sheet's, whose destination settles a
+  // set the removal leaves. Nothing without a facade, nor once a retraction began (until the next
+  // restart).
+  void upload(const CaptureInfo &capture, const QString &authCode, ProgressObserver *observer,
+              const Profile &profile);
   // The media set the upload made, from the delegate's success (the upload's thread).
   void uploaded(const QString &mediaSetId);
   // The share took the set over: the sheet's end leaves it.
   void keep() { mKept = true; }
   // A removal is under way.
   bool retracting() const { return mRemoval.joinable() && !*mRemovalDone; }
-  // Stops the upload and deletes the set it made; `done` (GUI thread) hears that nothing is left,
-  // or why the delete failed, when the set stays known here for the next try. Ignored while a
-  // removal runs.
+  // Stops the upload and deletes the set it made; `done` (GUI thread) hears that nothing is left
+  // that no one knows (the set is gone, or the journal holds it for the next start), or why even
+  // that failed, when the set stays known here for the next try. Ignored while a removal runs.
   void retract(std::function<void(const Removal &)> done);
   // The sheet goes: retracts what is not kept and waits for that, serving the GUI thread; no
   // report of the upload or the removal reaches the sheet afterwards. Call it first when the sheet
@@ -59,6 +65,7 @@ class SheetUpload {
     std::mutex mutex;
     QString mediaSetId;  // guarded by mutex
     QString authCode;    // guarded by mutex
+    ShareJournal::Entry owner;  // the capture and the profile; guarded by mutex
   };
   void stopUpload();
 

@@ -2,81 +2,55 @@
 
 #include <QByteArray>
 #include <QString>
-#include <any>
 #include <expected>
 #include <functional>
-#include <memory>
-#include <mutex>
-#include <set>
-#include <thread>
+#include <stop_token>
+#include <vector>
 
 #include "destinations/youtube/YoutubeAtom.h"
-#include "destinations/youtube/YoutubeHttpExchange.h"
 #include "destinations/youtube/YoutubeServiceSettings.h"
+#include "net/HttpExchange.h"
 
 namespace vesk {
 
-class GDataServiceGoogleYouTube;
-struct GDataResult;
-
-// Why an operation failed: the HTTP status and the service's error name ("Error=<name>" in the
-// reply), or one of the negative codes below for a failure before a reply.
+// Why an operation failed: how its exchange ended, and for a refusal the HTTP status and the
+// service's error name ("Error=<name>" in the reply); or one of the codes below for what the
+// program could not use.
 struct GDataError {
-  static constexpr int kCancelled = -999;
-  static constexpr int kTimedOut = -1001;
-  static constexpr int kNotConnectedToInternet = -1009;
-  static constexpr int kSecureConnectionFailed = -1202;
-  static constexpr int kFileUnreadable = -1100;
   static constexpr int kBadReply = -100;  // a reply or an address the program cannot use
+  static constexpr int kFileUnreadable = -1100;
   static constexpr int kUserCanceled = -1;
 
-  int code = 0;
+  // Completed for a refusal and for the codes above; otherwise the exchange brought no reply.
+  HttpExchange::Outcome outcome = HttpExchange::Outcome::Completed;
+  int code = 0;         // the status of a refusal, or a code above
   QString errorName;    // userInfo["error"]
   QString description;  // for the log; never holds a secret
-};
+  bool bodyDelivered = false;  // the whole request body reached the service
 
-// One operation of the service under way. The caller may hang its own data on it; the service
-// hands the ticket back in the operation's one callback. Cancelling stops the transfer at once and
-// no callback follows. The ticket keeps its service alive. GUI thread only.
-class GDataServiceTicket : public std::enable_shared_from_this<GDataServiceTicket> {
- public:
-  using Ptr = std::shared_ptr<GDataServiceTicket>;
-  ~GDataServiceTicket();
-
-  const std::any &userData() const { return mUserData; }
-  void setUserData(std::any data) { mUserData = std::move(data); }
-  const std::shared_ptr<GDataServiceGoogleYouTube> &service() const { return mService; }
-  void cancelTicket();
-  bool isCancelled() const { return mCancelled; }
-
- private:
-  friend class GDataServiceGoogleYouTube;
-  explicit GDataServiceTicket(std::shared_ptr<GDataServiceGoogleYouTube> service)
-      : mService(std::move(service)) {}
-
-  std::shared_ptr<GDataServiceGoogleYouTube> mService;
-  std::any mUserData;
-  std::function<void(GDataServiceTicket &, const GDataResult &)> mComplete;
-  bool mCancelled = false;
-  bool mFinished = false;
-  std::jthread mWorker;  // last: stopped and joined before the rest goes
+  // The service may have done what was asked: the body reached it and it did not refuse (no
+  // whole reply, one the program cannot read, or a server error).
+  bool mayHaveActed() const {
+    return bodyDelivered &&
+           (outcome != HttpExchange::Outcome::Completed || code == kBadReply || code >= 500);
+  }
 };
 
 // Our client of the video service: signs in once with the account's credentials (the token stays
-// in memory), then reads feeds and entries, uploads videos and deletes them. Each operation runs on
-// a worker thread of its ticket over libcurl and ends in exactly one callback on the GUI thread,
-// unless its ticket was cancelled. Public functions: GUI thread.
-class GDataServiceGoogleYouTube : public std::enable_shared_from_this<GDataServiceGoogleYouTube> {
+// in memory), then reads feeds and entries, uploads videos and deletes them. Each operation is one
+// or two exchanges through the program's HTTP client (its bounds, proxy and proxy login), run to
+// their end on the calling thread: the share thread or the delete worker, one at a time. A stop
+// request ends an operation within a second, as Cancelled.
+class GDataServiceGoogleYouTube {
  public:
   // One request of an operation (defined with the operations).
   struct Exchange;
-  using Ptr = std::shared_ptr<GDataServiceGoogleYouTube>;
-  using TicketPtr = GDataServiceTicket::Ptr;
-  using Finished = std::function<void(GDataServiceTicket &)>;
-  using EntryFinished = std::function<void(GDataServiceTicket &, const YoutubeAtom::Entry &)>;
-  using Failed = std::function<void(GDataServiceTicket &, const GDataError &)>;
-  // Bytes of the upload delivered and its size, at most ten times a second.
-  using UploadProgress = std::function<void(GDataServiceTicket &, qint64 delivered, qint64 total)>;
+  // Bytes of the upload delivered and its size, on the calling thread, at most every
+  // kProgressIntervalMs and once more with the last byte; false ends the upload as Cancelled.
+  using UploadProgress = std::function<bool(qint64 delivered, qint64 total)>;
+  static constexpr int kProgressIntervalMs = 100;
+  // Replies of the service are small Atom documents or a line of text.
+  static constexpr qint64 kMaxReplyBytes = 4 * 1024 * 1024;
 
   // The feed of a user's uploads.
   static inline const QString kUserFeedIDUploads = QStringLiteral("uploads");
@@ -89,57 +63,49 @@ class GDataServiceGoogleYouTube : public std::enable_shared_from_this<GDataServi
     QString slug;      // the file's name
   };
 
-  static Ptr create(const YoutubeServiceSettings &settings);
-  ~GDataServiceGoogleYouTube();
+  explicit GDataServiceGoogleYouTube(YoutubeServiceSettings settings);
 
-  void setUserAgent(const QString &userAgent);
-  void setYouTubeDeveloperKey(const QString &key);
+  void setUserAgent(const QString &userAgent) { mUserAgent = userAgent; }
+  void setYouTubeDeveloperKey(const QString &key) { mDeveloperKey = key; }
   // New credentials drop the sign-in token, so the next operation signs in with them.
   void setUserCredentialsWithUsername(const QString &user, const QString &password);
-  QString username() const;
-  QString password() const;
+  const QString &username() const { return mUser; }
+  const QString &password() const { return mPassword; }
   void setTimeouts(int connectSeconds, int stallSeconds);
-  void setServiceUploadProgressSelector(UploadProgress progress);
 
   const YoutubeServiceSettings &settings() const { return mSettings; }
   QString youTubeURLForUserID(const QString &user, const QString &feedID) const;
   QString youTubeUploadURLForUserID(const QString &user, const QString &clientID) const;
 
-  TicketPtr fetchYouTubeFeedWithURL(const QString &url, Finished finished, Failed failed);
-  TicketPtr fetchYouTubeEntryWithURL(const QString &url, EntryFinished finished, Failed failed);
-  TicketPtr fetchYouTubeEntryByInsertingEntry(const UploadEntry &upload, const QString &url,
-                                              EntryFinished finished, Failed failed);
+  std::expected<void, GDataError> fetchYouTubeFeedWithURL(const QString &url,
+                                                          const std::stop_token &stop);
+  // The feed's entries, in its order.
+  std::expected<std::vector<YoutubeAtom::Entry>, GDataError> fetchYouTubeFeedEntries(
+      const QString &url, const std::stop_token &stop);
+  std::expected<YoutubeAtom::Entry, GDataError> fetchYouTubeEntryWithURL(
+      const QString &url, const std::stop_token &stop);
+  std::expected<YoutubeAtom::Entry, GDataError> fetchYouTubeEntryByInsertingEntry(
+      const UploadEntry &upload, const QString &url, const UploadProgress &progress,
+      const std::stop_token &stop);
   // A resource that is gone already (404) fails with code 404; the caller decides.
-  TicketPtr deleteYouTubeResourceURL(const QString &url, Finished finished, Failed failed);
-
-  // Cancels every running ticket (the owner is going away).
-  void cancelAllTickets();
+  std::expected<void, GDataError> deleteYouTubeResourceURL(const QString &url,
+                                                           const std::stop_token &stop);
 
  private:
-  friend class GDataServiceTicket;
-  explicit GDataServiceGoogleYouTube(const YoutubeServiceSettings &settings)
-      : mSettings(settings) {}
-
-  TicketPtr start(Exchange exchange,
-                  std::function<void(GDataServiceTicket &, const GDataResult &)> complete);
-  // On the ticket's worker: signs in when needed, then runs the exchange.
-  GDataResult run(const Exchange &exchange, std::stop_token stop, GDataServiceTicket *ticket);
+  // Signs in when needed, then sends the exchange; the reply's body when the service accepted it.
+  // A sign-in the service no longer takes (401: it expired or was revoked) is made again at once
+  // and the exchange sent once more, as it was refused and did nothing.
+  std::expected<QByteArray, GDataError> run(const Exchange &exchange, const std::stop_token &stop);
   // The sign-in token, asking the service for one first when there is none.
-  std::expected<QString, GDataError> authToken(std::stop_token stop);
+  std::expected<QString, GDataError> authToken(const std::stop_token &stop);
   // Sends the exchange with what every request to the service carries (user agent, time-outs,
-  // trusted authorities), signed with `token` when there is one; the reply when the service
-  // accepted it. Progress goes to `ticket` when the exchange reports it.
-  std::expected<YoutubeHttpExchange::Reply, GDataError> send(const Exchange &exchange,
-                                                             const std::optional<QString> &token,
-                                                             std::stop_token stop,
-                                                             GDataServiceTicket *ticket);
+  // trusted authorities), signed with `token` when there is one.
+  std::expected<QByteArray, GDataError> send(const Exchange &exchange,
+                                             const std::optional<QString> &token,
+                                             const std::stop_token &stop);
   bool isServiceURL(const QString &url) const;
-  void finish(const TicketPtr &ticket, const GDataResult &result);
 
   const YoutubeServiceSettings mSettings;
-  std::set<TicketPtr> mRunning;  // GUI thread: kept until their callback or cancel
-
-  mutable std::mutex mMutex;  // guards the fields below, which workers read
   QString mUserAgent;
   QString mDeveloperKey;
   QString mUser;
@@ -147,7 +113,6 @@ class GDataServiceGoogleYouTube : public std::enable_shared_from_this<GDataServi
   QString mAuthToken;
   int mConnectTimeoutSeconds = 30;
   int mStallTimeoutSeconds = 60;
-  UploadProgress mUploadProgress;  // GUI thread
 };
 
 }  // namespace vesk

@@ -1,58 +1,45 @@
 #include "destinations/youtube/YoutubeAtom.h"
 
 #include <QRegularExpression>
-#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include "net/XmlDocument.h"
 
 namespace vesk::YoutubeAtom {
 
 namespace {
 
-// An entry is a few kilobytes; nothing the service sends nests deeper than a handful of levels.
-constexpr int kMaxDepth = 64;
-
-bool isAtom(const QXmlStreamReader &reader, const char *name) {
-  return reader.namespaceUri() == QLatin1String(kAtomNamespace) &&
-         reader.name() == QLatin1String(name);
+// The fields of one <entry> element.
+Entry entryOf(const xmlNode *element) {
+  Entry entry;
+  for (const xmlNode *node = element->children; node; node = node->next) {
+    if (Xml::isElement(node, "id", kAtomNamespace) && entry.identifier.isEmpty()) {
+      entry.identifier = Xml::text(node).trimmed();
+    } else if (Xml::isElement(node, "link", kAtomNamespace) && entry.selfLink.isEmpty() &&
+               Xml::attribute(node, "rel") == QLatin1String("self")) {
+      entry.selfLink = Xml::attribute(node, "href").value_or(QString()).trimmed();
+    } else if (Xml::isElement(node, "title", kAtomNamespace) && entry.title.isNull()) {
+      entry.title = Xml::text(node);
+    } else if (Xml::isElement(node, "published", kAtomNamespace) && !entry.published.isValid()) {
+      entry.published = QDateTime::fromString(Xml::text(node).trimmed(), Qt::ISODateWithMs);
+    }
+  }
+  return entry;
 }
 
 }  // namespace
 
 std::expected<Entry, ReadError> readEntry(const QByteArray &document) {
   using Kind = ReadError::Kind;
-  QXmlStreamReader reader(document);
-  Entry entry;
-  int depth = 0;
-  bool haveRoot = false;
-  while (!reader.atEnd()) {
-    const QXmlStreamReader::TokenType token = reader.readNext();
-    if (token == QXmlStreamReader::EndElement) {
-      --depth;
-      continue;
-    }
-    if (token != QXmlStreamReader::StartElement) continue;
-    if (++depth > kMaxDepth)
-      return std::unexpected(ReadError{Kind::Malformed, QStringLiteral("nested too deeply")});
-    if (depth == 1) {
-      if (!isAtom(reader, "entry"))
-        return std::unexpected(ReadError{Kind::NotAnEntry, QStringLiteral("not an Atom entry")});
-      haveRoot = true;
-      continue;
-    }
-    if (depth != 2) continue;
-    if (isAtom(reader, "id") && entry.identifier.isEmpty()) {
-      entry.identifier = reader.readElementText(QXmlStreamReader::SkipChildElements).trimmed();
-      --depth;
-    } else if (isAtom(reader, "link") && entry.selfLink.isEmpty() &&
-               reader.attributes().value(QLatin1String("rel")) == QLatin1String("self")) {
-      entry.selfLink = reader.attributes().value(QLatin1String("href")).toString().trimmed();
-    }
+  const auto xml = XmlDocument::read(document, XmlDocument::Form::Strict);
+  if (!xml) {
+    return std::unexpected(
+        ReadError{Kind::Malformed, QStringLiteral("malformed entry: %1").arg(xml.error().text)});
   }
-  if (reader.hasError()) {
-    return std::unexpected(ReadError{
-        Kind::Malformed, QStringLiteral("malformed entry: %1").arg(reader.errorString())});
-  }
-  if (!haveRoot) return std::unexpected(ReadError{Kind::NotAnEntry, QStringLiteral("no entry")});
+  const xmlNode *root = &xml->root();
+  if (!Xml::isElement(root, "entry", kAtomNamespace))
+    return std::unexpected(ReadError{Kind::NotAnEntry, QStringLiteral("not an Atom entry")});
+  const Entry entry = entryOf(root);
   if (entry.identifier.isEmpty())
     return std::unexpected(ReadError{Kind::Incomplete, QStringLiteral("entry without an id")});
   if (entry.selfLink.isEmpty())
@@ -62,11 +49,27 @@ std::expected<Entry, ReadError> readEntry(const QByteArray &document) {
 }
 
 bool isFeed(const QByteArray &document) {
-  QXmlStreamReader reader(document);
-  while (!reader.atEnd()) {
-    if (reader.readNext() == QXmlStreamReader::StartElement) return isAtom(reader, "feed");
+  const auto xml = XmlDocument::read(document, XmlDocument::Form::Strict);
+  return xml && Xml::isElement(&xml->root(), "feed", kAtomNamespace);
+}
+
+std::expected<std::vector<Entry>, ReadError> readFeed(const QByteArray &document) {
+  using Kind = ReadError::Kind;
+  const auto xml = XmlDocument::read(document, XmlDocument::Form::Strict);
+  if (!xml) {
+    return std::unexpected(
+        ReadError{Kind::Malformed, QStringLiteral("malformed feed: %1").arg(xml.error().text)});
   }
-  return false;
+  const xmlNode *root = &xml->root();
+  if (!Xml::isElement(root, "feed", kAtomNamespace))
+    return std::unexpected(ReadError{Kind::NotAnEntry, QStringLiteral("not an Atom feed")});
+  std::vector<Entry> entries;
+  for (const xmlNode *node = root->children; node; node = node->next) {
+    if (!Xml::isElement(node, "entry", kAtomNamespace)) continue;
+    Entry entry = entryOf(node);
+    if (!entry.identifier.isEmpty() && !entry.selfLink.isEmpty()) entries.push_back(entry);
+  }
+  return entries;
 }
 
 QString videoId(const QString &identifier) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <expected>
+#include <vector>
 
 namespace vesk {
 
@@ -22,12 +24,14 @@ inline constexpr const char *kDeveloperTagScheme =
 struct Entry {
   QString identifier;  // <id>: ends "/feeds/api/videos/<video id>"
   QString selfLink;    // <link rel="self" href=...>: where the entry is read and deleted
+  QString title;       // <title>, empty when it has none
+  QDateTime published; // <published>, invalid when it has none
 };
 
 // Why bytes were not read as an entry.
 struct ReadError {
   enum class Kind {
-    Malformed,   // not well-formed XML, or nested too deeply
+    Malformed,   // not well-formed XML, or past the XML reader's limits
     NotAnEntry,  // no Atom <entry> at the root
     Incomplete,  // an entry without an identifier or a self link
   };
@@ -40,6 +44,9 @@ struct ReadError {
 std::expected<Entry, ReadError> readEntry(const QByteArray &document);
 // True when the bytes are an Atom <feed> document.
 bool isFeed(const QByteArray &document);
+// The entries of an Atom <feed> document, in its order; those without an identifier or a self
+// link are left out.
+std::expected<std::vector<Entry>, ReadError> readFeed(const QByteArray &document);
 
 // The video id: the identifier's last path component, which must be letters, digits, "-" or "_"
 // (it goes into links and markup); empty when it is anything else.

@@ -1,6 +1,6 @@
 #include "destinations/youtube/YoutubeProfile.h"
 
-#include "destinations/youtube/YoutubeProfileViewController.h"
+#include "destinations/youtube/YoutubeDestinationHooks.h"
 
 namespace vesk {
 
@@ -27,22 +27,9 @@ const ProfileClass &YoutubeProfile::staticProfileClass() {
             return std::make_shared<YoutubeProfile>(dictionary);
           },
       .makeDefault = &YoutubeProfile::defaultProfile,
-      .makeSetupPane = [] { return std::make_unique<YoutubeProfileViewController>(); },
-      .successToast =
-          {
-              .title = nullptr,
-              .linkDescription = "The link to your video is ready to be pasted. Allow YouTube a "
-                                 "few minutes to process the video.",
-              .embedDescription = "The embed code to your video is ready to be pasted. Allow "
-                                  "YouTube a few minutes to process the video.",
-              .linkText = "View your video",
-          },
-      .loginWindow =
-          LoginWindowLayout{
-              .name = QStringLiteral("YouTubeLogin"),
-              .title = "YouTube Login",
-              .mainText = "Enter the password of your YouTube account.",
-          },
+      .makeSetupPane = &makeYoutubeSetupPane,
+      .successToast = youtubeSuccessToast(),
+      .loginWindow = youtubeLoginWindow(),
   };
   return profileClass;
 }

@@ -1,15 +1,14 @@
 #include "destinations/youtube/YoutubeShareHandler.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
+#include <algorithm>
+#include <functional>
 
 #include "core/Localization.h"
 #include "destinations/youtube/YoutubeShareMessages.h"
 #include "log/HVLog.h"
-#include "platform/MainThread.h"
 #include "platform/UserDefaults.h"
 #include "sharing/DeleteFailureMessageFactory.h"
-#include "sharingsetup/LoginWindowController.h"
 #include "sharing/ShareFailureMessageFactory.h"
 
 namespace vesk {
@@ -20,6 +19,9 @@ bool isBadAuthentication(const GDataError &error) {
   return error.errorName == QLatin1String("BadAuthentication");
 }
 
+// The journal's look-up value: the title the video was uploaded with.
+const QString kLookupTitle = QStringLiteral("title");
+
 QString uniqueIdentifierOf(const CaptureInfo &capture) {
   return capture.profileSpecificInfo().value(YoutubeShareHandler::kUniqueIdentifier).toString();
 }
@@ -28,21 +30,7 @@ QString uniqueIdentifierOf(const CaptureInfo &capture) {
 
 YoutubeShareHandler::YoutubeShareHandler() = default;
 
-YoutubeShareHandler::~YoutubeShareHandler() {
-  // Tickets call back into this handler on the GUI thread: stop them there before it goes.
-  const auto stopTickets = [this] {
-    mLifetime.reset();
-    if (mCurrentTicket) mCurrentTicket->cancelTicket();
-    if (mService) mService->cancelAllTickets();
-    mCurrentTicket.reset();
-    mService.reset();
-  };
-  if (QCoreApplication::instance() != nullptr) {
-    MainThread::run(stopTickets, MainThread::Wait::Yes);
-  } else {
-    stopTickets();  // no GUI thread left to call back on
-  }
-}
+YoutubeShareHandler::~YoutubeShareHandler() = default;
 
 void YoutubeShareHandler::setTimeouts(int connectSeconds, int stallSeconds) {
   mConnectTimeoutSeconds = connectSeconds;
@@ -51,13 +39,7 @@ void YoutubeShareHandler::setTimeouts(int connectSeconds, int stallSeconds) {
 
 void YoutubeShareHandler::cancelShare() {
   ShareHandlerBase::cancelShare();
-  MainThread::run([this, alive = std::weak_ptr<int>(mLifetime)] {
-    if (alive.expired() || mIsCancelling || !mCurrentShare || !mCurrentTicket) return;
-    // Otherwise the share is in the login window or between steps, where the flag is checked.
-    mIsCancelling = true;
-    mCurrentTicket->cancelTicket();
-    cancelShareConversation(false);
-  });
+  mSignIn.cancel();
 }
 
 PasswordKeeper::Lookup YoutubeShareHandler::storedPassword(const YoutubeProfile &profile) {
@@ -66,6 +48,44 @@ PasswordKeeper::Lookup YoutubeShareHandler::storedPassword(const YoutubeProfile 
   }
   return passwordForHost(QString(), profile.userName(), YoutubeProfile::kShareType);
 }
+
+std::optional<QString> YoutubeShareHandler::getPasswordforProfile(
+    YoutubeProfile &profile, const std::optional<QString> &stored) {
+  if (profile.storePasswordInKeychain() && stored && !stored->isEmpty()) return stored;
+  const auto entered = mSignIn.ask(*profile.profileClass().loginWindow, profile.userName(),
+                                   profile.storePasswordInKeychain());
+  if (!entered) return std::nullopt;
+  profile.setUserName(entered->userName);
+  profile.setStorePasswordInKeychain(entered->useKeyring);
+  return entered->password;
+}
+
+GDataServiceGoogleYouTube *YoutubeShareHandler::getYouTubeServiceForProfile(
+    YoutubeProfile &profile, const std::optional<QString> &stored) {
+  if (mService) return mService.get();
+  const std::optional<QString> password = getPasswordforProfile(profile, stored);
+  // Read after the password step: the login window may have changed the name.
+  const QString user = profile.userName();
+  if (!password || password->isEmpty() || user.isEmpty()) return nullptr;
+  const YoutubeServiceSettings settings =
+      YoutubeServiceSettings::fromUserDefaults(UserDefaults::standard());
+  mService = std::make_unique<GDataServiceGoogleYouTube>(settings);
+  mService->setUserAgent(settings.clientID);
+  mService->setYouTubeDeveloperKey(settings.developerKey);
+  mService->setUserCredentialsWithUsername(user, *password);
+  mService->setTimeouts(mConnectTimeoutSeconds, mStallTimeoutSeconds);
+  return mService.get();
+}
+
+void YoutubeShareHandler::storePasswordIfKept(const YoutubeProfile &profile,
+                                              const QString &password) {
+  // The service accepted the password: only now is it worth keeping.
+  if (profile.storePasswordInKeychain()) {
+    (void)savePassword(password, QString(), profile.userName(), YoutubeProfile::kShareType);
+  }
+}
+
+// --- Upload ---
 
 void YoutubeShareHandler::share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
   auto youtube = std::dynamic_pointer_cast<YoutubeProfile>(profile);
@@ -78,303 +98,248 @@ void YoutubeShareHandler::share(const CaptureInfo::Ptr &capture, const Profile::
     shareFailed(capture, profile, ShareFailureMessageFactory::keychainFailureMessage());
     return;
   }
-  outcomeWillFollow();
-  MainThread::run(
-      [&] {
-        mIsCancelling = false;
-        startAuthenticationAndUpload({capture, youtube, {}}, *stored);
-      },
-      MainThread::Wait::Yes);
-}
-
-void YoutubeShareHandler::deleteWithProfile(const CaptureInfo::Ptr &capture,
-                                            const Profile::Ptr &profile) {
-  auto youtube = std::dynamic_pointer_cast<YoutubeProfile>(profile);
-  if (!youtube) {
-    deleteFailed(capture, profile, DeleteFailureMessageFactory::unknownErrorMessage());
-    return;
+  // The upload window shows from the start, with its Cancel, until the video's link is in.
+  shareUpdateProgress(capture, profile, 0, 0, 1);
+  const std::stop_token stop = mSignIn.begin(shareShouldCancel());
+  std::optional<QString> keyring = *stored;
+  // A failure is reported while the service is still signed in, which settles what the upload
+  // left; only then does the service go.
+  const auto fail = [&](const ShareError &error) {
+    shareFailed(capture, profile, error);
+    mService.reset();
+  };
+  for (;;) {
+    const auto entry = uploadConversation(capture, youtube, keyring, stop);
+    if (entry) {
+      finishUpload(capture, youtube, *entry);
+      return;
+    }
+    const Stop &end = entry.error();
+    if (shareShouldCancel()) return fail(ShareFailureMessageFactory::uploadCanceledMessage());
+    switch (end.why) {
+      case Stop::Why::NoPassword:
+        return fail(ShareFailureMessageFactory::loginCanceledMessage());
+      case Stop::Why::PasswordRefused:
+        // Asked again in the window, which shows the flag off.
+        HVLogWithPrefix(LogCategory::Sharing, "YouTube sign-in failed: %d %s", end.error.code,
+                        qUtf8Printable(end.error.description));
+        mService.reset();
+        youtube->setStorePasswordInKeychain(false);
+        keyring.reset();
+        continue;
+      case Stop::Why::Failed:
+        HVLogWithPrefix(LogCategory::Sharing, "YouTube share failed: %d %s", end.error.code,
+                        qUtf8Printable(end.error.description));
+        return fail(YoutubeShareMessages::convertYoutubeErrorToDictionary(end.error));
+    }
   }
-  const PasswordKeeper::Lookup stored = storedPassword(*youtube);
-  if (!stored) {
-    deleteFailed(capture, profile, DeleteFailureMessageFactory::unknownErrorMessage());
-    return;
-  }
-  outcomeWillFollow();
-  MainThread::run(
-      [&] {
-        startAuthenticationAndDelete({capture, youtube, {}}, *stored);
-      },
-      MainThread::Wait::Yes);
 }
 
-std::optional<QString> YoutubeShareHandler::getPasswordforProfile(
-    YoutubeProfile &profile, const std::optional<QString> &stored) {
-  if (profile.storePasswordInKeychain() && stored && !stored->isEmpty()) return stored;
-  auto login = LoginWindowController::initWithLayout(*profile.profileClass().loginWindow);
-  if (!login) return std::nullopt;
-  if (!profile.userName().isEmpty()) login->setEmailAddressValue(profile.userName());
-  login->setUseKeychain(profile.storePasswordInKeychain());
-  login->window()->raise();
-  login->window()->activateWindow();
-  if (login->runModal() != LoginWindowController::OK) return std::nullopt;
-  profile.setUserName(login->emailAddress().trimmed());
-  profile.setStorePasswordInKeychain(login->useKeychain());
-  return login->password();
-}
-
-GDataServiceGoogleYouTube::Ptr YoutubeShareHandler::getYouTubeServiceForProfile(
-    YoutubeProfile &profile, const std::optional<QString> &stored) {
-  if (mService) return mService;
-  const std::optional<QString> password = getPasswordforProfile(profile, stored);
-  // Read after the password step: the login window may have changed the name.
-  const QString user = profile.userName();
-  if (!password || password->isEmpty() || user.isEmpty()) return nullptr;
-  const YoutubeServiceSettings settings =
-      YoutubeServiceSettings::fromUserDefaults(UserDefaults::standard());
-  auto service = GDataServiceGoogleYouTube::create(settings);
-  service->setUserAgent(settings.clientID);
-  service->setYouTubeDeveloperKey(settings.developerKey);
-  service->setUserCredentialsWithUsername(user, *password);
-  service->setTimeouts(mConnectTimeoutSeconds, mStallTimeoutSeconds);
-  service->setServiceUploadProgressSelector([this](Ticket &ticket, qint64 delivered, qint64 total) {
-    uploadProgress(ticket, delivered, total);
-  });
-  mService = service;
-  return mService;
-}
-
-void YoutubeShareHandler::releaseService() {
-  if (mService) mService->cancelAllTickets();
-  mService.reset();
-}
-
-// --- Upload ---
-
-void YoutubeShareHandler::startAuthenticationAndUpload(Conversation conversation,
-                                                       const std::optional<QString> &stored) {
-  mCurrentShare = conversation;
-  mCurrentTicket.reset();
-  if (endIfCancelled()) return;
-  const auto service = getYouTubeServiceForProfile(*conversation.profile, stored);
-  if (!service) {
-    cancelShareConversation(true);
-    return;
-  }
-  // The user may have cancelled the share while the login window was open.
-  if (endIfCancelled()) return;
-  conversation.password = service->password();
-  mCurrentShare = conversation;
-  const QString entryURL = uniqueIdentifierOf(*conversation.capture);
-  if (conversation.capture->isAlreadyShared() && !entryURL.isEmpty()) {
+std::expected<YoutubeAtom::Entry, YoutubeShareHandler::Stop>
+YoutubeShareHandler::uploadConversation(const CaptureInfo::Ptr &capture,
+                                        const std::shared_ptr<YoutubeProfile> &profile,
+                                        const std::optional<QString> &stored,
+                                        const std::stop_token &stop) {
+  const auto failed = [](const GDataError &error, bool refusedAnyWay) {
+    const bool refused = isBadAuthentication(error) && (refusedAnyWay || error.code == 403);
+    return std::unexpected(Stop{refused ? Stop::Why::PasswordRefused : Stop::Why::Failed, error});
+  };
+  GDataServiceGoogleYouTube *service = getYouTubeServiceForProfile(*profile, stored);
+  if (!service) return std::unexpected(Stop{Stop::Why::NoPassword, {}});
+  const QString password = service->password();
+  const QString entryURL = uniqueIdentifierOf(*capture);
+  if (capture->isAlreadyShared() && !entryURL.isEmpty()) {
     // Shared before: hand out the existing video again.
-    mCurrentTicket = service->fetchYouTubeEntryWithURL(
-        entryURL,
-        [this](Ticket &ticket, const YoutubeAtom::Entry &entry) { uploadFinished(ticket, entry); },
-        [this](Ticket &ticket, const GDataError &error) { uploadFailed(ticket, error); });
-  } else {
-    // The sign-in probe.
-    mCurrentTicket = service->fetchYouTubeFeedWithURL(
-        service->youTubeURLForUserID(conversation.profile->userName(),
-                                     GDataServiceGoogleYouTube::kUserFeedIDUploads),
-        [this](Ticket &ticket) { authenticateFinished(ticket); },
-        [this](Ticket &ticket, const GDataError &error) { authenticateFailed(ticket, error); });
+    auto entry = service->fetchYouTubeEntryWithURL(entryURL, stop);
+    if (!entry) return failed(entry.error(), true);
+    return std::move(*entry);
   }
-  mCurrentTicket->setUserData(conversation);
-}
+  // The sign-in probe.
+  const auto probe = service->fetchYouTubeFeedWithURL(
+      service->youTubeURLForUserID(profile->userName(),
+                                   GDataServiceGoogleYouTube::kUserFeedIDUploads),
+      stop);
+  if (!probe) return failed(probe.error(), false);
+  storePasswordIfKept(*profile, password);
 
-void YoutubeShareHandler::authenticateFinished(Ticket &ticket) {
-  const auto conversation = std::any_cast<Conversation>(ticket.userData());
-  mCurrentTicket.reset();
-  if (endIfCancelled()) return;
-  const YoutubeProfile &profile = *conversation.profile;
-  if (profile.storePasswordInKeychain()) {
-    // The probe accepted the password: only now is it worth keeping.
-    (void)savePassword(conversation.password, QString(), profile.userName(),
-                       YoutubeProfile::kShareType);
-  }
-  shareToYoutube(conversation);
-}
-
-void YoutubeShareHandler::authenticateFailed(Ticket &ticket, const GDataError &error) {
-  auto conversation = std::any_cast<Conversation>(ticket.userData());
-  mCurrentTicket.reset();
-  releaseService();
-  HVLogWithPrefix(LogCategory::Sharing, "YouTube sign-in failed: %d %s", error.code,
-                  qUtf8Printable(error.description));
-  if (error.code == 403 && isBadAuthentication(error)) {
-    conversation.profile->setStorePasswordInKeychain(false);
-    startAuthenticationAndUpload({conversation.capture, conversation.profile, {}}, std::nullopt);
-    return;
-  }
-  failShare(YoutubeShareMessages::convertYoutubeErrorToDictionary(error));
-}
-
-void YoutubeShareHandler::shareToYoutube(const Conversation &conversation) {
-  const CaptureInfo &capture = *conversation.capture;
-  const QString path = capture.filePath();
-  if (!QFileInfo(path).isFile()) {
-    failShare(ShareFailureMessageFactory::unknownErrorMessage());
-    return;
-  }
-  // By the file's extension (no disk look-up on the GUI thread); MPEG-4 unless it says otherwise.
+  const QString path = capture->filePath();
+  // By the file's extension; MPEG-4 unless it says otherwise.
   const QString mimeType =
       QFileInfo(path).suffix().compare(QLatin1String("mov"), Qt::CaseInsensitive) == 0
           ? QStringLiteral("video/quicktime")
           : QStringLiteral("video/mp4");
   const GDataServiceGoogleYouTube::UploadEntry upload{
-      YoutubeAtom::uploadEntry(capture.title(), YoutubeProfile::category(),
+      YoutubeAtom::uploadEntry(capture->title(), YoutubeProfile::category(),
                                YoutubeProfile::devTag(), YoutubeProfile::tags()),
       path, mimeType, QFileInfo(path).fileName()};
-  const QString url = mService->youTubeUploadURLForUserID(conversation.profile->userName(),
-                                                          mService->settings().clientID);
-  mCurrentTicket = mService->fetchYouTubeEntryByInsertingEntry(
-      upload, url,
-      [this](Ticket &ticket, const YoutubeAtom::Entry &entry) { uploadFinished(ticket, entry); },
-      [this](Ticket &ticket, const GDataError &error) { uploadFailed(ticket, error); });
-  mCurrentTicket->setUserData(conversation);
+  const auto progress = [&](qint64 delivered, qint64 total) {
+    if (shareShouldCancel()) return false;
+    const double fraction =
+        total > 0 ? static_cast<double>(delivered) / static_cast<double>(total) : 0.0;
+    if (fraction < 1.0) {
+      shareUpdateProgress(capture, profile, static_cast<float>(fraction * 100.0), delivered, total);
+    } else {
+      shareUpdateProgressMessage(localizedString("Waiting for a Link from YouTube...", "Vesk"),
+                                 capture, profile);
+    }
+    return true;
+  };
+  if (!journalEntry()) journalUploadStarting(capture, profile, {{kLookupTitle, capture->title()}});
+  auto entry = service->fetchYouTubeEntryByInsertingEntry(
+      upload, service->youTubeUploadURLForUserID(profile->userName(), service->settings().clientID),
+      progress, stop);
+  if (entry) {
+    journalRemoteCopy({{kUniqueIdentifier, entry->selfLink}});
+    return std::move(*entry);
+  }
+  if (!entry.error().mayHaveActed()) {
+    journalNothingArrived();
+  } else if (!shareShouldCancel()) {
+    // The video reached the service and its answer was lost: it may be among the uploads.
+    HVLogWithPrefix(LogCategory::Sharing, "YouTube: the upload's reply was lost; looking for it");
+    const auto found = uploadsOf(*journalEntry(), profile, stop);
+    if (found && found->size() == 1) {
+      journalRemoteCopy({{kUniqueIdentifier, found->front().selfLink}});
+      return found->front();
+    }
+  }
+  return failed(entry.error(), true);
 }
 
-void YoutubeShareHandler::uploadProgress(Ticket &ticket, qint64 delivered, qint64 total) {
-  if (mIsCancelling || !mCurrentShare || &ticket != mCurrentTicket.get()) return;
-  const Conversation conversation = *mCurrentShare;
-  if (shareShouldCancel()) {
-    mIsCancelling = true;
-    ticket.cancelTicket();
-    cancelShareConversation(false);
-    return;
-  }
-  const double fraction =
-      total > 0 ? static_cast<double>(delivered) / static_cast<double>(total) : 0.0;
-  if (fraction < 1.0) {
-    shareUpdateProgress(conversation.capture, conversation.profile,
-                        static_cast<float>(fraction * 100.0), delivered, total);
-  } else {
-    shareUpdateProgressMessage(localizedString("Waiting for a Link from YouTube...", "Vesk"),
-                               conversation.capture, conversation.profile);
-  }
+GDataServiceGoogleYouTube *YoutubeShareHandler::settlingService(const Profile::Ptr &profile) {
+  if (mService) return mService.get();
+  auto youtube = std::dynamic_pointer_cast<YoutubeProfile>(profile);
+  if (!youtube) return nullptr;
+  const PasswordKeeper::Lookup stored = storedPassword(*youtube);
+  // Without the user: only a password the keyring keeps signs in.
+  if (!stored || !*stored || (*stored)->isEmpty()) return nullptr;
+  return getYouTubeServiceForProfile(*youtube, *stored);
 }
 
-void YoutubeShareHandler::uploadFinished(Ticket &ticket, const YoutubeAtom::Entry &entry) {
-  const auto conversation = std::any_cast<Conversation>(ticket.userData());
-  mCurrentTicket.reset();
-  // A cancel that came after the reply was on its way loses: the video exists now.
-  if (mIsCancelling || !mCurrentShare) return;
+std::expected<std::vector<YoutubeAtom::Entry>, GDataError> YoutubeShareHandler::uploadsOf(
+    const ShareJournal::Entry &entry, const Profile::Ptr &profile, const std::stop_token &stop) {
+  GDataServiceGoogleYouTube *service = settlingService(profile);
+  if (!service) return std::unexpected(GDataError{{}, GDataError::kUserCanceled, {}, {}, false});
+  const auto uploads = service->fetchYouTubeFeedEntries(
+      service->youTubeURLForUserID(service->username(), GDataServiceGoogleYouTube::kUserFeedIDUploads),
+      stop);
+  if (!uploads) return std::unexpected(uploads.error());
+  const QString title = entry.lookup.value(kLookupTitle).toString();
+  const QDateTime since = entry.started.addSecs(-kClockSlackSeconds);
+  std::vector<YoutubeAtom::Entry> found;
+  for (const YoutubeAtom::Entry &upload : *uploads) {
+    if (upload.title == title && upload.published.isValid() && upload.published >= since)
+      found.push_back(upload);
+  }
+  std::ranges::stable_sort(found, std::greater<>{}, &YoutubeAtom::Entry::published);
+  return found;
+}
+
+std::expected<std::vector<QVariantMap>, ShareError> YoutubeShareHandler::findRemoteCopies(
+    const ShareJournal::Entry &entry, const Profile::Ptr &profile, std::stop_token stop) {
+  const auto uploads = uploadsOf(entry, profile, stop);
+  if (!uploads)
+    return std::unexpected(YoutubeShareMessages::convertYoutubeErrorToDictionary(uploads.error()));
+  std::vector<QVariantMap> copies;
+  for (const YoutubeAtom::Entry &upload : *uploads)
+    copies.push_back({{kUniqueIdentifier, upload.selfLink}});
+  return copies;
+}
+
+std::expected<void, ShareError> YoutubeShareHandler::removeRemoteCopy(const QVariantMap &identity,
+                                                                      const Profile::Ptr &profile,
+                                                                      std::stop_token stop) {
+  GDataServiceGoogleYouTube *service = settlingService(profile);
+  if (!service) return std::unexpected(DeleteFailureMessageFactory::loginCancelledMessage());
+  const auto deleted =
+      service->deleteYouTubeResourceURL(identity.value(kUniqueIdentifier).toString(), stop);
+  // A video already gone is what the removal wanted.
+  if (deleted || deleted.error().code == 404) return {};
+  return std::unexpected(YoutubeShareMessages::convertYoutubeErrorToDictionary(deleted.error()));
+}
+
+void YoutubeShareHandler::finishUpload(const CaptureInfo::Ptr &capture,
+                                       const std::shared_ptr<YoutubeProfile> &profile,
+                                       const YoutubeAtom::Entry &entry) {
   const QString videoId = YoutubeAtom::videoId(entry.identifier);
   if (videoId.isEmpty()) {
     HVLogWithPrefix(LogCategory::Sharing, "YouTube: entry without a usable video id");
-    failShare(YoutubeShareMessages::convertYoutubeErrorToDictionary(
-        GDataError{GDataError::kBadReply, {}, {}}));
+    shareFailed(capture, profile,
+                YoutubeShareMessages::convertYoutubeErrorToDictionary(
+                    GDataError{{}, GDataError::kBadReply, {}, {}, false}));
+    mService.reset();
     return;
   }
-  CaptureInfo &capture = *conversation.capture;
-  shareUpdateProgress(conversation.capture, conversation.profile, 100.0f, 0, 0);
-  capture.setProfileSpecificInfo({{kUniqueIdentifier, entry.selfLink}});
-  capture.setUrl(YoutubeShareMessages::generateClipboardContents(
-      ticket.service()->settings().webBase, videoId, conversation.profile->isEmbed()));
-  mCurrentShare.reset();
-  shareCompletedSuccessfully(conversation.capture, conversation.profile);
-}
-
-void YoutubeShareHandler::uploadFailed(Ticket &ticket, const GDataError &error) {
-  auto conversation = std::any_cast<Conversation>(ticket.userData());
-  mCurrentTicket.reset();
-  releaseService();
-  HVLogWithPrefix(LogCategory::Sharing, "YouTube upload failed: %d %s", error.code,
-                  qUtf8Printable(error.description));
-  if (isBadAuthentication(error)) {
-    conversation.profile->setStorePasswordInKeychain(false);
-    startAuthenticationAndUpload({conversation.capture, conversation.profile, {}}, std::nullopt);
-    return;
-  }
-  failShare(YoutubeShareMessages::convertYoutubeErrorToDictionary(error));
-}
-
-bool YoutubeShareHandler::endIfCancelled() {
-  if (!shareShouldCancel()) return false;
-  mIsCancelling = true;
-  if (mCurrentTicket) mCurrentTicket->cancelTicket();
-  cancelShareConversation(false);
-  return true;
-}
-
-void YoutubeShareHandler::cancelShareConversation(bool loginCanceled) {
-  failShare(loginCanceled ? ShareFailureMessageFactory::loginCanceledMessage()
-                          : ShareFailureMessageFactory::uploadCanceledMessage());
-}
-
-void YoutubeShareHandler::failShare(const ShareError &error) {
-  if (!mCurrentShare) return;
-  const Conversation conversation = *mCurrentShare;
-  mCurrentShare.reset();
-  mCurrentTicket.reset();
-  releaseService();
-  shareFailed(conversation.capture, conversation.profile, error);
+  shareUpdateProgress(capture, profile, 100.0f, 0, 0);
+  capture->setProfileSpecificInfo({{kUniqueIdentifier, entry.selfLink}});
+  capture->setUrl(YoutubeShareMessages::generateClipboardContents(mService->settings().webBase,
+                                                                  videoId, profile->isEmbed()));
+  shareCompletedSuccessfully(capture, profile);
 }
 
 // --- Delete ---
 
-void YoutubeShareHandler::startAuthenticationAndDelete(Conversation conversation,
-                                                       const std::optional<QString> &stored) {
-  const auto service = getYouTubeServiceForProfile(*conversation.profile, stored);
-  if (!service) {
-    releaseService();
-    deleteFailed(conversation.capture, conversation.profile,
-                 DeleteFailureMessageFactory::loginCancelledMessage());
+void YoutubeShareHandler::deleteWithProfile(const CaptureInfo::Ptr &capture,
+                                            const Profile::Ptr &profile) {
+  auto youtube = std::dynamic_pointer_cast<YoutubeProfile>(profile);
+  const PasswordKeeper::Lookup stored =
+      youtube ? storedPassword(*youtube) : PasswordKeeper::Lookup(std::optional<QString>());
+  if (!youtube || !stored) {
+    deleteFailed(capture, profile, DeleteFailureMessageFactory::unknownErrorMessage());
     return;
   }
-  const QString entryURL = uniqueIdentifierOf(*conversation.capture);
-  if (entryURL.isEmpty()) {
-    deleteCompletedSuccessfully(conversation.capture, conversation.profile);
-    return;
+  const std::stop_token stop = mSignIn.begin(false);
+  std::optional<QString> keyring = *stored;
+  for (;;) {
+    const auto deleted = deleteConversation(*capture, *youtube, keyring, stop);
+    if (deleted) {
+      deleteCompletedSuccessfully(capture, profile);
+      return;
+    }
+    mService.reset();
+    const Stop &end = deleted.error();
+    switch (end.why) {
+      case Stop::Why::NoPassword:
+        deleteFailed(capture, profile, DeleteFailureMessageFactory::loginCancelledMessage());
+        return;
+      case Stop::Why::PasswordRefused:
+        youtube->setStorePasswordInKeychain(false);
+        keyring.reset();
+        continue;
+      case Stop::Why::Failed:
+        // The video is gone already, which is what the delete wanted.
+        if (end.error.code == 404) {
+          deleteCompletedSuccessfully(capture, profile);
+          return;
+        }
+        HVLogWithPrefix(LogCategory::Sharing, "YouTube delete failed: %d %s", end.error.code,
+                        qUtf8Printable(end.error.description));
+        deleteFailed(capture, profile,
+                     YoutubeShareMessages::convertYoutubeErrorToDictionary(end.error));
+        return;
+    }
   }
-  conversation.password = service->password();
-  const auto ticket = service->fetchYouTubeEntryWithURL(
-      entryURL,
-      [this](Ticket &ticket, const YoutubeAtom::Entry &entry) {
-        deleteAuthenticationFinished(ticket, entry);
-      },
-      [this](Ticket &ticket, const GDataError &error) { deleteTicketFailed(ticket, error); });
-  ticket->setUserData(conversation);
 }
 
-void YoutubeShareHandler::deleteAuthenticationFinished(Ticket &ticket,
-                                                       const YoutubeAtom::Entry &entry) {
-  const auto conversation = std::any_cast<Conversation>(ticket.userData());
-  const YoutubeProfile &profile = *conversation.profile;
-  if (profile.storePasswordInKeychain()) {
-    (void)savePassword(conversation.password, QString(), profile.userName(),
-                       YoutubeProfile::kShareType);
-  }
-  const auto service = ticket.service();
-  service->setUserCredentialsWithUsername(profile.userName(), conversation.password);
-  const auto deletion = service->deleteYouTubeResourceURL(
-      entry.selfLink, [this](Ticket &done) { deleteFinished(done); },
-      [this](Ticket &failed, const GDataError &error) { deleteTicketFailed(failed, error); });
-  deletion->setUserData(conversation);
-}
-
-void YoutubeShareHandler::deleteFinished(Ticket &ticket) {
-  const auto conversation = std::any_cast<Conversation>(ticket.userData());
-  deleteCompletedSuccessfully(conversation.capture, conversation.profile);
-}
-
-void YoutubeShareHandler::deleteTicketFailed(Ticket &ticket, const GDataError &error) {
-  auto conversation = std::any_cast<Conversation>(ticket.userData());
-  releaseService();
-  if (error.code == 404) {
-    // The video is gone already, which is what the delete wanted.
-    deleteCompletedSuccessfully(conversation.capture, conversation.profile);
-    return;
-  }
-  if (error.code == 403 && isBadAuthentication(error)) {
-    conversation.profile->setStorePasswordInKeychain(false);
-    startAuthenticationAndDelete({conversation.capture, conversation.profile, {}}, std::nullopt);
-    return;
-  }
-  HVLogWithPrefix(LogCategory::Sharing, "YouTube delete failed: %d %s", error.code,
-                  qUtf8Printable(error.description));
-  deleteFailed(conversation.capture, conversation.profile,
-               YoutubeShareMessages::convertYoutubeErrorToDictionary(error));
+std::expected<void, YoutubeShareHandler::Stop> YoutubeShareHandler::deleteConversation(
+    const CaptureInfo &capture, YoutubeProfile &profile, const std::optional<QString> &stored,
+    const std::stop_token &stop) {
+  const auto failed = [](const GDataError &error) {
+    const bool refused = isBadAuthentication(error) && error.code == 403;
+    return std::unexpected(Stop{refused ? Stop::Why::PasswordRefused : Stop::Why::Failed, error});
+  };
+  GDataServiceGoogleYouTube *service = getYouTubeServiceForProfile(profile, stored);
+  if (!service) return std::unexpected(Stop{Stop::Why::NoPassword, {}});
+  const QString entryURL = uniqueIdentifierOf(capture);
+  if (entryURL.isEmpty()) return {};  // never shared: nothing to remove there
+  const QString password = service->password();
+  const auto entry = service->fetchYouTubeEntryWithURL(entryURL, stop);
+  if (!entry) return failed(entry.error());
+  storePasswordIfKept(profile, password);
+  service->setUserCredentialsWithUsername(profile.userName(), password);
+  const auto deleted = service->deleteYouTubeResourceURL(entry->selfLink, stop);
+  if (!deleted) return failed(deleted.error());
+  return {};
 }
 
 }  // namespace vesk

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <expected>
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include "destinations/CancellableSignIn.h"
 #include "destinations/youtube/GDataServiceGoogleYouTube.h"
 #include "destinations/youtube/YoutubeProfile.h"
 #include "sharing/PasswordKeeper.h"
@@ -11,14 +14,15 @@
 
 namespace vesk {
 
-// Uploads MPEG-4 captures to a YouTube account and deletes them again. share() and
-// deleteWithProfile() run on the sharing core's threads; each looks up the stored password there,
-// then starts the conversation with the service on the GUI thread and returns; everything after
-// (the login window, the service's callbacks, progress and the outcome) happens on the GUI thread.
+// Uploads MPEG-4 captures to a YouTube account and deletes them again, like every other handler:
+// share() runs the whole conversation with the service on the share thread and deleteWithProfile()
+// on the delete worker, each blocking until the service answered; only the login window runs on the
+// GUI thread, while the worker waits for it.
 //
 // The service client is made on the first share or delete and kept after a success, so later
 // shares reuse its sign-in; any failure, cancel or refused password drops it, and the next attempt
-// asks for the password again when it is not in the keyring.
+// asks for the password again when it is not in the keyring. The base runs one operation at a
+// time, so the client is used by one thread at a time.
 class YoutubeShareHandler : public ShareHandlerBase {
  public:
   // The capture's destination information: the video entry's self link.
@@ -27,64 +31,67 @@ class YoutubeShareHandler : public ShareHandlerBase {
   YoutubeShareHandler();
   ~YoutubeShareHandler() override;
 
-  // Also stops the operation the share is waiting for (sign-in, probe, entry fetch or upload), so
-  // the share ends cancelled at once whatever step it is in.
+  // Also ends the exchange the share waits for (sign-in, probe, entry fetch or upload) within a
+  // second, or closes its login window, so the share ends cancelled at once whatever step it is in.
   void cancelShare() override;
   // Seconds to wait for a connection and for a stalled exchange to move again (default 30, 60).
   void setTimeouts(int connectSeconds, int stallSeconds);
 
+  // The lost video's look-up: the account's uploads of the share's title published since it
+  // began, a minute of clocks' difference allowed.
+  static constexpr int kClockSlackSeconds = 60;
+
  protected:
   void share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) override;
   void deleteWithProfile(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) override;
+  std::expected<std::vector<QVariantMap>, ShareError> findRemoteCopies(
+      const ShareJournal::Entry &entry, const Profile::Ptr &profile, std::stop_token stop) override;
+  std::expected<void, ShareError> removeRemoteCopy(const QVariantMap &identity,
+                                                   const Profile::Ptr &profile,
+                                                   std::stop_token stop) override;
 
  private:
-  // What an operation's ticket carries: the capture, its profile and the password signed in with.
-  struct Conversation {
-    CaptureInfo::Ptr capture;
-    std::shared_ptr<YoutubeProfile> profile;
-    QString password;
+  // How a conversation ended short of its goal.
+  struct Stop {
+    enum class Why {
+      NoPassword,       // the login window was cancelled (or gave no password)
+      PasswordRefused,  // the service said BadAuthentication: ask again in the window
+      Failed,           // `error` says why
+    };
+    Why why = Why::Failed;
+    GDataError error;
   };
-  using Ticket = GDataServiceTicket;
 
   static PasswordKeeper::Lookup storedPassword(const YoutubeProfile &profile);
   // The kept service, or a new one signed in with the password from the keyring or the login
   // window; nullptr when the user gave no password.
-  GDataServiceGoogleYouTube::Ptr getYouTubeServiceForProfile(YoutubeProfile &profile,
-                                                             const std::optional<QString> &stored);
+  GDataServiceGoogleYouTube *getYouTubeServiceForProfile(YoutubeProfile &profile,
+                                                         const std::optional<QString> &stored);
   std::optional<QString> getPasswordforProfile(YoutubeProfile &profile,
                                                const std::optional<QString> &stored);
-  void releaseService();
+  void storePasswordIfKept(const YoutubeProfile &profile, const QString &password);
 
-  // The upload conversation (GUI thread).
-  void startAuthenticationAndUpload(Conversation conversation,
-                                    const std::optional<QString> &stored);
-  void authenticateFinished(Ticket &ticket);
-  void authenticateFailed(Ticket &ticket, const GDataError &error);
-  void shareToYoutube(const Conversation &conversation);
-  void uploadFinished(Ticket &ticket, const YoutubeAtom::Entry &entry);
-  void uploadFailed(Ticket &ticket, const GDataError &error);
-  void uploadProgress(Ticket &ticket, qint64 delivered, qint64 total);
-  // Ends the share as cancelled: "Login Cancelled" when the login was, else "Upload Cancelled".
-  void cancelShareConversation(bool loginCanceled);
-  void failShare(const ShareError &error);
-  // True (and the share ended cancelled) when the user asked to stop.
-  bool endIfCancelled();
+  // One pass of the upload conversation: the sign-in probe (or the earlier share's entry) and the
+  // upload; the video's entry.
+  std::expected<YoutubeAtom::Entry, Stop> uploadConversation(
+      const CaptureInfo::Ptr &capture, const std::shared_ptr<YoutubeProfile> &profile,
+      const std::optional<QString> &stored, const std::stop_token &stop);
+  // One pass of the delete conversation: the entry fetch and its delete.
+  std::expected<void, Stop> deleteConversation(const CaptureInfo &capture, YoutubeProfile &profile,
+                                               const std::optional<QString> &stored,
+                                               const std::stop_token &stop);
+  void finishUpload(const CaptureInfo::Ptr &capture, const std::shared_ptr<YoutubeProfile> &profile,
+                    const YoutubeAtom::Entry &entry);
+  // The uploads of the entry's title since it began, newest first: the running share's service,
+  // else one signed in with the keyring's password, without the user.
+  std::expected<std::vector<YoutubeAtom::Entry>, GDataError> uploadsOf(
+      const ShareJournal::Entry &entry, const Profile::Ptr &profile, const std::stop_token &stop);
+  GDataServiceGoogleYouTube *settlingService(const Profile::Ptr &profile);
 
-  // The delete conversation (GUI thread).
-  void startAuthenticationAndDelete(Conversation conversation,
-                                    const std::optional<QString> &stored);
-  void deleteAuthenticationFinished(Ticket &ticket, const YoutubeAtom::Entry &entry);
-  void deleteFinished(Ticket &ticket);
-  void deleteTicketFailed(Ticket &ticket, const GDataError &error);
-
-  GDataServiceGoogleYouTube::Ptr mService;
-  std::optional<Conversation> mCurrentShare;  // the share under way, until its outcome
-  GDataServiceTicket::Ptr mCurrentTicket;     // the operation that share waits for
-  bool mIsCancelling = false;
+  std::unique_ptr<GDataServiceGoogleYouTube> mService;
+  CancellableSignIn mSignIn;
   int mConnectTimeoutSeconds = 30;
   int mStallTimeoutSeconds = 60;
-  // Work posted to the GUI thread checks it, so none runs after the handler is gone.
-  std::shared_ptr<int> mLifetime = std::make_shared<int>(0);
 };
 
 }  // namespace vesk

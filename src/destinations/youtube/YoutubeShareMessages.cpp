@@ -4,6 +4,7 @@
 
 #include "core/Localization.h"
 #include "destinations/youtube/GDataServiceGoogleYouTube.h"
+#include "sharing/TransferShareError.h"
 
 namespace vesk::YoutubeShareMessages {
 
@@ -42,6 +43,12 @@ constexpr std::array<NamedRefusal, 7> kRefusals = {{
 
 QString texts(const char *text) { return localizedString(text, "Vesk"); }
 
+// The kind of every failure but the service's named ones is the exchange's end, as for every web
+// destination; what the program could not use itself is the destination's "Unknown".
+std::optional<ShareError> transferError(const GDataError &error) {
+  return shareErrorForTransfer(error.outcome, error.code > 0 ? error.code : 0);
+}
+
 ShareError unknown(const GDataError &error) {
   ShareError result = ShareError::destination(
       QStringLiteral("Unknown"), texts("Unknown"),
@@ -49,13 +56,18 @@ ShareError unknown(const GDataError &error) {
             "contact ") +
           QString::fromLatin1(kSupportAddress) +
           texts(". Be sure to tell them you were trying to upload to YouTube."));
-  if (error.code > 0) result.httpStatus = error.code;
+  if (const auto transfer = transferError(error)) {
+    result.kind = transfer->kind;
+    result.reason.clear();
+    result.httpStatus = transfer->httpStatus;
+  }
   return result;
 }
 
 }  // namespace
 
 ShareError convertYoutubeErrorToDictionary(const GDataError &error) {
+  if (error.outcome == HttpExchange::Outcome::Cancelled) return *transferError(error);
   if (error.code == 401 || error.code == 403) {
     for (const NamedRefusal &refusal : kRefusals) {
       if (error.errorName != QLatin1String(refusal.name)) continue;
@@ -77,9 +89,9 @@ ShareError convertYoutubeErrorToDictionary(const GDataError &error) {
     cancelled.message = QStringLiteral("User canceled the action");
     return cancelled;
   }
-  if (error.code == GDataError::kNotConnectedToInternet) {
+  if (error.outcome == HttpExchange::Outcome::Failed) {
     ShareError offline;
-    offline.kind = ShareError::Kind::NoNetwork;
+    offline.kind = ShareError::Kind::ConnectionFailed;
     offline.title = texts("Network Unavailable");
     offline.message = texts(
         "There was a problem connecting to the Internet.  Your capture was "

@@ -151,8 +151,16 @@ void ImageEditorView::setSelectedObject(const HVNEditorGraphic::Ptr &graphic) {
 
 void ImageEditorView::updateSelectionHandles(const HVNEditorGraphic::Ptr &graphic) {
   if (graphic) {
-    update(convertToWidget(graphic->drawingExtent().adjusted(-5, -5, 5, 5)).toAlignedRect());
+    updateAroundCanvasRect(graphic->drawingExtent());
   }
+}
+
+void ImageEditorView::updateAroundCanvasRect(const QRectF &canvasRect) {
+  // A changed graphic may be the selected one: its handles, drawn over the canvas outside its
+  // extent, go with it, or a drag leaves a trail of them. One pixel more for the smoothing of a
+  // scaled canvas.
+  const QRectF padded = canvasRect.adjusted(-kHandleMargin, -kHandleMargin, kHandleMargin, kHandleMargin);
+  update(convertToWidget(padded).toAlignedRect().adjusted(-1, -1, 1, 1));
 }
 
 void ImageEditorView::toolChanged() {
@@ -191,11 +199,11 @@ void ImageEditorView::invalidateCanvasRect(const QRectF &canvasRect) {
     return;
   }
   const QRect pixels = canvasRect.toAlignedRect().intersected(mBackBuffer.rect());
-  if (pixels.isEmpty()) {
-    return;
+  if (!pixels.isEmpty()) {
+    mDirty += pixels;
   }
-  mDirty += pixels;
-  update(convertToWidget(QRectF(pixels)).toAlignedRect().adjusted(-1, -1, 1, 1));
+  // Also when the rectangle lies off the canvas: handles drawn there a moment ago reach into it.
+  updateAroundCanvasRect(canvasRect);
 }
 
 void ImageEditorView::renderDirty(const QRect &canvasArea) {

@@ -99,6 +99,10 @@ class ImageEditorView : public QWidget, public TextEditingHost {
   void leaveEvent(QEvent *event) override;
 
  private:
+  // How far selection handles reach outside a graphic's drawing extent (canvas units): circles of
+  // radius 3 around its control points, outlined and antialiased.
+  static constexpr double kHandleMargin = 5;
+
   class MoveTracking;
   class HandleTracking;
   class HandScrollTracking;
@@ -111,6 +115,8 @@ class ImageEditorView : public QWidget, public TextEditingHost {
   void moveSelectionFromKeyboard(QPointF delta);
   void updateCursorAt(QPointF canvasPoint);
   void updateSelectionHandles(const HVNEditorGraphic::Ptr &graphic);
+  // Repaints the widget over a canvas rectangle and the selection handles around it.
+  void updateAroundCanvasRect(const QRectF &canvasRect);
   QScrollArea *enclosingScrollArea() const;
   void autoscroll(QPointF widgetPoint);
   void modelUpdated(const Notification &note);

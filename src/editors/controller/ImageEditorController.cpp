@@ -117,6 +117,8 @@ ImageEditorController::ImageEditorController(const CaptureInfo::Ptr &capture, Ca
   mImageEditorView->setModel(mModel.get());
   window()->setUndoManager(this);
   mToolPalette->setUndoManager(this);
+  // The palette is part of the editor: closing it closes the editor, as its Cancel does.
+  mToolPalette->setCloseHandler([this] { cancelShareClicked(); });
 }
 
 ImageEditorController::~ImageEditorController() {
@@ -138,6 +140,7 @@ ImageEditorController::~ImageEditorController() {
   }
   if (mToolPalette) {
     mToolPalette->setUndoManager(nullptr);
+    mToolPalette->setCloseHandler({});
     mToolPalette->hide();
     mToolPalette->deleteLater();
   }

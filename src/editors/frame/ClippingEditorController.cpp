@@ -82,6 +82,9 @@ ClippingEditorController::ClippingEditorController(CaptureInfo::Ptr capture, Cap
     mCaptureInfo = std::move(capture);
   }
   mWindow = new PreviewWindow(windowName);
+  // Closed by the window manager or Ctrl+W, the editor ends as its Cancel does: hidden alone, it
+  // would keep the capture's pixels for the rest of the run.
+  mWindow->setCloseHandler([this] { cancelShareClicked(); });
   mShadowView = new HVNShadowView(mWindow);
   mTitleField = new QLineEdit(mWindow);
   mTitleField->setObjectName(QStringLiteral("TitleField"));
@@ -97,6 +100,7 @@ ClippingEditorController::~ClippingEditorController() {
   mShareControl.reset();
   // Deleted later: the editor may be released from within a click on one of its own buttons.
   if (mWindow) {
+    mWindow->setCloseHandler({});
     mWindow->hide();
     mWindow->deleteLater();
   }

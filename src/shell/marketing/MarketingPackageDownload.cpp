@@ -23,7 +23,8 @@ std::expected<HttpsFetch::Reply, MarketingError> fetchInto(const QDir &folder, c
                                                            const QString &caFile,
                                                            std::stop_token stop) {
   const QString partial = folder.filePath(QLatin1Char('.') + name + QStringLiteral(".partial"));
-  HttpsFetch::Request request{url, caFile, maxBytes, 60, stop};
+  const HttpsFetch::Request request{
+      .url = url, .caCertificatesFile = caFile, .maxBytes = maxBytes, .stop = stop};
   auto reply = HttpsFetch::download(request, partial);
   if (!reply) {
     return std::unexpected(

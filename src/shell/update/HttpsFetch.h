@@ -4,13 +4,17 @@
 #include <QString>
 #include <QUrl>
 #include <expected>
+#include <optional>
 #include <stop_token>
+
+#include "net/HttpExchange.h"
 
 namespace vesk {
 
-// Plain GET requests over HTTPS with libcurl, on the calling thread: certificates and host names
-// always checked, redirects followed only to HTTPS, a size cap on every reply. Used by the updater
-// and the marketing downloads (worker threads).
+// Downloads over HTTPS through the program's HTTP client (HttpExchange), on the calling thread:
+// certificates and host names always checked, redirects followed only to HTTPS, a size cap and a
+// total time limit on every reply, the proxy and its login as every exchange has them. Used by the
+// updater and the marketing downloads (worker threads).
 namespace HttpsFetch {
 
 struct Request {
@@ -18,13 +22,22 @@ struct Request {
   // PEM file of the authorities to trust instead of the system's; empty: the system's.
   QString caCertificatesFile;
   qint64 maxBytes = 1 << 20;
+  // Seconds without a byte moving, and to connect.
   int timeOutSeconds = 60;
   std::stop_token stop;
+  // Seconds the whole download may take; nothing: ten minutes plus the time `maxBytes` need at the
+  // slowest rate the client allows (HttpExchange::kSlowestBodyBytesPerSecond).
+  std::optional<int> timeLimitSeconds = std::nullopt;
 };
 
 struct Error {
-  enum class Kind { Network, Certificate, HttpStatus, TooLarge, Cancelled, File };
-  Kind kind = Kind::Network;
+  enum class Kind {
+    Transfer,    // no whole reply: `outcome` says why
+    HttpStatus,  // a reply with a status other than 2xx
+    File,        // the download could not be written
+  };
+  Kind kind = Kind::Transfer;
+  HttpExchange::Outcome outcome = HttpExchange::Outcome::Failed;
   QString text;
 };
 

@@ -28,8 +28,11 @@ bool isSameItem(const UpdateFeedItem &a, const UpdateFeedItem &b) {
 UpdateCheckResult run(const UpdateCheckSettings &settings,
                       const std::optional<DownloadedUpdate> &kept, std::stop_token stop) {
   using Outcome = UpdateCheckResult::Outcome;
-  HttpsFetch::Request feedRequest{settings.feed, settings.caCertificatesFile,
-                                  UpdateFeed::kMaxFeedBytes, 60, stop};
+  const HttpsFetch::Request feedRequest{.url = settings.feed,
+                                        .caCertificatesFile = settings.caCertificatesFile,
+                                        .maxBytes = UpdateFeed::kMaxFeedBytes,
+                                        .stop = stop,
+                                        .timeLimitSeconds = settings.feedTimeLimitSeconds};
   const auto feed = HttpsFetch::get(feedRequest);
   if (!feed) {
     return failed(Outcome::Failed,
@@ -67,10 +70,12 @@ UpdateCheckResult run(const UpdateCheckSettings &settings,
   const QString packagePath =
       folder->filePath(QStringLiteral("vesk-%1.tar.gz").arg(newest->version));
   // One byte more than announced is enough to tell a longer package apart.
-  HttpsFetch::Request packageRequest{newest->url, settings.caCertificatesFile, newest->length + 1,
-                                     60, stop};
+  const HttpsFetch::Request packageRequest{.url = newest->url,
+                                           .caCertificatesFile = settings.caCertificatesFile,
+                                           .maxBytes = newest->length + 1,
+                                           .stop = stop};
   if (const auto downloaded = HttpsFetch::download(packageRequest, packagePath); !downloaded) {
-    const auto kind = downloaded.error().kind == HttpsFetch::Error::Kind::TooLarge
+    const auto kind = downloaded.error().outcome == HttpExchange::Outcome::TooLarge
                           ? Outcome::BadPackage
                           : Outcome::Failed;
     return failed(

@@ -17,10 +17,15 @@ namespace vesk {
 // package into a private folder under TMPDIR and check its length and signature. Only a package
 // that passed both is ever handed on.
 struct UpdateCheckSettings {
+  // A feed is a kilobyte or so: one that takes longer than this, however steadily it trickles, is
+  // no feed worth waiting for.
+  static constexpr int kFeedTimeLimitSeconds = 60;
+
   QUrl feed;
   QString caCertificatesFile;  // empty: the system's authorities
   QByteArray publicKey;        // raw Ed25519, 32 bytes
   QString runningVersion;      // only later versions are updates
+  int feedTimeLimitSeconds = kFeedTimeLimitSeconds;
 };
 
 struct DownloadedUpdate {

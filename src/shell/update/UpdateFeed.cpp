@@ -1,15 +1,11 @@
 #include "shell/update/UpdateFeed.h"
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-
 #include <QRegularExpression>
 #include <algorithm>
 #include <limits>
-#include <memory>
 
 #include "core/Version.h"
-#include "shell/XmlNodes.h"
+#include "net/XmlDocument.h"
 
 namespace vesk {
 
@@ -18,54 +14,23 @@ namespace {
 constexpr const char *kNamespace = "https://vesk.app/xml/appcast";
 constexpr int kSignatureBytes = 64;
 
-bool isElement(const xmlNode *node, const char *name, const char *ns = nullptr) {
-  if (node->type != XML_ELEMENT_NODE ||
-      xmlStrcmp(node->name, reinterpret_cast<const xmlChar *>(name)) != 0) {
-    return false;
-  }
-  if (ns == nullptr) {
-    return node->ns == nullptr;
-  }
-  return node->ns && node->ns->href &&
-         xmlStrcmp(node->ns->href, reinterpret_cast<const xmlChar *>(ns)) == 0;
-}
-
-const xmlNode *child(const xmlNode *parent, const char *name, const char *ns = nullptr) {
-  for (const xmlNode *node = parent->children; node; node = node->next) {
-    if (isElement(node, name, ns)) {
-      return node;
-    }
-  }
-  return nullptr;
-}
-
-std::optional<QString> attribute(const xmlNode *node, const char *name, const char *ns = nullptr) {
-  const std::unique_ptr<xmlChar, XmlStringFreer> value(
-      ns ? xmlGetNsProp(node, reinterpret_cast<const xmlChar *>(name),
-                        reinterpret_cast<const xmlChar *>(ns))
-         : xmlGetNoNsProp(node, reinterpret_cast<const xmlChar *>(name)));
-  if (!value) {
-    return std::nullopt;
-  }
-  return QString::fromUtf8(reinterpret_cast<const char *>(value.get()));
-}
-
 std::optional<UpdateFeedItem> itemFrom(const xmlNode *item) {
-  const xmlNode *enclosure = child(item, "enclosure");
+  const xmlNode *enclosure = Xml::child(item, "enclosure");
   if (!enclosure) {
     return std::nullopt;
   }
   UpdateFeedItem result;
-  if (const xmlNode *title = child(item, "title")) {
-    result.title = elementText(title);
+  if (const xmlNode *title = Xml::child(item, "title")) {
+    result.title = Xml::text(title);
   }
-  result.version = attribute(enclosure, "version", kNamespace).value_or(QString()).trimmed();
-  result.url = QUrl(attribute(enclosure, "url").value_or(QString()).trimmed(), QUrl::StrictMode);
+  result.version = Xml::attribute(enclosure, "version", kNamespace).value_or(QString()).trimmed();
+  result.url =
+      QUrl(Xml::attribute(enclosure, "url").value_or(QString()).trimmed(), QUrl::StrictMode);
   bool lengthOk = false;
   result.length =
-      attribute(enclosure, "length").value_or(QString()).trimmed().toLongLong(&lengthOk);
+      Xml::attribute(enclosure, "length").value_or(QString()).trimmed().toLongLong(&lengthOk);
   const QByteArray signature =
-      attribute(enclosure, "edSignature", kNamespace).value_or(QString()).trimmed().toLatin1();
+      Xml::attribute(enclosure, "edSignature", kNamespace).value_or(QString()).trimmed().toLatin1();
   const auto decoded =
       QByteArray::fromBase64Encoding(signature, QByteArray::AbortOnBase64DecodingErrors);
   if (!UpdateFeed::isPlainVersion(result.version) || !result.url.isValid() ||
@@ -74,8 +39,8 @@ std::optional<UpdateFeedItem> itemFrom(const xmlNode *item) {
     return std::nullopt;
   }
   result.signature = decoded.decoded;
-  if (const xmlNode *grace = child(item, "gracePeriod", kNamespace)) {
-    result.gracePeriodHours = UpdateFeed::gracePeriodFromText(elementText(grace));
+  if (const xmlNode *grace = Xml::child(item, "gracePeriod", kNamespace)) {
+    result.gracePeriodHours = UpdateFeed::gracePeriodFromText(Xml::text(grace));
   }
   return result;
 }
@@ -95,31 +60,29 @@ std::expected<std::vector<UpdateFeedItem>, UpdateError> parse(const QByteArray &
     return std::unexpected(
         UpdateError{UpdateError::Kind::BadFeed, QStringLiteral("the feed is empty or too large")});
   }
-  // No network, no entity substitution, no DTD loading; quiet.
-  const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA;
-  const std::unique_ptr<xmlDoc, XmlDocFreer> doc(
-      xmlReadMemory(xml.constData(), static_cast<int>(xml.size()), "feed.xml", nullptr, options));
+  const auto doc = XmlDocument::read(xml, XmlDocument::Form::Strict);
   if (!doc) {
     return std::unexpected(
-        UpdateError{UpdateError::Kind::BadFeed, QStringLiteral("the feed is not well-formed XML")});
+        UpdateError{UpdateError::Kind::BadFeed,
+                    QStringLiteral("the feed is unreadable: %1").arg(doc.error().text)});
   }
-  if (doc->intSubset != nullptr) {
+  if (doc->hasDocumentType()) {
     return std::unexpected(UpdateError{UpdateError::Kind::BadFeed,
                                        QStringLiteral("the feed declares a document type")});
   }
-  const xmlNode *root = xmlDocGetRootElement(doc.get());
-  if (!root || !isElement(root, "rss")) {
+  const xmlNode *root = &doc->root();
+  if (!Xml::isElement(root, "rss", nullptr)) {
     return std::unexpected(
         UpdateError{UpdateError::Kind::BadFeed, QStringLiteral("the feed is not an RSS document")});
   }
-  const xmlNode *channel = child(root, "channel");
+  const xmlNode *channel = Xml::child(root, "channel");
   if (!channel) {
     return std::unexpected(
         UpdateError{UpdateError::Kind::BadFeed, QStringLiteral("the feed has no channel")});
   }
   std::vector<UpdateFeedItem> items;
   for (const xmlNode *node = channel->children; node; node = node->next) {
-    if (isElement(node, "item")) {
+    if (Xml::isElement(node, "item", nullptr)) {
       if (auto item = itemFrom(node)) {
         items.push_back(std::move(*item));
       }

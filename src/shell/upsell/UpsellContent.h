@@ -18,7 +18,7 @@ namespace vesk {
 //     <CancelButton label="..."/>
 //   </UpsellContent>
 //
-// Read with libxml2 without network access, entity expansion or a document type. Targets are
+// Read with the one XML reader (XmlDocument), well-formed and without a document type. Targets are
 // redirect tags; a picture address without a scheme is relative to the content file. Any thread.
 struct UpsellContent {
   std::optional<double> campaignVersion;

@@ -27,7 +27,6 @@
 #include <QPainter>
 #include <QProcess>
 #include <QScreen>
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -63,8 +62,10 @@ struct ControlsRoad : public ::testing::Test, public CaptureControlProtocol, pub
   void shoot(const char *name) {
     const QString folder = qEnvironmentVariable("VESK_SCREENSHOT_DIR");
     if (folder.isEmpty()) return;
-    QTest::qWait(150);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(folder).filePath(QString::fromLatin1(name)));
+    // For a person to look at, once what shows has stopped changing (or after a few seconds).
+    const auto screen = [] { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); };
+    vesk::test::steadyValue<QImage>(screen, 5000).value_or(screen()).save(
+        QDir(folder).filePath(QString::fromLatin1(name)));
   }
 
   // Design coordinates (y up): 640x400 with its bottom-left corner at (320, 240).
@@ -147,7 +148,7 @@ TEST_F(ControlsRoad, ChooserCountdownRecordBarPauseAndStopGiveTheRecordedLength)
   ASSERT_TRUE(vesk::test::waitUntil([&] { return control->isCapturingVideo(); }, 4000));
   EXPECT_TRUE(bar.mStopButton->isEnabled());
   EXPECT_TRUE(bar.mPauseButton->isEnabled());
-  QTest::qWait(3000);
+  vesk::test::pauseFor(3000);  // three seconds recorded
   shoot("recording-record-bar.png");
   EXPECT_TRUE(bar.mVideoTimeField->text().startsWith("0:02") || bar.mVideoTimeField->text().startsWith("0:03"))
       << bar.mVideoTimeField->text().toStdString();
@@ -155,11 +156,11 @@ TEST_F(ControlsRoad, ChooserCountdownRecordBarPauseAndStopGiveTheRecordedLength)
   EXPECT_FALSE(control->isCapturingVideo());
   EXPECT_EQ(bar.mPauseButton->accessibleName(), "Resume");
   EXPECT_FALSE(control->recordingFrame()->isFilmAnimating());
-  QTest::qWait(2000);
+  vesk::test::pauseFor(2000);  // two seconds paused
   bar.mPauseButton->click();
   EXPECT_TRUE(control->isCapturingVideo());
   EXPECT_EQ(bar.mPauseButton->accessibleName(), "Pause");
-  QTest::qWait(3000);
+  vesk::test::pauseFor(3000);  // three seconds more
   bar.mStopButton->click();
   ASSERT_TRUE(vesk::test::waitUntil([&] { return finishedCount > 0; }, 30000));
   EXPECT_TRUE(finishedSuccess);
@@ -218,7 +219,7 @@ TEST_F(ControlsRoad, CancelDuringTheCountdownLeavesNoFile) {
     way.cancel();
     ASSERT_TRUE(vesk::test::waitUntil([&] { return finishedCount == finished + 1; }, 3000));
     EXPECT_FALSE(finishedSuccess);
-    QTest::qWait(500);
+    vesk::test::pauseFor(500);  // a file the cancelled recording left would be there by now
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(control->recordControl(), nullptr);
     EXPECT_FALSE(control->isCapturingVideo());
@@ -246,7 +247,7 @@ TEST_F(ControlsRoad, WebcamTestPictureIsComposedIntoTheMPEG4Movie) {
   ASSERT_TRUE(vesk::test::waitUntil([&] { return control->isCapturingVideo(); }, 6000));
   ASSERT_NE(control->recordControl(), nullptr);
   EXPECT_EQ(control->recordControl()->mWebcamButton->accessibleName(), "Turn webcam off");
-  QTest::qWait(2500);
+  vesk::test::pauseFor(2500);  // two and a half seconds recorded
   control->recordControl()->mStopButton->click();
   ASSERT_TRUE(vesk::test::waitUntil([&] { return finishedCount > 0; }, 60000));
   ASSERT_TRUE(finishedSuccess);
@@ -285,12 +286,12 @@ TEST_F(ControlsRoad, EveryStepPressedByItsAccessibleName) {
   ASSERT_TRUE(pressOverAtspi("Continue"));
   ASSERT_TRUE(vesk::test::waitUntil([&] { return control->recordControl() != nullptr; }, 3000));
   ASSERT_TRUE(vesk::test::waitUntil([&] { return control->isCapturingVideo(); }, 6000));
-  QTest::qWait(1500);
+  vesk::test::pauseFor(1500);  // a second and a half recorded
   ASSERT_TRUE(pressOverAtspi("Pause"));
   EXPECT_TRUE(vesk::test::waitUntil([&] { return !control->isCapturingVideo(); }, 3000));
   ASSERT_TRUE(pressOverAtspi("Resume"));
   EXPECT_TRUE(vesk::test::waitUntil([&] { return control->isCapturingVideo(); }, 3000));
-  QTest::qWait(1500);
+  vesk::test::pauseFor(1500);  // a second and a half more
   ASSERT_TRUE(pressOverAtspi("Stop Recording"));
   ASSERT_TRUE(vesk::test::waitUntil([&] { return finishedCount > 0; }, 30000));
   EXPECT_TRUE(finishedSuccess);

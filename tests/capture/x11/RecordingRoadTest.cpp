@@ -2,6 +2,8 @@
 // monitor plays a sine), through the capture control's operations as the record bar will call
 // them: 5 s, a 3 s pause, 5 s more, then stop; ffprobe checks the movie.
 #include "capture/CaptureControl.h"
+#include "capture/frame/RecordingFrameController.h"
+#include "capture/frame/VideoCountdownView.h"
 #include "support/MovieProbe.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
@@ -10,7 +12,6 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -38,7 +39,7 @@ class MovingContent {
         XSetForeground(display, gc, 0xF0C020);
         XFillRectangle(display, root, gc, area.x() + (step * 17) % (area.width() - 100), area.y() + 200, 100, 100);
         XSync(display, False);
-        std::this_thread::sleep_for(40ms);
+        test::takeTime(40ms);  // moving at 25 pictures a second
       }
       XFreeGC(display, gc);
       XCloseDisplay(display);
@@ -84,13 +85,13 @@ struct Road : public ::testing::Test, public CaptureControlProtocol, public Capt
     EXPECT_TRUE(control.nowCountingDown());
     ASSERT_TRUE(vesk::test::waitUntil([&] { return control.isCapturingVideo(); }, 6000));
     EXPECT_FALSE(control.nowCountingDown());
-    QTest::qWait(5000);
+    test::pauseFor(5000);  // five seconds recorded
     control.doCapture();   // the hot key during a recording pauses it
     EXPECT_FALSE(control.isCapturingVideo());
-    QTest::qWait(3000);
+    test::pauseFor(3000);  // three seconds paused
     control.togglePlayPauseRecording();
     EXPECT_TRUE(control.isCapturingVideo());
-    QTest::qWait(5000);
+    test::pauseFor(5000);  // five seconds more
     control.stopRecording();
     vesk::test::waitUntil([&] { return finishedCount > 0; }, 60000);
     ASSERT_EQ(finishedCount, 1);
@@ -155,7 +156,11 @@ TEST_F(Road, CancelLeavesNoFile) {
   if (!soundServer()) GTEST_SKIP() << "no PulseAudio (run inside scripts/test-session)";
   CaptureControl control(*this, *this, CaptureSources::system(), services());
   control.startCaptureVideoToFile(dir.filePath("gone.swf"), QStringLiteral("swf"), region(), true);
-  QTest::qWait(1500);
+  // Well into the countdown: its "2" shows.
+  ASSERT_TRUE(test::waitUntil([&] {
+    return control.recordingFrame() != nullptr &&
+           control.recordingFrame()->countdownView()->number() == "2";
+  }));
   ASSERT_TRUE(control.nowCountingDown()) << "cancelled during the countdown";
   control.cancelRecording();
   EXPECT_EQ(finishedCount, 1);

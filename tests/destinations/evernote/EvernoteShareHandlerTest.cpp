@@ -254,7 +254,9 @@ TEST_F(EvernoteShareHandlerTest, WithoutAStoredPasswordTheWindowAsksAndOnlyAnAcc
   });
   Outcome outcome = share(capture(), profile());
   EXPECT_EQ(outcome.name, SHShareFailed);
-  EXPECT_EQ(outcome.error, ShareFailureMessageFactory::unknownErrorMessage());
+  EXPECT_EQ(outcome.error.toDictionary(),
+            ShareFailureMessageFactory::unknownErrorMessage().toDictionary());
+  EXPECT_EQ(outcome.error.kind, ShareError::Kind::AuthenticationRefused);
   EXPECT_EQ(storedPassword(), std::nullopt);
   EXPECT_EQ(logins.shown(), 1);
   EXPECT_EQ(logins.prefilledNames.value(0), userName());
@@ -312,18 +314,27 @@ TEST_F(EvernoteShareHandlerTest, AResultWithoutATokenAsksAgain) {
   EXPECT_EQ(fake.authenticateAttempts(), 2);
 }
 
+// Every failure shows the unknown error's words; its kind is the exchange's end where the exchange
+// failed (as for every web destination), unknown where the service or its reply did.
 TEST_F(EvernoteShareHandlerTest, EveryFailingCallEndsInTheUnknownErrorAndNoNote) {
+  using Kind = ShareError::Kind;
   const struct {
     const char *method;
     Fault fault;
+    Kind kind;
+    std::optional<int> httpStatus;
   } cases[] = {
-      {"authenticate", Fault::SystemException}, {"authenticate", Fault::CutShort},
-      {"authenticate", Fault::HttpError},       {"listNotebooks", Fault::SystemException},
-      {"listNotebooks", Fault::CutShort},       {"listNotebooks", Fault::HttpError},
-      {"createNote", Fault::SystemException},   {"createNote", Fault::CutShort},
-      {"listNotebooks", Fault::OverLongList},
+      {"authenticate", Fault::SystemException, Kind::Unknown, {}},
+      {"authenticate", Fault::CutShort, Kind::Unknown, {}},
+      {"authenticate", Fault::HttpError, Kind::ServerRefused, 500},
+      {"listNotebooks", Fault::SystemException, Kind::Unknown, {}},
+      {"listNotebooks", Fault::CutShort, Kind::Unknown, {}},
+      {"listNotebooks", Fault::HttpError, Kind::ServerRefused, 500},
+      {"createNote", Fault::SystemException, Kind::Unknown, {}},
+      {"listNotebooks", Fault::OverLongList, Kind::Unknown, {}},
   };
   storePassword(QString::fromStdString(account.password));
+  const ShareError unknown = ShareFailureMessageFactory::unknownErrorMessage();
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.method) + " " + std::to_string(int(c.fault)));
     fake.setFault(c.method, c.fault);
@@ -331,7 +342,9 @@ TEST_F(EvernoteShareHandlerTest, EveryFailingCallEndsInTheUnknownErrorAndNoNote)
     const Outcome outcome = share(record, profile());
     fake.setFault(c.method, Fault::None);
     EXPECT_EQ(outcome.name, SHShareFailed);
-    EXPECT_EQ(outcome.error, ShareFailureMessageFactory::unknownErrorMessage());
+    EXPECT_EQ(outcome.error.toDictionary(), unknown.toDictionary());
+    EXPECT_EQ(outcome.error.kind, c.kind);
+    EXPECT_EQ(outcome.error.httpStatus, c.httpStatus);
     EXPECT_TRUE(record->profileSpecificInfo().isEmpty());
   }
   EXPECT_EQ(logins.shown(), 0);
@@ -341,7 +354,9 @@ TEST_F(EvernoteShareHandlerTest, AnUntrustedServiceAndAPlainHttpHostAreRefused) 
   storePassword(QString::fromStdString(account.password));
   UserDefaults &defaults = UserDefaults::standard();
   defaults.setString(QString(), "EvernoteCACertificates");  // the system's authorities
-  EXPECT_EQ(share(capture(), profile()).name, SHShareFailed);
+  const Outcome untrusted = share(capture(), profile());
+  EXPECT_EQ(untrusted.name, SHShareFailed);
+  EXPECT_EQ(untrusted.error.kind, ShareError::Kind::ConnectionFailed);
   defaults.setString(fake.caCertificatesFile(), "EvernoteCACertificates");
   defaults.setString("http://" + fake.host(), "EvernoteAPIHost");
   EXPECT_EQ(share(capture(), profile()).name, SHShareFailed);

@@ -3,9 +3,9 @@
 #include "FlickrTestBed.h"
 #include "destinations/flickr/FlickrProfile.h"
 #include "destinations/flickr/FlickrRESTProxy.h"
+#include "net/HVNRESTXML.h"
 #include <QCryptographicHash>
 
-#include "net/HVNRESTXML.h"
 #include "support/ProfileChecks.h"
 
 namespace vesk {
@@ -65,11 +65,11 @@ TEST(FlickrRESTProxyTest, RepliesAreReadInTheirNestedForm) {
   const QVariantMap none = HVNRESTXML::createDictionary(
       "<rsp stat=\"ok\"><photo id=\"P1\"><title>x</title></photo></rsp>");
   EXPECT_FALSE(FlickrRESTProxy::photoPageURLFromPhotoInfo(none.value("photo").toMap()));
-  EXPECT_EQ(FlickrRESTProxy::asList({}).size(), 0);
+  EXPECT_EQ(HVNRESTXML::elements({}).size(), 0);
   // A damaged reply whose second set lost its attributes to stray bytes: only elements are listed.
   const QVariantMap set{{"id", "S1"}, {"title", "Trips"}};
   const QVariantList mixed{set, QStringLiteral("x"), QVariantList{set}};
-  EXPECT_EQ(FlickrRESTProxy::asList(mixed), QVariantList{set});
+  EXPECT_EQ(HVNRESTXML::elements(mixed), QVariantList{set});
 }
 
 // The signature: MD5 of the secret and the sorted raw name-value pairs, file parts left out.

@@ -226,6 +226,21 @@ TEST_F(FlickrShareHandler2Test, UploadFailuresGiveTheirRows) {
   }
 }
 
+// An empty HTTP 500 is the service's answer, one that cannot be used: "An error has occurred",
+// not a missing network. The photo it did not store is looked for and not found.
+TEST_F(FlickrShareHandler2Test, AnEmpty500IsAnErrorOfTheServiceNotOfTheNetwork) {
+  fake.setFault(QStringLiteral("upload"), {0, {}, test::SpoiledAnswer::Empty500, 0, false});
+  FlickrShareHandler2 handler;
+  const auto record = capture(QStringLiteral("Dock"));
+  const ShareOutcome outcome = harness.share(handler, record, profile(fake.issueToken()));
+  EXPECT_FALSE(outcome.succeeded);
+  EXPECT_EQ(outcome.error.value("errorTitle"), "An error has occurred");
+  EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::ServerRefused);
+  EXPECT_EQ(outcome.shareError.httpStatus, 500);
+  EXPECT_TRUE(fake.methods().contains(QStringLiteral("flickr.photos.search")));
+  EXPECT_TRUE(fake.photos().empty());
+}
+
 TEST_F(FlickrShareHandler2Test, MessageTableOfTheCodes) {
   const struct {
     int code;

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "HostoraShareHandler2Fixture.h"
+#include "support/Wait.h"
 
 namespace vesk::test {
 namespace {
@@ -164,9 +165,8 @@ TEST_F(HostoraShareHandler2Test, ACancelEndsACallTheServiceLeftHanging) {
   t.bed.fake.injectFault(stall);
   std::atomic<std::chrono::steady_clock::time_point> cancelledAt{};
   std::jthread canceller([&] {
-    while (requestsOf("Hostora.MediaGroup.FindByUserAndTitle") == 0)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Once the service holds the look-up, the call waits on its silence.
+    waitUntil([&] { return requestsOf("Hostora.MediaGroup.FindByUserAndTitle") > 0; });
     cancelledAt = std::chrono::steady_clock::now();
     handler.cancelShare();
   });

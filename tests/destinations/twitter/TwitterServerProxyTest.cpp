@@ -165,7 +165,7 @@ TEST_F(TwitterServerProxyTest, AFailedStatusUpdateGivesTheErrorOfItsStatus) {
     EXPECT_EQ(recorder->error->localizedDescription, row.description);
     EXPECT_EQ(recorder->error->localizedRecoverySuggestion, row.suggestion);
     ASSERT_TRUE(recorder->transfer);
-    EXPECT_EQ(recorder->transfer->outcome, HVNRESTTransport::Outcome::Completed);
+    EXPECT_EQ(recorder->transfer->outcome, HttpExchange::Outcome::Completed);
     EXPECT_EQ(recorder->transfer->httpStatus, row.status);
   }
   // A token the service does not know is refused as unauthorised.

@@ -1,8 +1,8 @@
 // A compose sheet that ends any way but its Tweet or Share leaves nothing on Hostora: Cancel while
 // the capture goes up or once it is up, Escape, the window's close, the editor going with the
-// sheet still open. A delete the service refuses keeps the sheet open, saying so, until a retry
-// removes the copy. One table over both sheets, made by their profiles as the editor makes them,
-// against the hosting fake and their services' fakes.
+// sheet still open. A delete the service refuses goes into the journal of shares in flight, so
+// the sheet closes and the next start removes the copy. One table over both sheets, made by their
+// profiles as the editor makes them, against the hosting fake and their services' fakes.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "support/Screenshots.h"
+#include "sharing/ShareHandlerBase.h"
+#include "sharing/ShareJournal.h"
 #include "support/Wait.h"
 #include "support/destinations/HostoraDestinationTestBed.h"
 #include "support/destinations/SheetDestinations.h"
@@ -25,7 +26,7 @@ QPushButton *shownButton(QWidget *sheet, const QString &name) {
   return nullptr;
 }
 
-enum class End { CancelWhileUploading, Cancel, Escape, Close, SheetGoes, DeleteRefusedThenRetried };
+enum class End { CancelWhileUploading, Cancel, Escape, Close, SheetGoes, DeleteRefused };
 
 TEST(SheetUploadTest, ASheetThatEndsWithoutSharingLeavesNothingOnHostora) {
   const struct {
@@ -37,7 +38,7 @@ TEST(SheetUploadTest, ASheetThatEndsWithoutSharingLeavesNothingOnHostora) {
       {"Escape", End::Escape},
       {"the window's close", End::Close},
       {"the editor goes with the sheet", End::SheetGoes},
-      {"a refused delete, then a retry", End::DeleteRefusedThenRetried},
+      {"a refused delete, left to the next start", End::DeleteRefused},
   };
   test::forEachSheetDestination(rows, [&](test::SheetDestination &destination, const auto &row) {
     test::HostoraDestinationTestBed &hosting = destination.hosting();
@@ -67,7 +68,7 @@ TEST(SheetUploadTest, ASheetThatEndsWithoutSharingLeavesNothingOnHostora) {
       })) << qPrintable(destination.shownError(*sheet));
       ASSERT_EQ(fake.mediaSets().size(), 1u);
     }
-    if (row.end == End::DeleteRefusedThenRetried)
+    if (row.end == End::DeleteRefused)
       fake.injectFault({.method = "Hostora.MediaSet.Delete", .code = 5});
 
     switch (row.end) {
@@ -83,20 +84,23 @@ TEST(SheetUploadTest, ASheetThatEndsWithoutSharingLeavesNothingOnHostora) {
       default:
         shownButton(window, QStringLiteral("Cancel"))->click();
     }
-    if (row.end == End::DeleteRefusedThenRetried) {
-      ASSERT_TRUE(test::waitUntil([&] { return !destination.shownError(*sheet).isEmpty(); }));
-      EXPECT_EQ(destination.shownError(*sheet),
-                "Well, that didn't work Could not delete on Hostora");
-      EXPECT_TRUE(ended.empty());
-      EXPECT_TRUE(window->isVisible());
-      EXPECT_EQ(fake.mediaSets().size(), 1u);
-      test::saveScreenshot(*window, destination.sheetName() + "-delete-refused");
-      shownButton(window, destination.retryButton())->click();
-    }
     if (row.end != End::SheetGoes) {
       ASSERT_TRUE(test::waitUntil([&] { return !ended.empty(); }));
       EXPECT_EQ(ended, std::vector<int>{1});
       EXPECT_TRUE(capture->profileSpecificInfo().isEmpty());
+    }
+    if (row.end == End::DeleteRefused) {
+      // The sheet closed; the copy waits in the journal, named, and the next start removes it.
+      EXPECT_TRUE(destination.shownError(*sheet).isEmpty());
+      ASSERT_EQ(fake.mediaSets().size(), 1u);
+      const auto entries = ShareJournal::entries();
+      ASSERT_EQ(entries.size(), 1u);
+      EXPECT_EQ(entries.front().remote.value("mediaSetId"), fake.mediaSets().front().id);
+      fake.clearFaults();
+      const auto settled = destination.handler().settleShareInFlight(
+          entries.front(), destination.profile(), [](const QVariantMap &) { return false; }, {});
+      EXPECT_TRUE(settled.settled) << qPrintable(settled.note);
+      (void)ShareJournal::remove(entries.front().id);
     }
     EXPECT_TRUE(fake.mediaSets().empty());
     EXPECT_EQ(fake.unfinishedUploads(), 0);

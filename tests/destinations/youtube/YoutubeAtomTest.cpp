@@ -86,33 +86,50 @@ TEST(YoutubeAtomTest, PlainTextRepliesGiveTheirNamedLine) {
   EXPECT_EQ(YoutubeAtom::lineValue("XAuth=no\n", "Auth"), QString());
 }
 
-TEST(YoutubeShareMessagesTest, CodesWithoutAServiceNameGiveTheirRows) {
+// The texts by the service's error names and the spec's codes; the kind by the exchange's end, as
+// every web destination's, but for the service's own named refusals.
+TEST(YoutubeShareMessagesTest, EveryFailureGivesItsRowAndKind) {
+  using Kind = ShareError::Kind;
+  using HttpExchange::Outcome;
   const struct {
+    Outcome outcome;
     int code;
     const char *name, *title;
-    ShareError::Kind kind;
+    Kind kind;
   } cases[] = {
-      {403, "BadAuthentication", "Bad Username/Password", ShareError::Kind::AuthenticationRefused},
-      {401, "BadAuthentication", "Bad Username/Password", ShareError::Kind::AuthenticationRefused},
-      {GDataError::kNotConnectedToInternet, "", "Network Unavailable", ShareError::Kind::NoNetwork},
-      {GDataError::kUserCanceled, "empty username/password", "User Canceled",
-       ShareError::Kind::LoginCancelled},
-      {GDataError::kTimedOut, "", "Unknown", ShareError::Kind::Destination},
-      {GDataError::kSecureConnectionFailed, "", "Unknown", ShareError::Kind::Destination},
-      {404, "BadAuthentication", "Unknown", ShareError::Kind::Destination},
+      {Outcome::Completed, 403, "BadAuthentication", "Bad Username/Password",
+       Kind::AuthenticationRefused},
+      {Outcome::Completed, 401, "BadAuthentication", "Bad Username/Password",
+       Kind::AuthenticationRefused},
+      {Outcome::Completed, 403, "NotVerified", "Account Not Verified", Kind::Destination},
+      {Outcome::Failed, 0, "", "Network Unavailable", Kind::ConnectionFailed},
+      {Outcome::Completed, GDataError::kUserCanceled, "empty username/password", "User Canceled",
+       Kind::LoginCancelled},
+      {Outcome::TimedOut, 0, "", "Unknown", Kind::ConnectionFailed},
+      {Outcome::SSLFailed, 0, "", "Unknown", Kind::ConnectionFailed},
+      {Outcome::TooLarge, 0, "", "Unknown", Kind::TooLarge},
+      {Outcome::Completed, 401, "SomethingNew", "Unknown", Kind::AuthenticationRefused},
+      {Outcome::Completed, 404, "BadAuthentication", "Unknown", Kind::ServerRefused},
+      {Outcome::Completed, 500, "", "Unknown", Kind::ServerRefused},
+      {Outcome::Completed, GDataError::kBadReply, "", "Unknown", Kind::Destination},
+      {Outcome::Cancelled, 0, "", "Upload Cancelled", Kind::UploadCancelled},
   };
   for (const auto &row : cases) {
-    SCOPED_TRACE(row.code);
-    const ShareError error =
-        YoutubeShareMessages::convertYoutubeErrorToDictionary({row.code, row.name, {}});
+    SCOPED_TRACE(testing::Message() << row.code << " " << row.title);
+    const ShareError error = YoutubeShareMessages::convertYoutubeErrorToDictionary(
+        {row.outcome, row.code, row.name, {}});
     EXPECT_EQ(error.title, row.title);
     EXPECT_EQ(error.kind, row.kind);
+    if (row.code > 0) {
+      EXPECT_EQ(error.httpStatus, row.code);
+    }
   }
-  EXPECT_EQ(
-      YoutubeShareMessages::convertYoutubeErrorToDictionary({GDataError::kBadReply, {}, {}})
-          .message,
-      "Vesk's not sure what just happened. If this happens again, you probably should contact "
-      "https://vesk.app/support. Be sure to tell them you were trying to upload to YouTube.");
+  EXPECT_EQ(YoutubeShareMessages::convertYoutubeErrorToDictionary(
+                {HttpExchange::Outcome::Completed, GDataError::kBadReply, {}, {}})
+                .message,
+            "Vesk's not sure what just happened. If this happens again, you probably should "
+            "contact https://vesk.app/support. Be sure to tell them you were trying to upload to "
+            "YouTube.");
 }
 
 }  // namespace

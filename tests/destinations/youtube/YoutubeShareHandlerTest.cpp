@@ -11,6 +11,7 @@
 #include <atomic>
 
 #include "FakeYoutubeService.h"
+#include "YoutubeFakeDefaults.h"
 #include "destinations/youtube/YoutubeProfile.h"
 #include "destinations/youtube/YoutubeServiceSettings.h"
 #include "destinations/youtube/YoutubeShareHandler.h"
@@ -64,21 +65,15 @@ class UnexpectedModalWatch {
 
 class YoutubeShareHandlerTest : public ::testing::Test {
  protected:
-  void SetUp() override { pointAt(fake); }
+  void SetUp() override {
+    test::pointUserDefaultsAt(fake);
+    harness.onShareThread = true;
+  }
 
   void TearDown() override {
     (void)PasswordKeeper::deleteKeychainItemFor(
         PasswordKeeper::generateKeychainIdentifier({}, kUser, YoutubeProfile::kShareType));
     EXPECT_EQ(fake.violations(), QStringList());
-  }
-
-  static void pointAt(const FakeYoutubeService &service) {
-    UserDefaults &defaults = UserDefaults::standard();
-    defaults.setString(service.baseURL(), YoutubeServiceSettings::kAPIHostKey);
-    defaults.setString(service.baseURL(), YoutubeServiceSettings::kWebHostKey);
-    defaults.setString(service.options().clientID, YoutubeServiceSettings::kClientIDKey);
-    defaults.setString(service.options().developerKey, YoutubeServiceSettings::kDeveloperKeyKey);
-    defaults.setString(service.caCertificatesFile(), YoutubeServiceSettings::kCACertificatesKey);
   }
 
   static void storePassword(const QString &password) {
@@ -184,6 +179,35 @@ TEST_F(YoutubeShareHandlerTest, SharingAgainFetchesTheEntryOnly) {
   ASSERT_TRUE(harness.share(handler, record, account).succeeded);
   EXPECT_EQ(fake.requestLines(), QStringList{"GET " + uploadsPath() + "/vid1AbC_-"});
   EXPECT_EQ(QGuiApplication::clipboard()->text(), fake.baseURL() + "/watch?v=vid1AbC_-");
+}
+
+// The service drops the sign-in of an earlier share (401 TokenExpired): a share, a share again and
+// a delete each sign in again at once and go through, without a window; never "Unknown".
+TEST_F(YoutubeShareHandlerTest, ADroppedSignInSignsInAgainAtOnceForEveryOperation) {
+  storePassword(kPassword);
+  const auto account = profile();
+  const auto first = video();
+  ASSERT_TRUE(harness.share(handler, first, account).succeeded);
+  const QString signIn = QStringLiteral("POST /accounts/ClientLogin");
+  const struct {
+    const char *name;
+    std::function<ShareOutcome()> operation;
+  } rows[] = {
+      {"a new share", [&] { return harness.share(handler, video(), account); }},
+      {"a share again", [&] { return harness.share(handler, first, account); }},
+      {"a delete", [&] { return harness.remove(handler, first, account); }},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    fake.expireToken();
+    fake.clearRequests();
+    const UnexpectedModalWatch windows;
+    const ShareOutcome outcome = row.operation();
+    EXPECT_TRUE(outcome.succeeded) << qPrintable(outcome.error.value("errorTitle").toString());
+    EXPECT_EQ(fake.requestLines().count(signIn), 1);
+    EXPECT_TRUE(windows.seen().isEmpty());
+  }
+  EXPECT_FALSE(fake.hasVideo("vid1AbC_-"));
 }
 
 TEST_F(YoutubeShareHandlerTest, ARefusedStoredPasswordAsksAgainAndStoresTheRightOne) {
@@ -293,7 +317,7 @@ TEST_F(YoutubeShareHandlerTest, AClosedPortIsNetworkUnavailable) {
   }
   UserDefaults::standard().setString(closed, YoutubeServiceSettings::kAPIHostKey);
   const ShareOutcome outcome = harness.share(handler, video(), profile());
-  EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::NoNetwork);
+  EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::ConnectionFailed);
   EXPECT_EQ(errorTitle(outcome), "Network Unavailable");
 }
 

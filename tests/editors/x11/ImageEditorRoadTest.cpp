@@ -9,7 +9,6 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -84,8 +83,7 @@ class ImageEditorRoadTest : public ::testing::Test {
   void moveTo(QPoint canvasPoint) {
     const QPoint p = canvas.topLeft() + canvasPoint;
     XTestFakeMotionEvent(display, -1, p.x(), p.y(), CurrentTime);
-    XFlush(display);
-    QThread::msleep(15);
+    XSync(display, False);  // the pointer is there: its events reach the editor in order
   }
 
   void drag(QPoint from, QPoint to) {
@@ -107,8 +105,7 @@ class ImageEditorRoadTest : public ::testing::Test {
     XTestFakeKeyEvent(display, code, True, CurrentTime);
     XTestFakeKeyEvent(display, code, False, CurrentTime);
     if (upper) XTestFakeKeyEvent(display, shift, False, CurrentTime);
-    XFlush(display);
-    QThread::msleep(30);
+    XSync(display, False);  // the server has taken the keys: they reach the editor in order
   }
 
   Display *display = XOpenDisplay(nullptr);

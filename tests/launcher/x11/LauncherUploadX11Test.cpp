@@ -6,9 +6,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QPointer>
 #include <QScreen>
-#include <QTest>
 #include <functional>
 #include <thread>
 
@@ -18,6 +17,7 @@
 #include "sharing/ShareHandlerBase.h"
 #include "sharing/ShareManagerObserver.h"
 #include "sharing/ShareMonitor.h"
+#include "support/ModalDialogs.h"
 #include "sharing/ShareMonitorPresenter.h"
 #include "destinations/file/FileProfile.h"
 #include "launcher/LauncherTestSupport.h"
@@ -66,8 +66,7 @@ class LauncherUploadX11 : public ::testing::Test {
 
   void movePointer(QPoint to) {
     XTestFakeMotionEvent(display, -1, to.x(), to.y(), CurrentTime);
-    XFlush(display);
-    QTest::qWait(50);
+    XSync(display, False);  // the pointer is there for whoever asks the server next
   }
 
   void click() {
@@ -99,7 +98,7 @@ TEST_F(LauncherUploadX11, AShareShowsBesideTheSunComesBackOnHoverAndItsCancelAsk
   int cancels = 0;
   launcher.setUploadControlDelegate([&] {
     ++cancels;
-    monitor.cancelUploads();
+    return std::optional<QString>();
   });
   capture->setTitle("shot");
   profile->setFilePath(home.home.path());
@@ -116,11 +115,16 @@ TEST_F(LauncherUploadX11, AShareShowsBesideTheSunComesBackOnHoverAndItsCancelAsk
   EXPECT_NEAR(onScreen.center().y(), centre.y(), 1);
   EXPECT_EQ(view->model().titleLine(), "Uploading to " + profile->profileName());
   EXPECT_EQ(view->model().statusLine(false), "1.00 MB of 2.00 MB");
-  QTest::qWait(200);   // drawn
   QDir().mkpath("screenshots");
   const QRect shown = stateOf(display, window).rect.adjusted(-10, -10, 10, 10);
-  EXPECT_TRUE(QGuiApplication::primaryScreen()
-                  ->grabWindow(0, shown.x(), shown.y(), shown.width(), shown.height())
+  // For a person to look at, once drawn: what shows has stopped changing (or a few seconds passed).
+  const auto grab = [&] {
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, shown.x(), shown.y(), shown.width(), shown.height())
+        .toImage();
+  };
+  EXPECT_TRUE(test::steadyValue<QImage>(grab, 5000)
+                  .value_or(grab())
                   .save("screenshots/UploadStatus-X11.png"));
 
   // A mid-upload report holds it four seconds, then it hides by itself.
@@ -138,11 +142,15 @@ TEST_F(LauncherUploadX11, AShareShowsBesideTheSunComesBackOnHoverAndItsCancelAsk
   const QPoint cancel = view->mapToGlobal(
       ScreenGeometry::flipInView(UploadStatusView::kCancelRect, view->height()).center().toPoint());
   movePointer(cancel);
-  QTimer::singleShot(800, [&] {
+  test::answerNextModal([&](QWidget *question) {
+    // Return, as a user answers once the question has the keyboard.
+    ASSERT_TRUE(test::waitUntilActive(*question)) << "the question never had the keyboard";
     const KeyCode returnKey = XKeysymToKeycode(display, XK_Return);
     XTestFakeKeyEvent(display, returnKey, True, CurrentTime);
     XTestFakeKeyEvent(display, returnKey, False, CurrentTime);
-    XFlush(display);
+    XSync(display, False);
+    const QPointer<QWidget> answered(question);
+    EXPECT_TRUE(test::waitUntil([&] { return !answered || !answered->isVisible(); }));
   });
   click();
   ASSERT_TRUE(waitFor([&] { return cancels == 1; }, 5000));

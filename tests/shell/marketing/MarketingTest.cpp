@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
-#include <QTest>
 #include <mutex>
 
 #include "support/net/LocalCertificateAuthority.h"
@@ -183,12 +182,14 @@ TEST_F(MarketingDownloadTest, FetchesOnlyNewPicturesBesideTheFinalAddressAndClea
   EXPECT_TRUE(QStringList({"https://vesk.app/a", "https://hostora.com/b"})
                   .contains(toast->toastWindow().marketingURL()));
   EXPECT_FALSE(toast->toastWindow().marketingImage().isNull());
-  QTest::qWait(400);  // faded in
+  EXPECT_TRUE(test::waitUntil([&] {  // faded in
+    return toast && toast->animationState() == VeskToastAutoHide::AnimationState::Idle;
+  }));
   test::saveScreenshot(toast->toastWindow(), "toast-marketing-strip");
   VeskToastManager::sharedManager().closeCurrentToast();
   VeskToastManager::sharedManager().setDefaults(nullptr);
   VeskToastMarketing::stopDownload();
-  QTest::qWait(10);
+  EXPECT_TRUE(test::waitUntil([&] { return toast.isNull(); }));  // the closed toast goes
 }
 
 TEST_F(MarketingDownloadTest, UnusableManifestsLeaveThePreviousOne) {

@@ -18,6 +18,8 @@
 #include "support/ModalDialogs.h"
 #include "support/Screenshots.h"
 #include "support/Wait.h"
+#include "support/net/LoopbackHttpProxy.h"
+#include "support/net/ProxyLoginSupport.h"
 
 namespace vesk {
 namespace {
@@ -366,6 +368,46 @@ TEST_F(VeskUpdaterTest, CheckingAgainAfterInstallLaterReadsTheFeed) {
   EXPECT_FALSE(updater->hasDownloadedUpdate());
   updater->installUpdateOnQuit();
   EXPECT_TRUE(nothingInstalled());
+}
+
+// Behind a proxy that wants a login, the check asks the program's proxy logins for it and fetches
+// the feed and the package through the proxy's tunnel.
+TEST_F(VeskUpdaterTest, BehindAProxyThatWantsALoginTheCheckAsksForItAndFindsTheUpdate) {
+  bed.publish("1.2");
+  test::LoopbackHttpProxy proxy(QStringLiteral("office"), QStringLiteral("pr0xy"));
+  const test::ProxyEnvironment throughTheProxy(proxy);
+  const test::InstalledProxyLogins logins(
+      RESTProxyCredentials{QStringLiteral("office"), QStringLiteral("pr0xy"), {}});
+  auto updater = bed.makeUpdater();
+  SeenAlert seen;
+  answerAlert(seen, "Install Later");
+  EXPECT_EQ(automaticCheck(*updater), Outcome::Found);
+  EXPECT_GE(logins.asked(), 1);
+  EXPECT_EQ(logins.askedFor().value(0), QStringLiteral("127.0.0.1"));
+  EXPECT_GE(proxy.tunnels(), 1);
+  EXPECT_TRUE(bed.requestedPaths().contains(QStringLiteral("/vesk-1.2.tar.gz")));
+}
+
+// A feed that trickles in, never silent long enough for the stall time-out, ends at the feed's time
+// limit rather than holding the check for minutes.
+TEST_F(VeskUpdaterTest, ATrickledFeedEndsAtItsTimeLimit) {
+  test::LoopbackHttpServer trickling(
+      [](const test::HttpRequest &) {
+        test::HttpResponse response;
+        response.body = QByteArray(480, ' ');  // 240 s at two bytes a second
+        response.trickleBytes = 2;
+        response.trickleIntervalMs = 1000;
+        return response;
+      },
+      bed.authority.issueServerCertificate("trickling", {}, {"127.0.0.1"}));
+  UpdateCheckSettings settings;
+  settings.feed = QUrl("https://" + trickling.hostAndPort() + "/appcast.xml");
+  settings.caCertificatesFile = bed.authority.certificateFile();
+  settings.runningVersion = "1.0";
+  settings.feedTimeLimitSeconds = 2;
+  const UpdateCheckResult result = UpdateCheck::run(settings, std::nullopt, {});
+  EXPECT_EQ(result.outcome, Outcome::Failed);
+  EXPECT_TRUE(result.failure.contains("timed-out")) << qPrintable(result.failure);
 }
 
 }  // namespace

@@ -8,10 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSet>
-#include <QThread>
 #include <QUuid>
 #include <algorithm>
 
@@ -28,6 +25,7 @@
 
 namespace {
 
+using vesk::test::pauseFor;
 using vesk::test::waitFor;
 
 class ButtonEditorProgram : public vesk::test::VeskDriver {
@@ -102,37 +100,36 @@ class ButtonEditorProgram : public vesk::test::VeskDriver {
     ASSERT_TRUE(waitForControl("Button Name"));
   }
 
-  void click(QPoint at) {
-    ASSERT_FALSE(at.isNull());
-    xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
-    QThread::msleep(100);
-    xdotool({"click", "1"});
-    QThread::msleep(300);
-  }
-
-  // The type cell, told from the push button "Save" by its role.
+  // The type cell, told from the push button "Save" by its role; its pane shows once the window
+  // has grown or shrunk to it.
   void pickType(const QString &name) {
     click(controlCentre(name, "check box"));
-    ASSERT_TRUE(waitFor([&] { return !controlFrame("Button Name", "text").isEmpty(); }));
-    QThread::msleep(300);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_FALSE(steadyControlFrame("Button Name", "text").isEmpty())
+        << "no pane for " << name.toStdString();
   }
 
   // From the name field, Tab `tabs` times to a pop-up and the Down key `steps` times there, as
-  // with the keyboard (the closed pop-up moves to the next item).
-  void choose(int tabs, int steps) {
+  // with the keyboard (the closed pop-up moves to the next item), until it shows `item` (Qt names a
+  // closed pop-up by the item it shows).
+  void choose(int tabs, int steps, const QString &item) {
     click(controlCentre("Button Name", "text"));
+    ASSERT_FALSE(HasFatalFailure());
     for (int i = 0; i < tabs; ++i) xdotool({"key", "Tab"});
     for (int i = 0; i < steps; ++i) xdotool({"key", "Down"});
-    QThread::msleep(300);
+    ASSERT_TRUE(waitFor([&] { return !controlFrame(item, "combo box").isEmpty(); }))
+        << "the pop-up does not show " << item.toStdString();
   }
 
   // Replaces the field's text by typing, as the user does.
   void typeInto(const QString &field, const QString &text) {
     click(controlCentre(field, "text"));
+    ASSERT_FALSE(HasFatalFailure());
     xdotool({"key", "ctrl+a"});
     xdotool({"key", "BackSpace"});
     if (!text.isEmpty()) xdotool({"type", "--delay", "20", text});
-    QThread::msleep(200);
+    ASSERT_TRUE(waitFor([&] { return shownTexts(field).contains(text); }))
+        << field.toStdString() << " reads " << shownTexts(field).join(", ").toStdString();
   }
 
   // Return in a field presses the editor's default button, Save.
@@ -143,8 +140,7 @@ class ButtonEditorProgram : public vesk::test::VeskDriver {
   }
 
   void keepEditorScreenshot(const QString &name) {
-    QThread::msleep(400);
-    keepScreenshot(windowFrame("Share Button Editor"), name);
+    keepScreenshot(steadyWindowFrame("Share Button Editor"), name);
   }
 };
 
@@ -161,8 +157,10 @@ TEST_F(ButtonEditorProgram, ANewSaveButtonSavesToTheDesktopAndEditingItKeepsOneP
   ASSERT_FALSE(HasFatalFailure());
   pickType("Save");
   ASSERT_FALSE(HasFatalFailure());
-  choose(1, 1);  // "Save Location": "Ask Each Time" -> "Desktop"
+  choose(1, 1, "Desktop");  // "Save Location": "Ask Each Time" -> "Desktop"
+  ASSERT_FALSE(HasFatalFailure());
   typeInto("Button Name", "To Desktop");
+  ASSERT_FALSE(HasFatalFailure());
   keepEditorScreenshot("ButtonEditor-Save-Xvfb.png");
   saveWithReturn();
   ASSERT_FALSE(HasFatalFailure());
@@ -186,17 +184,12 @@ TEST_F(ButtonEditorProgram, ANewSaveButtonSavesToTheDesktopAndEditingItKeepsOneP
   EXPECT_FALSE(saved.value("promptForSaveLocation").toBool());
   EXPECT_EQ(saved.value("filePath").toString(), "~/Desktop");
   EXPECT_TRUE(waitForControl("Edit 'To Desktop'"));
-  QThread::msleep(500);
-  keepScreenshot(windowFrame("Sharing Setup"), "SharingSetup-new-button-Xvfb.png");
+  keepScreenshot(steadyWindowFrame("Sharing Setup"), "SharingSetup-new-button-Xvfb.png");
 
   // The capture editor's row has it; pressing it puts the capture on the desktop, its path on the
   // clipboard.
-  stripedWindow({100, 100, 900, 560}, {0x3050d0, 0x30a040, 0xe0c020, 0x808080});
-  openSelector();
+  captureIntoEditor("Customize Vesk Buttons");
   ASSERT_FALSE(HasFatalFailure());
-  drag({200, 150}, {840, 550});
-  ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
-  ASSERT_EQ(atspi({"wait", "Customize Vesk Buttons"}), 0) << "no editor";
   QGuiApplication::clipboard()->clear();
   ASSERT_FALSE(controlFrame("To Desktop", "push button").isEmpty()) << "not in the editor's row";
   ASSERT_EQ(atspi({"press", "To Desktop"}), 0);
@@ -212,14 +205,16 @@ TEST_F(ButtonEditorProgram, ANewSaveButtonSavesToTheDesktopAndEditingItKeepsOneP
   ASSERT_EQ(atspi({"press", "Edit 'To Desktop'"}), 0);
   ASSERT_TRUE(waitFor([&] { return windowShowing("Share Button Editor"); }));
   ASSERT_TRUE(waitForControl("Button Name"));
-  QThread::msleep(300);
   // Qt names a closed pop-up by the item it shows: the desktop, as saved.
-  EXPECT_FALSE(controlFrame("Desktop", "combo box").isEmpty());
-  choose(2, 1);  // "Clipboard": "File Path" -> "Embed Code"
+  EXPECT_TRUE(waitFor([&] { return !controlFrame("Desktop", "combo box").isEmpty(); }));
+  choose(2, 1, "Embed Code");  // "Clipboard": "File Path" -> "Embed Code"
+  ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(waitForControl("Image Embed Code"));
   typeInto("Image Embed Code", "<img src=\"[filename]\">");
+  ASSERT_FALSE(HasFatalFailure());
   keepEditorScreenshot("ButtonEditor-Save-embed-Xvfb.png");
   typeInto("Button Name", "");
+  ASSERT_FALSE(HasFatalFailure());
   saveWithReturn();
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(waitFor([&] { return storedButton("Save") && !storedButton("To Desktop"); }))
@@ -239,9 +234,10 @@ TEST_F(ButtonEditorProgram, ANewSaveButtonSavesToTheDesktopAndEditingItKeepsOneP
   openEditor("Edit 'Save'");
   ASSERT_FALSE(HasFatalFailure());
   click(controlCentre("Button Name", "text"));
+  ASSERT_FALSE(HasFatalFailure());
   saveWithReturn();
   ASSERT_FALSE(HasFatalFailure());
-  QThread::msleep(500);
+  pauseFor(500);  // nothing more may be written for the unchanged button
   EXPECT_EQ(profileFiles(), afterEmbed);
   EXPECT_EQ(storedButtons().size(), buttonsAfterEmbed.size());
   EXPECT_EQ(storedButton("Save")->profileGuid(), renamed.profileGuid());
@@ -307,10 +303,9 @@ class HostingPaneProgram : public ButtonEditorProgram {
     otherEmail = QStringLiteral("other-%1@example.com")
                      .arg(QUuid::createUuid().toString(QUuid::WithoutBraces).left(8));
     bed.fake.addUser("other", otherEmail, "other-secret-5");
-    writePrefs({{"LaunchCount", 1},
-                {"HostoraAPI", bed.endpoint()},
-                {"HostoraAPIKey", bed.fake.options().apiKey},
-                {"HostoraSecretKey", bed.fake.options().secretKey}});
+    QVariantMap preferences = bed.programPreferences();
+    preferences.insert("LaunchCount", 1);
+    writePrefs(preferences);
   }
 
   void TearDown() override {
@@ -322,29 +317,15 @@ class HostingPaneProgram : public ButtonEditorProgram {
   }
 
   // The text a control shows (a label's, a field's), as an assistive tool reads it.
-  QString shownText(const QString &name) { return shownControl(name).value("text").toString(); }
+  QString shownText(const QString &name) { return shownControl(name).text; }
   // What an assistive tool reads of a control besides its name.
-  QString shownDescription(const QString &name) {
-    return shownControl(name).value("description").toString();
-  }
-
-  QJsonObject shownControl(const QString &name) {
-    QByteArray listing;
-    if (atspi({"list"}, &listing) != 0) return {};
-    for (const QByteArray &line : listing.split('\n')) {
-      const QJsonObject control = QJsonDocument::fromJson(line).object();
-      if (control.value("name").toString() == name && control.value("showing").toBool())
-        return control;
-    }
-    return {};
-  }
+  QString shownDescription(const QString &name) { return shownControl(name).description; }
 
   void signInThroughAccountWindow(const QString &email, const QString &password) {
     ASSERT_TRUE(waitFor([&] { return windowShowing("Hostora Account"); })) << "no account window";
     ASSERT_EQ(atspi({"set", "Email", email}), 0);
     ASSERT_EQ(atspi({"set", "Password", password}), 0);
-    QThread::msleep(200);
-    keepScreenshot(windowFrame("Hostora Account"), "ButtonEditor-Hostora-login-Xvfb.png");
+    keepScreenshot(steadyWindowFrame("Hostora Account"), "ButtonEditor-Hostora-login-Xvfb.png");
     ASSERT_EQ(atspi({"press", "Login"}), 0);
     ASSERT_TRUE(waitFor([&] { return !windowShowing("Hostora Account"); }, 30000));
   }
@@ -375,8 +356,8 @@ TEST_F(HostingPaneProgram, SignedOutCannotSaveChangeSignsInAndTheButtonTakesTheA
                    "button."}),
             0);
   EXPECT_EQ(atspi({"wait", "Cannot save this button yet"}), 0);
-  QThread::msleep(300);
-  keepScreenshot(windowFrame("Share Button Editor"), "ButtonEditor-Hostora-cannot-save-Xvfb.png");
+  keepScreenshot(steadyWindowFrame("Share Button Editor"),
+                 "ButtonEditor-Hostora-cannot-save-Xvfb.png");
   ASSERT_EQ(atspi({"press", "OK"}), 0);
   EXPECT_TRUE(windowShowing("Share Button Editor"));
   EXPECT_EQ(log().count("SharingSetup: PrefsAddButton"), 0);
@@ -395,7 +376,7 @@ TEST_F(HostingPaneProgram, SignedOutCannotSaveChangeSignsInAndTheButtonTakesTheA
   EXPECT_TRUE(waitFor([&] { return shownDescription("Account") == otherEmail; }, 30000))
       << shownDescription("Account").toStdString();
   // The folder list is loaded on a worker, the pane disabled meanwhile.
-  EXPECT_TRUE(waitFor([&] { return shownControl("Refresh").value("enabled").toBool(); }, 30000));
+  EXPECT_TRUE(waitFor([&] { return shownControl("Refresh").enabled; }, 30000));
   keepEditorScreenshot("ButtonEditor-Hostora-Xvfb.png");
 
   typeInto("Button Name", "Hosted");

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 #include <X11/Xlib.h>
 
 #include "support/Wait.h"
@@ -116,9 +115,7 @@ TEST_F(CaptureRoad, WindowSnapShiftFor169AndThePresetSnap) {
   stripedWindow({300, 250, 400, 300}, {0x808080, 0x404040});
   openSelector();
   // A click on the window selects it (y up: 800 - 250 - 300 = 250).
-  xdotool({"mousemove", "350", "300"});
-  QThread::msleep(150);
-  xdotool({"click", "1"});
+  click({350, 300});
   ASSERT_TRUE(logged("CaptureControl: regionSelected (300.0,250.0  400.0,300.0)"));
 
   ASSERT_EQ(atspi({"press", "Select Again"}), 0);
@@ -129,6 +126,8 @@ TEST_F(CaptureRoad, WindowSnapShiftFor169AndThePresetSnap) {
   ASSERT_TRUE(logged("CaptureControl: regionSelected (100.0,400.0  534.0,300.0)")) << selections();
 
   ASSERT_EQ(atspi({"press", "Select Again"}), 0);
+  // A press over AT-SPI clicks a moment later (Qt animates it): the selection starts again then.
+  ASSERT_TRUE(waitFor([&] { return log().count("CC redoSelecting") == 2; }));
   xdotool({"keydown", "shift"});
   drag({100, 100}, {735, 455});
   xdotool({"keyup", "shift"});
@@ -239,14 +238,16 @@ TEST_F(CaptureRoad, ACaptureOfThreeFiveKScreensOpensInTheEditor) {
   // The canvas shows the stripes, not white.
   const QRect canvas = controlFrame("Capture").intersected(QRect(QPoint(0, 0), kRoot));
   ASSERT_FALSE(canvas.isEmpty());
-  QThread::msleep(500);  // painted
-  const QImage shown = rootPixels(canvas.intersected(QRect(canvas.topLeft(), QSize(4000, 200))))
-                           .convertToFormat(QImage::Format_RGB32);
-  int white = 0;
-  for (int x = 0; x < shown.width(); x += 8) {
-    if ((shown.pixel(x, shown.height() / 2) & 0xffffff) == 0xffffff) ++white;
-  }
-  EXPECT_LT(white, shown.width() / 8 / 2) << "the canvas is empty";
+  const auto whiteShare = [&] {
+    const QImage shown = rootPixels(canvas.intersected(QRect(canvas.topLeft(), QSize(4000, 200))))
+                             .convertToFormat(QImage::Format_RGB32);
+    int white = 0;
+    for (int x = 0; x < shown.width(); x += 8) {
+      if ((shown.pixel(x, shown.height() / 2) & 0xffffff) == 0xffffff) ++white;
+    }
+    return double(white) / std::max(1, shown.width() / 8);
+  };
+  EXPECT_TRUE(waitFor([&] { return whiteShare() < 0.5; })) << "the canvas is empty";
 }
 
 // With the history unavailable (a plain file where its folder must be), Cancel in the editor
@@ -287,8 +288,7 @@ TEST_F(CaptureRoad, ANearlyFullScreenCaptureOpensAnEditorThatLiesOnTheScreen) {
       << log().constData();
   ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
   ASSERT_EQ(atspi({"wait", "Arrow"}), 0) << "no editor";
-  QThread::msleep(1500);  // the palette and the window have slid into place
-  const QRect editor = windowFrame("Image Editor");
+  const QRect editor = steadyWindowFrame("Image Editor");  // slid into place
   ASSERT_FALSE(editor.isEmpty());
   keepScreenshot(screen, "CaptureRoad-NearlyFullScreenEditor.png");
   EXPECT_TRUE(screen.contains(editor))
@@ -301,7 +301,7 @@ TEST_F(CaptureRoad, ANearlyFullScreenCaptureOpensAnEditorThatLiesOnTheScreen) {
                                        << "x" << editor.height();
   const QRect canvas = controlFrame("Capture");
   ASSERT_FALSE(canvas.isEmpty());
-  const QRect share = windowFrame("Share");
+  const QRect share = steadyWindowFrame("Share");
   EXPECT_TRUE(share.isEmpty() || screen.contains(share))
       << share.x() << "," << share.y() << " " << share.width() << "x" << share.height();
 }

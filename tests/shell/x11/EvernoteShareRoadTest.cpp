@@ -44,12 +44,10 @@ class EvernoteShareRoad : public vesk::test::VeskDriver {
                     {"shouldStorePasswordInKeychain", storedPassword}});
     ASSERT_FALSE(vesk::test::addProgramButton(environment(), evernote, "Evernote").isEmpty());
 
-    QVariantMap preferences = prefs();
-    preferences.insert("EvernoteAPIHost", fake.host());
-    preferences.insert("EvernoteConsumerKey", QString::fromStdString(fake.kConsumerKey));
-    preferences.insert("EvernoteConsumerSecret", QString::fromStdString(fake.kConsumerSecret));
-    preferences.insert("EvernoteCACertificates", fake.caCertificatesFile());
-    writePrefs(preferences);
+    addPrefs({{"EvernoteAPIHost", fake.host()},
+              {"EvernoteConsumerKey", QString::fromStdString(fake.kConsumerKey)},
+              {"EvernoteConsumerSecret", QString::fromStdString(fake.kConsumerSecret)},
+              {"EvernoteCACertificates", fake.caCertificatesFile()}});
     if (!storedPassword) return;
     ASSERT_TRUE(vesk::PasswordKeeper::savePasswordToKeychain(
         QString::fromStdString(account.password), {}, QString::fromStdString(account.userName),
@@ -65,16 +63,7 @@ class EvernoteShareRoad : public vesk::test::VeskDriver {
     ASSERT_FALSE(HasFatalFailure());
     startVesk();
     ASSERT_FALSE(HasFatalFailure());
-    captureIntoEditor();
-  }
-
-  void captureIntoEditor() {
-    stripedWindow({100, 100, 900, 560}, {0x3050d0, 0x30a040, 0xe0c020, 0x808080});
-    openSelector();
-    ASSERT_FALSE(HasFatalFailure());
-    drag({200, 150}, {840, 550});
-    ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
-    ASSERT_EQ(atspi({"wait", "Evernote"}), 0) << "no Evernote button in the editor";
+    captureIntoEditor("Evernote");
   }
 
   vesk::test::FakeEvernoteService fake;

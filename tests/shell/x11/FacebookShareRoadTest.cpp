@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QThread>
 
 #include "SheetButtonRoad.h"
 #include "support/FolderContents.h"
@@ -20,16 +19,7 @@ namespace {
 using vesk::test::kEmail;
 using vesk::test::waitFor;
 
-class FacebookShareRoad : public vesk::test::SheetButtonRoad {
- protected:
-  void click(QPoint at) {
-    ASSERT_FALSE(at.isNull());
-    xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
-    QThread::msleep(100);
-    xdotool({"click", "1"});
-    QThread::msleep(300);
-  }
-};
+class FacebookShareRoad : public vesk::test::SheetButtonRoad {};
 
 TEST_F(FacebookShareRoad, ThePostSheetUploadsTheCaptureAndPublishesTheStreamPost) {
   startVesk();
@@ -48,9 +38,8 @@ TEST_F(FacebookShareRoad, ThePostSheetUploadsTheCaptureAndPublishesTheStreamPost
   ASSERT_EQ(atspi({"wait", "Description"}), 0);
   EXPECT_TRUE(waitFor([&] { return hosting.fake.mediaSets().size() == 1; }, 30000))
       << log().constData();
-  EXPECT_TRUE(waitFor([&] { return control("Share").value("enabled").toBool(); }))
-      << QJsonDocument(control("Share")).toJson().constData();
-  EXPECT_EQ(control("Message").value("text").toString(), "shared an image with Vesk");
+  EXPECT_TRUE(waitFor([&] { return shownControl("Share").enabled; })) << "Share stays disabled";
+  EXPECT_EQ(shownControl("Message").text, "shared an image with Vesk");
   keepScreenshot(windowFrame("Post to Facebook"), "FacebookPostSheet-Xvfb.png");
 
   // The title typed over the proposed one, as the user does: the editor behind has a "Title"
@@ -59,7 +48,8 @@ TEST_F(FacebookShareRoad, ThePostSheetUploadsTheCaptureAndPublishesTheStreamPost
   ASSERT_FALSE(HasFatalFailure());
   xdotool({"key", "Tab"});
   xdotool({"type", "--delay", "50", "Harbour"});
-  QThread::msleep(300);
+  EXPECT_TRUE(waitFor([&] { return shownTexts("Title").contains("Harbour"); }))
+      << shownTexts("Title").join(", ").toStdString();
 
   ASSERT_EQ(atspi({"press", "Share"}), 0);
   EXPECT_TRUE(waitFor(

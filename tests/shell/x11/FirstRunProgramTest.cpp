@@ -32,9 +32,7 @@ class FirstRunProgram : public vesk::test::VeskDriver {
     // Only the service's settings: the rest of the preferences is the first start's own, the
     // splash included.
     seedSkipSplash = false;
-    writePrefs({{"HostoraAPI", bed.endpoint()},
-                {"HostoraAPIKey", bed.fake.options().apiKey},
-                {"HostoraSecretKey", bed.fake.options().secretKey}});
+    writePrefs(bed.programPreferences());
   }
 
   void TearDown() override {

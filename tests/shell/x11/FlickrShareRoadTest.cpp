@@ -48,25 +48,13 @@ class FlickrShareRoad : public vesk::test::VeskDriver {
     ASSERT_FALSE(vesk::test::addProgramButton(environment(), flickr, "Flickr").isEmpty());
     ASSERT_TRUE(PasswordKeeper::savePasswordToKeychain(
         fake.issueToken(), FlickrProfile::kKeyringHost, fake.userName(), "Flickr"));
-    QVariantMap preferences = prefs();
+    QVariantMap preferences = hosting.programPreferences();
     preferences.insert(FlickrServiceSettings::kAPIHostKey, fake.host());
     preferences.insert(FlickrServiceSettings::kWebHostKey, fake.host());
     preferences.insert(FlickrServiceSettings::kAPIKeyKey, fake.kApiKey);
     preferences.insert(FlickrServiceSettings::kSecretKeyKey, fake.kSecret);
     preferences.insert(FlickrServiceSettings::kCACertificatesKey, fake.caCertificateFile());
-    preferences.insert("HostoraAPI", hosting.endpoint());
-    preferences.insert("HostoraAPIKey", hosting.fake.options().apiKey);
-    preferences.insert("HostoraSecretKey", hosting.fake.options().secretKey);
-    writePrefs(preferences);
-  }
-
-  void captureIntoEditor() {
-    stripedWindow({100, 100, 900, 560}, {0x3050d0, 0x30a040, 0xe0c020, 0x808080});
-    openSelector();
-    ASSERT_FALSE(HasFatalFailure());
-    drag({200, 150}, {840, 550});
-    ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
-    ASSERT_EQ(atspi({"wait", "Flickr"}), 0) << "no Flickr button in the editor";
+    addPrefs(preferences);
   }
 
   vesk::test::FakeFlickrService fake{"road-" + QUuid::createUuid().toString(QUuid::Id128).left(8)};
@@ -81,7 +69,7 @@ TEST_F(FlickrShareRoad, ThePhotoGoesToFlickrAndTheHistoryDeletesItThere) {
   ASSERT_FALSE(HasFatalFailure());
   startVesk();
   ASSERT_FALSE(HasFatalFailure());
-  captureIntoEditor();
+  captureIntoEditor("Flickr");
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(atspi({"press", "Flickr"}), 0);
 

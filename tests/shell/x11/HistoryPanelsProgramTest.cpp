@@ -4,7 +4,6 @@
 // the capture the user clicked.
 #include <QDir>
 #include <QFileInfo>
-#include <QThread>
 
 #include "support/Wait.h"
 #include "support/history/HistoryFiles.h"
@@ -32,21 +31,8 @@ class HistoryPanelsProgram : public vesk::test::VeskDriver {
     return media;
   }
 
-  void openHistory() {
-    ASSERT_EQ(atspi({"press", "Vesk Launcher"}), 0);
-    ASSERT_EQ(atspi({"press", "History"}), 0);
-    ASSERT_TRUE(waitFor([&] { return windowShowing("Vesk History"); }, 15000));
-    QThread::msleep(800);  // zoomed out
-  }
-
   void pointAt(QPoint at) {
     xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
-  }
-  void click(QPoint at) {
-    pointAt(at);
-    QThread::msleep(100);
-    xdotool({"click", "1"});
-    QThread::msleep(200);
   }
 
   // The panel's own grey fills most of what shows where it is mapped.

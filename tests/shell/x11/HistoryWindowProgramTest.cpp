@@ -13,8 +13,6 @@
 
 #include "support/program/VeskDriver.h"
 
-#include <QElapsedTimer>
-#include <QThread>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -94,19 +92,6 @@ class HistoryWindowProgram : public vesk::test::VeskDriver {
     return names;
   }
 
-  // The texts an assistive tool reads in the showing controls named `name`, in any window.
-  QStringList textsOf(const QString &name) {
-    QByteArray output;
-    atspi({"list"}, &output);
-    QStringList texts;
-    for (const QByteArray &line : output.split('\n')) {
-      const QJsonObject node = QJsonDocument::fromJson(line).object();
-      if (node.value("name").toString() == name && node.value("showing").toBool())
-        texts.append(node.value("text").toString());
-    }
-    return texts;
-  }
-
   // The stored record of the item whose media file is `media`.
   static QVariantMap infoOf(const QString &media) {
     const QFileInfo file(media);
@@ -124,27 +109,15 @@ class HistoryWindowProgram : public vesk::test::VeskDriver {
   }
 
   // The history window in front of any editor or preview opened from it (Xvfb has no window
-  // manager to raise it on a click).
-  void raiseHistory() {
-    xdotool({"search", "--name", "^Vesk History$", "windowraise"});
-    QThread::msleep(300);
-  }
+  // manager to raise it on a click). The server has raised it once xdotool is done.
+  void raiseHistory() { xdotool({"search", "--name", "^Vesk History$", "windowraise"}); }
 
-  void click(QPoint at, const QStringList &modifiers = {}) {
-    xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
-    QThread::msleep(100);
-    for (const QString &key : modifiers) xdotool({"keydown", key});
-    xdotool({"click", "1"});
-    for (const QString &key : modifiers) xdotool({"keyup", key});
-    QThread::msleep(200);
-  }
-
-  void openHistory() {
-    ASSERT_EQ(atspi({"press", "Vesk Launcher"}), 0);
-    ASSERT_EQ(atspi({"press", "History"}), 0);
-    ASSERT_TRUE(waitFor([&] { return windowShowing("Vesk History"); }, 15000))
-        << "no history window";
-    QThread::msleep(800);  // zoomed out
+  // A click on the cell titled `title`, `modifiers` held, once the grid has taken it.
+  void clickCell(const QString &title, const QStringList &modifiers = {}) {
+    click(controlFrame(title, "list item").center(), modifiers);
+    ASSERT_FALSE(HasFatalFailure()) << "no cell " << title.toStdString();
+    ASSERT_TRUE(waitFor([&] { return shownControl(title, "list item").selected; }))
+        << title.toStdString() << " was not selected";
   }
 };
 
@@ -174,9 +147,8 @@ TEST_F(HistoryWindowProgram, OpensSortsFiltersSelectsAndDeletes) {
   EXPECT_TRUE(waitFor([&] { return cells().size() == 4; }));
 
   // A click on a cell shows its three buttons; Shift and a second cell leave only Delete.
-  const QRect flash = controlFrame("flash");
-  ASSERT_FALSE(flash.isEmpty());
-  click(flash.center());
+  clickCell("flash");
+  ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(atspi({"wait", "Share", "5"}), 0);
   EXPECT_EQ(atspi({"wait", "View", "5"}), 0);
   // Resting on the cell: the detail panel.
@@ -185,8 +157,8 @@ TEST_F(HistoryWindowProgram, OpensSortsFiltersSelectsAndDeletes) {
   EXPECT_TRUE(showing().join('\n').contains("1.23 KB"));
   EXPECT_TRUE(showing().join('\n').contains("320 x 240"));
   keepScreenshot(frame.adjusted(0, 0, 320, 0), "BinDetail-Xvfb.png");
-  const QRect movie = controlFrame("movie");
-  click(movie.center(), {"shift"});
+  clickCell("movie", {"shift"});
+  ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(atspi({"gone", "Share", "5"}), 0);
   EXPECT_EQ(atspi({"wait", "Delete", "5"}), 0);
 
@@ -197,7 +169,8 @@ TEST_F(HistoryWindowProgram, OpensSortsFiltersSelectsAndDeletes) {
   ASSERT_FALSE(HasFatalFailure());
 
   // Delete the picture: asked first, then its folder goes and the others stay.
-  click(controlFrame("picture").center());
+  clickCell("picture");
+  ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(atspi({"press", "Delete"}), 0);
   ASSERT_EQ(atspi({"wait", "Delete capture", "10"}), 0);
   keepScreenshot(frame, "BinDeleteSheet-Xvfb.png");
@@ -253,7 +226,8 @@ TEST_F(HistoryWindowProgram, ShareAgainWritesANewCopyAndATweetedItemOpensItsEdit
   openHistory();
   ASSERT_FALSE(HasFatalFailure());
 
-  click(controlFrame("saved").center());
+  clickCell("saved");
+  ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(atspi({"press", "Share"}), 0);
   EXPECT_TRUE(
       waitFor([&] { return QDir(out).entryList({"*.png"}, QDir::Files).size() == 1; }, 20000));
@@ -261,16 +235,12 @@ TEST_F(HistoryWindowProgram, ShareAgainWritesANewCopyAndATweetedItemOpensItsEdit
   ASSERT_EQ(copies.size(), 1);
   const QString copy = QDir(out).filePath(copies.front());
   EXPECT_TRUE(QFile::exists(media));  // the history keeps its own
-  QElapsedTimer timer;
-  timer.start();
-  while (QGuiApplication::clipboard()->text() != copy && timer.elapsed() < 15000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QThread::msleep(20);
-  }
-  EXPECT_EQ(QGuiApplication::clipboard()->text(), copy);
+  EXPECT_TRUE(waitFor([&] { return QGuiApplication::clipboard()->text() == copy; }, 15000))
+      << QGuiApplication::clipboard()->text().toStdString();
 
   // Without its button's settings nothing goes out; the toast names the button it needs.
-  click(controlFrame("bare").center());
+  clickCell("bare");
+  ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(atspi({"press", "Share"}), 0);
   EXPECT_EQ(atspi({"wait",
                    "This capture no longer holds the settings of its button \"Save\". Open it "
@@ -282,7 +252,8 @@ TEST_F(HistoryWindowProgram, ShareAgainWritesANewCopyAndATweetedItemOpensItsEdit
   EXPECT_EQ(QDir(out).entryList({"*.png"}, QDir::Files).size(), 1);
 
   // Share on an item that went out as a tweet opens it in its editor instead.
-  click(controlFrame("tweeted").center());
+  clickCell("tweeted");
+  ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(atspi({"press", "Share"}), 0);
   EXPECT_EQ(atspi({"wait", "Arrow", "20"}), 0) << "no editor";
   EXPECT_EQ(QDir(out).entryList({"*.png"}, QDir::Files).size(), 1);
@@ -331,7 +302,8 @@ class HistoryWindowHostingProgram : public HistoryWindowProgram {
   // Shares the capture titled `title` again from the history window: it lands at the fake and
   // its record says so.
   void shareFromHistory(const QString &title, const QString &media, std::size_t setsAfter) {
-    click(controlFrame(title).center());
+    clickCell(title);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(atspi({"press", "Share"}), 0);
     ASSERT_TRUE(waitFor([&] { return bed.fake.mediaSets().size() == setsAfter; }, 30000))
         << log().constData();
@@ -339,7 +311,8 @@ class HistoryWindowHostingProgram : public HistoryWindowProgram {
   }
 
   void pressDelete(const QString &title, const QString &sheet) {
-    click(controlFrame(title).center());
+    clickCell(title);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(atspi({"press", "Delete"}), 0);
     ASSERT_EQ(atspi({"wait", sheet, "15"}), 0) << all().constData();
   }
@@ -400,7 +373,7 @@ TEST_F(HistoryWindowHostingProgram, DeletesAtTheServiceOrOfflineOnlyFromTheHisto
   keepScreenshot(windowFrame("Vesk History"), "BinOfflineDeleteSheet-Xvfb.png");
   ASSERT_EQ(atspi({"press", "Cancel"}), 0);
   EXPECT_EQ(atspi({"gone", "Vesk cannot connect to the Internet", "5"}), 0);
-  QThread::msleep(500);
+  vesk::test::pauseFor(500);  // Cancel deletes nothing, however long it is given
   EXPECT_TRUE(QFile::exists(offline));
   EXPECT_EQ(cells(), QStringList{"offline"});
   pressDelete("offline", "Vesk cannot connect to the Internet");
@@ -457,20 +430,22 @@ TEST_F(HistoryWindowProgram, ViewOpensThePreviewOrTheEditorAndTheMenuLinksOpenIn
   }
 
   // View on the movie: the preview, no editor.
-  click(controlFrame("a movie").center());
+  clickCell("a movie");
+  ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(atspi({"press", "View"}), 0);
   EXPECT_EQ(atspi({"wait", "Play", "20"}), 0) << "no preview";
   EXPECT_EQ(atspi({"gone", "Arrow", "1"}), 0) << "an editor opened for a movie";
-  EXPECT_EQ(textsOf("Title"), QStringList{"a movie"});
+  EXPECT_EQ(shownTexts("Title"), QStringList{"a movie"});
 
   // View on the picture: its editor, its title in the Title field.
   raiseHistory();
-  click(controlFrame("a picture").center());
+  clickCell("a picture");
+  ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(atspi({"press", "View"}), 0);
   ASSERT_EQ(atspi({"wait", "Arrow", "20"}), 0) << "no editor";
   // The preview keeps its own Title field beside the editor's.
-  EXPECT_TRUE(waitFor([&] { return textsOf("Title").contains("a picture"); }))
-      << "Title fields read " << textsOf("Title").join(", ").toStdString();
+  EXPECT_TRUE(waitFor([&] { return shownTexts("Title").contains("a picture"); }))
+      << "Title fields read " << shownTexts("Title").join(", ").toStdString();
 }
 
 }  // namespace

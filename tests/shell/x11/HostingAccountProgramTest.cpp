@@ -22,11 +22,10 @@ class HostingAccountProgram : public vesk::test::VeskDriver {
     if (vesk::test::kThreadSanitizer) GTEST_SKIP() << vesk::test::kNoSystemNameLookup;
     email = QStringLiteral("other-%1@example.com")
                 .arg(QUuid::createUuid().toString(QUuid::WithoutBraces).left(8));
-    writePrefs({{"LaunchCount", 1},
-                {"MasterHRAccount", "first@example.com"},
-                {"HostoraAPI", bed.endpoint()},
-                {"HostoraAPIKey", bed.fake.options().apiKey},
-                {"HostoraSecretKey", bed.fake.options().secretKey}});
+    QVariantMap preferences = bed.programPreferences();
+    preferences.insert("LaunchCount", 1);
+    preferences.insert("MasterHRAccount", "first@example.com");
+    writePrefs(preferences);
   }
 
   void TearDown() override {

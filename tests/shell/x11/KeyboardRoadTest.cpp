@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QImage>
-#include <QThread>
 
 #include "support/Wait.h"
 #include "support/program/AtspiListing.h"
@@ -41,7 +40,13 @@ class KeyboardRoad : public vesk::test::VeskDriver {
   bool focusReaches(const QString &name) { return waitFor([&] { return focused() == name; }, 5000); }
   void key(const QString &keys, int times = 1) {
     xdotool({"key", "--repeat", QString::number(times), "--delay", "15", keys});
-    QThread::msleep(150);
+  }
+  // Tab, once the focus has moved on from where it was: what has it then.
+  QString tabOn() {
+    const QString from = focused();
+    key("Tab");
+    waitFor([&] { return focused() != from; }, 5000);
+    return focused();
   }
 
   // The top-level window of that title as a screen reader knows it: its role.
@@ -63,16 +68,21 @@ class KeyboardRoad : public vesk::test::VeskDriver {
     return read;
   }
 
-  // The arrows move the pointer ten pixels a press, one with Alt: from wherever it is to `to`.
-  void movePointerWithKeys(QPoint to) {
+  QPoint pointer() {
     QByteArray where;
-    ASSERT_EQ(run("xdotool", {"getmouselocation", "--shell"}, &where), 0);
-    QPoint from;
+    EXPECT_EQ(run("xdotool", {"getmouselocation", "--shell"}, &where), 0);
+    QPoint at;
     for (const QByteArray &line : where.split('\n')) {
-      if (line.startsWith("X=")) from.setX(line.mid(2).toInt());
-      if (line.startsWith("Y=")) from.setY(line.mid(2).toInt());
+      if (line.startsWith("X=")) at.setX(line.mid(2).toInt());
+      if (line.startsWith("Y=")) at.setY(line.mid(2).toInt());
     }
-    const QPoint way = to - from;
+    return at;
+  }
+
+  // The arrows move the pointer ten pixels a press, one with Alt: from wherever it is to `to`,
+  // where it is once the selector has taken every press.
+  void movePointerWithKeys(QPoint to) {
+    const QPoint way = to - pointer();
     const auto go = [this](int pixels, const char *forward, const char *back) {
       const QString direction = QString::fromLatin1(pixels >= 0 ? forward : back);
       const int steps = std::abs(pixels);
@@ -81,6 +91,8 @@ class KeyboardRoad : public vesk::test::VeskDriver {
     };
     go(way.x(), "Right", "Left");
     go(way.y(), "Down", "Up");
+    ASSERT_TRUE(waitFor([&] { return pointer() == to; }))
+        << "the pointer stopped at " << pointer().x() << "," << pointer().y();
   }
 };
 
@@ -107,7 +119,6 @@ TEST_F(KeyboardRoad, ACaptureIsTakenAnnotatedAndSavedWithTheKeysAndEveryValueSho
   // The panel: its size read out; the image button shows the focus, Return presses it.
   EXPECT_EQ(labelsOf("Capture Controls"), (QStringList{"Size", "640 x 400"}));
   EXPECT_EQ(windowRole("Capture Controls"), "frame");
-  QThread::msleep(300);
   keepScreenshot(windowFrame("Capture Controls").adjusted(-10, -10, 10, 10), "KeyboardRoad-panel-focus.png");
   key("Return");
   ASSERT_EQ(atspi({"wait", "Arrow", "20"}), 0) << "no editor";
@@ -135,8 +146,7 @@ TEST_F(KeyboardRoad, ACaptureIsTakenAnnotatedAndSavedWithTheKeysAndEveryValueSho
   // On through the palette to the share row's Save.
   QStringList passed;
   for (int i = 0; i < 20 && focused() != "Save"; ++i) {
-    key("Tab");
-    passed << focused();
+    passed << tabOn();
     if (passed.last() == "Color")
       keepScreenshot(windowFrame("Tools").adjusted(-10, -10, 10, 10), "KeyboardRoad-colour-focus.png");
   }
@@ -219,7 +229,6 @@ TEST_F(KeyboardRoad, EscapeAnswersNoToTheQuitQuestionAndClosesTheMoreBall) {
   ASSERT_TRUE(waitFor([&] { return windowShowing("Vesk Menu"); }));
   ASSERT_EQ(atspi({"press", "Quit"}), 0);
   ASSERT_EQ(atspi({"wait", "Do you really want to quit Vesk?"}), 0);
-  QThread::msleep(300);
   key("Escape");
   EXPECT_EQ(atspi({"gone", "Do you really want to quit Vesk?"}), 0) << "the quit question stayed";
   EXPECT_EQ(vesk.state(), QProcess::Running);

@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QPoint>
 #include <QProcess>
-#include <QThread>
+#include <QSet>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
@@ -15,6 +15,7 @@
 
 namespace {
 
+using vesk::test::pauseFor;
 using vesk::test::waitFor;
 
 class LauncherProgram : public vesk::test::VeskDriver {
@@ -40,13 +41,25 @@ class LauncherProgram : public vesk::test::VeskDriver {
   }
 
   void mouse(QPoint at) {
-    xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
-    QThread::msleep(120);
+    xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
   }
-  void click(QPoint at) {
+  // A step of a drag of the sun, which follows the pointer as the launcher's beat reads it: its
+  // middle is under `at` once the beat has seen the pointer there.
+  void dragSunTo(QPoint at) {
     mouse(at);
-    xdotool({"click", "1"});
-    QThread::msleep(150);
+    EXPECT_TRUE(waitFor([&] { return windowFrame("Vesk").topLeft() == at - QPoint(100, 100); }))
+        << "the sun did not follow to " << at.x() << "," << at.y() << ": "
+        << qPrintable(window("Vesk"));
+  }
+
+  // The program's windows on the screen by their ids, menus without a title included.
+  QSet<QByteArray> programWindows() {
+    QByteArray found;
+    run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(vesk.processId())}, &found);
+    const QList<QByteArray> ids = found.split('\n');
+    QSet<QByteArray> windows(ids.begin(), ids.end());
+    windows.remove(QByteArray());
+    return windows;
   }
 
   // The visible window with this title: "x y width height", empty when there is none.
@@ -83,9 +96,7 @@ TEST_F(LauncherProgram, SunDocksWhereStoredIsDraggedToTheBottomEdgeAndItsCapture
   // Dragged by its centre to the bottom edge: it docks there and the place is stored.
   mouse({3, 400});
   xdotool({"mousedown", "1"});
-  QThread::msleep(150);
-  for (const QPoint step : {QPoint(200, 500), QPoint(450, 700), QPoint(640, 790)}) mouse(step);
-  QThread::msleep(200);
+  for (const QPoint step : {QPoint(200, 500), QPoint(450, 700), QPoint(640, 790)}) dragSunTo(step);
   xdotool({"mouseup", "1"});
   ASSERT_TRUE(waitFor([&] { return window("Vesk") == "540 600 200 200"; })) << qPrintable(window("Vesk"));
   ASSERT_TRUE(waitFor([&] { return prefs().value("LauncherLocation").toMap().value("sunScreenVertOrientation") == 1; }));
@@ -126,7 +137,7 @@ TEST_F(LauncherProgram, MoreBallPreferencesChangeTheHotKeyTheVideoFormatAndTheLa
 
   // The hot key: record Ctrl+Alt+4.
   ASSERT_EQ(atspi({"press", "Capture Shortcut"}), 0);
-  QThread::msleep(300);
+  ASSERT_TRUE(waitForControl("Use Old Shortcut")) << "not recording";  // it holds the keyboard
   xdotool({"key", "ctrl+alt+4"});
   ASSERT_TRUE(waitFor([&] { return prefs().value("HotKeyCaptureCode").toInt() == 21; }));
   EXPECT_EQ(prefs().value("HotKeyCaptureFlags").toLongLong(), 0x180000);   // Command and Option
@@ -140,7 +151,7 @@ TEST_F(LauncherProgram, MoreBallPreferencesChangeTheHotKeyTheVideoFormatAndTheLa
   const QPoint format = controlCentre("Flash (SWF)", "combo box");
   ASSERT_FALSE(format.isNull());
   click(format);
-  QThread::msleep(300);
+  ASSERT_TRUE(waitForControl("MPEG-4")) << "the pop-up did not open";
   xdotool({"key", "Down"});
   xdotool({"key", "Return"});
   EXPECT_TRUE(waitFor([&] { return prefs().value("PrefFormat").toInt() == 2; }));
@@ -157,8 +168,9 @@ TEST_F(LauncherProgram, MoreBallPreferencesChangeTheHotKeyTheVideoFormatAndTheLa
   const QString trayGeometry = window("panel");
   const QStringList t = trayGeometry.split(' ');
   ASSERT_EQ(t.size(), 4) << qPrintable(trayGeometry);
+  const QSet<QByteArray> before = programWindows();
   click({t[0].toInt() + 12, t[1].toInt() + 12});
-  QThread::msleep(500);
+  ASSERT_TRUE(waitFor([&] { return !(programWindows() - before).isEmpty(); })) << "no menu";
   screenshot("StatusMenu-Xvfb");
   for (const char *key : {"Down", "Down", "Return"}) xdotool({"key", key});
   EXPECT_TRUE(waitFor([&] { return log().contains("OrvaneController: binShouldShow"); }));
@@ -199,11 +211,11 @@ TEST_F(LauncherProgram, MoreBallOpenedFromTheSunAnswersTheMouse) {
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(atspi({"press", "Vesk Launcher"}), 0);
   ASSERT_EQ(atspi({"press", "More"}), 0);
+  // It shows at the end of its opening animation.
   ASSERT_TRUE(waitFor([&] { return !window("Vesk Menu").isEmpty(); }));
-  QThread::msleep(800);  // the opening animation has ended
-  const QPoint done = controlCentre("Done");
-  ASSERT_FALSE(done.isNull());
-  click(done);
+  const QRect done = steadyControlFrame("Done");
+  ASSERT_FALSE(done.isEmpty());
+  click(done.center());
   EXPECT_TRUE(waitFor([&] { return window("Vesk Menu").isEmpty(); })) << "the click did nothing";
 }
 
@@ -216,16 +228,17 @@ TEST_F(LauncherProgram, PointerFromTheSunToABallKeepsTheBallsOpen) {
   ASSERT_FALSE(sun.isNull());
   click(sun);
   ASSERT_EQ(atspi({"wait", "History"}), 0) << "the click did not open the sun";
-  QThread::msleep(600);  // opened
-  const QPoint ball = controlCentre("History");
+  const QPoint ball = steadyControlFrame("History").center();  // opened
   ASSERT_FALSE(ball.isNull());
   constexpr int kSteps = 12;  // about 40 pixels in 0.25 s
   for (int i = 1; i <= kSteps; ++i) {
     const QPoint at = sun + (ball - sun) * i / kSteps;
     xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
-    QThread::msleep(20);
+    pauseFor(20);  // a hand's pace
   }
-  QThread::msleep(150);
+  // Settled under the pointer: the launcher's beat has seen the whole way, and the balls it
+  // would have closed on the way are gone by now.
+  EXPECT_FALSE(steadyControlFrame("History").isEmpty()) << "the balls closed on the way";
   xdotool({"click", "1"});
   EXPECT_TRUE(waitFor([&] { return log().contains("SunLauncher: click on \"near 45\""); }))
       << "the balls closed on the way";

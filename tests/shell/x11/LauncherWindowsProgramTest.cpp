@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
-#include <QThread>
 
 #include "support/Wait.h"
 #include "support/program/AtspiListing.h"
@@ -20,13 +19,6 @@ using vesk::test::waitFor;
 
 class LauncherWindowsProgram : public vesk::test::VeskDriver {
  protected:
-  void click(QPoint at) {
-    ASSERT_FALSE(at.isNull());
-    xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
-    QThread::msleep(120);
-    xdotool({"click", "1"});
-  }
-
   void openMoreBall() {
     ASSERT_EQ(atspi({"press", "Vesk Launcher"}), 0);
     ASSERT_EQ(atspi({"press", "More"}), 0);

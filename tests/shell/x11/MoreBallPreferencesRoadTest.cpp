@@ -4,7 +4,6 @@
 #include "support/program/VeskDriver.h"
 
 #include <QElapsedTimer>
-#include <QThread>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -66,7 +65,7 @@ TEST_F(MoreBallPreferencesRoad, CaptureShortcutTakesAGermanKeyAndItOpensTheSelec
   openPreferences();
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(atspi({"press", "Capture Shortcut"}), 0);
-  QThread::msleep(300);
+  ASSERT_TRUE(waitForControl("Use Old Shortcut")) << "not recording";  // it holds the keyboard
   chord({ctrl, alt, oe});
   ASSERT_TRUE(waitFor([&] { return prefs().value("HotKeyCaptureCode").toInt() == 256 + oe; }));
   EXPECT_EQ(prefs().value("HotKeyCaptureFlags").toLongLong(), 1572864);  // Ctrl and Alt

@@ -65,24 +65,12 @@ class PhotoBucketShareRoad : public vesk::test::VeskDriver {
     photobucket->setAlbumName(kAlbum);
     ASSERT_TRUE(photobucket->setUser(account));  // the secrets go to the keyring
     ASSERT_FALSE(vesk::test::addProgramButton(environment(), photobucket, "Photobucket").isEmpty());
-    QVariantMap preferences = prefs();
+    QVariantMap preferences = hosting.programPreferences();
     preferences.insert(PhotoBucketServiceSettings::kAPIHostKey, "https://" + fake.mainHost());
     preferences.insert(PhotoBucketServiceSettings::kAPIKeyKey, fake.kConsumerKey);
     preferences.insert(PhotoBucketServiceSettings::kSecretKeyKey, fake.kConsumerSecret);
     preferences.insert(PhotoBucketServiceSettings::kCACertificatesKey, fake.caCertificateFile());
-    preferences.insert("HostoraAPI", hosting.endpoint());
-    preferences.insert("HostoraAPIKey", hosting.fake.options().apiKey);
-    preferences.insert("HostoraSecretKey", hosting.fake.options().secretKey);
-    writePrefs(preferences);
-  }
-
-  void captureIntoEditor() {
-    stripedWindow({100, 100, 900, 560}, {0x3050d0, 0x30a040, 0xe0c020, 0x808080});
-    openSelector();
-    ASSERT_FALSE(HasFatalFailure());
-    drag({200, 150}, {840, 550});
-    ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
-    ASSERT_EQ(atspi({"wait", "Photobucket"}), 0) << "no Photobucket button in the editor";
+    addPrefs(preferences);
   }
 
   QStringList serviceRequests() const {
@@ -105,7 +93,7 @@ TEST_F(PhotoBucketShareRoad, ThePictureGoesToTheAlbumAndTheHistoryDeletesItThere
   ASSERT_FALSE(HasFatalFailure());
   startVesk();
   ASSERT_FALSE(HasFatalFailure());
-  captureIntoEditor();
+  captureIntoEditor("Photobucket");
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(atspi({"press", "Photobucket"}), 0);
 

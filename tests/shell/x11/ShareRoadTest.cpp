@@ -13,7 +13,6 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QUrlQuery>
 #include <X11/Xlib.h>
 #include <mutex>
@@ -28,6 +27,7 @@
 
 namespace {
 
+using vesk::test::pauseFor;
 using vesk::test::waitFor;
 
 bool isRed(QRgb pixel) { return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60; }
@@ -35,7 +35,7 @@ bool isRed(QRgb pixel) { return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue
 class ShareRoad : public vesk::test::VeskDriver {
  protected:
   // The selection on screen and an arrow drawn across it, in the capture's own pixels.
-  static constexpr QRect kSelection{200, 150, 640, 400};
+  static constexpr QRect kSelection = kCaptureSelection;
   static constexpr QPoint kArrowFrom{60, 60};
   static constexpr QPoint kArrowTo{300, 200};
 
@@ -45,33 +45,18 @@ class ShareRoad : public vesk::test::VeskDriver {
     return historyDir() + "/" + name + "/" + name + "." + extension;
   }
 
-  // Hot key, selection, "Capture an Image": the editor is up and its canvas's frame is returned.
-  QRect captureIntoEditor() {
-    stripedWindow({100, 100, 900, 560}, {0x3050d0, 0x30a040, 0xe0c020, 0x808080});
-    openSelector();
-    if (HasFatalFailure()) return {};
-    drag(kSelection.topLeft(), kSelection.topLeft() + QPoint(kSelection.width(), kSelection.height()));
-    EXPECT_EQ(atspi({"press", "Capture an Image"}), 0);
-    EXPECT_EQ(atspi({"wait", "Arrow"}), 0) << "no editor";
-    QRect canvas;
-    waitFor([&] {
-      canvas = controlFrame("Capture");
-      return canvas.size() == kSelection.size();
-    });
-    EXPECT_EQ(canvas.size(), kSelection.size());
-    return canvas;
-  }
-
   void drawArrow(QRect canvas) {
     ASSERT_EQ(atspi({"press", "Arrow"}), 0);
+    // A press over AT-SPI clicks a moment later (Qt animates it): the tool is on once it shows so.
+    ASSERT_TRUE(waitFor([&] { return shownControl("Arrow").checked; }));
     drag(canvas.topLeft() + kArrowFrom, canvas.topLeft() + kArrowTo);
-    QThread::msleep(200);
+    ASSERT_TRUE(waitFor([&] { return isRed(rootPixels(canvas).pixel(onTheArrow())); }))
+        << "no arrow drawn";
   }
 
   // The toast that is up, with the screen around it (the launcher it sits beside included).
   void keepToastScreenshot(const QString &name) {
-    QThread::msleep(600);   // faded in
-    const QRect toast = windowFrame("Vesk Notification");
+    const QRect toast = steadyWindowFrame("Vesk Notification");
     ASSERT_FALSE(toast.isEmpty()) << "no toast window";
     const QRect screen(0, 0, DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display)));
     keepScreenshot(toast.adjusted(-160, -120, 160, 120).intersected(screen), name);
@@ -83,7 +68,7 @@ class ShareRoad : public vesk::test::VeskDriver {
   // The recording of the selection, a movie of some length that goes on.
   void startRecording() {
     VeskDriver::startRecording(kSelection);
-    QThread::msleep(1500);
+    pauseFor(1500);  // a movie of some length
   }
 
   // The recording above, then "Stop Recording": the preview is up with its Play control. The
@@ -286,7 +271,7 @@ TEST_F(ShareRoad, KillDuringAnAddOrAShareNeverLeavesAnItemTheNextStartCannotRead
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(atspi({"press", "Save"}), 0);
     // Somewhere between the save, the add to the history, the copy and the metadata update.
-    QThread::msleep(QRandomGenerator::global()->bounded(0, 400));
+    pauseFor(QRandomGenerator::global()->bounded(0, 400));  // a kill at any moment of it
     killVesk();
   }
 
@@ -349,12 +334,16 @@ TEST_F(ShareRoad, ARecordingOpensInThePreviewAndSaveSharesTheMovie) {
   const QRect window = windowFrame("Video Editor");
   ASSERT_FALSE(window.isEmpty()) << "no preview window";
   EXPECT_TRUE(window.contains(picture));
-  QThread::msleep(300);   // painted
+  const auto posterColours = [&] {
+    const QImage poster = rootPixels(picture).convertToFormat(QImage::Format_RGB32);
+    QSet<QRgb> colours;
+    for (int x = 8; x < poster.width(); x += 16)
+      colours.insert(poster.pixel(x, poster.height() / 4) & 0xe0e0e0);
+    return colours.size();
+  };
+  EXPECT_TRUE(waitFor([&] { return posterColours() >= 3; }))
+      << posterColours() << " colours: the poster does not show the striped window";
   keepScreenshot(window.adjusted(-40, -40, 40, 40), "VideoRoad-Preview.png");
-  const QImage poster = rootPixels(picture).convertToFormat(QImage::Format_RGB32);
-  QSet<QRgb> colours;
-  for (int x = 8; x < poster.width(); x += 16) colours.insert(poster.pixel(x, poster.height() / 4) & 0xe0e0e0);
-  EXPECT_GE(colours.size(), 3) << "the poster shows the striped window";
 
   ASSERT_EQ(atspi({"press", "Save"}), 0);
   ASSERT_EQ(atspi({"wait", "Capture Saved"}), 0) << log().constData();
@@ -455,15 +444,16 @@ TEST_F(ShareRoad, EditorKeysGoToTheCaptureAndUndoWorksFromThePalette) {
   const QByteArray before = titleText();
   ASSERT_FALSE(before.isEmpty()) << "no title field";
   xdotool({"type", "--delay", "30", "qzx"});
-  QThread::msleep(300);
+  pauseFor(300);  // the keys have had their time: none may reach the title
   EXPECT_EQ(titleText(), before) << "the typed keys went to the title";
 
   drawArrow(canvas);
   ASSERT_TRUE(isRed(rootPixels(canvas).pixel(onTheArrow()))) << "no arrow drawn";
   const QPoint width = controlCentre("Line Width");
   ASSERT_FALSE(width.isNull()) << "no line width field on the palette";
-  xdotool({"mousemove", QString::number(width.x()), QString::number(width.y()), "click", "1"});
-  QThread::msleep(300);
+  click(width);
+  ASSERT_TRUE(waitFor([&] { return shownControl("Line Width").focused; }))
+      << "the click gave the line width field no keyboard";
   xdotool({"key", "ctrl+z"});
   EXPECT_TRUE(waitFor([&] { return !isRed(rootPixels(canvas).pixel(onTheArrow())); }))
       << "Undo did nothing while the palette had the keyboard";

@@ -6,7 +6,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 #include <algorithm>
 
 #include "platform/KeyedArchive.h"
@@ -17,6 +16,7 @@
 
 namespace {
 
+using vesk::test::pauseFor;
 using vesk::test::waitFor;
 
 class SharingSetupProgram : public vesk::test::VeskDriver {
@@ -74,22 +74,22 @@ class SharingSetupProgram : public vesk::test::VeskDriver {
     ASSERT_TRUE(waitForControl("Create New Share Button"));
   }
 
-  // Press, a few steps of the pointer and release, slowly enough for the drag to follow.
+  // Press, a few steps of the pointer and release at a hand's pace, slowly enough for the drag to
+  // follow: the window system's drag answers each position before it takes the next.
   void dragSlowly(QPoint from, QPoint to) {
-    xdotool({"mousemove", QString::number(from.x()), QString::number(from.y())});
-    QThread::msleep(150);
+    xdotool({"mousemove", "--sync", QString::number(from.x()), QString::number(from.y())});
     xdotool({"mousedown", "1"});
-    QThread::msleep(100);
+    pauseFor(100);  // the hand's pace
     // A few points first, as a hand starts a drag: out of the dead zone while still on the button.
     const QPoint start = from + QPoint(to.x() > from.x() ? 6 : -6, 0);
     xdotool({"mousemove", QString::number(start.x()), QString::number(start.y())});
-    QThread::msleep(100);
+    pauseFor(100);  // the hand's pace
     for (int step = 1; step <= 8; ++step) {
       const QPoint at = from + (to - from) * step / 8;
       xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
-      QThread::msleep(80);
+      pauseFor(80);  // the hand's pace
     }
-    QThread::msleep(150);
+    pauseFor(150);  // the hand rests before it lets go
     xdotool({"mouseup", "1"});
   }
 
@@ -111,28 +111,19 @@ class SharingSetupProgram : public vesk::test::VeskDriver {
     return row;
   }
 
-  QRect captureIntoEditor() {
-    stripedWindow({100, 100, 900, 560}, {0x3050d0, 0x30a040, 0xe0c020, 0x808080});
-    openSelector();
-    if (HasFatalFailure()) return {};
-    drag({200, 150}, {840, 550});
-    EXPECT_EQ(atspi({"press", "Capture an Image"}), 0);
-    EXPECT_EQ(atspi({"wait", "Customize Vesk Buttons"}), 0) << "no editor";
-    return controlFrame("Capture");
-  }
 };
 
 TEST_F(SharingSetupProgram, DraggingDToTheSecondSlotMovesItThereAndTheEditorsRowFollows) {
   startWithButtons({"A", "B", "C", "D"});
   ASSERT_FALSE(HasFatalFailure());
-  captureIntoEditor();
+  captureIntoEditor("Customize Vesk Buttons");
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(shareRow({"A", "B", "C", "D"}), QStringList({"A", "B", "C", "D"}));
   // The editor's customise button opens the window.
   ASSERT_EQ(atspi({"press", "Customize Vesk Buttons"}), 0);
   ASSERT_TRUE(waitFor([&] { return windowShowing("Sharing Setup"); }));
   ASSERT_TRUE(waitForControl("Edit 'D'"));
-  QThread::msleep(300);
+  ASSERT_FALSE(steadyControlFrame("Edit 'D'").isEmpty());  // laid out
   EXPECT_EQ(barX({"A", "B", "C", "D"}), QList<int>({5, 50, 95, 140}));
   keepScreenshot(windowFrame("Sharing Setup"), "SharingSetup-window-Xvfb.png");
 
@@ -169,11 +160,11 @@ TEST_F(SharingSetupProgram, ATrashDropAsksAndCancelWithTheBoxTickedKeepsAsking) 
   ASSERT_FALSE(HasFatalFailure());
   openFromMoreBall();
   ASSERT_FALSE(HasFatalFailure());
-  QThread::msleep(300);
+  ASSERT_FALSE(steadyControlFrame("Edit 'B'").isEmpty());  // laid out
   // Dropped outside the window: nothing changes and B is back in its slot.
   dragSlowly(controlFrame("Edit 'B'").center(), controlFrame("Trash").center() + QPoint(150, 200));
-  QThread::msleep(500);
-  EXPECT_EQ(barX({"A", "B", "C"}), QList<int>({5, 50, 95}));
+  EXPECT_TRUE(waitFor([&] { return barX({"A", "B", "C"}) == QList<int>({5, 50, 95}); }))
+      << "B did not come back to its slot";
   EXPECT_FALSE(log().contains("SharingSetup: Prefs"));
 
   const QRect b = controlFrame("Edit 'B'");
@@ -186,11 +177,11 @@ TEST_F(SharingSetupProgram, ATrashDropAsksAndCancelWithTheBoxTickedKeepsAsking) 
   ASSERT_EQ(atspi({"press", "Don't show this again"}), 0);
   ASSERT_EQ(atspi({"press", "Cancel"}), 0);
   ASSERT_EQ(atspi({"gone", "Don't show this again"}), 0);
-  QThread::msleep(300);
+  EXPECT_TRUE(waitFor([&] { return barX({"A", "B", "C"}) == QList<int>({5, 50, 95}); }))
+      << "B did not come back to its slot";
   EXPECT_FALSE(prefs().contains("dontShowDelete"));
   EXPECT_EQ(storedButtons(), QStringList({"A", "B", "C"}));
   EXPECT_FALSE(log().contains("PrefsDeleteButton"));
-  EXPECT_EQ(barX({"A", "B", "C"}), QList<int>({5, 50, 95}));
 
   // Once more, and "Delete" this time.
   dragSlowly(controlFrame("Edit 'B'").center(), controlFrame("Trash").center());
@@ -210,8 +201,7 @@ TEST_F(SharingSetupProgram, ANinthButtonIsRefused) {
   ASSERT_EQ(atspi({"press", "Create New Share Button"}), 0);
   EXPECT_EQ(atspi({"wait", "Sorry, 8 buttons is the most you can have. "}), 0);
   EXPECT_FALSE(windowShowing("Share Button Editor"));
-  QThread::msleep(700);
-  keepScreenshot(windowFrame("Sharing Setup"), "SharingSetup-full-Xvfb.png");
+  keepScreenshot(steadyWindowFrame("Sharing Setup"), "SharingSetup-full-Xvfb.png");
   EXPECT_EQ(storedButtons().size(), 8);
 }
 

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -68,7 +66,7 @@ class SheetButtonRoad : public VeskDriver {
 
     using S = TwitterServiceSettings;
     const auto &options = twitter->options();
-    QVariantMap preferences = hostingPrefs();
+    QVariantMap preferences = hosting.programPreferences();
     preferences.insert(S::kAPIHostKey, twitter->hostAndPort());
     preferences.insert(S::kWebHostKey, "twitter.test");
     preferences.insert(S::kConsumerKeyKey, options.consumerKey);
@@ -77,7 +75,7 @@ class SheetButtonRoad : public VeskDriver {
     preferences.insert(S::kBitlyAPIHostKey, twitter->hostAndPort());
     preferences.insert(S::kBitlyAPIKeyKey, options.bitlyKey);
     preferences.insert(S::kBitlyCACertificatesKey, authority.certificateFile());
-    writePrefs(preferences);
+    addPrefs(preferences);
   }
 
   // As the sharing set-up leaves it after the Facebook login: the button of user 100 with the
@@ -96,36 +94,14 @@ class SheetButtonRoad : public VeskDriver {
         facebookKeyringUser(), FacebookProfile::kShareType));
 
     using S = FacebookServiceSettings;
-    QVariantMap preferences = hostingPrefs();
+    QVariantMap preferences = hosting.programPreferences();
     preferences.insert(S::kAPIHostKey, facebook->hostAndPort());
     preferences.insert(S::kLoginHostKey, facebook->hostAndPort());
     preferences.insert(S::kWebHostKey, "facebook.test");
     preferences.insert(S::kAPIKeyKey, options.apiKey);
     preferences.insert(S::kSecretKeyKey, options.appSecret);
     preferences.insert(S::kCACertificatesKey, authority.certificateFile());
-    writePrefs(preferences);
-  }
-
-  // A capture of a striped window in the image editor, whose buttons include `button`.
-  void captureIntoEditor(const QString &button) {
-    stripedWindow({100, 100, 900, 560}, {0x3050d0, 0x30a040, 0xe0c020, 0x808080});
-    openSelector();
-    ASSERT_FALSE(HasFatalFailure());
-    drag({200, 150}, {840, 550});
-    ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
-    ASSERT_EQ(atspi({"wait", button}), 0)
-        << "no " << button.toStdString() << " button in the editor";
-  }
-
-  // What an assistive tool reads of the showing control `name` (its "text", "enabled"...).
-  QJsonObject control(const QString &name) {
-    QByteArray output;
-    atspi({"list"}, &output);
-    for (const QByteArray &line : output.split('\n')) {
-      const QJsonObject node = QJsonDocument::fromJson(line).object();
-      if (node.value("name").toString() == name && node.value("showing").toBool()) return node;
-    }
-    return {};
+    addPrefs(preferences);
   }
 
   QTemporaryDir certificates;
@@ -133,16 +109,6 @@ class SheetButtonRoad : public VeskDriver {
   std::unique_ptr<FakeTwitterService> twitter;
   std::unique_ptr<FakeFacebookService> facebook;
   HostoraTestBed hosting;
-
- private:
-  // The program's user defaults with the hosting fake's endpoint and keys.
-  QVariantMap hostingPrefs() const {
-    QVariantMap preferences = prefs();
-    preferences.insert("HostoraAPI", hosting.endpoint());
-    preferences.insert("HostoraAPIKey", hosting.fake.options().apiKey);
-    preferences.insert("HostoraSecretKey", hosting.fake.options().secretKey);
-    return preferences;
-  }
 };
 
 }  // namespace vesk::test

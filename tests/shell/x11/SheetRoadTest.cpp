@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
-#include <QJsonObject>
 
 #include "SheetButtonRoad.h"
 #include "support/Wait.h"
@@ -51,7 +50,7 @@ class SheetRoad : public vesk::test::SheetButtonRoad,
     ASSERT_EQ(atspi({"wait", GetParam().field}), 0) << log().constData();
     ASSERT_TRUE(waitFor([&] { return hosting.fake.mediaSets().size() == 1; }, 30000))
         << log().constData();
-    ASSERT_TRUE(waitFor([&] { return control(GetParam().confirm).value("enabled").toBool(); }));
+    ASSERT_TRUE(waitFor([&] { return shownControl(GetParam().confirm).enabled; }));
   }
 
   int postsAsked() const {

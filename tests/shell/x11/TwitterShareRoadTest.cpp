@@ -6,9 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QThread>
 
 #include "SheetButtonRoad.h"
 #include "support/FolderContents.h"
@@ -39,21 +36,19 @@ TEST_F(TwitterShareRoad, TheTweetSheetUploadsTheCaptureAndPostsTheStatus) {
   EXPECT_TRUE(waitFor([&] { return hosting.fake.mediaSets().size() == 1; }, 30000))
       << log().constData();
   EXPECT_TRUE(waitFor([&] {
-    return control("Tweet Text").value("text").toString() ==
-           "[Type your tweet here] http://bit.ly/q1";
-  })) << QJsonDocument(control("Tweet Text")).toJson().constData();
-  EXPECT_TRUE(waitFor([&] { return control("Tweet").value("enabled").toBool(); }));
-  EXPECT_EQ(control("Characters Left").value("description").toString(), "101");
+    return shownControl("Tweet Text").text == "[Type your tweet here] http://bit.ly/q1";
+  })) << shownControl("Tweet Text").text.toStdString();
+  EXPECT_TRUE(waitFor([&] { return shownControl("Tweet").enabled; }));
+  EXPECT_EQ(shownControl("Characters Left").description, "101");
   const QRect sheet = windowFrame("Tweet");
   keepScreenshot(sheet, "TweetSheet-Xvfb.png");
 
   // Typed into the sheet, which has the keyboard: over the prompt, which is selected.
   ASSERT_EQ(xdotool({"search", "--name", "^Tweet$", "windowfocus", "--sync"}), 0);
   xdotool({"type", "--delay", "50", "Hi"});
-  EXPECT_TRUE(waitFor([&] {
-    return control("Tweet Text").value("text").toString() == "Hi http://bit.ly/q1";
-  })) << QJsonDocument(control("Tweet Text")).toJson().constData();
-  EXPECT_EQ(control("Characters Left").value("description").toString(), "121");
+  EXPECT_TRUE(waitFor([&] { return shownControl("Tweet Text").text == "Hi http://bit.ly/q1"; }))
+      << shownControl("Tweet Text").text.toStdString();
+  EXPECT_EQ(shownControl("Characters Left").description, "121");
 
   ASSERT_EQ(atspi({"press", "Tweet"}), 0);
   EXPECT_TRUE(waitFor([&] { return !twitter->statuses().empty(); }, 30000)) << log().constData();

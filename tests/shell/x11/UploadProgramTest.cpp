@@ -25,16 +25,12 @@ using vesk::test::waitFor;
 
 class UploadProgram : public vesk::test::VeskDriver {
  protected:
-  static constexpr QRect kSelection{200, 150, 640, 400};
-
   void SetUp() override {
     if (vesk::test::kThreadSanitizer) GTEST_SKIP() << vesk::test::kNoSystemNameLookup;
     email = QStringLiteral("upload-%1@example.com")
                 .arg(QUuid::createUuid().toString(QUuid::WithoutBraces).left(8));
     bed.fake.addUser("uploader", email, "upload-secret-3");
-    writePrefs({{"HostoraAPI", bed.endpoint()},
-                {"HostoraAPIKey", bed.fake.options().apiKey},
-                {"HostoraSecretKey", bed.fake.options().secretKey}});
+    writePrefs(bed.programPreferences());
   }
 
   void TearDown() override {
@@ -66,12 +62,8 @@ class UploadProgram : public vesk::test::VeskDriver {
     stall.kind = FakeFault::Kind::Stall;
     stall.stallMs = 120'000;
     bed.fake.injectFault(stall);
-    stripedWindow({100, 100, 900, 560}, {0x3050d0, 0x30a040, 0xe0c020, 0x808080});
-    openSelector();
+    captureIntoEditor("Share via Hostora");
     ASSERT_FALSE(HasFatalFailure());
-    drag(kSelection.topLeft(), kSelection.bottomRight() + QPoint(1, 1));
-    ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
-    ASSERT_EQ(atspi({"wait", "Arrow"}), 0) << "no editor";
     ASSERT_EQ(atspi({"press", "Share via Hostora"}), 0);
     ASSERT_TRUE(
         waitFor([&] { return !bed.fake.requestsFor("Hostora.Upload.AppendData").empty(); }, 30000))
@@ -91,21 +83,8 @@ TEST_F(UploadProgram, CancelInTheUploadWindowStopsAStalledUpload) {
   shareIntoAStalledUpload();
   ASSERT_FALSE(HasFatalFailure());
 
-  // The window lingers a few seconds after the last news; the pointer near the sun brings it back.
-  QRect window;
-  ASSERT_TRUE(waitFor(
-      [&] {
-        window = windowFrame("Upload Status");
-        if (window.isEmpty()) {
-          const QRect sun = windowFrame("Vesk");
-          if (!sun.isEmpty())
-            xdotool({"mousemove", QString::number(sun.center().x() - 60),
-                     QString::number(sun.center().y() + 60)});
-        }
-        return !window.isEmpty();
-      },
-      15000))
-      << "no upload window";
+  const QRect window = uploadWindow();
+  ASSERT_FALSE(window.isEmpty()) << "no upload window";
   keepScreenshot(window.adjusted(-10, -10, 10, 10), "UploadProgram-UploadWindow.png");
   // The icon's circle: centre (267, 30) from the window's top-left, radius 7. Its right edge.
   const QPoint edge = window.topLeft() + QPoint(267 + 6, 30);

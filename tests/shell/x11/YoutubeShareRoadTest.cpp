@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QThread>
 
 #include "FakeYoutubeService.h"
 #include "history/BinFileHelper.h"
@@ -89,7 +88,7 @@ TEST_F(YoutubeShareRoad, AWrittenYoutubeButtonUploadsTheRecordingWithoutAWindow)
   EXPECT_EQ(atspi({"press", "Continue"}), 0) << "no sound-input chooser";
   ASSERT_TRUE(waitFor([&] { return log().contains("CC started video capture"); }, 30000))
       << log().constData();
-  QThread::msleep(1500);
+  vesk::test::pauseFor(1500);  // a movie of some length
   ASSERT_EQ(atspi({"press", "Stop Recording"}), 0);
   ASSERT_EQ(atspi({"wait", "Play", "20"}), 0) << "no preview";
 

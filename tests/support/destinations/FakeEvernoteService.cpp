@@ -12,6 +12,7 @@
 #include "edam/NoteStore.h"
 #include "edam/UserStore.h"
 #include "platform/UserDefaults.h"
+#include "support/net/SpoiledAnswer.h"
 #include "support/net/LocalCertificateAuthority.h"
 #include "support/net/LoopbackHttpServer.h"
 
@@ -167,6 +168,50 @@ class FakeEvernoteService::Handlers : public edam::UserStoreIf, public edam::Not
     created.back().guid = result.guid;
   }
 
+  // The service's search, as far as the client uses it: `intitle:"<phrase>"` (case ignored), the
+  // trash left out unless asked for, newest first for order CREATED, at most `maxNotes`.
+  void findNotes(edam::NoteList &result, const std::string &token,
+                 const edam::NoteFilter &filter, const int32_t offset,
+                 const int32_t maxNotes) override {
+    checkNoteStore(token);
+    systemFaultFor("findNotes");
+    const QString words = QString::fromStdString(filter.words);
+    const QString prefix = QStringLiteral("intitle:\"");
+    if (!words.startsWith(prefix) || !words.endsWith(u'"') || words.size() < prefix.size() + 1) {
+      problem("a search the client does not make: " + filter.words);
+      edam::EDAMUserException e;
+      e.errorCode = edam::EDAMErrorCode::BAD_DATA_FORMAT;
+      e.__set_parameter("NoteFilter.words");
+      throw e;
+    }
+    const QString phrase = words.mid(prefix.size(), words.size() - prefix.size() - 1);
+    std::vector<edam::Note> found;
+    for (const edam::Note &note : created) {
+      const bool inTrash = std::find(trashed.begin(), trashed.end(), note.guid) != trashed.end();
+      if (inTrash && !(filter.__isset.inactive && filter.inactive)) continue;
+      if (!QString::fromStdString(note.title).contains(phrase, Qt::CaseInsensitive)) continue;
+      edam::Note listed;
+      listed.__set_guid(note.guid);
+      listed.__set_title(note.title);
+      listed.__set_created(note.created);
+      listed.__set_updated(note.updated);
+      listed.__set_active(!inTrash);
+      found.push_back(listed);
+    }
+    if (filter.__isset.order && filter.order == int32_t(edam::NoteSortOrder::CREATED)) {
+      const bool ascending = filter.__isset.ascending && filter.ascending;
+      std::stable_sort(found.begin(), found.end(), [&](const auto &a, const auto &b) {
+        return ascending ? a.created < b.created : a.created > b.created;
+      });
+    }
+    result.startIndex = offset;
+    result.totalNotes = int32_t(found.size());
+    result.notes.clear();
+    for (std::size_t i = std::size_t(std::max(offset, 0));
+         i < found.size() && result.notes.size() < std::size_t(std::max(maxNotes, 0)); ++i)
+      result.notes.push_back(found[i]);
+  }
+
   int32_t deleteNote(const std::string &token, const std::string &guid) override {
     checkNoteStore(token);
     systemFaultFor("deleteNote");
@@ -202,11 +247,23 @@ FakeEvernoteService::FakeEvernoteService()
         const auto fault = mHandlers->faults.find(
             mHandlers->calls.empty() ? std::string() : mHandlers->calls.back().method);
         if (fault != mHandlers->faults.end()) {
-          if (fault->second.first == Fault::Stall) response.delayMs = fault->second.second;
-          if (fault->second.first == Fault::HttpError) {
-            response.status = 500;
-            response.reason = "Internal Server Error";
-            response.body.clear();
+          // The call has acted; only its answer goes astray.
+          const int pauseMs = fault->second.second;
+          switch (fault->second.first) {
+            case Fault::Stall:
+              spoil(response, SpoiledAnswer::Stalled, pauseMs);
+              break;
+            case Fault::Trickle:
+              spoil(response, SpoiledAnswer::Trickled, pauseMs);
+              break;
+            case Fault::Dropped:
+              spoil(response, SpoiledAnswer::Dropped, pauseMs);
+              break;
+            case Fault::HttpError:
+              spoil(response, SpoiledAnswer::Empty500, pauseMs);
+              break;
+            default:
+              break;
           }
         }
         response.headers.emplace_back("Content-Type", "application/x-thrift");
@@ -320,6 +377,17 @@ std::vector<edam::Note> FakeEvernoteService::createdNotes() const {
 std::vector<std::string> FakeEvernoteService::trashedNotes() const {
   std::lock_guard lock(mHandlers->mutex);
   return mHandlers->trashed;
+}
+
+std::vector<edam::Note> FakeEvernoteService::liveNotes() const {
+  std::lock_guard lock(mHandlers->mutex);
+  std::vector<edam::Note> live;
+  for (const edam::Note &note : mHandlers->created) {
+    if (std::find(mHandlers->trashed.begin(), mHandlers->trashed.end(), note.guid) ==
+        mHandlers->trashed.end())
+      live.push_back(note);
+  }
+  return live;
 }
 
 std::vector<std::string> FakeEvernoteService::problems() const {

@@ -38,9 +38,11 @@ class FakeEvernoteService {
   enum class Fault {
     None,
     SystemException,  // EDAMSystemException INTERNAL_ERROR
-    CutShort,         // the reply loses its second half
-    HttpError,        // status 500, empty body
-    Stall,            // no answer for `stallMs`
+    CutShort,         // the call acts; its reply loses its second half
+    HttpError,        // the call acts; status 500, empty body
+    Stall,            // the call acts; no answer for `stallMs`
+    Trickle,          // the call acts; its answer comes a byte every `stallMs`
+    Dropped,          // the call acts; the connection goes without an answer
     EmptyToken,       // authenticate: a result without a token (once)
     OverLongList,     // listNotebooks: more notebooks than a client reads (100,001 empty ones)
   };
@@ -69,6 +71,8 @@ class FakeEvernoteService {
   std::vector<std::string> methods() const;
   std::vector<edam::Note> createdNotes() const;
   std::vector<std::string> trashedNotes() const;
+  // The notes created and not in the trash: what the account shows.
+  std::vector<edam::Note> liveNotes() const;
   std::vector<std::string> problems() const;
   int authenticateAttempts() const;
 

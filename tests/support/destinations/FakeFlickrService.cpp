@@ -1,6 +1,7 @@
 #include "FakeFlickrService.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QUrl>
 #include <algorithm>
 
@@ -78,11 +79,12 @@ QString FakeFlickrService::addPhotoSet(const QString &title) {
   return set.id;
 }
 
-QString FakeFlickrService::addPhoto(const QString &title) {
+QString FakeFlickrService::addPhoto(const QString &title, qint64 secondsAgo) {
   std::lock_guard lock(mMutex);
   Photo photo;
   photo.id = QStringLiteral("P%1").arg(++mNextPhoto);
   photo.title = title;
+  photo.uploaded = QDateTime::currentSecsSinceEpoch() - secondsAgo;
   mPhotos[photo.id] = photo;
   return photo.id;
 }
@@ -144,6 +146,37 @@ QString FakeFlickrService::photoPage(const QString &id) const {
   return QStringLiteral("https://www.flickr.test/photos/%1/%2/").arg(mUserName, id);
 }
 
+// flickr.photos.search of the signed-in user's own photos ("user_id" "me"), by "min_upload_date"
+// (a Unix time), newest first for "date-posted-desc"; "extras" "date_upload" adds "dateupload".
+QByteArray FakeFlickrService::search(const Call &call) const {
+  if (call.value(QStringLiteral("user_id")) != QLatin1String("me"))
+    return fail(2, QStringLiteral("Unknown user"));
+  bool ok = true;
+  const QString since = call.value(QStringLiteral("min_upload_date"));
+  const qint64 from = since.isEmpty() ? 0 : since.toLongLong(&ok);
+  if (!ok) return fail(3, QStringLiteral("Parameterless searches have been disabled"));
+  std::vector<const Photo *> found;
+  for (const auto &[id, photo] : mPhotos)
+    if (photo.uploaded >= from) found.push_back(&photo);
+  const bool newestFirst = call.value(QStringLiteral("sort")) == QLatin1String("date-posted-desc");
+  std::ranges::stable_sort(found, [&](const Photo *a, const Photo *b) {
+    const auto key = [](const Photo *p) { return std::pair(p->uploaded, p->id.mid(1).toInt()); };
+    return newestFirst ? key(a) > key(b) : key(a) < key(b);
+  });
+  const bool withDate = call.value(QStringLiteral("extras")).split(u',').contains(
+      QStringLiteral("date_upload"));
+  QByteArray list = "<photos page=\"1\" pages=\"1\" perpage=\"500\" total=\"" +
+                    QByteArray::number(found.size()) + "\">";
+  for (const Photo *photo : found) {
+    list += "<photo id=\"" + esc(photo->id) + "\" owner=\"1@N01\" secret=\"abc123\" "
+            "server=\"65535\" farm=\"66\" title=\"" + esc(photo->title) + "\" ispublic=\"" +
+            (photo->isPublic == QLatin1String("0") ? "0" : "1") + "\" isfriend=\"0\" isfamily=\"0\"";
+    if (withDate) list += " dateupload=\"" + QByteArray::number(photo->uploaded) + "\"";
+    list += "/>";
+  }
+  return rsp(list + "</photos>");
+}
+
 bool FakeFlickrService::signatureValid(
     const std::vector<std::pair<QString, QString>> &parameters) const {
   std::vector<std::pair<QString, QString>> sorted;
@@ -184,12 +217,20 @@ HttpResponse FakeFlickrService::handle(const HttpRequest &request) {
                                ? QStringLiteral("upload")
                                : call.method;
   if (const auto fault = mFaults.find(faultKey); fault != mFaults.end()) {
+    const Fault &f = fault->second;
+    if (f.afterActing) {
+      // The service did the work (or not); only its answer goes astray.
+      if (f.acts) response.body = answer(call);
+      mCalls.push_back(call);
+      spoil(response, *f.afterActing, f.pauseMs);
+      return response;
+    }
     mCalls.push_back(call);
-    if (fault->second.code == 0) {
+    if (f.code == 0) {
       response.action = HttpResponse::Action::Close;
       return response;
     }
-    response.body = fail(fault->second.code, fault->second.message);
+    response.body = fail(f.code, f.message);
     return response;
   }
   response.body = answer(call);
@@ -224,6 +265,7 @@ QByteArray FakeFlickrService::answer(Call &call) {
     photo.isPublic = call.value(QStringLiteral("is_public"));
     photo.isFriend = call.value(QStringLiteral("is_friend"));
     photo.isFamily = call.value(QStringLiteral("is_family"));
+    photo.uploaded = QDateTime::currentSecsSinceEpoch();
     mPhotos[photo.id] = photo;
     return rsp("<photoid>" + esc(photo.id) + "</photoid>");
   }
@@ -247,6 +289,7 @@ QByteArray FakeFlickrService::answer(Call &call) {
   }
   if (!signedIn) return fail(98, QStringLiteral("Invalid auth token"));
   if (method == QLatin1String("flickr.auth.checkToken")) return rsp(authElement);
+  if (method == QLatin1String("flickr.photos.search")) return search(call);
   if (method == QLatin1String("flickr.photosets.getList")) {
     QByteArray sets = "<photosets cancreate=\"1\">";
     for (const PhotoSet &set : mSets) {

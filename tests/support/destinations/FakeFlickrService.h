@@ -8,10 +8,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <vector>
 
 #include "support/net/LocalCertificateAuthority.h"
+#include "support/net/SpoiledAnswer.h"
 #include "support/net/LoopbackHttpServer.h"
 
 namespace vesk::test {
@@ -45,6 +47,7 @@ class FakeFlickrService {
   struct Photo {
     QString id;
     QString title;
+    qint64 uploaded = 0;  // seconds since the epoch, as the service reports "dateupload"
     QByteArray bytes;
     QString isPublic, isFriend, isFamily;
     QStringList tags;
@@ -55,10 +58,14 @@ class FakeFlickrService {
     QString primary;
     QStringList photos;
   };
-  // How a method fails: with a service error, or by dropping the connection.
+  // How a method fails: with a service error, by dropping the connection before it acts, or by
+  // acting and spoiling its answer.
   struct Fault {
-    int code = 0;  // 0: drop the connection
+    int code = 0;  // a service error (the method does not act); 0: the connection drops
     QString message = QStringLiteral("Injected failure");
+    std::optional<SpoiledAnswer> afterActing = std::nullopt;  // set: the answer is spoiled
+    int pauseMs = 0;
+    bool acts = true;  // with `afterActing`: the method does its work before its answer goes
   };
 
   explicit FakeFlickrService(const QString &userName = QStringLiteral("alice"));
@@ -76,9 +83,9 @@ class FakeFlickrService {
   // A token the service accepts, for that account.
   QString issueToken();
   void revokeTokens();
-  // Adds a photo set / photo as if made earlier.
+  // Adds a photo set / photo as if made earlier (`secondsAgo` before now).
   QString addPhotoSet(const QString &title);
-  QString addPhoto(const QString &title);
+  QString addPhoto(const QString &title, qint64 secondsAgo = 0);
   void removePhoto(const QString &id);
   // Leaves the "Medium" size out of getSizes.
   void setWithoutMediumSize(bool without);
@@ -97,6 +104,7 @@ class FakeFlickrService {
  private:
   HttpResponse handle(const HttpRequest &request);
   QByteArray answer(Call &call);
+  QByteArray search(const Call &call) const;
   bool signatureValid(const std::vector<std::pair<QString, QString>> &parameters) const;
 
   QString mUserName;

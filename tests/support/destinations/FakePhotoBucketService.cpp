@@ -1,5 +1,6 @@
 #include "FakePhotoBucketService.h"
 
+#include <QDateTime>
 #include <QMessageAuthenticationCode>
 #include <QUrl>
 #include <algorithm>
@@ -99,11 +100,27 @@ std::map<QString, QByteArray> FakePhotoBucketService::media() const {
 void FakePhotoBucketService::removeMedia(const QString &url) {
   std::lock_guard lock(mMutex);
   mMedia.erase(url);
+  mMediaInfo.erase(url);
 }
 
 void FakePhotoBucketService::setFault(const QString &pathPrefix, int code, int count) {
   std::lock_guard lock(mMutex);
   mFaults[pathPrefix] = {code, count};
+}
+
+void FakePhotoBucketService::spoilAnswers(const QString &pathPrefix, SpoiledAnswer how,
+                                          int pauseMs) {
+  std::lock_guard lock(mMutex);
+  mFaults[pathPrefix] = {0, 1000, how, pauseMs};
+}
+
+QString FakePhotoBucketService::uploadPath(const QString &album) const {
+  return QStringLiteral("/album/") + encode(mUserName + u'/' + album) + QStringLiteral("/upload");
+}
+
+void FakePhotoBucketService::clearFaults() {
+  std::lock_guard lock(mMutex);
+  mFaults.clear();
 }
 
 void FakePhotoBucketService::setNextStep(const QString &nextStep) {
@@ -184,6 +201,13 @@ HttpResponse FakePhotoBucketService::handle(const HttpRequest &request) {
   for (auto &[prefix, fault] : mFaults) {
     if (!call.path.startsWith(prefix) || fault.count <= 0) continue;
     --fault.count;
+    if (fault.afterActing) {
+      // The service does the work; only its answer goes astray.
+      response.body = answer(call, response);
+      mCalls.push_back(call);
+      spoil(response, *fault.afterActing, fault.pauseMs);
+      return response;
+    }
     mCalls.push_back(call);
     if (fault.code == 0) {
       response.action = HttpResponse::Action::Close;
@@ -262,15 +286,38 @@ QByteArray FakePhotoBucketService::answer(Call &call, HttpResponse &response) {
     ++mNext;
     const QString url =
         QStringLiteral("http://i.pbfake.test/albums/%1/%2/%3.png").arg(mUserName, album).arg(mNext);
+    const QString browse = QStringLiteral("http://s.pbfake.test/albums/%1/?action=view&current=%2.png")
+                               .arg(mUserName)
+                               .arg(mNext);
     mMedia[url] = call.files[QStringLiteral("uploadfile")];
-    return ok("<url>" + url.toUtf8() + "</url><browseurl>http://s.pbfake.test/albums/" +
-              mUserName.toUtf8() + "/?action=view&amp;current=" + QByteArray::number(mNext) +
-              ".png</browseurl><type>image</type>");
+    mMediaInfo[url] = {album, call.value(QStringLiteral("title")), browse,
+                       QDateTime::currentSecsSinceEpoch()};
+    return ok("<url>" + url.toUtf8() + "</url><browseurl>" + browse.toHtmlEscaped().toUtf8() +
+              "</browseurl><type>image</type>");
+  }
+  if (path.startsWith(QLatin1String("/album/")) && call.httpMethod == "GET") {
+    // The album and its media, each with its upload time, as the service lists them.
+    const QString identifier = QUrl::fromPercentEncoding(path.mid(7).toUtf8());  // "user/album"
+    const QString album = identifier.section(u'/', 1);
+    if (identifier.section(u'/', 0, 0) != mUserName || !mAlbums.contains(album))
+      return exception(107, QStringLiteral("Album not found"));
+    QByteArray list = "<album name=\"" + album.toHtmlEscaped().toUtf8() + "\" photo_count=\"0\">";
+    for (const auto &[url, info] : mMediaInfo) {
+      if (info.album != album || !mMedia.contains(url)) continue;
+      list += "<media type=\"image\" public=\"1\" uploaddate=\"" +
+              QByteArray::number(info.uploaded) + "\"><browseurl>" +
+              info.browseUrl.toHtmlEscaped().toUtf8() + "</browseurl><url>" + url.toUtf8() +
+              "</url><title>" + info.title.toHtmlEscaped().toUtf8() + "</title></media>";
+    }
+    return ok(list + "</album>");
   }
   if (path.startsWith(QLatin1String("/media/"))) {
     const QString url = QUrl::fromPercentEncoding(path.mid(7).toUtf8());
     if (!mMedia.contains(url)) return exception(148, QStringLiteral("Media not found"));
-    if (call.value(QStringLiteral("_method")) == QLatin1String("DELETE")) mMedia.erase(url);
+    if (call.value(QStringLiteral("_method")) == QLatin1String("DELETE")) {
+      mMedia.erase(url);
+      mMediaInfo.erase(url);
+    }
     return ok("<media><url>" + url.toUtf8() + "</url></media>");
   }
   return exception(404, QStringLiteral("No such resource"));

@@ -7,10 +7,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <vector>
 
 #include "support/net/LocalCertificateAuthority.h"
+#include "support/net/SpoiledAnswer.h"
 #include "support/net/LoopbackHttpServer.h"
 
 namespace vesk::test {
@@ -64,6 +66,11 @@ class FakePhotoBucketService {
   void removeMedia(const QString &url);
   // The next `count` calls to `pathPrefix` answer this service error (0: drop the connection).
   void setFault(const QString &pathPrefix, int code, int count = 1000);
+  // The path of an upload to the user's album `album`.
+  QString uploadPath(const QString &album) const;
+  // The next calls to `pathPrefix` are carried out, but their answer is spoiled as `how` says.
+  void spoilAnswers(const QString &pathPrefix, SpoiledAnswer how, int pauseMs = 0);
+  void clearFaults();
   // The next sign-in's "next_step".
   void setNextStep(const QString &nextStep);
 
@@ -87,9 +94,16 @@ class FakePhotoBucketService {
   std::map<QString, QString> mAccessTokens;   // token -> secret
   QStringList mAlbums;
   std::map<QString, QByteArray> mMedia;
+  struct MediaInfo {
+    QString album, title, browseUrl;
+    qint64 uploaded = 0;  // seconds since the epoch
+  };
+  std::map<QString, MediaInfo> mMediaInfo;  // by the media's URL, beside mMedia
   struct Fault {
     int code;
     int count;
+    std::optional<SpoiledAnswer> afterActing = std::nullopt;
+    int pauseMs = 0;
   };
   std::map<QString, Fault> mFaults;
   QString mNextStep;

@@ -40,7 +40,6 @@ class TwitterDestination : public SheetDestination {
     return int(mBed.twitter->requestsTo(QStringLiteral("/statuses/update.xml")).size());
   }
   QString confirmButton() const override { return QStringLiteral("Tweet"); }
-  QString retryButton() const override { return QStringLiteral("Retry"); }
   QString shownError(SharePreflightProtocol &sheet) const override {
     auto &tweet = static_cast<TwitterPreflightController &>(sheet);
     if (!tweet.showsError()) return {};
@@ -78,7 +77,6 @@ class FacebookDestination : public SheetDestination {
     return published;
   }
   QString confirmButton() const override { return QStringLiteral("Share"); }
-  QString retryButton() const override { return QStringLiteral("Cancel"); }
   QString shownError(SharePreflightProtocol &sheet) const override {
     return static_cast<FacebookPreflightController &>(sheet).uploadError();
   }

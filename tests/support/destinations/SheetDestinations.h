@@ -47,10 +47,8 @@ class SheetDestination {
   virtual ShareError refusal() const = 0;
   // The posts asked of the service, taken or refused.
   virtual int postsAsked() const = 0;
-  // The sheet's button that hands the share on ("Tweet", "Share") and the one that tries a failed
-  // removal again ("Retry" on the tweet sheet's overlay, "Cancel").
+  // The sheet's button that hands the share on ("Tweet", "Share").
   virtual QString confirmButton() const = 0;
-  virtual QString retryButton() const = 0;
   // The error the sheet shows, empty for none.
   virtual QString shownError(SharePreflightProtocol &sheet) const = 0;
 };

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <sys/stat.h>
+#include <time.h>
 
 #include "history/BinFileHelper.h"
 #include "history/BinPaths.h"
@@ -15,6 +17,27 @@ bool HistoryFiles::writePng(const QString &path, QSize size, QRgb colour) {
   QImage image(size, QImage::Format_RGB32);
   image.fill(colour);
   return image.save(path, "png");
+}
+
+bool HistoryFiles::waitUntilWrittenFilesAreOlder(const QString &folder) {
+  const QString probe = QDir(folder).filePath(QStringLiteral(".clock-probe"));
+  {
+    QFile file(probe);
+    if (!file.open(QIODevice::WriteOnly) || file.write("now") != 3) return false;
+  }
+  struct stat info {};
+  const bool stamped = ::stat(QFile::encodeName(probe).constData(), &info) == 0;
+  QFile::remove(probe);
+  if (!stamped) return false;
+  const auto later = [](const timespec &a, const timespec &b) {
+    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+  };
+  const timespec newest = later(info.st_ctim, info.st_mtim) ? info.st_ctim : info.st_mtim;
+  return waitUntil([&] {
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return later(now, newest);
+  });
 }
 
 QString HistoryFiles::writeItem(const QString &root, int number, const QString &extension,

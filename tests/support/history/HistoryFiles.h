@@ -21,6 +21,12 @@ struct HistoryFiles {
   // A short movie made by the ffmpeg program (a real encoder), one second long, of that size.
   static bool writeMovie(const QString &path, QSize size, const QString &codec = "mpeg4");
 
+  // Returns once the clock a history's start reads (the coarse real-time one) has passed the time
+  // stamps of every file written so far, so a start now finds them all older than itself: those of
+  // a probe written into `folder`, which must lie outside the history's folders. False when the
+  // probe cannot be written or the time ran out.
+  static bool waitUntilWrittenFilesAreOlder(const QString &folder);
+
   static QByteArray readAll(const QString &path);
   static bool truncate(const QString &path, qint64 keepBytes);
 };

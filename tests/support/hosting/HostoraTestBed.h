@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+#include <QVariantMap>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -52,6 +53,13 @@ class HostoraTestBed {
 
   HostoraServiceSettings settings() const {
     return {endpoint(), fake.options().apiKey, fake.options().secretKey, {}};
+  }
+
+  // The preferences that point the built program at the fake.
+  QVariantMap programPreferences() const {
+    return {{"HostoraAPI", endpoint()},
+            {"HostoraAPIKey", fake.options().apiKey},
+            {"HostoraSecretKey", fake.options().secretKey}};
   }
 
   // Every request the fake saw was well formed, carried the key and a valid signature, and no

@@ -1,8 +1,5 @@
 #include "support/net/LoopbackHttpServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
@@ -22,10 +19,12 @@ namespace {
 constexpr qsizetype kMaxHeaderBytes = 64 * 1024;
 constexpr qint64 kMaxBodyBytes = 512LL * 1024 * 1024;  // room for a 300 MB video in one request
 
+// The peer's own pace (a late or trickled answer), on its connection's thread; cut short when the
+// server stops. Not a wait of a test's: nothing here has a condition to wait for.
 void pause(int milliseconds, const std::atomic<bool> &stopping) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   while (!stopping && std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the pace above, in short steps
   }
 }
 
@@ -126,33 +125,13 @@ LoopbackHttpServer::LoopbackHttpServer(Handler handler, std::optional<TlsFiles> 
       return;
     }
   }
-  mListenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (mListenFd < 0) return;
-  const int yes = 1;
-  setsockopt(mListenFd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  if (receiveBufferBytes > 0) {
-    setsockopt(mListenFd, SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes, sizeof receiveBufferBytes);
-  }
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  socklen_t length = sizeof address;
-  if (::bind(mListenFd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
-      ::listen(mListenFd, 64) != 0 ||
-      ::getsockname(mListenFd, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
-    ::close(mListenFd);
-    mListenFd = -1;
-    return;
-  }
-  mPort = ntohs(address.sin_port);
-  mAcceptThread = std::jthread([this](std::stop_token stop) { acceptLoop(stop); });
+  mListener = std::make_unique<LoopbackListener>([this](int fd) { serve(fd); }, receiveBufferBytes);
 }
 
 LoopbackHttpServer::~LoopbackHttpServer() { stop(); }
 
 QString LoopbackHttpServer::hostAndPort() const {
-  return QStringLiteral("127.0.0.1:%1").arg(mPort);
+  return QStringLiteral("127.0.0.1:%1").arg(port());
 }
 
 void LoopbackHttpServer::setBodyPace(const BodyPace &pace) {
@@ -162,42 +141,10 @@ void LoopbackHttpServer::setBodyPace(const BodyPace &pace) {
 
 void LoopbackHttpServer::stop() {
   if (mStopping.exchange(true)) return;
-  if (mAcceptThread.joinable()) {
-    mAcceptThread.request_stop();
-    mAcceptThread.join();
-  }
-  std::list<std::jthread> threads;
-  {
-    std::lock_guard lock(mMutex);
-    for (int fd : mOpenFds) ::shutdown(fd, SHUT_RDWR);
-    threads.swap(mConnectionThreads);
-  }
-  threads.clear();  // joins
-  if (mListenFd >= 0) ::close(mListenFd);
-  mListenFd = -1;
+  if (mListener) mListener->stop();
 }
 
-void LoopbackHttpServer::acceptLoop(std::stop_token stop) {
-  while (!stop.stop_requested()) {
-    pollfd poller{mListenFd, POLLIN, 0};
-    if (::poll(&poller, 1, 50) <= 0) continue;
-    const int fd = ::accept4(mListenFd, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;
-    const int yes = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-    ++mConnectionsAccepted;
-    std::lock_guard lock(mMutex);
-    mOpenFds.insert(fd);
-    mConnectionThreads.emplace_back([this, fd](std::stop_token connectionStop) {
-      serve(fd, connectionStop);
-      std::lock_guard inner(mMutex);
-      mOpenFds.erase(fd);
-      ::close(fd);
-    });
-  }
-}
-
-void LoopbackHttpServer::serve(int fd, std::stop_token) {
+void LoopbackHttpServer::serve(int fd) {
   Connection connection(fd, static_cast<SSL_CTX *>(mTlsContext.get()), mStopping);
   if (!connection.handshake()) return;
   QByteArray buffer;

@@ -4,15 +4,14 @@
 #include <QString>
 #include <atomic>
 #include <functional>
-#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
-#include <thread>
 #include <utility>
 #include <vector>
+
+#include "support/net/LoopbackListener.h"
 
 namespace vesk::test {
 
@@ -71,32 +70,25 @@ class LoopbackHttpServer {
   LoopbackHttpServer(const LoopbackHttpServer &) = delete;
   LoopbackHttpServer &operator=(const LoopbackHttpServer &) = delete;
 
-  bool isListening() const { return mListenFd >= 0; }
-  quint16 port() const { return mPort; }
+  bool isListening() const { return mListener && mListener->isListening(); }
+  quint16 port() const { return mListener ? mListener->port() : 0; }
   // "127.0.0.1:port"
   QString hostAndPort() const;
   void setBodyPace(const BodyPace &pace);
-  int connectionsAccepted() const { return mConnectionsAccepted; }
+  int connectionsAccepted() const { return mListener ? mListener->connectionsAccepted() : 0; }
   void stop();
 
  private:
   class Connection;
-  void acceptLoop(std::stop_token stop);
-  void serve(int fd, std::stop_token stop);
-  bool stopping() const { return mStopping; }
+  void serve(int fd);
 
   Handler mHandler;
-  int mListenFd = -1;
-  quint16 mPort = 0;
   std::shared_ptr<void> mTlsContext;  // SSL_CTX, owned
   std::atomic<bool> mStopping = false;
-  std::atomic<int> mConnectionsAccepted = 0;
 
   mutable std::mutex mMutex;
-  BodyPace mPace;           // guarded
-  std::set<int> mOpenFds;   // guarded: shut down on stop so reads return
-  std::list<std::jthread> mConnectionThreads;  // guarded
-  std::jthread mAcceptThread;
+  BodyPace mPace;                               // guarded
+  std::unique_ptr<LoopbackListener> mListener;  // last: made once the rest is ready, stopped first
 };
 
 }  // namespace vesk::test

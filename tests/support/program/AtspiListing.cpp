@@ -22,6 +22,7 @@ QList<AtspiNode> atspiNodes(const QByteArray &listing) {
     read.showing = node.value("showing").toBool();
     read.focused = node.value("focused").toBool();
     read.selected = node.value("selected").toBool();
+    read.checked = node.value("checked").toBool();
     nodes << read;
   }
   return nodes;
@@ -33,6 +34,29 @@ QStringList showingControlsOfRole(const QByteArray &listing, const QString &role
     if (node.role == role && node.showing) names.append(node.name);
   }
   return names;
+}
+
+AtspiNode showingControl(const QByteArray &listing, const QString &name, const QString &role) {
+  for (const AtspiNode &node : atspiNodes(listing)) {
+    if (node.name == name && node.showing && (role.isEmpty() || node.role == role)) return node;
+  }
+  return {};
+}
+
+QStringList showingTexts(const QByteArray &listing, const QString &name) {
+  QStringList texts;
+  for (const AtspiNode &node : atspiNodes(listing)) {
+    if (node.name == name && node.showing) texts.append(node.text);
+  }
+  return texts;
+}
+
+int objectsNamed(const QByteArray &listing, const QString &name) {
+  int count = 0;
+  for (const QByteArray &line : listing.split('\n')) {
+    if (QJsonDocument::fromJson(line).object().value("name").toString() == name) ++count;
+  }
+  return count;
 }
 
 }  // namespace vesk::test

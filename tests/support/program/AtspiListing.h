@@ -22,11 +22,20 @@ struct AtspiNode {
   bool showing = false;
   bool focused = false;
   bool selected = false;
+  bool checked = false;
 };
 
 QList<AtspiNode> atspiNodes(const QByteArray &listing);
 
 // The names of the showing controls of `role` (such as "list item"), in the listing's order.
 QStringList showingControlsOfRole(const QByteArray &listing, const QString &role);
+// The first showing control named `name`, of `role` (such as "list item") when one is given; a
+// node that is not showing when none is.
+AtspiNode showingControl(const QByteArray &listing, const QString &name, const QString &role = {});
+// The texts of the showing controls named `name`, in the listing's order.
+QStringList showingTexts(const QByteArray &listing, const QString &name);
+// How many objects the listing names `name`, showing or not: a window hidden but not let go still
+// counts.
+int objectsNamed(const QByteArray &listing, const QString &name);
 
 }  // namespace vesk::test

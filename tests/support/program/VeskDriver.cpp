@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QThread>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -150,7 +149,12 @@ void VeskDriver::startVesk() {
   ASSERT_TRUE(
       waitFor([&] { return log().count("Set-up finished") > starts && QFile::exists(prefsFile()); },
               30000));
-  QThread::msleep(500);
+  // The launcher, or its splash, is the last window start-up shows: once the server has it, it has
+  // every window shown before it; and the program is within an assistive tool's reach.
+  ASSERT_TRUE(waitFor([&] { return windowShowing("Vesk") || windowShowing("Vesk Is Starting"); },
+                      30000))
+      << "no launcher";
+  ASSERT_EQ(atspi({"list"}), 0) << "out of an assistive tool's reach";
 }
 
 void VeskDriver::stop(QProcess &process) {
@@ -180,6 +184,12 @@ void VeskDriver::writePrefs(const QVariantMap &preferences) {
     written.insert("SkipSplashScreen", true);
   }
   ASSERT_TRUE(PropertyList::writeFile(prefsFile(), written, PlistFormat::Xml));
+}
+
+void VeskDriver::addPrefs(const QVariantMap &preferences) {
+  QVariantMap merged = prefs();
+  merged.insert(preferences);
+  writePrefs(merged);
 }
 
 QByteArray VeskDriver::log() const {
@@ -243,6 +253,26 @@ QPoint VeskDriver::controlCentre(const QString &name, const QString &role) {
                         : QPoint(frame.x() + frame.width() / 2, frame.y() + frame.height() / 2);
 }
 
+QRect VeskDriver::steadyControlFrame(const QString &name, const QString &role) {
+  return steadyValue<QRect>([&] { return controlFrame(name, role); }).value_or(QRect());
+}
+
+QRect VeskDriver::steadyWindowFrame(const QString &title) {
+  return steadyValue<QRect>([&] { return windowFrame(title); }).value_or(QRect());
+}
+
+AtspiNode VeskDriver::shownControl(const QString &name, const QString &role) {
+  QByteArray listing;
+  if (atspi({"list"}, &listing) != 0) return {};
+  return showingControl(listing, name, role);
+}
+
+QStringList VeskDriver::shownTexts(const QString &name) {
+  QByteArray listing;
+  if (atspi({"list"}, &listing) != 0) return {};
+  return showingTexts(listing, name);
+}
+
 void VeskDriver::pressCaptureKey() {
   const KeyCode ctrl = XKeysymToKeycode(display, XK_Control_L);
   const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
@@ -264,6 +294,24 @@ bool VeskDriver::keyIsGrabbedElsewhere(KeySym sym, unsigned modifiers) {
     XSync(display, False);
     return false;
   }
+  return true;
+}
+
+bool VeskDriver::closeAsWindowManager(const QString &title) {
+  QByteArray found;
+  run("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"}, &found);
+  bool ok = false;
+  const Window window = found.trimmed().split('\n').value(0).toULong(&ok);
+  if (!ok || !openDisplay()) return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XSync(display, False);
   return true;
 }
 
@@ -375,27 +423,70 @@ void VeskDriver::keepScreenshot(QRect rect, const QString &name) {
                              ? qEnvironmentVariable("VESK_GALLERY_DIR")
                              : "screenshots";
   QDir().mkpath(folder);
-  EXPECT_TRUE(rootPixels(rect).save(QDir(folder).filePath(name))) << name.toStdString();
+  // For a person to look at, not a check: what shows after a few seconds will do.
+  const QImage shown =
+      steadyValue<QImage>([&] { return rootPixels(rect); }, 5000).value_or(rootPixels(rect));
+  EXPECT_TRUE(shown.save(QDir(folder).filePath(name))) << name.toStdString();
 }
 
 void VeskDriver::openSelector() {
   pressCaptureKey();
   ASSERT_TRUE(waitFor([&] { return selectorShowing(); }))
       << "the hot key never showed the selector";
-  QThread::msleep(200);
 }
 
+// The selector takes the press, the drag and the release at their events' own places, which the X
+// server hands over in order: each step only needs the pointer to be where it says (--sync).
 void VeskDriver::drag(QPoint from, QPoint to) {
-  xdotool({"mousemove", QString::number(from.x()), QString::number(from.y())});
-  QThread::msleep(100);
-  xdotool({"mousedown", "1"});
-  QThread::msleep(50);
   const QPoint middle = (from + to) / 2;
-  xdotool({"mousemove", QString::number(middle.x()), QString::number(middle.y())});
-  QThread::msleep(50);
-  xdotool({"mousemove", QString::number(to.x()), QString::number(to.y())});
-  QThread::msleep(100);
+  xdotool({"mousemove", "--sync", QString::number(from.x()), QString::number(from.y())});
+  xdotool({"mousedown", "1"});
+  xdotool({"mousemove", "--sync", QString::number(middle.x()), QString::number(middle.y())});
+  xdotool({"mousemove", "--sync", QString::number(to.x()), QString::number(to.y())});
   xdotool({"mouseup", "1"});
+}
+
+QRect VeskDriver::uploadWindow() {
+  QRect window;
+  waitFor(
+      [&] {
+        window = windowFrame("Upload Status");
+        if (window.isEmpty()) {
+          const QRect sun = windowFrame("Vesk");
+          if (!sun.isEmpty())
+            xdotool({"mousemove", QString::number(sun.center().x() - 60),
+                     QString::number(sun.center().y() + 60)});
+        }
+        return !window.isEmpty();
+      },
+      15000);
+  return window;
+}
+
+void VeskDriver::click(QPoint at, const QStringList &modifiers) {
+  ASSERT_FALSE(at.isNull()) << "nothing to click";
+  xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+  for (const QString &key : modifiers) xdotool({"keydown", key});
+  xdotool({"click", "1"});
+  for (const QString &key : modifiers) xdotool({"keyup", key});
+}
+
+QRect VeskDriver::captureIntoEditor(const QString &editorControl) {
+  QRect canvas;
+  [&] {
+    stripedWindow({100, 100, 900, 560}, {0x3050d0, 0x30a040, 0xe0c020, 0x808080});
+    openSelector();
+    ASSERT_FALSE(HasFatalFailure());
+    drag(kCaptureSelection.topLeft(), kCaptureSelection.bottomRight() + QPoint(1, 1));
+    ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
+    ASSERT_EQ(atspi({"wait", editorControl}), 0)
+        << "no editor with " << editorControl.toStdString();
+    ASSERT_TRUE(waitFor([&] {
+      canvas = controlFrame("Capture");
+      return canvas.size() == kCaptureSelection.size();
+    })) << "the canvas is " << canvas.width() << "x" << canvas.height();
+  }();
+  return canvas;
 }
 
 bool VeskDriver::logged(const QByteArray &line) {
@@ -425,7 +516,12 @@ Window VeskDriver::stripedWindow(QRect frame, std::vector<unsigned long> colours
       CopyFromParent, InputOutput, CopyFromParent, CWBackPixmap | CWOverrideRedirect, &attributes);
   XMapRaised(display, window);
   XSync(display, False);
-  QThread::msleep(200);
+  // The server paints a background pixmap itself as it maps the window.
+  EXPECT_TRUE(waitFor([&] {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display, window, &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+  }));
   return window;
 }
 
@@ -451,21 +547,28 @@ std::pair<QString, QVariantMap> VeskDriver::setUpSaveButton(const QString &folde
   return {};
 }
 
-void VeskDriver::deleteFirstHistoryCapture() {
+void VeskDriver::openHistory() {
   ASSERT_EQ(atspi({"press", "Vesk Launcher"}), 0);
   ASSERT_EQ(atspi({"press", "History"}), 0);
   ASSERT_TRUE(waitFor([&] { return windowShowing("Vesk History"); }, 15000)) << "no history window";
+  ASSERT_FALSE(steadyWindowFrame("Vesk History").isEmpty()) << "it never settled";  // zoomed out
+}
+
+void VeskDriver::deleteFirstHistoryCapture() {
+  openHistory();
+  ASSERT_FALSE(HasFatalFailure());
+  QString name;
   QRect cell;
   ASSERT_TRUE(waitFor([&] {
     QByteArray output;
     atspi({"list"}, &output);
     const QStringList cells = showingControlsOfRole(output, "list item");
-    if (!cells.isEmpty()) cell = controlFrame(cells.first());
+    if (!cells.isEmpty()) cell = controlFrame(name = cells.first());
     return !cell.isEmpty();
   })) << "no capture in the history window";
-  xdotool({"mousemove", QString::number(cell.center().x()), QString::number(cell.center().y())});
-  QThread::msleep(100);
-  xdotool({"click", "1"});
+  click(cell.center());
+  ASSERT_TRUE(waitFor([&] { return shownControl(name, "list item").selected; }))
+      << "the click did not select " << name.toStdString();
   ASSERT_EQ(atspi({"press", "Delete"}), 0);
   ASSERT_EQ(atspi({"wait", "Delete capture", "10"}), 0);
   xdotool({"key", "Return"});  // the sheet's default button: Delete

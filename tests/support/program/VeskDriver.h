@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "AtspiHelper.h"
+#include "AtspiListing.h"
 #include "WindowTitleWatch.h"
 
 // Xlib's own names for its types, without its macros (None, Bool, Status...), which would break the
@@ -42,6 +43,8 @@ class VeskDriver : public ::testing::Test {
   AtspiHelper atspiHelper;
   // Added to the program's ThreadSanitizer options (only builds with it read them).
   QString extraTsanOptions;
+  // The X server of startPrivateServer(), which a test may stop under the program.
+  QProcess privateServer;
   // When set, the program is started by this command, with the program's path as its last
   // argument (a command that sets something up, then runs the program by exec, in its place).
   QStringList launchWrapper;
@@ -61,12 +64,17 @@ class VeskDriver : public ::testing::Test {
 
   // Opens the connection to `displayName` once; false when there is no server.
   bool openDisplay();
+  // Starts an X server of the test's own with one screen of `root` pixels (24 bits) and points
+  // `displayName` at it; the program, the driver and the window-title watch use it from then on.
+  // Stopped at the end of the test.
+  void startPrivateServer(QSize root);
 
   // Starts a copy of the program in `process` with the test's environment and returns at once.
   void launch(QProcess &process,
               QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels);
   // Starts the program after its first run (whose account window is FirstRunProgramTest's) and
-  // waits until its start-up has finished (the hot key is grabbed).
+  // waits until its start-up has finished: the hot key is grabbed, the launcher (or its splash)
+  // shows and an assistive tool reaches the program.
   void startVesk();
   // Ends a running copy through its normal shut-down (SIGTERM), killing it when it hangs.
   static void stop(QProcess &process);
@@ -86,6 +94,8 @@ class VeskDriver : public ::testing::Test {
   // start instead of after the splash's five seconds (the user's own setting, which the
   // "Show Splash Screen" item of the debug menu turns off).
   void writePrefs(const QVariantMap &preferences);
+  // Adds `preferences` to the stored ones, seeded as writePrefs seeds them.
+  void addPrefs(const QVariantMap &preferences);
   bool seedUsageConsent = true;
   bool seedSkipSplash = true;
   QString profilesDir() const { return home.filePath("data/Holvane/Vesk/Profiles"); }
@@ -110,12 +120,25 @@ class VeskDriver : public ::testing::Test {
   QRect controlFrame(const QString &name, const QString &role = {});
   // The middle of that frame; a null point when the control is not found.
   QPoint controlCentre(const QString &name, const QString &role = {});
+  // The frame of a showing control, or of the showing window with this title, once it has stopped
+  // moving (slid, grown or laid out into place); empty when it does not show or never settles.
+  QRect steadyControlFrame(const QString &name, const QString &role = {});
+  QRect steadyWindowFrame(const QString &title);
+  // What an assistive tool reads of the showing control `name`, of `role` when a label carries
+  // the same name; a node that is not showing when none is.
+  AtspiNode shownControl(const QString &name, const QString &role = {});
+  // The texts an assistive tool reads in the showing controls named `name`, in any window.
+  QStringList shownTexts(const QString &name);
 
   void pressCaptureKey();
   // True when another client cannot grab the key because the program holds it. One look only:
   // polling with grabs of our own could hold the key at the moment the program grabs it.
   bool keyIsGrabbedElsewhere(KeySym sym, unsigned modifiers);
 
+  // Asks the showing top-level window with this title to close as a window manager does: a
+  // WM_DELETE_WINDOW message from the window's protocols (what a title bar's close button or
+  // Alt+F4 sends). False when no such window shows.
+  bool closeAsWindowManager(const QString &title);
   // A browser for the program (its BROWSER): a script in the test's home that adds each address it
   // is given to the file `openedFile`, one a line. Its path.
   QString writeRecordingBrowser(const QString &openedFile);
@@ -130,8 +153,9 @@ class VeskDriver : public ::testing::Test {
   bool selectorShowing() { return windowShowing("Select Capture Area"); }
   // The frame of the showing top-level window with this title (X11 pixels); empty when none shows.
   QRect windowFrame(const QString &title);
-  // Keeps what the screen shows in `rect` for a person to look at: into $VESK_GALLERY_DIR when set
-  // (the committed screenshots come from there), else the build's screenshots folder.
+  // Keeps what the screen shows in `rect` for a person to look at, once it has stopped changing (a
+  // paint, a slide or a fade has ended): into $VESK_GALLERY_DIR when set (the committed
+  // screenshots come from there), else the build's screenshots folder.
   void keepScreenshot(QRect rect, const QString &name);
 
   // A first start installs the share buttons; the Save button is then pointed at `folder` without
@@ -139,13 +163,29 @@ class VeskDriver : public ::testing::Test {
   // when there is no Save profile).
   std::pair<QString, QVariantMap> setUpSaveButton(const QString &folder);
 
+  // Opens the history window from the launcher; returns once it has zoomed out into place.
+  void openHistory();
   // Opens the history window from the launcher, clicks its first capture, presses Delete and
   // answers the sheet with its default button (Delete): the capture goes from the history and
   // from its destination.
   void deleteFirstHistoryCapture();
 
+  // The upload window's frame while an upload runs: it lingers a few seconds after the last news,
+  // and the pointer near the sun brings it back. Empty when it does not show within a while.
+  QRect uploadWindow();
+
   void openSelector();
   void drag(QPoint from, QPoint to);
+  // Moves the pointer to `at` and clicks there, holding `modifiers` ("ctrl", "shift"...); a null
+  // point (a control not found) is a fatal failure.
+  void click(QPoint at, const QStringList &modifiers = {});
+
+  // The selection captureIntoEditor makes (X11 pixels), so the size of its capture.
+  static constexpr QRect kCaptureSelection{200, 150, 640, 400};
+  // Hot key, kCaptureSelection dragged over a striped window, "Capture an Image": returns the
+  // editor's canvas once the editor shows `editorControl` (a share button, say) and its canvas is
+  // laid out at the selection's size. A fatal failure when the editor does not come up so.
+  QRect captureIntoEditor(const QString &editorControl = QStringLiteral("Arrow"));
   // Waits until the log holds `line`.
   bool logged(const QByteArray &line);
 
@@ -154,11 +194,6 @@ class VeskDriver : public ::testing::Test {
   Window stripedWindow(QRect frame, std::vector<unsigned long> colours);
   QImage rootPixels(QRect rect);
 
-  // An X server of the test's own (`root` pixels, 24 bits), which the test may stop under the
-  // program; the program, the driver and the window-title watch use it from now on. Stopped at
-  // the end of the test.
-  QProcess privateServer;
-  void startPrivateServer(QSize root);
   // Stops the private server under the program, as a logout or a crashed server would; the
   // driver's own connection to it is closed first.
   void killPrivateServer();

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace vesk::test {
 
@@ -34,25 +35,33 @@ struct WindowTitleWatch::Connection {
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
   }
 
-  // The bytes of a property; empty when the window or the property is gone.
-  QByteArray property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type) const {
+  // The bytes of a property, empty when it is not set; nothing when the window is gone.
+  std::optional<QByteArray> property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type) const {
     const auto cookie = xcb_get_property(c, 0, window, name, type, 0, 4096);
     std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> reply(
         xcb_get_property_reply(c, cookie, nullptr), &free);
-    if (!reply || reply->type == XCB_ATOM_NONE) return {};
+    if (!reply) return std::nullopt;
+    if (reply->type == XCB_ATOM_NONE) return QByteArray();
     return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
                       xcb_get_property_value_length(reply.get()));  // in bytes
   }
 
-  QString title(xcb_window_t window) const {
-    if (const QByteArray name = property(window, netName, utf8); !name.isEmpty())
-      return QString::fromUtf8(name);
-    return QString::fromLatin1(property(window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING));
+  // Nothing when the window is gone: a window destroyed between its event and this look (its
+  // program ended meanwhile) has no title to read, which is not a window without one.
+  std::optional<QString> title(xcb_window_t window) const {
+    const std::optional<QByteArray> name = property(window, netName, utf8);
+    if (!name) return std::nullopt;
+    if (!name->isEmpty()) return QString::fromUtf8(*name);
+    const std::optional<QByteArray> old = property(window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
+    if (!old) return std::nullopt;
+    return QString::fromLatin1(*old);
   }
 
   qint64 pid(xcb_window_t window) const {
-    const QByteArray value = property(window, netPid, XCB_ATOM_CARDINAL);
-    return value.size() == 4 ? qint64(*reinterpret_cast<const uint32_t *>(value.constData())) : 0;
+    const std::optional<QByteArray> value = property(window, netPid, XCB_ATOM_CARDINAL);
+    return value && value->size() == 4
+               ? qint64(*reinterpret_cast<const uint32_t *>(value->constData()))
+               : 0;
   }
 
   bool viewable(xcb_window_t window) const {
@@ -108,7 +117,8 @@ WindowTitleWatch::~WindowTitleWatch() {
 
 void WindowTitleWatch::run(std::stop_token stop, Connection &connection) {
   const auto record = [&](xcb_window_t window) {
-    const QString title = connection.title(window);
+    const std::optional<QString> title = connection.title(window);
+    if (!title) return;  // gone meanwhile
     const qint64 pid = connection.pid(window);
     // Still there after the reads: a window unmapped or destroyed before them (a short-lived
     // overlay, whose map the watch sees late) gives empty reads, not a window without a title.
@@ -116,7 +126,7 @@ void WindowTitleWatch::run(std::stop_token stop, Connection &connection) {
     std::lock_guard lock(mMutex);
     Window &seen = mMapped[window];
     if (pid != 0) seen.pid = pid;
-    if (seen.titles.isEmpty() || seen.titles.back() != title) seen.titles.append(title);
+    if (seen.titles.isEmpty() || seen.titles.back() != *title) seen.titles.append(*title);
   };
   const auto watch = [&](xcb_window_t window) {
     // Its own mapping and title changes reach the watch wherever a window manager puts it.
@@ -172,7 +182,7 @@ QList<QString> WindowTitleWatch::currentTitlesOf(qint64 pid) const {
   const std::function<void(xcb_window_t, int)> visit = [&](xcb_window_t window, int depth) {
     for (xcb_window_t child : connection.children(window)) {
       if (connection.pid(child) == pid) {
-        titles.append(connection.title(child));
+        if (const std::optional<QString> title = connection.title(child)) titles.append(*title);
       } else if (depth < 2) {
         visit(child, depth + 1);
       }

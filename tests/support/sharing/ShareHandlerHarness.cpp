@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QTimer>
+#include <atomic>
 #include <thread>
 
 #include "core/NotificationNames.h"
@@ -32,7 +35,16 @@ ShareOutcome ShareHandlerHarness::run(const std::function<void()> &operation) {
     for (const Notification &note : recorder.notifications()) count += outcomes.contains(note.name);
     return count;
   };
-  operation();
+  if (onShareThread) {
+    std::atomic<bool> done = false;
+    std::jthread thread([&] {
+      operation();
+      done = true;
+    });
+    waitUntil([&] { return done.load(); });
+  } else {
+    operation();
+  }
   // A destination may report from a thread of its own after the operation has returned.
   waitUntil([&] { return outcomeCount() > 0; });
   ShareOutcome outcome;
@@ -76,6 +88,38 @@ ShareOutcome ShareHandlerHarness::shareCancelledAt(ShareHandlerBase &handler,
   ShareOutcome outcome = share(handler, capture, profile);
   NotificationCenter::defaultCenter().removeOwner(&owner);
   if (cancelled != nullptr) *cancelled = sent;
+  return outcome;
+}
+
+ShareOutcome ShareHandlerHarness::shareStoppedWhen(ShareHandlerBase &handler,
+                                                   const CaptureInfo::Ptr &capture,
+                                                   const Profile::Ptr &profile,
+                                                   const std::function<bool()> &ready, Stop &stop) {
+  QElapsedTimer sinceStop;
+  std::atomic<bool> ended = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (stop.asked || ended || !ready()) return;
+    stop.asked = true;
+    sinceStop.start();
+    stop.refusal = handler.requestCancel();
+  });
+  watch.start(10);
+  const int owner = 0;
+  for (const char *name : {SHShareCompletedSuccessfully, SHShareFailed}) {
+    NotificationCenter::defaultCenter().addObserver(
+        name,
+        [&](const Notification &) {
+          if (stop.asked && stop.msToOutcome < 0) stop.msToOutcome = sinceStop.elapsed();
+          ended = true;
+        },
+        nullptr, &owner);
+  }
+  const bool threaded = onShareThread;
+  onShareThread = true;
+  ShareOutcome outcome = share(handler, capture, profile);
+  onShareThread = threaded;
+  NotificationCenter::defaultCenter().removeOwner(&owner);
   return outcome;
 }
 

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QVariantMap>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "core/CaptureInfo.h"
@@ -36,8 +37,13 @@ class ShareHandlerHarness {
   // Writes the sample captures: a 640 x 480 PNG and the first bytes of an MPEG-4 movie.
   ShareHandlerHarness();
 
-  // Shares `capture` with `profile` on the calling thread (the share thread of the share manager)
-  // and waits for its one outcome, serving the GUI thread meanwhile (clipboard work goes there).
+  // Runs each share and delete on a thread of its own, as the share manager does, while the GUI
+  // thread serves (login windows, cancels from a timer); otherwise on the calling thread.
+  bool onShareThread = false;
+
+  // Shares `capture` with `profile` on the calling thread, standing for the share manager's share
+  // thread (or on one, with `onShareThread`), and waits for its one outcome, serving the GUI thread
+  // meanwhile (clipboard work goes there).
   ShareOutcome share(ShareHandlerBase &handler, const CaptureInfo::Ptr &capture,
                      const Profile::Ptr &profile);
   // The same share, cancelled from the upload window at its first progress report of at least
@@ -45,6 +51,17 @@ class ShareHandlerHarness {
   ShareOutcome shareCancelledAt(ShareHandlerBase &handler, const CaptureInfo::Ptr &capture,
                                 const Profile::Ptr &profile, float atPercent = 0,
                                 bool *cancelled = nullptr);
+  // The same share on a share thread, stopped as the upload window's Stop does (requestCancel())
+  // once `ready` holds (asked on the GUI thread as it serves): `stop` gets the handler's answer and
+  // how long the share took from the Stop to its outcome.
+  struct Stop {
+    bool asked = false;
+    std::optional<QString> refusal;
+    qint64 msToOutcome = -1;
+  };
+  ShareOutcome shareStoppedWhen(ShareHandlerBase &handler, const CaptureInfo::Ptr &capture,
+                                const Profile::Ptr &profile, const std::function<bool()> &ready,
+                                Stop &stop);
   // Deletes the shared copy of `capture` and waits for the one outcome.
   ShareOutcome remove(ShareHandlerBase &handler, const CaptureInfo::Ptr &capture,
                       const Profile::Ptr &profile);

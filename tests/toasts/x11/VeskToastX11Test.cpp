@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTest>
 #include "platform/UserDefaults.h"
 #include "toasts/VeskToast.h"
 #include "toasts/VeskToastAutoHide.h"
@@ -42,7 +41,7 @@ TEST(VeskToastX11, WithoutALauncherItSitsInThePrimaryScreensBottomRightCorner) {
                                                 VeskToast::AutoHideControl::Shown, nullptr);
   ASSERT_TRUE(toast);
   QWidget &window = toast->toastWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(test::waitUntilExposed(window));
   XSync(display, False);
 
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();

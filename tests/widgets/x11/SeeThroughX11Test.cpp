@@ -2,12 +2,12 @@
 #include "platform/ScreenGeometry.h"
 #include "widgets/BlackWindow.h"
 #include "widgets/MAAttachedWindow.h"
+#include "support/Wait.h"
 #include "widgets/SeeThrough.h"
 
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
-#include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -31,7 +31,7 @@ class SeeThroughX11 : public ::testing::Test {
     backdrop.setAutoFillBackground(true);
     backdrop.setGeometry(0, 0, 700, 500);
     backdrop.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
+    ASSERT_TRUE(test::waitUntilExposed(backdrop));
   }
 
   // What the X server shows at a point of `window` (Qt coordinates in the window).
@@ -44,8 +44,7 @@ class SeeThroughX11 : public ::testing::Test {
 
   static void showAndSettle(QWidget &window) {
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QTest::qWait(150);  // the first paint reaches the server
+    ASSERT_TRUE(test::waitUntilExposed(window));
   }
 
   QWidget backdrop;
@@ -85,16 +84,20 @@ TEST_P(SeeThroughX11Kinds, WithoutACompositorClearPartsShowWhatLiesBelow) {
   const Kind &kind = GetParam();
   const auto window = kind.make();
   showAndSettle(*window);
+  ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(window->seeThroughMode(), SeeThroughMode::ShapeClipped);
+  // The first paint has reached the server.
+  EXPECT_TRUE(test::waitFor([&] { return dark(onScreen(*window, kind.painted)); }))
+      << kind.name << ": " << qPrintable(onScreen(*window, kind.painted).name());
   const QColor clear = onScreen(*window, kind.clear);
   EXPECT_TRUE(near(clear, kBackdrop, 8)) << kind.name << ": " << qPrintable(clear.name());
-  const QColor painted = onScreen(*window, kind.painted);
-  EXPECT_TRUE(dark(painted)) << kind.name << ": " << qPrintable(painted.name());
 
-  // A level change makes a new native window, which keeps the shape.
+  // A level change makes a new native window, which keeps the shape: checked once that window is
+  // on the screen and painted.
   window->setLevel(BorderlessWindow::Level::Status);
-  QTest::qWait(150);
   ASSERT_TRUE(window->isVisible());
+  ASSERT_TRUE(test::waitUntilExposed(*window));
+  EXPECT_TRUE(test::waitFor([&] { return dark(onScreen(*window, kind.painted)); })) << kind.name;
   EXPECT_TRUE(near(onScreen(*window, kind.clear), kBackdrop, 8)) << kind.name;
 }
 

@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -72,7 +71,7 @@ class ShortcutRecorderX11 : public ::testing::Test {
     layout->addWidget(recorder);
     window.resize(240, 60);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(test::waitUntilExposed(window));
     // The layout switched while the recorder runs: its key map must be read again.
     ASSERT_EQ(QProcess::execute("setxkbmap", {"de"}), 0);
     display.reset(XOpenDisplay(nullptr));  // opened after the switch: its own map is German
@@ -112,7 +111,7 @@ class ShortcutRecorderX11 : public ::testing::Test {
     script.start(
         "/usr/bin/python3",
         {VESK_ATSPI_SCRIPT, QString::number(QCoreApplication::applicationPid()), "press", name});
-    if (!QTest::qWaitFor([&] { return script.state() == QProcess::NotRunning; }, 30000))
+    if (!test::waitUntil([&] { return script.state() == QProcess::NotRunning; }, 30000))
       return false;
     return script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
   }

@@ -1,6 +1,7 @@
 #include "FakeYoutubeService.h"
 
 #include <QUrl>
+#include <algorithm>
 #include <QUrlQuery>
 #include <QUuid>
 #include <QXmlStreamReader>
@@ -137,10 +138,30 @@ void FakeYoutubeService::clearRequests() {
   mRequests.clear();
 }
 
-QString FakeYoutubeService::addVideo(const QString &videoId) {
+QString FakeYoutubeService::addVideo(const QString &videoId, const QString &title,
+                                     qint64 secondsAgo) {
   const std::scoped_lock lock(mMutex);
-  mVideos[videoId] = true;
+  mVideos[videoId] = {title, QDateTime::currentDateTimeUtc().addSecs(-secondsAgo)};
   return selfLink(videoId);
+}
+
+std::map<QString, QString> FakeYoutubeService::videos() const {
+  const std::scoped_lock lock(mMutex);
+  std::map<QString, QString> titles;
+  for (const auto &[id, video] : mVideos) titles[id] = video.title;
+  return titles;
+}
+
+void FakeYoutubeService::expireToken() {
+  const std::scoped_lock lock(mMutex);
+  mExpiredTokens << mToken;
+  mToken = QUuid::createUuid().toString(QUuid::Id128);
+}
+
+void FakeYoutubeService::spoilUploadAnswers(std::optional<SpoiledAnswer> how, int pauseMs) {
+  const std::scoped_lock lock(mMutex);
+  mSpoiledUploads = how;
+  mSpoilPauseMs = pauseMs;
 }
 
 bool FakeYoutubeService::hasVideo(const QString &videoId) const {
@@ -158,17 +179,30 @@ void FakeYoutubeService::violation(const QString &text) {
 }
 
 QByteArray FakeYoutubeService::entryFor(const QString &videoId) const {
+  const auto video = mVideos.find(videoId);
+  const QString title = video == mVideos.end() ? QStringLiteral("video") : video->second.title;
+  const QDateTime published =
+      video == mVideos.end() ? QDateTime::currentDateTimeUtc() : video->second.published;
   return QStringLiteral(
-             "<?xml version='1.0' encoding='UTF-8'?>"
-             "<entry xmlns='http://www.w3.org/2005/Atom' "
-             "xmlns:media='http://search.yahoo.com/mrss/'>"
+             "<entry>"
              "<id>http://gdata.youtube.com/feeds/api/videos/%1</id>"
-             "<title type='text'>video</title>"
+             "<published>%4</published>"
+             "<title type='text'>%5</title>"
              "<link rel='alternate' type='text/html' href='%2/watch?v=%1'/>"
              "<link rel='self' type='application/atom+xml' href='%3'/>"
              "</entry>")
-      .arg(videoId, baseURL(), selfLink(videoId))
+      .arg(videoId, baseURL(), selfLink(videoId),
+           published.toString(Qt::ISODateWithMs), title.toHtmlEscaped())
       .toUtf8();
+}
+
+// The entry as a document of its own, as the service answers an upload or an entry's read.
+static QByteArray entryDocument(const QByteArray &entry) {
+  QByteArray document = entry;
+  document.replace("<entry>", "<?xml version='1.0' encoding='UTF-8'?>"
+                              "<entry xmlns='http://www.w3.org/2005/Atom' "
+                              "xmlns:media='http://search.yahoo.com/mrss/'>");
+  return document;
 }
 
 HttpResponse FakeYoutubeService::handle(const HttpRequest &request) {
@@ -204,7 +238,15 @@ HttpResponse FakeYoutubeService::handle(const HttpRequest &request) {
   }
   if (record.path == "/accounts/ClientLogin") return finish(signIn(request, record));
 
-  // Everything else carries the token and the developer key.
+  // Everything else carries the token and the developer key. A token the service dropped is
+  // refused as expired, which is no fault of the client's.
+  bool expired = false;
+  {
+    const std::scoped_lock lock(mMutex);
+    for (const QString &old : mExpiredTokens)
+      expired = expired || request.header("authorization") == "GoogleLogin auth=" + old.toUtf8();
+  }
+  if (expired) return finish(refuse(401, "TokenExpired"));
   if (request.header("authorization") != "GoogleLogin auth=" + token.toUtf8()) {
     violation(QStringLiteral("%1 %2 without the sign-in token")
                   .arg(QString::fromLatin1(request.method), QString::fromLatin1(record.path)));
@@ -217,18 +259,44 @@ HttpResponse FakeYoutubeService::handle(const HttpRequest &request) {
   const QByteArray prefix = "/feeds/api/users/" + options.user.toUtf8() + "/uploads";
   if (record.path == prefix) {
     if (request.method == "GET") {
-      return finish(
-          reply(200, "application/atom+xml",
-                "<?xml version='1.0' encoding='UTF-8'?><feed xmlns='http://www.w3.org/2005/Atom'>"
-                "<id>uploads</id></feed>"));
+      // The account's uploads, newest first, as the service lists them.
+      QByteArray feed =
+          "<?xml version='1.0' encoding='UTF-8'?><feed xmlns='http://www.w3.org/2005/Atom' "
+          "xmlns:media='http://search.yahoo.com/mrss/'><id>uploads</id>";
+      {
+        const std::scoped_lock lock(mMutex);
+        std::vector<std::pair<QDateTime, QString>> newest;
+        for (const auto &[id, video] : mVideos) newest.emplace_back(video.published, id);
+        std::sort(newest.rbegin(), newest.rend());
+        for (const auto &[published, id] : newest) feed += entryFor(id);
+      }
+      return finish(reply(200, "application/atom+xml", feed + "</feed>"));
     }
-    if (request.method == "POST") return finish(upload(request, record, options.user.toUtf8()));
+    if (request.method == "POST") {
+      HttpResponse answer = upload(request, record, options.user.toUtf8());
+      std::optional<SpoiledAnswer> spoiled;
+      int pauseMs = 0;
+      {
+        const std::scoped_lock lock(mMutex);
+        spoiled = mSpoiledUploads;
+        pauseMs = mSpoilPauseMs;
+      }
+      // The video is in; only the answer goes astray.
+      if (spoiled && answer.status == 201) spoil(answer, *spoiled, pauseMs);
+      return finish(answer);
+    }
   }
   if (record.path.startsWith(prefix + '/')) {
     const QString videoId = QString::fromUtf8(record.path.mid(prefix.size() + 1));
     if (!hasVideo(videoId)) return finish(refuse(404, "ResourceNotFound"));
-    if (request.method == "GET")
-      return finish(reply(200, "application/atom+xml", entryFor(videoId)));
+    if (request.method == "GET") {
+      QByteArray entry;
+      {
+        const std::scoped_lock lock(mMutex);
+        entry = entryDocument(entryFor(videoId));
+      }
+      return finish(reply(200, "application/atom+xml", entry));
+    }
     if (request.method == "DELETE") {
       {
         const std::scoped_lock lock(mMutex);
@@ -328,9 +396,9 @@ HttpResponse FakeYoutubeService::upload(const HttpRequest &request, YoutubeReque
   {
     const std::scoped_lock lock(mMutex);
     videoId = QStringLiteral("vid%1AbC_-").arg(mNextVideo++);
-    mVideos[videoId] = true;
+    mVideos[videoId] = {readMediaGroup(record.entry).title, QDateTime::currentDateTimeUtc()};
+    return reply(201, "application/atom+xml", entryDocument(entryFor(videoId)));
   }
-  return reply(201, "application/atom+xml", entryFor(videoId));
 }
 
 }  // namespace vesk::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@
 
 #include "support/net/LocalCertificateAuthority.h"
 #include "support/net/LoopbackHttpServer.h"
+#include "support/net/SpoiledAnswer.h"
 
 namespace vesk::test {
 
@@ -67,22 +69,32 @@ class FakeYoutubeService {
   void setPassword(const QString &password);
   // The token the fake hands out on the next sign-in.
   QString authToken() const;
+  // The service drops the token it handed out (it expired): requests that carry it are refused
+  // with 401 "TokenExpired", and the next sign-in hands out a new one.
+  void expireToken();
+  // Uploads are carried out, but their answer reaches the client as `how` says.
+  void spoilUploadAnswers(std::optional<SpoiledAnswer> how, int pauseMs = 0);
   std::vector<YoutubeRequest> requests() const;
   // "METHOD path" of every request, in order.
   QStringList requestLines() const;
   QStringList violations() const;
   void clearRequests();
 
-  // Adds a video as if it had been uploaded earlier; its self link.
-  QString addVideo(const QString &videoId);
+  // Adds a video as if it had been uploaded earlier (titled, `secondsAgo` before now); its self
+  // link.
+  QString addVideo(const QString &videoId, const QString &title = QStringLiteral("video"),
+                   qint64 secondsAgo = 0);
   bool hasVideo(const QString &videoId) const;
   QString selfLink(const QString &videoId) const;
+  // The account's videos: id -> title.
+  std::map<QString, QString> videos() const;
 
  private:
   HttpResponse handle(const HttpRequest &request);
   HttpResponse signIn(const HttpRequest &request, YoutubeRequest &record);
   HttpResponse upload(const HttpRequest &request, YoutubeRequest &record, const QByteArray &user);
   bool checkUpload(const HttpRequest &request, YoutubeRequest &record);
+  // Under the lock.
   QByteArray entryFor(const QString &videoId) const;
   void violation(const QString &text);
 
@@ -94,9 +106,16 @@ class FakeYoutubeService {
   mutable std::mutex mMutex;
   Interceptor mInterceptor;
   QString mToken;
+  QStringList mExpiredTokens;
+  std::optional<SpoiledAnswer> mSpoiledUploads;
+  int mSpoilPauseMs = 0;
   std::vector<YoutubeRequest> mRequests;
   QStringList mViolations;
-  std::map<QString, bool> mVideos;
+  struct Video {
+    QString title;
+    QDateTime published;
+  };
+  std::map<QString, Video> mVideos;
   int mNextVideo = 1;
 };
 

@@ -1,0 +1,388 @@
+#include "net/HttpTransfer.h"
+
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cstddef>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "net/CurlLibrary.h"
+#include "net/MultipartBody.h"
+
+namespace vesk::HttpExchange {
+
+namespace {
+
+// Progress is reported at least this often while a body is sent, so a cancel is heard quickly.
+constexpr auto kProgressInterval = std::chrono::milliseconds(20);
+// The longest a wait for the socket lasts before the stop token and the bounds are looked at.
+constexpr int kWaitSliceMs = 100;
+constexpr long kUploadBufferBytes = 512 * 1024;
+
+// One transfer handle per thread, driven through a multi handle of the same thread: libcurl keeps
+// the thread's open connections there between exchanges, and a stop request from another thread
+// can wake its wait at once.
+struct ThreadHandles {
+  std::unique_ptr<CURLM, CurlMultiCleanup> multi{libcurl().curl_multi_init()};
+  std::unique_ptr<CURL, CurlEasyCleanup> easy{libcurl().curl_easy_init()};  // goes before the multi
+};
+
+ThreadHandles &threadHandles() {
+  thread_local ThreadHandles handles;
+  return handles;
+}
+
+struct Transfer {
+  CURL *handle;
+  const Request &request;
+  Clock::time_point deadline;
+  Result &result;
+  qint64 bodySize = 0;
+  qint64 bodyOffset = 0;
+  qint64 replyBytes = 0;
+  Clock::time_point lastMoved = Clock::now();
+  Clock::time_point lastProgressCall{};
+  curl_off_t lastDown = 0;
+  curl_off_t lastUp = -1;
+  // The connection's socket: set when the transfer opens a new one; a reused one is the handle's
+  // last connection.
+  curl_socket_t socket = CURL_SOCKET_BAD;
+  std::uint64_t lastAcked = 0;
+  std::uint64_t lastReceived = 0;
+  bool bodyHandedOver = false;  // libcurl took the body's last byte at least once
+  bool bodyUnreadable = false;
+  bool sinkRefused = false;
+  bool timedOut = false;
+  bool cancelled = false;
+  bool tooLarge = false;
+};
+
+size_t readBody(char *buffer, size_t size, size_t count, void *user) {
+  auto *transfer = static_cast<Transfer *>(user);
+  std::optional<std::size_t> copied;
+  if (const auto &plain = transfer->request.plainBody) {
+    const qint64 left = transfer->bodySize - transfer->bodyOffset;
+    copied = std::size_t(std::clamp<qint64>(qint64(size * count), 0, left));
+    std::memcpy(buffer, plain->bytes.constData() + transfer->bodyOffset, *copied);
+  } else {
+    copied = transfer->request.body->read(transfer->bodyOffset, buffer, size * count);
+  }
+  if (!copied) {
+    transfer->bodyUnreadable = true;
+    return CURL_READFUNC_ABORT;
+  }
+  transfer->bodyOffset += static_cast<qint64>(*copied);
+  if (transfer->bodyOffset >= transfer->bodySize) transfer->bodyHandedOver = true;
+  return *copied;
+}
+
+// libcurl rewinds the body to send it again: for a proxy's or a server's login exchange, and when
+// a kept-alive connection closed without a reply. A body that went out whole may have been taken
+// by the service, so it is only sent again for a login. Every body goes through readBody() for
+// this: one libcurl held in memory (CURLOPT_COPYPOSTFIELDS) it would send again by itself.
+int seekBody(void *user, curl_off_t offset, int origin) {
+  auto *transfer = static_cast<Transfer *>(user);
+  if (origin != SEEK_SET || offset < 0 || offset > transfer->bodySize) {
+    return CURL_SEEKFUNC_CANTSEEK;
+  }
+  if (transfer->bodyOffset >= transfer->bodySize && transfer->bodySize > 0) {
+    long status = 0;
+    libcurl().curl_easy_getinfo(transfer->handle, CURLINFO_RESPONSE_CODE, &status);
+    if (status != 407 && status != 401) return CURL_SEEKFUNC_CANTSEEK;
+  }
+  transfer->bodyOffset = offset;
+  return CURL_SEEKFUNC_OK;
+}
+
+int onNewSocket(void *user, curl_socket_t socket, curlsocktype purpose) {
+  if (purpose == CURLSOCKTYPE_IPCXN) static_cast<Transfer *>(user)->socket = socket;
+  return CURL_SOCKOPT_OK;
+}
+
+size_t writeReply(char *data, size_t size, size_t count, void *user) {
+  auto *transfer = static_cast<Transfer *>(user);
+  const auto bytes = static_cast<qsizetype>(size * count);
+  if (transfer->replyBytes + bytes > transfer->request.maxReplyBytes) {
+    transfer->tooLarge = true;
+    return 0;  // ends the transfer
+  }
+  transfer->replyBytes += bytes;
+  if (transfer->request.replySink) {
+    if (!transfer->request.replySink(QByteArrayView(data, bytes))) {
+      transfer->sinkRefused = true;
+      return 0;
+    }
+  } else {
+    transfer->result.reply.append(data, bytes);
+  }
+  return size * count;
+}
+
+// Whether the connection moved bytes the application counters cannot see: the peer acknowledging
+// what sits in the socket's send buffer (megabytes on a fast link) or TLS records arriving.
+bool connectionMoved(Transfer &transfer) {
+  curl_socket_t socket = transfer.socket;
+  if (socket == CURL_SOCKET_BAD &&
+      (libcurl().curl_easy_getinfo(transfer.handle, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK ||
+       socket == CURL_SOCKET_BAD)) {
+    return false;
+  }
+  tcp_info info{};
+  socklen_t length = sizeof info;
+  if (getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
+      length < offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received) {
+    return false;
+  }
+  const bool moved = info.tcpi_bytes_acked != transfer.lastAcked ||
+                     info.tcpi_bytes_received != transfer.lastReceived;
+  transfer.lastAcked = info.tcpi_bytes_acked;
+  transfer.lastReceived = info.tcpi_bytes_received;
+  return moved;
+}
+
+// The stall time-out is a time without progress in either direction: a large body that keeps
+// moving is not cut off by it, even while the last of it waits in the socket's send buffer for the
+// peer to take it. The whole exchange is bounded by the deadline instead, so a peer that trickles
+// a byte now and then cannot hold the thread for ever.
+int onProgress(void *user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+  auto *transfer = static_cast<Transfer *>(user);
+  const Request &request = transfer->request;
+  if (request.stop.stop_requested()) {
+    transfer->cancelled = true;
+    return 1;
+  }
+  const Clock::time_point now = Clock::now();
+  if (now >= transfer->deadline) {
+    transfer->timedOut = true;
+    return 1;
+  }
+  const bool counted = downloaded != transfer->lastDown || uploaded != transfer->lastUp;
+  if (connectionMoved(*transfer) || counted) {
+    transfer->lastMoved = now;
+    transfer->lastDown = downloaded;
+  } else if (now - transfer->lastMoved > std::chrono::seconds(request.timeOutSeconds)) {
+    transfer->timedOut = true;
+    return 1;
+  }
+  const bool uploadedChanged = uploaded != transfer->lastUp;
+  transfer->lastUp = uploaded;
+  if (request.progress && transfer->bodySize > 0 &&
+      (uploadedChanged || now - transfer->lastProgressCall >= kProgressInterval)) {
+    transfer->lastProgressCall = now;
+    if (!request.progress(static_cast<qint64>(uploaded), transfer->bodySize)) {
+      transfer->cancelled = true;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+bool isCertificateFailure(CURLcode code) {
+  switch (code) {
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void appendHeader(std::unique_ptr<curl_slist, CurlSlistFree> &headers, const QByteArray &header) {
+  headers.reset(libcurl().curl_slist_append(headers.release(), header.constData()));
+}
+
+void configure(const Request &request, Transfer &transfer,
+               const std::optional<RESTProxyCredentials> &proxyLogin,
+               std::unique_ptr<curl_slist, CurlSlistFree> &headers) {
+  const CurlLibrary &curl = libcurl();
+  CURL *handle = transfer.handle;
+  const char *schemes = request.httpsOnly ? "https" : "http,https";
+  curl.curl_easy_setopt(handle, CURLOPT_URL, request.url.constData());
+  curl.curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  curl.curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, schemes);
+  curl.curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+  curl.curl_easy_setopt(handle, CURLOPT_USERAGENT, "Vesk/" VESK_VERSION);
+  curl.curl_easy_setopt(handle, CURLOPT_TCP_KEEPALIVE, 1L);
+  curl.curl_easy_setopt(
+      handle, CURLOPT_CONNECTTIMEOUT,
+      static_cast<long>(request.connectTimeOutSeconds.value_or(request.timeOutSeconds)));
+  if (request.maxRedirects > 0) {
+    curl.curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl.curl_easy_setopt(handle, CURLOPT_MAXREDIRS, static_cast<long>(request.maxRedirects));
+    curl.curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, schemes);
+  }
+  curl.curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+  curl.curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, onProgress);
+  curl.curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
+  curl.curl_easy_setopt(handle, CURLOPT_SOCKOPTFUNCTION, onNewSocket);
+  curl.curl_easy_setopt(handle, CURLOPT_SOCKOPTDATA, &transfer);
+  curl.curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, writeReply);
+  curl.curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+  // A reply that announces its length is refused before any of it is read.
+  curl.curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE,
+                        static_cast<curl_off_t>(request.maxReplyBytes));
+  // Certificates and host names are always checked.
+  curl.curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl.curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!request.caCertificatesFile.isEmpty()) {
+    curl.curl_easy_setopt(handle, CURLOPT_CAINFO,
+                          request.caCertificatesFile.toLocal8Bit().constData());
+  }
+  if (request.httpProxy) {
+    curl.curl_easy_setopt(handle, CURLOPT_PROXY, request.httpProxy->toUtf8().constData());
+  }
+  curl.curl_easy_setopt(handle, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_ANY));
+  if (proxyLogin) {
+    const QString user = proxyLogin->domain.isEmpty()
+                             ? proxyLogin->user
+                             : proxyLogin->domain + QLatin1Char('\\') + proxyLogin->user;
+    curl.curl_easy_setopt(handle, CURLOPT_PROXYUSERNAME, user.toUtf8().constData());
+    curl.curl_easy_setopt(handle, CURLOPT_PROXYPASSWORD, proxyLogin->password.toUtf8().constData());
+  }
+  // A 100-continue round trip per exchange would only slow every body down: the services answer a
+  // refusal after the body anyway.
+  appendHeader(headers, "Expect:");
+  for (const QByteArray &header : request.headers) appendHeader(headers, header);
+  switch (request.method) {
+    case Method::Get:
+      curl.curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+      break;
+    case Method::Delete:
+      curl.curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, "DELETE");
+      break;
+    case Method::Post:
+      curl.curl_easy_setopt(handle, CURLOPT_POST, 1L);
+      curl.curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
+                            static_cast<curl_off_t>(transfer.bodySize));
+      appendHeader(headers, "Content-Type: " + (request.plainBody ? request.plainBody->contentType
+                                                                  : request.body->mimeType()));
+      curl.curl_easy_setopt(handle, CURLOPT_READFUNCTION, readBody);
+      curl.curl_easy_setopt(handle, CURLOPT_READDATA, &transfer);
+      curl.curl_easy_setopt(handle, CURLOPT_SEEKFUNCTION, seekBody);
+      curl.curl_easy_setopt(handle, CURLOPT_SEEKDATA, &transfer);
+      curl.curl_easy_setopt(handle, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferBytes);
+      break;
+  }
+  curl.curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+}
+
+// Runs the transfer to its end. The wait for the socket is woken by a stop request, and the
+// progress callback (which answers it and watches the bounds) runs at least every wait slice, so a
+// cancel ends even a stalled exchange at once.
+CURLcode run(CURLM *multi, CURL *handle, const std::stop_token &stop) {
+  if (libcurl().curl_multi_add_handle(multi, handle) != CURLM_OK) return CURLE_FAILED_INIT;
+  const std::stop_callback wake(stop, [multi] { libcurl().curl_multi_wakeup(multi); });
+  CURLcode code = CURLE_OK;
+  int running = 1;
+  while (running > 0) {
+    if (libcurl().curl_multi_perform(multi, &running) != CURLM_OK) {
+      code = CURLE_FAILED_INIT;
+      break;
+    }
+    if (running > 0 &&
+        libcurl().curl_multi_poll(multi, nullptr, 0, kWaitSliceMs, nullptr) != CURLM_OK) {
+      code = CURLE_FAILED_INIT;
+      break;
+    }
+  }
+  int queued = 0;
+  while (const CURLMsg *message = libcurl().curl_multi_info_read(multi, &queued)) {
+    if (message->msg == CURLMSG_DONE && message->easy_handle == handle) {
+      code = message->data.result;
+    }
+  }
+  libcurl().curl_multi_remove_handle(multi, handle);
+  return code;
+}
+
+Outcome outcomeOf(const Transfer &transfer, CURLcode code, long httpStatus) {
+  if (code == CURLE_OK || httpStatus == 407) return Outcome::Completed;
+  if (transfer.cancelled) return Outcome::Cancelled;
+  if (transfer.timedOut || code == CURLE_OPERATION_TIMEDOUT) return Outcome::TimedOut;
+  if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) return Outcome::TooLarge;
+  if (isCertificateFailure(code)) return Outcome::SSLFailed;
+  return Outcome::Failed;
+}
+
+}  // namespace
+
+TransferEnd transfer(const Request &request, Clock::time_point deadline,
+                     const std::optional<RESTProxyCredentials> &proxyLogin) {
+  TransferEnd end;
+  Result &result = end.result;
+  if (const auto loaded = CurlLibrary::load(); !loaded) {
+    result.failure = loaded.error().text;
+    return end;
+  }
+  ThreadHandles &handles = threadHandles();
+  CURL *handle = handles.easy.get();
+  if (request.stop.stop_requested()) {
+    result.outcome = Outcome::Cancelled;
+    return end;
+  }
+  if (Clock::now() >= deadline) {
+    result.outcome = Outcome::TimedOut;
+    return end;
+  }
+  const bool post = request.method == Method::Post;
+  if (handle == nullptr || handles.multi == nullptr ||
+      (post && request.body == nullptr && !request.plainBody)) {
+    result.failure = QStringLiteral("no HTTP handle or no body");
+    return end;
+  }
+  libcurl().curl_easy_reset(handle);  // keeps the thread's open connections
+  Transfer transfer{handle, request, deadline, result};
+  if (post) {
+    transfer.bodySize = request.plainBody ? request.plainBody->bytes.size() : request.body->size();
+  }
+  std::unique_ptr<curl_slist, CurlSlistFree> headers;
+  configure(request, transfer, proxyLogin, headers);
+  char errorText[CURL_ERROR_SIZE] = {};
+  libcurl().curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
+
+  const CURLcode code = run(handles.multi.get(), handle, request.stop);
+
+  long status = 0;
+  long connectStatus = 0;
+  long proxyAuthSchemes = 0;
+  curl_off_t uploaded = 0;
+  const char *contentType = nullptr;
+  const char *effectiveUrl = nullptr;
+  libcurl().curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+  libcurl().curl_easy_getinfo(handle, CURLINFO_HTTP_CONNECTCODE, &connectStatus);
+  libcurl().curl_easy_getinfo(handle, CURLINFO_PROXYAUTH_AVAIL, &proxyAuthSchemes);
+  libcurl().curl_easy_getinfo(handle, CURLINFO_SIZE_UPLOAD_T, &uploaded);
+  libcurl().curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &contentType);
+  libcurl().curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &effectiveUrl);
+  libcurl().curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, nullptr);
+  libcurl().curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
+
+  result.httpStatus = connectStatus == 407 ? 407 : status;
+  result.contentType = contentType ? QString::fromLatin1(contentType) : QString();
+  result.finalUrl = effectiveUrl ? QByteArray(effectiveUrl) : request.url;
+  result.bodyFullySent =
+      post && (transfer.bodyHandedOver || (transfer.bodySize > 0 && uploaded >= transfer.bodySize));
+  end.proxyNeedsDomain = (proxyAuthSchemes & CURLAUTH_NTLM) != 0;
+  if (transfer.bodyUnreadable) {
+    result.failure = QStringLiteral("the request body could not be read");
+  } else if (transfer.sinkRefused) {
+    result.failure = QStringLiteral("the reply could not be stored");
+  } else {
+    result.failure =
+        QString::fromUtf8(errorText[0] ? errorText : libcurl().curl_easy_strerror(code));
+  }
+  result.outcome = outcomeOf(transfer, code, result.httpStatus);
+  if (result.outcome != Outcome::Completed) result.reply.clear();
+  return end;
+}
+
+}  // namespace vesk::HttpExchange

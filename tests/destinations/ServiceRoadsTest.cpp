@@ -1,0 +1,146 @@
+// The roads a share takes at its service, one table over every destination that puts a capture
+// online (OnlineDestination): an answer lost after the body, a Stop after the body, a trickled
+// answer cancelled, a sign-in the service dropped, a delete it refuses when stopped. Each ends with
+// nothing online that the history does not know and with the words the user reads; what the
+// service would not delete the next start removes.
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "sharing/ReachabilityChecker.h"
+#include "sharing/ShareFailureMessageFactory.h"
+#include "sharing/ShareHandlerBase.h"
+#include "sharing/ShareJournal.h"
+#include "support/TempHome.h"
+#include "support/Wait.h"
+#include "support/destinations/HostoraDestinationTestBed.h"
+#include "support/destinations/OnlineDestinations.h"
+#include "support/sharing/ShareHandlerHarness.h"
+
+namespace vesk {
+namespace {
+
+using test::OnlineDestination;
+using test::ServiceRoad;
+using test::ShareOutcome;
+using test::SpoiledAnswer;
+
+// A stall or a trickle far longer than any test: only a Stop ends it.
+constexpr int kLongStallMs = 120'000;
+constexpr int kTrickleMs = 400;
+
+class ServiceRoadsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    (void)UserDefaults::standard();
+    ReachabilityChecker::setShared(network);
+    harness.onShareThread = true;
+  }
+  void TearDown() override { ReachabilityChecker::setShared(nullptr); }
+
+  CaptureInfo::Ptr capture(const OnlineDestination &destination, const QString &title) {
+    return test::ShareHandlerHarness::capture(
+        title, destination.sharesMovies() ? harness.sourceMp4() : harness.sourcePng());
+  }
+
+  static void forgetJournal() {
+    for (const auto &entry : ShareJournal::entries()) (void)ShareJournal::remove(entry.id);
+  }
+
+  test::TempHome home;
+  std::shared_ptr<test::SwitchableReachability> network =
+      std::make_shared<test::SwitchableReachability>();
+  test::ShareHandlerHarness harness;
+};
+
+TEST_F(ServiceRoadsTest, EveryRoadEndsWithNothingOnlineThatTheHistoryDoesNotKnow) {
+  const struct {
+    const char *name;
+    ServiceRoad road;
+  } roads[] = {
+      {"answer lost after the body", ServiceRoad::AnswerLostAfterTheBody},
+      {"Stop after the body", ServiceRoad::StopAfterTheBody},
+      {"trickled answer cancelled", ServiceRoad::TrickledAnswerCancelled},
+      {"sign-in dropped", ServiceRoad::SignInDropped},
+      {"delete refused at the Stop", ServiceRoad::DeleteRefusedAtTheStop},
+  };
+  const ShareError cancelled = ShareFailureMessageFactory::uploadCanceledMessage();
+  for (const auto &makeDestination : test::onlineDestinations()) {
+    for (const auto &row : roads) {
+      const std::unique_ptr<OnlineDestination> destination = makeDestination();
+      if (!destination->takes(row.road)) continue;
+      SCOPED_TRACE(std::string(destination->name()) + ": " + row.name);
+      test::installPreferences(destination->preferences());
+      forgetJournal();
+      const Profile::Ptr profile = destination->profile();
+      const std::unique_ptr<ShareHandlerBase> handler = destination->handler();
+      const CaptureInfo::Ptr record = capture(*destination, QStringLiteral("Harbour at noon"));
+
+      switch (row.road) {
+        case ServiceRoad::AnswerLostAfterTheBody: {
+          // The service has the capture: the share finds it and ends as if the answer had come.
+          destination->spoilUploadAnswers(SpoiledAnswer::Dropped, 0);
+          const ShareOutcome outcome = harness.share(*handler, record, profile);
+          ASSERT_TRUE(outcome.succeeded) << qPrintable(outcome.shareError.title) << " "
+                                         << qPrintable(outcome.shareError.message);
+          EXPECT_EQ(destination->copies(), 1);
+          EXPECT_FALSE(record->profileSpecificInfo().isEmpty());
+          EXPECT_TRUE(record->isAlreadyShared());
+          break;
+        }
+        case ServiceRoad::StopAfterTheBody:
+        case ServiceRoad::TrickledAnswerCancelled:
+        case ServiceRoad::DeleteRefusedAtTheStop: {
+          const bool trickled = row.road == ServiceRoad::TrickledAnswerCancelled;
+          destination->spoilUploadAnswers(
+              trickled ? SpoiledAnswer::Trickled : SpoiledAnswer::Stalled,
+              trickled ? kTrickleMs : kLongStallMs);
+          if (row.road == ServiceRoad::DeleteRefusedAtTheStop) destination->refuseDeletes();
+          test::ShareHandlerHarness::Stop stop;
+          const ShareOutcome outcome = harness.shareStoppedWhen(
+              *handler, record, profile, [&] { return destination->uploadArrived(); }, stop);
+          ASSERT_TRUE(stop.asked) << "the upload never reached the service";
+          EXPECT_EQ(stop.refusal, std::nullopt);
+          EXPECT_FALSE(outcome.succeeded);
+          EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::UploadCancelled);
+          EXPECT_EQ(outcome.error, cancelled.toDictionary());
+          EXPECT_LT(stop.msToOutcome, test::scaledMs(5000)) << "the Stop waited for the service";
+          EXPECT_TRUE(record->profileSpecificInfo().isEmpty());
+          if (row.road != ServiceRoad::DeleteRefusedAtTheStop) {
+            EXPECT_EQ(destination->copies(), 0);
+            EXPECT_TRUE(ShareJournal::entries().empty());
+            break;
+          }
+          // The copy stays, named in the journal; the next start removes it.
+          EXPECT_EQ(destination->copies(), 1);
+          const auto entries = ShareJournal::entries();
+          ASSERT_EQ(entries.size(), 1u);
+          destination->clearFaults();
+          const std::unique_ptr<ShareHandlerBase> nextStart = destination->handler();
+          const auto settled = nextStart->settleShareInFlight(
+              entries.front(), profile, [](const QVariantMap &) { return false; }, {});
+          EXPECT_TRUE(settled.settled) << qPrintable(settled.note);
+          EXPECT_EQ(destination->copies(), 0);
+          break;
+        }
+        case ServiceRoad::SignInDropped: {
+          // An earlier share signed in; the service dropped that sign-in since. The next share
+          // signs in again at once, without the user, and goes through.
+          ASSERT_TRUE(harness.share(*handler, record, profile).succeeded);
+          destination->dropSignIn();
+          const CaptureInfo::Ptr next = capture(*destination, QStringLiteral("Second"));
+          const ShareOutcome outcome = harness.share(*handler, next, profile);
+          ASSERT_TRUE(outcome.succeeded) << qPrintable(outcome.shareError.message);
+          EXPECT_EQ(destination->copies(), 2);
+          break;
+        }
+      }
+      EXPECT_TRUE(ShareJournal::entries().empty() ||
+                  row.road == ServiceRoad::DeleteRefusedAtTheStop);
+      destination->clearFaults();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vesk

@@ -1,0 +1,371 @@
+// The one HTTP client against loopback peers: its own bounds (stall, total time, reply cap), a
+// cancel in every phase, whether the body was delivered, and a proxy that wants a login.
+
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <atomic>
+#include <future>
+#include <mutex>
+
+#include "log/HVLog.h"
+#include "net/HttpExchange.h"
+#include "net/MultipartBody.h"
+#include "support/TempHome.h"
+#include "support/Wait.h"
+#include "support/net/LocalCertificateAuthority.h"
+#include "support/net/LoopbackHttpProxy.h"
+#include "support/net/LoopbackHttpServer.h"
+
+namespace vesk {
+namespace {
+
+using namespace std::chrono_literals;
+using HttpExchange::Outcome;
+using test::HttpRequest;
+using test::HttpResponse;
+using test::LoopbackHttpServer;
+
+HttpResponse answer(const QByteArray &body, int status = 200) {
+  HttpResponse response;
+  response.status = status;
+  response.body = body;
+  return response;
+}
+
+// A peer that answers every request as the test says and counts what reached it whole.
+struct Peer {
+  explicit Peer(std::function<HttpResponse(const HttpRequest &)> script)
+      : server([this, script = std::move(script)](const HttpRequest &request) {
+          ++requests;
+          return script(request);
+        }) {}
+  QByteArray url(const char *path = "/x") const {
+    return "http://" + server.hostAndPort().toLatin1() + path;
+  }
+  std::atomic<int> requests = 0;
+  LoopbackHttpServer server;
+};
+
+HttpExchange::Request post(const QByteArray &url, qsizetype bytes) {
+  HttpExchange::Request request;
+  request.method = HttpExchange::Method::Post;
+  request.url = url;
+  request.plainBody = HttpExchange::Request::PlainBody{QByteArray(bytes, 'b'), "text/plain"};
+  return request;
+}
+
+// Each bound ends the exchange with its own outcome, long before the peer would have finished.
+TEST(HttpExchangeTest, EachBoundEndsTheExchangeWithItsOutcome) {
+  const struct {
+    const char *name;
+    HttpResponse response;
+    std::function<void(HttpExchange::Request &)> adjust;
+    Outcome outcome;
+  } cases[] = {
+      {"stall: a minute of silence",
+       [] {
+         HttpResponse silent = answer("late");
+         silent.delayMs = 60'000;
+         return silent;
+       }(),
+       [](HttpExchange::Request &request) { request.timeOutSeconds = 1; }, Outcome::TimedOut},
+      {"total: two bytes a second, never silent for the stall time-out",
+       [] {
+         HttpResponse trickle = answer(QByteArray(400, 't'));
+         trickle.trickleBytes = 2;
+         trickle.trickleIntervalMs = 1000;
+         return trickle;
+       }(),
+       [](HttpExchange::Request &request) {
+         request.timeOutSeconds = 5;
+         request.deadline = HttpExchange::Clock::now() + 2s;
+       },
+       Outcome::TimedOut},
+      {"reply cap", answer(QByteArray(1000, 'r')),
+       [](HttpExchange::Request &request) { request.maxReplyBytes = 100; }, Outcome::TooLarge},
+      {"within every bound", answer("fine"), [](HttpExchange::Request &) {}, Outcome::Completed},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Peer peer([&](const HttpRequest &) { return c.response; });
+    HttpExchange::Request request;
+    request.url = peer.url();
+    c.adjust(request);
+    const HttpExchange::Result result = HttpExchange::perform(request);
+    EXPECT_EQ(result.outcome, c.outcome) << qPrintable(result.failure);
+    EXPECT_EQ(result.reply.isEmpty(), c.outcome != Outcome::Completed);
+  }
+}
+
+// A stop request ends the exchange within a second in every phase; the result says whether the
+// service got the whole body, since only then may it have acted on it.
+TEST(HttpExchangeTest, ACancelEndsEveryPhaseWithinASecondAndSaysWhetherTheBodyWentOut) {
+  enum class Phase { Sending, WaitingForTheReply };
+  const struct {
+    const char *name;
+    Phase phase;
+    bool bodyFullySent;
+  } cases[] = {
+      {"waiting for the reply to a body the service has", Phase::WaitingForTheReply, true},
+      {"sending the body", Phase::Sending, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<bool> bodyArrived = false;
+    Peer peer([&](const HttpRequest &) {
+      bodyArrived = true;
+      HttpResponse late = answer("late");
+      late.delayMs = 60'000;
+      return late;
+    });
+    // Read slowly, so the body is still on its way while the test looks.
+    if (c.phase == Phase::Sending) peer.server.setBodyPace({64 * 1024, 50, 0, 0});
+    HttpExchange::Request request = post(peer.url(), c.phase == Phase::Sending ? 64 << 20 : 1000);
+    request.timeOutSeconds = 120;
+    std::atomic<qint64> sent = 0;
+    request.progress = [&](qint64 bytes, qint64) {
+      sent = bytes;
+      return true;
+    };
+    std::stop_source stop;
+    request.stop = stop.get_token();
+    auto running = std::async(std::launch::async, [&] { return HttpExchange::perform(request); });
+    ASSERT_TRUE(
+        test::waitUntil([&] { return c.phase == Phase::Sending ? sent > 0 : bodyArrived.load(); }));
+    const auto stoppedAt = HttpExchange::Clock::now();
+    stop.request_stop();
+    ASSERT_TRUE(test::waitUntil([&] { return running.wait_for(0s) == std::future_status::ready; }));
+    const auto ended = HttpExchange::Clock::now();
+    const HttpExchange::Result result = running.get();
+    EXPECT_EQ(result.outcome, Outcome::Cancelled) << qPrintable(result.failure);
+    EXPECT_LT(ended - stoppedAt, 1s);
+    EXPECT_EQ(result.bodyFullySent, c.bodyFullySent);
+  }
+}
+
+// A connection lost after the body reached the service is no answer, and the result says the body
+// went out; one that never opened says it did not.
+TEST(HttpExchangeTest, TheResultSaysWhetherTheWholeBodyWasDelivered) {
+  Peer dropping([](const HttpRequest &) {
+    HttpResponse drop;
+    drop.action = HttpResponse::Action::Close;
+    return drop;
+  });
+  HttpExchange::Result result = HttpExchange::perform(post(dropping.url(), 200 * 1024));
+  EXPECT_EQ(result.outcome, Outcome::Failed);
+  EXPECT_TRUE(result.bodyFullySent);
+  EXPECT_EQ(dropping.requests, 1) << "nothing is sent twice";
+
+  // On a connection kept open from an earlier exchange, libcurl would send a body it holds again
+  // by itself when the connection drops without a reply: the service would act on it twice.
+  std::atomic<bool> drop = false;
+  Peer keptOpen([&](const HttpRequest &) {
+    HttpResponse reply = answer("ok");
+    if (drop) reply.action = HttpResponse::Action::Close;
+    return reply;
+  });
+  ASSERT_EQ(HttpExchange::perform(post(keptOpen.url(), 100)).outcome, Outcome::Completed);
+  drop = true;
+  result = HttpExchange::perform(post(keptOpen.url(), 100));
+  EXPECT_EQ(result.outcome, Outcome::Failed);
+  EXPECT_TRUE(result.bodyFullySent);
+  EXPECT_EQ(keptOpen.requests, 2) << "a body the service took was sent again";
+
+  QByteArray closed;
+  {
+    Peer gone([](const HttpRequest &) { return answer({}); });
+    closed = gone.url();
+  }
+  result = HttpExchange::perform(post(closed, 1000));
+  EXPECT_EQ(result.outcome, Outcome::Failed);
+  EXPECT_FALSE(result.bodyFullySent);
+}
+
+// A failed exchange is logged, its address without user information and with the values of
+// secret parameters replaced, also of those the log's own redaction does not know.
+TEST(HttpExchangeTest, AFailureIsLoggedWithoutTheAddresssSecrets) {
+  test::TempHome home;
+  QByteArray closed;
+  {
+    Peer gone([](const HttpRequest &) { return answer({}); });
+    closed = gone.server.hostAndPort().toLatin1();
+  }
+  const std::uint32_t savedFlags = gLogFlags.exchange(0xffffffffu);
+  HttpExchange::Request request;
+  request.url = "http://ann:pw-in-the-url@" + closed +
+                "/x?activateCode=C0DE42&userPasswordHash=H4SH99&name=ann";
+  EXPECT_EQ(HttpExchange::perform(request).outcome, Outcome::Failed);
+  gLogFlags = savedFlags;
+  QByteArray logged;
+  QDirIterator files(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (files.hasNext()) {
+    QFile file(files.next());
+    if (file.open(QIODevice::ReadOnly)) logged += file.readAll();
+  }
+  EXPECT_TRUE(logged.contains("name=ann")) << "the failure was logged where the scan looks";
+  for (const char *secret : {"C0DE42", "H4SH99", "pw-in-the-url"}) {
+    EXPECT_FALSE(logged.contains(secret)) << secret;
+  }
+}
+
+// Logins for the proxy: the request's own delegate, else the program's; each counts its asks.
+struct ProxyLogins : HVNRESTProxyCredentialDelegate {
+  std::optional<RESTProxyCredentials> getCredentialsForProxy(const QString &host, bool) override {
+    std::lock_guard lock(mutex);
+    askedFor.append(host);
+    return login;
+  }
+  void clearCredentialsForProxy(const QString &) override { ++cleared; }
+  std::mutex mutex;
+  QStringList askedFor;
+  std::optional<RESTProxyCredentials> login;
+  std::atomic<int> cleared = 0;
+};
+
+// Behind a proxy that wants a login, every kind of exchange asks for one and goes through with it:
+// plain requests and bodies (sent again, since the proxy forwarded nothing) and TLS tunnels.
+TEST(HttpExchangeTest, AProxysLoginIsAskedForAndEveryExchangeGoesThroughWithIt) {
+  qunsetenv("no_proxy");  // loopback addresses go through the proxy too
+  qunsetenv("NO_PROXY");
+  QTemporaryDir folder;
+  test::LocalCertificateAuthority authority(folder.path());
+  ASSERT_TRUE(authority.isValid());
+  std::atomic<int> reached = 0;
+  QByteArray lastBody;
+  std::mutex mutex;
+  const auto handler = [&](const HttpRequest &request) {
+    ++reached;
+    std::lock_guard lock(mutex);
+    lastBody = request.body;
+    return answer("through");
+  };
+  LoopbackHttpServer plain(handler);
+  LoopbackHttpServer secure(
+      handler, authority.issueServerCertificate(QStringLiteral("peer"), {}, {"127.0.0.1"}));
+  test::LoopbackHttpProxy proxy(QStringLiteral("office"), QStringLiteral("pr0xy"));
+  const QString proxyAddress = proxy.hostAndPort();
+  const QByteArray body(300 * 1024, 'm');
+  const auto multipart = MultipartBody::create({{QStringLiteral("a"), QStringLiteral("1")}},
+                                               {{QStringLiteral("file"), body}});
+  const struct {
+    const char *name;
+    HttpExchange::Request request;
+  } cases[] = {
+      {"GET",
+       [&] {
+         HttpExchange::Request request;
+         request.url = "http://" + plain.hostAndPort().toLatin1() + "/g";
+         return request;
+       }()},
+      {"POST of bytes",
+       [&] {
+         HttpExchange::Request request = post("http://" + plain.hostAndPort().toLatin1() + "/p", 0);
+         request.plainBody->bytes = body;
+         return request;
+       }()},
+      {"POST of a streamed body",
+       [&] {
+         HttpExchange::Request request;
+         request.method = HttpExchange::Method::Post;
+         request.url = "http://" + plain.hostAndPort().toLatin1() + "/s";
+         request.body = &multipart;
+         return request;
+       }()},
+      {"HTTPS through a tunnel",
+       [&] {
+         HttpExchange::Request request;
+         request.url = "https://" + secure.hostAndPort().toLatin1() + "/t";
+         request.caCertificatesFile = authority.certificateFile();
+         request.httpsOnly = true;
+         return request;
+       }()},
+  };
+  auto logins = std::make_shared<ProxyLogins>();
+  logins->login = RESTProxyCredentials{QStringLiteral("office"), QStringLiteral("pr0xy"), {}};
+  installProxyLogins(logins);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    reached = 0;
+    logins->askedFor.clear();
+    HttpExchange::Request request = c.request;
+    request.httpProxy = proxyAddress;
+    const HttpExchange::Result result = HttpExchange::perform(request);
+    EXPECT_EQ(result.outcome, Outcome::Completed) << qPrintable(result.failure);
+    EXPECT_EQ(result.httpStatus, 200);
+    EXPECT_EQ(result.reply, "through");
+    EXPECT_EQ(logins->askedFor, QStringList{QStringLiteral("127.0.0.1")});
+    EXPECT_EQ(reached, 1);
+    if (request.method == HttpExchange::Method::Post) {
+      std::lock_guard lock(mutex);
+      EXPECT_TRUE(lastBody.contains(body));
+    }
+  }
+  EXPECT_GE(proxy.challenges(), 4);
+  EXPECT_EQ(proxy.tunnels(), 1);
+
+  // A wrong login is cleared and asked for again, three times; then the exchange ends with the
+  // proxy's 407 and nothing reached the service.
+  logins->login = RESTProxyCredentials{QStringLiteral("office"), QStringLiteral("wrong"), {}};
+  logins->askedFor.clear();
+  reached = 0;
+  HttpExchange::Request request = cases[0].request;
+  request.httpProxy = proxyAddress;
+  HttpExchange::Result result = HttpExchange::perform(request);
+  EXPECT_EQ(result.outcome, Outcome::Completed);
+  EXPECT_EQ(result.httpStatus, 407);
+  EXPECT_EQ(logins->askedFor.size(), 3);
+  EXPECT_EQ(logins->cleared, 2);
+  EXPECT_EQ(reached, 0);
+
+  // The request's own delegate comes first; with none at all the 407 is the answer.
+  ProxyLogins own;
+  own.login = RESTProxyCredentials{QStringLiteral("office"), QStringLiteral("pr0xy"), {}};
+  logins->askedFor.clear();
+  request.proxyLogins = &own;
+  EXPECT_EQ(HttpExchange::perform(request).httpStatus, 200);
+  EXPECT_EQ(own.askedFor.size(), 1);
+  EXPECT_TRUE(logins->askedFor.isEmpty());
+  installProxyLogins(nullptr);
+  request.proxyLogins = nullptr;
+  result = HttpExchange::perform(request);
+  EXPECT_EQ(result.outcome, Outcome::Completed);
+  EXPECT_EQ(result.httpStatus, 407);
+}
+
+// Redirects are followed only when asked and only to the schemes allowed; an HTTPS-only exchange
+// never sends a request in the clear.
+TEST(HttpExchangeTest, RedirectsAndHttpsOnly) {
+  Peer peer([](const HttpRequest &request) {
+    if (request.target == "/moved") {
+      HttpResponse moved = answer({}, 302);
+      moved.headers.emplace_back("Location", "/here");
+      return moved;
+    }
+    return answer("here");
+  });
+  HttpExchange::Request request;
+  request.url = peer.url("/moved");
+  EXPECT_EQ(HttpExchange::perform(request).httpStatus, 302);
+  request.maxRedirects = 2;
+  QByteArray sunk;
+  request.replySink = [&](QByteArrayView bytes) {
+    sunk.append(bytes);
+    return true;
+  };
+  const HttpExchange::Result followed = HttpExchange::perform(request);
+  EXPECT_EQ(followed.httpStatus, 200);
+  EXPECT_TRUE(followed.finalUrl.endsWith("/here"));
+  EXPECT_EQ(sunk, "here");
+  EXPECT_TRUE(followed.reply.isEmpty());
+
+  peer.requests = 0;
+  request.httpsOnly = true;
+  EXPECT_EQ(HttpExchange::perform(request).outcome, Outcome::Failed);
+  EXPECT_EQ(peer.requests, 0);
+}
+
+}  // namespace
+}  // namespace vesk

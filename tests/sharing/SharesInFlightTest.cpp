@@ -1,0 +1,323 @@
+// The journal of shares in flight and how the share base settles what a share put online: a failed
+// or stopped share removes its copy (looking it up when the reply that named it was lost), a Stop
+// that cannot be honoured is refused, and what one run could not settle the next start settles
+// through the share manager, leaving what the history holds.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QUuid>
+#include <map>
+#include <mutex>
+
+#include "SampleProfile.h"
+#include "core/NotificationNames.h"
+#include "platform/Paths.h"
+#include "platform/PropertyList.h"
+#include "sharing/ProfileLoader.h"
+#include "sharing/ProfileManager.h"
+#include "sharing/ShareFailureMessageFactory.h"
+#include "sharing/ShareHandlerRegistry.h"
+#include "sharing/ShareJournal.h"
+#include "sharing/ShareManager2.h"
+#include "support/KillNine.h"
+#include "support/TempHome.h"
+#include "support/Wait.h"
+#include "support/sharing/ShareNotificationRecorder.h"
+
+namespace vesk {
+namespace {
+
+const QString kCopyId = QStringLiteral("copyId");
+
+// A service that keeps copies by id, each with its title; it can refuse deletes.
+struct CopyService {
+  std::mutex mutex;
+  std::map<QString, QString> copies;  // id -> title
+  bool refuseDeletes = false;
+  int lookUps = 0;
+
+  QString store(const QString &title) {
+    std::lock_guard lock(mutex);
+    const QString id = QStringLiteral("c%1").arg(copies.size() + 1);
+    copies[id] = title;
+    return id;
+  }
+  std::size_t size() {
+    std::lock_guard lock(mutex);
+    return copies.size();
+  }
+};
+
+// How the share of the scripted destination goes.
+enum class Road {
+  Succeeds,            // the copy is named and recorded
+  ReplyLost,           // the copy arrives, its reply never does
+  FailsAfterTheCopy,   // the copy is named, then a later step fails
+  NothingArrives,      // the upload never reached the service
+  StoppedAsItFinishes, // a Stop is accepted while the last step runs
+  RefusesStops,        // the last step cannot be taken back
+};
+
+class CopyingShareHandler : public ShareHandlerBase {
+ public:
+  explicit CopyingShareHandler(CopyService &service) : mService(service) {}
+  Road road = Road::Succeeds;
+  std::optional<QString> stopAnswer;
+
+ protected:
+  void share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) override {
+    journalUploadStarting(capture, profile, {{QStringLiteral("title"), capture->title()}});
+    if (road == Road::NothingArrives) {
+      journalNothingArrived();
+      return shareFailed(capture, profile, ShareFailureMessageFactory::internetNotFoundMessage());
+    }
+    const QString id = mService.store(capture->title());
+    if (road == Road::ReplyLost)
+      return shareFailed(capture, profile, ShareFailureMessageFactory::internetNotFoundMessage());
+    journalRemoteCopy({{kCopyId, id}});
+    if (road == Road::FailsAfterTheCopy)
+      return shareFailed(capture, profile, ShareFailureMessageFactory::unknownErrorMessage());
+    if (road == Road::RefusesStops) refuseStops(QStringLiteral("It is out."));
+    if (road == Road::StoppedAsItFinishes || road == Road::RefusesStops) stopAnswer = requestCancel();
+    capture->setUrl(QStringLiteral("https://copies.test/") + id);
+    capture->setProfileSpecificInfo({{kCopyId, id}});
+    shareCompletedSuccessfully(capture, profile);
+  }
+
+  std::expected<std::vector<QVariantMap>, ShareError> findRemoteCopies(
+      const ShareJournal::Entry &entry, const Profile::Ptr &, std::stop_token) override {
+    std::lock_guard lock(mService.mutex);
+    ++mService.lookUps;
+    std::vector<QVariantMap> found;
+    for (const auto &[id, title] : mService.copies) {
+      if (title == entry.lookup.value(QStringLiteral("title")).toString())
+        found.push_back({{kCopyId, id}});
+    }
+    return found;
+  }
+
+  std::expected<void, ShareError> removeRemoteCopy(const QVariantMap &identity,
+                                                   const Profile::Ptr &, std::stop_token) override {
+    std::lock_guard lock(mService.mutex);
+    if (mService.refuseDeletes) return std::unexpected(ShareFailureMessageFactory::unknownErrorMessage());
+    mService.copies.erase(identity.value(kCopyId).toString());
+    return {};
+  }
+
+ private:
+  CopyService &mService;
+};
+
+class SharesInFlightTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    (void)loader.registerProfileClass<test::SampleProfile>();
+    profiles = std::make_unique<ProfileManager>(loader);
+    auto sample = std::make_shared<test::SampleProfile>();
+    sample->setFolder(QStringLiteral("/tmp/copies"));
+    guid = profiles->registerShareProfile(sample);
+    profile = profiles->profileForGUID(guid);
+  }
+
+  CaptureInfo::Ptr capture(const QString &title) {
+    auto made = CaptureInfo::create();
+    made->setFilePath(home.file(title + ".png"));
+    made->setTitle(title);
+    made->setProfileGUID(guid);
+    made->setProfileDictionary(ProfileManager::dictionaryFromProfile(*profile));
+    return made;
+  }
+
+  // Shares on this thread, as the share thread would, and returns the outcome's notification.
+  Notification shareWith(CopyingShareHandler &handler, const CaptureInfo::Ptr &shared) {
+    test::ShareNotificationRecorder recorder({SHShareCompletedSuccessfully, SHShareFailed});
+    handler.beginShare(shared, profile);
+    EXPECT_EQ(recorder.count(), 1u);
+    return recorder.notifications().empty() ? Notification{} : recorder.notifications().front();
+  }
+
+  // An entry as a run that was killed would have left it.
+  ShareJournal::Entry leftByAnEarlierRun(const QString &title, const QVariantMap &remote) {
+    ShareJournal::Entry entry;
+    entry.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    entry.capturePath = home.file(title + ".png");
+    entry.title = title;
+    entry.profileGUID = guid;
+    entry.profile = ProfileManager::dictionaryFromProfile(*profile);
+    entry.started = QDateTime::currentDateTimeUtc();
+    entry.lookup = {{QStringLiteral("title"), title}};
+    entry.remote = remote;
+    return entry;
+  }
+
+  static void writeJournal(const std::vector<ShareJournal::Entry> &entries) {
+    QVariantList shares;
+    for (const auto &entry : entries) shares.append(entry.toDictionary());
+    ASSERT_TRUE(Paths::ensurePrivateDir(QFileInfo(Paths::sharesInFlightFile()).path()));
+    ASSERT_TRUE(PropertyList::writeFile(Paths::sharesInFlightFile(),
+                                        QVariantMap{{QStringLiteral("shares"), shares}},
+                                        PlistFormat::Xml));
+  }
+
+  test::TempHome home;
+  ProfileLoader loader;
+  std::unique_ptr<ProfileManager> profiles;
+  QString guid;
+  Profile::Ptr profile;
+  CopyService service;
+};
+
+// Every road of a share ends with nothing at the service that no record holds, and with the
+// outcome the user is told; what a refused delete leaves stays in the journal.
+TEST_F(SharesInFlightTest, EveryRoadOfAShareLeavesOnlyWhatItsRecordHolds) {
+  struct Case {
+    const char *name;
+    Road road;
+    bool refuseDeletes;
+    bool sameTitleOnline;  // another capture of the same title is online already
+    const char *outcome;
+    ShareError::Kind kind;  // of a failure
+    std::size_t copiesLeft;
+    std::size_t entriesLeft;
+  };
+  using Kind = ShareError::Kind;
+  const Case cases[] = {
+      {"succeeds", Road::Succeeds, false, false, SHShareCompletedSuccessfully, Kind::Unknown, 1,
+       0},
+      {"reply lost: looked up, removed", Road::ReplyLost, false, false, SHShareFailed,
+       Kind::NoNetwork, 0, 0},
+      // Which of two is this share's only the history can tell: the next start decides.
+      {"reply lost, a copy of the same title online", Road::ReplyLost, false, true, SHShareFailed,
+       Kind::NoNetwork, 2, 1},
+      {"a later step fails", Road::FailsAfterTheCopy, false, false, SHShareFailed, Kind::Unknown,
+       0, 0},
+      {"nothing arrived", Road::NothingArrives, false, false, SHShareFailed, Kind::NoNetwork, 0,
+       0},
+      {"stopped as it finishes", Road::StoppedAsItFinishes, false, false, SHShareFailed,
+       Kind::UploadCancelled, 0, 0},
+      {"a Stop it cannot honour", Road::RefusesStops, false, false, SHShareCompletedSuccessfully,
+       Kind::Unknown, 1, 0},
+      {"the delete is refused: kept for the next start", Road::FailsAfterTheCopy, true, false,
+       SHShareFailed, Kind::Unknown, 1, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    service.copies.clear();
+    service.refuseDeletes = c.refuseDeletes;
+    for (const auto &entry : ShareJournal::entries()) (void)ShareJournal::remove(entry.id);
+    CopyingShareHandler handler(service);
+    handler.road = c.road;
+    const CaptureInfo::Ptr shared = capture(c.name);
+    if (c.sameTitleOnline) (void)service.store(shared->title());
+    const Notification outcome = shareWith(handler, shared);
+    EXPECT_EQ(outcome.name, c.outcome);
+    if (outcome.name == SHShareFailed) {
+      EXPECT_EQ(test::shareErrorOf(outcome).kind, c.kind);
+    }
+    EXPECT_EQ(service.size(), c.copiesLeft);
+    EXPECT_EQ(ShareJournal::entries().size(), c.entriesLeft);
+    if (c.road == Road::StoppedAsItFinishes) {
+      EXPECT_EQ(handler.stopAnswer, std::nullopt);
+      // The record is as it was: no link, no copy named.
+      EXPECT_TRUE(shared->url().isEmpty());
+      EXPECT_TRUE(shared->profileSpecificInfo().isEmpty());
+      EXPECT_FALSE(shared->isAlreadyShared());
+    }
+    if (c.road == Road::RefusesStops) {
+      EXPECT_EQ(handler.stopAnswer, QStringLiteral("It is out."));
+    }
+    if (c.entriesLeft == 1 && c.copiesLeft == 1) {
+      // The copy the service would not delete is named, so the next start needs no look-up.
+      EXPECT_EQ(ShareJournal::entries().front().remote.value(kCopyId).toString(),
+                service.copies.begin()->first);
+    }
+  }
+}
+
+// What an earlier run left is settled at the next start: copies no record holds are removed (also
+// one whose reply was lost, found by its look-up), a copy the history holds stays, and what cannot
+// be settled now (its delete refused) stays in the journal for the start after.
+TEST_F(SharesInFlightTest, TheNextStartSettlesWhatAnEarlierRunLeft) {
+  const QString kept = service.store(QStringLiteral("recorded"));
+  const QString orphan = service.store(QStringLiteral("named"));
+  // An earlier capture of the same title, which the history holds, beside the lost one.
+  const QString sameTitle = service.store(QStringLiteral("lost reply"));
+  (void)service.store(QStringLiteral("lost reply"));
+  writeJournal({leftByAnEarlierRun(QStringLiteral("recorded"), {{kCopyId, kept}}),
+                leftByAnEarlierRun(QStringLiteral("named"), {{kCopyId, orphan}}),
+                leftByAnEarlierRun(QStringLiteral("lost reply"), {}),
+                leftByAnEarlierRun(QStringLiteral("nothing arrived"), {})});
+  ShareHandlerRegistry registry;
+  ASSERT_TRUE(registry.registerShareHandler(
+      "SampleShareHandler", [this] { return std::make_unique<CopyingShareHandler>(service); }));
+  ShareManager2 manager(*profiles, registry);
+  // The history recorded the first share before the run ended.
+  const CaptureInfo::Ptr recorded = capture(QStringLiteral("recorded"));
+  recorded->setIsAlreadyShared(true);
+  recorded->setProfileSpecificInfo({{kCopyId, kept}});
+  const CaptureInfo::Ptr earlier = capture(QStringLiteral("earlier"));
+  earlier->setIsAlreadyShared(true);
+  earlier->setProfileSpecificInfo({{kCopyId, sameTitle}});
+  manager.settleSharesInFlight({recorded, earlier});
+  ASSERT_TRUE(test::waitUntil([] { return ShareJournal::entries().empty(); }));
+  {
+    std::lock_guard lock(service.mutex);
+    ASSERT_EQ(service.copies.size(), 2u);
+    EXPECT_TRUE(service.copies.contains(kept));
+    EXPECT_TRUE(service.copies.contains(sameTitle));
+  }
+
+  // A service that refuses the delete keeps the entry, with the copy it found named.
+  (void)service.store(QStringLiteral("refused"));
+  service.refuseDeletes = true;
+  writeJournal({leftByAnEarlierRun(QStringLiteral("refused"), {})});
+  manager.settleSharesInFlight({});
+  ASSERT_TRUE(test::waitUntil([&] { return service.lookUps >= 3; }));
+  ASSERT_TRUE(test::waitUntil([] {
+    const auto entries = ShareJournal::entries();
+    return entries.size() == 1 && !entries.front().remote.isEmpty();
+  }));
+}
+
+// A kill during an upload leaves the entry the share wrote before it began, whole, for the next
+// start; entries of the run that wrote them are not settled behind a share's back.
+TEST_F(SharesInFlightTest, AKillDuringTheUploadLeavesItsEntryForTheNextStart) {
+  ASSERT_TRUE(test::forkAndKillNine([&](const test::KillPoint &killHere) {
+    ShareJournal::Entry entry = leftByAnEarlierRun(QStringLiteral("killed"), {});
+    if (!ShareJournal::add(entry)) std::_Exit(3);
+    killHere();
+  }));
+  const auto earlier = ShareJournal::entriesFromEarlierRuns();
+  ASSERT_EQ(earlier.size(), 1u);
+  EXPECT_EQ(earlier.front().title, QStringLiteral("killed"));
+  EXPECT_EQ(earlier.front().profileGUID, guid);
+
+  const auto ours = ShareJournal::add(leftByAnEarlierRun(QStringLiteral("ours"), {}));
+  ASSERT_TRUE(ours);
+  EXPECT_EQ(ShareJournal::entries().size(), 2u);
+  EXPECT_EQ(ShareJournal::entriesFromEarlierRuns().size(), 1u);
+}
+
+// A journal that is not one is kept aside, never fatal: the journal starts afresh.
+TEST_F(SharesInFlightTest, ABadJournalIsKeptAsideAndTheJournalStartsAfresh) {
+  ASSERT_TRUE(Paths::ensurePrivateDir(QFileInfo(Paths::sharesInFlightFile()).path()));
+  for (const QByteArray &bad : {QByteArray("not a property list"),
+                                QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\">"
+                                           "<array><string>x</string></array></plist>")}) {
+    SCOPED_TRACE(bad.constData());
+    QFile file(Paths::sharesInFlightFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bad);
+    file.close();
+    EXPECT_TRUE(ShareJournal::entries().empty());
+    EXPECT_TRUE(QFile::exists(Paths::sharesInFlightFile() + ".corrupt") ||
+                QFile::exists(Paths::sharesInFlightFile() + ".corrupt-1"));
+    ASSERT_TRUE(ShareJournal::add(leftByAnEarlierRun(QStringLiteral("after"), {})));
+    EXPECT_EQ(ShareJournal::entries().size(), 1u);
+    for (const auto &entry : ShareJournal::entries()) (void)ShareJournal::remove(entry.id);
+    EXPECT_FALSE(QFile::exists(Paths::sharesInFlightFile()));
+  }
+}
+
+}  // namespace
+}  // namespace vesk

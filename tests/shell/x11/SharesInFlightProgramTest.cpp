@@ -1,0 +1,157 @@
+// The built program against each web destination's fake, its upload's answer stalling once the
+// capture is at the service: Stop in the upload window (its cancel, then "Stop upload") ends the
+// share "Upload Cancelled" with nothing left online; a kill -9 instead leaves a share in flight
+// that the next start settles, removing the copy no history item holds. One table over the
+// destinations, each through its OnlineDestination adapter.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QDir>
+#include <cstdio>
+#include <QGuiApplication>
+
+#include "history/BinFileHelper.h"
+#include "support/SanitizerSkips.h"
+#include "support/Wait.h"
+#include "support/destinations/OnlineDestinations.h"
+#include "support/destinations/ProgramButton.h"
+#include "support/hosting/HostoraTestBed.h"
+#include "support/program/VeskDriver.h"
+
+namespace {
+
+using vesk::test::OnlineDestination;
+using vesk::test::ServiceRoad;
+using vesk::test::SpoiledAnswer;
+using vesk::test::waitFor;
+
+constexpr int kLongStallMs = 120'000;
+
+class SharesInFlightProgram : public vesk::test::VeskDriver {
+ protected:
+  void SetUp() override {
+    // The shares check the network through the system name lookup first.
+    if (vesk::test::kThreadSanitizer) GTEST_SKIP() << vesk::test::kNoSystemNameLookup;
+  }
+
+  // The destinations the program shares a still image to, each with a fake of its own.
+  static std::vector<std::unique_ptr<OnlineDestination>> imageDestinations() {
+    std::vector<std::unique_ptr<OnlineDestination>> made;
+    for (const auto &make : vesk::test::onlineDestinations()) {
+      auto destination = make();
+      if (!destination->sharesMovies() && destination->takes(ServiceRoad::StopAfterTheBody))
+        made.push_back(std::move(destination));
+    }
+    return made;
+  }
+
+  static QString buttonOf(const OnlineDestination &destination) {
+    return destination.buttonName() + QStringLiteral(" road");
+  }
+
+  // A home of its own for the destination: the first start installs the buttons, then its button
+  // and the preferences that point at its fake (and a hosting fake that answers whether the
+  // Internet is there) are written, and the program starts again.
+  void startWithButton(OnlineDestination &destination) {
+    if (vesk.state() != QProcess::NotRunning) stopVesk();
+    startVesk();
+    ASSERT_FALSE(HasFatalFailure());
+    stopVesk();
+    ASSERT_FALSE(
+        vesk::test::addProgramButton(environment(), destination.profile(), buttonOf(destination))
+            .isEmpty());
+    QVariantMap preferences = prefs();
+    preferences.insert("HostoraAPI", hosting.endpoint());
+    preferences.insert("HostoraAPIKey", hosting.fake.options().apiKey);
+    preferences.insert("HostoraSecretKey", hosting.fake.options().secretKey);
+    const QVariantMap own = destination.preferences();
+    for (auto it = own.cbegin(); it != own.cend(); ++it) preferences.insert(it.key(), it.value());
+    writePrefs(preferences);
+    startVesk();
+  }
+
+  // A capture shared with the destination's button while the service keeps its answer; returns
+  // once the capture is at the service.
+  void shareIntoAStalledAnswer(OnlineDestination &destination) {
+    destination.spoilUploadAnswers(SpoiledAnswer::Stalled, kLongStallMs);
+    stripedWindow({100, 100, 900, 560}, {0x3050d0, 0x30a040, 0xe0c020, 0x808080});
+    openSelector();
+    ASSERT_FALSE(HasFatalFailure());
+    drag({200, 150}, {840, 550});
+    ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
+    ASSERT_EQ(atspi({"wait", buttonOf(destination)}), 0) << "no button in the editor";
+    ASSERT_EQ(atspi({"press", buttonOf(destination)}), 0);
+    ASSERT_TRUE(waitFor([&] { return destination.uploadArrived(); }, 30000)) << log().constData();
+  }
+
+  // The history's newest item, as its metadata file holds it.
+  QVariantMap newestItem() {
+    const QStringList items =
+        QDir(historyDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    if (items.isEmpty()) return {};
+    const auto info = vesk::BinFileHelper::infoDictionaryFromInfoFilePath(
+        historyDir() + "/" + items.back() + "/" + items.back() + ".info2");
+    return info ? *info : QVariantMap();
+  }
+
+  vesk::test::HostoraTestBed hosting;
+};
+
+// Stop pressed in the upload window once the capture is at the service and its answer stalls: the
+// program says "Upload Cancelled", puts no link on the clipboard and removes what arrived.
+TEST_F(SharesInFlightProgram, StopInTheUploadWindowAfterTheBodyLeavesNothingOnline) {
+  for (const auto &destination : imageDestinations()) {
+    SCOPED_TRACE(destination->name());
+    startWithButton(*destination);
+    ASSERT_FALSE(HasFatalFailure());
+    QGuiApplication::clipboard()->clear();
+    shareIntoAStalledAnswer(*destination);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The upload window shows for as long as the upload runs, its answer awaited too.
+    const QRect window = uploadWindow();
+    ASSERT_FALSE(window.isEmpty()) << "no upload window";
+    const QPoint cancel = window.topLeft() + QPoint(267, 30);
+    ASSERT_EQ(xdotool({"mousemove", QString::number(cancel.x()), QString::number(cancel.y()),
+                       "click", "1"}),
+              0);
+    ASSERT_EQ(atspi({"press", "Stop upload"}), 0) << "no \"Stop Upload\" question";
+    ASSERT_EQ(atspi({"wait", "Upload Cancelled", "30"}), 0) << log().constData();
+    EXPECT_TRUE(waitFor([&] { return destination->copies() == 0; }, 15000))
+        << "what arrived stays at the service";
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty())
+        << QGuiApplication::clipboard()->text().toStdString();
+    EXPECT_FALSE(newestItem().value("isOnline").toBool());
+    std::printf("%s: stopped after the body, nothing left online\n", destination->name());
+    destination->clearFaults();
+    stopVesk();
+  }
+}
+
+// A kill -9 while the capture is at the service and its answer stalls: the next start finds the
+// share in flight, removes the copy no history item holds and says so in the log.
+TEST_F(SharesInFlightProgram, AKillDuringTheShareIsSettledByTheNextStart) {
+  for (const auto &destination : imageDestinations()) {
+    SCOPED_TRACE(destination->name());
+    startWithButton(*destination);
+    ASSERT_FALSE(HasFatalFailure());
+    shareIntoAStalledAnswer(*destination);
+    ASSERT_FALSE(HasFatalFailure());
+    killVesk();
+    destination->clearFaults();
+
+    startVesk();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(waitFor([&] { return destination->copies() == 0; }, 30000))
+        << "the copy stays online, unknown to the history\n"
+        << log().constData();
+    EXPECT_TRUE(logged("Share in flight from an earlier run")) << log().constData();
+    std::printf("%s: the share in flight was settled at the next start\n", destination->name());
+    const QVariantMap item = newestItem();
+    EXPECT_FALSE(item.isEmpty()) << "the capture was lost";
+    EXPECT_FALSE(item.value("isOnline").toBool());
+    stopVesk();
+  }
+}
+
+}  // namespace
