@@ -123,9 +123,11 @@ TEST(RecordingFrame, CountdownWindowGoesWhenTheClockRunsOut) {
   EXPECT_TRUE(frame.window(RecordingFrameGeometry::LeftStrip)->isVisible()) << "the frame stays while recording";
   frame.showWindows();  // after a pause
   frame.closeWindows();
-  for (int i = 0; i < RecordingFrameGeometry::kWindowCount; ++i)
-    if (i != RecordingFrameGeometry::Countdown)
+  for (int i = 0; i < RecordingFrameGeometry::kWindowCount; ++i) {
+    if (i != RecordingFrameGeometry::Countdown) {
       EXPECT_FALSE(frame.window(RecordingFrameGeometry::Window(i))->isVisible());
+    }
+  }
 }
 
 // The program's own countdown asks the sound server: with none running, an unmuted setting must

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 #include "support/MovieProbe.h"
 #include "support/Wait.h"
@@ -29,7 +28,7 @@ void PrintTo(const EndCase &end, std::ostream *os) { *os << end.name; }
 
 class RecordingEnd : public vesk::test::VeskDriver, public ::testing::WithParamInterface<EndCase> {
  protected:
-  static constexpr QRect kSelection{200, 150, 640, 400};
+  static constexpr QRect kSelection = kCaptureSelection;
   static constexpr QSize kRoot{1280, 800};
 
   static bool soundServer() { return QProcess::execute("pactl", {"info"}) == 0; }
@@ -113,9 +112,9 @@ TEST_P(RecordingEnd, TheMoviePlaysAndTheNextStartAddsItToTheHistoryOnce) {
   expectPlays(item, 1.0);
   EXPECT_TRUE(leftInNewCaptures().isEmpty()) << leftInNewCaptures().join(", ").toStdString();
   ASSERT_EQ(atspi({"wait", "Recording Kept"}), 0) << "the user is not told";
-  EXPECT_TRUE(waitFor([&] { return windowShowing("Vesk Notification"); }));
-  QThread::msleep(600);   // faded in
-  keepScreenshot(windowFrame("Vesk Notification").adjusted(-60, -60, 60, 60),
+  const QRect toast = steadyWindowFrame("Vesk Notification");
+  ASSERT_FALSE(toast.isEmpty()) << "no toast window";
+  keepScreenshot(toast.adjusted(-60, -60, 60, 60),
                  QStringLiteral("RecordingKept-%1.png").arg(QString::fromLatin1(end.name)));
   EXPECT_EQ(log().count("added to the history"), 1);
 }
