@@ -102,7 +102,10 @@ std::expected<QVariantMap, BinError> BinFileHelper::infoDictionaryAt(int folderF
   // Never blocking on a FIFO in its place, never more than a list file may be.
   const auto data = GuardedFileRead::readAt(folderFd, name, PropertyList::kMaxFileBytes);
   if (!data) {
-    return std::unexpected(BinError{BinError::Kind::Unreadable, data.error().text});
+    return std::unexpected(
+        BinError{data.error().kind == GuardedFileRead::Error::Kind::TooLarge ? BinError::Kind::Unreadable
+                                                                            : BinError::Kind::NotRead,
+                 data.error().text});
   }
   auto value = PropertyList::fromFileData(*data);
   if (!value) {

@@ -101,7 +101,16 @@ BinScanner::Result BinScanner::scan(const QString &binRootPath, const QSet<QStri
         entry.held = true;
         continue;
       }
-      const QVariantMap info = readInfo(entry.infoPath, BinFileHelper::infoDictionaryAt(folder.get(), folderName + ".info2"));
+      const auto stored = BinFileHelper::infoDictionaryAt(folder.get(), folderName + ".info2");
+      if (!stored && stored.error().kind == BinError::Kind::NotRead) {
+        // Perhaps a passing permission or disk problem: the record may be fine, and one rebuilt
+        // from the capture would lose where it was shared. Neither kept aside nor written over, the
+        // item waits for a start that can read it.
+        HVLogWithPrefix(LogCategory::Bin | LogCategory::Error, "History info %s left as it is: %s",
+                        qPrintable(entry.infoPath), qPrintable(stored.error().text));
+        continue;
+      }
+      const QVariantMap info = readInfo(entry.infoPath, stored);
       const BinItem::ThumbnailFiles thumbnails{BinFileHelper::isCompletePngAt(folder.get(), folderName + ".tmb"),
                                                BinFileHelper::isCompletePngAt(folder.get(), folderName + ".stm")};
       // Missing thumbnails are made once the history is ready (Bin), never while users wait.

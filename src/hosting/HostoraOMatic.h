@@ -7,6 +7,7 @@
 #include <QVariantMap>
 #include <atomic>
 #include <expected>
+#include <functional>
 #include <list>
 #include <memory>
 #include <optional>
@@ -119,10 +120,12 @@ class HostoraOMatic {
   // Uploads the file into the user's folder `folderName` (made when missing) on a thread of the
   // facade's own, with `rdtControllerXML` (when given) as the player data; the outcome goes to the
   // delegate, progress (0 to 100 percent, `contextInfo` as the id) to `observer`, whose false
-  // answer cancels the upload. `observer` is not owned and may be null.
+  // answer cancels the upload. `observer` is not owned and may be null. `mediaSetMade` (the
+  // upload's thread) hears the set's id as soon as the service names it, before its bytes go.
   void uploadMedia(const HostoraOMaticFileProperties &properties, const QString &authCode,
                    const QString &folderName, const std::optional<QString> &rdtControllerXML,
-                   ProgressObserver *observer, const QVariant &contextInfo);
+                   ProgressObserver *observer, const QVariant &contextInfo,
+                   std::function<void(const QString &)> mediaSetMade = {});
   // Stops every running upload and waits for them; no delegate or observer call of theirs follows.
   // An upload stopped before its delegate heard of the media set removes the set again; one the
   // delegate heard of is the delegate's.
@@ -155,6 +158,7 @@ class HostoraOMatic {
     std::optional<QString> rdtControllerXML;
     ProgressObserver *observer = nullptr;
     QVariant contextInfo;
+    std::function<void(const QString &)> mediaSetMade;
   };
   QUrl endpointUrl() const;
   // The stop token of the upload running on this thread: every proxy made there obeys it.

@@ -42,10 +42,16 @@ RESTCallOptions uploadServiceOptions() {
 void HostoraOMatic::uploadMedia(const HostoraOMaticFileProperties &properties,
                                 const QString &authCode, const QString &folderName,
                                 const std::optional<QString> &rdtControllerXML,
-                                ProgressObserver *observer, const QVariant &contextInfo) {
+                                ProgressObserver *observer, const QVariant &contextInfo,
+                                std::function<void(const QString &)> mediaSetMade) {
   reapFinishedUploads();
-  UploadRequest request{properties, authCode, folderName, rdtControllerXML, observer,
-                        contextInfo};
+  UploadRequest request{properties,
+                        authCode,
+                        folderName,
+                        rdtControllerXML,
+                        observer,
+                        contextInfo,
+                        std::move(mediaSetMade)};
   auto finished = std::make_shared<std::atomic<bool>>(false);
   mUploads.push_back(Upload{std::jthread([this, request, finished](std::stop_token stop) {
                               uploadData(request, stop);
@@ -154,7 +160,7 @@ void HostoraOMatic::uploadData(const UploadRequest &request, std::stop_token sto
   const HostoraUploadResult mediaSet = proxy->uploadFile(
       request.properties.mediaPath, validateAndCorrectFilename(request.properties.title),
       request.properties.size, groupId, &observer, request.contextInfo, {0, 100},
-      uploadServiceOptions());
+      uploadServiceOptions(), request.mediaSetMade);
   if (!mediaSet) {
     if (mediaSet.error()) {
       failWithHostoraErrorDictionary(mediaSet.error());

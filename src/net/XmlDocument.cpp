@@ -1,8 +1,12 @@
 #include "net/XmlDocument.h"
 
+#include <libxml/encoding.h>
 #include <libxml/parser.h>
 
 #include <QByteArrayView>
+#include <algorithm>
+#include <QRegularExpression>
+#include <QStringDecoder>
 #include <cstring>
 #include <mutex>
 
@@ -24,10 +28,10 @@ bool startsName(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
 }
 
-// The limits, on the bytes, in one pass. libxml2 ends a start tag at the next '<' whatever it is
-// in (an attribute value holding one is cut there and the tag ends), so an element has no more
-// attributes than there are '=' between its '<' and the next one; counting them needs no
-// tokenising that could disagree with libxml2's own, broken markup included. Namespace
+// The limits, on UTF-8 or single-byte text, in one pass. libxml2 ends a start tag at the next
+// '<' whatever it is in (an attribute value holding one is cut there and the tag ends), so an
+// element has no more attributes than there are '=' between its '<' and the next one; counting them
+// needs no tokenising that could disagree with libxml2's own, broken markup included. Namespace
 // declarations are every "xmlns" in such a stretch.
 std::optional<XmlDocument::ReadError> limitPassed(const QByteArray &bytes) {
   using Kind = XmlDocument::ReadError::Kind;
@@ -56,6 +60,57 @@ std::optional<XmlDocument::ReadError> limitPassed(const QByteArray &bytes) {
   return std::nullopt;
 }
 
+XmlDocument::ReadError unsupportedEncoding(const QString &which) {
+  return {XmlDocument::ReadError::Kind::Malformed,
+          QStringLiteral("in an encoding the reader does not take (%1)").arg(which)};
+}
+
+// The encoding its XML declaration names, if it has one.
+std::optional<QString> declaredEncoding(const QByteArray &text) {
+  static const QRegularExpression declaration(
+      QStringLiteral(R"(^\x{FEFF}?\s*<\?xml\s[^>]*?\bencoding\s*=\s*(["'])([^"'>]*)\1)"));
+  const auto match = declaration.match(QString::fromUtf8(text.left(256)));
+  return match.hasMatch() ? std::optional(match.captured(2)) : std::nullopt;
+}
+
+// Encodings in which '<' and '=' are those bytes and no others, so the count over the bytes is the
+// count over the characters. A UTF-16 declaration over single bytes is one libxml2 ignores; every
+// other encoding (UTF-7, ISO-2022, UTF-32, EBCDIC...) can write the markup otherwise.
+bool isAsciiTransparent(const QString &name) {
+  static const QRegularExpression transparent(
+      QStringLiteral("^(UTF-?8|US-ASCII|ASCII|ISO-8859-([1-9]|1[0-6])|ISO-LATIN-1|LATIN-?1|"
+                     "WINDOWS-125[0-8]|CP125[0-8]|UTF-?16)$"),
+      QRegularExpression::CaseInsensitiveOption);
+  return transparent.match(name).hasMatch();
+}
+
+// The limits over the characters libxml2 will read. It chooses the encoding from the first bytes
+// (a byte-order mark, or "<?" in UTF-16 or UCS-4), then from the declaration unless told to ignore
+// it, as a reply is: a document in UTF-16 is counted once decoded, one in an encoding the count
+// cannot follow is refused. The bytes are also counted as they are, as a reply is read.
+std::optional<XmlDocument::ReadError> limitPassed(const QByteArray &bytes, XmlDocument::Form form) {
+  if (auto passed = limitPassed(bytes)) return passed;
+  const auto *start = reinterpret_cast<const unsigned char *>(bytes.constData());
+  const xmlCharEncoding detected = xmlDetectCharEncoding(start, int(std::min<qsizetype>(bytes.size(), 4)));
+  switch (detected) {
+    case XML_CHAR_ENCODING_NONE:
+    case XML_CHAR_ENCODING_UTF8:
+      break;
+    case XML_CHAR_ENCODING_UTF16LE:
+    case XML_CHAR_ENCODING_UTF16BE: {
+      QStringDecoder decoder(detected == XML_CHAR_ENCODING_UTF16LE ? QStringConverter::Utf16LE
+                                                                   : QStringConverter::Utf16BE);
+      return limitPassed(QString(decoder(bytes)).toUtf8());
+    }
+    default:
+      return unsupportedEncoding(QStringLiteral("neither UTF-8 nor UTF-16 at its start"));
+  }
+  if (form == XmlDocument::Form::Reply) return std::nullopt;
+  const auto declared = declaredEncoding(bytes);
+  if (declared && !isAsciiTransparent(*declared)) return unsupportedEncoding(*declared);
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::expected<XmlDocument, XmlDocument::ReadError> XmlDocument::read(const QByteArray &bytes,
@@ -66,7 +121,7 @@ std::expected<XmlDocument, XmlDocument::ReadError> XmlDocument::read(const QByte
     return std::unexpected(ReadError{ReadError::Kind::TooLarge,
                                      QStringLiteral("larger than %1 bytes").arg(kMaxBytes)});
   }
-  if (auto passed = limitPassed(bytes)) return std::unexpected(std::move(*passed));
+  if (auto passed = limitPassed(bytes, form)) return std::unexpected(std::move(*passed));
   // No network, no external document type, no entity substitution; quiet. CDATA sections become
   // text.
   int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA;

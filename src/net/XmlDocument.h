@@ -21,6 +21,9 @@ namespace vesk {
 // - at most kMaxNamespaceDeclarations namespace declarations in the whole document (every prefixed
 //   name is looked up through all that are in scope);
 // - nesting as deep as libxml2's own limit (256).
+// The counts are over the characters libxml2 will read: UTF-16 is decoded for them, and a document
+// in an encoding where '<' and '=' may be written as other bytes (UTF-7, ISO-2022, UCS-4, EBCDIC)
+// is refused.
 // Any thread; a document is used on one thread at a time.
 class XmlDocument {
  public:

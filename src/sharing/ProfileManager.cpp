@@ -189,13 +189,21 @@ void ProfileManager::readProfileFiles() {
         entry.suffix() != QLatin1String("plist"))
       continue;
     const QString path = entry.filePath();
-    auto contents = PropertyList::readFile(path);
+    auto contents = PropertyList::read(path);
+    if (!contents && contents.error().kind == PropertyList::ReadError::Kind::Unreadable) {
+      // Perhaps a passing permission or disk problem: the file may be fine, so it is neither kept
+      // aside nor written over, and the profile waits for a start that can read it.
+      HVLogWithPrefix(LogCategory::Pref | LogCategory::Error,
+                      "Profile file %s left as it is: %s", qPrintable(path),
+                      qPrintable(contents.error().text));
+      continue;
+    }
     if (!contents || contents->typeId() != QMetaType::QVariantMap) {
       auto kept = AtomicFile::keepAside(path);
       HVLogWithPrefix(LogCategory::Pref | LogCategory::Error,
                       "Unreadable profile file %s kept as %s: %s", qPrintable(path),
                       qPrintable(kept ? *kept : QStringLiteral("(not moved)")),
-                      qPrintable(contents ? QStringLiteral("not a dictionary") : contents.error()));
+                      qPrintable(contents ? QStringLiteral("not a dictionary") : contents.error().text));
       continue;
     }
     const QVariantMap dictionary = contents->toMap();

@@ -60,7 +60,14 @@ QVariantMap ShareHandlerBase::failureInfo(const ShareError &error) {
   return {{kError, error.toDictionary()}, {kShareError, QVariant::fromValue(error)}};
 }
 
-void ShareHandlerBase::cancelShare() { mShareShouldCancel = true; }
+void ShareHandlerBase::cancelShare() {
+  {
+    // Under the lock a share waiting for the handler checks it with, so the wait hears it.
+    std::lock_guard lock(mOperationMutex);
+    mShareShouldCancel = true;
+  }
+  mOperationEnded.notify_all();
+}
 
 std::optional<QString> ShareHandlerBase::requestCancel() {
   {
@@ -160,7 +167,11 @@ void ShareHandlerBase::outcomeWillFollow() {
 std::optional<ShareHandlerBase::OperationId> ShareHandlerBase::acquireOperation(
     Operation operation, std::stop_token stop) {
   std::unique_lock lock(mOperationMutex);
-  if (!mOperationEnded.wait(lock, stop, [this] { return mOperation == Operation::None; }))
+  // A share that is stopped while a delete of this handler runs ends at once.
+  const auto stopped = [&] { return operation == Operation::Share && mShareShouldCancel; };
+  if (!mOperationEnded.wait(lock, stop,
+                            [&] { return mOperation == Operation::None || stopped(); }) ||
+      (mOperation != Operation::None && stopped()))
     return std::nullopt;
   mOperation = operation;
   mOutcomeReported = false;

@@ -131,6 +131,10 @@ class ShareHandlerBase {
   };
   // Whether a history record holds the copy an identity names.
   using KnownCopy = std::function<bool(const QVariantMap &identity)>;
+  // The copies the history's records held when the prepared share began: a look-up of a copy
+  // whose reply was lost passes over them (a capture of the same title shared a moment before).
+  // Set with prepareShare(), before the share thread starts.
+  void setCopiesHeldByHistory(KnownCopy held) { mHeldByHistory = std::move(held); }
   // Settles a share in flight that an earlier run left in the journal, on the calling thread (the
   // share manager's worker), as a delete does: once no share or delete of this handler runs, and
   // without ever asking the user (a sign-in that needs the user keeps the entry). Copies `known`
@@ -188,11 +192,21 @@ class ShareHandlerBase {
   std::stop_token operationStopToken() const { return mOperationStop; }
   // The running share's entry (share thread); nothing before journalUploadStarting().
   const std::optional<ShareJournal::Entry> &journalEntry() const { return mJournalEntry; }
+  // What a look-up found, without the copies a history record held when the share began: what is
+  // left may be this share's. `identityOf` gives a found copy's identity.
+  template <typename Found, typename IdentityOf = std::identity>
+  std::vector<Found> copiesNoRecordHolds(std::vector<Found> found,
+                                         IdentityOf identityOf = {}) const {
+    if (mHeldByHistory)
+      std::erase_if(found, [&](const Found &copy) { return mHeldByHistory(identityOf(copy)); });
+    return found;
+  }
 
  private:
   enum class Operation { None, Share, Delete };
   using OperationId = std::uint64_t;
-  // Waits until no operation runs and starts `operation`; nothing when stopped first.
+  // Waits until no operation runs and starts `operation`; nothing when stopped first, or for a
+  // share, cancelled while another operation runs.
   std::optional<OperationId> acquireOperation(Operation operation, std::stop_token stop);
   // True for the first outcome of the running `operation`; later ones are dropped.
   bool claimOutcome(Operation operation, const char *what);
@@ -222,6 +236,7 @@ class ShareHandlerBase {
   std::atomic<bool> mCurrentlySharing = false;
   std::atomic<bool> mMayAskUser = true;
   std::stop_token mOperationStop;  // the running operation's (its thread)
+  KnownCopy mHeldByHistory;        // the running share's (share thread, set before it starts)
   // The running share's journal entry (share thread).
   std::optional<ShareJournal::Entry> mJournalEntry;
   // What the share found in the capture's record, put back when a late Stop undoes it.

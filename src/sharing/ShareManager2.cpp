@@ -23,6 +23,21 @@ QVariantList variantList(const QList<CaptureInfo::Ptr> &captures) {
   return list;
 }
 
+// Whether one of `records`, shared, holds the copy an identity names. The records' information
+// is read now: the share or settlement that asks runs on another thread.
+ShareHandlerBase::KnownCopy copiesHeldByRecords(const ShareManager2::HistoryRecords &records) {
+  std::vector<QVariantMap> held;
+  for (const CaptureInfo::Ptr &record : records)
+    if (record && record->isAlreadyShared()) held.push_back(record->profileSpecificInfo());
+  return [held = std::move(held)](const QVariantMap &identity) {
+    return std::ranges::any_of(held, [&](const QVariantMap &info) {
+      for (auto it = identity.cbegin(); it != identity.cend(); ++it)
+        if (info.value(it.key()).toString() != it.value().toString()) return false;
+      return true;
+    });
+  };
+}
+
 }  // namespace
 
 ShareManager2::ShareManager2(ProfileManager &profileManager, const ShareHandlerRegistry &registry,
@@ -97,7 +112,7 @@ void ShareManager2::reapFinishedSharesLocked() {
   std::erase_if(mShareRuns, [](const ShareRun &run) { return run.finished->load(); });
 }
 
-void ShareManager2::share(const CaptureInfo::Ptr &capture) {
+void ShareManager2::share(const CaptureInfo::Ptr &capture, const HistoryRecords &records) {
   if (!capture || mStopping) return;
   const QString guid = capture->profileGUID();
   bool anotherShareRuns = false;
@@ -132,6 +147,7 @@ void ShareManager2::share(const CaptureInfo::Ptr &capture) {
       if (other->currentlySharing()) return;
     if (ShareHandlerBase *handler = findShareHandlerLocked(*profile, guid)) {
       handler->prepareShare();
+      handler->setCopiesHeldByHistory(copiesHeldByRecords(records));
       auto finished = std::make_shared<std::atomic<bool>>(false);
       mShareRuns.push_back(ShareRun{
           finished, std::jthread([handler, capture, profile, finished](std::stop_token stop) {
@@ -192,17 +208,8 @@ void ShareManager2::settleOne(const ShareJournal::Entry &entry, const HistoryRec
     return;
   }
   // A copy any record names stays: the history shows it and deletes it.
-  const auto known = [&records](const QVariantMap &identity) {
-    return std::ranges::any_of(records, [&](const CaptureInfo::Ptr &record) {
-      if (!record || !record->isAlreadyShared()) return false;
-      const QVariantMap held = record->profileSpecificInfo();
-      for (auto it = identity.cbegin(); it != identity.cend(); ++it)
-        if (held.value(it.key()).toString() != it.value().toString()) return false;
-      return true;
-    });
-  };
   const ShareHandlerBase::Settlement settlement =
-      handler->settleShareInFlight(entry, *built, known, stop);
+      handler->settleShareInFlight(entry, *built, copiesHeldByRecords(records), stop);
   log(settlement.settled ? settlement.note : settlement.note + QStringLiteral("; kept"));
   if (settlement.settled) (void)ShareJournal::remove(entry.id);
 }

@@ -50,17 +50,18 @@ class ShareManager2 {
   ShareManager2(const ShareManager2 &) = delete;
   ShareManager2 &operator=(const ShareManager2 &) = delete;
 
+  // The history's records.
+  using HistoryRecords = std::vector<CaptureInfo::Ptr>;
   // Starts sharing the capture with the profile of its snapshot, or shows "Another upload is in
-  // progress" while a share runs.
-  void share(const CaptureInfo::Ptr &capture);
+  // progress" while a share runs. The copies `records` hold are not this share's (a look-up of
+  // a lost reply passes over them).
+  void share(const CaptureInfo::Ptr &capture, const HistoryRecords &records = {});
   // Queues one batch of captures to delete at their destinations (duplicates count once).
   void deleteCaptures(const QList<CaptureInfo::Ptr> &captures);
   // The upload window's Stop: asks every handler that is sharing to stop. Nothing when they will,
   // the reason of the first that cannot (its share goes on).
   std::optional<QString> cancelShares();
 
-  // The history's records.
-  using HistoryRecords = std::vector<CaptureInfo::Ptr>;
   // Settles the shares in flight an earlier run left in the journal (ShareJournal), on the delete
   // worker before any delete queued later: each copy the history does not hold is removed at its
   // destination, without the user; what cannot be settled now stays for the next start. Every

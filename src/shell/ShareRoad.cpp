@@ -94,17 +94,20 @@ void ShareRoad::share(const CaptureInfo::Ptr &capture) {
         localizedString("Update Required", "Vesk"));
     return;
   }
-  shareManager().share(capture);
+  shareManager().share(capture, historyRecords());
+}
+
+std::vector<CaptureInfo::Ptr> ShareRoad::historyRecords() const {
+  ShareManager2::HistoryRecords records;
+  if (const Bin *bin = mServices.bin)
+    for (const BinItem::Ptr &item : bin->binItems()) records.push_back(item->captureInfo());
+  return records;
 }
 
 void ShareRoad::settleSharesInFlightOnceHistoryIsRead() {
   Bin *bin = mServices.bin;
   if (!bin || ShareJournal::entriesFromEarlierRuns().empty()) return;
-  const auto settle = [this, bin] {
-    ShareManager2::HistoryRecords records;
-    for (const BinItem::Ptr &item : bin->binItems()) records.push_back(item->captureInfo());
-    shareManager().settleSharesInFlight(std::move(records));
-  };
+  const auto settle = [this] { shareManager().settleSharesInFlight(historyRecords()); };
   if (bin->state() != Bin::State::Loading) {
     settle();
     return;

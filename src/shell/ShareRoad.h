@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/CaptureInfo.h"
 #include "sharing/Profile.h"
@@ -59,6 +60,8 @@ class ShareRoad : public ShareManagerObserver {
   QVariantMap proxyCredentials() override;
 
  private:
+  // The history's records as they stand (GUI thread).
+  std::vector<CaptureInfo::Ptr> historyRecords() const;
   void displaySuccessToast(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile);
 
   RoadServices &mServices;

@@ -1,8 +1,9 @@
 // The roads a share takes at its service, one table over every destination that puts a capture
-// online (OnlineDestination): an answer lost after the body, a Stop after the body, a trickled
-// answer cancelled, a sign-in the service dropped, a delete it refuses when stopped. Each ends with
-// nothing online that the history does not know and with the words the user reads; what the
-// service would not delete the next start removes.
+// online (OnlineDestination): an answer lost after the body (also beside a copy of the same title
+// that the history holds), a Stop after the body, a trickled answer cancelled, a sign-in the
+// service dropped, a delete it refuses when stopped. Each ends with nothing online that the
+// history does not know and with the words the user reads; what the service would not delete the
+// next start removes.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -59,6 +60,7 @@ TEST_F(ServiceRoadsTest, EveryRoadEndsWithNothingOnlineThatTheHistoryDoesNotKnow
     ServiceRoad road;
   } roads[] = {
       {"answer lost after the body", ServiceRoad::AnswerLostAfterTheBody},
+      {"answer lost beside a held copy", ServiceRoad::AnswerLostBesideAHeldCopy},
       {"Stop after the body", ServiceRoad::StopAfterTheBody},
       {"trickled answer cancelled", ServiceRoad::TrickledAnswerCancelled},
       {"sign-in dropped", ServiceRoad::SignInDropped},
@@ -86,6 +88,27 @@ TEST_F(ServiceRoadsTest, EveryRoadEndsWithNothingOnlineThatTheHistoryDoesNotKnow
           EXPECT_EQ(destination->copies(), 1);
           EXPECT_FALSE(record->profileSpecificInfo().isEmpty());
           EXPECT_TRUE(record->isAlreadyShared());
+          break;
+        }
+        case ServiceRoad::AnswerLostBesideAHeldCopy: {
+          // A capture of the same title, shared a moment before, is in the history: the look-up
+          // passes over its copy and finds this share's.
+          ASSERT_TRUE(harness.share(*handler, record, profile).succeeded);
+          const QVariantMap held = record->profileSpecificInfo();
+          handler->setCopiesHeldByHistory([held](const QVariantMap &identity) {
+            for (auto it = identity.cbegin(); it != identity.cend(); ++it)
+              if (held.value(it.key()) != it.value()) return false;
+            return true;
+          });
+          destination->spoilUploadAnswers(SpoiledAnswer::Dropped, 0);
+          const CaptureInfo::Ptr next = capture(*destination, QStringLiteral("Harbour at noon"));
+          const ShareOutcome outcome = harness.share(*handler, next, profile);
+          ASSERT_TRUE(outcome.succeeded) << qPrintable(outcome.shareError.title) << " "
+                                         << qPrintable(outcome.shareError.message);
+          EXPECT_EQ(destination->copies(), 2);
+          EXPECT_TRUE(next->isAlreadyShared());
+          EXPECT_FALSE(next->profileSpecificInfo().isEmpty());
+          EXPECT_NE(next->profileSpecificInfo(), held);
           break;
         }
         case ServiceRoad::StopAfterTheBody:

@@ -19,6 +19,7 @@
 #include "history/BinPaths.h"
 #include "history/BinScanner.h"
 #include "history/MovieFirstFrame.h"
+#include "support/ChildProcess.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
 #include "support/history/HistoryFiles.h"
@@ -109,6 +110,37 @@ TEST_F(BinStartTest, AFifoInAnItemFolderNeverHangsTheScan) {
     ASSERT_TRUE(test::waitFor([&] { return !bin.isMakingMissingThumbnails(); }));
     EXPECT_TRUE(BinFileHelper::isCompletePng(fifo));  // made again in its place
   }
+}
+
+// A record that cannot be read now (a passing permission problem) was kept aside and its item
+// rebuilt from the capture, so the history forgot where the capture had been shared. It is left as
+// it is and its item waits for a start that can read it, which finds it whole.
+TEST_F(BinStartTest, ARecordThatCannotBeReadIsLeftForAStartThatCan) {
+  // Root reads every file: the test runs again as a user who does not.
+  if (const auto child = test::runCurrentTestWithoutRoot()) {
+    EXPECT_EQ(*child, 0);
+    return;
+  }
+  const QString media = HistoryFiles::writeItem(
+      root, 1, "png", {{"name", "shared"}, {"sharedURL", "https://hostora.example/v/1"}}, {64, 48});
+  const QString record = BinPaths::replacingExtension(media, "info2");
+  const QByteArray stored = HistoryFiles::readAll(record);
+  ASSERT_FALSE(stored.isEmpty());
+  const QStringList files = entries(QFileInfo(media).path());
+  ASSERT_TRUE(QFile::setPermissions(record, {}));
+  {
+    Bin bin;
+    ASSERT_TRUE(bin.historyIsAvailable().has_value());
+    EXPECT_TRUE(bin.binItems().empty());
+  }
+  EXPECT_EQ(entries(QFileInfo(media).path()).join(" "), files.join(" "))
+      << "a file was kept aside or added";
+  ASSERT_TRUE(QFile::setPermissions(record, QFile::ReadOwner | QFile::WriteOwner));
+  EXPECT_EQ(HistoryFiles::readAll(record), stored);
+  Bin bin;
+  ASSERT_TRUE(bin.historyIsAvailable().has_value());
+  ASSERT_EQ(bin.binItems().size(), 1u);
+  EXPECT_EQ(bin.binItems().front()->captureInfo()->url(), "https://hostora.example/v/1");
 }
 
 // A folder "99999998" once made every later item a nine-digit folder the scan ignored, so those

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringEncoder>
+
 #include "net/HVNRESTXML.h"
 #include "net/XmlDocument.h"
 
@@ -57,6 +59,71 @@ TEST(XmlDocumentTest, AttributeHeavyDocumentsAreRefusedBeforeTheyAreParsed) {
   }
   // The REST layer reads through it: a refused reply is no document.
   EXPECT_FALSE(HVNRESTXML::parse("<rsp stat=\"ok\"><e" + attributes(1000) + "/></rsp>"));
+}
+
+// The limits hold in whatever encoding libxml2 would read a document: counted on its characters, not
+// on bytes where '<' and '=' may be written otherwise. An encoding the count cannot follow is
+// refused; a document within the limits in one it can is read.
+TEST(XmlDocumentTest, AttributeLimitsHoldInEveryEncoding) {
+  const QString heavy = "<?xml version=\"1.0\"?><r><e" + QString::fromLatin1(attributes(300)) + "/></r>";
+  const QString light = "<?xml version=\"1.0\"?><r><e a=\"\u00e9\" b=\"2\"/></r>";
+  const auto encoded = [](const QString &text, QStringConverter::Encoding encoding, bool bom) {
+    QStringEncoder encoder(encoding, bom ? QStringConverter::Flag::WriteBom
+                                         : QStringConverter::Flag::Default);
+    return QByteArray(encoder.encode(text));
+  };
+  const auto declared = [](const QString &text, const QByteArray &encoding) {
+    QByteArray bytes = text.toUtf8();
+    bytes.replace("version=\"1.0\"", "version=\"1.0\" encoding=\"" + encoding + "\"");
+    return bytes;
+  };
+  using E = QStringConverter::Encoding;
+  const struct {
+    const char *name;
+    QByteArray heavy;
+    QByteArray light;  // empty: the encoding is refused
+  } cases[] = {
+      {"UTF-16LE with a byte-order mark", encoded(heavy, E::Utf16LE, true),
+       encoded(light, E::Utf16LE, true)},
+      {"UTF-16BE with a byte-order mark", encoded(heavy, E::Utf16BE, true),
+       encoded(light, E::Utf16BE, true)},
+      {"UTF-16LE without one", encoded(heavy, E::Utf16LE, false), encoded(light, E::Utf16LE, false)},
+      {"UTF-16BE without one", encoded(heavy, E::Utf16BE, false), encoded(light, E::Utf16BE, false)},
+      {"UTF-32LE", encoded(heavy, E::Utf32LE, true), {}},
+      {"UTF-32BE", encoded(heavy, E::Utf32BE, false), {}},
+      // '<' and '=' as base64 runs
+      {"UTF-7", declared(heavy, "UTF-7").replace("=\"1\"", "+AD0-\"1\""), {}},
+      // a '<' byte inside a double-byte character cuts the byte count's stretch
+      {"ISO-2022-JP", declared(heavy, "ISO-2022-JP").replace("<e ", "<e x=\"\x1b$B<!\x1b(B\" "),
+       {}},
+      {"EBCDIC", QByteArray("\x4c\x6f\xa7\x94") + heavy.toUtf8(), {}},
+  };
+  for (const auto form :
+       {XmlDocument::Form::Reply, XmlDocument::Form::Repaired, XmlDocument::Form::Strict}) {
+    for (const auto &c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " read as form " + std::to_string(int(form)));
+      if (const auto document = XmlDocument::read(c.heavy, form)) {
+        const xmlNode *element = Xml::child(&document->root(), "e");
+        int count = 0;
+        for (const xmlAttr *a = element ? element->properties : nullptr; a; a = a->next) ++count;
+        EXPECT_LE(count, XmlDocument::kMaxAttributesPerElement) << "libxml2 parsed them all";
+      }
+      if (!c.light.isEmpty() && form != XmlDocument::Form::Reply) {
+        const auto document = XmlDocument::read(c.light, form);
+        ASSERT_TRUE(document);
+        const xmlNode *element = Xml::child(&document->root(), "e");
+        ASSERT_NE(element, nullptr);
+        EXPECT_EQ(Xml::attribute(element, "a"), QStringLiteral("\u00e9"));
+      }
+    }
+  }
+  // Encodings where '<' and '=' are those bytes and nothing else still read.
+  for (const QByteArray encoding : {"UTF-8", "US-ASCII", "ISO-8859-15", "windows-1252"}) {
+    SCOPED_TRACE(encoding.constData());
+    EXPECT_TRUE(XmlDocument::read(declared("<?xml version=\"1.0\"?><r a=\"1\"/>", encoding),
+                                  XmlDocument::Form::Strict));
+    EXPECT_FALSE(XmlDocument::read(declared(heavy, encoding), XmlDocument::Form::Strict));
+  }
 }
 
 // A reply is repaired and read as UTF-8 whatever it declares; a repaired document keeps its

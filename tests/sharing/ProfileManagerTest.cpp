@@ -2,12 +2,14 @@
 #include "platform/PropertyList.h"
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
+#include "support/ChildProcess.h"
 #include "support/TempHome.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <functional>
 #include <sys/stat.h>
 #include <thread>
 
@@ -214,6 +216,53 @@ TEST_F(ProfileManagerTest, AnUnreadableProfileFileIsKeptAside) {
     QFile kept(fileOf(badGuid) + ".corrupt");
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), c.bytes);
+  }
+}
+
+// A profile file that cannot be read now (no permission, a link to a device) may be fine: it was
+// kept aside as corrupt, and the destination's account was gone for good. It is left as it is, and
+// read once it can be.
+TEST_F(ProfileManagerTest, AProfileFileThatCannotBeReadIsLeftAsItIs) {
+  // Root reads every file: the test runs again as a user who does not.
+  if (const auto child = test::runCurrentTestWithoutRoot()) {
+    EXPECT_EQ(*child, 0);
+    return;
+  }
+  const struct {
+    const char *name;
+    std::function<void(const QString &path)> spoil;
+    std::function<void(const QString &path)> mend;  // none: stays unreadable
+  } cases[] = {
+      {"no read permission", [](const QString &path) { QFile::setPermissions(path, {}); },
+       [](const QString &path) {
+         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+       }},
+      {"a link to /dev/zero",
+       [](const QString &path) {
+         QFile::remove(path);
+         QFile::link("/dev/zero", path);
+       },
+       {}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(folder()).removeRecursively();
+    const QString guid = ProfileManager::makeGUID();
+    writePlist(guid + ".plist", {{"serializationKey", "onlineProfile"}, {"key", guid}});
+    c.spoil(fileOf(guid));
+    {
+      ProfileManager store(loader);
+      store.readPreferences();
+      EXPECT_TRUE(store.guids().isEmpty());
+      store.registerShareProfile(OnlineSampleProfile::defaultProfile());  // writes its profiles
+    }
+    EXPECT_FALSE(QFile::exists(fileOf(guid) + ".corrupt"));
+    EXPECT_TRUE(QFileInfo(fileOf(guid)).exists() || QFileInfo(fileOf(guid)).isSymLink());
+    if (!c.mend) continue;
+    c.mend(fileOf(guid));
+    ProfileManager store(loader);
+    store.readPreferences();
+    EXPECT_TRUE(store.guids().contains(guid));
   }
 }
 

@@ -364,31 +364,47 @@ TEST(ShareHandlerBaseTest, ADeleteWaitsForTheRunningShareOfItsHandler) {
             QStringList({SHShareCompletedSuccessfully, SHDeleteCompletedSuccessfully}));
 }
 
-TEST(ShareHandlerBaseTest, StopWhileWaitingForTheHandlerEndsTheShareAsCancelled) {
-  std::latch deleteEntered(1);
-  std::latch releaseDelete(1);
-  ScriptedShareHandler handler(
-      test::succeed(),
-      [&](ScriptedShareHandler &h, const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
-        deleteEntered.count_down();
-        releaseDelete.wait();
-        h.deleteCompletedSuccessfully(capture, profile);
-      });
-  const Profile::Ptr profile = std::make_shared<test::SampleProfile>();
-  std::jthread deleter([&] { handler.runDelete(makeCapture(), profile); });
-  deleteEntered.wait();
-  ShareNotificationRecorder recorder({SHShareFailed, SHShareCompletedSuccessfully});
-  ASSERT_TRUE(handler.prepareShare());
-  std::stop_source stop;
-  std::jthread sharer([&] { handler.runShare(makeCapture(), profile, stop.get_token()); });
-  stop.request_stop();
-  sharer.join();
-  releaseDelete.count_down();
-  EXPECT_EQ(handler.shareCalls, 0);
-  ASSERT_EQ(recorder.names(), QStringList({SHShareFailed}));
-  EXPECT_EQ(test::shareErrorOf(recorder.notifications()[0]).kind,
-            ShareError::Kind::UploadCancelled);
-  EXPECT_FALSE(handler.currentlySharing());
+// A share that waits for a delete of its handler (a slow service) ends "Upload Cancelled" at once,
+// without waiting for the delete, when the program quits (its thread's stop) or the user presses
+// Stop in the upload window.
+TEST(ShareHandlerBaseTest, AStopWhileTheShareWaitsForADeleteEndsItAtOnce) {
+  for (const bool quit : {true, false}) {
+    SCOPED_TRACE(quit ? "a quit" : "the user's Stop");
+    std::latch deleteEntered(1);
+    std::latch releaseDelete(1);
+    ScriptedShareHandler handler(
+        test::succeed(),
+        [&](ScriptedShareHandler &h, const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
+          deleteEntered.count_down();
+          releaseDelete.wait();
+          h.deleteCompletedSuccessfully(capture, profile);
+        });
+    const Profile::Ptr profile = std::make_shared<test::SampleProfile>();
+    std::jthread deleter([&] { handler.runDelete(makeCapture(), profile); });
+    deleteEntered.wait();
+    ShareNotificationRecorder recorder({SHShareFailed, SHShareCompletedSuccessfully});
+    ASSERT_TRUE(handler.prepareShare());
+    std::stop_source stop;
+    std::atomic<bool> ended = false;
+    std::jthread sharer([&] {
+      handler.runShare(makeCapture(), profile, stop.get_token());
+      ended = true;
+    });
+    if (quit) {
+      stop.request_stop();
+    } else {
+      EXPECT_EQ(handler.requestCancel(), std::nullopt);
+    }
+    const bool endedBeforeTheDelete = test::waitUntil([&] { return ended.load(); });
+    releaseDelete.count_down();
+    sharer.join();
+    EXPECT_TRUE(endedBeforeTheDelete) << "the share waited for the delete";
+    EXPECT_EQ(handler.shareCalls, 0);
+    ASSERT_EQ(recorder.names(), QStringList({SHShareFailed}));
+    EXPECT_EQ(test::shareErrorOf(recorder.notifications()[0]).kind,
+              ShareError::Kind::UploadCancelled);
+    EXPECT_FALSE(handler.currentlySharing());
+  }
 }
 
 TEST(ShareHandlerBaseTest, DisplayAlertMessageShowsAWarningWithOneOkButton) {

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <cstdio>
+#include <unistd.h>
 
 namespace vesk::test {
 
@@ -44,6 +45,11 @@ int runCurrentTestInChild(const QStringList &wrapper, const QProcessEnvironment 
   }
   std::fprintf(stderr, "%s", child.readAll().constData());
   return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+}
+
+std::optional<int> runCurrentTestWithoutRoot() {
+  if (::geteuid() != 0 || isChildRun()) return std::nullopt;
+  return runCurrentTestInChild({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}, {});
 }
 
 }  // namespace vesk::test

@@ -2,6 +2,7 @@
 
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <optional>
 
 namespace vesk::test {
 
@@ -23,5 +24,12 @@ bool isChildRun();
 // goes to this test's output. Returns its exit code: 0 when the test passed there, -1 when it
 // could not run.
 int runCurrentTestInChild(const QStringList &wrapper, const QProcessEnvironment &environment);
+
+// For a test of files a user cannot read, which root reads all the same: under root, runs the
+// current test again in a child as the unprivileged user 65534 and returns its exit code; none when
+// this process is to run the test itself (not root, or that child).
+//
+//   if (const auto child = test::runCurrentTestWithoutRoot()) { EXPECT_EQ(*child, 0); return; }
+std::optional<int> runCurrentTestWithoutRoot();
 
 }  // namespace vesk::test

@@ -202,15 +202,16 @@ std::expected<QString, ShareError> FlickrShareHandler2::upload(
     }
     const auto found = findRemoteCopies(*journalEntry(), flickr, stop);
     if (!found) break;
-    if (found->size() == 1) {
-      const QString photoId = found->front().value(kPhotoId).toString();
+    const std::vector<QVariantMap> unheld = copiesNoRecordHolds(*found);
+    if (unheld.size() == 1) {
+      const QString photoId = unheld.front().value(kPhotoId).toString();
       HVLogWithPrefix(LogCategory::Sharing, "Flickr: the lost upload is photo %s",
                       qUtf8Printable(photoId));
-      journalRemoteCopy(found->front());
+      journalRemoteCopy(unheld.front());
       return photoId;
     }
     // Several: which is this share's only the history can tell, at the next start.
-    if (found->size() > 1) break;
+    if (unheld.size() > 1) break;
   }
   return std::unexpected(shareShouldCancel() ? ShareFailureMessageFactory::uploadCanceledMessage()
                                              : failed);

@@ -194,9 +194,14 @@ void PhotoBucketShareHandler::share(const CaptureInfo::Ptr &capture, const Profi
 std::optional<PhotoBucketMedia> PhotoBucketShareHandler::lostUpload(const Profile::Ptr &profile) {
   HVLogWithPrefix(LogCategory::Sharing, "Photobucket: the upload's reply was lost; looking for it");
   const auto found = mediaOf(*journalEntry(), profile, getConnection().server().stopToken());
+  if (!found) return std::nullopt;
+  const std::vector<PhotoBucketMedia> unheld =
+      copiesNoRecordHolds(*found, [](const PhotoBucketMedia &media) {
+        return QVariantMap{{kImageURL, media.url.toString(QUrl::FullyEncoded)}};
+      });
   // Several could be this share's: only the history can tell, at the next start.
-  if (!found || found->size() != 1) return std::nullopt;
-  return found->front();
+  if (unheld.size() != 1) return std::nullopt;
+  return unheld.front();
 }
 
 std::expected<std::pair<std::unique_ptr<PBConnection>, PBUser>, ShareError>

@@ -37,14 +37,30 @@ void SheetUpload::upload(const CaptureInfo &capture, const QString &authCode,
     mMade->owner.title = capture.title();
     mMade->owner.profileGUID = capture.profileGUID();
     mMade->owner.profile = ProfileManager::dictionaryFromProfile(profile);
+    mMade->owner.started = QDateTime::currentDateTimeUtc();
+    mMade->owner.remote.clear();
+    // Written before a byte goes: what a kill leaves, the next start removes. A journal that
+    // cannot be written leaves only a kill unsettled: the upload goes on.
+    if (mMade->journalId.isEmpty()) {
+      if (const auto added = ShareJournal::add(mMade->owner)) mMade->journalId = *added;
+    }
   }
-  mFacade->uploadMedia({capture.title(), capture.size(), capture.filePath()}, authCode,
-                       QStringLiteral("Vesk"),
-                       VeskHostoraRDTGenerator::rdtDataStringForVideoFileIsMP4(capture.isMP4()),
-                       observer, QVariant());
+  mFacade->uploadMedia(
+      {capture.title(), capture.size(), capture.filePath()}, authCode, QStringLiteral("Vesk"),
+      VeskHostoraRDTGenerator::rdtDataStringForVideoFileIsMP4(capture.isMP4()), observer,
+      QVariant(), [made = mMade](const QString &mediaSetId) { journalSet(*made, mediaSetId); });
+}
+
+void SheetUpload::journalSet(Made &made, const QString &mediaSetId) {
+  std::lock_guard lock(made.mutex);
+  made.owner.remote = {{HostoraOMatic::kUploadInfoMediaSetId, mediaSetId}};
+  if (made.journalId.isEmpty()) return;
+  (void)ShareJournal::update(made.journalId,
+                             [&](ShareJournal::Entry &entry) { entry.remote = made.owner.remote; });
 }
 
 void SheetUpload::uploaded(const QString &mediaSetId) {
+  journalSet(*mMade, mediaSetId);
   std::lock_guard lock(mMade->mutex);
   mMade->mediaSetId = mediaSetId;
 }
@@ -66,9 +82,18 @@ void SheetUpload::retract(std::function<void(const Removal &)> done) {
   {
     std::lock_guard lock(mMade->mutex);
     mediaSetId = mMade->mediaSetId;
+    // A set the service named but the delegate never heard of: the stopped upload tried to remove
+    // it, and a removal of a set that is gone counts as done.
+    if (mediaSetId.isEmpty())
+      mediaSetId = mMade->owner.remote.value(HostoraOMatic::kUploadInfoMediaSetId).toString();
     authCode = mMade->authCode;
   }
   if (mediaSetId.isEmpty()) {
+    {
+      std::lock_guard lock(mMade->mutex);
+      if (!mMade->journalId.isEmpty())
+        (void)ShareJournal::remove(std::exchange(mMade->journalId, QString()));
+    }
     done({});
     return;
   }
@@ -79,18 +104,28 @@ void SheetUpload::retract(std::function<void(const Removal &)> done) {
     if (!removed) {
       HVLogWithPrefix(LogCategory::Sharing, "%s: the sheet's upload could not be removed", service);
       // The next start tries again; nothing stays online that no one knows.
-      ShareJournal::Entry entry;
-      {
-        std::lock_guard lock(made->mutex);
-        entry = made->owner;
+      std::lock_guard lock(made->mutex);
+      bool journalled = !made->journalId.isEmpty();
+      if (!journalled) {
+        ShareJournal::Entry entry = made->owner;
+        entry.remote = {{HostoraOMatic::kUploadInfoMediaSetId, mediaSetId}};
+        if (const auto added = ShareJournal::add(entry)) {
+          made->journalId = *added;
+          journalled = true;
+        }
       }
-      entry.started = QDateTime::currentDateTimeUtc();
-      entry.remote = {{HostoraOMatic::kUploadInfoMediaSetId, mediaSetId}};
-      if (ShareJournal::add(entry)) {
+      if (journalled) {
         HVLogWithPrefix(LogCategory::Normal | LogCategory::Sharing,
                         "%s: the sheet's upload is left to the next start to remove", service);
         removed = {};
+        // The entry is the next start's now: another try journals its own.
+        made->journalId.clear();
       }
+    } else {
+      std::lock_guard lock(made->mutex);
+      made->owner.remote.clear();
+      if (!made->journalId.isEmpty())
+        (void)ShareJournal::remove(std::exchange(made->journalId, QString()));
     }
     if (removed) {
       std::lock_guard lock(made->mutex);

@@ -21,9 +21,11 @@ class ProgressObserver;
 // The capture a compose sheet (tweet, wall post) puts on the user's Hostora account while the user
 // writes. Until the share takes it over (keep()), the sheet answers for it: a sheet that ends any
 // other way retracts it, stopping the upload (the facade removes a set it was still making) and
-// deleting a set that is up, so nothing stays online that no history item knows. A set the service
-// will not delete goes into the journal of shares in flight, which the next start settles, so the
-// sheet can still close.
+// deleting a set that is up, so nothing stays online that no history item knows. The upload is in
+// the journal of shares in flight from its start and names its set there as soon as the service
+// does: a kill while the sheet is open, a set the service will not delete and a kept set whose
+// share never reached the history are all settled by the next start, so the sheet can still
+// close.
 //
 // GUI thread, but uploaded(), which the upload's thread calls. The delete runs on a thread of its
 // own and reports on the GUI thread; a sheet that goes while it runs waits for it.
@@ -66,7 +68,10 @@ class SheetUpload {
     QString mediaSetId;  // guarded by mutex
     QString authCode;    // guarded by mutex
     ShareJournal::Entry owner;  // the capture and the profile; guarded by mutex
+    QString journalId;          // the upload's entry in the journal, if written; guarded by mutex
   };
+  // Names the set in the upload's journal entry (any thread).
+  static void journalSet(Made &made, const QString &mediaSetId);
   void stopUpload();
 
   const char *mService;

@@ -198,9 +198,15 @@ YoutubeShareHandler::uploadConversation(const CaptureInfo::Ptr &capture,
     // The video reached the service and its answer was lost: it may be among the uploads.
     HVLogWithPrefix(LogCategory::Sharing, "YouTube: the upload's reply was lost; looking for it");
     const auto found = uploadsOf(*journalEntry(), profile, stop);
-    if (found && found->size() == 1) {
-      journalRemoteCopy({{kUniqueIdentifier, found->front().selfLink}});
-      return found->front();
+    const std::vector<YoutubeAtom::Entry> unheld =
+        found ? copiesNoRecordHolds(*found,
+                                    [](const YoutubeAtom::Entry &upload) {
+                                      return QVariantMap{{kUniqueIdentifier, upload.selfLink}};
+                                    })
+              : std::vector<YoutubeAtom::Entry>();
+    if (unheld.size() == 1) {
+      journalRemoteCopy({{kUniqueIdentifier, unheld.front().selfLink}});
+      return unheld.front();
     }
   }
   return failed(entry.error(), true);

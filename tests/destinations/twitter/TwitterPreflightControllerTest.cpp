@@ -160,6 +160,8 @@ TEST_F(TwitterPreflightControllerTest, CancelStopsTheUpload) {
   auto sheet = open(profile, capture);
   ASSERT_TRUE(test::waitUntil([&] { return sheet->textView()->cell()->uploadProgress() > 0.1f; }));
   named<QPushButton>(sheet->window(), "Cancel")->click();
+  // The set the upload had made is deleted before the sheet ends.
+  ASSERT_TRUE(test::waitUntil([&] { return !ended.empty(); }));
   EXPECT_EQ(ended, std::vector<int>{1});
   sheet.reset();
   EXPECT_TRUE(capture->profileSpecificInfo().value("mediaSetId").toString().isEmpty());

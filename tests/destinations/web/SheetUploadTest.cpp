@@ -1,8 +1,9 @@
 // A compose sheet that ends any way but its Tweet or Share leaves nothing on Hostora: Cancel while
 // the capture goes up or once it is up, Escape, the window's close, the editor going with the
-// sheet still open. A delete the service refuses goes into the journal of shares in flight, so
-// the sheet closes and the next start removes the copy. One table over both sheets, made by their
-// profiles as the editor makes them, against the hosting fake and their services' fakes.
+// sheet still open. While the sheet is open the journal of shares in flight names the copy, for a
+// kill; a delete the service refuses leaves it there, so the sheet closes and the next start
+// removes the copy. One table over both sheets, made by their profiles as the editor makes them,
+// against the hosting fake and their services' fakes.
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,10 @@ TEST(SheetUploadTest, ASheetThatEndsWithoutSharingLeavesNothingOnHostora) {
         return confirm && confirm->isEnabled();
       })) << qPrintable(destination.shownError(*sheet));
       ASSERT_EQ(fake.mediaSets().size(), 1u);
+      // While the sheet is open the journal names the copy: a kill now leaves it to the next start.
+      const auto entries = ShareJournal::entries();
+      ASSERT_EQ(entries.size(), 1u);
+      EXPECT_EQ(entries.front().remote.value("mediaSetId"), fake.mediaSets().front().id);
     }
     if (row.end == End::DeleteRefused)
       fake.injectFault({.method = "Hostora.MediaSet.Delete", .code = 5});
@@ -102,6 +107,7 @@ TEST(SheetUploadTest, ASheetThatEndsWithoutSharingLeavesNothingOnHostora) {
       EXPECT_TRUE(settled.settled) << qPrintable(settled.note);
       (void)ShareJournal::remove(entries.front().id);
     }
+    EXPECT_TRUE(test::waitUntil([] { return ShareJournal::entries().empty(); }));
     EXPECT_TRUE(fake.mediaSets().empty());
     EXPECT_EQ(fake.unfinishedUploads(), 0);
   });

@@ -1,12 +1,14 @@
 // The built program against each web destination's fake, its upload's answer stalling once the
 // capture is at the service: Stop in the upload window (its cancel, then "Stop upload") ends the
 // share "Upload Cancelled" with nothing left online; a kill -9 instead leaves a share in flight
-// that the next start settles, removing the copy no history item holds. One table over the
-// destinations, each through its OnlineDestination adapter.
+// that the next start settles, removing the copy no history item holds; an answer lost beside a
+// copy of the same title is found. One table over the destinations, each through its
+// OnlineDestination adapter.
 #include <gtest/gtest.h>
 
 #include <QClipboard>
 #include <QDir>
+#include <QTime>
 #include <cstdio>
 #include <QGuiApplication>
 
@@ -74,6 +76,13 @@ class SharesInFlightProgram : public vesk::test::VeskDriver {
   // once the capture is at the service.
   void shareIntoAStalledAnswer(OnlineDestination &destination) {
     destination.spoilUploadAnswers(SpoiledAnswer::Stalled, kLongStallMs);
+    captureAndShare(destination);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitFor([&] { return destination.uploadArrived(); }, 30000)) << log().constData();
+  }
+
+  // A capture shared with the destination's button.
+  void captureAndShare(OnlineDestination &destination) {
     stripedWindow({100, 100, 900, 560}, {0x3050d0, 0x30a040, 0xe0c020, 0x808080});
     openSelector();
     ASSERT_FALSE(HasFatalFailure());
@@ -81,7 +90,18 @@ class SharesInFlightProgram : public vesk::test::VeskDriver {
     ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
     ASSERT_EQ(atspi({"wait", buttonOf(destination)}), 0) << "no button in the editor";
     ASSERT_EQ(atspi({"press", buttonOf(destination)}), 0);
-    ASSERT_TRUE(waitFor([&] { return destination.uploadArrived(); }, 30000)) << log().constData();
+  }
+
+  // The history's items that are shared.
+  int sharedItems() {
+    int shared = 0;
+    for (const QString &name :
+         QDir(historyDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+      const auto info = vesk::BinFileHelper::infoDictionaryFromInfoFilePath(
+          historyDir() + "/" + name + "/" + name + ".info2");
+      shared += info && info->value("isOnline").toBool();
+    }
+    return shared;
   }
 
   // The history's newest item, as its metadata file holds it.
@@ -150,6 +170,33 @@ TEST_F(SharesInFlightProgram, AKillDuringTheShareIsSettledByTheNextStart) {
     const QVariantMap item = newestItem();
     EXPECT_FALSE(item.isEmpty()) << "the capture was lost";
     EXPECT_FALSE(item.value("isOnline").toBool());
+    stopVesk();
+  }
+}
+
+// Captures shared within a minute share their title. The second's answer is lost: its look-up
+// finds both copies, passes over the one the history holds, and the share ends as shared.
+TEST_F(SharesInFlightProgram, ALostAnswerIsFoundBesideACopyOfTheSameTitle) {
+  for (const auto &destination : imageDestinations()) {
+    SCOPED_TRACE(destination->name());
+    startWithButton(*destination);
+    ASSERT_FALSE(HasFatalFailure());
+    const int before = sharedItems();
+    // Both captures within one minute: their titles are the same.
+    ASSERT_TRUE(waitFor([] { return QTime::currentTime().second() < 30; }, 40000));
+    captureAndShare(*destination);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitFor([&] { return sharedItems() == before + 1; }, 30000)) << log().constData();
+    destination->spoilUploadAnswers(SpoiledAnswer::Dropped, 0);
+    captureAndShare(*destination);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(waitFor([&] { return sharedItems() == before + 2; }, 30000))
+        << "a copy is online, its item not shared\n"
+        << log().constData();
+    EXPECT_EQ(destination->copies(), 2);
+    const QVariantMap item = newestItem();
+    EXPECT_FALSE(item.value("profileInfo").toMap().isEmpty());
+    destination->clearFaults();
     stopVesk();
   }
 }

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include "SheetButtonRoad.h"
+#include "history/BinFileHelper.h"
 #include "support/Wait.h"
 
 namespace {
@@ -53,6 +54,13 @@ class SheetRoad : public vesk::test::SheetButtonRoad,
     ASSERT_TRUE(waitFor([&] { return shownControl(GetParam().confirm).enabled; }));
   }
 
+  // A capture in the editor, then its sheet up as openTheSheet() leaves it.
+  void captureIntoTheSheet() {
+    captureIntoEditor(GetParam().button);
+    ASSERT_FALSE(HasFatalFailure());
+    openTheSheet();
+  }
+
   int postsAsked() const {
     if (isTwitter()) return int(twitter->requestsTo("/statuses/update.xml").size());
     int asked = 0;
@@ -64,10 +72,7 @@ class SheetRoad : public vesk::test::SheetButtonRoad,
 TEST_P(SheetRoad, CancelAndEscapeOnTheSheetRemoveTheUploadAndRecordNothing) {
   startWithTheButton();
   ASSERT_FALSE(HasFatalFailure());
-  captureIntoEditor(GetParam().button);
-  ASSERT_FALSE(HasFatalFailure());
-
-  openTheSheet();
+  captureIntoTheSheet();
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(atspi({"press", "Cancel", GetParam().sheet}), 0);
   EXPECT_TRUE(waitFor([&] { return hosting.fake.mediaSets().empty(); }, 30000))
@@ -100,9 +105,7 @@ TEST_P(SheetRoad, ARefusedPostLeavesAnItemWhoseDeleteRemovesItsHostedCopy) {
   }
   // The hosting service refuses the delete that follows the refused post.
   hosting.fake.injectFault({.method = "Hostora.MediaSet.Delete", .code = 5});
-  captureIntoEditor(GetParam().button);
-  ASSERT_FALSE(HasFatalFailure());
-  openTheSheet();
+  captureIntoTheSheet();
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(atspi({"press", GetParam().confirm, GetParam().sheet}), 0);
 
@@ -117,6 +120,40 @@ TEST_P(SheetRoad, ARefusedPostLeavesAnItemWhoseDeleteRemovesItsHostedCopy) {
   EXPECT_TRUE(waitFor([&] { return hosting.fake.mediaSets().empty(); }, 30000))
       << log().constData();
   EXPECT_TRUE(waitFor([&] { return !QFileInfo::exists(historyDir() + "/00000001"); }));
+}
+
+// A kill while the sheet is open, its capture on the hosting fake: no history item knows the
+// copy, and the next start removes it and says so in the log.
+TEST_P(SheetRoad, AKillWithTheSheetOpenIsSettledByTheNextStart) {
+  startWithTheButton();
+  ASSERT_FALSE(HasFatalFailure());
+  captureIntoTheSheet();
+  ASSERT_FALSE(HasFatalFailure());
+  killVesk();
+
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(waitFor([&] { return hosting.fake.mediaSets().empty(); }, 30000))
+      << "the copy stays online, unknown to the history\n"
+      << log().constData();
+  EXPECT_TRUE(logged("Share in flight from an earlier run")) << log().constData();
+  EXPECT_EQ(postsAsked(), 0);
+
+  // A sheet that hands its share on leaves the copy to the history: the next start keeps it.
+  captureIntoTheSheet();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(atspi({"press", GetParam().confirm, GetParam().sheet}), 0);
+  ASSERT_TRUE(waitFor([&] { return postsAsked() == 1; }, 30000)) << log().constData();
+  const QString item = historyDir() + "/00000001/00000001.info2";
+  ASSERT_TRUE(waitFor([&] {
+    const auto info = vesk::BinFileHelper::infoDictionaryFromInfoFilePath(item);
+    return info && info->value("isOnline").toBool();
+  })) << log().constData();
+  stopVesk();
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(logged("the history holds the copy")) << log().constData();
+  EXPECT_EQ(hosting.fake.mediaSets().size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -26,6 +26,7 @@ namespace vesk::test {
 // The roads of the table.
 enum class ServiceRoad {
   AnswerLostAfterTheBody,  // the service stores the upload, its answer never comes
+  AnswerLostBesideAHeldCopy,  // the same, the service holding a shared copy of the same title
   StopAfterTheBody,        // the upload is in, its answer stalls, the user stops the share
   TrickledAnswerCancelled, // the upload is in, its answer trickles, the user cancels
   SignInDropped,           // the service no longer takes the sign-in of an earlier share
