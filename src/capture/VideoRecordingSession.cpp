@@ -48,11 +48,16 @@ VideoRecordingSession::VideoRecordingSession(VideoRecordingSessionDelegate &dele
       mServices(std::move(services)),
       mDriver(this, defaults, std::move(sources)) {}
 
-VideoRecordingSession::~VideoRecordingSession() {
-  // Quit, SIGTERM or logout in the middle of a recording: what was recorded is finished as Stop
-  // finishes it and stays in New Captures (unconverted: a quit does not wait for a conversion). A
+VideoRecordingSession::~VideoRecordingSession() { keepAtQuit(); }
+
+void VideoRecordingSession::keepAtQuit() {
+  // What was recorded is finished as Stop finishes it and stays in New Captures, unconverted: a
+  // quit does not wait for a conversion, and the next start adds the movie to the history. A
   // recording still counting down has recorded nothing.
-  if (mState == State::Recording || mState == State::Paused) {
+  if (mState == State::CountingDown) {
+    mState = State::Finishing;
+    mDriver.stopRecording(FinishMode::Discard);
+  } else if (mState == State::Recording || mState == State::Paused) {
     const QString path = mDriver.videoFileName();
     mState = State::Finishing;
     if (auto finished = mDriver.stopRecording(FinishMode::Keep); finished) {
@@ -64,6 +69,7 @@ VideoRecordingSession::~VideoRecordingSession() {
                       qPrintable(path), qPrintable(finished.error().text));
     }
   }
+  // A conversion under way stops; its movie stays whole beside its unfinished copy, which goes.
   if (mConversion.joinable()) {
     mConversion.request_stop();
     mConversion.join();

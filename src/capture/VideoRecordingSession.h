@@ -78,6 +78,10 @@ class VideoRecordingSession : public QObject, public VideoScreenCaptureResponder
   // selection, which the capture control runs.)
   void cancelRecording();
   void toggleMuteAudio();
+  // The program ends (a quit, a logout, a signal, the X server gone) during a recording: the movie
+  // is finished as far as it goes and kept in New Captures, a countdown's discarded, a conversion
+  // stopped (its QuickTime movie kept). Nothing is reported; the session ends.
+  void keepAtQuit();
 
   State state() const { return mState; }
   bool isCapturingVideo() const { return mDriver.isRecording(); }

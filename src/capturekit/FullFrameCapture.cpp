@@ -4,10 +4,37 @@
 #include "log/HVLog.h"
 #include "platform/X11CursorImage.h"
 #include "platform/X11ScreenGrabber.h"
+#include "platform/X11SharedMemory.h"
 
 #include <X11/Xlib.h>
 
+#include <cstring>
+#include <utility>
+
 namespace vesk {
+namespace {
+
+// A frame buffer in shared memory that the X server grabs into directly. It keeps the connection
+// open until its segment is detached: a writer may let go of a frame after the capture has gone.
+class SharedFrameBuffer : public CaptureBuffer {
+ public:
+  SharedFrameBuffer(const tagHVNImageFormat &format, std::shared_ptr<Display> display,
+                    std::unique_ptr<X11SharedMemory> segment)
+      : CaptureBuffer(format.width, format.height, format.pixelFormat, format.bytesPerPixel,
+                      reinterpret_cast<std::uint8_t *>(segment->data())),
+        mDisplay(std::move(display)),
+        mSegment(std::move(segment)) {}
+  // The views over the memory go before the memory.
+  ~SharedFrameBuffer() override { destroy(); }
+
+  X11SharedMemory &segment() const { return *mSegment; }
+
+ private:
+  std::shared_ptr<Display> mDisplay;  // declared first: closed after the segment is detached
+  std::unique_ptr<X11SharedMemory> mSegment;
+};
+
+}  // namespace
 
 FullFrameCapture::FullFrameCapture(const tagHVNImageFormat &format, ObjectRef<CapturePosition> position)
     : mFormat(format), mPosition(std::move(position)) {}
@@ -21,12 +48,25 @@ void FullFrameCapture::prepare() {
     throw SetupException("Unsupported screen pixel format", int(mFormat.pixelFormat));
   auto display = X11Access::openDisplay();
   if (!display) throw SetupException("Cannot reach the X server: " + display.error().toStdString(), 0);
-  mDisplay = std::move(*display);
+  mDisplay = std::shared_ptr<Display>(display->release(), X11DisplayCloser{});
   mGrabber = std::make_unique<X11ScreenGrabber>(mDisplay.get());
-  // One grab now sets up the shared memory, so the first frame of the recording is not late.
-  CaptureBuffer warmUp(mFormat);
-  QPoint origin;
-  if (!captureFrame(warmUp, origin)) throw SetupException("Cannot read the screen", 0);
+  if (!mGrabber->grab(QRect(0, 0, 1, 1))) throw SetupException("Cannot read the screen", 0);
+}
+
+ObjectRef<CaptureBuffer> FullFrameCapture::makeBuffer() {
+  const QSize size(int(mFormat.width), int(mFormat.height));
+  if (auto segment = mGrabber ? mGrabber->attachSegment(std::size_t(size.width()) * size.height() * 4) : nullptr) {
+    auto buffer = makeObject<SharedFrameBuffer>(mFormat, mDisplay, std::move(segment));
+    // The server maps the segment's pages as it first writes them, which made the first grab
+    // several times slower: one grab now. Nothing of the screen stays in it.
+    QPoint origin;
+    (void)captureFrame(*buffer, origin);
+    std::memset(buffer->data(), 0, buffer->byteCount());
+    return buffer;
+  }
+  // Frames are copied from the grabber's own segment then, ready before the first frame.
+  if (mGrabber && !std::exchange(mReserved, true)) mGrabber->reserve(size);
+  return ScreenCapture::makeBuffer();
 }
 
 bool FullFrameCapture::captureFrame(CaptureBuffer &buffer, QPoint &origin) {
@@ -39,9 +79,15 @@ bool FullFrameCapture::captureFrame(CaptureBuffer &buffer, QPoint &origin) {
     pointer = {rootX, rootY};
   }
   origin = mPosition->originFor(pointer);
+  const QRect rect(origin, QSize(int(mFormat.width), int(mFormat.height)));
+  if (auto *shared = dynamic_cast<SharedFrameBuffer *>(&buffer)) {
+    const auto inPlace = mGrabber->grabInPlace(rect, shared->segment());
+    if (inPlace && *inPlace) return true;
+    if (!inPlace) HVLogWithPrefix(LogCategory::Error, "Screen grab failed: %s", qPrintable(inPlace.error()));
+  }
   QImage *view = buffer.getImageView();
   if (!view) return false;
-  auto grabbed = mGrabber->grabInto(QRect(origin, QSize(int(mFormat.width), int(mFormat.height))), *view);
+  auto grabbed = mGrabber->grabInto(rect, *view);
   if (!grabbed) HVLogWithPrefix(LogCategory::Error, "Screen grab failed: %s", qPrintable(grabbed.error()));
   return grabbed.has_value();
 }

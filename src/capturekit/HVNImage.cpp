@@ -45,9 +45,11 @@ std::optional<AVPixelFormat> avPixelFormat(std::uint32_t pixelFormat) {
 
 std::optional<QImage::Format> qImageFormat(std::uint32_t pixelFormat) {
   if (pixelFormat == HVNPixelFormat::RGBA) return QImage::Format_RGBA8888;
-  // Qt's ARGB32 is a native-endian 0xAARRGGBB word: B,G,R,A in memory on little-endian machines.
+  // Qt's RGB32 is a native-endian 0xffRRGGBB word: B,G,R and a fourth byte in memory on
+  // little-endian machines. Opaque, as every frame is: a frame grabbed in place holds whatever the
+  // X server leaves in that byte, which painting onto the frame must not take for transparency.
   if (pixelFormat == HVNPixelFormat::BGRA && Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
-    return QImage::Format_ARGB32;
+    return QImage::Format_RGB32;
   return std::nullopt;
 }
 

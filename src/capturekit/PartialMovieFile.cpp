@@ -9,7 +9,9 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -22,6 +24,39 @@ namespace {
 // "<what> <path>: <the system's text for errno>".
 QString failure(const char *what, const QString &path) {
   return FileUtilities::errnoText(QStringLiteral("%1 %2").arg(QString::fromUtf8(what), path), errno);
+}
+
+std::uint64_t bigEndian(const unsigned char *bytes, int count) {
+  std::uint64_t value = 0;
+  for (int i = 0; i < count; ++i) value = value << 8 | bytes[i];
+  return value;
+}
+
+// The length of the whole fragments a QuickTime or MPEG-4 movie written in fragments begins with:
+// its index comes first, then fragment after fragment (an index box, "moof", and the data it
+// indexes), so a recording cut mid-way ends in a fragment that was never finished. None for a
+// movie whose index would come at its end (nothing before it plays) or a file that is not made of
+// boxes.
+std::optional<std::uint64_t> wholeFragmentsLength(int fd, std::uint64_t size) {
+  std::uint64_t at = 0;
+  std::uint64_t whole = 0;  // where the last whole box ends that no fragment's data follows
+  bool indexFirst = false;
+  while (at < size) {
+    unsigned char header[16];
+    const ssize_t got = ::pread(fd, header, sizeof header, off_t(at));
+    if (got < 8) break;
+    std::uint64_t length = bigEndian(header, 4);
+    if (length == 1)
+      length = got == 16 ? bigEndian(header + 8, 8) : 0;
+    else if (length == 0)
+      length = size - at;  // runs to the end of the file
+    if (length < 8) return std::nullopt;
+    if (length > size - at) break;
+    indexFirst = indexFirst || std::memcmp(header + 4, "moov", 4) == 0;
+    at += length;
+    if (std::memcmp(header + 4, "moof", 4) != 0) whole = at;
+  }
+  return indexFirst ? std::optional(whole) : std::nullopt;
 }
 
 }  // namespace
@@ -89,7 +124,7 @@ QStringList PartialMovieFile::keepAbandoned(const QString &folder) {
   for (const QString &name : names) {
     const QString partial = QDir(folder).filePath(name);
     const QByteArray path = QFile::encodeName(partial);
-    const FileDescriptor fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const FileDescriptor fd(::open(path.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};
     // A lock we can take belongs to nobody: the recording that wrote the file is gone. The lock is
     // held until the file has its new name, so two callers never both take it.
@@ -103,6 +138,16 @@ QStringList PartialMovieFile::keepAbandoned(const QString &folder) {
       HVLogWithPrefix(LogCategory::Normal, "Removed the unfinished conversion %s; the recording is %s",
                       path.constData(), qPrintable(source));
       continue;
+    }
+    // A fragment cut short is cut off: the movie then ends cleanly with the last whole one.
+    if (const auto whole = wholeFragmentsLength(fd.get(), std::uint64_t(info.st_size));
+        whole && *whole < std::uint64_t(info.st_size) &&
+        ::ftruncate(fd.get(), off_t(*whole)) == 0) {
+      HVLogWithPrefix(
+          LogCategory::Normal,
+          "Cut the unfinished fragment off the interrupted recording %s (%lld of %lld bytes kept)",
+          path.constData(), static_cast<long long>(*whole), static_cast<long long>(info.st_size));
+      info.st_size = off_t(*whole);
     }
     const bool plays = info.st_size > 0 && opensAsMovie(partial);
     if (!plays && info.st_size == 0) {

@@ -114,6 +114,11 @@ void RealTimeQTCapture::prepare(const VideoStreamFormat &video,
   c->thread_count = int(WorkerPool::defaultWorkers(3)) + 1;
   ffmpeg().av_opt_set(c->priv_data, "preset", mPreset.c_str(), 0);
   ffmpeg().av_opt_set_double(c->priv_data, "crf", crfForQuality(mCodecQuality), 0);
+  // Every frame x264 looks ahead or holds for B-frames is a whole picture of its own, about 6 MB at
+  // 1080p, and each reference 10 MB (veryfast: 10 ahead, 3 B-frames, B-frames as references):
+  // 3 ahead, 2 B-frames and no B-frame references keep some 70 MB less in flight, and screen
+  // content comes out at the same quality (SSIM) in a file of the same size or smaller.
+  ffmpeg().av_opt_set(c->priv_data, "x264-params", "rc-lookahead=3:bframes=2:b-pyramid=none", 0);
   if (int error = ffmpeg().avcodec_open2(c, codec, nullptr); error < 0)
     setupFailed("Cannot open the H.264 encoder: " + avErrorText(error).toStdString(), error);
   mVideoStream = ffmpeg().avformat_new_stream(mOutput.get(), nullptr);
@@ -147,8 +152,20 @@ void RealTimeQTCapture::prepare(const VideoStreamFormat &video,
   if (int error = ffmpeg().avio_open(&mOutput->pb, partialPath.constData(), AVIO_FLAG_WRITE);
       error < 0)
     setupFailed("Cannot open the movie: " + avErrorText(error).toStdString(), error);
-  if (int error = ffmpeg().avformat_write_header(mOutput.get(), nullptr); error < 0)
-    setupFailed("Cannot write the movie: " + avErrorText(error).toStdString(), error);
+  // Written in fragments of at most a second, each with its own index, instead of one index at the
+  // end: a recording cut by kill -9 or a lost X server plays up to its last whole fragment, and
+  // the index no longer grows in memory for the length of the recording. The movie's header waits
+  // for the first fragment (delay_moov), which tells it how far x264's B-frames delay the first
+  // picture: written at once it could not say, and picture and sound would start apart.
+  // Each fragment reaches the file as soon as it is cut, not when the write buffer fills.
+  AVDictionary *options = nullptr;
+  ffmpeg().av_dict_set(&options, "movflags", "+delay_moov+default_base_moof", 0);
+  ffmpeg().av_dict_set(&options, "frag_duration", "1000000", 0);
+  ffmpeg().av_dict_set(&options, "flush_packets", "1", 0);
+  const int headerError = ffmpeg().avformat_write_header(mOutput.get(), &options);
+  ffmpeg().av_dict_free(&options);
+  if (headerError < 0)
+    setupFailed("Cannot write the movie: " + avErrorText(headerError).toStdString(), headerError);
   mHeaderWritten = true;
 
   mScaler.reset(ffmpeg().sws_getContext(width, height, *pixels, width, height, AV_PIX_FMT_YUV420P,
@@ -277,8 +294,8 @@ void RealTimeQTCapture::stopEncoder() {
 }
 
 // PCM goes into the movie in packets of a tenth of a second: PulseAudio hands sound over a few
-// milliseconds at a time, and every packet is an entry of the muxer's index, kept in memory until
-// the movie is finished (a few megabytes more every five minutes at PulseAudio's pace).
+// milliseconds at a time, and every packet is an entry of the movie's index and a trip through the
+// muxer.
 std::expected<void, RecordingError> RealTimeQTCapture::writeSound(const std::int16_t *samples,
                                                                   std::size_t frames) {
   mSoundFrames += frames;

@@ -26,7 +26,7 @@ void ScreenCaptureThread::prepare() {
   mScreen->prepare();
   if (mCursor) mCursor->prepare();
   mPool.clear();
-  for (int i = 0; i < mBufferCount; ++i) mPool.push_back(makeObject<CaptureBuffer>(mScreen->format()));
+  for (int i = 0; i < mBufferCount; ++i) mPool.push_back(mScreen->makeBuffer());
 }
 
 void ScreenCaptureThread::start(const RecordingClock &clock, CaptureHandler &handler) {

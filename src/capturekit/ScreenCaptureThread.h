@@ -20,12 +20,13 @@ namespace vesk {
 // the count), so the movie's timing stays exact.
 class ScreenCaptureThread : public VideoInput {
  public:
-  static constexpr double kPoolBudgetBytes = 32.0 * 1024 * 1024;
+  static constexpr double kPoolBudgetBytes = 24.0 * 1024 * 1024;
 
   // `bufferCount` at least 3: one being grabbed, one being written, one the writer compares with;
-  // 0 chooses a quarter of a second of frames (at least 4), so a slow key frame is ridden out, within
-  // kPoolBudgetBytes (four 1080p frames; larger screens get 3 buffers). Frames beyond that would
-  // only hold the memory of a writer that cannot keep up; its encoder keeps frames of its own.
+  // 0 chooses a quarter of a second of frames (at least 4), so a slow key frame is ridden out,
+  // within kPoolBudgetBytes (three 1080p frames, as larger screens get). Frames beyond that would
+  // only hold the memory of a writer that cannot keep up: the QuickTime writer converts each frame
+  // as it arrives and lets it go, and its encoder keeps frames of its own.
   ScreenCaptureThread(ObjectRef<ScreenCapture> screen, ObjectRef<CursorCapture> cursor, double frameRate,
                       int bufferCount = 0);
   ~ScreenCaptureThread() override;

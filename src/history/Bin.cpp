@@ -111,9 +111,12 @@ void Bin::installScanResult(BinScanner::Result result) {
   mState = State::Ready;
   // Once the history is ready, so nobody waits for it: only files older than this run are touched.
   mSweepThread = std::jthread([this, guard = QPointer<Bin>(this)](std::stop_token stop) {
-    BinResidueSweep::sweep(mBinRootPath, mCapturesRootPath, mStartedAt, stop);
-    MainThread::run([guard] {
+    const BinResidueSweep::Result swept =
+        BinResidueSweep::sweep(mBinRootPath, mCapturesRootPath, mStartedAt, stop);
+    std::vector<KeptRecording> recordings = readKeptRecordings(swept.recordings, stop);
+    MainThread::run([guard, recordings = std::move(recordings)] {
       if (guard) {
+        guard->addKeptRecordings(recordings);
         Q_EMIT guard->residueSwept();
       }
     });

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <ctime>
 #include <expected>
@@ -103,6 +105,10 @@ class Bin : public QObject {
   // What interrupted adds, shares and recordings left has been cleared (once per start, after the
   // scan; BinResidueSweep).
   void residueSwept();
+  // Recordings an earlier run left in "New Captures" (kept at a quit or a lost X server, or made
+  // whole from what a kill left) are now history items: their new paths. Once per start, before
+  // residueSwept(), and only when there were any.
+  void keptRecordingsAdded(const QStringList &mediaPaths);
 
  private:
   std::expected<void, BinError> setupBin();
@@ -130,6 +136,16 @@ class Bin : public QObject {
   // stopMakingMissingThumbnails() stops and joins it (an item folder is deleted only then).
   void startMakingMissingThumbnails();
   void stopMakingMissingThumbnails();
+  // A recording found by the sweep with its first picture (BinKeptRecordings.cpp).
+  struct KeptRecording {
+    QString path;
+    QImage poster;
+  };
+  // On the sweep's thread: the movies whose first picture can be read (the others stay where they
+  // are, as a capture would that the history cannot show).
+  static std::vector<KeptRecording> readKeptRecordings(const QStringList &paths,
+                                                       std::stop_token stop);
+  void addKeptRecordings(const std::vector<KeptRecording> &recordings);
 
   BinProtocol *mParent = nullptr;
   const QString mBinRootPath;

@@ -67,6 +67,11 @@ bool isMediaName(const QByteArray &name, const QByteArray &folderName) {
   return false;
 }
 
+// A finished movie of a recording (not a ".partial" file or one kept aside as ".corrupt").
+bool isMovieName(const QByteArray &name) {
+  return name.endsWith(".swf") || name.endsWith(".mov") || name.endsWith(".mp4");
+}
+
 void sweepItemFolder(const QString &binRootPath, int rootFd, const QByteArray &folderName,
                      const timespec &startedAt, BinResidueSweep::Result &result) {
   const FileDescriptor folder(
@@ -133,8 +138,9 @@ void sweepNewCaptures(const QString &capturesRootPath, const timespec &startedAt
   if (!folder) {
     return;
   }
-  // Unfinished recordings first: they become captures of their own.
-  PartialMovieFile::keepAbandoned(capturesRootPath);
+  // Unfinished recordings first: they become captures of their own (renamed, so newer than the
+  // start below).
+  result.recordings = PartialMovieFile::keepAbandoned(capturesRootPath);
   for (const QByteArray &name : entryNames(folder.get())) {
     struct stat info {};
     if (!entryStat(folder.get(), name.constData(), info) || !S_ISREG(info.st_mode) ||
@@ -149,7 +155,9 @@ void sweepNewCaptures(const QString &capturesRootPath, const timespec &startedAt
       }
       continue;
     }
-    if (!name.endsWith(PartialMovieFile::kSuffix)) {
+    if (isMovieName(name)) {
+      result.recordings << capturesRootPath + u'/' + QFile::decodeName(name);
+    } else if (!name.endsWith(PartialMovieFile::kSuffix)) {
       ++result.capturesKept;
     }
   }
@@ -181,6 +189,10 @@ BinResidueSweep::Result BinResidueSweep::sweep(const QString &binRootPath,
   }
   for (const QString &path : std::as_const(result.kept)) {
     HVLogWithPrefix(LogCategory::Bin, "Left as it is: %s holds no capture but files of its own",
+                    qPrintable(path));
+  }
+  for (const QString &path : std::as_const(result.recordings)) {
+    HVLogWithPrefix(LogCategory::Bin, "A recording of an earlier run waits in New Captures: %s",
                     qPrintable(path));
   }
   if (result.capturesKept > 0) {

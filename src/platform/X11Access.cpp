@@ -1,5 +1,7 @@
 #include "platform/X11Access.h"
 
+#include "platform/X11ConnectionLoss.h"
+
 #include <QGuiApplication>
 
 #include <X11/XKBlib.h>
@@ -11,6 +13,7 @@ namespace vesk {
 void X11DisplayCloser::operator()(Display *display) const {
   if (display != nullptr) {
     XCloseDisplay(display);
+    X11ConnectionLoss::forget(display);
   }
 }
 
@@ -63,6 +66,7 @@ std::expected<X11DisplayPtr, QString> openDisplay(const QByteArray &name) {
     return std::unexpected(
         QStringLiteral("Cannot connect to the X server \"%1\"").arg(QString::fromLocal8Bit(shown)));
   }
+  X11ConnectionLoss::watch(dpy.get());
   return dpy;
 }
 

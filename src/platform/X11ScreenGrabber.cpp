@@ -102,22 +102,48 @@ std::expected<void, QString> X11ScreenGrabber::grabShared(const QRect &area, QIm
   return {};
 }
 
-std::expected<X11ScreenGrabber::SegmentImage, QString> X11ScreenGrabber::grabIntoSegment(const QRect &area) {
+X11ScreenGrabber::SegmentImage X11ScreenGrabber::segmentImage(const QRect &area, X11SharedMemory &segment) const {
   const int screen = DefaultScreen(mDisplay);
   XShmSegmentInfo info{};
   SegmentImage image(XShmCreateImage(mDisplay, DefaultVisual(mDisplay, screen), DefaultDepth(mDisplay, screen),
                                      ZPixmap, nullptr, &info, area.width(), area.height()));
-  if (!image) return std::unexpected(QStringLiteral("XShmCreateImage failed"));
-  const std::size_t bytes = std::size_t(image->bytes_per_line) * image->height;
-  if (!ensureSegment(bytes)) return std::unexpected(QStringLiteral("shared memory refused"));
-  image->data = mSegment->data();
-  image->obdata = mSegment->obdata();
+  if (!image || std::size_t(image->bytes_per_line) * image->height > segment.bytes()) return {};
+  image->data = segment.data();
+  image->obdata = segment.obdata();
+  return image;
+}
+
+std::expected<void, QString> X11ScreenGrabber::fetch(XImage &image, const QRect &area) {
   X11ErrorTrap trap(mDisplay);
-  const Bool ok = XShmGetImage(mDisplay, DefaultRootWindow(mDisplay), image.get(), area.x(), area.y(), AllPlanes);
+  const Bool ok = XShmGetImage(mDisplay, DefaultRootWindow(mDisplay), &image, area.x(), area.y(), AllPlanes);
   if (auto error = trap.check(); !ok || error) {
     return std::unexpected(QStringLiteral("XShmGetImage failed: %1").arg(error ? error->text : QString()));
   }
+  return {};
+}
+
+std::expected<X11ScreenGrabber::SegmentImage, QString> X11ScreenGrabber::grabIntoSegment(const QRect &area) {
+  if (!ensureSegment(std::size_t(area.width()) * area.height() * 4))
+    return std::unexpected(QStringLiteral("shared memory refused"));
+  SegmentImage image = segmentImage(area, *mSegment);
+  if (!image) return std::unexpected(QStringLiteral("XShmCreateImage failed"));
+  if (auto fetched = fetch(*image, area); !fetched) return std::unexpected(fetched.error());
   return image;
+}
+
+std::unique_ptr<X11SharedMemory> X11ScreenGrabber::attachSegment(std::size_t bytes) {
+  if (mTransport != Transport::SharedMemory) return nullptr;
+  return X11SharedMemory::attach(mDisplay, bytes);
+}
+
+std::expected<bool, QString> X11ScreenGrabber::grabInPlace(const QRect &rootRect, X11SharedMemory &segment) {
+  if (mDisplay == nullptr || mTransport != Transport::SharedMemory || rootRect.isEmpty() ||
+      !QRect(QPoint(), rootSize()).contains(rootRect))
+    return false;
+  SegmentImage image = segmentImage(rootRect, segment);
+  if (!image || !isNativeRgb32(*image) || image->bytes_per_line != rootRect.width() * 4) return false;
+  if (auto fetched = fetch(*image, rootRect); !fetched) return std::unexpected(fetched.error());
+  return true;
 }
 
 std::expected<void, QString> X11ScreenGrabber::grabPlain(const QRect &area, QImage &into, QPoint at) {

@@ -48,6 +48,16 @@ class X11ScreenGrabber {
   // next ones.
   void reserve(QSize size);
 
+  // Shared memory of `bytes` on this grabber's display that grabs can go straight into (a frame
+  // buffer that lives in it); none once the server has refused shared memory. The display must
+  // outlive it.
+  std::unique_ptr<X11SharedMemory> attachSegment(std::size_t bytes);
+  // Grabs `rootRect` straight into `segment`, rows of `rootRect.width() * 4` bytes, B,G,R and a
+  // fourth byte the server leaves as it likes: no copy. False, with nothing grabbed, when that
+  // cannot be (the rectangle is not wholly on the root window, the server's pixels have another
+  // layout or it refused shared memory): grabInto() then copies.
+  std::expected<bool, QString> grabInPlace(const QRect &rootRect, X11SharedMemory &segment);
+
   // How the last grab was made (shared memory until the server refuses it).
   Transport transport() const { return mTransport; }
   // Size of the root window in device pixels.
@@ -59,6 +69,9 @@ class X11ScreenGrabber {
     void operator()(XImage *image) const;
   };
   using SegmentImage = std::unique_ptr<XImage, SegmentImageDeleter>;
+  // An image over `segment` for `area` (nothing grabbed yet), and the grab into it.
+  SegmentImage segmentImage(const QRect &area, X11SharedMemory &segment) const;
+  std::expected<void, QString> fetch(XImage &image, const QRect &area);
   std::expected<SegmentImage, QString> grabIntoSegment(const QRect &area);
   std::expected<void, QString> grabShared(const QRect &area, QImage &into, QPoint at);
   std::expected<void, QString> grabPlain(const QRect &area, QImage &into, QPoint at);

@@ -12,6 +12,7 @@
 #include "shell/LauncherLink.h"
 #include "shell/RoadServices.h"
 #include "shell/ShareRoad.h"
+#include "toasts/VeskToast.h"
 #include "toasts/VeskToastManager.h"
 
 namespace vesk {
@@ -87,6 +88,19 @@ void HistoryRoad::removeDeletedCapture(const CaptureInfo::Ptr &capture,
     return;
   }
   bin.deleteBinItemWithCaptureInfo(capture);
+}
+
+void HistoryRoad::recordingsOfAnEarlierRunAdded(const QStringList &mediaPaths) {
+  if (mediaPaths.isEmpty()) return;
+  const bool one = mediaPaths.size() == 1;
+  const QString title = one ? veskText("Recording Kept") : veskText("Recordings Kept");
+  const QString description =
+      one ? veskText("A recording that was under way when Vesk last ended is now in your history.")
+          : veskText(
+                "%1 recordings that were under way when Vesk last ended are now in your history.")
+                .arg(mediaPaths.size());
+  VeskToast::displayToastWithTitle(title, description, {}, {}, VeskToast::AutoHideControl::Hidden,
+                                   mServices.toastAnchor());
 }
 
 }  // namespace vesk

@@ -162,6 +162,9 @@ void OrvaneController::finishSetup() {
   // The history starts reading its items on a thread of its own.
   mBin = std::make_unique<Bin>(&mHistory);
   mServices.bin = mBin.get();
+  connect(mBin.get(), &Bin::keptRecordingsAdded, this, [this](const QStringList &mediaPaths) {
+    mHistory.recordingsOfAnEarlierRunAdded(mediaPaths);
+  });
   mShare.settleSharesInFlightOnceHistoryIsRead();
   setUpUsageData();
 

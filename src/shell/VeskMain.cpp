@@ -3,18 +3,20 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "capture/CaptureControl.h"
 #include "log/HVLog.h"
 #include "platform/DiskFlusher.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "platform/UserDefaults.h"
+#include "platform/X11ConnectionLoss.h"
 #include "usagedata/UsageDataPermission.h"
 #include "usagedata/UsageDataSender.h"
 #include "shell/AfterStartup.h"
+#include "shell/FontConfigWarmUp.h"
 #include "shell/OrvaneController.h"
 #include "shell/PlatformGates.h"
 #include "shell/PreferencesProblemAlert.h"
-#include "shell/FontConfigWarmUp.h"
 #include "shell/ProxyLoginWindowPrompt.h"
 #include "shell/VeskApplication.h"
 #include "shell/VeskUpdater.h"
@@ -37,6 +39,9 @@ int runVesk(int argc, char **argv) {
   // Beside the toolkit's connection to the display, which takes longer.
   FontConfigWarmUp fonts;
   VeskApplication app(argc, argv);
+  // The X server going away (a logout, a crash) ends the program through one road, whichever
+  // thread meets it first; what the program finishes then is set below.
+  X11ConnectionLoss::install();
 
   // Installed first, so a logout during start-up ends the start at once (nothing reads the signal
   // pipe before the event loop runs, and a start may wait on a slow disk); once the loop runs, a
@@ -75,6 +80,7 @@ int runVesk(int argc, char **argv) {
   if (!OrvaneController::initialize(defaults)) {
     return 1;
   }
+  X11ConnectionLoss::setFinishing([&defaults] { defaults.synchronize(); });
 
   VeskUpdater updater({defaults, [] { QApplication::quit(); }, &relaunch});
   X11HotKeys hotKeys;
@@ -92,6 +98,13 @@ int runVesk(int argc, char **argv) {
     QObject::connect(&instance, &SingleInstance::reopenRequested, &controller,
                      [&controller] { controller.applicationShouldHandleReopen(); });
     controller.applicationDidFinishLaunching();
+    // Losing the X server ends the program without unwinding to the shut-down below: a recording
+    // is kept as a quit keeps it, then the settings are written.
+    X11ConnectionLoss::setFinishing([&controller, &defaults] {
+      if (CaptureControl *control = controller.capture().captureControl())
+        control->recording().keepAtQuit();
+      defaults.synchronize();
+    });
     MovieLibraryGate movieLibraries([] { QApplication::quit(); });
     // The marketing package's download waits until the start is over: only a share's toast, long
     // after, shows what it brings.
@@ -100,6 +113,7 @@ int runVesk(int argc, char **argv) {
     // A signal from here on waits in the pipe for the loop below.
     termination.setEndsAtOnce(false);
     status = app.exec();
+    X11ConnectionLoss::setFinishing([&defaults] { defaults.synchronize(); });
   }
   VeskToastMarketing::stopDownload();
   updater.installUpdateOnQuit();

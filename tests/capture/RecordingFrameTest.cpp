@@ -96,7 +96,9 @@ TEST(Countdown, MicrophoneTextColours) {
   EXPECT_LT(red.green(), 100);
 }
 
-TEST(RecordingFrame, CountdownWindowClosesWhenTheClockRunsOut) {
+// Once the clock runs out the countdown's window goes, with its backing store as large as the
+// recorded rectangle, while the frame stays for the recording.
+TEST(RecordingFrame, CountdownWindowGoesWhenTheClockRunsOut) {
   Clock clock;
   long long muteAudio = 1;
   RecordingFrameController frame(QRectF(100, 100, 320, 200), clock.function(), [&] { return muteAudio; });
@@ -116,11 +118,16 @@ TEST(RecordingFrame, CountdownWindowClosesWhenTheClockRunsOut) {
   clock.now += 1.5;
   frame.animateCountdown();
   EXPECT_TRUE(frame.isCountdownFinished());
-  EXPECT_TRUE(frame.countdownView()->isDone());
-  EXPECT_FALSE(frame.window(RecordingFrameGeometry::Countdown)->isVisible());
+  EXPECT_EQ(frame.countdownView(), nullptr);
+  EXPECT_EQ(frame.window(RecordingFrameGeometry::Countdown), nullptr);
   EXPECT_TRUE(frame.window(RecordingFrameGeometry::LeftStrip)->isVisible()) << "the frame stays while recording";
+  frame.showWindows();  // after a pause
   frame.closeWindows();
-  for (int i = 0; i < RecordingFrameGeometry::kWindowCount; ++i) EXPECT_FALSE(frame.window(RecordingFrameGeometry::Window(i))->isVisible());
+  for (int i = 0; i < RecordingFrameGeometry::kWindowCount; ++i) {
+    if (i != RecordingFrameGeometry::Countdown) {
+      EXPECT_FALSE(frame.window(RecordingFrameGeometry::Window(i))->isVisible());
+    }
+  }
 }
 
 // The program's own countdown asks the sound server: with none running, an unmuted setting must

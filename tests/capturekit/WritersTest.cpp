@@ -6,9 +6,11 @@
 #include "capturekit/SetupException.h"
 #include "support/KillNine.h"
 #include "support/MovieProbe.h"
+#include "support/Wait.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -113,9 +115,9 @@ TEST_F(Writers, UnfinishedMovieIsOnlyAPartialFileAndDiscardLeavesNothing) {
   EXPECT_TRUE(files().isEmpty());
 }
 
-// A recording cut by a kill (or a lost X server, which ends the program as abruptly) leaves its
-// ".partial" file; it is kept as a capture that plays as far as it went, never removed unseen. A
-// QuickTime movie without its index does not play: it is kept aside.
+// A recording cut by a kill leaves its ".partial" file; it is kept as a capture that plays as far
+// as it went, never removed unseen. The QuickTime movie is written in fragments that each carry
+// their index, so it plays up to its last whole fragment.
 TEST_F(Writers, ARecordingCutByAKillIsKeptAsACapture) {
   for (const bool swf : {true, false}) {
     SCOPED_TRACE(swf ? "SWF" : "QuickTime");
@@ -134,19 +136,69 @@ TEST_F(Writers, ARecordingCutByAKillIsKeptAsACapture) {
         frame->setFrameSlot(slot, 1);
         writer->videoEvent(nullptr, *frame);
       }
+      // As in a recording, whose frames come in real time: the encoder has caught up with the
+      // first seconds.
+      if (!swf) {
+        test::waitFor([&] {
+          QFile written(final + ".partial");
+          return written.open(QIODevice::ReadOnly) && written.readAll().count("moof") >= 2;
+        });
+      }
       killHere();
     }));
     ASSERT_TRUE(QFile::exists(final + ".partial"));
     const QStringList kept = PartialMovieFile::keepAbandoned(dir.path());
-    if (swf) {
-      EXPECT_EQ(kept, QStringList{final});
-      EXPECT_TRUE(PartialMovieFile::opensAsMovie(final));
-    } else {
-      EXPECT_TRUE(kept.isEmpty());
-      EXPECT_TRUE(QFile::exists(final + ".partial.corrupt"));
-    }
+    EXPECT_EQ(kept, QStringList{final});
     EXPECT_FALSE(QFile::exists(final + ".partial"));
+    const auto movie = test::probeMovie(final);
+    ASSERT_TRUE(movie.has_value()) << movie.error().toStdString();
+    ASSERT_TRUE(movie->stream("video").has_value());
+    // What x264 still held for its look-ahead is lost with the process; the seconds before are not.
+    EXPECT_GE(movie->stream("video")->end, swf ? 3.9 : 1.0);
   }
+}
+
+// Top-level boxes of an ISO media file: type and offset.
+std::vector<std::pair<QByteArray, qsizetype>> boxes(const QByteArray &file) {
+  std::vector<std::pair<QByteArray, qsizetype>> found;
+  for (qsizetype at = 0; at + 8 <= file.size();) {
+    const auto *bytes = reinterpret_cast<const unsigned char *>(file.constData() + at);
+    const qsizetype length = qsizetype(bytes[0]) << 24 | bytes[1] << 16 | bytes[2] << 8 | bytes[3];
+    found.emplace_back(file.mid(at + 4, 4), at);
+    if (length < 8) break;
+    at += length;
+  }
+  return found;
+}
+
+// Killed while a fragment was being written, a QuickTime recording ends in an unfinished box: the
+// keeping cuts it off, so the movie ends cleanly with the last whole fragment.
+TEST_F(Writers, AQuickTimeRecordingCutInsideAFragmentEndsWithTheLastWholeOne) {
+  RealTimeQTCapture writer(path("whole.mov").toStdString(), kFrameWidth, kFrameHeight,
+                           QTCodec::H264, 768, 10, HVNPixelFormat::BGRA);
+  record(writer, 40, 4.0);
+  QFile whole(path("whole.mov"));
+  ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+  const QByteArray bytes = whole.readAll();
+  std::vector<qsizetype> fragments;
+  for (const auto &[type, at] : boxes(bytes))
+    if (type == "moof") fragments.push_back(at);
+  ASSERT_GE(fragments.size(), 3u) << "a fragment a second";
+  ASSERT_LT(bytes.indexOf("moov"), fragments.front()) << "the index comes first";
+  // Cut in the middle of the third fragment's data.
+  QFile partial(path("cut.mov.partial"));
+  ASSERT_TRUE(partial.open(QIODevice::WriteOnly));
+  partial.write(bytes.left(bytes.indexOf("mdat", fragments[2]) + 100));
+  partial.close();
+
+  EXPECT_EQ(PartialMovieFile::keepAbandoned(dir.path()), QStringList{path("cut.mov")});
+  EXPECT_EQ(QFileInfo(path("cut.mov")).size(), fragments[2]);
+  const auto movie = test::probeMovie(path("cut.mov"));
+  ASSERT_TRUE(movie.has_value()) << movie.error().toStdString();
+  ASSERT_TRUE(movie->stream("video").has_value() && movie->stream("audio").has_value());
+  EXPECT_NEAR(movie->stream("video")->end, 2.0, 0.1);
+  EXPECT_GT(movie->stream("audio")->end, 1.5);
+  EXPECT_TRUE(test::decodeFramesRGB(path("cut.mov")).has_value());
 }
 
 TEST_F(Writers, RefusesSoundRatesSWFCannotCarryAndExistingFiles) {
@@ -243,6 +295,9 @@ TEST_F(Writers, MPEG4ConversionCopiesPictureEncodesAACAndPutsTheIndexFirst) {
   const QByteArray head = mp4.read(4096);
   ASSERT_GE(head.indexOf("moov"), 0);
   EXPECT_TRUE(head.indexOf("mdat") < 0 || head.indexOf("moov") < head.indexOf("mdat"));
+  // The recording was written in fragments; the MPEG-4 file is a whole movie with one index.
+  ASSERT_TRUE(mp4.seek(0));
+  for (const auto &[type, at] : boxes(mp4.readAll())) EXPECT_NE(type, "moof") << at;
 }
 
 TEST_F(Writers, FailedConversionLeavesNoMPEG4File) {

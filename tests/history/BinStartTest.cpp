@@ -173,7 +173,7 @@ TEST_F(BinStartTest, ItemNumbersStayEightDigitsAndEveryItemIsFoundAfterARestart)
 }
 
 // What adds, shares and recordings cut by a crash left is cleared at the next start; every capture
-// not safely in the history stays, and a recording that plays becomes a capture.
+// not safely in the history stays, and a recording that plays becomes a history item.
 TEST_F(BinStartTest, ResidueOfInterruptedWorkIsSweptAndEveryCaptureKept) {
   // A whole item with an atomic write's temporary and a staged copy beside it.
   const QString whole = HistoryFiles::writeItem(root, 1, "png", {{"name", "one"}});
@@ -212,17 +212,29 @@ TEST_F(BinStartTest, ResidueOfInterruptedWorkIsSweptAndEveryCaptureKept) {
 
   Bin bin;
   QSignalSpy swept(&bin, &Bin::residueSwept);
+  QSignalSpy recordingsAdded(&bin, &Bin::keptRecordingsAdded);
   ASSERT_TRUE(bin.historyIsAvailable().has_value());
   ASSERT_TRUE(test::waitUntil([&] { return swept.count() > 0; }, 30'000));
-  // Made by this run: never residue, even when the same sweep runs again.
-  EXPECT_EQ(bin.binItems().size(), 1u);
-  EXPECT_EQ(entries(root), (QStringList{"00000001", "00000003"}));
+  // The two recordings that play joined the history after the highest item, once.
+  ASSERT_EQ(recordingsAdded.count(), 1);
+  EXPECT_EQ(recordingsAdded.front().front().toStringList(),
+            (QStringList{base(root, 4) + ".swf", base(root, 5) + ".mov"}));
+  EXPECT_EQ(bin.binItems().size(), 3u);
+  EXPECT_EQ(entries(root), (QStringList{"00000001", "00000003", "00000004", "00000005"}));
   EXPECT_EQ(entries(root + "/00000001"),
             (QStringList{"00000001.info2", "00000001.png", "00000001.stm", "00000001.tmb"}));
   EXPECT_EQ(entries(root + "/00000003"), QStringList{"mine.png"});
-  EXPECT_EQ(entries(captures),
-            (QStringList{"temp_3.png", "temp_5.swf", "temp_6.mov.partial.corrupt", "temp_7.mov"}));
-  EXPECT_TRUE(MovieFirstFrame::read(captures + "/temp_5.swf").has_value());
+  EXPECT_EQ(entries(root + "/00000004"),
+            (QStringList{"00000004.info2", "00000004.stm", "00000004.swf", "00000004.tmb"}));
+  EXPECT_TRUE(MovieFirstFrame::read(base(root, 4) + ".swf").has_value());
+  const auto info = BinFileHelper::infoDictionaryFromInfoFilePath(base(root, 5) + ".info2");
+  ASSERT_TRUE(info.has_value());
+  EXPECT_EQ(info->value("width").toDouble(), 160.0);
+  EXPECT_EQ(info->value("height").toDouble(), 120.0);
+  EXPECT_TRUE(BinFileHelper::isCompletePng(base(root, 5) + ".tmb"));
+  // Only what is no capture stays: the image whose editor never closed, the movie that does not
+  // play.
+  EXPECT_EQ(entries(captures), (QStringList{"temp_3.png", "temp_6.mov.partial.corrupt"}));
 }
 
 // A history of items without thumbnails is ready as soon as their metadata is read: the scan

@@ -93,7 +93,8 @@ RecordingFrameController::~RecordingFrameController() = default;
 
 void RecordingFrameController::showWindows() {
   for (auto &window : mWindows) {
-    if (window == mWindows[RecordingFrameGeometry::Countdown] && isCountdownFinished()) continue;
+    if (!window || (window == mWindows[RecordingFrameGeometry::Countdown] && isCountdownFinished()))
+      continue;
     window->show();
     window->raise();
   }
@@ -102,7 +103,8 @@ void RecordingFrameController::showWindows() {
 void RecordingFrameController::closeWindows() {
   mCountdownTimer.stop();
   mFilmTimer.stop();
-  for (auto &window : mWindows) window->hide();
+  for (auto &window : mWindows)
+    if (window) window->hide();
 }
 
 void RecordingFrameController::startCountdown() {
@@ -113,8 +115,10 @@ void RecordingFrameController::animateCountdown() {
   const auto step = mCountdown.tick();
   if (isCountdownFinished()) {
     mCountdownTimer.stop();
-    mCountdownView->done();
-    mWindows[RecordingFrameGeometry::Countdown]->hide();
+    // The window covers the whole rectangle: it goes now, with its backing store and the still
+    // picture under the veil (each as large as a frame of the movie), not at the recording's end.
+    mCountdownView = nullptr;
+    mWindows[RecordingFrameGeometry::Countdown].reset();
     return;
   }
   if (!step) return;

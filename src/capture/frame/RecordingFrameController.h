@@ -34,7 +34,7 @@ class RecordingFrameController : public QObject {
 
   void showWindows();
   void closeWindows();
-  // Ticks every 0.05 s until the countdown is over; then its window closes.
+  // Ticks every 0.05 s until the countdown is over; then its window and view are deleted.
   void startCountdown();
   bool isCountdownFinished() const { return mCountdown.isFinished(); }
   // The strips move 2 points every 0.04 s, also while a menu or a modal window runs. Only one
@@ -47,6 +47,7 @@ class RecordingFrameController : public QObject {
   void animateCountdown();
   void animateFilmSides();
 
+  // Null for the countdown's window and view once the countdown is over.
   BorderlessWindow *window(RecordingFrameGeometry::Window which) const { return mWindows[which].get(); }
   VideoCountdownView *countdownView() const { return mCountdownView; }
   TiledImageView *leftFilmStrip() const { return mLeftFilmStripView; }

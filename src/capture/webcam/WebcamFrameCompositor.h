@@ -18,6 +18,7 @@ class WebcamFrameCompositor : public ScreenCapture {
 
   tagHVNImageFormat format() const override { return mScreen->format(); }
   void prepare() override { mScreen->prepare(); }
+  ObjectRef<CaptureBuffer> makeBuffer() override { return mScreen->makeBuffer(); }
   bool captureFrame(CaptureBuffer &buffer, QPoint &origin) override;
 
  private:

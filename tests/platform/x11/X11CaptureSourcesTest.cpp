@@ -3,6 +3,7 @@
 #include "platform/X11Access.h"
 #include "platform/X11CursorImage.h"
 #include "platform/X11ScreenGrabber.h"
+#include "platform/X11SharedMemory.h"
 #include "platform/X11WindowList.h"
 #include "support/Wait.h"
 
@@ -106,6 +107,41 @@ TEST_P(Grabber, PartOutsideTheRootWindowIsBlack) {
   EXPECT_EQ(image->pixel(10, 60), qRgb(0, 0, 0));
   EXPECT_TRUE(grabber.grab({2000, 2000, 10, 10})) << "wholly outside: all black, no X error";
   EXPECT_FALSE(grabber.grab({0, 0, 0, 10}));
+}
+
+// A recorder's frames live in shared memory the server grabs into: the pixels land there as the
+// copying grab gives them (B, G, R; the fourth byte is the server's), and only a rectangle wholly
+// on the root window goes in place, the rest is left to the copying grab.
+TEST_P(Grabber, GrabsInPlaceIntoSharedMemoryOnlyWhatLiesWhollyOnTheRoot) {
+  paintedWindow({100, 100, 200, 150}, 0xff0000);
+  paintedWindow({250, 200, 100, 100}, 0x00ff80);
+  X11ScreenGrabber grabber(dpy, GetParam());
+  const QRect area(90, 90, 301, 250);
+  auto segment = grabber.attachSegment(std::size_t(area.width()) * area.height() * 4);
+  if (GetParam() == X11ScreenGrabber::Transport::Plain) {
+    EXPECT_EQ(segment, nullptr);
+    return;
+  }
+  ASSERT_NE(segment, nullptr);
+  const auto inPlace = grabber.grabInPlace(area, *segment);
+  ASSERT_TRUE(inPlace) << qPrintable(inPlace.error());
+  ASSERT_TRUE(*inPlace);
+  const auto copied = grabber.grab(area);
+  ASSERT_TRUE(copied);
+  const auto *pixels = reinterpret_cast<const quint32 *>(segment->data());
+  int different = 0;
+  for (int y = 0; y < area.height(); ++y)
+    for (int x = 0; x < area.width(); ++x)
+      different += (pixels[y * area.width() + x] & 0xffffff) != (copied->pixel(x, y) & 0xffffff);
+  EXPECT_EQ(different, 0);
+  EXPECT_EQ(pixels[20 * area.width() + 20] & 0xffffff, 0xff0000u);
+
+  const auto offTheRoot = grabber.grabInPlace({1200, 700, 301, 250}, *segment);
+  ASSERT_TRUE(offTheRoot);
+  EXPECT_FALSE(*offTheRoot);
+  const auto tooLarge = grabber.grabInPlace({0, 0, 1280, 800}, *segment);
+  ASSERT_TRUE(tooLarge);
+  EXPECT_FALSE(*tooLarge);
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, Grabber,

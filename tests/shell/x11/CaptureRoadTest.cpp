@@ -187,10 +187,7 @@ TEST_F(CaptureRoad, DisplayGoingAwayAfterACaptureEndsWithoutASignal) {
   openSelector();
   xdotool({"key", "Escape"});
   ASSERT_TRUE(logged("OrvaneController: userCanceledSelection"));
-  XCloseDisplay(display);
-  display = nullptr;
-  privateServer.kill();
-  privateServer.waitForFinished();
+  killPrivateServer();
   ASSERT_TRUE(vesk.waitForFinished(15000));
   EXPECT_EQ(vesk.exitStatus(), QProcess::NormalExit) << "ended by a signal";
 }

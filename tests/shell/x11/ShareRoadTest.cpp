@@ -65,19 +65,10 @@ class ShareRoad : public vesk::test::VeskDriver {
   static bool soundServer() { return QProcess::execute("pactl", {"info"}) == 0; }
   QStringList newMovies() const { return QDir(newCaptures()).entryList({"*.swf", "*.mov", "*.mp4"}, QDir::Files); }
 
-  // Hot key, selection, "Capture a Video", the sound input chosen, the countdown and a short
-  // recording that goes on.
+  // The recording of the selection, a movie of some length that goes on.
   void startRecording() {
-    stripedWindow({100, 100, 900, 560}, {0x3050d0, 0x30a040, 0xe0c020, 0x808080});
-    openSelector();
-    ASSERT_FALSE(HasFatalFailure());
-    drag(kSelection.topLeft(), kSelection.topLeft() + QPoint(kSelection.width(), kSelection.height()));
-    EXPECT_EQ(atspi({"press", "Capture a Video"}), 0);
-    // A first recording asks which sound input to record.
-    EXPECT_EQ(atspi({"press", "Continue"}), 0) << "no sound-input chooser";
-    // The countdown runs first; Stop does nothing until it has ended.
-    EXPECT_TRUE(waitFor([&] { return log().contains("CC started video capture"); }, 30000)) << log().constData();
-    pauseFor(1500);   // a movie of some length
+    VeskDriver::startRecording(kSelection);
+    pauseFor(1500);  // a movie of some length
   }
 
   // The recording above, then "Stop Recording": the preview is up with its Play control. The

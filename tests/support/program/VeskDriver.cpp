@@ -48,6 +48,12 @@ void VeskDriver::TearDown() {
 }
 
 void VeskDriver::startPrivateServer(QSize root) {
+  // The titles seen on the server before this one are checked now: the watch moves to the new one.
+  if (windowTitles) {
+    expectReadableWindowTitles();
+    windowTitles.reset();
+    launchedPids.clear();
+  }
   privateServer.start("Xvfb", {"-displayfd", "1", "-screen", "0",
                                QStringLiteral("%1x%2x24").arg(root.width()).arg(root.height()),
                                "-nolisten", "tcp", "-noreset"});
@@ -55,6 +61,15 @@ void VeskDriver::startPrivateServer(QSize root) {
   ASSERT_TRUE(waitFor(
       [&] { return privateServer.waitForReadyRead(100) || privateServer.canReadLine(); }, 30000));
   displayName = ":" + privateServer.readLine().trimmed();
+  // A helper started for another server would still talk to that one.
+  atspiHelper.stop();
+}
+
+void VeskDriver::killPrivateServer() {
+  if (display != nullptr) XCloseDisplay(display);
+  display = nullptr;
+  privateServer.kill();
+  privateServer.waitForFinished();
 }
 
 bool VeskDriver::openDisplay() {
@@ -557,6 +572,19 @@ void VeskDriver::deleteFirstHistoryCapture() {
   ASSERT_EQ(atspi({"press", "Delete"}), 0);
   ASSERT_EQ(atspi({"wait", "Delete capture", "10"}), 0);
   xdotool({"key", "Return"});  // the sheet's default button: Delete
+}
+
+void VeskDriver::startRecording(QRect selection) {
+  stripedWindow(selection.adjusted(-100, -50, 100, 110), {0x3050d0, 0x30a040, 0xe0c020, 0x808080});
+  openSelector();
+  ASSERT_FALSE(HasFatalFailure());
+  drag(selection.topLeft(), selection.topLeft() + QPoint(selection.width(), selection.height()));
+  EXPECT_EQ(atspi({"press", "Capture a Video"}), 0);
+  // A first recording asks which sound input to record.
+  EXPECT_EQ(atspi({"press", "Continue"}), 0) << "no sound-input chooser";
+  // The countdown runs first; Stop does nothing until it has ended.
+  ASSERT_TRUE(waitFor([&] { return log().contains("CC started video capture"); }, 30000))
+      << log().constData();
 }
 
 }  // namespace vesk::test

@@ -64,8 +64,9 @@ class VeskDriver : public ::testing::Test {
 
   // Opens the connection to `displayName` once; false when there is no server.
   bool openDisplay();
-  // Starts an X server of the test's own with one screen of `root` pixels and points
-  // `displayName` at it (before the first start of the program).
+  // Starts an X server of the test's own with one screen of `root` pixels (24 bits) and points
+  // `displayName` at it; the program, the driver and the window-title watch use it from then on.
+  // Stopped at the end of the test.
   void startPrivateServer(QSize root);
 
   // Starts a copy of the program in `process` with the test's environment and returns at once.
@@ -192,6 +193,14 @@ class VeskDriver : public ::testing::Test {
   // which the server repaints by itself whenever the window is uncovered).
   Window stripedWindow(QRect frame, std::vector<unsigned long> colours);
   QImage rootPixels(QRect rect);
+
+  // Stops the private server under the program, as a logout or a crashed server would; the
+  // driver's own connection to it is closed first.
+  void killPrivateServer();
+
+  // A striped window, the hot key, a drag over `selection`, "Capture a Video" and the sound input
+  // chosen: returns once the countdown has ended and the recording runs.
+  void startRecording(QRect selection);
 };
 
 }  // namespace vesk::test
