@@ -116,7 +116,7 @@ TEST_F(BinStartTest, AFifoInAnItemFolderNeverHangsTheScan) {
 // rebuilt from the capture, so the history forgot where the capture had been shared. It is left as
 // it is and its item waits for a start that can read it, which finds it whole.
 TEST_F(BinStartTest, ARecordThatCannotBeReadIsLeftForAStartThatCan) {
-  // Root reads every file: the test runs again as a user who does not.
+  // Root reads every file: the test runs again without that power.
   if (const auto child = test::runCurrentTestWithoutRoot()) {
     EXPECT_EQ(*child, 0);
     return;

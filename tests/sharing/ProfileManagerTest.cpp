@@ -223,7 +223,7 @@ TEST_F(ProfileManagerTest, AnUnreadableProfileFileIsKeptAside) {
 // kept aside as corrupt, and the destination's account was gone for good. It is left as it is, and
 // read once it can be.
 TEST_F(ProfileManagerTest, AProfileFileThatCannotBeReadIsLeftAsItIs) {
-  // Root reads every file: the test runs again as a user who does not.
+  // Root reads every file: the test runs again without that power.
   if (const auto child = test::runCurrentTestWithoutRoot()) {
     EXPECT_EQ(*child, 0);
     return;

@@ -323,7 +323,7 @@ TEST_F(SharesInFlightTest, ABadJournalIsKeptAsideAndTheJournalStartsAfresh) {
 // A journal that cannot be read may list copies an earlier run left online: no change writes over
 // it, and once it can be read again its entries are all there.
 TEST_F(SharesInFlightTest, AJournalThatCannotBeReadIsNeverWrittenOver) {
-  // Root reads every file: the test runs again as a user who does not.
+  // Root reads every file: the test runs again without that power.
   if (const auto child = test::runCurrentTestWithoutRoot()) {
     EXPECT_EQ(*child, 0);
     return;

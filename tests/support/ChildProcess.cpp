@@ -49,7 +49,7 @@ int runCurrentTestInChild(const QStringList &wrapper, const QProcessEnvironment 
 
 std::optional<int> runCurrentTestWithoutRoot() {
   if (::geteuid() != 0 || isChildRun()) return std::nullopt;
-  return runCurrentTestInChild({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}, {});
+  return runCurrentTestInChild({"setpriv", "--bounding-set=-dac_override,-dac_read_search"}, {});
 }
 
 }  // namespace vesk::test

@@ -26,8 +26,10 @@ bool isChildRun();
 int runCurrentTestInChild(const QStringList &wrapper, const QProcessEnvironment &environment);
 
 // For a test of files a user cannot read, which root reads all the same: under root, runs the
-// current test again in a child as the unprivileged user 65534 and returns its exit code; none when
-// this process is to run the test itself (not root, or that child).
+// current test again in a child that keeps root's user but not its power to pass over file
+// permissions (CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH), so it reaches a build in a private folder
+// too, and returns its exit code; none when this process is to run the test itself (not root, or
+// that child).
 //
 //   if (const auto child = test::runCurrentTestWithoutRoot()) { EXPECT_EQ(*child, 0); return; }
 std::optional<int> runCurrentTestWithoutRoot();
