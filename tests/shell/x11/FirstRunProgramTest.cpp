@@ -134,15 +134,21 @@ class OfflineFirstRun : public vesk::test::VeskDriver {
 
   bool setUpCompleted() const { return prefs().value("LaunchCount").toInt() == 1; }
 
-  // The first start against the service at `endpoint`: Skip on the introduction and on the sheet
-  // that says the service cannot be reached, then a capture shared with the default Save button.
-  void skipThenSave(const QString &endpoint) {
+  // The first start against the service at `endpoint`, past the introduction's Skip to the sheet
+  // that says the service cannot be reached.
+  void reachTheNoInternetSheet(const QString &endpoint) {
     writePrefs({{"HostoraAPI", endpoint}});
     launch(vesk);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(waitForControl("Skip")) << "no introduction";
     ASSERT_EQ(atspi({"press", "Skip"}), 0);
     ASSERT_TRUE(waitForControl("Retry")) << "no sheet saying the service cannot be reached";
+  }
+
+  // Skip on the introduction and on the sheet, then a capture shared with the default Save button.
+  void skipThenSave(const QString &endpoint) {
+    reachTheNoInternetSheet(endpoint);
+    ASSERT_FALSE(HasFatalFailure());
     keepScreenshot(windowFrame("Hostora Account"), "OfflineFirstRun-NoInternet.png");
     ASSERT_EQ(atspi({"press", "Skip"}), 0);
     ASSERT_TRUE(waitFor([&] { return setUpCompleted(); }, 30000)) << log().constData();
@@ -188,12 +194,8 @@ TEST_F(OfflineFirstRun, LeavingTheNoInternetSheetByEscapeOrItsCloseGoesOnAsSkip)
   for (const auto &[way, leave] : leaves) {
     SCOPED_TRACE(way);
     QFile::remove(prefsFile());
-    writePrefs({{"HostoraAPI", endpoint}});
-    launch(vesk);
+    reachTheNoInternetSheet(endpoint);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(waitForControl("Skip")) << "no introduction";
-    ASSERT_EQ(atspi({"press", "Skip"}), 0);
-    ASSERT_TRUE(waitForControl("Retry")) << "no sheet saying the service cannot be reached";
     ASSERT_TRUE(waitFor([&] { return windowShowing("No Internet Connection"); }));
     leave();
     ASSERT_TRUE(waitFor([&] { return setUpCompleted(); }, 30000)) << log().right(2000).constData();
