@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -57,6 +58,63 @@ std::optional<std::uint64_t> wholeFragmentsLength(int fd, std::uint64_t size) {
     if (std::memcmp(header + 4, "moof", 4) != 0) whole = at;
   }
   return indexFirst ? std::optional(whole) : std::nullopt;
+}
+
+std::uint32_t littleEndian(const unsigned char *bytes, int count) {
+  std::uint32_t value = 0;
+  for (int i = count - 1; i >= 0; --i) value = value << 8 | bytes[i];
+  return value;
+}
+
+// An uncompressed SWF movie cut mid-way (its writer writes the End tag and patches the header only
+// when it finishes) keeps the whole tags it begins with, ended and counted as the writer ends them,
+// so no reader meets a tag cut short. False when the file is no such movie, is whole, or cannot be
+// written; `size` is then unchanged.
+bool finishCutSWF(int fd, std::uint64_t &size) {
+  unsigned char header[9];
+  if (::pread(fd, header, sizeof header, 0) != ssize_t(sizeof header) ||
+      std::memcmp(header, "FWS", 3) != 0)
+    return false;
+  const int rectBits = 5 + 4 * (header[8] >> 3);
+  const std::uint64_t frameCountAt = 8 + std::uint64_t(rectBits + 7) / 8 + 2;
+  std::uint64_t at = frameCountAt + 2;
+  if (at > size) return false;   // cut inside the header
+  std::uint32_t frames = 0;
+  bool ended = false;
+  while (!ended && at + 2 <= size) {
+    unsigned char record[6];
+    const ssize_t got = ::pread(fd, record, sizeof record, off_t(at));
+    if (got < 2) break;
+    const std::uint32_t code = littleEndian(record, 2) >> 6;
+    std::uint64_t length = littleEndian(record, 2) & 0x3F;
+    std::uint64_t headerLength = 2;
+    if (length == 0x3F) {
+      if (got < 6) break;
+      length = littleEndian(record + 2, 4);
+      headerLength = 6;
+    }
+    if (length > size - at - headerLength) break;
+    at += headerLength + length;
+    frames += code == 1 ? 1 : 0;   // ShowFrame
+    ended = code == 0;
+  }
+  if (ended && at == size) return false;   // a whole movie
+  if (::ftruncate(fd, off_t(at)) != 0) return false;
+  if (!ended) {
+    const unsigned char end[2] = {0, 0};
+    if (::pwrite(fd, end, 2, off_t(at)) != 2) return false;
+    at += 2;
+  }
+  const std::uint32_t length = std::uint32_t(std::min<std::uint64_t>(at, 0xFFFFFFFFu));
+  const unsigned char lengthBytes[4] = {std::uint8_t(length), std::uint8_t(length >> 8),
+                                        std::uint8_t(length >> 16), std::uint8_t(length >> 24)};
+  const std::uint16_t frameCount = std::uint16_t(std::min(frames, 0xFFFFu));
+  const unsigned char frameBytes[2] = {std::uint8_t(frameCount), std::uint8_t(frameCount >> 8)};
+  if (::pwrite(fd, lengthBytes, 4, 4) != 4 ||
+      ::pwrite(fd, frameBytes, 2, off_t(frameCountAt)) != 2)
+    return false;
+  size = at;
+  return true;
 }
 
 }  // namespace
@@ -148,6 +206,15 @@ QStringList PartialMovieFile::keepAbandoned(const QString &folder) {
           "Cut the unfinished fragment off the interrupted recording %s (%lld of %lld bytes kept)",
           path.constData(), static_cast<long long>(*whole), static_cast<long long>(info.st_size));
       info.st_size = off_t(*whole);
+    }
+    // An SWF movie ends with its last whole tag; the header gets its length and frame count.
+    if (std::uint64_t size = std::uint64_t(info.st_size); finishCutSWF(fd.get(), size)) {
+      HVLogWithPrefix(LogCategory::Normal,
+                      "Ended the interrupted recording %s after its last whole tag (%lld bytes, "
+                      "%lld before)",
+                      path.constData(), static_cast<long long>(size),
+                      static_cast<long long>(info.st_size));
+      info.st_size = off_t(size);
     }
     const bool plays = info.st_size > 0 && opensAsMovie(partial);
     if (!plays && info.st_size == 0) {

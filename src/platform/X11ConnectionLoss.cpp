@@ -72,6 +72,11 @@ bool isWatched(Display *display) {
   return gWatched.contains(display);
 }
 
+bool isQtsDisplay(Display *display) {
+  const auto qts = X11Access::display();
+  return qts && *qts == display;
+}
+
 // Xlib's I/O error handler, on the thread whose call met the loss. Xlib ends the process when it
 // returns, unless the connection has our exit handler.
 int onIOError(Display *display) {
@@ -81,7 +86,10 @@ int onIOError(Display *display) {
     // other thread's call on the display (the GUI thread closing a recorder's connection, once the
     // grab thread that met the loss is gone) would wait for ever.
     XUnlockDisplay(display);
-    return 0;
+    // After the loss Xlib refuses every request, and Qt, whose calls never expect that, would
+    // write through the null request it gets back (a window being made as a recording stops):
+    // on Qt's connection the GUI thread ends the program here.
+    if (!MainThread::isMainThread() || !isQtsDisplay(display)) return 0;
   }
   if (MainThread::isMainThread()) endProgram();
   std::this_thread::sleep_for(kWorkerWait);

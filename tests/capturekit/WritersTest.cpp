@@ -201,6 +201,48 @@ TEST_F(Writers, AQuickTimeRecordingCutInsideAFragmentEndsWithTheLastWholeOne) {
   EXPECT_TRUE(test::decodeFramesRGB(path("cut.mov")).has_value());
 }
 
+// Killed inside a tag, an SWF recording ends in a tag cut short, its header's length and frame
+// count never written: the keeping ends it after its last whole tag as the writer ends a movie,
+// so every reader decodes it whole (ffmpeg reported the cut sound block as corrupt).
+TEST_F(Writers, AnSWFRecordingCutInsideATagEndsWithTheLastWholeOne) {
+  RealTimeSWFCapture writer(path("whole.swf").toStdString(), kFrameWidth, kFrameHeight, 0,
+                            HVNPixelFormat::BGRA);
+  record(writer, 40, 4.0);
+  QFile whole(path("whole.swf"));
+  ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+  QByteArray cut = whole.readAll();
+  const auto u32At = [](const QByteArray &bytes, int at) {
+    const auto *b = reinterpret_cast<const unsigned char *>(bytes.constData() + at);
+    return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
+           std::uint32_t(b[3]) << 24;
+  };
+  ASSERT_EQ(u32At(cut, 4), std::uint32_t(cut.size()));
+  // As the writer leaves it until it finishes: no length, no frame count, no End tag.
+  const int frameCountAt = 8 + (5 + 4 * (std::uint8_t(cut[8]) >> 3) + 7) / 8 + 2;
+  cut.truncate(cut.size() * 4 / 5);
+  cut.replace(4, 4, QByteArray(4, '\0'));
+  cut.replace(frameCountAt, 2, QByteArray(2, '\0'));
+  QFile partial(path("cut.swf.partial"));
+  ASSERT_TRUE(partial.open(QIODevice::WriteOnly));
+  partial.write(cut);
+  partial.close();
+
+  EXPECT_EQ(PartialMovieFile::keepAbandoned(dir.path()), QStringList{path("cut.swf")});
+  QFile kept(path("cut.swf"));
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  const QByteArray bytes = kept.readAll();
+  EXPECT_LT(bytes.size(), cut.size() + 2) << "the tag cut short is gone";
+  EXPECT_EQ(u32At(bytes, 4), std::uint32_t(bytes.size()));
+  EXPECT_TRUE(bytes.endsWith(QByteArray(2, '\0'))) << "an End tag";
+  const auto decoded = test::decodesWhole(path("cut.swf"));
+  EXPECT_TRUE(decoded.has_value()) << decoded.error().toStdString();
+  const auto movie = test::probeMovie(path("cut.swf"));
+  ASSERT_TRUE(movie.has_value()) << movie.error().toStdString();
+  ASSERT_TRUE(movie->stream("video").has_value() && movie->stream("audio").has_value());
+  EXPECT_GT(movie->stream("video")->end, 2.5);
+  EXPECT_GE(std::uint8_t(bytes[frameCountAt]), movie->stream("video")->packets) << "frames counted";
+}
+
 TEST_F(Writers, RefusesSoundRatesSWFCannotCarryAndExistingFiles) {
   RealTimeSWFCapture writer(path("r.swf").toStdString(), kFrameWidth, kFrameHeight, 0, HVNPixelFormat::BGRA);
   EXPECT_THROW(writer.prepare({{kFrameWidth, kFrameHeight, HVNPixelFormat::BGRA, 4}, 10.0}, AudioStreamFormat{48000, 1}),

@@ -88,4 +88,17 @@ std::expected<QByteArray, QString> decodeFramesRGB(const QString &path) {
   return ffmpeg.readAllStandardOutput();
 }
 
+std::expected<void, QString> decodesWhole(const QString &path) {
+  QProcess ffmpeg;
+  ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-xerror"),
+                                          QStringLiteral("-i"), path, QStringLiteral("-f"), QStringLiteral("null"),
+                                          QStringLiteral("-")});
+  if (!ffmpeg.waitForFinished(scaledMs(120000)))
+    return std::unexpected(QStringLiteral("ffmpeg did not finish"));
+  const QString errors = QString::fromUtf8(ffmpeg.readAllStandardError()).trimmed();
+  if (ffmpeg.exitCode() != 0 || !errors.isEmpty())
+    return std::unexpected(errors.isEmpty() ? QStringLiteral("ffmpeg failed") : errors);
+  return {};
+}
+
 }  // namespace vesk::test

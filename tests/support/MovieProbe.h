@@ -37,4 +37,8 @@ std::optional<double> meanVolumeDb(const QString &path);
 // Decodes every video frame to RGB24 through ffmpeg; frame i is bytes [i*w*h*3, (i+1)*w*h*3).
 std::expected<QByteArray, QString> decodeFramesRGB(const QString &path);
 
+// Decodes every stream of the movie whole through ffmpeg; what ffmpeg reports when a packet is cut
+// short or damaged.
+std::expected<void, QString> decodesWhole(const QString &path);
+
 }  // namespace vesk::test

@@ -3,11 +3,14 @@
 #include "platform/X11ScreenGrabber.h"
 
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -86,6 +89,57 @@ INSTANTIATE_TEST_SUITE_P(Threads, X11ConnectionLossDeathTest,
                          [](const testing::TestParamInfo<Meets> &info) {
                            return std::string(info.param == Meets::Worker ? "Worker" : "GuiThread");
                          });
+
+// Runs in the death test's child, whose application is on the parent's server `serverPid`: kills
+// the server, then shows a window as a stopped recording shows its editor. Qt's calls on its
+// Xlib display never expect the null request Xlib hands out after the loss, so the GUI thread
+// that meets the loss on that display ends the program there (it crashed in XChangeProperty).
+[[noreturn]] void loseQtsServerWhileAWindowIsMade(qint64 serverPid) {
+  ::alarm(60);
+  X11ConnectionLoss::install();
+  X11ConnectionLoss::setFinishing([] { std::fprintf(stderr, "finishing\n"); });
+  ::kill(pid_t(serverPid), SIGKILL);
+  while (::kill(pid_t(serverPid), 0) == 0) {
+    // A zombie until the parent reaps it: the socket is gone once it no longer runs.
+    QFile status(QStringLiteral("/proc/%1/stat").arg(serverPid));
+    if (!status.open(QIODevice::ReadOnly) || status.readAll().contains(") Z ")) break;
+    ::usleep(10000);
+  }
+  QWidget editor;
+  editor.setWindowTitle(QStringLiteral("Video Preview"));
+  editor.show();
+  std::fprintf(stderr, "the window was made\n");
+  QEventLoop().exec();
+  std::_Exit(5);
+}
+
+TEST(X11ConnectionLossDeathTest, AWindowMadeOnQtsLostConnectionEndsTheProgramInOrder) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The death test runs the program again up to the statement: its application is then on the
+  // server this run starts, named by the environment handed down.
+  constexpr const char *kServerPid = "VESK_TEST_LOST_SERVER_PID";
+  QProcess server;
+  const QByteArray display = qgetenv("DISPLAY");
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  const bool child = qEnvironmentVariableIsSet(kServerPid);
+  if (!child) {
+    server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "320x200x24", "-nolisten", "tcp"});
+    ASSERT_TRUE(server.waitForStarted() && server.waitForReadyRead(30000));
+    qputenv("DISPLAY", ":" + server.readLine().trimmed());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv(kServerPid, QByteArray::number(server.processId()));
+  }
+  EXPECT_EXIT(loseQtsServerWhileAWindowIsMade(qEnvironmentVariableIntValue(kServerPid)),
+              testing::ExitedWithCode(X11ConnectionLoss::kExitStatus),
+              ".*connection to the X server was lost.*\nfinishing\n"
+              ".*Vesk ended after losing the connection");
+  if (child) return;
+  qunsetenv(kServerPid);
+  qputenv("DISPLAY", display);
+  qputenv("QT_QPA_PLATFORM", platform);
+  server.kill();
+  server.waitForFinished();
+}
 
 }  // namespace
 }  // namespace vesk

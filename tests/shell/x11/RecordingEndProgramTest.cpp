@@ -58,6 +58,9 @@ class RecordingEnd : public vesk::test::VeskDriver, public ::testing::WithParamI
     EXPECT_EQ(QSize(video->width, video->height), kSelection.size());
     EXPECT_GE(video->end, atLeastSeconds) << path.toStdString();
     EXPECT_TRUE(movie->stream("audio").has_value()) << path.toStdString();
+    // Every packet whole: a kill cuts what was being written, which the keeping drops.
+    const auto decoded = vesk::test::decodesWhole(path);
+    EXPECT_TRUE(decoded.has_value()) << decoded.error().toStdString();
   }
 };
 
@@ -123,6 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
     Endings, RecordingEnd,
     ::testing::Values(EndCase{"XServerKilledDuringSWF", Ending::XServerKilled, 1, "swf"},
                       EndCase{"XServerKilledDuringMPEG4", Ending::XServerKilled, 2, "mov"},
+                      EndCase{"KillNineDuringSWF", Ending::KillNine, 1, "swf"},
                       EndCase{"KillNineDuringMPEG4", Ending::KillNine, 2, "mov"},
                       EndCase{"QuitDuringSWF", Ending::Quit, 1, "swf"}),
     [](const ::testing::TestParamInfo<EndCase> &info) { return std::string(info.param.name); });
