@@ -95,9 +95,9 @@ void HistoryRoad::recordingsOfAnEarlierRunAdded(const QStringList &mediaPaths) {
   const bool one = mediaPaths.size() == 1;
   const QString title = one ? veskText("Recording Kept") : veskText("Recordings Kept");
   const QString description =
-      one ? veskText("A recording that was under way when Vesk last ended is now in your history.")
+      one ? veskText("A recording left unshared when Vesk last ended is now in your history.")
           : veskText(
-                "%1 recordings that were under way when Vesk last ended are now in your history.")
+                "%1 recordings left unshared when Vesk last ended are now in your history.")
                 .arg(mediaPaths.size());
   VeskToast::displayToastWithTitle(title, description, {}, {}, VeskToast::AutoHideControl::Hidden,
                                    mServices.toastAnchor());
