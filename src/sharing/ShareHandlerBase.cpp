@@ -61,12 +61,23 @@ QVariantMap ShareHandlerBase::failureInfo(const ShareError &error) {
 }
 
 void ShareHandlerBase::cancelShare() {
+  std::stop_source running;
   {
     // Under the lock a share waiting for the handler checks it with, so the wait hears it.
     std::lock_guard lock(mOperationMutex);
     mShareShouldCancel = true;
+    running = mShareStop;
   }
   mOperationEnded.notify_all();
+  // Outside the lock: the token's callbacks abort transfers.
+  running.request_stop();
+}
+
+std::stop_token ShareHandlerBase::beginCancellableShare() {
+  std::lock_guard lock(mOperationMutex);
+  mShareStop = std::stop_source();
+  if (mShareShouldCancel) mShareStop.request_stop();
+  return mShareStop.get_token();
 }
 
 std::optional<QString> ShareHandlerBase::requestCancel() {
@@ -181,7 +192,7 @@ std::optional<ShareHandlerBase::OperationId> ShareHandlerBase::acquireOperation(
   return ++mOperationId;
 }
 
-bool ShareHandlerBase::claimOutcome(Operation operation, const char *what) {
+bool ShareHandlerBase::claimOutcome(Operation operation, const char *what, bool *succeeded) {
   std::lock_guard lock(mOperationMutex);
   if (mOperation != operation || mOutcomeReported) {
     HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing,
@@ -189,6 +200,7 @@ bool ShareHandlerBase::claimOutcome(Operation operation, const char *what) {
     return false;
   }
   mOutcomeReported = true;
+  if (succeeded) *succeeded = mSucceeded = !mShareShouldCancel;
   return true;
 }
 
@@ -234,20 +246,9 @@ std::unique_ptr<ResultTypeBase> ShareHandlerBase::makeResultType(ResultTypeKind 
 
 void ShareHandlerBase::shareCompletedSuccessfully(const CaptureInfo::Ptr &capture,
                                                   const Profile::Ptr &profile) {
-  bool stopped = false;
-  {
-    std::lock_guard lock(mOperationMutex);
-    if (mOperation != Operation::Share || mOutcomeReported) {
-      HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing,
-                      "shareCompletedSuccessfully reported outside its operation or a second "
-                      "time; dropped");
-      return;
-    }
-    mOutcomeReported = true;
-    stopped = mShareShouldCancel;
-    mSucceeded = !stopped;
-  }
-  if (stopped) {
+  bool succeeded = false;
+  if (!claimOutcome(Operation::Share, "shareCompletedSuccessfully", &succeeded)) return;
+  if (!succeeded) {
     // A Stop was accepted while the last step ran: what this share put online goes again, and
     // the share ends as the user asked.
     HVLogWithPrefix(LogCategory::Sharing, "A share stopped as it finished is undone");

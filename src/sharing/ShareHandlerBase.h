@@ -62,8 +62,9 @@ class ShareHandlerBase {
                                                          const QString &host, const QString &user,
                                                          const QString &shareType);
 
-  // Asks the running share to stop; it reports the upload-cancelled failure at its next check.
-  // A destination that can abort a transfer at once overrides it and calls the base. The share
+  // Asks the running share to stop; it reports the upload-cancelled failure at its next check,
+  // and the token of beginCancellableShare() is stopped. A destination that must also end
+  // something else at once (a sign-in window) overrides it and calls the base. The share
   // manager calls it directly when the program quits; a user's Stop goes through requestCancel().
   virtual void cancelShare();
   // The upload window's Stop, on the GUI thread. Nothing when the share will stop: it then ends
@@ -152,6 +153,9 @@ class ShareHandlerBase {
   static QVariantMap failureInfo(const ShareError &error);
 
  protected:
+  // A fresh stop token for the share starting on this (share) thread, which cancelShare()
+  // requests; already stopped when the share was cancelled before it began.
+  std::stop_token beginCancellableShare();
   // Called on the share thread; must end with one share outcome (see the class comment).
   virtual void share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {}
   // Called on the delete worker; must end with one delete outcome.
@@ -208,8 +212,9 @@ class ShareHandlerBase {
   // Waits until no operation runs and starts `operation`; nothing when stopped first, or for a
   // share, cancelled while another operation runs.
   std::optional<OperationId> acquireOperation(Operation operation, std::stop_token stop);
-  // True for the first outcome of the running `operation`; later ones are dropped.
-  bool claimOutcome(Operation operation, const char *what);
+  // True for the first outcome of the running `operation`; later ones are dropped. A share's
+  // success passes `succeeded`, set under the same lock: false when a Stop was accepted first.
+  bool claimOutcome(Operation operation, const char *what, bool *succeeded = nullptr);
   // Frees the handler for the next operation, once the outcome has been posted, so observers see
   // outcomes in the order the operations ran.
   void endOperation();
@@ -248,6 +253,7 @@ class ShareHandlerBase {
   Operation mOperation = Operation::None;  // guarded by mOperationMutex
   OperationId mOperationId = 0;            // guarded by mOperationMutex
   bool mOutcomeReported = false;           // guarded by mOperationMutex
+  std::stop_source mShareStop;             // the running share's; guarded by mOperationMutex
   bool mOutcomeWillFollow = false;         // guarded by mOperationMutex
   bool mSucceeded = false;                 // the share's success was claimed; mOperationMutex
   QString mStopRefusal;                    // refuseStops(); guarded by mOperationMutex

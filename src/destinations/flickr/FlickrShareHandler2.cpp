@@ -1,6 +1,7 @@
 #include "destinations/flickr/FlickrShareHandler2.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -89,12 +90,6 @@ bool FlickrShareHandler2::updateProgress(float percent, qint64 bytesSent, qint64
   return UploadProgress::report(*this, percent, bytesSent, totalSize, progressId);
 }
 
-void FlickrShareHandler2::cancelShare() {
-  ShareHandlerBase::cancelShare();
-  std::lock_guard lock(mCancelMutex);
-  mCancel.request_stop();
-}
-
 void FlickrShareHandler2::share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
   auto flickr = std::dynamic_pointer_cast<FlickrProfile>(profile);
   if (!flickr) {
@@ -107,16 +102,8 @@ void FlickrShareHandler2::share(const CaptureInfo::Ptr &capture, const Profile::
   }
   // Every call of this share obeys its Stop, the wait for the upload's reply too; deletes that
   // follow on the same proxy do not.
-  {
-    std::lock_guard lock(mCancelMutex);
-    mCancel = std::stop_source();
-    if (shareShouldCancel()) mCancel.request_stop();
-    mFlickrRestProxy->setStopToken(mCancel.get_token());
-  }
-  struct StopScope {
-    FlickrRESTProxy &proxy;
-    ~StopScope() { proxy.setStopToken({}); }
-  } stopScope{*mFlickrRestProxy};
+  mFlickrRestProxy->setStopToken(beginCancellableShare());
+  const auto stopScope = qScopeGuard([this] { mFlickrRestProxy->setStopToken({}); });
   const auto cancelledOr = [this](const ShareError &error) {
     return shareShouldCancel() ? ShareFailureMessageFactory::uploadCanceledMessage() : error;
   };

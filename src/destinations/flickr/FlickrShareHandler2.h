@@ -4,7 +4,6 @@
 #include <QVariantMap>
 #include <expected>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <vector>
@@ -48,9 +47,6 @@ class FlickrShareHandler2 : public ShareHandlerBase, public ProgressObserver {
   bool updateProgress(float percent, qint64 bytesSent, qint64 totalSize,
                       const QVariant &progressId) override;
 
-  // Also ends the call in progress at once, the wait for the upload's reply too.
-  void cancelShare() override;
-
   // The markup that shows the photo's "Medium" size (else its last size) linking to its page;
   // every text it takes from the service is HTML-escaped.
   QString generateEmbedCode(const QString &token, const QString &photoId,
@@ -84,8 +80,6 @@ class FlickrShareHandler2 : public ShareHandlerBase, public ProgressObserver {
   void addPhotoToPhotoSet(const QString &photoId, const QString &setTitle, const QString &token);
 
   std::unique_ptr<FlickrRESTProxy> mFlickrRestProxy;
-  std::mutex mCancelMutex;   // guards the one below
-  std::stop_source mCancel;  // the running share's: cancelShare() requests it
 };
 
 }  // namespace vesk

@@ -55,23 +55,12 @@ void HostoraShareHandler2::setSignInPrompt(SignInPrompt prompt) {
 
 void HostoraShareHandler2::cancelShare() {
   ShareHandlerBase::cancelShare();
-  {
-    std::lock_guard lock(mCancelMutex);
-    mCancel.request_stop();
-  }
   std::shared_ptr<HostoraLoginHandler> login;
   {
     std::lock_guard lock(mPromptMutex);
     login = mActiveLogin;
   }
   if (login) login->abort();
-}
-
-std::stop_token HostoraShareHandler2::beginCancellableShare() {
-  std::lock_guard lock(mCancelMutex);
-  mCancel = std::stop_source();
-  if (shareShouldCancel()) mCancel.request_stop();
-  return mCancel.get_token();
 }
 
 HostoraOMatic &HostoraShareHandler2::facade() {

@@ -114,9 +114,6 @@ class HostoraShareHandler2 : public ShareHandlerBase, public ProgressObserver {
   void storePlayerData(const CaptureInfo &capture, const QString &mediaSetId);
   void storeCommentSettings(const QString &mediaSetId);
   HostoraOMatic &facade();
-  // A fresh stop token for the share starting on this thread, already stopped when the share was
-  // cancelled before it began.
-  std::stop_token beginCancellableShare();
 
   std::unique_ptr<HostoraOMatic> mFacade;
   std::unique_ptr<HostoraProxy> mHostoraServer;
@@ -124,9 +121,6 @@ class HostoraShareHandler2 : public ShareHandlerBase, public ProgressObserver {
   int timeoutGetInfoSeconds = 60;
   int timeoutUploadSeconds = 60;
   int timeoutDeleteSeconds = 60;
-
-  std::mutex mCancelMutex;   // guards the one below
-  std::stop_source mCancel;  // the running share's: cancelShare() requests it
 
   std::mutex mPromptMutex;  // guards the two below
   SignInPrompt mSignInPrompt;

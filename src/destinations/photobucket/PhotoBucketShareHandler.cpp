@@ -1,6 +1,7 @@
 #include "destinations/photobucket/PhotoBucketShareHandler.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QFileInfo>
 
 #include "core/Localization.h"
@@ -76,12 +77,6 @@ bool PhotoBucketShareHandler::updateProgress(float percent, qint64 bytesSent, qi
   return UploadProgress::report(*this, percent, bytesSent, totalSize, progressId);
 }
 
-void PhotoBucketShareHandler::cancelShare() {
-  ShareHandlerBase::cancelShare();
-  std::lock_guard lock(mCancelMutex);
-  mCancel.request_stop();
-}
-
 void PhotoBucketShareHandler::share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
   auto photobucket = std::dynamic_pointer_cast<PhotoBucketProfile>(profile);
   if (!photobucket) {
@@ -98,16 +93,8 @@ void PhotoBucketShareHandler::share(const CaptureInfo::Ptr &capture, const Profi
   }
   PBConnection &connection = getConnection();
   // Every request of this share obeys its Stop, the wait for the upload's reply too.
-  {
-    std::lock_guard lock(mCancelMutex);
-    mCancel = std::stop_source();
-    if (shareShouldCancel()) mCancel.request_stop();
-    connection.server().setStopToken(mCancel.get_token());
-  }
-  struct StopScope {
-    PBRESTServer &server;
-    ~StopScope() { server.setStopToken({}); }
-  } stopScope{connection.server()};
+  connection.server().setStopToken(beginCancellableShare());
+  const auto stopScope = qScopeGuard([&connection] { connection.server().setStopToken({}); });
   std::optional<PBUser> user = photobucket->user();
   const QString albumName = photobucket->albumName();
   const QString imageURL = capture->profileSpecificInfo().value(kImageURL).toString();

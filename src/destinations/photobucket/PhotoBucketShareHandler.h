@@ -3,7 +3,6 @@
 #include <QString>
 #include <QVariantMap>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <vector>
@@ -39,9 +38,6 @@ class PhotoBucketShareHandler : public ShareHandlerBase, public ProgressObserver
   bool updateProgress(float percent, qint64 bytesSent, qint64 totalSize,
                       const QVariant &progressId) override;
 
-  // Also ends the request in progress at once, the wait for the upload's reply too.
-  void cancelShare() override;
-
   // The lost media's look-up allows clocks a minute apart.
   static constexpr int kClockSlackSeconds = 60;
 
@@ -67,8 +63,6 @@ class PhotoBucketShareHandler : public ShareHandlerBase, public ProgressObserver
       const ShareJournal::Entry &entry, const Profile::Ptr &profile, std::stop_token stop);
 
   std::unique_ptr<PBConnection> mConnection;
-  std::mutex mCancelMutex;   // guards the one below
-  std::stop_source mCancel;  // the running share's: cancelShare() requests it
 };
 
 }  // namespace vesk
