@@ -181,11 +181,4 @@ std::vector<Entry> entriesFromEarlierRuns() {
   return earlier;
 }
 
-std::optional<Entry> entry(const QString &id) {
-  for (Entry &found : entries()) {
-    if (found.id == id) return std::move(found);
-  }
-  return std::nullopt;
-}
-
 }  // namespace vesk::ShareJournal

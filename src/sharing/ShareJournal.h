@@ -46,7 +46,6 @@ std::expected<QString, QString> add(Entry entry);
 std::expected<void, QString> update(const QString &id, const std::function<void(Entry &)> &change);
 std::expected<void, QString> remove(const QString &id);
 std::vector<Entry> entries();
-std::optional<Entry> entry(const QString &id);
 // The entries an earlier run of the program left: this run's belong to shares it is running or
 // has kept for the next start.
 std::vector<Entry> entriesFromEarlierRuns();

@@ -112,11 +112,7 @@ void ShareRoad::settleSharesInFlightOnceHistoryIsRead() {
     settle();
     return;
   }
-  auto connection = std::make_shared<QMetaObject::Connection>();
-  *connection = QObject::connect(bin, &Bin::historyStateChanged, bin, [connection, settle] {
-    QObject::disconnect(*connection);
-    settle();
-  });
+  QObject::connect(bin, &Bin::historyStateChanged, bin, settle, Qt::SingleShotConnection);
 }
 
 void ShareRoad::shareCompletedMainThread(const CaptureInfo::Ptr &capture) {
