@@ -12,6 +12,7 @@
 #include "log/HVLog.h"
 #include "platform/AtomicFile.h"
 #include "platform/HotKeyManager.h"
+#include "platform/KeyTranslation.h"
 #include "platform/PngWriter.h"
 #include "platform/UserDefaults.h"
 #include "widgets/MAAttachedWindow.h"
@@ -324,9 +325,8 @@ void CaptureControl::runCountdown(bool run) {
   if (mCountdownEscape) return;
   // The record bar never takes the keys, and the user may be typing elsewhere once it records: so
   // Escape is taken from the whole desktop for the countdown's three seconds only.
-  constexpr int kEscapeKeyCode = 53;   // Escape's stored (positional) key code
   auto escape = std::make_unique<HotKeyManager>();
-  if (const auto grabbed = escape->registerHotKey(kEscapeKeyCode, 0, {QStringLiteral("cdEs"), 1}); !grabbed) {
+  if (const auto grabbed = escape->registerHotKey(KeyTranslation::kKeyCodeEscape, 0, {QStringLiteral("cdEs"), 1}); !grabbed) {
     HVLogWithPrefix(LogCategory::UI, "CC Escape does not cancel this countdown: %s", qPrintable(grabbed.error()));
     return;
   }

@@ -1,12 +1,14 @@
 #include "capturekit/PartialMovieFile.h"
 
 #include "capturekit/FFmpegHandles.h"
+#include "capturekit/SWFTagWriter.h"
 #include "log/HVLog.h"
 #include "platform/FileUtilities.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cerrno>
@@ -27,12 +29,6 @@ QString failure(const char *what, const QString &path) {
   return FileUtilities::errnoText(QStringLiteral("%1 %2").arg(QString::fromUtf8(what), path), errno);
 }
 
-std::uint64_t bigEndian(const unsigned char *bytes, int count) {
-  std::uint64_t value = 0;
-  for (int i = 0; i < count; ++i) value = value << 8 | bytes[i];
-  return value;
-}
-
 // The length of the whole fragments a QuickTime or MPEG-4 movie written in fragments begins with:
 // its index comes first, then fragment after fragment (an index box, "moof", and the data it
 // indexes), so a recording cut mid-way ends in a fragment that was never finished. None for a
@@ -46,9 +42,9 @@ std::optional<std::uint64_t> wholeFragmentsLength(int fd, std::uint64_t size) {
     unsigned char header[16];
     const ssize_t got = ::pread(fd, header, sizeof header, off_t(at));
     if (got < 8) break;
-    std::uint64_t length = bigEndian(header, 4);
+    std::uint64_t length = qFromBigEndian<quint32>(header);
     if (length == 1)
-      length = got == 16 ? bigEndian(header + 8, 8) : 0;
+      length = got == 16 ? qFromBigEndian<quint64>(header + 8) : 0;
     else if (length == 0)
       length = size - at;  // runs to the end of the file
     if (length < 8) return std::nullopt;
@@ -58,12 +54,6 @@ std::optional<std::uint64_t> wholeFragmentsLength(int fd, std::uint64_t size) {
     if (std::memcmp(header + 4, "moof", 4) != 0) whole = at;
   }
   return indexFirst ? std::optional(whole) : std::nullopt;
-}
-
-std::uint32_t littleEndian(const unsigned char *bytes, int count) {
-  std::uint32_t value = 0;
-  for (int i = count - 1; i >= 0; --i) value = value << 8 | bytes[i];
-  return value;
 }
 
 // An uncompressed SWF movie cut mid-way (its writer writes the End tag and patches the header only
@@ -85,18 +75,18 @@ bool finishCutSWF(int fd, std::uint64_t &size) {
     unsigned char record[6];
     const ssize_t got = ::pread(fd, record, sizeof record, off_t(at));
     if (got < 2) break;
-    const std::uint32_t code = littleEndian(record, 2) >> 6;
-    std::uint64_t length = littleEndian(record, 2) & 0x3F;
+    const std::uint32_t code = qFromLittleEndian<quint16>(record) >> 6;
+    std::uint64_t length = qFromLittleEndian<quint16>(record) & 0x3F;
     std::uint64_t headerLength = 2;
     if (length == 0x3F) {
       if (got < 6) break;
-      length = littleEndian(record + 2, 4);
+      length = qFromLittleEndian<quint32>(record + 2);
       headerLength = 6;
     }
     if (length > size - at - headerLength) break;
     at += headerLength + length;
-    frames += code == 1 ? 1 : 0;   // ShowFrame
-    ended = code == 0;
+    frames += code == SWFTag::ShowFrame ? 1 : 0;
+    ended = code == SWFTag::End;
   }
   if (ended && at == size) return false;   // a whole movie
   if (::ftruncate(fd, off_t(at)) != 0) return false;
@@ -106,10 +96,10 @@ bool finishCutSWF(int fd, std::uint64_t &size) {
     at += 2;
   }
   const std::uint32_t length = std::uint32_t(std::min<std::uint64_t>(at, 0xFFFFFFFFu));
-  const unsigned char lengthBytes[4] = {std::uint8_t(length), std::uint8_t(length >> 8),
-                                        std::uint8_t(length >> 16), std::uint8_t(length >> 24)};
-  const std::uint16_t frameCount = std::uint16_t(std::min(frames, 0xFFFFu));
-  const unsigned char frameBytes[2] = {std::uint8_t(frameCount), std::uint8_t(frameCount >> 8)};
+  unsigned char lengthBytes[4];
+  qToLittleEndian<quint32>(length, lengthBytes);
+  unsigned char frameBytes[2];
+  qToLittleEndian<quint16>(quint16(std::min(frames, 0xFFFFu)), frameBytes);
   if (::pwrite(fd, lengthBytes, 4, 4) != 4 ||
       ::pwrite(fd, frameBytes, 2, off_t(frameCountAt)) != 2)
     return false;

@@ -53,10 +53,6 @@ QDateTime fromTimestamp(const struct statx_timestamp &stamp) {
   return QDateTime::fromMSecsSinceEpoch(qint64(stamp.tv_sec) * 1000 + stamp.tv_nsec / 1000000, Qt::UTC);
 }
 
-bool isMovieExtension(const QString &extension) {
-  return extension == u"mov" || extension == u"mp4" || extension == u"swf";
-}
-
 }  // namespace
 
 QImage BinItem::noThumbnailImage() {
@@ -148,7 +144,7 @@ QImage BinItem::makeThumbnail(const QString &mediaPath, const QString &mediaSour
       saveThumbnailOf(thumbnail, mediaPath);
       return thumbnail;
     }
-  } else if (isMovieExtension(extension)) {
+  } else if (BinPaths::isMovieExtension(extension)) {
     // A movie's thumbnail is its first picture at its own size, as when it was recorded.
     if (auto frame = MovieFirstFrame::read(readFrom)) {
       saveThumbnailOf(*frame, mediaPath);

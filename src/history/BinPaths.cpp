@@ -41,4 +41,8 @@ QString extensionOf(const QString &path) {
   return dot > slash + 1 ? path.mid(dot + 1) : QString();
 }
 
+bool isMovieExtension(const QString &extension) {
+  return extension == u"mov" || extension == u"mp4" || extension == u"swf";
+}
+
 }  // namespace vesk::BinPaths

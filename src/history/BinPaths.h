@@ -27,5 +27,7 @@ std::optional<int> itemNumberFromFolderName(QStringView name);
 QString replacingExtension(const QString &path, const QString &extension);
 // The extension of the last path component ("" for none).
 QString extensionOf(const QString &path);
+// True for the extensions of the movies the program records ("swf", "mov", "mp4").
+bool isMovieExtension(const QString &extension);
 
 }  // namespace vesk::BinPaths

@@ -68,10 +68,6 @@ bool isMediaName(const QByteArray &name, const QByteArray &folderName) {
 }
 
 // A finished movie of a recording (not a ".partial" file or one kept aside as ".corrupt").
-bool isMovieName(const QByteArray &name) {
-  return name.endsWith(".swf") || name.endsWith(".mov") || name.endsWith(".mp4");
-}
-
 void sweepItemFolder(const QString &binRootPath, int rootFd, const QByteArray &folderName,
                      const timespec &startedAt, BinResidueSweep::Result &result) {
   const FileDescriptor folder(
@@ -155,7 +151,7 @@ void sweepNewCaptures(const QString &capturesRootPath, const timespec &startedAt
       }
       continue;
     }
-    if (isMovieName(name)) {
+    if (BinPaths::isMovieExtension(BinPaths::extensionOf(QFile::decodeName(name)))) {
       result.recordings << capturesRootPath + u'/' + QFile::decodeName(name);
     } else if (!name.endsWith(PartialMovieFile::kSuffix)) {
       ++result.capturesKept;

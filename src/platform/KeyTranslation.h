@@ -35,6 +35,7 @@ namespace KeyTranslation {
 
 inline constexpr int kNoKeyCode = -1;
 inline constexpr int kKeyCodeDigitOne = 18;  // the "1" key; "2" to "4" follow it
+inline constexpr int kKeyCodeEscape = 53;
 // A key whose symbol the US table lacks (Ö, Ä, ß on a German keyboard) is kept as this base plus
 // its X key code; codes below it keep their US meaning, so stored hot keys keep working.
 inline constexpr int kX11KeyCodeBase = 256;

@@ -62,11 +62,6 @@ void VideoCountdownView::describe() {
   setAccessibleDescription(mAdditionalText.isEmpty() ? mCount : mCount + QStringLiteral(", ") + mAdditionalText);
 }
 
-void VideoCountdownView::done() {
-  mDone = true;
-  update();
-}
-
 QColor VideoCountdownView::microphoneTextColor(long long muteAudio) {
   switch (muteAudio) {
     case 0: return Qt::green;
@@ -80,7 +75,6 @@ void VideoCountdownView::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
   painter.fillRect(rect(), Qt::transparent);
-  if (mDone) return;
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   painter.setRenderHint(QPainter::Antialiasing);
   if (!mUnderlay.isNull()) painter.drawImage(rect(), mUnderlay);

@@ -8,7 +8,7 @@ namespace vesk {
 
 // Draws the countdown over the rectangle about to be recorded: a dark veil, the number large in
 // the middle and the microphone's state under it (green "Mic on", yellow "Muted", red "No Mic
-// detected"); nothing at all once done. Where the desktop cannot show through the window (no
+// detected"). Where the desktop cannot show through the window (no
 // compositing manager), the veil lies over a still picture of what the rectangle showed. What it
 // shows is its accessible description ("3, Mic on"), for screen readers.
 class VideoCountdownView : public QWidget {
@@ -20,11 +20,9 @@ class VideoCountdownView : public QWidget {
   void setNumber(const QString &number);
   void setAdditionalText(const QString &text, long long muteAudio);
   void setUnderlay(const QImage &picture) { mUnderlay = picture; }
-  void done();
 
   QString number() const { return mCount; }
   QString additionalText() const { return mAdditionalText; }
-  bool isDone() const { return mDone; }
 
   // Colour of the microphone text for a MuteAudio value; the number's colour for anything else.
   static QColor microphoneTextColor(long long muteAudio);
@@ -35,7 +33,6 @@ class VideoCountdownView : public QWidget {
  private:
   void describe();
 
-  bool mDone = false;
   QString mCount;
   QString mAdditionalText;
   long long mMuteAudio = -1;

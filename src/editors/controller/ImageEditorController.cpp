@@ -169,7 +169,9 @@ void ImageEditorController::commonSetUp() {
     // at the palette's foot, which would otherwise cover its lower part.
     const QRectF palette = mToolPalette->frame();
     const double buttonTop =
-        palette.y() + palette.height() - mPalette->fontButton()->mapTo(mToolPalette, QPoint()).y();
+        palette.y() + ScreenGeometry::flipInView(
+                          QPointF(mPalette->fontButton()->mapTo(mToolPalette, QPoint())), palette.height())
+                          .y();
     selector.window()->setFrameOrigin({palette.right(), buttonTop - selector.window()->frame().height()});
     selector.show();
   });
