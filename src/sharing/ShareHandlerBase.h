@@ -188,6 +188,9 @@ class ShareHandlerBase {
   // no look-up. Calls end at `stop` (a quit), never at a cancel.
   virtual std::expected<std::vector<QVariantMap>, ShareError> findRemoteCopies(
       const ShareJournal::Entry &entry, const Profile::Ptr &profile, std::stop_token stop);
+  // How long before the share began a look-up by time searches: the service's clock may be
+  // behind ours by as much.
+  static constexpr int kClockSlackSeconds = 60;
   // Removes the copy `identity` names (one the service no longer has counts as removed).
   virtual std::expected<void, ShareError> removeRemoteCopy(const QVariantMap &identity,
                                                            const Profile::Ptr &profile,

@@ -52,13 +52,11 @@ class FlickrShareHandler2 : public ShareHandlerBase, public ProgressObserver {
   QString generateEmbedCode(const QString &token, const QString &photoId,
                             const QVariantMap &photoInfo, const QString &pageURL);
 
-  // The lost photo's look-up: the account's photos of the share's title uploaded since it began
-  // (a minute of clocks' difference allowed), newest first.
-  static constexpr int kClockSlackSeconds = 60;
-
  protected:
   void share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) override;
   void deleteWithProfile(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) override;
+  // The account's photos of the share's title uploaded since it began (kClockSlackSeconds
+  // earlier), newest first.
   std::expected<std::vector<QVariantMap>, ShareError> findRemoteCopies(
       const ShareJournal::Entry &entry, const Profile::Ptr &profile, std::stop_token stop) override;
   std::expected<void, ShareError> removeRemoteCopy(const QVariantMap &identity,

@@ -38,9 +38,6 @@ class PhotoBucketShareHandler : public ShareHandlerBase, public ProgressObserver
   bool updateProgress(float percent, qint64 bytesSent, qint64 totalSize,
                       const QVariant &progressId) override;
 
-  // The lost media's look-up allows clocks a minute apart.
-  static constexpr int kClockSlackSeconds = 60;
-
  protected:
   void share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) override;
   void deleteWithProfile(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) override;

@@ -37,13 +37,11 @@ class YoutubeShareHandler : public ShareHandlerBase {
   // Seconds to wait for a connection and for a stalled exchange to move again (default 30, 60).
   void setTimeouts(int connectSeconds, int stallSeconds);
 
-  // The lost video's look-up: the account's uploads of the share's title published since it
-  // began, a minute of clocks' difference allowed.
-  static constexpr int kClockSlackSeconds = 60;
-
  protected:
   void share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) override;
   void deleteWithProfile(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) override;
+  // The account's uploads of the share's title published since it began (kClockSlackSeconds
+  // earlier).
   std::expected<std::vector<QVariantMap>, ShareError> findRemoteCopies(
       const ShareJournal::Entry &entry, const Profile::Ptr &profile, std::stop_token stop) override;
   std::expected<void, ShareError> removeRemoteCopy(const QVariantMap &identity,
