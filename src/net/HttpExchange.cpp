@@ -102,6 +102,11 @@ const char *outcomeName(Outcome outcome) {
   return "unknown";
 }
 
+Clock::time_point deadlineFor(qint64 bodyBytes) {
+  return Clock::now() +
+         std::chrono::seconds(kDefaultTimeLimitSeconds + bodyBytes / kSlowestBodyBytesPerSecond);
+}
+
 Result perform(const Request &request) {
   Clock::time_point deadline;
   if (request.deadline) {
@@ -112,8 +117,7 @@ Result perform(const Request &request) {
       bodyBytes = request.plainBody ? request.plainBody->bytes.size()
                                     : (request.body ? request.body->size() : 0);
     }
-    deadline = Clock::now() + std::chrono::seconds(kDefaultTimeLimitSeconds +
-                                                   bodyBytes / kSlowestBodyBytesPerSecond);
+    deadline = deadlineFor(bodyBytes);
   }
   std::optional<RESTProxyCredentials> proxyLogin;
   std::shared_ptr<HVNRESTProxyCredentialDelegate> installed;  // kept while it is asked

@@ -60,9 +60,11 @@ enum class Outcome {
 inline constexpr int kDefaultTimeOutSeconds = 60;
 // Without a deadline of its own an exchange may take this long, plus the time its body needs at
 // kSlowestBodyBytesPerSecond: a large upload that keeps moving is not cut off, a trickle is. A
-// large download names its own deadline the same way (HttpsFetch).
+// large download names its own deadline the same way (deadlineFor, HttpsFetch).
 inline constexpr int kDefaultTimeLimitSeconds = 600;
 inline constexpr qint64 kSlowestBodyBytesPerSecond = 16 * 1024;
+// From now, kDefaultTimeLimitSeconds plus the time `bodyBytes` take at the slowest rate.
+Clock::time_point deadlineFor(qint64 bodyBytes);
 inline constexpr qint64 kDefaultMaxReplyBytes = 64 * 1024 * 1024;
 
 struct Request {

@@ -28,10 +28,9 @@ std::expected<Reply, Error> fetch(const Request &request,
   exchange.timeOutSeconds = request.timeOutSeconds;
   // A download as large as it may be takes its time at the slowest rate the client allows.
   exchange.deadline =
-      HttpExchange::Clock::now() +
-      std::chrono::seconds(request.timeLimitSeconds.value_or(
-          HttpExchange::kDefaultTimeLimitSeconds +
-          request.maxBytes / HttpExchange::kSlowestBodyBytesPerSecond));
+      request.timeLimitSeconds
+          ? HttpExchange::Clock::now() + std::chrono::seconds(*request.timeLimitSeconds)
+          : HttpExchange::deadlineFor(request.maxBytes);
   exchange.maxReplyBytes = request.maxBytes;
   exchange.replySink = std::move(sink);
   exchange.caCertificatesFile = request.caCertificatesFile;
