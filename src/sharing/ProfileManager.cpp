@@ -1,5 +1,6 @@
 #include "sharing/ProfileManager.h"
 
+#include "core/CaptureInfo.h"
 #include "log/HVLog.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
@@ -115,6 +116,13 @@ QVariantMap ProfileManager::dictionaryFromProfile(const Profile &profile) {
   dictionary.insert(kSerializationKey, profile.serializationKey());
   dictionary.insert(kVersion, kProfileFileVersion);
   return dictionary;
+}
+
+std::expected<Profile::Ptr, RegistryError> ProfileManager::profileForCapture(
+    const CaptureInfo &capture) {
+  if (Profile::Ptr registered = profileForGUID(capture.profileGUID())) return registered;
+  if (capture.profileDictionary().isEmpty()) return Profile::Ptr();
+  return profileFromDictionary(capture.profileDictionary());
 }
 
 std::expected<Profile::Ptr, RegistryError> ProfileManager::profileFromDictionary(

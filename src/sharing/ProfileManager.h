@@ -57,6 +57,9 @@ class ProfileManager {
   // handler; the registered profile equal to it when there is one. An error for an absent key or
   // one no registered profile class has.
   std::expected<Profile::Ptr, RegistryError> profileFromDictionary(const QVariantMap &dictionary);
+  // The profile a delete of `capture` at its destination uses: its button's, else, when the button
+  // is gone, the one built from the snapshot its record keeps; nullptr when it has neither.
+  std::expected<Profile::Ptr, RegistryError> profileForCapture(const CaptureInfo &capture);
 
   // Writes one file per registered GUID, except where the file this store last wrote is there
   // with the same contents (each registration or change would otherwise rewrite every profile).

@@ -276,22 +276,19 @@ void ShareManager2::deleteOne(const CaptureInfo::Ptr &capture,
                               std::vector<Profile::Ptr> &userCanceledProfiles,
                               std::stop_token stop) {
   const QString guid = capture->profileGUID();
-  Profile::Ptr profile = mProfileManager.profileForGUID(guid);
-  if (!profile && !capture->profileDictionary().isEmpty()) {
-    // Its button is gone, but the capture keeps the profile it was shared with, as a share
-    // rebuilds it: the media is still online and is deleted with that profile.
-    auto built = mProfileManager.profileFromDictionary(capture->profileDictionary());
-    if (!built) {
-      HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing, "ShareManager2: cannot delete %s: %s",
-                      qPrintable(capture->filePath()), qPrintable(built.error().describe()));
-      QVariantMap info =
-          ShareHandlerBase::failureInfo(DeleteFailureMessageFactory::unknownErrorMessage());
-      info.insert(ShareHandlerBase::kCaptureInfo, QVariant::fromValue(capture));
-      NotificationCenter::defaultCenter().post(QString::fromLatin1(SHDeleteFailed), this, info);
-      return;
-    }
-    profile = *built;
+  // When its button is gone, the capture keeps the profile it was shared with: the media is still
+  // online and is deleted with that profile.
+  auto found = mProfileManager.profileForCapture(*capture);
+  if (!found) {
+    HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing, "ShareManager2: cannot delete %s: %s",
+                    qPrintable(capture->filePath()), qPrintable(found.error().describe()));
+    QVariantMap info =
+        ShareHandlerBase::failureInfo(DeleteFailureMessageFactory::unknownErrorMessage());
+    info.insert(ShareHandlerBase::kCaptureInfo, QVariant::fromValue(capture));
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(SHDeleteFailed), this, info);
+    return;
   }
+  Profile::Ptr profile = *found;
   if (!profile) {
     // Nothing is known of where it went, so there is nothing left to delete.
     NotificationCenter::defaultCenter().post(

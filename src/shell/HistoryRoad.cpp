@@ -48,11 +48,8 @@ void HistoryRoad::deleteSharedItems(const QList<BinItem::Ptr> &items) {
 
 bool HistoryRoad::holdsCopyOnline(const CaptureInfo::Ptr &capture) {
   if (!capture) return false;
-  // The profile a delete at the destination would use: the button's, else the record's own.
-  ProfileManager &profiles = *mServices.profileManager;
-  Profile::Ptr profile = profiles.profileForGUID(capture->profileGUID());
-  if (!profile && !capture->profileDictionary().isEmpty())
-    profile = profiles.profileFromDictionary(capture->profileDictionary()).value_or(nullptr);
+  const Profile::Ptr profile =
+      mServices.profileManager->profileForCapture(*capture).value_or(nullptr);
   return profile && profile->holdsCopyOnline(*capture);
 }
 
