@@ -1,9 +1,5 @@
 #include "hosting/HostoraOMaticCallbackGate.h"
 
-#include <QCoreApplication>
-#include <chrono>
-#include <thread>
-
 #include "platform/MainThread.h"
 
 namespace vesk {
@@ -38,8 +34,10 @@ void HostoraOMaticCallbackGate::waitForCalls(std::unique_lock<std::mutex> &lock)
   }
   while (othersRunning()) {
     lock.unlock();
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    MainThread::waitServing([&] {
+      std::lock_guard check(mMutex);
+      return !othersRunning();
+    });
     lock.lock();
   }
 }
