@@ -144,6 +144,15 @@ void ShareRoad::shareCompleted(const CaptureInfo::Ptr &capture) {
   displaySuccessToast(capture, profile);
 }
 
+void ShareRoad::shareFailed(const CaptureInfo::Ptr &capture) {
+  Bin &bin = *mServices.bin;
+  if (!bin.historyIsAvailable() || !bin.updateBinInfoAfterShare(capture->filePath())) {
+    HVLogWithPrefix(LogCategory::Error,
+                    "OrvaneController: the history did not record the failed share of %s",
+                    qPrintable(capture->filePath()));
+  }
+}
+
 void ShareRoad::displaySuccessToast(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
   mServices.defaults.setInteger(1, OvlUDNotFirstShare);
   // A share whose profile has gone is named by its button, and takes the texts of the destination

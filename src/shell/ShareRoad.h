@@ -53,6 +53,7 @@ class ShareRoad : public ShareManagerObserver {
   // ShareManagerObserver.
   void shareCompleted(const CaptureInfo::Ptr &capture) override;
   void shareCompletedMainThread(const CaptureInfo::Ptr &capture) override;
+  void shareFailed(const CaptureInfo::Ptr &capture) override;
   void deleteItemWithCapture(const CaptureInfo::Ptr &capture) override;
   void deleteItemWithCaptureInfoMainThread(const CaptureInfo::Ptr &capture) override;
   bool hideMoreBallIfOut() override;
