@@ -13,7 +13,6 @@
 #include "platform/UserDefaults.h"
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
-#include "sharing/ShareJournal.h"
 #include "sharing/ShareManager2.h"
 #include "sharing/ShareMonitor.h"
 #include "sharing/ShareMonitorPresenter.h"
@@ -106,8 +105,10 @@ std::vector<CaptureInfo::Ptr> ShareRoad::historyRecords() const {
 
 void ShareRoad::settleSharesInFlightOnceHistoryIsRead() {
   Bin *bin = mServices.bin;
-  if (!bin || ShareJournal::entriesFromEarlierRuns().empty()) return;
-  const auto settle = [this] { shareManager().settleSharesInFlight(historyRecords()); };
+  if (!bin) return;
+  const auto settle = [this] {
+    shareManager().settleSharesInFlight([this] { return historyRecords(); });
+  };
   if (bin->state() != Bin::State::Loading) {
     settle();
     return;

@@ -47,7 +47,8 @@ class ShareRoad : public ShareManagerObserver {
   // Shares the capture unless an overdue update holds sharing back.
   void share(const CaptureInfo::Ptr &capture);
   // Once the history has been read: settles the shares in flight an earlier run left (a kill, a
-  // crash, a service that would not delete), the history's records telling which copies it holds.
+  // crash, a service that would not delete), and later those this run's shares leave, the
+  // history's records telling which copies it holds.
   void settleSharesInFlightOnceHistoryIsRead();
 
   // ShareManagerObserver.

@@ -67,6 +67,10 @@ TEST_F(ServiceRoadsTest, EveryRoadEndsWithNothingOnlineThatTheHistoryDoesNotKnow
       {"delete refused at the Stop", ServiceRoad::DeleteRefusedAtTheStop},
   };
   const ShareError cancelled = ShareFailureMessageFactory::uploadCanceledMessage();
+  const QString copyRemains = QStringLiteral(
+      "Your upload has been canceled, but a copy had already reached the service and could not "
+      "be removed. Vesk will try again in a few minutes, and each time it starts, until the copy "
+      "is removed. Your capture is in your History.");
   for (const auto &makeDestination : test::onlineDestinations()) {
     for (const auto &row : roads) {
       const std::unique_ptr<OnlineDestination> destination = makeDestination();
@@ -126,22 +130,24 @@ TEST_F(ServiceRoadsTest, EveryRoadEndsWithNothingOnlineThatTheHistoryDoesNotKnow
           EXPECT_EQ(stop.refusal, std::nullopt);
           EXPECT_FALSE(outcome.succeeded);
           EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::UploadCancelled);
-          EXPECT_EQ(outcome.error, cancelled.toDictionary());
           EXPECT_LT(stop.msToOutcome, test::scaledMs(5000)) << "the Stop waited for the service";
           EXPECT_TRUE(record->profileSpecificInfo().isEmpty());
           if (row.road != ServiceRoad::DeleteRefusedAtTheStop) {
+            EXPECT_EQ(outcome.error, cancelled.toDictionary());
             EXPECT_EQ(destination->copies(), 0);
             EXPECT_TRUE(ShareJournal::entries().empty());
             break;
           }
-          // The copy stays, named in the journal; the next start removes it.
+          // The copy stays, named in the journal, and the user is told when it goes.
+          EXPECT_EQ(outcome.shareError.title, cancelled.title);
+          EXPECT_EQ(outcome.shareError.message, copyRemains);
           EXPECT_EQ(destination->copies(), 1);
           const auto entries = ShareJournal::entries();
           ASSERT_EQ(entries.size(), 1u);
           destination->clearFaults();
           const std::unique_ptr<ShareHandlerBase> nextStart = destination->handler();
           const auto settled = nextStart->settleShareInFlight(
-              entries.front(), profile, [](const QVariantMap &) { return false; }, {});
+              entries.front(), profile, [](const QVariantMap &) { return false; }, {}, false);
           EXPECT_TRUE(settled.settled) << qPrintable(settled.note);
           EXPECT_EQ(destination->copies(), 0);
           break;

@@ -165,7 +165,7 @@ TEST_F(SharesInFlightProgram, AKillDuringTheShareIsSettledByTheNextStart) {
     EXPECT_TRUE(waitFor([&] { return destination->copies() == 0; }, 30000))
         << "the copy stays online, unknown to the history\n"
         << log().constData();
-    EXPECT_TRUE(logged("Share in flight from an earlier run")) << log().constData();
+    EXPECT_TRUE(logged("Share in flight (")) << log().constData();
     std::printf("%s: the share in flight was settled at the next start\n", destination->name());
     const QVariantMap item = newestItem();
     EXPECT_FALSE(item.isEmpty()) << "the capture was lost";

@@ -164,7 +164,7 @@ TEST_P(SheetRoad, AKillWithTheSheetOpenIsSettledByTheNextStart) {
   EXPECT_TRUE(waitFor([&] { return hosting.fake.mediaSets().empty(); }, 30000))
       << "the copy stays online, unknown to the history\n"
       << log().constData();
-  EXPECT_TRUE(logged("Share in flight from an earlier run")) << log().constData();
+  EXPECT_TRUE(logged("Share in flight (")) << log().constData();
   EXPECT_EQ(postsAsked(), 0);
 
   // A sheet that hands its share on leaves the copy to the history: the next start keeps it.
