@@ -330,7 +330,7 @@ void RealTimeQTCapture::audioEvent(AudioInput *, const std::int16_t *samples, st
   if (auto written = writeSound(samples, frames); !written) fail(written.error());
 }
 
-std::expected<void, RecordingError> RealTimeQTCapture::finish(FinishMode mode) {
+std::expected<FinishedMovie, RecordingError> RealTimeQTCapture::finish(FinishMode mode) {
   if (!mFile)
     return recordingFailure(RecordingError::Kind::NotPrepared,
                             QStringLiteral("The recording was never prepared"));
@@ -339,7 +339,7 @@ std::expected<void, RecordingError> RealTimeQTCapture::finish(FinishMode mode) {
   if (mode == FinishMode::Discard || !mHeaderWritten) {
     mOutput.reset();
     mFile->discard();
-    if (mode == FinishMode::Discard) return {};
+    if (mode == FinishMode::Discard) return FinishedMovie{};
     return recordingFailure(RecordingError::Kind::NotPrepared,
                             QStringLiteral("The movie was never started"));
   }
@@ -380,12 +380,20 @@ std::expected<void, RecordingError> RealTimeQTCapture::finish(FinishMode mode) {
     }
   }
   mOutput.reset();
-  if (mFailed) {
-    mFile->discard();
-    std::lock_guard lock(mMuxMutex);
-    return std::unexpected(mFailure);
+  if (!mFailed) {
+    if (auto committed = mFile->commit(); !committed) return std::unexpected(committed.error());
+    return FinishedMovie{};
   }
-  return mFile->commit();
+  // Every fragment out before the failure is whole on disk with its own index: the movie is kept
+  // up to the last of them.
+  const RecordingError failure = [this] {
+    std::lock_guard lock(mMuxMutex);
+    return mFailure;
+  }();
+  if (!mFile->commitWhatPlays()) return std::unexpected(failure);
+  HVLogWithPrefix(LogCategory::Normal, "QuickTime recording cut short, kept as %s: %s",
+                  mOutputPath.c_str(), qPrintable(failure.text));
+  return FinishedMovie{failure};
 }
 
 }  // namespace vesk
