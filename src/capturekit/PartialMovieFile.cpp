@@ -223,7 +223,11 @@ QStringList PartialMovieFile::keepAbandoned(const QString &folder) {
     info.st_size = off_t(endAfterLastWholePiece(fd.get(), std::uint64_t(info.st_size), path));
     const bool plays = info.st_size > 0 && opensAsMovie(partial);
     if (!plays && info.st_size == 0) {
-      ::unlink(path.constData());   // nothing was recorded
+      // Killed before its first picture reached the file (the countdown, the first second).
+      ::unlink(path.constData());
+      HVLogWithPrefix(LogCategory::Normal,
+                      "Removed the interrupted recording %s: nothing was written to it",
+                      path.constData());
       continue;
     }
     // A movie that plays takes its final name; anything else, or a movie whose name is taken, is

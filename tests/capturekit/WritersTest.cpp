@@ -190,20 +190,21 @@ TEST_F(Writers, AQuickTimeRecordingCutInsideAFragmentEndsWithTheLastWholeOne) {
   std::vector<qsizetype> fragments;
   for (const auto &[type, at] : boxes(bytes))
     if (type == "moof") fragments.push_back(at);
-  ASSERT_GE(fragments.size(), 3u) << "a fragment a second";
+  ASSERT_GE(fragments.size(), 14u) << "a fragment every quarter second";
   ASSERT_LT(bytes.indexOf("moov"), fragments.front()) << "the index comes first";
-  // Cut in the middle of the third fragment's data.
+  // Cut in the middle of the seventh fragment's data (fragments of a quarter second hold three
+  // frames at 10 fps).
   QFile partial(path("cut.mov.partial"));
   ASSERT_TRUE(partial.open(QIODevice::WriteOnly));
-  partial.write(bytes.left(bytes.indexOf("mdat", fragments[2]) + 100));
+  partial.write(bytes.left(bytes.indexOf("mdat", fragments[6]) + 100));
   partial.close();
 
   EXPECT_EQ(PartialMovieFile::keepAbandoned(dir.path()), QStringList{path("cut.mov")});
-  EXPECT_EQ(QFileInfo(path("cut.mov")).size(), fragments[2]);
+  EXPECT_EQ(QFileInfo(path("cut.mov")).size(), fragments[6]);
   const auto movie = test::probeMovie(path("cut.mov"));
   ASSERT_TRUE(movie.has_value()) << movie.error().toStdString();
   ASSERT_TRUE(movie->stream("video").has_value() && movie->stream("audio").has_value());
-  EXPECT_NEAR(movie->stream("video")->end, 2.0, 0.1);
+  EXPECT_NEAR(movie->stream("video")->end, 2.0, 0.25);
   EXPECT_GT(movie->stream("audio")->end, 1.5);
   EXPECT_TRUE(test::decodeFramesRGB(path("cut.mov")).has_value());
 }

@@ -158,6 +158,57 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"QuitDuringSWF", Ending::Quit, 1, "swf"}),
     [](const ::testing::TestParamInfo<EndCase> &info) { return std::string(info.param.name); });
 
+struct KillCase {
+  const char *name;
+  int afterMs;       // of recording
+  bool keepsAMovie;  // else nothing reached the movie yet
+};
+
+void PrintTo(const KillCase &kill, std::ostream *os) { *os << kill.name; }
+
+class RecordingKill : public RecordingProgram, public ::testing::WithParamInterface<KillCase> {};
+
+// kill -9 during an MPEG-4 recording loses at most about its last second, from its first second on;
+// the next start says what it removed where nothing was written yet.
+TEST_P(RecordingKill, AnMPEG4RecordingLosesAtMostAboutItsLastSecond) {
+  if (!soundServer()) GTEST_SKIP() << "no PulseAudio (run inside scripts/test-session)";
+  startPrivateServer(kRoot);
+  ASSERT_FALSE(HasFatalFailure());
+  writePrefs({{"LaunchCount", 0}, {"PrefFormat", 2}});
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  startRecording(kSelection);
+  ASSERT_FALSE(HasFatalFailure());
+  // The movie's clock starts just before the program logs this.
+  const QDateTime started = loggedAt("CC started video capture");
+  ASSERT_TRUE(started.isValid()) << log().constData();
+  // The recording lasts so long.
+  vesk::test::pauseFor(int(std::max<qint64>(0, GetParam().afterMs - started.msecsTo(QDateTime::currentDateTime()))));
+  killVesk();
+  const double recorded = double(started.msecsTo(QDateTime::currentDateTime())) / 1000.0;
+
+  killPrivateServer();
+  startPrivateServer(kRoot);
+  ASSERT_FALSE(HasFatalFailure());
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  if (!GetParam().keepsAMovie) {
+    ASSERT_TRUE(logged("Removed the interrupted recording")) << log().constData();
+    EXPECT_TRUE(log().contains("nothing was written to it"));
+    EXPECT_TRUE(leftInNewCaptures().isEmpty()) << leftInNewCaptures().join(", ").toStdString();
+    return;
+  }
+  ASSERT_TRUE(logged("added to the history")) << log().constData();
+  const QString item = historyDir() + "/00000001/00000001.mov";
+  expectPlays(item, recorded - 1.0, recorded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kills, RecordingKill,
+    ::testing::Values(KillCase{"BeforeItsFirstFragment", 200, false},
+                      KillCase{"AfterASecond", 1200, true}, KillCase{"Later", 3700, true}),
+    [](const ::testing::TestParamInfo<KillCase> &info) { return std::string(info.param.name); });
+
 struct DiskCase {
   const char *name;
   qint64 format;      // the stored "PrefFormat": 1 SWF, 2 MPEG-4
