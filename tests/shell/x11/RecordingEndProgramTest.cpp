@@ -50,6 +50,21 @@ class RecordingProgram : public vesk::test::VeskDriver {
     return partial;
   }
 
+  // Starts the program on a display of its own (through `launchWrapper` when set), recording in
+  // `format` (the stored "PrefFormat": 1 SWF, 2 MPEG-4); returns once the recording runs, with
+  // when its movie's clock started (just before the program logs it). An invalid time after a
+  // failure.
+  QDateTime startRecordingProgram(qint64 format) {
+    startPrivateServer(kRoot);
+    if (HasFatalFailure()) return {};
+    writePrefs({{"LaunchCount", 0}, {"PrefFormat", format}});
+    startVesk();
+    if (HasFatalFailure()) return {};
+    startRecording(kSelection);
+    if (HasFatalFailure()) return {};
+    return loggedAt("CC started video capture");
+  }
+
   // When the program logged its first line holding `text` (an invalid time when it did not).
   QDateTime loggedAt(const QByteArray &text) const {
     for (const QByteArray &line : log().split('\n'))
@@ -93,13 +108,7 @@ class RecordingEnd : public RecordingProgram, public ::testing::WithParamInterfa
 TEST_P(RecordingEnd, TheMoviePlaysAndTheNextStartAddsItToTheHistoryOnce) {
   if (!soundServer()) GTEST_SKIP() << "no PulseAudio (run inside scripts/test-session)";
   const EndCase &end = GetParam();
-  startPrivateServer(kRoot);
-  ASSERT_FALSE(HasFatalFailure());
-  writePrefs({{"LaunchCount", 0}, {"PrefFormat", end.format}});
-  startVesk();
-  ASSERT_FALSE(HasFatalFailure());
-  startRecording(kSelection);
-  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(startRecordingProgram(end.format).isValid()) << log().constData();
   // A fragment of an MPEG-4 recording is out.
   const QString partial = waitForRecorded(1.0);
   ASSERT_FALSE(partial.isEmpty());
@@ -172,15 +181,7 @@ class RecordingKill : public RecordingProgram, public ::testing::WithParamInterf
 // the next start says what it removed where nothing was written yet.
 TEST_P(RecordingKill, AnMPEG4RecordingLosesAtMostAboutItsLastSecond) {
   if (!soundServer()) GTEST_SKIP() << "no PulseAudio (run inside scripts/test-session)";
-  startPrivateServer(kRoot);
-  ASSERT_FALSE(HasFatalFailure());
-  writePrefs({{"LaunchCount", 0}, {"PrefFormat", 2}});
-  startVesk();
-  ASSERT_FALSE(HasFatalFailure());
-  startRecording(kSelection);
-  ASSERT_FALSE(HasFatalFailure());
-  // The movie's clock starts just before the program logs this.
-  const QDateTime started = loggedAt("CC started video capture");
+  const QDateTime started = startRecordingProgram(2);
   ASSERT_TRUE(started.isValid()) << log().constData();
   // The recording lasts so long.
   vesk::test::pauseFor(int(std::max<qint64>(0, GetParam().afterMs - started.msecsTo(QDateTime::currentDateTime()))));
@@ -249,19 +250,12 @@ class RecordingDiskFull : public RecordingProgram, public ::testing::WithParamIn
 TEST_P(RecordingDiskFull, WhatWasWrittenGoesToThePreviewAndTheUserIsToldItWasCutShort) {
   if (!soundServer()) GTEST_SKIP() << "no PulseAudio (run inside scripts/test-session)";
   const DiskCase &disk = GetParam();
-  startPrivateServer(kRoot);
-  ASSERT_FALSE(HasFatalFailure());
-  writePrefs({{"LaunchCount", 0}, {"PrefFormat", disk.format}});
   seenThroughProgram = captureFolderOfItsOwn();
   // Without a mount namespace, a file-size limit stands in for the full disk (EFBIG, not ENOSPC):
   // the movie reaches it after some seconds.
   if (!seenThroughProgram)
     launchWrapper = QStringList{"prlimit", "--fsize=262144", "sh", "-c", "trap '' XFSZ; exec \"$1\"", "sh"};
-  startVesk();
-  ASSERT_FALSE(HasFatalFailure());
-  startRecording(kSelection);
-  ASSERT_FALSE(HasFatalFailure());
-  const QDateTime started = loggedAt("CC started video capture");
+  const QDateTime started = startRecordingProgram(disk.format);
   ASSERT_TRUE(started.isValid()) << log().constData();
   ASSERT_FALSE(waitForRecorded(2.0).isEmpty());
   double recordedAtFill = 0;
