@@ -223,7 +223,7 @@ QStringList PartialMovieFile::keepAbandoned(const QString &folder) {
     info.st_size = off_t(endAfterLastWholePiece(fd.get(), std::uint64_t(info.st_size), path));
     const bool plays = info.st_size > 0 && opensAsMovie(partial);
     if (!plays && info.st_size == 0) {
-      // Killed before its first picture reached the file (the countdown, the first second).
+      // Killed before anything reached the file (in the countdown, or before the first fragment).
       ::unlink(path.constData());
       HVLogWithPrefix(LogCategory::Normal,
                       "Removed the interrupted recording %s: nothing was written to it",
