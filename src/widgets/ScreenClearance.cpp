@@ -19,6 +19,8 @@ namespace {
 // A window hidden longer ago than this has left the screen, and what lay beneath it has long been
 // repainted.
 constexpr qint64 kRememberMs = 1000;
+// One hidden longer ago than this that has left the screen: what lay beneath has been repainted.
+constexpr qint64 kRepaintedMs = 100;
 // How often the windows are looked at until they have gone: a window manager answers within a
 // few milliseconds.
 constexpr int kLeavingPollMs = 4;
@@ -99,7 +101,9 @@ void ScreenClearance::wait(QObject *context, std::function<void()> then) {
     return;
   }
   const qint64 now = mClock.elapsed();
-  std::erase_if(mLeaving, [now](const Leaving &leaving) { return now - leaving.hiddenAtMs > kRememberMs; });
+  std::erase_if(mLeaving, [this, now](const Leaving &leaving) {
+    return now - leaving.hiddenAtMs > kRememberMs || (now - leaving.hiddenAtMs > kRepaintedMs && !shows(leaving));
+  });
   if (mLeaving.empty()) {
     if (context) then();
     return;
@@ -111,13 +115,15 @@ void ScreenClearance::wait(QObject *context, std::function<void()> then) {
   check();
 }
 
-bool ScreenClearance::allGone() const {
+bool ScreenClearance::shows(const Leaving &leaving) const {
   const auto display = X11Access::display();
-  if (!display) return true;
-  return std::ranges::none_of(mLeaving, [display = *display](const Leaving &leaving) {
-    return X11WindowList::isViewable(display, leaving.outer) ||
-           (leaving.outer != leaving.window && X11WindowList::isViewable(display, leaving.window));
-  });
+  if (!display) return false;
+  return X11WindowList::isViewable(*display, leaving.outer) ||
+         (leaving.outer != leaving.window && X11WindowList::isViewable(*display, leaving.window));
+}
+
+bool ScreenClearance::allGone() const {
+  return std::ranges::none_of(mLeaving, [this](const Leaving &leaving) { return shows(leaving); });
 }
 
 std::vector<QImage> ScreenClearance::grabAreas() {

@@ -45,6 +45,20 @@ std::ostream &operator<<(std::ostream &out, const Unlike &found) {
 
 class ScreenAsSeen : public vesk::test::VeskDriver, public ::testing::WithParamInterface<Manager> {
  protected:
+  // What the screen showed before the program started.
+  QImage desktop;
+
+  // The window manager of the case, the patterned desktop, then the program with its sun.
+  void SetUp() override {
+    if (GetParam() == Manager::Openbox) startWindowManager();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(openDisplay());
+    desktop = paintDesktop();
+    startVesk();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_FALSE(steadyWindowFrame("Vesk").isEmpty()) << "no sun";
+  }
+
   QRect screen() const {
     return {0, 0, DisplayWidth(display, DefaultScreen(display)),
             DisplayHeight(display, DefaultScreen(display))};
@@ -77,8 +91,8 @@ class ScreenAsSeen : public vesk::test::VeskDriver, public ::testing::WithParamI
   }
 
   // With the selector up: a click on the bare desktop selects the whole screen, "Capture an
-  // Image" writes it; it must equal `desktop`. The capture is kept beside the screenshots.
-  void expectWholeScreenCapture(const QImage &desktop, const QString &how) {
+  // Image" writes it; it must equal the desktop. The capture is kept beside the screenshots.
+  void expectWholeScreenCapture(const QString &how) {
     const QPoint bare = screen().center();
     xdotool({"mousemove", "--sync", QString::number(bare.x()), QString::number(bare.y())});
     xdotool({"click", "1"});
@@ -102,17 +116,9 @@ class ScreenAsSeen : public vesk::test::VeskDriver, public ::testing::WithParamI
 };
 
 TEST_P(ScreenAsSeen, WholeScreenCapturesHoldNeitherTheSunNorTheToast) {
-  if (GetParam() == Manager::Openbox) startWindowManager();
-  ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(openDisplay());
-  const QImage desktop = paintDesktop();
-  startVesk();
-  ASSERT_FALSE(HasFatalFailure());
-  ASSERT_FALSE(steadyWindowFrame("Vesk").isEmpty()) << "no sun";
-
   openSelector();
   ASSERT_FALSE(HasFatalFailure());
-  expectWholeScreenCapture(desktop, "HotKey-Sun");
+  expectWholeScreenCapture("HotKey-Sun");
   ASSERT_FALSE(HasFatalFailure());
   copyToShowAToast();
   ASSERT_FALSE(HasFatalFailure());
@@ -120,7 +126,7 @@ TEST_P(ScreenAsSeen, WholeScreenCapturesHoldNeitherTheSunNorTheToast) {
 
   openSelector();
   ASSERT_FALSE(HasFatalFailure());
-  expectWholeScreenCapture(desktop, "HotKey-SunAndToast");
+  expectWholeScreenCapture("HotKey-SunAndToast");
   ASSERT_FALSE(HasFatalFailure());
   copyToShowAToast();
   ASSERT_FALSE(HasFatalFailure());
@@ -130,20 +136,12 @@ TEST_P(ScreenAsSeen, WholeScreenCapturesHoldNeitherTheSunNorTheToast) {
   ASSERT_EQ(atspi({"wait", "Capture"}), 0) << "the click did not open the sun";
   click(steadyControlFrame("Capture").center());
   ASSERT_TRUE(waitFor([&] { return selectorShowing(); })) << "the Capture ball did not capture";
-  expectWholeScreenCapture(desktop, "CaptureBall-SunAndToast");
+  expectWholeScreenCapture("CaptureBall-SunAndToast");
 }
 
 // The countdown's window covers the recorded rectangle until the recording starts: no frame of the
 // movie holds it, nor the sun that stood in the rectangle, only the desktop.
 TEST_P(ScreenAsSeen, EveryFrameOfARecordingHoldsTheDesktop) {
-  if (GetParam() == Manager::Openbox) startWindowManager();
-  ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(openDisplay());
-  const QImage desktop = paintDesktop();
-  startVesk();
-  ASSERT_FALSE(HasFatalFailure());
-  ASSERT_FALSE(steadyWindowFrame("Vesk").isEmpty()) << "no sun";
-
   constexpr QRect kRecorded{560, 20, 640, 360};  // over the sun's lower left part
   openSelector();
   ASSERT_FALSE(HasFatalFailure());
