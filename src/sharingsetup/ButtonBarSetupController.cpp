@@ -113,6 +113,12 @@ void ButtonBarSetupController::showWindow() {
     mWindowShouldBeCentered = false;
     ScreenHelper::centreOnPrimaryScreen(*this);
   }
+  // Opened, the keys start on the bar (its first button, or New), not on the help link below.
+  if (!isVisible()) {
+    const QList<DraggableVeskButton *> &buttons = mButtonView->buttonArray();
+    QWidget *first = buttons.isEmpty() ? static_cast<QWidget *>(mNewButton) : buttons.first();
+    first->setFocus(Qt::OtherFocusReason);
+  }
   show();
   raise();
   activateWindow();
