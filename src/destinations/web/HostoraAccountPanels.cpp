@@ -127,7 +127,7 @@ bool HostoraAccount::runSheet(QDialog *sheet) {
 
 void HostoraAccount::runAlert(const QString &message, const QString &informativeText) {
   if (mAborted || HostoraLoginHandler::applicationIsQuitting()) return;
-  if (!isVisible()) show();
+  if (!isVisible()) showInFront();
   auto *alert = new QMessageBox(QMessageBox::Warning, windowTitle(), message, QMessageBox::Ok, this);
   alert->setObjectName(QStringLiteral("HostoraAccountAlert"));
   alert->setInformativeText(informativeText);
@@ -278,9 +278,7 @@ void HostoraAccount::beginIntroTutorial(std::function<void()> done) {
   showPage(mIntroPage);
   mTutorialIsShowing = true;
   adjustSize();
-  show();
-  raise();
-  activateWindow();
+  showInFront();
 }
 
 void HostoraAccount::replayVideo() {}

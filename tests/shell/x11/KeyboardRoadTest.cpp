@@ -32,13 +32,7 @@ class KeyboardRoad : public vesk::test::VeskDriver {
     atspi({"list"}, &listing);
     return vesk::test::atspiNodes(listing);
   }
-  // The showing control that has the keyboard focus ("" when none has).
-  QString focused() {
-    for (const AtspiNode &node : controls()) {
-      if (node.showing && node.focused && node.role != "frame") return node.name;
-    }
-    return {};
-  }
+  QString focused() { return focusedControl(); }
   bool focusReaches(const QString &name) { return waitFor([&] { return focused() == name; }, 5000); }
   void key(const QString &keys, int times = 1) {
     xdotool({"key", "--repeat", QString::number(times), "--delay", "15", keys});
