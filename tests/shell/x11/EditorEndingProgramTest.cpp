@@ -1,7 +1,7 @@
 // A capture open in an image editor when the program ends, however it ends (a quit, a logout's
-// SIGTERM or SIGHUP, a lost X server, kill -9): the next start adds it to the history as it was on
-// disk and says so once, as it does for a recording cut the same way; with both kinds kept, the
-// toast names both.
+// SIGTERM or SIGHUP, a lost X server, kill -9), or with a compose sheet up over the editor: the
+// next start adds it to the history as it was on disk and says so once, as it does for a recording
+// cut the same way; with both kinds kept, the toast names both.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <csignal>
 
+#include "SheetButtonRoad.h"
 #include "support/MovieProbe.h"
 #include "support/Wait.h"
 #include "support/program/VeskDriver.h"
@@ -154,6 +155,29 @@ TEST_F(KeptTogether, AnImageAndARecordingAreNamedInOneToast) {
           .size(),
       1);
   EXPECT_EQ(log().count("added to the history"), 2);
+}
+
+// A compose sheet up over the editor when the program quits: the capture the sheet was about is
+// kept like any other left in an editor.
+class SheetEnding : public KeptAtTheNextStart<vesk::test::SheetButtonRoad> {};
+
+TEST_F(SheetEnding, TheCaptureUnderAnOpenTweetSheetJoinsTheHistoryAtTheNextStart) {
+  startPrivateServer(kRoot);
+  ASSERT_FALSE(HasFatalFailure());
+  startWithTwitterButton();
+  ASSERT_FALSE(HasFatalFailure());
+  captureIntoEditor("Twitter");
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(atspi({"press", "Twitter"}), 0);
+  ASSERT_EQ(atspi({"wait", "Tweet Text"}), 0) << log().constData();
+  ASSERT_EQ(captures().size(), 1);
+  const QByteArray capture = contentsOf(QDir(newCaptures()).filePath(captures().front()));
+
+  end(EditorEnd::Quit);
+  ASSERT_FALSE(HasFatalFailure());
+  startAgainAndSeeKept("Image Kept", "ImageKept-TweetSheet.png");
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(contentsOf(historyDir() + "/00000001/00000001.png"), capture);
 }
 
 }  // namespace
