@@ -3,10 +3,12 @@
 #include "core/DebugSwitches.h"
 #include "core/Localization.h"
 #include "editors/frame/ClippingEditorDelegate.h"
+#include "editors/frame/DiscardQuestion.h"
 #include "editors/frame/PreviewWindow.h"
 #include "editors/share/ShareControlController.h"
 #include "log/HVLog.h"
 #include "platform/FileManagerCategory.h"
+#include "sharing/ProfileClass.h"
 #include "sharing/ProfileManager.h"
 #include "sharing/SharePreflightProtocol.h"
 #include "platform/AtomicFile.h"
@@ -26,6 +28,7 @@
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QShortcut>
+#include <algorithm>
 
 namespace vesk {
 
@@ -82,9 +85,9 @@ ClippingEditorController::ClippingEditorController(CaptureInfo::Ptr capture, Cap
     mCaptureInfo = std::move(capture);
   }
   mWindow = new PreviewWindow(windowName);
-  // Closed by the window manager or Ctrl+W, the editor ends as its Cancel does: hidden alone, it
-  // would keep the capture's pixels for the rest of the run.
-  mWindow->setCloseHandler([this] { cancelShareClicked(); });
+  // Closed by the window manager or Ctrl+W, the editor ends as its Cancel does once nothing would
+  // be lost (hidden alone, it would keep the capture's pixels for the rest of the run).
+  mWindow->setCloseHandler([this] { closeAsked(); });
   mShadowView = new HVNShadowView(mWindow);
   mTitleField = new QLineEdit(mWindow);
   mTitleField->setObjectName(QStringLiteral("TitleField"));
@@ -184,9 +187,70 @@ void ClippingEditorController::joinWindowsForKeyboard() {
 }
 
 void ClippingEditorController::escapePressed() {
+  // A second Escape, in whichever of the editor's windows, keeps the capture.
+  if (mDiscardQuestion) {
+    mDiscardQuestion->reject();
+    return;
+  }
   if (endEditForEscape()) return;
-  // After the key's own handling: Cancel may end the editor and its windows.
-  QMetaObject::invokeMethod(this, [this] { cancelShareClicked(); }, Qt::QueuedConnection);
+  // After the key's own handling: the close may end the editor and its windows.
+  QMetaObject::invokeMethod(this, [this] { closeAsked(); }, Qt::QueuedConnection);
+}
+
+EditorLoss ClippingEditorController::lossOnClose() const {
+  if (!isFromHistory()) {
+    return kindsEditorSupports() == FileTypes::Image ? EditorLoss::NewImage : EditorLoss::NewRecording;
+  }
+  return dirty() ? EditorLoss::Changes : EditorLoss::Nothing;
+}
+
+bool ClippingEditorController::sheetShowing() const {
+  if (!mWindow) return false;
+  const auto children = mWindow->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+  return std::ranges::any_of(children, [](const QWidget *child) {
+    return child->isWindow() && child->isVisible() && child->windowModality() != Qt::NonModal;
+  });
+}
+
+void ClippingEditorController::closeAsked() {
+  if (!mDelegate) return;
+  // A sheet on the editor (a compose sheet, this question, an alert) is answered first, as the
+  // editor window it blocks would leave it.
+  if (sheetShowing()) return;
+  const EditorLoss loss = lossOnClose();
+  if (loss == EditorLoss::Nothing) {
+    cancelShareClicked();
+    return;
+  }
+  HVLogWithPrefix(LogCategory::UI, "CE POST: asking before closing \"%s\"",
+                  qPrintable(mCaptureInfo->filePath()));
+  const DiscardQuestion question = DiscardQuestion::make(*mWindow, loss);
+  mDiscardQuestion = question.box;
+  connect(
+      question.box, &QMessageBox::finished, this,
+      [this, box = question.box, discard = question.discard] {
+        const bool discarded = box->clickedButton() == discard;
+        HVLogWithPrefix(LogCategory::UI, "CE POST: %s \"%s\"",
+                        discarded ? "discarded" : "kept", qPrintable(mCaptureInfo->filePath()));
+        // After the answer's own handling: the close ends the editor and its windows.
+        if (discarded) {
+          QMetaObject::invokeMethod(this, [this] { cancelShareClicked(); }, Qt::QueuedConnection);
+        }
+      },
+      Qt::SingleShotConnection);
+  question.box->adjustSize();
+  openSheet(*question.box);
+}
+
+void ClippingEditorController::openSheet(QWidget &sheet) {
+  // Sheets hang 21 points below the window's top, across its middle; placed again once shown,
+  // where a box takes its final size.
+  const auto place = [this, &sheet] {
+    sheet.move(mWindow->mapToGlobal(QPoint((mWindow->width() - sheet.width()) / 2, 21)));
+  };
+  place();
+  sheet.show();
+  place();
 }
 
 void ClippingEditorController::placeContent() {
@@ -370,10 +434,7 @@ void ClippingEditorController::runPreflightSheet(std::unique_ptr<SharePreflightP
   if (QWidget *sheetWindow = mPreflight->window()) {
     sheetWindow->setParent(mWindow, Qt::Dialog);
     sheetWindow->setWindowModality(Qt::WindowModal);
-    // Sheets hang 21 points below the window's top.
-    sheetWindow->move(mWindow->mapToGlobal(
-        QPoint((mWindow->width() - sheetWindow->width()) / 2, 21)));
-    sheetWindow->show();
+    openSheet(*sheetWindow);
   }
 }
 
