@@ -2,6 +2,7 @@
 // what happens when saving or the capture file fails.
 #include "EditorFixture.h"
 
+#include "editors/share/ShareControlController.h"
 #include "sharing/ProfileClass.h"
 #include "sharing/SharePreflightProtocol.h"
 #include "support/Wait.h"
@@ -246,6 +247,7 @@ TEST_F(ShareFlowTest, TheCancelButtonAndClosingTheEditorsWindowsEndItWithoutShar
       {"Cancel", [&] { editor->cancelShareClicked(); }, false},
       {"the editor's window", [&] { userClose(editor->window()); }, true},
       {"the tool palette", [&] { userClose(editor->toolPalette()->window()); }, true},
+      {"the share row", [&] { userClose(editor->shareControl()->window()); }, true},
   };
   for (const auto &way : ways) {
     SCOPED_TRACE(way.way);

@@ -24,10 +24,10 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScrollBar>
-#include <QShortcut>
 #include <algorithm>
 
 namespace vesk {
@@ -100,6 +100,10 @@ ClippingEditorController::ClippingEditorController(CaptureInfo::Ptr capture, Cap
 
 ClippingEditorController::~ClippingEditorController() {
   mPreflight.reset();
+  if (mShareControl) {
+    mShareControl->window()->setCloseHandler({});
+    mShareControl->window()->setUndoManager(nullptr);
+  }
   mShareControl.reset();
   // Deleted later: the editor may be released from within a click on one of its own buttons.
   if (mWindow) {
@@ -124,6 +128,10 @@ double ClippingEditorController::minContentWidth() const {
 
 void ClippingEditorController::prepareEditorWindow() {
   mShareControl = std::make_unique<ShareControlController>(*this, mDelegate->profileManager());
+  // The share row is part of the editor: its close (Ctrl+W, the window manager's) is the editor's,
+  // and it lends the editor's Undo and Redo, as the tool palette does.
+  mShareControl->window()->setCloseHandler([this] { closeAsked(); });
+  mShareControl->window()->setUndoManager(mWindow->undoManager());
 
   EditorWindowLayout::Input input;
   input.contentSize = mCaptureInfo->size();
@@ -180,10 +188,20 @@ void ClippingEditorController::joinWindowsForKeyboard() {
                                    static_cast<BorderlessWindow *>(mShareControl->window())}) {
     if (window == nullptr) continue;
     window->setFocusChain(mFocusChain);
-    auto *escape = new QShortcut(QKeySequence::Cancel, window);
-    escape->setContext(Qt::WindowShortcut);
-    connect(escape, &QShortcut::activated, this, &ClippingEditorController::escapePressed);
+    // Escape as it reaches the window, not as a shortcut of the active window: with no window
+    // manager the keys go to the window under the pointer, which the toolkit may not count as
+    // active, and the share row or the palette under the pointer must answer as the editor does.
+    window->installEventFilter(this);
   }
+}
+
+bool ClippingEditorController::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent *>(event)->matches(QKeySequence::Cancel)) {
+    escapePressed();
+    return true;
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 void ClippingEditorController::escapePressed() {
@@ -288,6 +306,7 @@ void ClippingEditorController::close() {
     mPreflight->window()->hide();
   }
   if (mShareControl) {
+    mShareControl->window()->setUndoManager(nullptr);
     mShareControl->window()->hide();
   }
   if (mWindow) {

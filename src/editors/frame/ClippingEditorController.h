@@ -112,6 +112,8 @@ class ClippingEditorController : public QObject, public ShareControlDelegate {
   void closeAsked();
   // What that close would lose.
   EditorLoss lossOnClose() const;
+  // Escape as it reaches any of the editor's windows.
+  bool eventFilter(QObject *watched, QEvent *event) override;
   // Escape first ends an edit in place: true when there was one to end (nothing here).
   virtual bool endEditForEscape() { return false; }
   // A history capture whose content changed is saved to a new temporary file of the same kind

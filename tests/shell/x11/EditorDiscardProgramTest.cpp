@@ -1,7 +1,9 @@
 // A stray key never throws a capture away. Escape, Ctrl+W and the window manager's close of an
 // editor that holds something to lose (a capture never shared, changes to a history capture) ask
 // first, and a second Escape or Return keeps it; only the answer that says so, or the Cancel
-// button, loses it. A history capture as stored closes without a question.
+// button, loses it. A history capture as stored closes without a question. Every window of the
+// editor (the canvas's, the tools', the share row's) takes the keys alike, also with no window
+// manager, where the keys go to the window under the pointer.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -102,6 +104,45 @@ TEST_F(EditorDiscard, EscapeCtrlWAndTheWindowManagersCloseAskFirstAndKeepTheCapt
   EXPECT_TRUE(waitFor([&] { return !windowShowing("Image Editor"); }));
   EXPECT_FALSE(windowShowing("Delete Capture"));
   EXPECT_TRUE(waitFor([&] { return captures().isEmpty(); }));
+}
+
+// With no window manager the keys go to the window under the pointer: the share row and the tools
+// answer the editor's keys as the editor window does. Escape and Ctrl+W ask (a second Escape there
+// keeps the capture), and Ctrl+Z and Shift+Ctrl+Z undo and redo on the canvas.
+TEST_F(EditorDiscard, TheShareRowAndTheToolsTakeTheEditorsKeysAsTheCanvasDoes) {
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  const QRect canvas = captureIntoEditor();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(waitFor([&] { return !newCapture().isEmpty(); }));
+  const QString capture = newCapture();
+  for (const char *window : {"Share", "Tools", "Image Editor"}) {
+    for (const char *close : {"Escape", "ctrl+w"}) {
+      SCOPED_TRACE(std::string(close) + " over " + window);
+      pointTo(window);
+      ASSERT_FALSE(HasFatalFailure());
+      key(close);
+      ASSERT_TRUE(asking("Delete Capture")) << "it did nothing";
+      pointTo(window);
+      key("Escape");
+      expectKeptBy("a second Escape", "Delete Capture", "Image Editor", capture);
+    }
+  }
+
+  // A box drawn, taken back over the share row and put back over the tools.
+  ASSERT_EQ(atspi({"press", "Rectangle"}), 0);
+  drag(canvas.topLeft() + QPoint(40, 40), canvas.topLeft() + QPoint(200, 150));
+  ASSERT_TRUE(waitFor([&] { return shownControl("Undo").enabled; })) << "nothing drawn";
+  pointTo("Share");
+  ASSERT_FALSE(HasFatalFailure());
+  key("ctrl+z");
+  EXPECT_TRUE(waitFor([&] { return !shownControl("Undo").enabled && shownControl("Redo").enabled; }))
+      << "Ctrl+Z over the share row did not undo";
+  pointTo("Tools");
+  ASSERT_FALSE(HasFatalFailure());
+  key("ctrl+shift+z");
+  EXPECT_TRUE(waitFor([&] { return shownControl("Undo").enabled && !shownControl("Redo").enabled; }))
+      << "Shift+Ctrl+Z over the tools did not redo";
 }
 
 // A history capture as the history holds it closes at once; changed, it asks whether to discard
