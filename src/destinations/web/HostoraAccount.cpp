@@ -354,7 +354,10 @@ void HostoraAccount::showUsageDataOptionIfNecessary() {
 }
 
 void HostoraAccount::closeWindow() {
-  if (!mUsageDataApprovalCheckbox->isHidden()) {
+  // Only an answer the user could give: a box ticked beforehand under a sheet that came up at
+  // once and ended the run (the first start's Skip offline) is no consent, so the question is
+  // asked again as for an unanswered one.
+  if (!mUsageDataApprovalCheckbox->isHidden() && mUsageDataOptionSeen) {
     UserDefaults &defaults = UserDefaults::standard();
     defaults.setInteger(mUsageDataApprovalCheckbox->isChecked() ? 1 : 0,
                         OvlUDUserAllowsSendingStats);
@@ -388,7 +391,11 @@ std::optional<QVariantMap> HostoraAccount::runWindowWithInfo(const std::optional
   mDidntHaveInternet = false;
   mRunEnd = RunEnd::None;
   showInFront();
-  if (!hostReachable) showInternetUnreachablePanel();
+  if (hostReachable) {
+    mUsageDataOptionSeen = true;
+  } else {
+    showInternetUnreachablePanel();
+  }
   const bool stopped = runModalLoop();
   hideTooltips();
   if (!stopped) return std::nullopt;

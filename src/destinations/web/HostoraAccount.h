@@ -146,6 +146,8 @@ class HostoraAccount : public QWidget {
   bool mDidntHaveInternet = false;
   bool mTutorialIsShowing = false;
   bool mWindowShortenedToHideUsageData = false;
+  // The form showed with no sheet over it, so its usage-data option could be seen and changed.
+  bool mUsageDataOptionSeen = false;
   bool mAborted = false;
   bool mBusy = false;
   RunEnd mRunEnd = RunEnd::None;

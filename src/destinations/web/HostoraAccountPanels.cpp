@@ -228,10 +228,13 @@ void HostoraAccount::internetUnreachablePanelRetry() {
 
 void HostoraAccount::internetUnreachablePanelSkip() {
   if (mSheet) mSheet->accept();
-  // The first start goes on without an account only when the user says so here.
+  // The first start goes on without an account only when the user says so here; elsewhere the
+  // form stays, the usage-data option in sight.
   if (mUse == HostoraAccountUse::FirstLaunch) {
     mForm.setAccountMode(2);
     stopModal();
+  } else {
+    mUsageDataOptionSeen = true;
   }
 }
 

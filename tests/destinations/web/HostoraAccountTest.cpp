@@ -513,12 +513,24 @@ TEST_F(HostoraAccountWindowTest, AnAbortFromAnotherThreadEndsTheRunAndLaterOnes)
 TEST_F(HostoraAccountWindowTest, TheUsageDataChoiceIsAskedOnceAndStored) {
   UserDefaults &defaults = UserDefaults::standard();
   {
+    // Skipped offline under the sheet that came up at once, the ticked box was never in sight.
     HostoraAccount window(HostoraAccountUse::FirstLaunch);
-    window.prepareWindowBeforeDisplayWithInfo(std::nullopt);
-    QCheckBox *usage = window.findChild<QCheckBox *>("usageDataApprovalCheckbox");
-    EXPECT_FALSE(usage->isHidden());
-    EXPECT_TRUE(usage->isChecked());
-    usage->setChecked(false);
+    runActing(
+        window, std::nullopt,
+        [](HostoraAccount &w) { press(test::sheetNamed(&w, "internetUnreachablePanel"), "Skip"); },
+        false);
+    window.closeWindow();
+    EXPECT_FALSE(defaults.persistentObjectForKey(OvlUDUserAllowsSendingStats).isValid());
+  }
+  {
+    HostoraAccount window(HostoraAccountUse::FirstLaunch);
+    runActing(window, std::nullopt, [](HostoraAccount &w) {
+      QCheckBox *usage = w.findChild<QCheckBox *>("usageDataApprovalCheckbox");
+      EXPECT_FALSE(usage->isHidden());
+      EXPECT_TRUE(usage->isChecked());
+      usage->setChecked(false);
+      w.abortRun();
+    });
     window.closeWindow();
     EXPECT_EQ(defaults.persistentObjectForKey(OvlUDUserAllowsSendingStats).toInt(), 0);
   }

@@ -294,7 +294,8 @@ TEST_F(KeyboardRoad, TheSoundInputChooserIsAnsweredWithTheKeys) {
 }
 
 // The preview of a recording: Tab goes from the picture to Play, Space plays the movie, the focus
-// is on Play again once it has played, and Escape closes the preview.
+// is on Play again once it has played, and Escape closes the preview once its question is
+// answered: the recording was never shared, so Escape asks before it is deleted.
 TEST_F(KeyboardRoad, TheRecordingsPreviewIsPlayedAndLeftWithTheKeys) {
   if (QProcess::execute("pactl", {"info"}) != 0) GTEST_SKIP() << "no sound server";
   startVesk();
@@ -329,7 +330,13 @@ TEST_F(KeyboardRoad, TheRecordingsPreviewIsPlayedAndLeftWithTheKeys) {
   EXPECT_TRUE(waitForControl("Play")) << "the movie did not end";
   EXPECT_TRUE(focusReaches("Play")) << focused().toStdString();
   key("Escape");
-  EXPECT_TRUE(waitFor([&] { return !windowShowing("Video Editor"); })) << "Escape left the preview open";
+  ASSERT_TRUE(waitFor([&] { return windowShowing("Delete Recording"); })) << "Escape did not ask";
+  EXPECT_TRUE(focusReaches("Keep Recording")) << focused().toStdString();
+  // The other answer is one Tab away, and Return gives it.
+  key("Tab");
+  EXPECT_TRUE(focusReaches("Delete Recording")) << focused().toStdString();
+  key("Return");
+  EXPECT_TRUE(waitFor([&] { return !windowShowing("Video Editor"); })) << "the preview stayed open";
 }
 
 TEST_F(KeyboardRoad, EscapeAnswersNoToTheQuitQuestionAndClosesTheMoreBall) {
