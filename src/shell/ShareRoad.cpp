@@ -9,6 +9,7 @@
 #include "core/DefaultsKeys.h"
 #include "core/Localization.h"
 #include "history/Bin.h"
+#include "launcher/SunLauncher.h"
 #include "platform/MainThread.h"
 #include "platform/UserDefaults.h"
 #include "sharing/ProfileLoader.h"
@@ -82,7 +83,7 @@ bool ShareRoad::addCaptureToHistory(const CaptureInfo::Ptr &capture, const QStri
   return false;
 }
 
-void ShareRoad::share(const CaptureInfo::Ptr &capture) {
+void ShareRoad::share(const CaptureInfo::Ptr &capture, KeysFollow keysFollow) {
   VeskToastManager::sharedManager().closeCurrentToast();
   if (mServices.needsUpdate()) {
     mServices.presenter().showAlertMessage(
@@ -93,6 +94,8 @@ void ShareRoad::share(const CaptureInfo::Ptr &capture) {
         localizedString("Update Required", "Vesk"));
     return;
   }
+  if (SunLauncher *launcher = mLauncher.sunLauncher(); launcher && keysFollow == KeysFollow::Yes)
+    launcher->uploadWindowTakesTheKeysFor(capture);
   shareManager().share(capture, historyRecords());
 }
 

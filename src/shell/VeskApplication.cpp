@@ -29,12 +29,23 @@ VeskApplication::VeskApplication(int &argc, char **argv) : QApplication(argc, ar
 }
 
 bool VeskApplication::notify(QObject *receiver, QEvent *event) {
+  // From the window system only: a screen reader's action or a synthetic click is no press.
+  if (event->spontaneous()) {
+    if (event->type() == QEvent::KeyPress) mLastPressWasAKey = true;
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::TouchBegin)
+      mLastPressWasAKey = false;
+  }
   if (event->type() == QEvent::KeyPress && receiver->isWidgetType() &&
       mCommandKeys.handleKeyPress(static_cast<QWidget *>(receiver),
                                   static_cast<const QKeyEvent &>(*event))) {
     return true;
   }
   return QApplication::notify(receiver, event);
+}
+
+bool VeskApplication::lastPressWasAKey() {
+  const auto *application = qobject_cast<VeskApplication *>(QCoreApplication::instance());
+  return application && application->mLastPressWasAKey;
 }
 
 }  // namespace vesk

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPainter>
 #include <QProcess>
 #include <QSignalSpy>
@@ -193,8 +194,9 @@ TEST_F(VideoPreview, OnlyButtonsForTheMoviesKindAndSaveHandsTheMovieOver) {
   EXPECT_TRUE(QFileInfo::exists(capture->filePath()));
 }
 
-// Escape in the preview is its Cancel: the movie goes back to the controller as not shared.
-TEST_F(VideoPreview, EscapeCancelsThePreview) {
+// Escape in the preview of a new recording asks first, since its Cancel deletes the movie; the
+// answer that says so hands it back to the controller as not shared.
+TEST_F(VideoPreview, EscapeAsksBeforeThePreviewDeletesItsRecording) {
   auto capture = movieCapture("mp4");
   video = VideoEditorController::initWithCapture(capture, QPointF(60, 60), VideoEditorController::Truncated::No,
                                                  &delegate);
@@ -202,6 +204,15 @@ TEST_F(VideoPreview, EscapeCancelsThePreview) {
   video->window()->activateWindow();
   ASSERT_TRUE(vesk::test::waitUntil([&] { return QApplication::activeWindow() == video->window(); }, 2000));
   QTest::keyClick(video->window(), Qt::Key_Escape);
+  QMessageBox *question = nullptr;
+  ASSERT_TRUE(vesk::test::waitUntil([&] {
+    question = video->window()->findChild<QMessageBox *>("DiscardQuestion");
+    return question && question->isVisible();
+  }, 3000)) << "no question";
+  EXPECT_EQ(question->windowTitle(), "Delete Recording");
+  EXPECT_TRUE(delegate.done.isEmpty());
+  for (QAbstractButton *button : question->buttons())
+    if (question->buttonRole(button) == QMessageBox::DestructiveRole) button->click();
   ASSERT_TRUE(vesk::test::waitUntil([&] { return !delegate.done.isEmpty(); }, 3000));
   EXPECT_EQ(delegate.done, QStringList{capture->filePath()});
   EXPECT_TRUE(delegate.shares.empty());

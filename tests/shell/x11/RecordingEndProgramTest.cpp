@@ -234,11 +234,13 @@ class RecordingDiskFull : public RecordingProgram, public ::testing::WithParamIn
     return probe.waitForFinished(vesk::test::scaledMs(20000)) &&
            probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
   }
-  // As another program filling the disk would: what the movie uses now is all there is.
+  // As another program filling the disk would: what the movie uses now is all there is. The movie
+  // grows while the size is read and set, and a size below what is used is refused, so later tries
+  // leave a few pages more, which the movie fills within a moment.
   bool fillCaptureFolder() {
     const QString brim =
-        "for try in 1 2 3 4 5 6 7 8 9 10; do used=$(df -k --output=used \"$1\" | tail -n 1 | tr -d ' '); "
-        "mount -o remount,size=${used}k \"$1\" 2>/dev/null && exit 0; done; exit 1";
+        "for spare in 0 0 0 16 32 64 128 256; do used=$(df -k --output=used \"$1\" | tail -n 1 | tr -d ' '); "
+        "mount -o remount,size=$((used + spare))k \"$1\" 2>/dev/null && exit 0; done; exit 1";
     return QProcess::execute("nsenter", {"--target", QString::number(vesk.processId()), "--mount",
                                          "--", "sh", "-c", brim, "sh", newCaptures()}) == 0;
   }

@@ -151,7 +151,8 @@ TEST_P(SheetRoad, ARefusedPostLeavesAnItemWhoseDeleteRemovesItsHostedCopy) {
 }
 
 // A kill while the sheet is open, its capture on the hosting fake: no history item knows the
-// copy, and the next start removes it and says so in the log.
+// copy, and the next start removes it and says so in the log. The capture itself joins the
+// history then, not shared.
 TEST_P(SheetRoad, AKillWithTheSheetOpenIsSettledByTheNextStart) {
   startWithTheButton();
   ASSERT_FALSE(HasFatalFailure());
@@ -166,13 +167,19 @@ TEST_P(SheetRoad, AKillWithTheSheetOpenIsSettledByTheNextStart) {
       << log().constData();
   EXPECT_TRUE(logged("Share in flight (")) << log().constData();
   EXPECT_EQ(postsAsked(), 0);
+  const QString kept = historyDir() + "/00000001/00000001.info2";
+  ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(kept); })) << log().constData();
+  const auto keptInfo = vesk::BinFileHelper::infoDictionaryFromInfoFilePath(kept);
+  ASSERT_TRUE(keptInfo.has_value());
+  EXPECT_FALSE(keptInfo->value("isOnline").toBool());
+  EXPECT_FALSE(keptInfo->contains("sharedURL"));
 
   // A sheet that hands its share on leaves the copy to the history: the next start keeps it.
   captureIntoTheSheet();
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(atspi({"press", GetParam().confirm, GetParam().sheet}), 0);
   ASSERT_TRUE(waitFor([&] { return postsAsked() == 1; }, 30000)) << log().constData();
-  const QString item = historyDir() + "/00000001/00000001.info2";
+  const QString item = historyDir() + "/00000002/00000002.info2";
   ASSERT_TRUE(waitFor([&] {
     const auto info = vesk::BinFileHelper::infoDictionaryFromInfoFilePath(item);
     return info && info->value("isOnline").toBool();

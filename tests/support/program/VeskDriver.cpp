@@ -275,6 +275,15 @@ QStringList VeskDriver::shownTexts(const QString &name) {
   return showingTexts(listing, name);
 }
 
+QString VeskDriver::focusedControl() {
+  QByteArray listing;
+  if (atspi({"list"}, &listing) != 0) return {};
+  for (const AtspiNode &node : atspiNodes(listing)) {
+    if (node.showing && node.focused && node.role != "frame") return node.name;
+  }
+  return {};
+}
+
 void VeskDriver::pressCaptureKey() {
   const KeyCode ctrl = XKeysymToKeycode(display, XK_Control_L);
   const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);

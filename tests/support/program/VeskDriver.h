@@ -130,6 +130,9 @@ class VeskDriver : public ::testing::Test {
   AtspiNode shownControl(const QString &name, const QString &role = {});
   // The texts an assistive tool reads in the showing controls named `name`, in any window.
   QStringList shownTexts(const QString &name);
+  // The name of the showing control that has the keyboard focus, as an assistive tool reads it;
+  // empty when none has.
+  QString focusedControl();
 
   void pressCaptureKey();
   // True when another client cannot grab the key because the program holds it. One look only:
