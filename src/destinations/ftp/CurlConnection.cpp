@@ -190,6 +190,7 @@ std::unique_ptr<CurlConnection> CurlConnection::open(const CurlConnectionSetting
   libcurl().curl_easy_setopt(curl, CURLOPT_XFERINFODATA, connection.get());
   libcurl().curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &discardData);
   libcurl().curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, connection->mHandle->errorBuffer);
+  libcurl().curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, kUploadChunkBytes);
   if (sftp) {
     // Passwords only (never a key file found in the home folder), and only to a server whose key
     // the user trusts.
