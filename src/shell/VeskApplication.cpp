@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "widgets/ModalWindowLevel.h"
+#include "widgets/ScreenClearance.h"
 #include "widgets/WidgetAccessibility.h"
 
 namespace vesk {
@@ -23,6 +24,8 @@ VeskApplication::VeskApplication(int &argc, char **argv) : QApplication(argc, ar
   WidgetAccessibility::install();
   // Dialogs and alerts come up over the launcher's floating windows.
   ModalWindowLevel::install();
+  // Captures wait until the windows hidden for them have left the screen.
+  ScreenClearance::install();
 }
 
 bool VeskApplication::notify(QObject *receiver, QEvent *event) {
