@@ -3,8 +3,9 @@
 // same file to the same server in the same runs: each iteration times one upload of each, in turns,
 // both on the same two cores (VESK_BENCH_CORES, "0,1" unless told; the servers run on any core).
 // vs_curl is our throughput over curl's (1.0: as fast). The servers run in a child process, so the
-// memory figures are the client's own: our peak RSS during the upload (reset before each one; the
-// upload streams from the file, so it does not grow with the file) and curl's maximum RSS.
+// memory figures are the client's own: our RSS before the uploads and our peak RSS during one
+// (reset before each; the upload streams from the file, so it does not grow with the file), and
+// curl's maximum RSS.
 
 #include <benchmark/benchmark.h>
 #include <sched.h>
@@ -112,6 +113,7 @@ void BM_UploadAgainstCurl(benchmark::State &state, Protocol protocol) {
   long veskPeak = 0;
   long curlPeak = 0;
   bool curlFirst = false;
+  const qint64 before = residentKilobytes("VmRSS:");
   for (auto _ : state) {
     // In turns, so that neither side always meets a server that just took the other's file.
     std::optional<bench::ProgramRun> vesk;
@@ -135,6 +137,7 @@ void BM_UploadAgainstCurl(benchmark::State &state, Protocol protocol) {
   state.counters["vesk_s"] = veskSeconds / iterations;
   state.counters["curl_s"] = curlSeconds / iterations;
   state.counters["vs_curl"] = curlSeconds / veskSeconds;
+  state.counters["rss_before_MB"] = double(before) / 1024.0;
   state.counters["peak_rss_MB"] = double(veskPeak) / 1024.0;
   state.counters["curl_peak_rss_MB"] = double(curlPeak) / 1024.0;
 }
