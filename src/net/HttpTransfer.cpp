@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "net/CurlLibrary.h"
+#include "net/CurlMultiRun.h"
 #include "net/MultipartBody.h"
 
 namespace vesk::HttpExchange {
@@ -21,7 +22,7 @@ namespace {
 // Progress is reported at least this often while a body is sent, so a cancel is heard quickly.
 constexpr auto kProgressInterval = std::chrono::milliseconds(20);
 // The longest a wait for the socket lasts before the stop token and the bounds are looked at.
-constexpr int kWaitSliceMs = 100;
+constexpr auto kWaitSlice = std::chrono::milliseconds(100);
 constexpr long kUploadBufferBytes = 512 * 1024;
 
 // One transfer handle per thread, driven through a multi handle of the same thread: libcurl keeps
@@ -301,35 +302,6 @@ void configure(const Request &request, Transfer &transfer,
   curl.curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
 }
 
-// Runs the transfer to its end. The wait for the socket is woken by a stop request, and the
-// progress callback (which answers it and watches the bounds) runs at least every wait slice, so a
-// cancel ends even a stalled exchange at once.
-CURLcode run(CURLM *multi, CURL *handle, const std::stop_token &stop) {
-  if (libcurl().curl_multi_add_handle(multi, handle) != CURLM_OK) return CURLE_FAILED_INIT;
-  const std::stop_callback wake(stop, [multi] { libcurl().curl_multi_wakeup(multi); });
-  CURLcode code = CURLE_OK;
-  int running = 1;
-  while (running > 0) {
-    if (libcurl().curl_multi_perform(multi, &running) != CURLM_OK) {
-      code = CURLE_FAILED_INIT;
-      break;
-    }
-    if (running > 0 &&
-        libcurl().curl_multi_poll(multi, nullptr, 0, kWaitSliceMs, nullptr) != CURLM_OK) {
-      code = CURLE_FAILED_INIT;
-      break;
-    }
-  }
-  int queued = 0;
-  while (const CURLMsg *message = libcurl().curl_multi_info_read(multi, &queued)) {
-    if (message->msg == CURLMSG_DONE && message->easy_handle == handle) {
-      code = message->data.result;
-    }
-  }
-  libcurl().curl_multi_remove_handle(multi, handle);
-  return code;
-}
-
 Outcome outcomeOf(const Transfer &transfer, CURLcode code, long httpStatus) {
   if (code == CURLE_OK || httpStatus == 407) return Outcome::Completed;
   if (transfer.cancelled) return Outcome::Cancelled;
@@ -375,7 +347,7 @@ TransferEnd transfer(const Request &request, Clock::time_point deadline,
   char errorText[CURL_ERROR_SIZE] = {};
   libcurl().curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
 
-  const CURLcode code = run(handles.multi.get(), handle, request.stop);
+  const CURLcode code = runOnMulti(handles.multi.get(), handle, kWaitSlice, request.stop);
 
   long status = 0;
   long connectStatus = 0;

@@ -11,11 +11,17 @@
 
 #include "log/HVLog.h"
 #include "net/CurlLibrary.h"
+#include "net/CurlMultiRun.h"
 #include "platform/GuardedFileRead.h"
 
 namespace vesk {
 
 namespace {
+
+// The longest wait for a socket before libcurl is run again. libcurl 7.88 opens an FTP data
+// connection only on its next run after the server's passive-mode answer, and sets nothing to
+// wake that run when the answer came at once: without a bound it waited a second per upload.
+constexpr auto kWaitSlice = std::chrono::milliseconds(10);
 
 struct CurlUrlDeleter {
   void operator()(CURLU *url) const { libcurl().curl_url_cleanup(url); }
@@ -59,7 +65,9 @@ int closeSocketsAbortively(void *, curl_socket_t socket, curlsocktype) {
 }  // namespace
 
 struct CurlConnection::Handle {
-  std::unique_ptr<CURL, CurlEasyCleanup> curl;
+  // Keeps the connection between the operations.
+  std::unique_ptr<CURLM, CurlMultiCleanup> multi;
+  std::unique_ptr<CURL, CurlEasyCleanup> curl;  // goes before the multi
   char errorBuffer[CURL_ERROR_SIZE] = {};
 };
 
@@ -171,9 +179,10 @@ std::unique_ptr<CurlConnection> CurlConnection::open(const CurlConnectionSetting
     outcome = Result::CouldNotConnect;
     return nullptr;
   }
+  connection->mHandle->multi.reset(libcurl().curl_multi_init());
   connection->mHandle->curl.reset(libcurl().curl_easy_init());
   CURL *curl = connection->mHandle->curl.get();
-  if (!curl) {
+  if (!curl || !connection->mHandle->multi) {
     outcome = Result::Failed;
     return nullptr;
   }
@@ -193,6 +202,7 @@ std::unique_ptr<CurlConnection> CurlConnection::open(const CurlConnectionSetting
   libcurl().curl_easy_setopt(curl, CURLOPT_XFERINFODATA, connection.get());
   libcurl().curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &discardData);
   libcurl().curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, connection->mHandle->errorBuffer);
+  libcurl().curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, kUploadChunkBytes);
   libcurl().curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, &closeSocketsAbortively);
   libcurl().curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, &CurlConnection::closeSocket);
   libcurl().curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, connection.get());
@@ -219,7 +229,7 @@ CurlConnection::Result CurlConnection::perform(const QString &url, bool nobody) 
   mHostKeyVerdict = Result::OK;
   libcurl().curl_easy_setopt(curl, CURLOPT_URL, url.toUtf8().constData());
   libcurl().curl_easy_setopt(curl, CURLOPT_NOBODY, nobody ? 1L : 0L);
-  const CURLcode code = libcurl().curl_easy_perform(curl);
+  const CURLcode code = runOnMulti(mHandle->multi.get(), curl, kWaitSlice);
   libcurl().curl_easy_setopt(curl, CURLOPT_NOBODY, 0L);
   Result result = resultForCurlCode(code);
   if (code == CURLE_PEER_FAILED_VERIFICATION && mHostKeyVerdict != Result::OK)
