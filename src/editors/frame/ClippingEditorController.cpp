@@ -196,9 +196,16 @@ void ClippingEditorController::joinWindowsForKeyboard() {
 }
 
 bool ClippingEditorController::eventFilter(QObject *watched, QEvent *event) {
-  if (event->type() == QEvent::KeyPress &&
-      static_cast<QKeyEvent *>(event)->matches(QKeySequence::Cancel)) {
+  if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+  const auto *key = static_cast<QKeyEvent *>(event);
+  if (key->matches(QKeySequence::Cancel)) {
     escapePressed();
+    return true;
+  }
+  // Ctrl+W that nothing took on the way: an editor without an undo manager (the video preview)
+  // gets no close from the application's command keys, and is closed here as the others are.
+  if (key->matches(QKeySequence::Close)) {
+    QMetaObject::invokeMethod(this, [this] { closeAsked(); }, Qt::QueuedConnection);
     return true;
   }
   return QObject::eventFilter(watched, event);
