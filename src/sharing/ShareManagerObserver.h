@@ -16,6 +16,9 @@ class ShareManagerObserver {
   virtual void shareCompleted(const CaptureInfo::Ptr &capture) = 0;
   // Any thread: runs shareCompleted() on the GUI thread and waits for it.
   virtual void shareCompletedMainThread(const CaptureInfo::Ptr &capture) = 0;
+  // GUI thread: a share ended without success; the history keeps the record as the share left it
+  // (a failed post no longer names the hosted copy it removed).
+  virtual void shareFailed(const CaptureInfo::Ptr &capture) = 0;
   // GUI thread: the capture was deleted at its destination; remove it from the history.
   virtual void deleteItemWithCapture(const CaptureInfo::Ptr &capture) = 0;
   // Any thread: runs deleteItemWithCapture() on the GUI thread and waits for it.

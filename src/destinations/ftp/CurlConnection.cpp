@@ -1,7 +1,9 @@
 #include "destinations/ftp/CurlConnection.h"
 
 #include <stdio.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -48,6 +50,16 @@ QString quotedForSftp(const QString &path) {
   QString quoted = path;
   quoted.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
   return u'"' + quoted + u'"';
+}
+
+// Every socket of a connection closes abortively unless CurlConnection::closeSocket() says
+// otherwise: what waits in its send buffer is discarded, never sent after a cancel or after the
+// process was killed.
+int closeSocketsAbortively(void *, curl_socket_t socket, curlsocktype) {
+  const linger abortive{1, 0};
+  return setsockopt(socket, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive) == 0
+             ? CURL_SOCKOPT_OK
+             : CURL_SOCKOPT_ERROR;
 }
 
 }  // namespace
@@ -191,6 +203,9 @@ std::unique_ptr<CurlConnection> CurlConnection::open(const CurlConnectionSetting
   libcurl().curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &discardData);
   libcurl().curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, connection->mHandle->errorBuffer);
   libcurl().curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, kUploadChunkBytes);
+  libcurl().curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, &closeSocketsAbortively);
+  libcurl().curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, &CurlConnection::closeSocket);
+  libcurl().curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, connection.get());
   if (sftp) {
     // Passwords only (never a key file found in the home folder), and only to a server whose key
     // the user trusts.
@@ -256,6 +271,7 @@ CurlConnection::Result CurlConnection::uploadLocalFilePath(const QString &localP
   libcurl().curl_easy_setopt(curl, CURLOPT_READDATA, file.get());
   libcurl().curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(info.st_size));
   mUploading = true;
+  mUploadSize = qint64(info.st_size);
   Result result = perform(urlFor(partial), false);
   mUploading = false;
   libcurl().curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(-1));
@@ -354,6 +370,21 @@ int CurlConnection::progressCallback(void *data, long long, long long, long long
     self->mDelegate->connectionDidUploadByteCount(*self, std::uint64_t(ulNow),
                                                   std::uint64_t(ulTotal));
   return 0;
+}
+
+int CurlConnection::closeSocket(void *data, curl_socket_t socket) {  // libcurl's close callback
+  auto *self = static_cast<CurlConnection *>(data);
+  // FTP ends a file by closing its data connection: an upload that handed over every byte and
+  // was not stopped closes gracefully, so that the rest still goes.
+  curl_off_t sent = 0;
+  if (self->mUploading && !(self->mStop && self->mStop()) &&
+      libcurl().curl_easy_getinfo(self->mHandle->curl.get(), CURLINFO_SIZE_UPLOAD_T, &sent) ==
+          CURLE_OK &&
+      sent >= self->mUploadSize) {
+    const linger graceful{0, 0};
+    setsockopt(socket, SOL_SOCKET, SO_LINGER, &graceful, sizeof graceful);
+  }
+  return ::close(socket);
 }
 
 int CurlConnection::hostKeyCallback(void *data, int, const char *key, size_t keyLength) {

@@ -131,6 +131,8 @@ class CurlConnection {
   static int progressCallback(void *connection, long long, long long, long long ulTotal,
                               long long ulNow);
   static int hostKeyCallback(void *connection, int keyType, const char *key, size_t keyLength);
+  // libcurl's close of a socket (a curl_socket_t, which is an int).
+  static int closeSocket(void *connection, int socket);
 
   CurlConnectionSettings mSettings;
   QStringList mFolderSegments;
@@ -140,6 +142,7 @@ class CurlConnection {
   CurlConnectionDelegate *mDelegate = nullptr;
   std::unique_ptr<Handle> mHandle;
   bool mUploading = false;
+  qint64 mUploadSize = 0;  // of the running upload
   Result mHostKeyVerdict = Result::OK;
 };
 

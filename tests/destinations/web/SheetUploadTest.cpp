@@ -114,7 +114,8 @@ TEST(SheetUploadTest, ASheetThatEndsWithoutSharingLeavesNothingOnHostora) {
       EXPECT_EQ(entries.front().remote.value("mediaSetId"), fake.mediaSets().front().id);
       fake.clearFaults();
       const auto settled = destination.handler().settleShareInFlight(
-          entries.front(), destination.profile(), [](const QVariantMap &) { return false; }, {});
+          entries.front(), destination.profile(), [](const QVariantMap &) { return false; }, {},
+          false);
       EXPECT_TRUE(settled.settled) << qPrintable(settled.note);
       (void)ShareJournal::remove(entries.front().id);
     }

@@ -27,6 +27,7 @@
 // Qt and project headers of any test compiled after this one in the same batch.
 typedef struct _XDisplay Display;
 typedef unsigned long Window;
+typedef unsigned long Pixmap;
 typedef unsigned long KeySym;
 
 namespace vesk::test {
@@ -195,6 +196,8 @@ class VeskDriver : public ::testing::Test {
   // A top-level window painted with vertical stripes of the given colours (a background pixmap,
   // which the server repaints by itself whenever the window is uncovered).
   Window stripedWindow(QRect frame, std::vector<unsigned long> colours);
+  // The same painted with noise: a capture of it does not compress (megabytes as a PNG).
+  Window noiseWindow(QRect frame);
   QImage rootPixels(QRect rect);
 
   // Stops the private server under the program, as a logout or a crashed server would; the
@@ -204,6 +207,10 @@ class VeskDriver : public ::testing::Test {
   // A striped window, the hot key, a drag over `selection`, "Capture a Video" and the sound input
   // chosen: returns once the countdown has ended and the recording runs.
   void startRecording(QRect selection);
+
+ private:
+  // Maps a top-level window at `frame` with `pixmap` as its background, which it takes.
+  Window windowWithBackground(QRect frame, Pixmap pixmap);
 };
 
 }  // namespace vesk::test
