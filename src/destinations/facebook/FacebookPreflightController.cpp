@@ -12,8 +12,8 @@
 
 #include "core/Localization.h"
 #include "destinations/facebook/FacebookRESTServer.h"
+#include "destinations/hostoraaccount/HostoraLoginHandler.h"
 #include "destinations/web/ComposeSheetWindow.h"
-#include "destinations/web/HostoraLoginHandler.h"
 #include "platform/MainThread.h"
 #include "widgets/NamedImage.h"
 

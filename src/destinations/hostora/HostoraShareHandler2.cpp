@@ -2,8 +2,8 @@
 
 #include "destinations/UploadProgress.h"
 #include "destinations/hostora/HostoraShareMessages.h"
-#include "destinations/web/HostoraLoginHandler.h"
-#include "destinations/web/HostoraLoginKeys.h"
+#include "destinations/hostoraaccount/HostoraLoginHandler.h"
+#include "destinations/hostoraaccount/HostoraLoginKeys.h"
 #include "destinations/web/ServiceCallFailure.h"
 #include "hosting/HostoraErrorCode.h"
 #include "hosting/HostoraOMatic.h"

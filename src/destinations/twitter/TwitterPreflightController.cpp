@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/Localization.h"
+#include "destinations/hostoraaccount/HostoraLoginHandler.h"
 #include "destinations/twitter/TweetText.h"
 #include "destinations/twitter/TwitterServerProxy.h"
 #include "destinations/twitter/TwitterShade.h"
@@ -17,7 +18,6 @@
 #include "destinations/twitter/TwitterTextView.h"
 #include "destinations/twitter/VeskBitlyProvider.h"
 #include "destinations/web/ComposeSheetWindow.h"
-#include "destinations/web/HostoraLoginHandler.h"
 #include "platform/MainThread.h"
 #include "widgets/NamedImage.h"
 
