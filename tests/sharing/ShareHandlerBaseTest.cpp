@@ -318,7 +318,11 @@ TEST(ShareHandlerBaseTest, AnOutcomeReportedFromAnotherThreadEndsTheShareOnce) {
         std::jthread([&] { h.shareCompletedSuccessfully(capture, profile); }).join();
       },
       {});
-  handler.beginShare(makeCapture(), std::make_shared<test::SampleProfile>());
+  // The success puts its result on the clipboard through the GUI thread, which stays free.
+  std::jthread sharer(
+      [&] { handler.beginShare(makeCapture(), std::make_shared<test::SampleProfile>()); });
+  ASSERT_TRUE(recorder.waitForCount(1));
+  sharer.join();
   EXPECT_EQ(recorder.names(), QStringList({SHShareCompletedSuccessfully}));
   EXPECT_FALSE(handler.currentlySharing());
 }
