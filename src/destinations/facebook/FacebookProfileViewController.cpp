@@ -19,7 +19,7 @@
 #include "log/HVLog.h"
 #include "net/HttpExchange.h"
 #include "sharing/ReachabilityChecker.h"
-#include "sharing/RedirectManager.h"
+#include "widgets/DesktopLinks.h"
 #include "widgets/HyperlinkTextField.h"
 
 namespace vesk {
@@ -210,7 +210,7 @@ void FacebookProfileViewController::loginToFacebookAccount() {
     return;
   }
   // The page's address names the loopback path of this sign-in: not logged.
-  RedirectManager::openURL(QUrl(loginPageAddress(), QUrl::TolerantMode));
+  DesktopLinks::openWebPage(QUrl(loginPageAddress(), QUrl::TolerantMode));
   mWaitingForFBWindow->show();
   mWaitingForFBWindow->raise();
 }

@@ -8,6 +8,7 @@
 #include "destinations/youtube/YoutubeProfileViewController.h"
 #include "destinations/youtube/YoutubeServiceSettings.h"
 #include "platform/UserDefaults.h"
+#include "platform/DesktopOpener.h"
 #include "sharing/RedirectManager.h"
 #include "support/ProfileChecks.h"
 #include "support/Screenshots.h"
@@ -138,12 +139,12 @@ TEST_F(YoutubePaneTest, TypingTheNameRenamesTheButtonAndTheHelpLinkOpensItsPage)
   pane.controlTextDidChange("Clips");
   EXPECT_EQ(pane.buttonBeingEdited().name(), "Clips");
   QUrl opened;
-  RedirectManager::setUrlOpener([&](const QUrl &url) {
+  DesktopOpener::setStandIn([&](const QUrl &url) {
     opened = url;
     return true;
   });
   pane.framixHyperlinkWasClicked();
-  RedirectManager::setUrlOpener({});
+  DesktopOpener::setStandIn({});
   EXPECT_EQ(opened, RedirectManager::URLForRedirectTag("m_youtubeProfileSetup"));
 }
 

@@ -89,6 +89,7 @@ class ShareRoad : public vesk::test::VeskDriver {
 };
 
 TEST_F(ShareRoad, SaveButtonPutsTheAnnotatedCaptureInTheFolderTheHistoryAndTheClipboard) {
+  adjustProgramEnvironment = [](QProcessEnvironment &env) { env.remove("BROWSER"); };
   ASSERT_TRUE(QDir().mkpath(outFolder()));
   setUpSaveButton(outFolder());
   ASSERT_FALSE(HasFatalFailure());
@@ -103,11 +104,22 @@ TEST_F(ShareRoad, SaveButtonPutsTheAnnotatedCaptureInTheFolderTheHistoryAndTheCl
   EXPECT_EQ(atspi({"wait", "Your capture has been saved and the file path is ready to be pasted."}), 0);
   EXPECT_EQ(atspi({"wait", "Open the file"}), 0);
   keepToastScreenshot("ShareRoad-SuccessToast.png");
-
-  // The annotated PNG in the folder, its path on the clipboard.
   const QStringList saved = QDir(outFolder()).entryList({"*.png"}, QDir::Files);
   ASSERT_EQ(saved.size(), 1);
   const QString copy = QDir(outFolder()).filePath(saved.front());
+
+  // "Open the file" where no program opens it (xdg-open ends with status 3): the user is told so,
+  // and where the file is.
+  ASSERT_EQ(atspi({"press", "Open the file"}), 0);
+  ASSERT_TRUE(waitFor([&] { return windowShowing("File Not Opened"); })) << "nothing said so";
+  QByteArray listing;
+  ASSERT_EQ(atspi({"list"}, &listing), 0);
+  EXPECT_TRUE(listing.contains(copy.toUtf8())) << "the alert does not give the path";
+  keepScreenshot(windowFrame("File Not Opened"), "FileNotOpened-Xvfb.png");
+  ASSERT_EQ(atspi({"press", "OK"}), 0);
+  EXPECT_TRUE(waitFor([&] { return !windowShowing("File Not Opened"); }));
+
+  // The annotated PNG in the folder, its path on the clipboard.
   const QImage png = QImage(copy).convertToFormat(QImage::Format_RGB32);
   ASSERT_EQ(png.size(), kSelection.size());
   EXPECT_TRUE(isRed(png.pixel(onTheArrow()))) << std::hex << png.pixel(onTheArrow());
