@@ -48,8 +48,9 @@ bool isAvailable();
 // Qt's Xlib display; an error (never a crash) on another platform or before QGuiApplication.
 std::expected<Display *, QString> display();
 
-// The root window of Qt's default screen.
+// The root window of Qt's default screen, and that screen's number.
 std::expected<unsigned long, QString> rootWindow();
+std::expected<int, QString> defaultScreen();
 
 // A separate connection (for peers in tests, or work off the GUI thread). `name` empty: $DISPLAY.
 std::expected<X11DisplayPtr, QString> openDisplay(const QByteArray &name = {});
