@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QEnterEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -119,6 +120,7 @@ QString VeskToastWindow::title() const { return mTitleField->text(); }
 void VeskToastWindow::setTitle(const QString &title) {
   if (title != mTitleField->text()) {
     mTitleField->setText(title);
+    setAccessibleName(title);
     fitWindowToDescriptionText();
   }
 }
@@ -206,6 +208,14 @@ void VeskToastWindow::enterEvent(QEnterEvent *event) {
 void VeskToastWindow::leaveEvent(QEvent *event) {
   BorderlessWindow::leaveEvent(event);
   Q_EMIT pointerLeft();
+}
+
+void VeskToastWindow::keyPressEvent(QKeyEvent *event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    Q_EMIT okClicked();
+    return;
+  }
+  BorderlessWindow::keyPressEvent(event);
 }
 
 bool VeskToastWindow::eventFilter(QObject *watched, QEvent *event) {
