@@ -1,6 +1,7 @@
 // Web shares behind an office proxy that wants a login: every destination asks the program's proxy
-// logins for it, as the shell's would ask the user, and shares through the proxy; with the login
-// refused nothing reaches the service and the share fails.
+// logins for it, as the shell's would ask the user, and shares through the proxy, the login going
+// with the first request once known; with the login refused nothing reaches the service and the
+// share fails.
 
 #include <gtest/gtest.h>
 
@@ -161,6 +162,23 @@ TEST_F(ProxyLoginShareTest, EveryWebShareAsksForTheProxysLoginAndGoesThroughWith
     for (const QString &asked : logins.askedFor()) EXPECT_EQ(asked, QStringLiteral("127.0.0.1"));
     EXPECT_GT(proxy.tunnels() + proxy.forwarded(), passedBefore) << "reached through the proxy";
     EXPECT_GT(destination->requestsReceived(), 0);
+  }
+}
+
+// Once the user has given the proxy's login, every request carries it from the start: the proxy,
+// which refuses each request that comes without it, refuses one request for two whole shares.
+TEST_F(ProxyLoginShareTest, AKnownLoginGoesWithTheFirstRequestOfEveryExchange) {
+  harness.onShareThread = true;
+  for (const auto &row : kDestinations) {
+    SCOPED_TRACE(row.name);
+    const auto destination = row.make();
+    const test::InstalledProxyLogins logins(
+        RESTProxyCredentials{QStringLiteral("office"), QStringLiteral("pr0xy"), {}});
+    const int refusedBefore = proxy.challenges();
+    EXPECT_TRUE(destination->share(harness).succeeded);
+    EXPECT_TRUE(destination->share(harness).succeeded);
+    EXPECT_EQ(proxy.challenges() - refusedBefore, 1) << "requests sent without the login";
+    EXPECT_EQ(logins.asked(), 1);
   }
 }
 
