@@ -336,10 +336,11 @@ TEST_F(SharingSetupTest, DeleteAsksAndTheBoxCountsOnlyWithDelete) {
     ASSERT_TRUE(alert->checkBox());
     EXPECT_EQ(alert->checkBox()->text(), "Don't show this again");
     alert->checkBox()->setChecked(true);
+    const QPointer<QMessageBox> shown = alert;
     for (QAbstractButton *b : alert->buttons()) {
       if (b->text() == c.choice) b->click();
     }
-    runEventsFor(50);
+    ASSERT_TRUE(waitUntil([&] { return !shown || !shown->isVisible(); }));
     EXPECT_EQ(recorder.notes.size(), c.deleted ? 1 : 0);
     EXPECT_EQ(window.buttonView()->buttonCount(), c.deleted ? 1 : 2);
     EXPECT_EQ(defaults.objectForKey(SharingSetup::kDontShowDeleteKey).isValid(), c.dontShowAfter);
