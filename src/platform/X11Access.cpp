@@ -58,6 +58,12 @@ std::expected<unsigned long, QString> rootWindow() {
   return DefaultRootWindow(*dpy);
 }
 
+std::expected<X11DisplayPtr, QString> openDisplayOfQt() {
+  const auto qtDisplay = display();
+  if (!qtDisplay) return std::unexpected(qtDisplay.error());
+  return openDisplay(QByteArray(DisplayString(*qtDisplay)));
+}
+
 std::expected<int, QString> defaultScreen() {
   auto dpy = display();
   if (!dpy) {

@@ -54,6 +54,8 @@ std::expected<int, QString> defaultScreen();
 
 // A separate connection (for peers in tests, or work off the GUI thread). `name` empty: $DISPLAY.
 std::expected<X11DisplayPtr, QString> openDisplay(const QByteArray &name = {});
+// A connection of its own to the server Qt shows our windows on, whatever $DISPLAY says now.
+std::expected<X11DisplayPtr, QString> openDisplayOfQt();
 
 // Installs our Xlib error handler: errors never end the process; an error inside an
 // X11ErrorTrap is handed to the trap, any other is logged. Idempotent, and repeated by every

@@ -148,7 +148,9 @@ class ProxyLoginShareTest : public ::testing::Test {
   test::ProxyEnvironment throughTheProxy{proxy};
 };
 
-TEST_F(ProxyLoginShareTest, EveryWebShareAsksForTheProxysLoginAndGoesThroughWithIt) {
+// Once the user has given the proxy's login, every request carries it from the start: the proxy,
+// which refuses each request that comes without it, refuses one request for two whole shares.
+TEST_F(ProxyLoginShareTest, EveryWebShareAsksForTheProxysLoginOnceAndGoesThroughWithIt) {
   harness.onShareThread = true;
   for (const auto &row : kDestinations) {
     SCOPED_TRACE(row.name);
@@ -156,29 +158,16 @@ TEST_F(ProxyLoginShareTest, EveryWebShareAsksForTheProxysLoginAndGoesThroughWith
     const test::InstalledProxyLogins logins(
         RESTProxyCredentials{QStringLiteral("office"), QStringLiteral("pr0xy"), {}});
     const int passedBefore = proxy.tunnels() + proxy.forwarded();
-    const ShareOutcome outcome = destination->share(harness);
-    EXPECT_TRUE(outcome.succeeded) << qPrintable(outcome.error.value("errorTitle").toString());
-    ASSERT_GE(logins.asked(), 1);
+    const int refusedBefore = proxy.challenges();
+    for (int share = 0; share < 2; ++share) {
+      const ShareOutcome outcome = destination->share(harness);
+      EXPECT_TRUE(outcome.succeeded) << qPrintable(outcome.error.value("errorTitle").toString());
+    }
+    EXPECT_EQ(logins.asked(), 1);
     for (const QString &asked : logins.askedFor()) EXPECT_EQ(asked, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(proxy.challenges() - refusedBefore, 1) << "requests sent without the login";
     EXPECT_GT(proxy.tunnels() + proxy.forwarded(), passedBefore) << "reached through the proxy";
     EXPECT_GT(destination->requestsReceived(), 0);
-  }
-}
-
-// Once the user has given the proxy's login, every request carries it from the start: the proxy,
-// which refuses each request that comes without it, refuses one request for two whole shares.
-TEST_F(ProxyLoginShareTest, AKnownLoginGoesWithTheFirstRequestOfEveryExchange) {
-  harness.onShareThread = true;
-  for (const auto &row : kDestinations) {
-    SCOPED_TRACE(row.name);
-    const auto destination = row.make();
-    const test::InstalledProxyLogins logins(
-        RESTProxyCredentials{QStringLiteral("office"), QStringLiteral("pr0xy"), {}});
-    const int refusedBefore = proxy.challenges();
-    EXPECT_TRUE(destination->share(harness).succeeded);
-    EXPECT_TRUE(destination->share(harness).succeeded);
-    EXPECT_EQ(proxy.challenges() - refusedBefore, 1) << "requests sent without the login";
-    EXPECT_EQ(logins.asked(), 1);
   }
 }
 
