@@ -14,6 +14,7 @@
 #include "core/Localization.h"
 #include "widgets/HyperlinkTextField.h"
 #include "widgets/WidgetAccessibility.h"
+#include "widgets/WindowTitles.h"
 
 namespace vesk {
 
@@ -120,7 +121,9 @@ QString VeskToastWindow::title() const { return mTitleField->text(); }
 void VeskToastWindow::setTitle(const QString &title) {
   if (title != mTitleField->text()) {
     mTitleField->setText(title);
-    setAccessibleName(title);
+    // A window list and a screen reader name the toast by what it says, not "Vesk Notification"
+    // for every one.
+    setWindowTitle(title.isEmpty() ? WindowTitles::readableTitle(objectName()) : title);
     fitWindowToDescriptionText();
   }
 }

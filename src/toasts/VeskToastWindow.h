@@ -16,8 +16,8 @@ class HyperlinkTextField;
 // The toast's window: a rounded, see-through panel with a title, a description, an optional action
 // link, an optional marketing picture at the left, the auto-hide check box and an OK button. It
 // fits its height to its text (its top edge stays where it is) and is 74 points wider while a
-// marketing picture shows. Assistive tools name it by its title (a screen reader announces that,
-// not the same words for every toast); Escape in it does what OK does. It only binds and draws;
+// marketing picture shows. Its window title is the toast's title, which a window list and a screen
+// reader show (not the same words for every toast); Escape in it does what OK does. It only binds and draws;
 // VeskToast decides. GUI thread.
 class VeskToastWindow : public BorderlessWindow {
   Q_OBJECT

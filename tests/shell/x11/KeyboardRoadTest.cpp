@@ -217,7 +217,7 @@ TEST_F(KeyboardRoad, ACaptureIsTakenAnnotatedAndSavedWithTheKeysAndEveryValueSho
   ASSERT_TRUE(waitFor([&] {
     QByteArray focus;
     run("xdotool", {"getwindowfocus", "getwindowname"}, &focus);
-    return focus.trimmed() == "Vesk Notification";
+    return focus.trimmed() == "Capture Saved";
   })) << "the click did not give the toast the keys";
   key("Escape");
   EXPECT_EQ(atspi({"gone", "Capture Saved", "5"}), 0) << "Escape left the toast up";

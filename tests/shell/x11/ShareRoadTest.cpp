@@ -55,8 +55,8 @@ class ShareRoad : public vesk::test::VeskDriver {
   }
 
   // The toast that is up, with the screen around it (the launcher it sits beside included).
-  void keepToastScreenshot(const QString &name) {
-    const QRect toast = steadyWindowFrame("Vesk Notification");
+  void keepToastScreenshot(const QString &title, const QString &name) {
+    const QRect toast = steadyWindowFrame(title);
     ASSERT_FALSE(toast.isEmpty()) << "no toast window";
     const QRect screen(0, 0, DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display)));
     keepScreenshot(toast.adjusted(-160, -120, 160, 120).intersected(screen), name);
@@ -103,7 +103,7 @@ TEST_F(ShareRoad, SaveButtonPutsTheAnnotatedCaptureInTheFolderTheHistoryAndTheCl
   ASSERT_EQ(atspi({"wait", "Capture Saved"}), 0) << log().constData();
   EXPECT_EQ(atspi({"wait", "Your capture has been saved and the file path is ready to be pasted."}), 0);
   EXPECT_EQ(atspi({"wait", "Open the file"}), 0);
-  keepToastScreenshot("ShareRoad-SuccessToast.png");
+  keepToastScreenshot("Capture Saved", "ShareRoad-SuccessToast.png");
   const QStringList saved = QDir(outFolder()).entryList({"*.png"}, QDir::Files);
   ASSERT_EQ(saved.size(), 1);
   const QString copy = QDir(outFolder()).filePath(saved.front());
@@ -262,7 +262,7 @@ TEST_F(ShareRoad, AFailedShareShowsTheFailureAndKeepsTheCaptureInTheHistory) {
             0)
       << log().constData();
   EXPECT_EQ(atspi({"wait", "Error"}), 0);
-  keepToastScreenshot("ShareRoad-FailureToast.png");
+  keepToastScreenshot("Error", "ShareRoad-FailureToast.png");
   EXPECT_NE(atspi({"wait", "Capture Saved", "1"}), 0);
   ASSERT_TRUE(QFile::exists(item(1, "png")));
   const auto info = vesk::BinFileHelper::infoDictionaryFromInfoFilePath(item(1, "info2"));
