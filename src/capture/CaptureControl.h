@@ -15,6 +15,7 @@
 #include <QVariantAnimation>
 
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -60,7 +61,8 @@ class CaptureControl : public QObject,
   // True only while frames are recorded: not during the countdown, a pause or the conversion.
   bool isCapturingVideo() const { return mRecording->isCapturingVideo(); }
   VideoRecordingSession &recording() { return *mRecording; }
-  bool regionSelectorShowing() const { return mRegionSelectorShowing; }
+  // Also while the displays wait to be frozen: nothing new may show over them then.
+  bool regionSelectorShowing() const { return mRegionSelectorShowing || mAwaitingClearScreen; }
 
   OrvaneRegionSelector &regionSelector() { return *mRegionSelector; }
   CaptureSelectorController &captureSelector() { return *mCaptureSelectorController; }
@@ -114,6 +116,9 @@ class CaptureControl : public QObject,
   void webcamWindowShown() override;
 
  private:
+  // Freezes the displays and runs `select` once the screen is clear of the program's windows
+  // hidden lately (ScreenClearance); new captures wait meanwhile.
+  void freezeWhenClear(std::function<void()> select);
   void chooseCaptureType(const QRectF &rect);
   // The still of the selection as PNG data: the frozen displays cropped, or the webcam overlay as
   // composed while it is on.
@@ -142,6 +147,7 @@ class CaptureControl : public QObject,
   std::unique_ptr<CaptureSelectorController> mCaptureSelectorController;
   QVariantAnimation mFade;
   bool mRegionSelectorShowing = false;
+  bool mAwaitingClearScreen = false;       // from the request until the displays are frozen
   std::unique_ptr<VideoRecordingSession> mRecording;
   std::unique_ptr<RecordControl> mRecordControlController;
   std::unique_ptr<RecordingFrameController> mRecordingFrameController;

@@ -52,14 +52,11 @@ class NamePane : public ProfileViewControllerBase {
   explicit NamePane(const ProfileClass &profileClass) : mClass(profileClass) {
     auto *layout = new QVBoxLayout(mView.get());
     field->setAccessibleName(QStringLiteral("Button Name"));
-    field->setValidator(makeButtonNameFormatter(field));
+    field->setMaxLength(kButtonNameMaxLength);
     layout->addWidget(field);
-    QObject::connect(field, &QLineEdit::textEdited, [this](const QString &text) {
-      setButtonName(text);
-      ButtonModel edited = buttonBeingEdited();
-      edited.setName(text);
-      setButtonBeingEdited(edited);
-    });
+    QObject::connect(field, &QLineEdit::textEdited,
+                     [this](const QString &text) { buttonNameEdited(text); });
+    showButtonNameIn([this](const QString &name) { field->setText(name); });
   }
   const ProfileClass &profileClass() const override { return mClass; }
   QWidget *view() override { return mView.get(); }
@@ -67,10 +64,6 @@ class NamePane : public ProfileViewControllerBase {
     mProfile = profile ? profile->copy() : mClass.makeDefault();
     setButtonBeingEdited(button);
     reloadButtonModelInfo();
-  }
-  void reloadButtonModelInfo() override {
-    ProfileViewControllerBase::reloadButtonModelInfo();
-    field->setText(buttonName());
   }
   Profile::Ptr resultProfile() override { return mProfile->copy(); }
 
