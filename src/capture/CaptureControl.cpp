@@ -70,7 +70,9 @@ CaptureControl::CaptureControl(CaptureControlProtocol &parent, CaptureFileNamer 
   mFade.setDuration(kFadeMs);
   connect(&mFade, &QVariantAnimation::valueChanged, this, [this](const QVariant &alpha) { setWindowsAlpha(alpha.toDouble()); });
   connect(&mFade, &QVariantAnimation::finished, this, [this] {
-    if (mFade.endValue().toDouble() == 0.0 && mRegionSelectorShowing) endSelectionMode();
+    // A fade-out ends the selection it belongs to, never one started since.
+    if (mFade.endValue().toDouble() == 0.0 && mFadingOut == mSelection && mRegionSelectorShowing)
+      endSelectionMode();
   });
   mCountdownTimer.setInterval(kCountdownPollMs);
   connect(&mCountdownTimer, &QTimer::timeout, this, &CaptureControl::videoCountdown);
@@ -100,9 +102,13 @@ void CaptureControl::doCapture() {
     togglePlayPauseRecording();
     return;
   }
+  // A selection whose image was taken is over while it fades out (the fade is late when the GUI
+  // thread was busy): it ends now, and the hot key starts the next one.
+  if (mRegionSelectorShowing && mFadingOut == mSelection) endSelectionMode();
   // While a finished recording is still being converted, a new capture waits.
   if (mRegionSelectorShowing || mRecording->isActive()) return;
   mWebcam->resetMirroring();
+  ++mSelection;
   mRegionSelectorShowing = true;
   mRegionSelector->captureScreenImages();
   mRegionSelector->captureWindowRects();
@@ -190,6 +196,7 @@ void CaptureControl::captureSelectorImage() { userWantsToCaptureImage(); }
 
 void CaptureControl::userWantsToCaptureImage() {
   mParent.captureFinished(writeImage(mRegionSelector->rectCurrentSelection()));
+  mFadingOut = mSelection;
   fade(1.0, 0.0);
 }
 
@@ -290,6 +297,7 @@ void CaptureControl::redoRecording() {
   HVLogWithPrefix(LogCategory::UI, "CC redoRecording");
   mRecording->cancelRecording();
   // Back at the capture-type panel with the same region over freshly frozen displays.
+  ++mSelection;
   mRegionSelectorShowing = true;
   mRegionSelector->captureScreenImages();
   mRegionSelector->captureWindowRects();
@@ -382,6 +390,7 @@ void CaptureControl::userCancelledSelection() {
 void CaptureControl::endSelectionMode() {
   HVLogWithPrefix(LogCategory::UI, "CC endSelectionMode");
   mFade.stop();
+  mFadingOut = 0;
   mRegionSelectorShowing = false;
   mRegionSelector->endSelecting();
   mCaptureSelectorController->window()->setWindowOpacity(1.0);

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QVariantAnimation>
 
+#include <cstdint>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -142,6 +143,9 @@ class CaptureControl : public QObject,
   std::unique_ptr<CaptureSelectorController> mCaptureSelectorController;
   QVariantAnimation mFade;
   bool mRegionSelectorShowing = false;
+  // Selections are numbered from 1; the one whose image was taken and is fading out, 0 for none.
+  std::uint64_t mSelection = 0;
+  std::uint64_t mFadingOut = 0;
   std::unique_ptr<VideoRecordingSession> mRecording;
   std::unique_ptr<RecordControl> mRecordControlController;
   std::unique_ptr<RecordingFrameController> mRecordingFrameController;

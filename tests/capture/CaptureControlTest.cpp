@@ -1,12 +1,14 @@
 // The capture control's still-image road without an X server: a display whose grab fails keeps its
 // slot, empty regions cancel, the image is named and written only once it is chosen, a failed
 // write is an error with no file, the frozen displays are dropped when the selection ends, and a
-// display change cancels the selection.
+// display change cancels the selection; a late fade-out ends only its own selection.
 #include "capture/CaptureControl.h"
 
 #include "support/Wait.h"
 #include "widgets/ToolPaletteWindow.h"
 
+#include <QAbstractAnimation>
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <algorithm>
@@ -39,6 +41,24 @@ struct RecordingController : CaptureControlProtocol, CaptureFileNamer {
     return int(std::count_if(results.begin(), results.end(),
                              [](const CaptureResult &r) { return r.kind == CaptureResult::Kind::Cancelled; }));
   }
+};
+
+// The animations' clock, held back as a busy GUI thread holds it: time moves only when told.
+class HeldAnimationClock : public QAnimationDriver {
+ public:
+  HeldAnimationClock() { install(); }
+  ~HeldAnimationClock() override { uninstall(); }
+  qint64 elapsed() const override { return mNow; }
+  void runFor(qint64 ms) {
+    for (qint64 end = mNow + ms; mNow < end;) {
+      mNow += 16;
+      QCoreApplication::processEvents();
+      advance();
+    }
+  }
+
+ private:
+  qint64 mNow = 0;
 };
 
 class Control : public ::testing::Test {
@@ -155,6 +175,29 @@ TEST_F(Control, AnImageNotWrittenSaysWhy) {
     EXPECT_TRUE(vesk::test::waitUntil([&] { return !control.regionSelectorShowing(); }, 3000));
   }
   EXPECT_TRUE(QDir(parent.dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+// The hot key pressed while the last capture's selection still fades out (late: its animation held
+// back) starts a new selection at once, and that fade-out, ending later, leaves the new one be.
+TEST_F(Control, ALateFadeOutEndsOnlyItsOwnSelection) {
+  HeldAnimationClock clock;
+  captureImage();
+  ASSERT_TRUE(control.regionSelectorShowing()) << "the fade-out is held back";
+  control.doCapture();
+  EXPECT_TRUE(control.regionSelectorShowing());
+  EXPECT_EQ(parent.results.size(), 1u) << "the hot key ended nothing but the old selection";
+  clock.runFor(1000);
+  ASSERT_TRUE(control.regionSelectorShowing()) << "the old fade-out ended the new selection";
+  for (const BorderlessWindow *window : control.regionSelector().windows()) {
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowOpacity(), 1.0);
+  }
+  control.regionSelected(QRectF(10, 10, 60, 40));
+  control.captureSelectorImage();
+  ASSERT_EQ(parent.results.size(), 2u);
+  EXPECT_EQ(parent.results.back().kind, CaptureResult::Kind::Image);
+  clock.runFor(1000);
+  EXPECT_FALSE(control.regionSelectorShowing()) << "its own fade-out ends the second selection";
 }
 
 TEST_F(Control, DisplayChangeCancelsTheSelection) {
