@@ -116,13 +116,15 @@ class CaptureControl : public QObject,
 
  private:
   void chooseCaptureType(const QRectF &rect);
-  // The still of the selection as PNG data: the frozen displays cropped, or the webcam overlay as
+  // The still of the selection and its PNG: the frozen displays cropped, or the webcam overlay as
   // composed while it is on.
-  std::expected<QByteArray, CaptureError> encodeSelection(const QRectF &rect);
+  StillEncoder::Result encodeSelection(const QRectF &rect);
   // Writes the still of the released selection to a file the namer gives; the result reports
   // `rect`.
   CaptureResult writeImage(const QRectF &rect);
   void userWantsToCaptureImage();
+  // Writes the released selection's still and hands it on; the selection fades out.
+  void takeImage();
   void userWantsToCaptureVideo();
   void redoSelecting();
   void userCancelledSelection();
@@ -146,6 +148,7 @@ class CaptureControl : public QObject,
   // Selections are numbered from 1; the one whose image was taken and is fading out, 0 for none.
   std::uint64_t mSelection = 0;
   std::uint64_t mFadingOut = 0;
+  bool mImageChosen = false;  // "Capture an Image" waits for the still's encode to finish
   std::unique_ptr<VideoRecordingSession> mRecording;
   std::unique_ptr<RecordControl> mRecordControlController;
   std::unique_ptr<RecordingFrameController> mRecordingFrameController;

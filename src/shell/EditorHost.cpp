@@ -57,12 +57,13 @@ bool EditorHost::imageOpens(const QString &path) {
   return false;
 }
 
-void EditorHost::openImageInEditor(const QString &path, QSizeF size, QPointF origin) {
+void EditorHost::openImageInEditor(const QString &path, QSizeF size, QPointF origin,
+                                   const QImage &image) {
   if (!imageOpens(path)) return;
   auto capture = CaptureInfo::create();
   capture->setFilePath(path);
   capture->setSize(size);
-  addEditor(ImageEditorController::initWithCapture(capture, origin, this));
+  addEditor(ImageEditorController::initWithCapture(capture, origin, this, image));
 }
 
 void EditorHost::openVideoInEditor(const QString &path, bool truncated, QSizeF size, QPointF origin,

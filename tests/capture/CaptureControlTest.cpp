@@ -8,6 +8,7 @@
 #include "widgets/ToolPaletteWindow.h"
 
 #include <QAbstractAnimation>
+#include <QColorSpace>
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
@@ -68,11 +69,17 @@ class Control : public ::testing::Test {
   void TearDown() override {
     if (control.regionSelectorShowing()) control.captureSelectorCancel();
   }
+  // "Capture an Image", and until its result comes (the still's encode may still run).
+  void chooseImage() {
+    const std::size_t before = parent.results.size();
+    control.captureSelectorImage();
+    EXPECT_TRUE(vesk::test::waitUntil([&] { return parent.results.size() > before; }, 5000));
+  }
   // Selects a region and chooses "Capture an Image"; the one result.
   CaptureResult captureImage() {
     control.doCapture();
     control.regionSelected(QRectF(10, 10, 60, 40));
-    control.captureSelectorImage();
+    chooseImage();
     EXPECT_EQ(parent.results.size(), 1u);
     return parent.results.empty() ? CaptureResult{} : parent.results.back();
   }
@@ -105,7 +112,7 @@ TEST_F(Control, TheImageIsWrittenOnceItIsChosen) {
   EXPECT_EQ(parent.names, 0);
   EXPECT_TRUE(parent.results.empty());
 
-  control.captureSelectorImage();
+  chooseImage();
   ASSERT_EQ(parent.results.size(), 1u);
   const CaptureResult &result = parent.results.front();
   EXPECT_EQ(result.kind, CaptureResult::Kind::Image);
@@ -113,6 +120,10 @@ TEST_F(Control, TheImageIsWrittenOnceItIsChosen) {
   EXPECT_TRUE(result.kept) << qPrintable(result.error ? result.error->text : QString());
   EXPECT_EQ(result.file, parent.dir.filePath("capture.png"));
   EXPECT_EQ(QImage(result.file).size(), QSize(60, 40));
+  QImage written(result.file);
+  written.setColorSpace(result.image.colorSpace());  // the file says sRGB
+  EXPECT_EQ(result.image.convertToFormat(QImage::Format_ARGB32), written.convertToFormat(QImage::Format_ARGB32))
+      << "the editor opens on the pixels written";
   using std::filesystem::perms;
   EXPECT_EQ(std::filesystem::status(result.file.toStdString()).permissions() & perms::all,
             perms::owner_read | perms::owner_write);
@@ -128,7 +139,7 @@ TEST_F(Control, TheLastReleasedSelectionIsWrittenAndACancelWritesNothing) {
   control.doCapture();
   control.regionSelected(QRectF(10, 10, 60, 40));
   control.regionSelected(QRectF(20, 20, 30, 25));
-  control.captureSelectorImage();
+  chooseImage();
   ASSERT_EQ(parent.results.size(), 1u);
   EXPECT_TRUE(parent.results.front().kept)
       << qPrintable(parent.results.front().error ? parent.results.front().error->text : QString());
@@ -193,7 +204,7 @@ TEST_F(Control, ALateFadeOutEndsOnlyItsOwnSelection) {
     EXPECT_EQ(window->windowOpacity(), 1.0);
   }
   control.regionSelected(QRectF(10, 10, 60, 40));
-  control.captureSelectorImage();
+  chooseImage();
   ASSERT_EQ(parent.results.size(), 2u);
   EXPECT_EQ(parent.results.back().kind, CaptureResult::Kind::Image);
   clock.runFor(1000);
