@@ -7,6 +7,7 @@
 #include "editors/model/ImageEditorModel.h"
 #include "editors/render/CanvasRenderer.h"
 #include "log/HVLog.h"
+#include "platform/LargeImage.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -187,7 +188,9 @@ void ImageEditorView::invalidateCanvasRect(const QRectF &canvasRect) {
   }
   const QSize size = mModel->baseImage().size();
   if (mBackBuffer.size() != size) {
-    mBackBuffer = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    // As large as the capture: its memory mapped in one go, not page by page as it is drawn.
+    mBackBuffer = LargeImage::create(size, QImage::Format_ARGB32_Premultiplied);
+    if (mBackBuffer.isNull()) mBackBuffer = QImage(size, QImage::Format_ARGB32_Premultiplied);
     setFixedSize((QSizeF(size) * mScaleFactor).toSize());
     mDirty = QRegion(mBackBuffer.rect());
     update();
