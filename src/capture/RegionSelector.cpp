@@ -2,6 +2,7 @@
 
 #include "capture/CGRegionSelectorView.h"
 #include "capture/StaticScreenCapture.h"
+#include "capturekit/WorkerPool.h"
 #include "log/HVLog.h"
 #include "platform/LargeImage.h"
 #include "platform/ScreenGeometry.h"
@@ -41,6 +42,9 @@ constexpr int kWarmUpDelayMs = 1000;
 // painted, never copied): enough for three 4K displays, so the hot key on a large desktop does not
 // zero fresh memory each time. Beyond it, a capture takes new memory as it goes.
 constexpr qsizetype kKeptPictureMemoryBytes = qsizetype(128) << 20;
+// The threads besides the GUI thread that darken the displays at the hot key (two 4K displays are
+// 16 million pixels); more only wait on the memory.
+constexpr unsigned kDarkeners = 3;
 // What one arrow key moves the pointer by, in pixels: a step, or with Alt a single pixel.
 constexpr int kKeyStep = 10;
 
@@ -50,7 +54,8 @@ QPointF pixelLocation(QPointF qtGlobal) { return toYUp(QPointF(std::floor(qtGlob
 
 }  // namespace
 
-RegionSelector::RegionSelector(QObject *parent) : QObject(parent) {
+RegionSelector::RegionSelector(QObject *parent)
+    : QObject(parent), mDarkeners(std::make_unique<WorkerPool>(WorkerPool::defaultWorkers(kDarkeners))) {
   mPollTimer.setInterval(kPollIntervalMs);
   mPollTimer.setTimerType(Qt::PreciseTimer);
   connect(&mPollTimer, &QTimer::timeout, this, &RegionSelector::pollMouse);
@@ -124,6 +129,7 @@ void RegionSelector::prepare() {
              },
          .pointerMoved = [this] { wakePoll(); }});
     configureView(*view);
+    view->setWorkers(mDarkeners.get());
     window->winId();   // the native window now, not at the first hot key
     presentThroughSurface(*window, *view);
     mViews.push_back(view);

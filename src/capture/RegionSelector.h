@@ -20,6 +20,7 @@ namespace vesk {
 
 class BorderlessWindow;
 class CGRegionSelectorView;
+class WorkerPool;
 class X11InputWatch;
 
 // The full-screen overlay in which the user picks a region: one frameless window per display above
@@ -114,6 +115,7 @@ class RegionSelector : public QObject {
   std::vector<SelectorViewFrame> viewFrames() const;
 
   RegionSelectionModel mModel;
+  std::unique_ptr<WorkerPool> mDarkeners;   // the views paint with it: made before, gone after them
   std::vector<std::unique_ptr<BorderlessWindow>> mWindows;
   std::vector<CGRegionSelectorView *> mViews;   // owned by their windows
   std::vector<QPointer<QScreen>> mWindowScreens;
