@@ -59,7 +59,8 @@ bool EditorHost::imageOpens(const QString &path) {
 
 void EditorHost::openImageInEditor(const QString &path, QSizeF size, QPointF origin,
                                    const QImage &image) {
-  if (!imageOpens(path)) return;
+  // A capture that comes with its pixels is not read from its file.
+  if (image.isNull() && !imageOpens(path)) return;
   auto capture = CaptureInfo::create();
   capture->setFilePath(path);
   capture->setSize(size);
