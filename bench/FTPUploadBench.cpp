@@ -1,12 +1,14 @@
-// A 100 MB capture uploaded to loopback FTP (pyftpdlib) and SFTP (asyncssh) servers through the
-// FTP destination's connection, against `curl -T` sending the same file to the same servers. The
-// servers run in a child process, so the memory figures are the client's own: our peak RSS during
-// the upload (reset before each run, the upload streams from the file) and curl's maximum RSS.
+// Captures of 50 and 200 MB uploaded to the loopback FTP (pyftpdlib) and SFTP (asyncssh) servers of
+// the FTP destination's tests through the destination's connection, against `curl -T` sending the
+// same file to the same server in the same runs: each iteration times one upload of each, in turns,
+// both on the same two cores (VESK_BENCH_CORES, "0,1" unless told; the servers run on any core).
+// vs_curl is our throughput over curl's (1.0: as fast). The servers run in a child process, so the
+// memory figures are the client's own: our RSS before the uploads and our peak RSS during one
+// (reset before each; the upload streams from the file, so it does not grow with the file), and
+// curl's maximum RSS.
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sched.h>
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +16,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <chrono>
-#include <cstring>
+#include <cstdio>
+#include <optional>
+#include <vector>
 
 #include "UploadBenchSupport.h"
 #include "destinations/ftp/CurlConnection.h"
@@ -24,12 +28,10 @@ namespace {
 using namespace vesk;
 using Protocol = CurlConnectionSettings::Protocol;
 
-constexpr qint64 kFileSize = 100LL * 1024 * 1024;
 const QString kUser = QStringLiteral("bench");
 const QString kPassword = QStringLiteral("bench password");
 
 QTemporaryDir *gDir = nullptr;
-QString gFile;
 quint16 gFtpPort = 0;
 quint16 gSftpPort = 0;
 
@@ -38,7 +40,19 @@ using bench::resetPeakRss;
 
 QString servedFile(const QString &name) { return gDir->filePath(QStringLiteral("root/") + name); }
 
-void BM_VeskUpload100MB(benchmark::State &state, Protocol protocol) {
+// The capture of `megabytes` MB, made once.
+QString captureFile(int megabytes) {
+  const QString path = gDir->filePath(QStringLiteral("capture-%1.mp4").arg(megabytes));
+  if (!QFile::exists(path) && !bench::writeNoiseFile(path, qint64(megabytes) << 20)) return {};
+  return path;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// One upload through the destination's connection: its time and peak RSS, or nothing.
+std::optional<bench::ProgramRun> veskUpload(Protocol protocol, const QString &file) {
   CurlConnectionSettings settings;
   settings.protocol = protocol;
   settings.host = QStringLiteral("127.0.0.1");
@@ -47,104 +61,119 @@ void BM_VeskUpload100MB(benchmark::State &state, Protocol protocol) {
   settings.password = kPassword;
   settings.knownHostsPath = gDir->filePath(QStringLiteral("known_hosts"));
   settings.hostKeyPrompt = [](const HostKeyInfo &) { return true; };
-  qint64 peak = 0;
-  qint64 before = 0;
-  for (auto _ : state) {
-    resetPeakRss();
-    before = residentKilobytes("VmRSS:");
-    const auto start = std::chrono::steady_clock::now();
-    CurlConnectionResult result = CurlConnectionResult::Failed;
-    auto connection = CurlConnection::open(settings, &result);
-    if (connection) result = connection->uploadLocalFilePath(gFile, QStringLiteral("vesk.mp4"));
-    connection.reset();
-    state.SetIterationTime(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    peak = std::max(peak, residentKilobytes("VmHWM:"));
-    if (result != CurlConnectionResult::OK) {
-      state.SkipWithError("upload failed");
-      return;
-    }
-    QFile::remove(servedFile(QStringLiteral("vesk.mp4")));
-  }
-  state.SetBytesProcessed(state.iterations() * kFileSize);
-  state.counters["rss_before_MB"] = double(before) / 1024.0;
-  state.counters["peak_rss_MB"] = double(peak) / 1024.0;
+  resetPeakRss();
+  const auto start = std::chrono::steady_clock::now();
+  CurlConnectionResult result = CurlConnectionResult::Failed;
+  auto connection = CurlConnection::open(settings, &result);
+  if (connection) result = connection->uploadLocalFilePath(file, QStringLiteral("vesk.mp4"));
+  connection.reset();
+  bench::ProgramRun run;
+  run.seconds = secondsSince(start);
+  run.maxRssKilobytes = long(residentKilobytes("VmHWM:"));
+  if (result != CurlConnectionResult::OK) return std::nullopt;
+  QFile::remove(servedFile(QStringLiteral("vesk.mp4")));
+  return run;
 }
 
-void BM_CurlUpload100MB(benchmark::State &state, Protocol protocol) {
+// One `curl -T` of the file to the same server, the password from a netrc file.
+std::optional<bench::ProgramRun> curlUpload(Protocol protocol, const QString &file) {
   const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
-  if (curl.isEmpty()) {
-    state.SkipWithError("curl is missing");
-    return;
-  }
-  // The password from a netrc file, never the command line.
+  if (curl.isEmpty()) return std::nullopt;
   const QString netrc = gDir->filePath(QStringLiteral("netrc"));
-  QFile netrcFile(netrc);
-  netrcFile.open(QIODevice::WriteOnly);
-  netrcFile.write(QStringLiteral("machine 127.0.0.1 login %1 password \"%2\"\n")
-                      .arg(kUser, kPassword)
-                      .toUtf8());
-  netrcFile.close();
+  if (!QFile::exists(netrc)) {
+    QFile netrcFile(netrc);
+    if (!netrcFile.open(QIODevice::WriteOnly)) return std::nullopt;
+    netrcFile.write(QStringLiteral("machine 127.0.0.1 login %1 password \"%2\"\n")
+                        .arg(kUser, kPassword)
+                        .toUtf8());
+  }
   const QString url = protocol == Protocol::FTP
                           ? QStringLiteral("ftp://127.0.0.1:%1/curl.mp4").arg(gFtpPort)
                           : QStringLiteral("sftp://127.0.0.1:%1/curl.mp4").arg(gSftpPort);
-  std::vector<QByteArray> owned = {curl.toLocal8Bit(),
-                                   "-s",
-                                   "-S",
-                                   "--netrc-file",
-                                   netrc.toLocal8Bit(),
-                                   "-T",
-                                   gFile.toLocal8Bit(),
-                                   url.toLocal8Bit()};
+  std::vector<QByteArray> arguments = {curl.toLocal8Bit(), "-s",  "-S", "--netrc-file",
+                                       netrc.toLocal8Bit(), "-T", file.toLocal8Bit(),
+                                       url.toLocal8Bit()};
   // A loopback server made for this run: its key is not checked.
-  if (protocol == Protocol::SFTP) owned.push_back("-k");
-  long maxRssKilobytes = 0;
-  for (auto _ : state) {
-    const bench::ProgramRun run = bench::runProgram(owned);
-    state.SetIterationTime(run.seconds);
-    maxRssKilobytes = std::max(maxRssKilobytes, run.maxRssKilobytes);
-    if (!run.exitedCleanly()) {
-      state.SkipWithError("curl failed");
-      return;
-    }
-    QFile::remove(servedFile(QStringLiteral("curl.mp4")));
-  }
-  state.SetBytesProcessed(state.iterations() * kFileSize);
-  state.counters["peak_rss_MB"] = double(maxRssKilobytes) / 1024.0;
+  if (protocol == Protocol::SFTP) arguments.push_back("-k");
+  const bench::ProgramRun run = bench::runProgram(arguments);
+  if (!run.exitedCleanly()) return std::nullopt;
+  QFile::remove(servedFile(QStringLiteral("curl.mp4")));
+  return run;
 }
 
-BENCHMARK_CAPTURE(BM_VeskUpload100MB, ftp, Protocol::FTP)
+void BM_UploadAgainstCurl(benchmark::State &state, Protocol protocol) {
+  const int megabytes = int(state.range(0));
+  const QString file = captureFile(megabytes);
+  if (file.isEmpty()) {
+    state.SkipWithError("no capture file");
+    return;
+  }
+  double veskSeconds = 0;
+  double curlSeconds = 0;
+  long veskPeak = 0;
+  long curlPeak = 0;
+  bool curlFirst = false;
+  const qint64 before = residentKilobytes("VmRSS:");
+  for (auto _ : state) {
+    // In turns, so that neither side always meets a server that just took the other's file.
+    std::optional<bench::ProgramRun> vesk;
+    std::optional<bench::ProgramRun> curl;
+    if (curlFirst) curl = curlUpload(protocol, file);
+    vesk = veskUpload(protocol, file);
+    if (!curlFirst) curl = curlUpload(protocol, file);
+    curlFirst = !curlFirst;
+    if (!vesk || !curl) {
+      state.SkipWithError(vesk ? "curl failed" : "upload failed");
+      return;
+    }
+    state.SetIterationTime(vesk->seconds);
+    veskSeconds += vesk->seconds;
+    curlSeconds += curl->seconds;
+    veskPeak = std::max(veskPeak, vesk->maxRssKilobytes);
+    curlPeak = std::max(curlPeak, curl->maxRssKilobytes);
+  }
+  const double iterations = double(state.iterations());
+  state.SetBytesProcessed(state.iterations() * (qint64(megabytes) << 20));
+  state.counters["vesk_s"] = veskSeconds / iterations;
+  state.counters["curl_s"] = curlSeconds / iterations;
+  state.counters["vs_curl"] = curlSeconds / veskSeconds;
+  state.counters["rss_before_MB"] = double(before) / 1024.0;
+  state.counters["peak_rss_MB"] = double(veskPeak) / 1024.0;
+  state.counters["curl_peak_rss_MB"] = double(curlPeak) / 1024.0;
+}
+
+BENCHMARK_CAPTURE(BM_UploadAgainstCurl, ftp, Protocol::FTP)
+    ->Arg(50)
+    ->Arg(200)
     ->UseManualTime()
-    ->Iterations(3)
+    ->Iterations(4)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_CurlUpload100MB, ftp, Protocol::FTP)
+BENCHMARK_CAPTURE(BM_UploadAgainstCurl, sftp, Protocol::SFTP)
+    ->Arg(50)
+    ->Arg(200)
     ->UseManualTime()
-    ->Iterations(3)
+    ->Iterations(4)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_VeskUpload100MB, sftp, Protocol::SFTP)
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_CurlUpload100MB, sftp, Protocol::SFTP)
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
+
+// Runs this thread, and the curl processes it starts, on the cores VESK_BENCH_CORES names.
+bool pinToBenchCores() {
+  const QByteArray told = qgetenv("VESK_BENCH_CORES");
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  for (const QByteArray &core : (told.isEmpty() ? QByteArray("0,1") : told).split(',')) {
+    bool ok = false;
+    const int index = core.trimmed().toInt(&ok);
+    if (!ok || index < 0 || index >= CPU_SETSIZE) return false;
+    CPU_SET(index, &set);
+  }
+  return sched_setaffinity(0, sizeof set, &set) == 0;
+}
 
 }  // namespace
 
 int main(int argc, char **argv) {
   QTemporaryDir dir;
   gDir = &dir;
-  gFile = dir.filePath(QStringLiteral("capture.mp4"));
-  {
-    QFile file(gFile);
-    if (!file.open(QIODevice::WriteOnly)) return 1;
-    QByteArray block(1024 * 1024, '\0');
-    for (qint64 i = 0; i < kFileSize / block.size(); ++i) {
-      for (qsizetype j = 0; j < block.size(); j += 64) block[j] = char(i + j);
-      file.write(block);
-    }
-  }
   QDir().mkpath(dir.filePath(QStringLiteral("root")));
   QProcess peers;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -163,6 +192,11 @@ int main(int argc, char **argv) {
     if (line.startsWith("sftp ")) gSftpPort = quint16(line.mid(5).toUInt());
   }
   if (!gFtpPort || !gSftpPort) return 1;
+  // After the servers started: they keep every core.
+  if (!pinToBenchCores()) {
+    fprintf(stderr, "VESK_BENCH_CORES: not cores of this machine\n");
+    return 1;
+  }
 
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

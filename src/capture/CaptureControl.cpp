@@ -16,6 +16,7 @@
 #include "platform/PngWriter.h"
 #include "platform/UserDefaults.h"
 #include "widgets/MAAttachedWindow.h"
+#include "widgets/ScreenClearance.h"
 #include "widgets/ToolPaletteWindow.h"
 
 namespace vesk {
@@ -106,14 +107,26 @@ void CaptureControl::doCapture() {
   // thread was busy): it ends now, and the hot key starts the next one.
   if (mRegionSelectorShowing && mFadingOut == mSelection) endSelectionMode();
   // While a finished recording is still being converted, a new capture waits.
-  if (mRegionSelectorShowing || mRecording->isActive()) return;
+  if (mRegionSelectorShowing || mAwaitingClearScreen || mRecording->isActive()) return;
   mWebcam->resetMirroring();
-  ++mSelection;
-  mRegionSelectorShowing = true;
-  mRegionSelector->captureScreenImages();
-  mRegionSelector->captureWindowRects();
-  fade(0.0, 1.0);
-  mRegionSelector->startSelecting();
+  freezeWhenClear([this] {
+    fade(0.0, 1.0);
+    mRegionSelector->startSelecting();
+  });
+}
+
+void CaptureControl::freezeWhenClear(std::function<void()> select) {
+  // The windows hidden for the capture (the launcher, a toast, the record bar) must have left the
+  // screen first, a window manager's frames around them too, and what they covered be repainted.
+  mAwaitingClearScreen = true;
+  ScreenClearance::whenClear(this, [this, select = std::move(select)] {
+    mAwaitingClearScreen = false;
+    ++mSelection;
+    mRegionSelectorShowing = true;
+    mRegionSelector->captureScreenImages();
+    mRegionSelector->captureWindowRects();
+    select();
+  });
 }
 
 void CaptureControl::regionSelected(const QRectF &rect) {
@@ -281,10 +294,15 @@ void CaptureControl::showRecordControls() {
 void CaptureControl::videoCountdown() {
   if (!mRecordingFrameController || !mRecordingFrameController->isCountdownFinished()) return;
   runCountdown(false);
-  if (mFetchThumbnailAfterCountdown) mSwfThumbnail = stillOfCaptureRect();
-  mRecording->countdownFinished();
-  mRecordingFrameController->startFilmAnimation();
-  if (mRecordControlController) mRecordControlController->adjustControls();
+  // The first frame once the countdown's window has left the rectangle and what it covered has
+  // been repainted; a stop or cancel in between leaves nothing to start.
+  ScreenClearance::whenClear(this, [this] {
+    if (mRecording->state() != VideoRecordingSession::State::CountingDown) return;
+    if (mFetchThumbnailAfterCountdown) mSwfThumbnail = stillOfCaptureRect();
+    mRecording->countdownFinished();
+    if (mRecordingFrameController) mRecordingFrameController->startFilmAnimation();
+    if (mRecordControlController) mRecordControlController->adjustControls();
+  });
 }
 
 void CaptureControl::togglePlayPauseRecording() {
@@ -316,15 +334,13 @@ void CaptureControl::redoRecording() {
   HVLogWithPrefix(LogCategory::UI, "CC redoRecording");
   mRecording->cancelRecording();
   // Back at the capture-type panel with the same region over freshly frozen displays.
-  ++mSelection;
-  mRegionSelectorShowing = true;
-  mRegionSelector->captureScreenImages();
-  mRegionSelector->captureWindowRects();
-  mReleasedRect = mCaptureRect;
-  mRegionSelector->setRectCurrentSelection(mCaptureRect);
-  mRegionSelector->startSelecting(RegionSelectionModel::Start::KeepSelection);
-  fade(0.0, 1.0);
-  chooseCaptureType(mCaptureRect);
+  freezeWhenClear([this] {
+    mReleasedRect = mCaptureRect;
+    mRegionSelector->setRectCurrentSelection(mCaptureRect);
+    mRegionSelector->startSelecting(RegionSelectionModel::Start::KeepSelection);
+    fade(0.0, 1.0);
+    chooseCaptureType(mCaptureRect);
+  });
 }
 
 void CaptureControl::closeRecordingControls() {

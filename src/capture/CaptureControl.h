@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -61,7 +62,8 @@ class CaptureControl : public QObject,
   // True only while frames are recorded: not during the countdown, a pause or the conversion.
   bool isCapturingVideo() const { return mRecording->isCapturingVideo(); }
   VideoRecordingSession &recording() { return *mRecording; }
-  bool regionSelectorShowing() const { return mRegionSelectorShowing; }
+  // Also while the displays wait to be frozen: nothing new may show over them then.
+  bool regionSelectorShowing() const { return mRegionSelectorShowing || mAwaitingClearScreen; }
 
   OrvaneRegionSelector &regionSelector() { return *mRegionSelector; }
   CaptureSelectorController &captureSelector() { return *mCaptureSelectorController; }
@@ -115,6 +117,9 @@ class CaptureControl : public QObject,
   void webcamWindowShown() override;
 
  private:
+  // Freezes the displays and runs `select` once the screen is clear of the program's windows
+  // hidden lately (ScreenClearance); new captures wait meanwhile.
+  void freezeWhenClear(std::function<void()> select);
   void chooseCaptureType(const QRectF &rect);
   // The still of the selection and its PNG: the frozen displays cropped, or the webcam overlay as
   // composed while it is on.
@@ -149,6 +154,7 @@ class CaptureControl : public QObject,
   std::uint64_t mSelection = 0;
   std::uint64_t mFadingOut = 0;
   bool mImageChosen = false;  // "Capture an Image" waits for the still's encode to finish
+  bool mAwaitingClearScreen = false;       // from the request until the displays are frozen
   std::unique_ptr<VideoRecordingSession> mRecording;
   std::unique_ptr<RecordControl> mRecordControlController;
   std::unique_ptr<RecordingFrameController> mRecordingFrameController;

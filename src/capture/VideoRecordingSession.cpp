@@ -61,8 +61,9 @@ void VideoRecordingSession::keepAtQuit() {
     const QString path = mDriver.videoFileName();
     mState = State::Finishing;
     if (auto finished = mDriver.stopRecording(FinishMode::Keep); finished) {
-      HVLogWithPrefix(LogCategory::Normal, "CC quit during a recording: the movie is kept as %s",
-                      qPrintable(path));
+      HVLogWithPrefix(LogCategory::Normal, "CC quit during a recording: the movie is kept as %s%s%s",
+                      qPrintable(path), finished->cutShort ? ", cut short: " : "",
+                      finished->cutShort ? qPrintable(finished->cutShort->text) : "");
     } else {
       HVLogWithPrefix(LogCategory::Error,
                       "CC quit during a recording: the movie %s could not be finished: %s",
@@ -75,6 +76,11 @@ void VideoRecordingSession::keepAtQuit() {
     mConversion.join();
   }
   closeProgressWindow();
+}
+
+QString VideoRecordingSession::cutShortMessage(const QString &reason) {
+  return localizedString("Your recording was cut short: %1. What was recorded up to then is kept.", "Vesk")
+      .arg(reason);
 }
 
 QString VideoRecordingSession::lowDiskMessage(double megabytes) {
@@ -139,21 +145,31 @@ void VideoRecordingSession::finishWith(const VideoRecordingResult &result) {
   mDelegate.videoRecordingFinished(mCaptureRect, result);
 }
 
-void VideoRecordingSession::stopRecordingWithTruncation(bool truncated) {
-  if (mState != State::CountingDown && mState != State::Recording && mState != State::Paused) return;
+bool VideoRecordingSession::finishRecording(bool truncated) {
+  if (mState != State::CountingDown && mState != State::Recording && mState != State::Paused) return false;
   const QString path = mDriver.videoFileName();
   const bool convert = mDriver.wantsConversionToMPEG4();
   mState = State::Finishing;
   mDelegate.videoRecordingStopped();
-  if (auto finished = mDriver.stopRecording(FinishMode::Keep); !finished) {
+  const auto finished = mDriver.stopRecording(FinishMode::Keep);
+  if (!finished) {
     HVLogWithPrefix(LogCategory::Error, "CC recording failed: %s",
                     qPrintable(finished.error().text));
     if (mServices.alert) mServices.alert(QString(), finished.error().text);
     finishWith(VideoRecordingResult::notRecorded(path));
-    return;
+    return true;
   }
+  // A movie cut short by a write failure goes on as any other (a full disk may fail its
+  // conversion too: the kept QuickTime movie then goes on as it is); the user is told why it ends
+  // early once it is on its way.
   if (convert) convertAndFinish(path, truncated);
   else finishWith(VideoRecordingResult::recorded(path, truncated));
+  if (!finished->cutShort) return false;
+  HVLogWithPrefix(LogCategory::Error, "CC recording cut short, kept as far as it was written: %s",
+                  qPrintable(finished->cutShort->text));
+  if (mServices.alert)
+    mServices.alert(localizedString("Recording Cut Short", "Vesk"), cutShortMessage(finished->cutShort->text));
+  return true;
 }
 
 void VideoRecordingSession::cancelRecording() {
@@ -182,8 +198,10 @@ void VideoRecordingSession::updateWithCurrentFrame(int frameCount) {
     const std::optional<double> free = mServices.freeBytes ? mServices.freeBytes(mDriver.videoFileName()) : std::nullopt;
     const double megabytes = free ? float(*free / 1000000.0) : 0;
     if (free && megabytes < kLowDiskMegabytes) {
-      stopRecording();
-      if (mServices.alert) mServices.alert(localizedString("Low Disk Space", "Vesk"), lowDiskMessage(megabytes));
+      // A disk that filled up before the check may have cut the movie short already: that alert
+      // says why.
+      if (!finishRecording(false) && mServices.alert)
+        mServices.alert(localizedString("Low Disk Space", "Vesk"), lowDiskMessage(megabytes));
     }
   }
 }

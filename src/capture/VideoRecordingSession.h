@@ -53,7 +53,8 @@ struct RecordingServices {
 // frame rate, with a warning from four) and the low-disk stop (under 800 MB free on the movie's
 // file system, tested every tenth frame), converts QuickTime recordings to MPEG-4 on a worker
 // thread with a progress window that shows only after two seconds, and reports the outcome once.
-// GUI thread.
+// A movie that could not be written on (a full disk) stops there, is kept as far as it plays and
+// goes on as any other, with an alert saying it was cut short and why. GUI thread.
 class VideoRecordingSession : public QObject, public VideoScreenCaptureResponder {
   Q_OBJECT
  public:
@@ -73,7 +74,7 @@ class VideoRecordingSession : public QObject, public VideoScreenCaptureResponder
   void togglePlayPauseRecording();
   // Stops and keeps the movie (converted to MPEG-4 first when needed).
   void stopRecording() { stopRecordingWithTruncation(false); }
-  void stopRecordingWithTruncation(bool truncated);
+  void stopRecordingWithTruncation(bool truncated) { finishRecording(truncated); }
   // Stops and removes the movie; reported as unsuccessful. (Redo is a cancel followed by a new
   // selection, which the capture control runs.)
   void cancelRecording();
@@ -94,12 +95,17 @@ class VideoRecordingSession : public QObject, public VideoScreenCaptureResponder
 
   // The low-disk message for `megabytes` free.
   static QString lowDiskMessage(double megabytes);
+  // The message of a recording cut short because its movie could not be written on.
+  static QString cutShortMessage(const QString &reason);
 
  Q_SIGNALS:
   // The MPEG-4 conversion took long enough for its progress window to show.
   void progressWindowShown();
 
  private:
+  // Stops and hands the movie on (converted to MPEG-4 first when needed); true when an alert told
+  // the user the recording failed or was cut short.
+  bool finishRecording(bool truncated);
   void finishWith(const VideoRecordingResult &result);
   void convertAndFinish(const QString &moviePath, bool truncated);
   void conversionProgress(double fraction);

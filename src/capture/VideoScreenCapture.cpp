@@ -197,7 +197,7 @@ void VideoScreenCapture::unpauseRecording() {
   mRecorder->unpauseRecording();
 }
 
-std::expected<void, RecordingError> VideoScreenCapture::stopRecording(FinishMode mode) {
+std::expected<FinishedMovie, RecordingError> VideoScreenCapture::stopRecording(FinishMode mode) {
   if (!mRecorder)
     return recordingFailure(RecordingError::Kind::NotPrepared,
                             QStringLiteral("Nothing is being recorded."));

@@ -55,9 +55,9 @@ class VideoScreenCapture : public QObject {
   void startRecording();
   void pauseRecording();
   void unpauseRecording();
-  // Finishes the movie (Keep) or removes it (Discard). Errors name what went wrong; the file is
-  // then gone.
-  std::expected<void, RecordingError> stopRecording(FinishMode mode = FinishMode::Keep);
+  // Finishes the movie (Keep) or removes it (Discard). A movie whose writing failed is kept cut
+  // short as far as it plays; errors name what went wrong when nothing was kept.
+  std::expected<FinishedMovie, RecordingError> stopRecording(FinishMode mode = FinishMode::Keep);
   // True once the writer could not write (a full disk): the recording should be stopped.
   bool writerFailed() const;
   // Whether the running recording has sound.

@@ -27,6 +27,13 @@ struct AudioStreamFormat {
 
 enum class FinishMode { Keep, Discard };
 
+// What a finished recording left. `cutShort` is set when writing failed during the recording (a
+// full disk, a quota, an I/O error): the movie then holds what was written whole before the
+// failure, and the error says why it ends there.
+struct FinishedMovie {
+  std::optional<RecordingError> cutShort;
+};
+
 // The writer side of the recorder: receives every frame buffer and every sound buffer and writes
 // the movie. Subclasses (the SWF and QuickTime writers, and the program's handlers on top of
 // them) are told about frames on the recorder's video thread and about sound on its audio thread,
@@ -41,8 +48,10 @@ class CaptureHandler : public virtual Object {
   // `frames` sample frames of interleaved signed 16-bit sound (audio thread).
   virtual void audioEvent(AudioInput *input, const std::int16_t *samples, std::size_t frames) = 0;
   // After the inputs have stopped: completes the movie at its output path (Keep), or removes what
-  // was written (Discard). An error names what failed; nothing is left at the output path then.
-  virtual std::expected<void, RecordingError> finish(FinishMode mode) = 0;
+  // was written (Discard). A movie whose writing failed is kept as far as it plays, cut short; an
+  // error names what failed when nothing playable was written, and nothing is left at the output
+  // path then.
+  virtual std::expected<FinishedMovie, RecordingError> finish(FinishMode mode) = 0;
 };
 
 }  // namespace vesk

@@ -107,6 +107,28 @@ bool finishCutSWF(int fd, std::uint64_t &size) {
   return true;
 }
 
+// Ends a movie cut mid-way after its last whole piece: a QuickTime or MPEG-4 movie after its last
+// whole fragment, an SWF movie after its last whole tag (ended and counted as its writer ends
+// one). Logs what it cut; returns the movie's length now.
+std::uint64_t endAfterLastWholePiece(int fd, std::uint64_t size, const QByteArray &path) {
+  if (const auto whole = wholeFragmentsLength(fd, size);
+      whole && *whole < size && ::ftruncate(fd, off_t(*whole)) == 0) {
+    HVLogWithPrefix(LogCategory::Normal,
+                    "Cut the unfinished fragment off the recording %s (%lld of %lld bytes kept)",
+                    path.constData(), static_cast<long long>(*whole),
+                    static_cast<long long>(size));
+    size = *whole;
+  }
+  if (std::uint64_t ended = size; finishCutSWF(fd, ended)) {
+    HVLogWithPrefix(LogCategory::Normal,
+                    "Ended the recording %s after its last whole tag (%lld bytes, %lld before)",
+                    path.constData(), static_cast<long long>(ended),
+                    static_cast<long long>(size));
+    size = ended;
+  }
+  return size;
+}
+
 }  // namespace
 
 PartialMovieFile::PartialMovieFile(int fd, QString partialPath, QString finalPath)
@@ -155,7 +177,17 @@ bool PartialMovieFile::opensAsMovie(const QString &path) {
     return false;
   const AVInputContextPtr input(raw);
   if (ffmpeg().avformat_find_stream_info(input.get(), nullptr) < 0) return false;
-  return ffmpeg().av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0) >= 0;
+  const int video = ffmpeg().av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  if (video < 0) return false;
+  // A movie's header alone (its writer stopped before the first fragment) holds no picture.
+  const AVPacketPtr packet(ffmpeg().av_packet_alloc());
+  if (!packet) return false;
+  while (ffmpeg().av_read_frame(input.get(), packet.get()) >= 0) {
+    const bool picture = packet->stream_index == video;
+    ffmpeg().av_packet_unref(packet.get());
+    if (picture) return true;
+  }
+  return false;
 }
 
 QStringList PartialMovieFile::keepAbandoned(const QString &folder) {
@@ -187,28 +219,15 @@ QStringList PartialMovieFile::keepAbandoned(const QString &folder) {
                       path.constData(), qPrintable(source));
       continue;
     }
-    // A fragment cut short is cut off: the movie then ends cleanly with the last whole one.
-    if (const auto whole = wholeFragmentsLength(fd.get(), std::uint64_t(info.st_size));
-        whole && *whole < std::uint64_t(info.st_size) &&
-        ::ftruncate(fd.get(), off_t(*whole)) == 0) {
-      HVLogWithPrefix(
-          LogCategory::Normal,
-          "Cut the unfinished fragment off the interrupted recording %s (%lld of %lld bytes kept)",
-          path.constData(), static_cast<long long>(*whole), static_cast<long long>(info.st_size));
-      info.st_size = off_t(*whole);
-    }
-    // An SWF movie ends with its last whole tag; the header gets its length and frame count.
-    if (std::uint64_t size = std::uint64_t(info.st_size); finishCutSWF(fd.get(), size)) {
-      HVLogWithPrefix(LogCategory::Normal,
-                      "Ended the interrupted recording %s after its last whole tag (%lld bytes, "
-                      "%lld before)",
-                      path.constData(), static_cast<long long>(size),
-                      static_cast<long long>(info.st_size));
-      info.st_size = off_t(size);
-    }
+    // A fragment or tag cut short is cut off: the movie then ends cleanly with the last whole one.
+    info.st_size = off_t(endAfterLastWholePiece(fd.get(), std::uint64_t(info.st_size), path));
     const bool plays = info.st_size > 0 && opensAsMovie(partial);
     if (!plays && info.st_size == 0) {
-      ::unlink(path.constData());   // nothing was recorded
+      // Killed before anything reached the file (in the countdown, or before the first fragment).
+      ::unlink(path.constData());
+      HVLogWithPrefix(LogCategory::Normal,
+                      "Removed the interrupted recording %s: nothing was written to it",
+                      path.constData());
       continue;
     }
     // A movie that plays takes its final name; anything else, or a movie whose name is taken, is
@@ -258,6 +277,24 @@ std::expected<void, RecordingError> PartialMovieFile::commit() {
   }
   close();
   return {};
+}
+
+std::expected<void, RecordingError> PartialMovieFile::commitWhatPlays() {
+  if (mFd < 0)
+    return recordingFailure(RecordingError::Kind::NotPrepared,
+                            QStringLiteral("The recording file is already closed"));
+  const QByteArray path = QFile::encodeName(mPartialPath);
+  struct stat info {};
+  const std::uint64_t size =
+      ::fstat(mFd, &info) == 0 ? endAfterLastWholePiece(mFd, std::uint64_t(info.st_size), path) : 0;
+  if (size == 0 || !opensAsMovie(mPartialPath)) {
+    discard();
+    HVLogWithPrefix(LogCategory::Error, "Removed the recording %s: nothing that plays was written",
+                    path.constData());
+    return recordingFailure(RecordingError::Kind::File,
+                            QStringLiteral("Nothing that plays was written to %1").arg(mFinalPath));
+  }
+  return commit();
 }
 
 void PartialMovieFile::discard() {

@@ -25,7 +25,8 @@ class PartialMovieFile {
   // from (whole, it is the capture) is removed. Each is logged; when FFmpeg cannot be loaded all
   // are left as they are. Returns the captures kept.
   static QStringList keepAbandoned(const QString &folder);
-  // True when the file opens as a movie with a video stream (false when FFmpeg cannot be loaded).
+  // True when the file opens as a movie with at least one picture (false when FFmpeg cannot be
+  // loaded).
   static bool opensAsMovie(const QString &path);
 
   PartialMovieFile(PartialMovieFile &&other) noexcept;
@@ -41,6 +42,10 @@ class PartialMovieFile {
 
   // Flushes the bytes to disk and renames the file to its final name.
   std::expected<void, RecordingError> commit();
+  // After writing failed mid-way (a full disk): ends the movie after its last whole fragment or
+  // tag, as keepAbandoned() does, and commits it when it plays; otherwise removes it and says so
+  // in the log and the error.
+  std::expected<void, RecordingError> commitWhatPlays();
   // Removes the file.
   void discard();
 

@@ -152,15 +152,18 @@ void RealTimeQTCapture::prepare(const VideoStreamFormat &video,
   if (int error = ffmpeg().avio_open(&mOutput->pb, partialPath.constData(), AVIO_FLAG_WRITE);
       error < 0)
     setupFailed("Cannot open the movie: " + avErrorText(error).toStdString(), error);
-  // Written in fragments of at most a second, each with its own index, instead of one index at the
-  // end: a recording cut by kill -9 or a lost X server plays up to its last whole fragment, and
-  // the index no longer grows in memory for the length of the recording. The movie's header waits
-  // for the first fragment (delay_moov), which tells it how far x264's B-frames delay the first
-  // picture: written at once it could not say, and picture and sound would start apart.
+  // Written in fragments of a quarter second, each with its own index, instead of one index at
+  // the end: a recording cut by kill -9, a lost X server or a full disk plays up to its last whole
+  // fragment, and the index no longer grows in memory for the length of the recording. A fragment
+  // is cut when the first packet past it arrives, and x264 holds some 0.4 s of pictures for its
+  // look-ahead and B-frames, so a kill loses less than a second (with fragments of a second, up to
+  // 1.5 s, and all of the first 1.4 s). Each fragment costs some 200 bytes. The movie's header
+  // waits for the first fragment (delay_moov), which tells it how far x264's B-frames delay the
+  // first picture: written at once it could not say, and picture and sound would start apart.
   // Each fragment reaches the file as soon as it is cut, not when the write buffer fills.
   AVDictionary *options = nullptr;
   ffmpeg().av_dict_set(&options, "movflags", "+delay_moov+default_base_moof", 0);
-  ffmpeg().av_dict_set(&options, "frag_duration", "1000000", 0);
+  ffmpeg().av_dict_set(&options, "frag_duration", "250000", 0);
   ffmpeg().av_dict_set(&options, "flush_packets", "1", 0);
   const int headerError = ffmpeg().avformat_write_header(mOutput.get(), &options);
   ffmpeg().av_dict_free(&options);
@@ -330,7 +333,7 @@ void RealTimeQTCapture::audioEvent(AudioInput *, const std::int16_t *samples, st
   if (auto written = writeSound(samples, frames); !written) fail(written.error());
 }
 
-std::expected<void, RecordingError> RealTimeQTCapture::finish(FinishMode mode) {
+std::expected<FinishedMovie, RecordingError> RealTimeQTCapture::finish(FinishMode mode) {
   if (!mFile)
     return recordingFailure(RecordingError::Kind::NotPrepared,
                             QStringLiteral("The recording was never prepared"));
@@ -339,7 +342,7 @@ std::expected<void, RecordingError> RealTimeQTCapture::finish(FinishMode mode) {
   if (mode == FinishMode::Discard || !mHeaderWritten) {
     mOutput.reset();
     mFile->discard();
-    if (mode == FinishMode::Discard) return {};
+    if (mode == FinishMode::Discard) return FinishedMovie{};
     return recordingFailure(RecordingError::Kind::NotPrepared,
                             QStringLiteral("The movie was never started"));
   }
@@ -380,12 +383,20 @@ std::expected<void, RecordingError> RealTimeQTCapture::finish(FinishMode mode) {
     }
   }
   mOutput.reset();
-  if (mFailed) {
-    mFile->discard();
-    std::lock_guard lock(mMuxMutex);
-    return std::unexpected(mFailure);
+  if (!mFailed) {
+    if (auto committed = mFile->commit(); !committed) return std::unexpected(committed.error());
+    return FinishedMovie{};
   }
-  return mFile->commit();
+  // Every fragment out before the failure is whole on disk with its own index: the movie is kept
+  // up to the last of them.
+  const RecordingError failure = [this] {
+    std::lock_guard lock(mMuxMutex);
+    return mFailure;
+  }();
+  if (!mFile->commitWhatPlays()) return std::unexpected(failure);
+  HVLogWithPrefix(LogCategory::Normal, "QuickTime recording cut short, kept as %s: %s",
+                  mOutputPath.c_str(), qPrintable(failure.text));
+  return FinishedMovie{failure};
 }
 
 }  // namespace vesk

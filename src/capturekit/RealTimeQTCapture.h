@@ -47,7 +47,7 @@ class RealTimeQTCapture : public CaptureHandler {
                const std::optional<AudioStreamFormat> &audio) override;
   void videoEvent(VideoInput *input, CaptureBuffer &buffer) override;
   void audioEvent(AudioInput *input, const std::int16_t *samples, std::size_t frames) override;
-  std::expected<void, RecordingError> finish(FinishMode mode) override;
+  std::expected<FinishedMovie, RecordingError> finish(FinishMode mode) override;
 
   bool failed() const { return mFailed.load(std::memory_order_relaxed); }
   const std::string &outputPath() const { return mOutputPath; }

@@ -107,6 +107,7 @@ void RealTimeSWFCapture::writeFrame(const CaptureBuffer *buffer, bool key) {
     if (auto encoded = mEncoder->encode(*buffer, key ? nullptr : mPrevious.get(), mPacket); !encoded) {
       HVLogWithPrefix(LogCategory::Error, "SWF frame not encoded: %s",
                       qPrintable(encoded.error().text));
+      mEncodeFailure = encoded.error();
       mFailed = true;
       return;
     }
@@ -145,7 +146,7 @@ void RealTimeSWFCapture::audioEvent(AudioInput *, const std::int16_t *samples, s
   mSoundPending.insert(mSoundPending.end(), samples, samples + frames * std::size_t(mAudio->channels));
 }
 
-std::expected<void, RecordingError> RealTimeSWFCapture::finish(FinishMode mode) {
+std::expected<FinishedMovie, RecordingError> RealTimeSWFCapture::finish(FinishMode mode) {
   mPrevious.reset();
   if (!mWriter || !mFile)
     return recordingFailure(RecordingError::Kind::NotPrepared,
@@ -153,7 +154,7 @@ std::expected<void, RecordingError> RealTimeSWFCapture::finish(FinishMode mode) 
   if (mode == FinishMode::Discard) {
     mWriter.reset();
     mFile->discard();
-    return {};
+    return FinishedMovie{};
   }
   if (mAudio) {
     // The sound ends with the picture: what is missing up to the last frame's end is silence,
@@ -173,13 +174,17 @@ std::expected<void, RecordingError> RealTimeSWFCapture::finish(FinishMode mode) 
   mWriter->patchU16Later(mNumFramesOffset, std::uint16_t(std::min<std::int64_t>(mSlotsWritten, 0xFFFF)));
   auto written = mWriter->finish(std::uint16_t(std::min<std::int64_t>(mSlotsWritten, 0xFFFF)));
   mWriter.reset();
-  if (!written || mFailed) {
-    mFile->discard();
-    if (written)
-      return recordingFailure(RecordingError::Kind::File, QStringLiteral("Cannot write the movie"));
-    return std::unexpected(written.error());
+  if (written && !mFailed) {
+    if (auto committed = mFile->commit(); !committed) return std::unexpected(committed.error());
+    return FinishedMovie{};
   }
-  return mFile->commit();
+  // The file holds every tag written before the failure: the movie is kept up to the last whole
+  // one.
+  const RecordingError failure = written ? mEncodeFailure : written.error();
+  if (!mFile->commitWhatPlays()) return std::unexpected(failure);
+  HVLogWithPrefix(LogCategory::Normal, "SWF recording cut short, kept as %s: %s",
+                  mOutputPath.c_str(), qPrintable(failure.text));
+  return FinishedMovie{failure};
 }
 
 }  // namespace vesk

@@ -39,7 +39,7 @@ class RealTimeSWFCapture : public CaptureHandler {
   void prepare(const VideoStreamFormat &video, const std::optional<AudioStreamFormat> &audio) override;
   void videoEvent(VideoInput *input, CaptureBuffer &buffer) override;
   void audioEvent(AudioInput *input, const std::int16_t *samples, std::size_t frames) override;
-  std::expected<void, RecordingError> finish(FinishMode mode) override;
+  std::expected<FinishedMovie, RecordingError> finish(FinishMode mode) override;
 
   // Frame buffers taken so far (each may stand for several frames).
   std::int64_t framesTaken() const { return mFramesTaken.load(std::memory_order_relaxed); }
@@ -76,6 +76,7 @@ class RealTimeSWFCapture : public CaptureHandler {
   std::vector<std::uint8_t> mPacket;
   std::vector<std::int16_t> mSoundOut;
   std::uint64_t mSoundFramesWritten = 0;
+  RecordingError mEncodeFailure;   // why a frame could not be encoded, once mFailed says so
 
   std::mutex mSoundMutex;
   std::vector<std::int16_t> mSoundPending;   // guarded by mSoundMutex

@@ -70,7 +70,7 @@ void Recorder::unpauseRecording() {
   mState = State::Recording;
 }
 
-std::expected<void, RecordingError> Recorder::stopRecording(FinishMode mode) {
+std::expected<FinishedMovie, RecordingError> Recorder::stopRecording(FinishMode mode) {
   if (mState == State::Stopped) return {};
   const bool started = mState != State::Building;
   mClock.stop();

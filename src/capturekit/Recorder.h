@@ -37,8 +37,9 @@ class Recorder : public Object {
   void startRecording();
   void pauseRecording();
   void unpauseRecording();
-  // Stops the inputs and finishes the movie (Keep) or removes it (Discard). Safe in any state.
-  std::expected<void, RecordingError> stopRecording(FinishMode mode = FinishMode::Keep);
+  // Stops the inputs and finishes the movie (Keep; cut short where writing failed) or removes it
+  // (Discard). Safe in any state.
+  std::expected<FinishedMovie, RecordingError> stopRecording(FinishMode mode = FinishMode::Keep);
 
   State state() const { return mState; }
   const RecordingClock &clock() const { return mClock; }

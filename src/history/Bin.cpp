@@ -113,10 +113,10 @@ void Bin::installScanResult(BinScanner::Result result) {
   mSweepThread = std::jthread([this, guard = QPointer<Bin>(this)](std::stop_token stop) {
     const BinResidueSweep::Result swept =
         BinResidueSweep::sweep(mBinRootPath, mCapturesRootPath, mStartedAt, stop);
-    std::vector<KeptRecording> recordings = readKeptRecordings(swept.recordings, stop);
-    MainThread::run([guard, recordings = std::move(recordings)] {
+    std::vector<KeptCapture> kept = readKeptCaptures(swept.recordings, swept.images, stop);
+    MainThread::run([guard, kept = std::move(kept)] {
       if (guard) {
-        guard->addKeptRecordings(recordings);
+        guard->addKeptCaptures(kept);
         Q_EMIT guard->residueSwept();
       }
     });

@@ -105,10 +105,11 @@ class Bin : public QObject {
   // What interrupted adds, shares and recordings left has been cleared (once per start, after the
   // scan; BinResidueSweep).
   void residueSwept();
-  // Recordings an earlier run left in "New Captures" (kept at a quit or a lost X server, or made
-  // whole from what a kill left) are now history items: their new paths. Once per start, before
-  // residueSwept(), and only when there were any.
-  void keptRecordingsAdded(const QStringList &mediaPaths);
+  // Captures an earlier run left in "New Captures" are now history items: images whose editor was
+  // open when the program ended, recordings kept at a quit or a lost X server or made whole from
+  // what a kill left. Their new paths; once per start, before residueSwept(), and only when there
+  // were any.
+  void keptCapturesAdded(const QStringList &mediaPaths);
 
  private:
   std::expected<void, BinError> setupBin();
@@ -136,16 +137,21 @@ class Bin : public QObject {
   // stopMakingMissingThumbnails() stops and joins it (an item folder is deleted only then).
   void startMakingMissingThumbnails();
   void stopMakingMissingThumbnails();
-  // A recording found by the sweep with its first picture (BinKeptRecordings.cpp).
-  struct KeptRecording {
+  // A capture found by the sweep, read (BinKeptCaptures.cpp): its size, the picture its
+  // thumbnails are made from (a movie's first picture, an image fitted to the thumbnail's size) and
+  // its title.
+  struct KeptCapture {
     QString path;
-    QImage poster;
+    QSizeF size;
+    QImage thumbnail;
+    QString title;
+    bool movie = false;
   };
-  // On the sweep's thread: the movies whose first picture can be read (the others stay where they
-  // are, as a capture would that the history cannot show).
-  static std::vector<KeptRecording> readKeptRecordings(const QStringList &paths,
-                                                       std::stop_token stop);
-  void addKeptRecordings(const std::vector<KeptRecording> &recordings);
+  // On the sweep's thread: the captures that can be read. A movie whose first picture cannot be
+  // read stays where it is; an image that is not whole or does not decode is kept aside.
+  static std::vector<KeptCapture> readKeptCaptures(const QStringList &recordings,
+                                                   const QStringList &images, std::stop_token stop);
+  void addKeptCaptures(const std::vector<KeptCapture> &captures);
 
   BinProtocol *mParent = nullptr;
   const QString mBinRootPath;

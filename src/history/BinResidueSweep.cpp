@@ -151,12 +151,17 @@ void sweepNewCaptures(const QString &capturesRootPath, const timespec &startedAt
       }
       continue;
     }
-    if (BinPaths::isMovieExtension(BinPaths::extensionOf(QFile::decodeName(name)))) {
-      result.recordings << capturesRootPath + u'/' + QFile::decodeName(name);
+    const QString path = capturesRootPath + u'/' + QFile::decodeName(name);
+    const QString extension = BinPaths::extensionOf(path);
+    if (BinPaths::isMovieExtension(extension)) {
+      result.recordings << path;
+    } else if (extension == u"png") {
+      result.images << path;
     } else if (!name.endsWith(PartialMovieFile::kSuffix)) {
-      ++result.capturesKept;
+      ++result.othersLeft;
     }
   }
+  result.images.sort();
 }
 
 }  // namespace
@@ -191,8 +196,12 @@ BinResidueSweep::Result BinResidueSweep::sweep(const QString &binRootPath,
     HVLogWithPrefix(LogCategory::Bin, "A recording of an earlier run waits in New Captures: %s",
                     qPrintable(path));
   }
-  if (result.capturesKept > 0) {
-    HVLogWithPrefix(LogCategory::Bin, "%d captures wait in %s", result.capturesKept,
+  for (const QString &path : std::as_const(result.images)) {
+    HVLogWithPrefix(LogCategory::Bin, "An image of an earlier run waits in New Captures: %s",
+                    qPrintable(path));
+  }
+  if (result.othersLeft > 0) {
+    HVLogWithPrefix(LogCategory::Bin, "%d other files are left in %s", result.othersLeft,
                     qPrintable(capturesRootPath));
   }
   return result;

@@ -306,6 +306,23 @@ void SunLauncher::showProgress(int percent) {
 
 void SunLauncher::registerUploadProgress(const CaptureInfo::Ptr &capture, const QString &destinationName) {
   mUploadStatusView->registerUploadProgress(uploadIdOf(capture), destinationName);
+  if (capture && mUploadTakingTheKeys.lock() == capture) {
+    mUploadTakingTheKeys.reset();
+    mUploadStatusView->takeTheKeys();
+  }
+}
+
+void SunLauncher::uploadWindowTakesTheKeysFor(const CaptureInfo::Ptr &capture) {
+  if (mUploadStatusView->model().uploadsInProgress()) {
+    // The share waits for another upload: the window of that one, which also stops it, takes the
+    // keys now rather than once the keys have gone back to other work.
+    mUploadTakingTheKeys.reset();
+    showProgressWindow(true);
+    mUploadStatusView->setLingering(UploadStatusModel::kLingerHover);
+    mUploadStatusView->takeTheKeys();
+    return;
+  }
+  mUploadTakingTheKeys = capture;
 }
 
 void SunLauncher::showUploadProgress(qint64 bytes, qint64 total, const CaptureInfo::Ptr &capture) {
@@ -319,6 +336,7 @@ void SunLauncher::showUploadProgressMessage(const QString &message, const Captur
 }
 
 void SunLauncher::unRegisterUploadProgress(const CaptureInfo::Ptr &capture) {
+  if (capture && mUploadTakingTheKeys.lock() == capture) mUploadTakingTheKeys.reset();
   mUploadStatusView->unRegisterUploadProgress(uploadIdOf(capture));
 }
 

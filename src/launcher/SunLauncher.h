@@ -90,6 +90,10 @@ class SunLauncher : public QObject, public ShareMonitorUploadDisplay, public Ves
   void showUploadProgressMessage(const QString &message, const CaptureInfo::Ptr &capture) override;
   void unRegisterUploadProgress(const CaptureInfo::Ptr &capture) override;
   void showProgressWindow(bool show);
+  // The share of `capture` was started from the keyboard in a window that has gone (the editor):
+  // its upload window takes the keys when it opens (at once when another upload runs), so its
+  // cancel button is reached from them.
+  void uploadWindowTakesTheKeysFor(const CaptureInfo::Ptr &capture);
   // The upload window's cancel button: asks "Stop Upload" and only then stops the uploads; an
   // upload that cannot stop says why ("Upload Not Stopped") and goes on.
   void cancelUploads();
@@ -161,6 +165,7 @@ class SunLauncher : public QObject, public ShareMonitorUploadDisplay, public Ves
   std::unique_ptr<BorderlessWindow> mSplashWindow;
   SplashView *mSplashView = nullptr;   // owned by the splash window
   std::unique_ptr<UploadStatusView> mUploadStatusView;
+  std::weak_ptr<CaptureInfo> mUploadTakingTheKeys;   // whose upload window opens with the keys
   std::unique_ptr<QMenu> mStatusMenu;
   QAction *mUpdateMenuItem = nullptr;
   std::unique_ptr<QSystemTrayIcon> mStatusItem;

@@ -1,14 +1,17 @@
 #include "launcher/UploadStatusView.h"
 
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <utility>
 
 #include "core/Localization.h"
 #include "platform/ScreenGeometry.h"
 #include "launcher/LauncherResources.h"
 #include "widgets/BorderlessWindow.h"
+#include "widgets/FocusRing.h"
 #include "widgets/NamedImage.h"
 
 namespace vesk {
@@ -38,6 +41,8 @@ UploadStatusView::UploadStatusView(UploadStatusModel::Clock clock, std::function
   mWindow = std::make_unique<BorderlessWindow>(QRectF(QPointF(0, 0), size), QStringLiteral("UploadStatus"));
   mWindow->makeTransparent(BorderlessWindow::Transparency::Transparent);
   mWindow->setLevel(BorderlessWindow::Level::Status);
+  // Shown without the focus, but able to take it when told (takeTheKeys).
+  mWindow->setWindowFlag(Qt::WindowDoesNotAcceptFocus, false);
   mWindow->setAttribute(Qt::WA_ShowWithoutActivating);
   QWidget::setParent(mWindow.get());
   setGeometry(0, 0, int(size.width()), int(size.height()));
@@ -53,6 +58,8 @@ UploadStatusView::UploadStatusView(UploadStatusModel::Clock clock, std::function
   connect(cancelButton, &QPushButton::clicked, this, [this] {
     if (mCancelUploads) mCancelUploads();
   });
+  // Drawn by the view: its focus ring is the view's to paint.
+  mCancelButton->installEventFilter(this);
 
   mTimer.setInterval(kRefreshIntervalMs);
   connect(&mTimer, &QTimer::timeout, this, &UploadStatusView::updateProgressView);
@@ -80,6 +87,7 @@ void UploadStatusView::syncWindow() {
     mWindow->show();
     mWindow->raise();
     mTimer.start();
+    if (std::exchange(mTakeTheKeysWhenShown, false)) takeTheKeys();
   } else if (!show && mWindow->isVisible()) {
     mTimer.stop();
     mWindow->hide();
@@ -116,12 +124,23 @@ void UploadStatusView::displayMessage(const QString &message) {
 
 void UploadStatusView::unRegisterUploadProgress(qint64 uploadId) {
   mModel.unRegisterUploadProgress(uploadId);
+  // An upload that ended unseen takes no keys at a later showing.
+  if (!mModel.uploadsInProgress()) mTakeTheKeysWhenShown = false;
   syncWindow();
 }
 
 void UploadStatusView::allUploadsCancelled() {
   mModel.allUploadsCancelled();
   syncWindow();
+}
+
+void UploadStatusView::takeTheKeys() {
+  if (!mWindow->isVisible()) {
+    mTakeTheKeysWhenShown = true;
+    return;
+  }
+  mWindow->activateWindow();
+  mCancelButton->setFocus(Qt::OtherFocusReason);
 }
 
 void UploadStatusView::updateProgressView() {
@@ -143,6 +162,28 @@ void UploadStatusView::mousePressEvent(QMouseEvent *event) {
   if (kCancelRect.contains(point) && mCancelUploads) {
     mCancelUploads();
   }
+}
+
+void UploadStatusView::keyPressEvent(QKeyEvent *event) {
+  // Escape puts the window away (the uploads go on): its cancel button stops them, which is no
+  // window's Cancel.
+  if (event->matches(QKeySequence::Cancel)) {
+    showProgressWindow(false);
+    return;
+  }
+  // Return on the cancel button presses it, as Space does (no dialog makes it a default button).
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && mCancelButton->hasFocus() && !event->isAutoRepeat()) {
+    mCancelButton->click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+bool UploadStatusView::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == mCancelButton && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+    update();
+  return QWidget::eventFilter(watched, event);
 }
 
 void UploadStatusView::paintEvent(QPaintEvent *) {
@@ -172,6 +213,10 @@ void UploadStatusView::paintEvent(QPaintEvent *) {
   if (!cancel.isNull()) {
     painter.drawImage(ScreenGeometry::flipInView(QRectF(QPointF(0, 0), imagePointSize(cancel)), h),
                       cancel);
+  }
+  if (mCancelButton->hasFocus()) {
+    const QRectF icon = ScreenGeometry::flipInView(kCancelRect, h);
+    FocusRing::paint(painter, icon.adjusted(-3, -3, 3, 3), icon.width() / 2 + 3);
   }
   QFont font = this->font();
   font.setPixelSize(10);

@@ -17,7 +17,9 @@ class BorderlessWindow;
 // The small window beside the launcher that shows what is being uploaded where: the destination,
 // a progress bar over all running uploads, the bytes sent of the total (or a status message) and a
 // cancel button. It shows itself on news, lingers and hides by itself; the launcher places it and
-// forwards the share monitor's calls. The view owns its window. GUI thread.
+// forwards the share monitor's calls. It floats over the other windows without taking the focus,
+// unless told to take the keys (takeTheKeys): then Return or Space presses the cancel button, which
+// shows a focus ring, and Escape puts the window away. The view owns its window. GUI thread.
 class UploadStatusView : public QWidget {
   Q_OBJECT
  public:
@@ -42,6 +44,8 @@ class UploadStatusView : public QWidget {
   void displayMessage(const QString &message);
   void unRegisterUploadProgress(qint64 uploadId);
   void allUploadsCancelled();
+  // The window takes the keyboard focus, on its cancel button: now, or when it next shows.
+  void takeTheKeys();
 
   // The refresh tick (every 50 ms while shown): cancel-button hover and the linger time.
   void updateProgressView();
@@ -54,6 +58,8 @@ class UploadStatusView : public QWidget {
  protected:
   void paintEvent(QPaintEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
   // Brings the window in line with the model's wish to show.
@@ -68,6 +74,7 @@ class UploadStatusView : public QWidget {
   QTimer mTimer;
   QPointF mWindowLocation{-1e9, -1e9};
   bool mIsOverCancelButton = false;
+  bool mTakeTheKeysWhenShown = false;
 };
 
 }  // namespace vesk

@@ -16,7 +16,6 @@ namespace vesk {
   X(LibCurl, curl_easy_cleanup)        \
   X(LibCurl, curl_easy_getinfo)        \
   X(LibCurl, curl_easy_init)           \
-  X(LibCurl, curl_easy_perform)        \
   X(LibCurl, curl_easy_reset)          \
   X(LibCurl, curl_easy_setopt)         \
   X(LibCurl, curl_easy_strerror)       \

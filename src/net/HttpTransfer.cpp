@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "net/CurlLibrary.h"
+#include "net/CurlMultiRun.h"
 #include "net/MultipartBody.h"
 
 namespace vesk::HttpExchange {
@@ -20,7 +22,7 @@ namespace {
 // Progress is reported at least this often while a body is sent, so a cancel is heard quickly.
 constexpr auto kProgressInterval = std::chrono::milliseconds(20);
 // The longest a wait for the socket lasts before the stop token and the bounds are looked at.
-constexpr int kWaitSliceMs = 100;
+constexpr auto kWaitSlice = std::chrono::milliseconds(100);
 constexpr long kUploadBufferBytes = 512 * 1024;
 
 // One transfer handle per thread, driven through a multi handle of the same thread: libcurl keeps
@@ -54,6 +56,9 @@ struct Transfer {
   std::uint64_t lastAcked = 0;
   std::uint64_t lastReceived = 0;
   bool bodyHandedOver = false;  // libcurl took the body's last byte at least once
+  // The exchange was given up while the body's end had not left this computer yet: the abortive
+  // close (onNewSocket()) discards it, so the service never has the whole body.
+  bool tailHeldBack = false;
   bool bodyUnreadable = false;
   bool sinkRefused = false;
   bool timedOut = false;
@@ -98,9 +103,18 @@ int seekBody(void *user, curl_off_t offset, int origin) {
   return CURL_SEEKFUNC_OK;
 }
 
+// Every connection closes abortively (SO_LINGER with a zero time): what still waits in its send
+// buffer is discarded, never sent after the exchange was given up (a cancel, a time-out) or after
+// the process was killed, whose sockets the kernel closes. A service would otherwise get the rest
+// of a body tens of seconds later and act on it. A normal close loses nothing: an exchange that
+// completed has read its whole reply, which came after the whole request.
 int onNewSocket(void *user, curl_socket_t socket, curlsocktype purpose) {
-  if (purpose == CURLSOCKTYPE_IPCXN) static_cast<Transfer *>(user)->socket = socket;
-  return CURL_SOCKOPT_OK;
+  if (purpose != CURLSOCKTYPE_IPCXN) return CURL_SOCKOPT_OK;
+  static_cast<Transfer *>(user)->socket = socket;
+  const linger abortive{1, 0};
+  return setsockopt(socket, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive) == 0
+             ? CURL_SOCKOPT_OK
+             : CURL_SOCKOPT_ERROR;
 }
 
 size_t writeReply(char *data, size_t size, size_t count, void *user) {
@@ -122,26 +136,47 @@ size_t writeReply(char *data, size_t size, size_t count, void *user) {
   return size * count;
 }
 
-// Whether the connection moved bytes the application counters cannot see: the peer acknowledging
-// what sits in the socket's send buffer (megabytes on a fast link) or TLS records arriving.
-bool connectionMoved(Transfer &transfer) {
+// The kernel's account of the transfer's connection; nothing without one, or from a kernel that
+// does not give the counters used here.
+std::optional<tcp_info> connectionInfo(const Transfer &transfer) {
   curl_socket_t socket = transfer.socket;
   if (socket == CURL_SOCKET_BAD &&
       (libcurl().curl_easy_getinfo(transfer.handle, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK ||
        socket == CURL_SOCKET_BAD)) {
-    return false;
+    return std::nullopt;
   }
   tcp_info info{};
   socklen_t length = sizeof info;
   if (getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
-      length < offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received) {
-    return false;
+      length < offsetof(tcp_info, tcpi_notsent_bytes) + sizeof info.tcpi_notsent_bytes) {
+    return std::nullopt;
   }
-  const bool moved = info.tcpi_bytes_acked != transfer.lastAcked ||
-                     info.tcpi_bytes_received != transfer.lastReceived;
-  transfer.lastAcked = info.tcpi_bytes_acked;
-  transfer.lastReceived = info.tcpi_bytes_received;
+  return info;
+}
+
+// Whether the connection moved bytes the application counters cannot see: the peer acknowledging
+// what sits in the socket's send buffer (megabytes on a fast link) or TLS records arriving.
+bool connectionMoved(Transfer &transfer) {
+  const std::optional<tcp_info> info = connectionInfo(transfer);
+  if (!info) return false;
+  const bool moved = info->tcpi_bytes_acked != transfer.lastAcked ||
+                     info->tcpi_bytes_received != transfer.lastReceived;
+  transfer.lastAcked = info->tcpi_bytes_acked;
+  transfer.lastReceived = info->tcpi_bytes_received;
   return moved;
+}
+
+// Ends the transfer from the progress callback. A body whose end libcurl has not written yet, or
+// the kernel has not sent yet, never reaches the service whole: the close that follows discards
+// it. Bytes already on the wire may still arrive, so a body that left whole may have been taken.
+int giveUp(Transfer &transfer, curl_off_t uploaded, bool Transfer::*reason) {
+  transfer.*reason = true;
+  if (transfer.bodySize > 0) {
+    const std::optional<tcp_info> info = connectionInfo(transfer);
+    transfer.tailHeldBack =
+        uploaded < transfer.bodySize || (info && info->tcpi_notsent_bytes > 0);
+  }
+  return 1;
 }
 
 // The stall time-out is a time without progress in either direction: a large body that keeps
@@ -151,22 +186,15 @@ bool connectionMoved(Transfer &transfer) {
 int onProgress(void *user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
   auto *transfer = static_cast<Transfer *>(user);
   const Request &request = transfer->request;
-  if (request.stop.stop_requested()) {
-    transfer->cancelled = true;
-    return 1;
-  }
+  if (request.stop.stop_requested()) return giveUp(*transfer, uploaded, &Transfer::cancelled);
   const Clock::time_point now = Clock::now();
-  if (now >= transfer->deadline) {
-    transfer->timedOut = true;
-    return 1;
-  }
+  if (now >= transfer->deadline) return giveUp(*transfer, uploaded, &Transfer::timedOut);
   const bool counted = downloaded != transfer->lastDown || uploaded != transfer->lastUp;
   if (connectionMoved(*transfer) || counted) {
     transfer->lastMoved = now;
     transfer->lastDown = downloaded;
   } else if (now - transfer->lastMoved > std::chrono::seconds(request.timeOutSeconds)) {
-    transfer->timedOut = true;
-    return 1;
+    return giveUp(*transfer, uploaded, &Transfer::timedOut);
   }
   const bool uploadedChanged = uploaded != transfer->lastUp;
   transfer->lastUp = uploaded;
@@ -174,8 +202,7 @@ int onProgress(void *user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_o
       (uploadedChanged || now - transfer->lastProgressCall >= kProgressInterval)) {
     transfer->lastProgressCall = now;
     if (!request.progress(static_cast<qint64>(uploaded), transfer->bodySize)) {
-      transfer->cancelled = true;
-      return 1;
+      return giveUp(*transfer, uploaded, &Transfer::cancelled);
     }
   }
   return 0;
@@ -275,35 +302,6 @@ void configure(const Request &request, Transfer &transfer,
   curl.curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
 }
 
-// Runs the transfer to its end. The wait for the socket is woken by a stop request, and the
-// progress callback (which answers it and watches the bounds) runs at least every wait slice, so a
-// cancel ends even a stalled exchange at once.
-CURLcode run(CURLM *multi, CURL *handle, const std::stop_token &stop) {
-  if (libcurl().curl_multi_add_handle(multi, handle) != CURLM_OK) return CURLE_FAILED_INIT;
-  const std::stop_callback wake(stop, [multi] { libcurl().curl_multi_wakeup(multi); });
-  CURLcode code = CURLE_OK;
-  int running = 1;
-  while (running > 0) {
-    if (libcurl().curl_multi_perform(multi, &running) != CURLM_OK) {
-      code = CURLE_FAILED_INIT;
-      break;
-    }
-    if (running > 0 &&
-        libcurl().curl_multi_poll(multi, nullptr, 0, kWaitSliceMs, nullptr) != CURLM_OK) {
-      code = CURLE_FAILED_INIT;
-      break;
-    }
-  }
-  int queued = 0;
-  while (const CURLMsg *message = libcurl().curl_multi_info_read(multi, &queued)) {
-    if (message->msg == CURLMSG_DONE && message->easy_handle == handle) {
-      code = message->data.result;
-    }
-  }
-  libcurl().curl_multi_remove_handle(multi, handle);
-  return code;
-}
-
 Outcome outcomeOf(const Transfer &transfer, CURLcode code, long httpStatus) {
   if (code == CURLE_OK || httpStatus == 407) return Outcome::Completed;
   if (transfer.cancelled) return Outcome::Cancelled;
@@ -349,7 +347,7 @@ TransferEnd transfer(const Request &request, Clock::time_point deadline,
   char errorText[CURL_ERROR_SIZE] = {};
   libcurl().curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
 
-  const CURLcode code = run(handles.multi.get(), handle, request.stop);
+  const CURLcode code = runOnMulti(handles.multi.get(), handle, kWaitSlice, request.stop);
 
   long status = 0;
   long connectStatus = 0;
@@ -370,7 +368,8 @@ TransferEnd transfer(const Request &request, Clock::time_point deadline,
   result.contentType = contentType ? QString::fromLatin1(contentType) : QString();
   result.finalUrl = effectiveUrl ? QByteArray(effectiveUrl) : request.url;
   result.bodyFullySent =
-      post && (transfer.bodyHandedOver || (transfer.bodySize > 0 && uploaded >= transfer.bodySize));
+      post && !transfer.tailHeldBack &&
+      (transfer.bodyHandedOver || (transfer.bodySize > 0 && uploaded >= transfer.bodySize));
   end.proxyNeedsDomain = (proxyAuthSchemes & CURLAUTH_NTLM) != 0;
   if (transfer.bodyUnreadable) {
     result.failure = QStringLiteral("the request body could not be read");

@@ -71,6 +71,38 @@ std::optional<QRect> viewableFrame(Display *display, Window window, bool managed
 
 }  // namespace
 
+std::optional<X11OuterWindow> outerWindowOf(Display *display, unsigned long window) {
+  if (display == nullptr || window == 0) return std::nullopt;
+  const Window root = DefaultRootWindow(display);
+  X11ErrorTrap trap(display);
+  Window outer = window;
+  // A window manager nests a client a level or two deep (a frame, sometimes a wrapper in it).
+  for (int depth = 0; depth < 8; ++depth) {
+    Window rootReturn = None;
+    Window parent = None;
+    Window *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, outer, &rootReturn, &parent, &children, &count)) return std::nullopt;
+    XFreePtr<Window> owned(children);
+    if (parent == root || parent == None) break;
+    outer = parent;
+  }
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display, outer, &attributes) || trap.check()) return std::nullopt;
+  const int border = attributes.border_width;
+  return X11OuterWindow{outer, QRect(attributes.x, attributes.y, attributes.width + 2 * border,
+                                     attributes.height + 2 * border)};
+}
+
+bool isViewable(Display *display, unsigned long window) {
+  if (display == nullptr || window == 0) return false;
+  X11ErrorTrap trap(display);
+  XWindowAttributes attributes{};
+  const bool viewable =
+      XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+  return !trap.check() && viewable;
+}
+
 bool hasEwmhWindowManager(Display *display) {
   const Window root = DefaultRootWindow(display);
   X11ErrorTrap trap(display);

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <expected>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -27,6 +28,19 @@ namespace X11WindowList {
 // InputOutput children of the root window (XQueryTree). Windows in `exclude` are left out.
 std::expected<std::vector<X11WindowFrame>, QString> frontToBack(Display *display,
                                                                 std::span<const unsigned long> exclude = {});
+
+// The root window's child that holds `window`, with its rectangle on the root (device pixels,
+// border included): a reparenting window manager's frame around a managed window, else the window
+// itself. Nothing when the window is gone.
+struct X11OuterWindow {
+  unsigned long window = 0;
+  QRect frame;
+};
+std::optional<X11OuterWindow> outerWindowOf(Display *display, unsigned long window);
+
+// Whether `window` shows: mapped, as every window above it up to the root is. False for a window
+// that is gone.
+bool isViewable(Display *display, unsigned long window);
 
 // Whether an EWMH window manager runs (its _NET_SUPPORTING_WM_CHECK window exists and names itself).
 bool hasEwmhWindowManager(Display *display);

@@ -1,25 +1,23 @@
 #include "sharing/ProfileViewControllerBase.h"
 
-#include "sharing/MaxLengthFormatter.h"
-
 #include <QWidget>
 #include <algorithm>
 
 namespace vesk {
 
-QValidator *ProfileViewControllerBase::makeButtonNameFormatter(QObject *parent) {
-  return MaxLengthFormatter::formatterWithMaxLength(kButtonNameMaxLength, parent);
+void ProfileViewControllerBase::setButtonName(const QString &name) {
+  mButtonName = name.left(kButtonNameMaxLength);
+  if (mShowName) mShowName(mButtonName);
 }
 
-bool ProfileViewControllerBase::setButtonName(const QString &name) {
-  if (name.size() > kButtonNameMaxLength) return false;
-  mButtonName = name;
-  return true;
+void ProfileViewControllerBase::buttonNameEdited(const QString &name) {
+  mButtonName = name.left(kButtonNameMaxLength);
+  mButtonBeingEdited.setName(mButtonName);
 }
 
 void ProfileViewControllerBase::reloadButtonModelInfo() {
   const QString name = mButtonBeingEdited.name();
-  mButtonName = name.isEmpty() ? profileClass().profileName : name;
+  setButtonName(name.isEmpty() ? profileClass().profileName : name);
 }
 
 ButtonModel ProfileViewControllerBase::resultButtonModel() {
@@ -30,7 +28,7 @@ ButtonModel ProfileViewControllerBase::resultButtonModel() {
 }
 
 std::expected<void, QStringList> ProfileViewControllerBase::verify() {
-  if (mButtonName.isEmpty()) mButtonName = profileClass().profileName;
+  if (mButtonName.isEmpty()) setButtonName(profileClass().profileName);
   return {};
 }
 

@@ -5,16 +5,15 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QString>
+#include <functional>
 
-class QObject;
-class QValidator;
 class QWidget;
 
 namespace vesk {
 
-// The part every destination's setup pane shares: the share button being edited and its name
-// field. Holds the logic only; a pane's widget binds its name field to buttonName() /
-// setButtonName() and installs makeButtonNameFormatter() on it.
+// The part every destination's setup pane shares: the share button being edited and its name.
+// Holds the logic only; the pane's "Button Name" row (PaneRows::addButtonNameRow) shows the name
+// through showButtonNameIn() and reports the user's edits to buttonNameEdited().
 class ProfileViewControllerBase : public ProfileViewControllerProtocol {
  public:
   // Longest button name the name field accepts.
@@ -24,16 +23,18 @@ class ProfileViewControllerBase : public ProfileViewControllerProtocol {
 
   enum class DetailVisibility { Hidden, Shown };
 
-  // The name field's length limit (a MaxLengthFormatter of kButtonNameMaxLength characters).
-  static QValidator *makeButtonNameFormatter(QObject *parent);
-
   const ButtonModel &buttonBeingEdited() const { return mButtonBeingEdited; }
   void setButtonBeingEdited(const ButtonModel &button) { mButtonBeingEdited = button; }
 
-  // The name field's text.
+  // The name the field shows, which the button is saved with.
   QString buttonName() const { return mButtonName; }
-  // Refuses (false, unchanged) a name longer than kButtonNameMaxLength, as the field does.
-  bool setButtonName(const QString &name);
+  // The pane's name, cut to kButtonNameMaxLength characters as the field holds it, and shown.
+  void setButtonName(const QString &name);
+  // The user changed the name in the field: it is the pane's name and the edited button's, which
+  // the editor carries to another destination's pane.
+  void buttonNameEdited(const QString &name);
+  // Where the pane shows its name: called with every name the pane sets (not with the user's).
+  void showButtonNameIn(std::function<void(const QString &)> show) { mShowName = std::move(show); }
 
   // The edited button's name, or the destination's name when the button has none, into the field.
   void reloadButtonModelInfo() override;
@@ -52,6 +53,7 @@ class ProfileViewControllerBase : public ProfileViewControllerProtocol {
  private:
   ButtonModel mButtonBeingEdited;
   QString mButtonName;
+  std::function<void(const QString &)> mShowName;
   QPointer<QPropertyAnimation> mWindowAnimation;   // the window's resize while it runs
 };
 

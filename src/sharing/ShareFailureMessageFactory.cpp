@@ -73,6 +73,41 @@ ShareError ShareFailureMessageFactory::noProfileMessage(const QString &buttonNam
           message,         std::nullopt, {}};
 }
 
+ShareError ShareFailureMessageFactory::unconfirmedMessage(const ShareError &failure) {
+  ShareError told = failure;
+  if (failure.kind == Kind::UploadCancelled) {
+    told.message = localizedString(
+        "Your upload has been canceled, but Vesk could not confirm that the service did not keep "
+        "it. Vesk will check again in a few minutes and remove any copy it finds. Your capture is "
+        "in your History.",
+        "Vesk");
+  } else {
+    told.title = localizedString("Upload Not Confirmed", "Vesk");
+    told.message = localizedString(
+        "Vesk could not confirm whether your capture was uploaded. Vesk will check again in a "
+        "few minutes and remove any copy it finds. Your capture is in your History.",
+        "Vesk");
+  }
+  return told;
+}
+
+ShareError ShareFailureMessageFactory::copyLeftOnlineMessage(const ShareError &failure) {
+  ShareError told = failure;
+  told.message =
+      failure.kind == Kind::UploadCancelled
+          ? localizedString("Your upload has been canceled, but a copy had already reached the "
+                            "service and could not be removed. Vesk will try again in a few "
+                            "minutes, and each time it starts, until the copy is removed. Your "
+                            "capture is in your History.",
+                            "Vesk")
+          : localizedString("Your capture was not shared, but a copy reached the service and "
+                            "could not be removed. Vesk will try again in a few minutes, and each "
+                            "time it starts, until the copy is removed. Your capture is in your "
+                            "History.",
+                            "Vesk");
+  return told;
+}
+
 ShareError ShareFailureMessageFactory::errorDictionaryFromError(
     const std::optional<ErrorDescription> &error) {
   if (!error) return unknownErrorMessage();

@@ -26,6 +26,13 @@ class ShareFailureMessageFactory {
   // A capture whose record lacks its profile (or names a destination this program does not have):
   // names the button it was shared with, `buttonName` (may be empty).
   static ShareError noProfileMessage(const QString &buttonName);
+  // A share that ended with `failure` (a cancel too) after its upload may have reached the
+  // service, where no copy could be found (yet) or the service could not be asked: the capture
+  // may be online, and Vesk checks again. The kind and details stay `failure`'s.
+  static ShareError unconfirmedMessage(const ShareError &failure);
+  // A share that ended with `failure` (a cancel too) leaving a copy at the service that could not
+  // be removed: it says so and when Vesk tries again. The kind and details stay `failure`'s.
+  static ShareError copyLeftOnlineMessage(const ShareError &failure);
   // No error: unknownErrorMessage().
   static ShareError errorDictionaryFromError(const std::optional<ErrorDescription> &error);
   // No error: nothing.

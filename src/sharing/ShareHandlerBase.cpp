@@ -259,8 +259,7 @@ void ShareHandlerBase::shareCompletedSuccessfully(const CaptureInfo::Ptr &captur
       capture->setProfileSpecificInfo(mInfoBeforeShare);
     }
     const ShareError cancelled = ShareFailureMessageFactory::uploadCanceledMessage();
-    endJournal(profile, &cancelled);
-    postShareFailed(capture, profile, cancelled);
+    postShareFailed(capture, profile, endJournal(profile, cancelled));
     endOperation();
     return;
   }
@@ -275,15 +274,14 @@ void ShareHandlerBase::shareCompletedSuccessfully(const CaptureInfo::Ptr &captur
   mCurrentlySharing = false;
   post(SHShareCompletedSuccessfully, capture, profile);
   // The history has recorded the share (its observer runs before post() returns).
-  endJournal(profile, nullptr);
+  endJournal();
   endOperation();
 }
 
 void ShareHandlerBase::shareFailed(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile,
                                    const ShareError &error) {
   if (!claimOutcome(Operation::Share, "shareFailed")) return;
-  endJournal(profile, &error);
-  postShareFailed(capture, profile, error);
+  postShareFailed(capture, profile, endJournal(profile, error));
   endOperation();
 }
 
@@ -352,8 +350,8 @@ std::expected<void, ShareError> ShareHandlerBase::removeRemoteCopy(const QVarian
 
 ShareHandlerBase::Settlement ShareHandlerBase::settle(const ShareJournal::Entry &entry,
                                                       const Profile::Ptr &profile,
-                                                      const KnownCopy &known,
-                                                      std::stop_token stop) {
+                                                      const KnownCopy &known, std::stop_token stop,
+                                                      bool lateCopyPossible) {
   const bool mayAsk = mMayAskUser.exchange(false);
   Settlement settlement;
   runGuarded("settling a share in flight", [&] {
@@ -371,12 +369,15 @@ ShareHandlerBase::Settlement ShareHandlerBase::settle(const ShareJournal::Entry 
         return;
       }
       copies = std::move(*found);
-      // During the share the copy may still be on its way, and without the history's records a
-      // look-up that finds several cannot tell which is this share's: a later start decides.
-      if (!known && copies.size() != 1) {
-        settlement = {false, copies.empty() ? QStringLiteral("no copy found yet")
-                                            : QStringLiteral("%1 copies could be this share's")
-                                                  .arg(copies.size())};
+      // A copy may still be on its way (or not listed yet) for a while after its upload stopped
+      // sending; and without the history's records a look-up that finds several cannot tell which
+      // is this share's: the share manager decides later.
+      if (copies.empty() && lateCopyPossible) {
+        settlement = {false, QStringLiteral("no copy found yet")};
+        return;
+      }
+      if (!known && copies.size() > 1) {
+        settlement = {false, QStringLiteral("%1 copies could be this share's").arg(copies.size())};
         return;
       }
     }
@@ -388,8 +389,9 @@ ShareHandlerBase::Settlement ShareHandlerBase::settle(const ShareJournal::Entry 
         continue;
       }
       if (const auto gone = removeRemoteCopy(copy, profile, stop); !gone) {
-        settlement = {false, QStringLiteral("a copy could not be removed (%1)")
-                                 .arg(gone.error().message)};
+        settlement = {false,
+                      QStringLiteral("a copy could not be removed (%1)").arg(gone.error().message),
+                      true};
         if (!entry.id.isEmpty() && entry.remote != copy) {
           (void)ShareJournal::update(entry.id,
                                      [&](ShareJournal::Entry &kept) { kept.remote = copy; });
@@ -408,25 +410,40 @@ ShareHandlerBase::Settlement ShareHandlerBase::settle(const ShareJournal::Entry 
   return settlement;
 }
 
-void ShareHandlerBase::endJournal(const Profile::Ptr &profile, const ShareError *failure) {
+void ShareHandlerBase::endJournal() {
   if (!mJournalEntry) return;
   const ShareJournal::Entry entry = *std::exchange(mJournalEntry, std::nullopt);
-  Settlement settlement{true, QStringLiteral("recorded in the history")};
-  if (failure) settlement = settle(entry, profile, {}, mOperationStop);
-  HVLogWithPrefix(LogCategory::Normal | LogCategory::Sharing, "Share of \"%s\" %s: %s%s",
-                  qUtf8Printable(entry.title), failure ? "ended without success" : "succeeded",
-                  qUtf8Printable(settlement.note),
-                  settlement.settled ? "" : "; kept for the next start");
-  if (settlement.settled && !entry.id.isEmpty()) (void)ShareJournal::remove(entry.id);
+  HVLogWithPrefix(LogCategory::Normal | LogCategory::Sharing,
+                  "Share of \"%s\" succeeded: recorded in the history", qUtf8Printable(entry.title));
+  if (!entry.id.isEmpty()) (void)ShareJournal::remove(entry.id);
+}
+
+ShareError ShareHandlerBase::endJournal(const Profile::Ptr &profile, const ShareError &failure) {
+  if (!mJournalEntry) return failure;
+  const ShareJournal::Entry entry = *std::exchange(mJournalEntry, std::nullopt);
+  // The upload has only just stopped sending: a copy may still appear.
+  const Settlement settlement = settle(entry, profile, {}, mOperationStop, true);
+  const bool kept = !settlement.settled && !entry.id.isEmpty();
+  HVLogWithPrefix(LogCategory::Normal | LogCategory::Sharing,
+                  "Share of \"%s\" ended without success: %s%s", qUtf8Printable(entry.title),
+                  qUtf8Printable(settlement.note), kept ? "; kept to settle later" : "");
+  if (entry.id.isEmpty()) return failure;
+  if (settlement.settled) {
+    (void)ShareJournal::remove(entry.id);
+    return failure;
+  }
+  ShareJournal::release(entry.id);
+  return settlement.copyRemains ? ShareFailureMessageFactory::copyLeftOnlineMessage(failure)
+                                : ShareFailureMessageFactory::unconfirmedMessage(failure);
 }
 
 ShareHandlerBase::Settlement ShareHandlerBase::settleShareInFlight(
     const ShareJournal::Entry &entry, const Profile::Ptr &profile, const KnownCopy &known,
-    std::stop_token stop) {
+    std::stop_token stop, bool lateCopyPossible) {
   const std::optional<OperationId> operation = acquireOperation(Operation::Delete, stop);
   if (!operation) return {false, QStringLiteral("the program quit first")};
   mOperationStop = stop;
-  const Settlement settlement = settle(entry, profile, known, stop);
+  const Settlement settlement = settle(entry, profile, known, stop, lateCopyPossible);
   endOperation();
   return settlement;
 }

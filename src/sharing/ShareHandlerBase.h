@@ -124,11 +124,13 @@ class ShareHandlerBase {
   virtual QString validateAndCorrectFilename(const QString &name) const { return name; }
 
   // How the settling of a share in flight ended: `settled` when nothing of it is left online that
-  // the history does not know (the entry goes), else it stays for the next start; `note` for the
-  // log.
+  // the history does not know (the entry goes), else it stays to be settled later; `copyRemains`
+  // when that is because a copy is online and could not be removed (else whether one arrived is
+  // not known yet); `note` for the log.
   struct Settlement {
     bool settled = false;
     QString note;
+    bool copyRemains = false;
   };
   // Whether a history record holds the copy an identity names.
   using KnownCopy = std::function<bool(const QVariantMap &identity)>;
@@ -136,13 +138,15 @@ class ShareHandlerBase {
   // whose reply was lost passes over them (a capture of the same title shared a moment before).
   // Set with prepareShare(), before the share thread starts.
   void setCopiesHeldByHistory(KnownCopy held) { mHeldByHistory = std::move(held); }
-  // Settles a share in flight that an earlier run left in the journal, on the calling thread (the
-  // share manager's worker), as a delete does: once no share or delete of this handler runs, and
-  // without ever asking the user (a sign-in that needs the user keeps the entry). Copies `known`
-  // to the history stay (`known` must be given); every other copy the share made, or the look-up
-  // finds, is removed. Posts nothing.
+  // Settles a share in flight that an earlier run or an ended share left in the journal, on the
+  // calling thread (the share manager's worker), as a delete does: once no share or delete of
+  // this handler runs, and without ever asking the user (a sign-in that needs the user keeps the
+  // entry). Copies `known` to the history stay (`known` must be given); every other copy the share
+  // made, or the look-up finds, is removed. While `lateCopyPossible` (its upload stopped sending
+  // too recently) a look-up that finds nothing keeps the entry. Posts nothing.
   Settlement settleShareInFlight(const ShareJournal::Entry &entry, const Profile::Ptr &profile,
-                                 const KnownCopy &known, std::stop_token stop);
+                                 const KnownCopy &known, std::stop_token stop,
+                                 bool lateCopyPossible);
   // False while a share in flight is settled without the user: a destination that would ask for
   // a sign-in gives up instead.
   bool mayAskUser() const { return mMayAskUser; }
@@ -174,7 +178,8 @@ class ShareHandlerBase {
   // findRemoteCopy() needs should the reply be lost. Until the share ends, the base answers for
   // the entry: a success removes it once reported (the history has recorded the share); a failure
   // or a cancel first removes what arrived (removeRemoteCopy(), after findRemoteCopy() when the
-  // service never named the copy) and keeps the entry for the next start when that fails.
+  // service never named the copy) and, when that fails or finds nothing yet, leaves the entry to
+  // the share manager and tells the user so (a copy remains, or the upload is not confirmed).
   void journalUploadStarting(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile,
                              const QVariantMap &lookup);
   // The service named the copy: the keys the capture's record will hold.
@@ -232,13 +237,16 @@ class ShareHandlerBase {
   void post(const char *name, const CaptureInfo::Ptr &capture, const Profile::Ptr &profile,
             QVariantMap userInfo = {});
   // Removes what the share's journal entry names, or finds and removes it, without the user.
-  // `known` (a later start, which has the history's records) also decides a look-up that finds
-  // several copies and counts one that finds none as settled; without it (the share's own end) the
-  // entry then stays.
+  // `known` (the share manager's settlement, which has the history's records) also decides a
+  // look-up that finds several copies; without it (the share's own end) the entry then stays. A
+  // look-up that finds none settles the entry unless `lateCopyPossible`.
   Settlement settle(const ShareJournal::Entry &entry, const Profile::Ptr &profile,
-                    const KnownCopy &known, std::stop_token stop);
-  // The end of the share's entry: gone, or kept for the next start.
-  void endJournal(const Profile::Ptr &profile, const ShareError *failure);
+                    const KnownCopy &known, std::stop_token stop, bool lateCopyPossible);
+  // The end of a successful share's entry: the history recorded the share, the entry goes.
+  void endJournal();
+  // The end of a failed share's entry: settled, or released to the share manager, which settles
+  // it later. Returns `failure` as the user is told it, saying what a kept entry leaves online.
+  ShareError endJournal(const Profile::Ptr &profile, const ShareError &failure);
 
   std::atomic<bool> mShareShouldCancel = false;
   std::atomic<bool> mCurrentlySharing = false;

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QUuid>
 #include <algorithm>
+#include <map>
 #include <mutex>
 
 #include "log/HVLog.h"
@@ -30,7 +31,10 @@ const QString kRemote = QStringLiteral("remote");
 constexpr qint64 kMaxJournalBytes = 1 << 20;
 
 std::mutex gMutex;  // serialises every read-change-write of the file
-QSet<QString> gThisRun;  // ids add() made in this run; guarded by gMutex
+QSet<QString> gHeld;  // ids add() made in this run and not released yet; guarded by gMutex
+// When this run's shares released their entries; guarded by gMutex.
+std::map<QString, std::chrono::steady_clock::time_point> gReleased;
+const std::chrono::steady_clock::time_point gRunStarted = std::chrono::steady_clock::now();
 
 constexpr std::uint32_t kJournalLog = LogCategory::Normal | LogCategory::Sharing;
 
@@ -141,7 +145,7 @@ std::expected<QString, QString> add(Entry entry) {
   if (!loaded) return std::unexpected(loaded.error());
   std::vector<Entry> &entries = *loaded;
   entry.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-  gThisRun.insert(entry.id);
+  gHeld.insert(entry.id);
   entries.push_back(entry);
   if (auto written = logged(save(entries), "a new share"); !written)
     return std::unexpected(written.error());
@@ -174,11 +178,22 @@ std::vector<Entry> entries() {
   return load().value_or(std::vector<Entry>{});
 }
 
-std::vector<Entry> entriesFromEarlierRuns() {
+std::vector<Entry> entriesToSettle() {
   std::lock_guard lock(gMutex);
-  std::vector<Entry> earlier = load().value_or(std::vector<Entry>{});
-  std::erase_if(earlier, [](const Entry &entry) { return gThisRun.contains(entry.id); });
-  return earlier;
+  std::vector<Entry> unheld = load().value_or(std::vector<Entry>{});
+  std::erase_if(unheld, [](const Entry &entry) { return gHeld.contains(entry.id); });
+  return unheld;
+}
+
+void release(const QString &id) {
+  std::lock_guard lock(gMutex);
+  if (gHeld.remove(id)) gReleased[id] = std::chrono::steady_clock::now();
+}
+
+std::chrono::steady_clock::time_point stoppedSendingBy(const QString &id) {
+  std::lock_guard lock(gMutex);
+  const auto released = gReleased.find(id);
+  return released == gReleased.end() ? gRunStarted : released->second;
 }
 
 }  // namespace vesk::ShareJournal

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariantMap>
+#include <chrono>
 #include <expected>
 #include <functional>
 #include <optional>
@@ -14,7 +15,8 @@ namespace vesk {
 // of a capture at its destination which no history record holds yet. A share writes its entry
 // before its upload starts and again once the service names the copy; the entry goes when the
 // history has recorded the share, or when what arrived is gone again. Whatever a kill, a crash or
-// a service that would not delete leaves is settled at the next start (ShareManager2).
+// a service that would not delete leaves the share manager settles (ShareManager2): at the next
+// start, and what a share of this run left, later in the run.
 //
 // One small property list (Paths::sharesInFlightFile()), read whole through the guarded reader
 // and replaced atomically at every change; a file that is not a journal is kept aside and the
@@ -40,15 +42,23 @@ struct Entry {
   static std::optional<Entry> fromDictionary(const QVariantMap &dictionary);
 };
 
-// Adds the entry under a new id, which it returns.
+// Adds the entry under a new id, which it returns. It belongs to the share (or sheet) of this run
+// that wrote it until release().
 std::expected<QString, QString> add(Entry entry);
 // Changes the entry `id` in place; nothing happens when there is none.
 std::expected<void, QString> update(const QString &id, const std::function<void(Entry &)> &change);
 std::expected<void, QString> remove(const QString &id);
 std::vector<Entry> entries();
-// The entries an earlier run of the program left: this run's belong to shares it is running or
-// has kept for the next start.
-std::vector<Entry> entriesFromEarlierRuns();
+// The entries to settle: those earlier runs left and those this run's shares released. The others
+// belong to a share that runs or to a sheet, which settle them themselves or leave them to the
+// next start.
+std::vector<Entry> entriesToSettle();
+// The share that wrote the entry `id` has ended and left it unsettled: from now on it is settled
+// as an earlier run's is.
+void release(const QString &id);
+// A time by which the upload of the entry `id` had stopped sending: when its share released it;
+// for an earlier run's entry, the start of this run, since that run had ended by then.
+std::chrono::steady_clock::time_point stoppedSendingBy(const QString &id);
 
 }  // namespace ShareJournal
 }  // namespace vesk

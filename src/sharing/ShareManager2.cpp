@@ -23,6 +23,8 @@ QVariantList variantList(const QList<CaptureInfo::Ptr> &captures) {
   return list;
 }
 
+using SteadyClock = std::chrono::steady_clock;
+
 // Whether one of `records`, shared, holds the copy an identity names. The records' information
 // is read now: the share or settlement that asks runs on another thread.
 ShareHandlerBase::KnownCopy copiesHeldByRecords(const ShareManager2::HistoryRecords &records) {
@@ -38,13 +40,29 @@ ShareHandlerBase::KnownCopy copiesHeldByRecords(const ShareManager2::HistoryReco
   };
 }
 
+// The same, with the records read when the settlement first asks, on the GUI thread. It asks with
+// the handler's operation held, so no share of the handler can end unseen between the reading and
+// the removal of a copy the history does not hold.
+ShareHandlerBase::KnownCopy copiesHeldByHistory(const ShareManager2::HistoryRecordsSource &source) {
+  return [source, held = ShareHandlerBase::KnownCopy()](const QVariantMap &identity) mutable {
+    if (!held) {
+      ShareManager2::HistoryRecords records;
+      MainThread::run([&] { records = source(); }, MainThread::Wait::Yes);
+      held = copiesHeldByRecords(records);
+    }
+    return held(identity);
+  };
+}
+
 }  // namespace
 
 ShareManager2::ShareManager2(ProfileManager &profileManager, const ShareHandlerRegistry &registry,
-                             AlertPresenter alertPresenter)
+                             AlertPresenter alertPresenter,
+                             std::chrono::milliseconds lateCopyWindow)
     : mProfileManager(profileManager),
       mRegistry(registry),
-      mAlertPresenter(std::move(alertPresenter)) {
+      mAlertPresenter(std::move(alertPresenter)),
+      mLateCopyWindow(lateCopyWindow) {
   if (!mAlertPresenter) {
     mAlertPresenter = [](const QString &message, const QString &title) {
       ShareHandlerBase::displayAlertMessage(
@@ -150,8 +168,10 @@ void ShareManager2::share(const CaptureInfo::Ptr &capture, const HistoryRecords 
       handler->setCopiesHeldByHistory(copiesHeldByRecords(records));
       auto finished = std::make_shared<std::atomic<bool>>(false);
       mShareRuns.push_back(ShareRun{
-          finished, std::jthread([handler, capture, profile, finished](std::stop_token stop) {
+          finished, std::jthread([this, handler, capture, profile, finished](std::stop_token stop) {
             handler->runShare(capture, profile, stop);
+            // What the share could not settle as it ended is settled later.
+            settleWhenLateCopiesCannotArrive();
             *finished = true;
           })});
       return;
@@ -185,18 +205,44 @@ std::optional<QString> ShareManager2::cancelShares() {
   return refused;
 }
 
-void ShareManager2::settleSharesInFlight(HistoryRecords records) {
+void ShareManager2::settleSharesInFlight(HistoryRecordsSource records) {
   if (mStopping) return;
+  const bool entriesLeft = !ShareJournal::entriesToSettle().empty();
   std::lock_guard lock(mMutex);
-  mSettlement = std::move(records);
+  mHistoryRecords = std::move(records);
+  if (!entriesLeft) return;
+  mSettleAt = SteadyClock::now();
   startWorkerLocked();
 }
 
-void ShareManager2::settleOne(const ShareJournal::Entry &entry, const HistoryRecords &records,
+void ShareManager2::settleWhenLateCopiesCannotArrive() {
+  std::optional<SteadyClock::time_point> due;
+  const SteadyClock::time_point now = SteadyClock::now();
+  for (const ShareJournal::Entry &entry : ShareJournal::entriesToSettle()) {
+    const SteadyClock::time_point quiet = ShareJournal::stoppedSendingBy(entry.id) + mLateCopyWindow;
+    if (quiet > now && (!due || quiet < *due)) due = quiet;
+  }
+  if (!due) return;
+  std::lock_guard lock(mMutex);
+  // Checked under the lock the destructor stops the worker under: no worker starts after that.
+  if (mStopping || !mHistoryRecords) return;  // without records the start's settlement comes
+  if (!mSettleAt || *due < *mSettleAt) mSettleAt = due;
+  startWorkerLocked();
+}
+
+void ShareManager2::settleEntries(const HistoryRecordsSource &records, std::stop_token stop) {
+  for (const ShareJournal::Entry &entry : ShareJournal::entriesToSettle()) {
+    if (stop.stop_requested()) return;
+    settleOne(entry, records, stop);
+  }
+  settleWhenLateCopiesCannotArrive();
+}
+
+void ShareManager2::settleOne(const ShareJournal::Entry &entry, const HistoryRecordsSource &records,
                               std::stop_token stop) {
   const auto log = [&](const QString &note) {
     HVLogWithPrefix(LogCategory::Normal | LogCategory::Sharing,
-                    "Share in flight from an earlier run (\"%s\", %s): %s",
+                    "Share in flight (\"%s\", %s): %s",
                     qUtf8Printable(entry.title), qUtf8Printable(entry.capturePath),
                     qUtf8Printable(note));
   };
@@ -207,9 +253,11 @@ void ShareManager2::settleOne(const ShareJournal::Entry &entry, const HistoryRec
     log(QStringLiteral("its destination is unknown; kept"));
     return;
   }
+  const bool lateCopyPossible =
+      SteadyClock::now() < ShareJournal::stoppedSendingBy(entry.id) + mLateCopyWindow;
   // A copy any record names stays: the history shows it and deletes it.
-  const ShareHandlerBase::Settlement settlement =
-      handler->settleShareInFlight(entry, *built, copiesHeldByRecords(records), stop);
+  const ShareHandlerBase::Settlement settlement = handler->settleShareInFlight(
+      entry, *built, copiesHeldByHistory(records), stop, lateCopyPossible);
   log(settlement.settled ? settlement.note : settlement.note + QStringLiteral("; kept"));
   if (settlement.settled) (void)ShareJournal::remove(entry.id);
 }
@@ -229,7 +277,10 @@ void ShareManager2::deleteCaptures(const QList<CaptureInfo::Ptr> &captures) {
 }
 
 void ShareManager2::startWorkerLocked() {
-  if (mDeleteWorkerIsRunning) return;
+  if (mDeleteWorkerIsRunning) {
+    mWorkQueued.notify_all();  // it may be waiting for a later settlement
+    return;
+  }
   mDeleteWorkerIsRunning = true;
   // A worker that cleared the flag has nothing left to do but return, so this join is immediate.
   if (mDeleteWorker.joinable()) mDeleteWorker.join();
@@ -240,24 +291,31 @@ void ShareManager2::startWorkerLocked() {
 void ShareManager2::processBatchesOnSeparateThread(std::stop_token stop) {
   for (;;) {
     QList<CaptureInfo::Ptr> batch;
-    std::optional<HistoryRecords> settlement;
+    HistoryRecordsSource settlement;
     {
-      std::lock_guard lock(mMutex);
-      if ((mBatchDeleteQueue.empty() && !mSettlement) || stop.stop_requested()) {
+      std::unique_lock lock(mMutex);
+      const auto settlementDue = [&] { return mSettleAt && SteadyClock::now() >= *mSettleAt; };
+      // A settlement due later keeps the worker, waiting for it or for a batch.
+      while (!stop.stop_requested() && mBatchDeleteQueue.empty() && mSettleAt && !settlementDue()) {
+        const SteadyClock::time_point due = *mSettleAt;
+        mWorkQueued.wait_until(lock, stop, due, [&] {
+          return !mBatchDeleteQueue.empty() || mSettleAt != due || SteadyClock::now() >= due;
+        });
+      }
+      if (stop.stop_requested() || (mBatchDeleteQueue.empty() && !settlementDue())) {
         mDeleteWorkerIsRunning = false;
         return;
       }
-      settlement = std::exchange(mSettlement, std::nullopt);
-      if (!settlement) {
+      if (settlementDue()) {
+        mSettleAt.reset();
+        settlement = mHistoryRecords;
+      } else {
         batch = std::move(mBatchDeleteQueue.front());
         mBatchDeleteQueue.pop_front();
       }
     }
     if (settlement) {
-      for (const ShareJournal::Entry &entry : ShareJournal::entriesFromEarlierRuns()) {
-        if (stop.stop_requested()) break;
-        settleOne(entry, *settlement, stop);
-      }
+      settleEntries(settlement, stop);
       continue;
     }
     const QVariantMap info{{kCapturesSet, variantList(batch)}};

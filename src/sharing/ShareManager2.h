@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariantMap>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <list>
@@ -43,9 +45,15 @@ class ShareManager2 {
   // CaptureInfo::Ptr).
   static inline const QString kCapturesSet = QStringLiteral("capturesSet");
 
+  // How long after an upload stopped sending a copy of it may still appear at the service (it had
+  // the whole body and stores it late, or lists it late): until then a look-up that finds nothing
+  // does not settle its share in flight.
+  static constexpr std::chrono::milliseconds kLateCopyWindow = std::chrono::minutes(5);
+
   // Both must outlive the manager. Without a presenter the refusal is a modal alert.
   ShareManager2(ProfileManager &profileManager, const ShareHandlerRegistry &registry,
-                AlertPresenter alertPresenter = {});
+                AlertPresenter alertPresenter = {},
+                std::chrono::milliseconds lateCopyWindow = kLateCopyWindow);
   ~ShareManager2();
   ShareManager2(const ShareManager2 &) = delete;
   ShareManager2 &operator=(const ShareManager2 &) = delete;
@@ -62,11 +70,17 @@ class ShareManager2 {
   // the reason of the first that cannot (its share goes on).
   std::optional<QString> cancelShares();
 
-  // Settles the shares in flight an earlier run left in the journal (ShareJournal), on the delete
-  // worker before any delete queued later: each copy the history does not hold is removed at its
-  // destination, without the user; what cannot be settled now stays for the next start. Every
-  // entry's end is logged.
-  void settleSharesInFlight(HistoryRecords records);
+  // The history's records as they stand; called on the GUI thread.
+  using HistoryRecordsSource = std::function<HistoryRecords()>;
+  // Once the history has been read: settles the shares in flight an earlier run left in the
+  // journal (ShareJournal) on the delete worker, before any delete queued later, and from then on
+  // what this run's shares leave unsettled, once a late copy can no longer appear
+  // (kLateCopyWindow after the upload stopped sending; an earlier run's stopped before this run
+  // began): each copy the history does not hold is removed at its destination, without the user.
+  // An entry whose look-up finds nothing while a late copy may still appear is settled again once
+  // it cannot; what cannot be settled then waits for the next start. `records` is asked when a
+  // settlement needs to know which copies the history holds. Every entry's end is logged.
+  void settleSharesInFlight(HistoryRecordsSource records);
 
   ProfileManager &profileManager() const { return mProfileManager; }
   // The handler for a profile GUID, made from the profile class's handler name on first use;
@@ -87,20 +101,30 @@ class ShareManager2 {
   // Starts the delete worker unless it runs; under mMutex.
   void startWorkerLocked();
   void processBatchesOnSeparateThread(std::stop_token stop);
-  void settleOne(const ShareJournal::Entry &entry, const HistoryRecords &records,
+  // Settles every entry to settle, then waits for the next that cannot be settled yet.
+  void settleEntries(const HistoryRecordsSource &records, std::stop_token stop);
+  void settleOne(const ShareJournal::Entry &entry, const HistoryRecordsSource &records,
                  std::stop_token stop);
+  // Has the worker settle again once the first entry whose late copy may still appear can no
+  // longer have one; nothing when there is none, or no history yet.
+  void settleWhenLateCopiesCannotArrive();
   void deleteOne(const CaptureInfo::Ptr &capture, std::vector<Profile::Ptr> &userCanceledProfiles,
                  std::stop_token stop);
 
   ProfileManager &mProfileManager;
   const ShareHandlerRegistry &mRegistry;
   AlertPresenter mAlertPresenter;
+  const std::chrono::milliseconds mLateCopyWindow;
   std::atomic<bool> mStopping = false;
 
-  std::mutex mMutex;  // guards the handler map, the queue, the worker flag and the share runs
+  // Guards the handler map, the queue, the settlement, the worker flag and the share runs.
+  std::mutex mMutex;
+  std::condition_variable_any mWorkQueued;  // a batch or a settlement came
   std::map<QString, std::unique_ptr<ShareHandlerBase>> mShareHandlerInstances;
   std::deque<QList<CaptureInfo::Ptr>> mBatchDeleteQueue;
-  std::optional<HistoryRecords> mSettlement;  // the shares in flight to settle first
+  HistoryRecordsSource mHistoryRecords;  // from settleSharesInFlight()
+  // When the shares in flight are settled next (before the batches queued by then).
+  std::optional<std::chrono::steady_clock::time_point> mSettleAt;
   bool mDeleteWorkerIsRunning = false;
   std::jthread mDeleteWorker;
   std::list<ShareRun> mShareRuns;

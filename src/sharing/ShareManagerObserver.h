@@ -7,7 +7,7 @@
 namespace vesk {
 
 // What the sharing core asks of the application controller when shares and deletes end. The
-// share monitor and the usage-data sender call it; the controller implements it.
+// share monitor calls it; the controller implements it.
 class ShareManagerObserver {
  public:
   virtual ~ShareManagerObserver() = default;
@@ -16,16 +16,22 @@ class ShareManagerObserver {
   virtual void shareCompleted(const CaptureInfo::Ptr &capture) = 0;
   // Any thread: runs shareCompleted() on the GUI thread and waits for it.
   virtual void shareCompletedMainThread(const CaptureInfo::Ptr &capture) = 0;
-  // GUI thread: the capture was deleted at its destination; remove it from the history.
+  // GUI thread: a share ended without success; the history keeps the record as the share left it
+  // (a failed post no longer names the hosted copy it removed).
+  virtual void shareFailed(const CaptureInfo::Ptr &capture) = 0;
+  // GUI thread: the user chose to remove from the history a capture whose delete at its
+  // destination failed (the copy there stays).
   virtual void deleteItemWithCapture(const CaptureInfo::Ptr &capture) = 0;
-  // Any thread: runs deleteItemWithCapture() on the GUI thread and waits for it.
+  // Any thread: the capture was deleted at its destination; removes it from the history on the
+  // GUI thread and waits for that.
   virtual void deleteItemWithCaptureInfoMainThread(const CaptureInfo::Ptr &capture) = 0;
-  // GUI thread: hides the more ball while a share runs; true when it was showing.
+  // The rest of the controller's protocol, which the sharing core does not call: the more ball
+  // stays as it is during a share, and proxy logins are kept per proxy, never handed out here.
+  // GUI thread: hides the more ball; true when it was showing.
   virtual bool hideMoreBallIfOut() = 0;
   // GUI thread: shows the more ball again after hideMoreBallIfOut().
   virtual void reshowMoreBall() = 0;
-  // Any thread: the proxy credentials the user gave ("kCFHTTPAuthenticationUsername",
-  // "kCFHTTPAuthenticationPassword"); empty when none.
+  // Any thread: proxy credentials for a caller that names no proxy: always none.
   virtual QVariantMap proxyCredentials() = 0;
 };
 

@@ -153,7 +153,9 @@ void ShareMonitor::shareCompletedSuccessfully(const Notification &notification) 
 void ShareMonitor::shareFailed(const Notification &notification) {
   const ShareError error = errorOf(notification);
   HVLogWithPrefix(LogCategory::Sharing, "Share failed: %s", qPrintable(error.title));
-  actionCompleted(captureOf(notification));
+  const CaptureInfo::Ptr capture = captureOf(notification);
+  actionCompleted(capture);
+  if (capture) mObserver->shareFailed(capture);
   // A cancelled login is told in an alert (the capture stays in the history); the rest in a toast.
   if (error.kind == ShareError::Kind::LoginCancelled) {
     mPresenter.showAlertMessage(error.message, error.title);

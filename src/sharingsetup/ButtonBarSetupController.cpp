@@ -15,14 +15,13 @@
 #include "sharingsetup/SharingSetup.h"
 #include "sharingsetup/TrashDropZone.h"
 #include "widgets/HyperlinkTextField.h"
+#include "widgets/ScreenHelper.h"
 #include "widgets/TooltipBarView.h"
 #include "widgets/WindowTitles.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QScreen>
 
 namespace vesk {
 
@@ -112,12 +111,13 @@ void ButtonBarSetupController::addButtonToView(const ButtonModel &model) {
 void ButtonBarSetupController::showWindow() {
   if (mWindowShouldBeCentered) {
     mWindowShouldBeCentered = false;
-    adjustSize();
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-      QRect frame(QPoint(), size());
-      frame.moveCenter(screen->availableGeometry().center());
-      QWidget::move(frame.topLeft());
-    }
+    ScreenHelper::centreOnPrimaryScreen(*this);
+  }
+  // Opened, the keys start on the bar (its first button, or New), not on the help link below.
+  if (!isVisible()) {
+    const QList<DraggableVeskButton *> &buttons = mButtonView->buttonArray();
+    QWidget *first = buttons.isEmpty() ? static_cast<QWidget *>(mNewButton) : buttons.first();
+    first->setFocus(Qt::OtherFocusReason);
   }
   show();
   raise();

@@ -32,7 +32,8 @@ class ButtonBarSetupController : public QWidget, public VeskCommunicatorProtocol
                            const ProfileLoader &loader, UserDefaults &defaults);
   ~ButtonBarSetupController() override;
 
-  // Centres the window the first time, then shows it and brings it forward.
+  // Centres the window the first time, then shows it with the focus on the bar and brings it
+  // forward.
   void showWindow();
 
   // From the editor and the bar: update the bar and the flag, then tell the model.

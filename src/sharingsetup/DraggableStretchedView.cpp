@@ -62,6 +62,13 @@ void DraggableStretchedView::placeButton(QWidget *button, int slot) {
 void DraggableStretchedView::refreshButtonBar() {
   for (int i = 0; i < buttonCount(); ++i) placeButton(mButtonArray.at(i), i);
   if (mNewButton) placeButton(mNewButton, ButtonBarGeometry::newButtonSlot(buttonCount()));
+  // Tab follows the bar, not the order the buttons were made in.
+  QWidget *previous = nullptr;
+  for (DraggableVeskButton *button : mButtonArray) {
+    if (previous) setTabOrder(previous, button);
+    previous = button;
+  }
+  if (previous && mNewButton) setTabOrder(previous, mNewButton);
   update();
   resizeParent();
 }
@@ -129,11 +136,35 @@ void DraggableStretchedView::performDelete(DraggableVeskButton *button) {
   const int index = indexOfButton(button);
   if (index < 0) return;
   const ButtonModel model = button->buttonModel();
+  // The window's focus stays with the button while the question is up.
+  const bool hadFocus = window()->focusWidget() == button;
   mButtonArray.removeAt(index);
   button->hide();
   button->deleteLater();
   refreshButtonBar();
+  if (hadFocus) {
+    QWidget *next = index < buttonCount() ? mButtonArray.at(index)
+                    : buttonCount() > 0   ? mButtonArray.last()
+                                          : static_cast<QWidget *>(mNewButton.data());
+    if (next) next->setFocus(Qt::OtherFocusReason);
+    // The question that went may have left no window with the keys (no window manager gives them
+    // back): they come back here.
+    window()->activateWindow();
+  }
   mParent.deleteButton(model, index);
+}
+
+void DraggableStretchedView::moveButtonBy(DraggableVeskButton *button, int step) {
+  const int from = indexOfButton(button);
+  const int to = from + step;
+  if (from < 0 || to < 0 || to >= buttonCount() || to == from) return;
+  moveButton(from, to);
+}
+
+void DraggableStretchedView::moveButton(int from, int to) {
+  mParent.move(mButtonArray.at(from)->buttonModel(), from, to);
+  mButtonArray.move(from, to);
+  refreshButtonBar();
 }
 
 void DraggableStretchedView::restoreTornButton() {
@@ -201,12 +232,10 @@ void DraggableStretchedView::dropEvent(QDropEvent *event) {
     event->ignore();
     return;
   }
-  mParent.move(button->buttonModel(), index, mDestinationIndex);
-  mButtonArray.move(index, mDestinationIndex);
   mButtonBeingDragged = nullptr;
   button->setDragOutcome(DraggableVeskButton::DragOutcome::Moved);
   event->acceptProposedAction();
-  refreshButtonBar();
+  moveButton(index, mDestinationIndex);
 }
 
 }  // namespace vesk

@@ -14,8 +14,8 @@ class DraggableVeskButton;
 class NewButton;
 
 // The sharing setup's bar of share buttons, New last: lays them out (ButtonBarGeometry), opens the
-// editor on a click, reorders by dragging and deletes a button dropped on the trash, each change
-// reported to the window's controller. GUI thread.
+// editor on a click, reorders by dragging (or Ctrl+Left and Ctrl+Right) and deletes a button
+// dropped on the trash (or Delete), each change reported to the window's controller. GUI thread.
 class DraggableStretchedView : public StretchedImageView {
   Q_OBJECT
  public:
@@ -32,7 +32,8 @@ class DraggableStretchedView : public StretchedImageView {
   // The bar's button showing `model` (first match), or null.
   DraggableVeskButton *buttonForModel(const ButtonModel &model) const;
 
-  // Every button in the slot of its index, New after them; then the window's width.
+  // Every button in the slot of its index, New after them, and Tab in that order; then the
+  // window's width.
   void refreshButtonBar();
   void resizeParent();
   // While a button is dragged with its picture's left edge at `x`: opens a gap at the slot it
@@ -40,10 +41,14 @@ class DraggableStretchedView : public StretchedImageView {
   void updateButtonLocations(double x);
   int destinationIndex() const { return mDestinationIndex; }
 
-  // A button dropped on the trash: asks first unless the user said not to ask again.
+  // A button dropped on the trash, or Delete on it: asks first unless the user said not to ask
+  // again.
   void deleteButton(DraggableVeskButton *button);
-  // Removes the button and tells the window.
+  // Removes the button and tells the window; the focus, when it was on the button, goes to the
+  // one now in its slot (or the one before it, or New).
   void performDelete(DraggableVeskButton *button);
+  // Ctrl+Left or Ctrl+Right on a button: moves it `step` slots, as a drag would, keeping the focus.
+  void moveButtonBy(DraggableVeskButton *button, int step);
   // A drag that ended nowhere: every button back in its slot.
   void restoreTornButton();
 
@@ -60,6 +65,8 @@ class DraggableStretchedView : public StretchedImageView {
 
  private:
   void placeButton(QWidget *button, int slot);
+  // The button at `from` goes to `to`: the window is told, then the bar follows.
+  void moveButton(int from, int to);
 
   ButtonBarSetupController &mParent;
   QList<DraggableVeskButton *> mButtonArray;  // children of the bar, in bar order

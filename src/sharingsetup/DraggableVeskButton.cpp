@@ -7,6 +7,7 @@
 #include <QDrag>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,6 +18,8 @@ DraggableVeskButton::DraggableVeskButton(const ButtonModel &model, DraggableStre
     : VeskButton(&bar), mBar(bar) {
   setButtonModel(model);
   setTag(1);
+  setAccessibleDescription(localizedString(
+      "Return edits the button, Delete deletes it, Ctrl+Left and Ctrl+Right move it.", "Vesk"));
   connect(this, &QAbstractButton::clicked, this, [this] { mBar.buttonClicked(this); });
 }
 
@@ -89,6 +92,21 @@ void DraggableVeskButton::mouseMoveEvent(QMouseEvent *event) {
 void DraggableVeskButton::mouseReleaseEvent(QMouseEvent *event) {
   if (event->button() != Qt::LeftButton) return;
   mBar.mouseUp(mapTo(&mBar, event->position().toPoint()));
+}
+
+void DraggableVeskButton::keyPressEvent(QKeyEvent *event) {
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  const int key = event->key();
+  if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && modifiers == Qt::NoModifier) {
+    mBar.deleteButton(this);
+    return;
+  }
+  if ((key == Qt::Key_Left || key == Qt::Key_Right) &&
+      (modifiers == Qt::ControlModifier || modifiers == Qt::AltModifier)) {
+    mBar.moveButtonBy(this, key == Qt::Key_Left ? -1 : 1);
+    return;
+  }
+  VeskButton::keyPressEvent(event);
 }
 
 }  // namespace vesk

@@ -13,7 +13,9 @@ class DraggableStretchedView;
 // a click (opens the editor) from a drag; a drag tears the button off the bar: it hides and a
 // faded picture of it follows the pointer until it is dropped on the bar (moved) or the trash
 // (deleted), or anywhere else (put back). The drag carries only kMimeType, which no other program
-// takes. GUI thread.
+// takes. With the focus, the keys do the same: Return or Space edits it, Delete or Backspace
+// deletes it (asking as the trash does), Ctrl or Alt with Left or Right moves it one slot. GUI
+// thread.
 class DraggableVeskButton : public VeskButton {
   Q_OBJECT
  public:
@@ -40,6 +42,7 @@ class DraggableVeskButton : public VeskButton {
   void mousePressEvent(QMouseEvent *event) override;
   void mouseMoveEvent(QMouseEvent *event) override;
   void mouseReleaseEvent(QMouseEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
 
  private:
   DraggableStretchedView &mBar;

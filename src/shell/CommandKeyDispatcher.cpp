@@ -76,10 +76,13 @@ bool CommandKeyDispatcher::handleKeyPress(QWidget *receiver, const QKeyEvent &ev
     }
     return false;
   }
-  // A panel (the editor's tool palette) lends its editor's Undo and Redo; the other command keys
-  // (Command-W) are the editor window's own.
-  if (qobject_cast<ToolPaletteWindow *>(receiver->window())) {
-    return false;
+  // A panel of an editor (its tool palette, its share row) lends the editor's Undo and Redo, and
+  // Command-W there is the user's close of the panel, which closes the editor as the editor
+  // window's does; the other command keys are the editor window's own.
+  if (auto *panel = qobject_cast<ToolPaletteWindow *>(receiver->window())) {
+    if (event.key() != Qt::Key_W || shift) return false;
+    panel->performClose();
+    return true;
   }
   // The table holds lower-case letters: with Shift a letter key types its capital, which no entry
   // names (Shift-Ctrl-C is not copy). Symbol keys such as "|" or ":" need Shift to be typed at all.

@@ -18,6 +18,7 @@
 #include "shell/upsell/UpsellContent.h"
 #include "shell/RoadServices.h"
 #include "shell/ShareRoad.h"
+#include "shell/VeskApplication.h"
 #include "toasts/VeskToast.h"
 #include "toasts/VeskToastManager.h"
 
@@ -120,8 +121,12 @@ void EditorHost::shareCapture(const CaptureInfo::Ptr &capture, const QString &pr
   if (isDirty && !mShare.addCaptureToHistory(record, profileGUID)) {
     return;
   }
+  // Shared from the keyboard: the keys go on to the upload window, the one place the keyboard can
+  // stop the upload from once the editor has gone.
+  const auto keysFollow = VeskApplication::lastPressWasAKey() ? ShareRoad::KeysFollow::Yes
+                                                              : ShareRoad::KeysFollow::No;
   releaseEditor(sender);
-  mShare.share(record);
+  mShare.share(record, keysFollow);
 }
 
 void EditorHost::editorDoneWithFilePath(const QString &filePath, ClippingEditorController *sender) {

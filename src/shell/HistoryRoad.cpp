@@ -2,8 +2,11 @@
 // destinations and the removal of deleted captures from the history, under the update gate.
 #include "shell/HistoryRoad.h"
 
+#include <algorithm>
+
 #include "core/Localization.h"
 #include "history/Bin.h"
+#include "history/BinPaths.h"
 #include "log/HVLog.h"
 #include "sharing/ProfileManager.h"
 #include "sharing/ShareManager2.h"
@@ -87,15 +90,39 @@ void HistoryRoad::removeDeletedCapture(const CaptureInfo::Ptr &capture,
   bin.deleteBinItemWithCaptureInfo(capture);
 }
 
-void HistoryRoad::recordingsOfAnEarlierRunAdded(const QStringList &mediaPaths) {
-  if (mediaPaths.isEmpty()) return;
-  const bool one = mediaPaths.size() == 1;
-  const QString title = one ? veskText("Recording Kept") : veskText("Recordings Kept");
-  const QString description =
-      one ? veskText("A recording left unshared when Vesk last ended is now in your history.")
-          : veskText(
-                "%1 recordings left unshared when Vesk last ended are now in your history.")
-                .arg(mediaPaths.size());
+void HistoryRoad::capturesOfAnEarlierRunAdded(const QStringList &mediaPaths) {
+  const qsizetype recordings = std::ranges::count_if(mediaPaths, [](const QString &path) {
+    return BinPaths::isMovieExtension(BinPaths::extensionOf(path));
+  });
+  const qsizetype images = mediaPaths.size() - recordings;
+  QString title;
+  QString description;
+  if (images > 0 && recordings > 0) {
+    title = veskText("Captures Kept");
+    description =
+        veskText("%1 and %2 left unshared when Vesk last ended are now in your history.")
+            .arg(images == 1 ? veskText("An image") : veskText("%1 images").arg(images),
+                 recordings == 1 ? veskText("a recording")
+                                 : veskText("%1 recordings").arg(recordings));
+  } else if (images == 1) {
+    title = veskText("Image Kept");
+    description = veskText("An image left unshared when Vesk last ended is now in your history.");
+  } else if (images > 1) {
+    title = veskText("Images Kept");
+    description =
+        veskText("%1 images left unshared when Vesk last ended are now in your history.").arg(images);
+  } else if (recordings == 1) {
+    title = veskText("Recording Kept");
+    description =
+        veskText("A recording left unshared when Vesk last ended is now in your history.");
+  } else if (recordings > 1) {
+    title = veskText("Recordings Kept");
+    description =
+        veskText("%1 recordings left unshared when Vesk last ended are now in your history.")
+            .arg(recordings);
+  } else {
+    return;
+  }
   VeskToast::displayToastWithTitle(title, description, {}, {}, VeskToast::AutoHideControl::Hidden,
                                    mServices.toastAnchor());
 }

@@ -33,9 +33,9 @@ class HistoryRoad : public BinProtocol {
   // A delete at the destination ended (Yes), or the user chose to remove a capture whose delete
   // failed (No): the capture leaves the history, unless an overdue update holds that back.
   void removeDeletedCapture(const CaptureInfo::Ptr &capture, DeletedAtDestination deleted);
-  // Recordings an earlier run left unfinished or unseen joined the history at this start: a toast
-  // says so, once.
-  void recordingsOfAnEarlierRunAdded(const QStringList &mediaPaths);
+  // Captures an earlier run left unshared (images whose editor was open, recordings unfinished or
+  // unseen) joined the history at this start: a toast says so, once, naming images and recordings.
+  void capturesOfAnEarlierRunAdded(const QStringList &mediaPaths);
 
  private:
   RoadServices &mServices;

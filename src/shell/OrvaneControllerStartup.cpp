@@ -162,8 +162,8 @@ void OrvaneController::finishSetup() {
   // The history starts reading its items on a thread of its own.
   mBin = std::make_unique<Bin>(&mHistory);
   mServices.bin = mBin.get();
-  connect(mBin.get(), &Bin::keptRecordingsAdded, this, [this](const QStringList &mediaPaths) {
-    mHistory.recordingsOfAnEarlierRunAdded(mediaPaths);
+  connect(mBin.get(), &Bin::keptCapturesAdded, this, [this](const QStringList &mediaPaths) {
+    mHistory.capturesOfAnEarlierRunAdded(mediaPaths);
   });
   mShare.settleSharesInFlightOnceHistoryIsRead();
   setUpUsageData();

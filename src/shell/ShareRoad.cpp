@@ -9,11 +9,11 @@
 #include "core/DefaultsKeys.h"
 #include "core/Localization.h"
 #include "history/Bin.h"
+#include "launcher/SunLauncher.h"
 #include "platform/MainThread.h"
 #include "platform/UserDefaults.h"
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
-#include "sharing/ShareJournal.h"
 #include "sharing/ShareManager2.h"
 #include "sharing/ShareMonitor.h"
 #include "sharing/ShareMonitorPresenter.h"
@@ -83,7 +83,7 @@ bool ShareRoad::addCaptureToHistory(const CaptureInfo::Ptr &capture, const QStri
   return false;
 }
 
-void ShareRoad::share(const CaptureInfo::Ptr &capture) {
+void ShareRoad::share(const CaptureInfo::Ptr &capture, KeysFollow keysFollow) {
   VeskToastManager::sharedManager().closeCurrentToast();
   if (mServices.needsUpdate()) {
     mServices.presenter().showAlertMessage(
@@ -94,6 +94,8 @@ void ShareRoad::share(const CaptureInfo::Ptr &capture) {
         localizedString("Update Required", "Vesk"));
     return;
   }
+  if (SunLauncher *launcher = mLauncher.sunLauncher(); launcher && keysFollow == KeysFollow::Yes)
+    launcher->uploadWindowTakesTheKeysFor(capture);
   shareManager().share(capture, historyRecords());
 }
 
@@ -106,8 +108,10 @@ std::vector<CaptureInfo::Ptr> ShareRoad::historyRecords() const {
 
 void ShareRoad::settleSharesInFlightOnceHistoryIsRead() {
   Bin *bin = mServices.bin;
-  if (!bin || ShareJournal::entriesFromEarlierRuns().empty()) return;
-  const auto settle = [this] { shareManager().settleSharesInFlight(historyRecords()); };
+  if (!bin) return;
+  const auto settle = [this] {
+    shareManager().settleSharesInFlight([this] { return historyRecords(); });
+  };
   if (bin->state() != Bin::State::Loading) {
     settle();
     return;
@@ -142,6 +146,15 @@ void ShareRoad::shareCompleted(const CaptureInfo::Ptr &capture) {
                     profile->isEmbed() ? "Embed" : "URL", size.width(), size.height());
   }
   displaySuccessToast(capture, profile);
+}
+
+void ShareRoad::shareFailed(const CaptureInfo::Ptr &capture) {
+  Bin &bin = *mServices.bin;
+  if (!bin.historyIsAvailable() || !bin.updateBinInfoAfterShare(capture->filePath())) {
+    HVLogWithPrefix(LogCategory::Error,
+                    "OrvaneController: the history did not record the failed share of %s",
+                    qPrintable(capture->filePath()));
+  }
 }
 
 void ShareRoad::displaySuccessToast(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {

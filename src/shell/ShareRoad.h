@@ -44,15 +44,20 @@ class ShareRoad : public ShareManagerObserver {
   // Adds a new or changed capture to the history with the settings of the profile it goes to;
   // false (the user told why) when it is not safely there.
   bool addCaptureToHistory(const CaptureInfo::Ptr &capture, const QString &profileGUID);
-  // Shares the capture unless an overdue update holds sharing back.
-  void share(const CaptureInfo::Ptr &capture);
+  // Whether the share was started from the keyboard in a window that goes with it (an editor).
+  enum class KeysFollow { No, Yes };
+  // Shares the capture unless an overdue update holds sharing back. With KeysFollow::Yes its
+  // upload window takes the keys when it opens, so the keyboard can stop the upload.
+  void share(const CaptureInfo::Ptr &capture, KeysFollow keysFollow = KeysFollow::No);
   // Once the history has been read: settles the shares in flight an earlier run left (a kill, a
-  // crash, a service that would not delete), the history's records telling which copies it holds.
+  // crash, a service that would not delete), and later those this run's shares leave, the
+  // history's records telling which copies it holds.
   void settleSharesInFlightOnceHistoryIsRead();
 
   // ShareManagerObserver.
   void shareCompleted(const CaptureInfo::Ptr &capture) override;
   void shareCompletedMainThread(const CaptureInfo::Ptr &capture) override;
+  void shareFailed(const CaptureInfo::Ptr &capture) override;
   void deleteItemWithCapture(const CaptureInfo::Ptr &capture) override;
   void deleteItemWithCaptureInfoMainThread(const CaptureInfo::Ptr &capture) override;
   bool hideMoreBallIfOut() override;

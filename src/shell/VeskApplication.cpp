@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "widgets/ModalWindowLevel.h"
+#include "widgets/ScreenClearance.h"
 #include "widgets/WidgetAccessibility.h"
 
 namespace vesk {
@@ -23,15 +24,28 @@ VeskApplication::VeskApplication(int &argc, char **argv) : QApplication(argc, ar
   WidgetAccessibility::install();
   // Dialogs and alerts come up over the launcher's floating windows.
   ModalWindowLevel::install();
+  // Captures wait until the windows hidden for them have left the screen.
+  ScreenClearance::install();
 }
 
 bool VeskApplication::notify(QObject *receiver, QEvent *event) {
+  // From the window system only: a screen reader's action or a synthetic click is no press.
+  if (event->spontaneous()) {
+    if (event->type() == QEvent::KeyPress) mLastPressWasAKey = true;
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::TouchBegin)
+      mLastPressWasAKey = false;
+  }
   if (event->type() == QEvent::KeyPress && receiver->isWidgetType() &&
       mCommandKeys.handleKeyPress(static_cast<QWidget *>(receiver),
                                   static_cast<const QKeyEvent &>(*event))) {
     return true;
   }
   return QApplication::notify(receiver, event);
+}
+
+bool VeskApplication::lastPressWasAKey() {
+  const auto *application = qobject_cast<VeskApplication *>(QCoreApplication::instance());
+  return application && application->mLastPressWasAKey;
 }
 
 }  // namespace vesk

@@ -10,6 +10,7 @@
 #include "platform/TerminationSignals.h"
 #include "platform/UserDefaults.h"
 #include "platform/X11ConnectionLoss.h"
+#include "platform/X11DisplayAtStart.h"
 #include "usagedata/UsageDataPermission.h"
 #include "usagedata/UsageDataSender.h"
 #include "shell/AfterStartup.h"
@@ -38,7 +39,10 @@ constexpr int kSingleInstanceWaitMs = 5000;
 int runVesk(int argc, char **argv) {
   // Beside the toolkit's connection to the display, which takes longer.
   FontConfigWarmUp fonts;
+  // Without a display to reach, the start says so and ends here.
+  X11DisplayAtStart noDisplay;
   VeskApplication app(argc, argv);
+  noDisplay.end();
   // The X server going away (a logout, a crash) ends the program through one road, whichever
   // thread meets it first; what the program finishes then is set below.
   X11ConnectionLoss::install();

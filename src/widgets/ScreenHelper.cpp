@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
 #include <X11/Xlib.h>
 #include <algorithm>
 
@@ -132,6 +133,15 @@ double rightMostBound() { return rightMostBound(currentScreenFrames()); }
 
 bool screensWithRectCanUseOpenGLAcceleration(const QRectF &rect) {
   return screensWithRectCanUseOpenGLAcceleration(currentScreenFrames(), rect, compositingManagerRunning);
+}
+
+void centreOnPrimaryScreen(QWidget &window) {
+  window.adjustSize();
+  const QScreen *screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  QRect frame(QPoint(), window.size());
+  frame.moveCenter(screen->availableGeometry().center());
+  window.move(frame.topLeft());
 }
 
 bool compositingManagerRunning(int screenNumber) {

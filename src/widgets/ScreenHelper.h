@@ -8,6 +8,7 @@
 #include <vector>
 
 class QScreen;
+class QWidget;
 
 namespace vesk {
 
@@ -60,6 +61,11 @@ std::vector<QScreen *> screensIntersectingRect(const QRectF &rect, ScreenArea ar
 bool screensContainRect(const QRectF &rect);
 double rightMostBound();
 bool screensWithRectCanUseOpenGLAcceleration(const QRectF &rect);
+
+// Moves the top-level `window`, at its size hint, to the middle of the primary screen's visible
+// area: a window placed by the program knows its frame before the window manager answers, so a
+// sheet opened over it at once is centred on it.
+void centreOnPrimaryScreen(QWidget &window);
 
 // Whether a compositing manager runs for X screen `screenNumber` (it owns _NET_WM_CM_S<n>), which
 // is what makes translucent windows work. False off X11.

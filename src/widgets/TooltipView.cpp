@@ -39,6 +39,8 @@ void TooltipView::setXDir(int xDir, int yDir) {
   mYDir = std::clamp(yDir, -1, 1);
 }
 
+void TooltipView::setBodyOffset(double offset) { mBodyOffset = std::isfinite(offset) ? offset : 0; }
+
 void TooltipView::setTextAttributes(std::shared_ptr<TooltipTextAttributes> attributes) {
   mCurrentTextAttributes = std::move(attributes);
 }
@@ -123,11 +125,18 @@ TooltipLayout TooltipView::layoutFor(const QString &title, const QRectF &visible
   if (mYDir == 0) r.translate(0, -r.height() / 2);
   if (mYDir == -1) r.translate(0, -r.height());
   layout.frame = r;
+  if (mTooltipDrawStyle == Style::Bubble) {
+    // The body moves; the spike's tip stays where `r` put it, so the window holds both.
+    layout.body = r.translated(0, mBodyOffset);
+    layout.bodyOffset = mBodyOffset;
+    layout.frame = r.united(layout.body);
+    layout.textOrigin += QPointF(0, layout.body.y() - layout.frame.y());
+  }
   return layout;
 }
 
 void TooltipView::appendToBezierPath(QPainterPath &path, const QRectF &q, double cornerRadius,
-                                     double spikeAngle, double s) {
+                                     double spikeAngle, double s, double spikeShift) {
   if (q.width() <= 0 || q.height() <= 0) return;
   if (cornerRadius <= 0) {
     path.addRect(q);
@@ -138,20 +147,27 @@ void TooltipView::appendToBezierPath(QPainterPath &path, const QRectF &q, double
   const double left = k.x(), right = k.x() + k.width(), bottom = k.y(), top = k.y() + k.height();
   const double midX = k.center().x(), midY = k.center().y();
   auto spike = [&](double angle) { return spikeAngle == angle ? s : 0.0; };
+  // A side spike's base, between the rounded corners, and its tip, wherever it points.
+  const bool sideSpike = spikeAngle == 0 || spikeAngle == 180;
+  const double shift = sideSpike && std::isfinite(spikeShift) ? spikeShift : 0;
+  const double slide = std::max(0.0, k.height() / 2 - r - s);
+  const double base = midY + std::clamp(shift, -slide, slide);
+  const double rightBase = spikeAngle == 0 ? base : midY;
+  const double leftBase = spikeAngle == 180 ? base : midY;
   path.moveTo(midX, top + spike(90));
   path.lineTo(midX + s, top);
-  PathShapes::appendArcThroughCorner(path, {right, top}, {right, midY + s}, r);
-  path.lineTo(right, midY + s);
-  path.lineTo(right + spike(0), midY);
-  path.lineTo(right, midY - s);
+  PathShapes::appendArcThroughCorner(path, {right, top}, {right, rightBase + s}, r);
+  path.lineTo(right, rightBase + s);
+  path.lineTo(right + spike(0), midY + (spikeAngle == 0 ? shift : 0));
+  path.lineTo(right, rightBase - s);
   PathShapes::appendArcThroughCorner(path, {right, bottom}, {midX + s, bottom}, r);
   path.lineTo(midX + s, bottom);
   path.lineTo(midX, bottom - spike(270));
   path.lineTo(midX - s, bottom);
-  PathShapes::appendArcThroughCorner(path, {left, bottom}, {left, midY - s}, r);
-  path.lineTo(left, midY - s);
-  path.lineTo(left - spike(180), midY);
-  path.lineTo(left, midY + s);
+  PathShapes::appendArcThroughCorner(path, {left, bottom}, {left, leftBase - s}, r);
+  path.lineTo(left, leftBase - s);
+  path.lineTo(left - spike(180), midY + (spikeAngle == 180 ? shift : 0));
+  path.lineTo(left, leftBase + s);
   PathShapes::appendArcThroughCorner(path, {left, top}, {midX - s, top}, r);
   path.lineTo(midX - s, top);
   path.closeSubpath();
@@ -189,8 +205,10 @@ void TooltipView::drawTooltipBackPlate(QPainter &painter) const {
 void TooltipView::drawBubbleTooltip(QPainter &painter) const {
   const QSizeF text = mLayout.textSize;
   QPainterPath path;
-  appendToBezierPath(path, QRectF(1, 1, text.width() + 40, text.height() + 30), 8,
-                     mLayout.bubbleXDir >= 0 ? 180 : 0, mBubbleSpikeSize);
+  // The body where the layout moved it; the spike back at the anchor.
+  const double bodyY = mLayout.body.y() - mLayout.frame.y();
+  appendToBezierPath(path, QRectF(1, 1 + bodyY, text.width() + 40, text.height() + 30), 8,
+                     mLayout.bubbleXDir >= 0 ? 180 : 0, mBubbleSpikeSize, -mLayout.bodyOffset);
   if (mBubbleShadow) {
     ShadowHelper::drawPathShadow(painter, path, ShadowStyle::shadowWithColor(QColor(0, 0, 0, 128), 4, {0, -2}));
   }

@@ -24,6 +24,8 @@ struct TooltipLayout {
   QPointF textOrigin;    // bottom-left of the text, view coordinates (y up)
   QSizeF textSize;       // single-line text, or the bubble's wrapped text
   int bubbleXDir = 1;    // bubble: 1 opens to the right of the anchor, -1 to the left
+  QRectF body;           // bubble: where its body sits, without the spike, y-up global coordinates
+  double bodyOffset = 0; // bubble: how far its body is moved up from the anchor (view coordinates)
 };
 
 // The content of a tooltip window: plain text with a glow, text on a translucent plate, or a
@@ -41,6 +43,11 @@ class TooltipView : public QWidget {
   void setPoint(QPointF point);
   QPointF point() const { return mHotSpot; }
   void setXDir(int xDir, int yDir);
+  // A bubble's body moves `offset` points up (down when negative) from where it would sit, while
+  // its spike still points at the anchor: bubbles of neighbouring fields stack apart. The window
+  // grows to hold both. A value that is not finite counts as 0.
+  void setBodyOffset(double offset);
+  double bodyOffset() const { return mBodyOffset; }
   void setTextAttributes(std::shared_ptr<TooltipTextAttributes> attributes);
   std::shared_ptr<TooltipTextAttributes> textAttributes() const { return mCurrentTextAttributes; }
   // An invalid colour leaves that part as it is.
@@ -67,9 +74,11 @@ class TooltipView : public QWidget {
   // visible frame of the screen under the anchor (empty when none).
   TooltipLayout layoutFor(const QString &title, const QRectF &visibleFrame) const;
   // The speech bubble: rounded rect `rect` inset by 10 with a spike of `spikeSize` on the side of
-  // `spikeAngle` (0 right, 90 top, 180 left, 270 bottom; any other: none). y up.
+  // `spikeAngle` (0 right, 90 top, 180 left, 270 bottom; any other: none). y up. A side spike's tip
+  // is `spikeShift` up from the side's middle; its base slides along the side as far as the
+  // rounded corners allow.
   static void appendToBezierPath(QPainterPath &path, const QRectF &rect, double cornerRadius,
-                                 double spikeAngle, double spikeSize);
+                                 double spikeAngle, double spikeSize, double spikeShift = 0);
 
   // Lays the current title out and moves the window there.
   void refresh();
@@ -96,6 +105,7 @@ class TooltipView : public QWidget {
   Style mTooltipDrawStyle = Style::Plain;
   float mBubbleWidth = 0;
   float mBubbleSpikeSize = 8.0f;
+  double mBodyOffset = 0;
   QColor mBackgroundColor;
   QColor mFrameColor;
   TooltipLayout mLayout;

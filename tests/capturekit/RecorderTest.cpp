@@ -104,7 +104,7 @@ class SlowWriter : public CaptureHandler {
     test::takeTime(60ms);  // slower than the 20 ms frame slots
   }
   void audioEvent(AudioInput *, const std::int16_t *, std::size_t) override {}
-  std::expected<void, RecordingError> finish(FinishMode) override { return {}; }
+  std::expected<FinishedMovie, RecordingError> finish(FinishMode) override { return FinishedMovie{}; }
 
   int inFlightMost = 0;
   std::set<const CaptureBuffer *> buffers;

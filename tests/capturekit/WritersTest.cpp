@@ -4,6 +4,7 @@
 #include "capturekit/RealTimeQTCapture.h"
 #include "capturekit/RealTimeSWFCapture.h"
 #include "capturekit/SetupException.h"
+#include "support/FileSizeLimit.h"
 #include "support/KillNine.h"
 #include "support/MovieProbe.h"
 #include "support/Wait.h"
@@ -28,9 +29,8 @@ constexpr std::uint32_t kFrameWidth = 200;   // not a multiple of the block size
 constexpr std::uint32_t kFrameHeight = 150;
 
 // Feeds `frames` frame slots (with slot 5 missed: frame 6 stands for two) and 22050 Hz sound
-// that runs `soundSeconds` into a writer and finishes it.
-template <typename Writer>
-void record(Writer &writer, int frames, double soundSeconds) {
+// that runs `soundSeconds` into a writer.
+void feed(CaptureHandler &writer, int frames, double soundSeconds) {
   writer.prepare({{kFrameWidth, kFrameHeight, HVNPixelFormat::BGRA, 4}, 10.0}, AudioStreamFormat{22050, 1});
   std::vector<std::int16_t> tone(2205);
   for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = std::int16_t(8000 * std::sin(i * 2 * M_PI * 441 / 22050.0));
@@ -45,7 +45,14 @@ void record(Writer &writer, int frames, double soundSeconds) {
     if (soundPieces-- > 0) writer.audioEvent(nullptr, tone.data(), tone.size());
   }
   while (soundPieces-- > 0) writer.audioEvent(nullptr, tone.data(), tone.size());
-  ASSERT_TRUE(writer.finish(FinishMode::Keep).has_value());
+}
+
+// The same, finished into a whole movie.
+void record(CaptureHandler &writer, int frames, double soundSeconds) {
+  feed(writer, frames, soundSeconds);
+  const auto finished = writer.finish(FinishMode::Keep);
+  ASSERT_TRUE(finished.has_value()) << finished.error().text.toStdString();
+  ASSERT_FALSE(finished->cutShort.has_value()) << finished->cutShort->text.toStdString();
 }
 
 class Writers : public ::testing::Test {
@@ -183,20 +190,21 @@ TEST_F(Writers, AQuickTimeRecordingCutInsideAFragmentEndsWithTheLastWholeOne) {
   std::vector<qsizetype> fragments;
   for (const auto &[type, at] : boxes(bytes))
     if (type == "moof") fragments.push_back(at);
-  ASSERT_GE(fragments.size(), 3u) << "a fragment a second";
+  ASSERT_GE(fragments.size(), 14u) << "a fragment every quarter second";
   ASSERT_LT(bytes.indexOf("moov"), fragments.front()) << "the index comes first";
-  // Cut in the middle of the third fragment's data.
+  // Cut in the middle of the seventh fragment's data (fragments of a quarter second hold three
+  // frames at 10 fps).
   QFile partial(path("cut.mov.partial"));
   ASSERT_TRUE(partial.open(QIODevice::WriteOnly));
-  partial.write(bytes.left(bytes.indexOf("mdat", fragments[2]) + 100));
+  partial.write(bytes.left(bytes.indexOf("mdat", fragments[6]) + 100));
   partial.close();
 
   EXPECT_EQ(PartialMovieFile::keepAbandoned(dir.path()), QStringList{path("cut.mov")});
-  EXPECT_EQ(QFileInfo(path("cut.mov")).size(), fragments[2]);
+  EXPECT_EQ(QFileInfo(path("cut.mov")).size(), fragments[6]);
   const auto movie = test::probeMovie(path("cut.mov"));
   ASSERT_TRUE(movie.has_value()) << movie.error().toStdString();
   ASSERT_TRUE(movie->stream("video").has_value() && movie->stream("audio").has_value());
-  EXPECT_NEAR(movie->stream("video")->end, 2.0, 0.1);
+  EXPECT_NEAR(movie->stream("video")->end, 2.0, 0.25);
   EXPECT_GT(movie->stream("audio")->end, 1.5);
   EXPECT_TRUE(test::decodeFramesRGB(path("cut.mov")).has_value());
 }
@@ -241,6 +249,68 @@ TEST_F(Writers, AnSWFRecordingCutInsideATagEndsWithTheLastWholeOne) {
   ASSERT_TRUE(movie->stream("video").has_value() && movie->stream("audio").has_value());
   EXPECT_GT(movie->stream("video")->end, 2.5);
   EXPECT_GE(std::uint8_t(bytes[frameCountAt]), movie->stream("video")->packets) << "frames counted";
+}
+
+// A disk that fills up during a recording (a file-size limit stands in for it): the movie is kept
+// as far as it was written whole, plays to there and says why it ends early; where nothing that
+// plays reached the disk, nothing is left and the error says why.
+TEST_F(Writers, AMovieThatCannotBeWrittenOnIsKeptCutShortAsFarAsItPlays) {
+  struct Case {
+    const char *name;
+    bool swf;
+    double limitShare;    // of the whole movie's bytes; 0: the few bytes below
+    std::uint64_t limitBytes;
+  };
+  const Case cases[] = {
+      {"SWF", true, 0.4, 0},
+      {"QuickTime", false, 0.4, 0},
+      {"SWF without a whole frame", true, 0, 64},
+      {"QuickTime without a whole fragment", false, 0, 2048},
+  };
+  const auto writer = [&](bool swf, const char *name) -> std::unique_ptr<CaptureHandler> {
+    if (swf)
+      return std::make_unique<RealTimeSWFCapture>(path(name).toStdString(), kFrameWidth,
+                                                  kFrameHeight, 0, HVNPixelFormat::BGRA);
+    return std::make_unique<RealTimeQTCapture>(path(name).toStdString(), kFrameWidth, kFrameHeight,
+                                               QTCodec::H264, 768, 10, HVNPixelFormat::BGRA);
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const char *wholeName = c.swf ? "whole.swf" : "whole.mov";
+    const char *cutName = c.swf ? "cut.swf" : "cut.mov";
+    record(*writer(c.swf, wholeName), 80, 8.0);
+    const double wholeBytes = double(QFileInfo(path(wholeName)).size());
+    const std::uint64_t limit = c.limitBytes ? c.limitBytes : std::uint64_t(wholeBytes * c.limitShare);
+
+    std::expected<FinishedMovie, RecordingError> finished;
+    {
+      const test::FileSizeLimit full(limit);
+      ASSERT_TRUE(full.held());
+      auto cut = writer(c.swf, cutName);
+      feed(*cut, 80, 8.0);
+      finished = cut->finish(FinishMode::Keep);
+    }
+    if (c.limitBytes) {
+      ASSERT_FALSE(finished.has_value());
+      EXPECT_TRUE(finished.error().text.contains("File too large")) << finished.error().text.toStdString();
+      EXPECT_EQ(files(), QStringList{wholeName}) << "nothing that plays is removed";
+    } else {
+      ASSERT_TRUE(finished.has_value()) << finished.error().text.toStdString();
+      ASSERT_TRUE(finished->cutShort.has_value());
+      EXPECT_TRUE(finished->cutShort->text.contains("File too large")) << finished->cutShort->text.toStdString();
+      EXPECT_EQ(files(), (QStringList{cutName, wholeName}));
+      const auto decoded = test::decodesWhole(path(cutName));
+      EXPECT_TRUE(decoded.has_value()) << decoded.error().toStdString();
+      const auto movie = test::probeMovie(path(cutName));
+      ASSERT_TRUE(movie.has_value()) << movie.error().toStdString();
+      ASSERT_TRUE(movie->stream("video").has_value() && movie->stream("audio").has_value());
+      // What fitted: the movie's share of its 8 seconds, less at most about the last second.
+      const double fitted = 8.0 * c.limitShare;
+      EXPECT_GT(movie->stream("video")->end, fitted - 1.0);
+      EXPECT_LT(movie->stream("video")->end, fitted + 0.3);
+    }
+    for (const QString &name : files()) QFile::remove(path(name.toUtf8().constData()));
+  }
 }
 
 TEST_F(Writers, RefusesSoundRatesSWFCannotCarryAndExistingFiles) {

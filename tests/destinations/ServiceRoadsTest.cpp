@@ -1,9 +1,9 @@
 // The roads a share takes at its service, one table over every destination that puts a capture
 // online (OnlineDestination): an answer lost after the body (also beside a copy of the same title
 // that the history holds), a Stop after the body, a trickled answer cancelled, a sign-in the
-// service dropped, a delete it refuses when stopped. Each ends with nothing online that the
-// history does not know and with the words the user reads; what the service would not delete the
-// next start removes.
+// service dropped, a delete it refuses when stopped, a Stop while the service reads a large body
+// slowly. Each ends with nothing online that the history does not know and with the words the
+// user reads; what the service would not delete the next start removes.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -16,6 +16,7 @@
 #include "support/Wait.h"
 #include "support/destinations/HostoraDestinationTestBed.h"
 #include "support/destinations/OnlineDestinations.h"
+#include "support/net/LoopbackHttpServer.h"
 #include "support/sharing/ShareHandlerHarness.h"
 
 namespace vesk {
@@ -29,6 +30,8 @@ using test::SpoiledAnswer;
 // A stall or a trickle far longer than any test: only a Stop ends it.
 constexpr int kLongStallMs = 120'000;
 constexpr int kTrickleMs = 400;
+// Into a service that reads slowly, the Stop comes once this much of the upload is in.
+constexpr qint64 kUploadUnderWay = 256 * 1024;
 
 class ServiceRoadsTest : public ::testing::Test {
  protected:
@@ -65,8 +68,13 @@ TEST_F(ServiceRoadsTest, EveryRoadEndsWithNothingOnlineThatTheHistoryDoesNotKnow
       {"trickled answer cancelled", ServiceRoad::TrickledAnswerCancelled},
       {"sign-in dropped", ServiceRoad::SignInDropped},
       {"delete refused at the Stop", ServiceRoad::DeleteRefusedAtTheStop},
+      {"Stop while the service reads the body", ServiceRoad::StopWhileTheServiceReadsTheBody},
   };
   const ShareError cancelled = ShareFailureMessageFactory::uploadCanceledMessage();
+  const QString copyRemains = QStringLiteral(
+      "Your upload has been canceled, but a copy had already reached the service and could not "
+      "be removed. Vesk will try again in a few minutes, and each time it starts, until the copy "
+      "is removed. Your capture is in your History.");
   for (const auto &makeDestination : test::onlineDestinations()) {
     for (const auto &row : roads) {
       const std::unique_ptr<OnlineDestination> destination = makeDestination();
@@ -126,24 +134,52 @@ TEST_F(ServiceRoadsTest, EveryRoadEndsWithNothingOnlineThatTheHistoryDoesNotKnow
           EXPECT_EQ(stop.refusal, std::nullopt);
           EXPECT_FALSE(outcome.succeeded);
           EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::UploadCancelled);
-          EXPECT_EQ(outcome.error, cancelled.toDictionary());
           EXPECT_LT(stop.msToOutcome, test::scaledMs(5000)) << "the Stop waited for the service";
           EXPECT_TRUE(record->profileSpecificInfo().isEmpty());
           if (row.road != ServiceRoad::DeleteRefusedAtTheStop) {
+            EXPECT_EQ(outcome.error, cancelled.toDictionary());
             EXPECT_EQ(destination->copies(), 0);
             EXPECT_TRUE(ShareJournal::entries().empty());
             break;
           }
-          // The copy stays, named in the journal; the next start removes it.
+          // The copy stays, named in the journal, and the user is told when it goes.
+          EXPECT_EQ(outcome.shareError.title, cancelled.title);
+          EXPECT_EQ(outcome.shareError.message, copyRemains);
           EXPECT_EQ(destination->copies(), 1);
           const auto entries = ShareJournal::entries();
           ASSERT_EQ(entries.size(), 1u);
           destination->clearFaults();
           const std::unique_ptr<ShareHandlerBase> nextStart = destination->handler();
           const auto settled = nextStart->settleShareInFlight(
-              entries.front(), profile, [](const QVariantMap &) { return false; }, {});
+              entries.front(), profile, [](const QVariantMap &) { return false; }, {}, false);
           EXPECT_TRUE(settled.settled) << qPrintable(settled.note);
           EXPECT_EQ(destination->copies(), 0);
+          break;
+        }
+        case ServiceRoad::StopWhileTheServiceReadsTheBody: {
+          // Megabytes that do not fit the service's buffers wait in the socket: the Stop ends the
+          // connection, and nothing more of the body reaches the service.
+          test::LoopbackHttpServer &server = *destination->uploadServer();
+          const CaptureInfo::Ptr large = test::ShareHandlerHarness::capture(
+              QStringLiteral("Harbour at dusk"), harness.largeSource(destination->sharesMovies()));
+          server.setBodyPace(test::LoopbackHttpServer::kSlowReader);
+          const qint64 before = server.bodyBytesRead();
+          test::ShareHandlerHarness::Stop stop;
+          const ShareOutcome outcome = harness.shareStoppedWhen(
+              *handler, large, profile,
+              [&] { return server.bodyBytesRead() - before > kUploadUnderWay; }, stop);
+          ASSERT_TRUE(stop.asked) << "the upload never began";
+          EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::UploadCancelled);
+          EXPECT_EQ(outcome.shareError.title, cancelled.title);
+          EXPECT_TRUE(test::waitUntil([&] { return server.bodiesCutShort() > 0; }))
+              << "the service is still getting the body";
+          EXPECT_EQ(destination->copies(), 0);
+          // Whether the service's end took the last bytes sent the share cannot always tell: its
+          // entry then waits for the share manager's later look-up.
+          for (const ShareJournal::Entry &entry : ShareJournal::entries())
+            EXPECT_TRUE(entry.remote.isEmpty());
+          forgetJournal();
+          server.setBodyPace({});
           break;
         }
         case ServiceRoad::SignInDropped: {

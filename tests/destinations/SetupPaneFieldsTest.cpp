@@ -1,6 +1,7 @@
 // Every destination's setup pane as a screen reader uses it: the button's name set through the
-// field's accessible text (as AT-SPI's EditableText sets it) names the button, showing the stored
-// name is no edit of the user's, and every value the pane shows can be read.
+// field's accessible text (as AT-SPI's EditableText sets it) names the button and the edited
+// button, a name longer than the field holds is cut to what the field shows and saved so, showing
+// the stored name is no edit of the user's, and every value the pane shows can be read.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -50,6 +51,21 @@ TEST(SetupPaneFields, TheButtonNameSetThroughItsAccessibleTextNamesTheButtonAndL
     ASSERT_NE(face->editableTextInterface(), nullptr);
     face->editableTextInterface()->replaceText(0, int(field->text().size()), QStringLiteral("Read Aloud"));
     EXPECT_EQ(pane->resultButtonModel().name(), "Read Aloud");
+    // The edited button takes the name too: the editor carries it to another destination's pane.
+    if (auto *base = dynamic_cast<ProfileViewControllerBase *>(pane.get())) {
+      EXPECT_EQ(base->buttonBeingEdited().name(), "Read Aloud");
+    }
+    // Too long a name is cut in the field, and the button is saved with what the field shows.
+    const QString tooLong = QStringLiteral("A name far longer than thirty characters");
+    face->editableTextInterface()->replaceText(0, int(field->text().size()), tooLong);
+    EXPECT_EQ(field->text(), tooLong.left(30));
+    EXPECT_EQ(pane->resultButtonModel().name(), field->text());
+    // And so is a stored name longer than the field holds.
+    ButtonModel stored(QStringLiteral("GUID"));
+    stored.setName(tooLong);
+    pane->updateViewWithProfile(profileClass->makeDefault(), stored);
+    EXPECT_EQ(field->text(), tooLong.left(30));
+    EXPECT_EQ(pane->resultButtonModel().name(), field->text());
 
     // What the pane shows, a screen reader reads.
     QWidget window;

@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
 
 namespace vesk {
@@ -47,6 +48,16 @@ class EditorKeyboard : public test::EditorFixture {
         << control.accessibleName().toStdString();
   }
   void focusCanvas() { giveKeysTo(canvas()); }
+  // The question Escape asks before the capture is lost, while it shows.
+  QMessageBox *question() {
+    auto *box = editor->window()->findChild<QMessageBox *>("DiscardQuestion");
+    return box && box->isVisible() ? box : nullptr;
+  }
+  QAbstractButton *discardButton() {
+    for (QAbstractButton *button : question()->buttons())
+      if (question()->buttonRole(button) == QMessageBox::DestructiveRole) return button;
+    return nullptr;
+  }
   ToolPalette &palette() { return *editor->toolPalette(); }
 };
 
@@ -113,7 +124,7 @@ TEST_F(EditorKeyboard, ReturnDrawsTheToolOverTheMiddleAndTheArrowsMoveItOneStepE
   EXPECT_EQ(model().graphics().size(), 1u);
 }
 
-TEST_F(EditorKeyboard, EscapeEndsTheTextBeingTypedThenCancelsFromAnyOfTheEditorsWindows) {
+TEST_F(EditorKeyboard, EscapeEndsTheTextBeingTypedThenAsksFromAnyOfTheEditorsWindows) {
   open();
   editor->changeToTool(EditorTool::Text);
   focusCanvas();
@@ -131,19 +142,36 @@ TEST_F(EditorKeyboard, EscapeEndsTheTextBeingTypedThenCancelsFromAnyOfTheEditors
   ASSERT_NE(typed, nullptr);
   EXPECT_EQ(typed->text(), "Hi");
   EXPECT_TRUE(delegate.done.isEmpty()) << "the first Escape only ended the typing";
+  EXPECT_EQ(question(), nullptr);
 
-  // From the tool palette, as from the editor window and the share row.
-  giveKeysTo(*palette().colorWell());
-  press(Qt::Key_Escape);
+  // From the tool palette, as from the editor window and the share row: the capture was never
+  // shared, so Escape asks; Escape again, there, keeps it.
+  QWidget *well = palette().colorWell();
+  QTest::keyClick(well, Qt::Key_Escape);
+  ASSERT_TRUE(test::waitFor([&] { return question() != nullptr; }, 2000)) << "no question";
+  EXPECT_EQ(question()->windowTitle(), "Delete Capture");
+  QTest::keyClick(well, Qt::Key_Escape);
+  EXPECT_TRUE(test::waitFor([&] { return question() == nullptr; }, 2000)) << "the question stayed";
+  test::runEventsFor(100);
+  EXPECT_TRUE(delegate.done.isEmpty()) << "the second Escape lost the capture";
+
+  // Only the answer that says so loses it.
+  QTest::keyClick(well, Qt::Key_Escape);
+  ASSERT_TRUE(test::waitFor([&] { return question() != nullptr; }, 2000));
+  discardButton()->click();
   EXPECT_TRUE(test::waitFor([&] { return !delegate.done.isEmpty(); }, 2000));
   EXPECT_EQ(delegate.done, QStringList{capturePath});
 }
 
-TEST_F(EditorKeyboard, EscapeInTheShareRowCancels) {
+TEST_F(EditorKeyboard, EscapeInTheShareRowAsksAndReturnKeeps) {
   open();
   giveKeysTo(*editor->shareControl()->cancelButton());
   press(Qt::Key_Escape);
-  EXPECT_TRUE(test::waitFor([&] { return !delegate.done.isEmpty(); }, 2000));
+  ASSERT_TRUE(test::waitFor([&] { return question() != nullptr; }, 2000)) << "no question";
+  QTest::keyClick(question(), Qt::Key_Return);
+  EXPECT_TRUE(test::waitFor([&] { return question() == nullptr; }, 2000));
+  test::runEventsFor(100);
+  EXPECT_TRUE(delegate.done.isEmpty());
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ namespace {
 TEST(FontSelectorTest, ShowsAtItsPlacedSizeWithEveryControlInside) {
   FontSelector &selector = FontSelector::sharedFontSelector();
   selector.window()->show();
-  test::runEventsFor(100);
+  ASSERT_TRUE(test::waitUntilExposed(*selector.window()));
   const QRect inside = selector.window()->rect();
   EXPECT_EQ(inside.size(), QSize(FontSelector::kWidth, FontSelector::kHeight));
   for (QWidget *control : selector.window()->findChildren<QWidget *>()) {
@@ -67,7 +67,7 @@ TEST(FontSelectorTest, OffersEachFamilyOnceWithoutFoundriesOrAliasesAndStartsSan
   auto *menu = selector.window()->findChild<QComboBox *>();
   ASSERT_TRUE(menu);
   menu->showPopup();
-  test::runEventsFor(100);
+  ASSERT_TRUE(test::waitUntilExposed(*menu->view()->window()));
   QDir().mkpath("screenshots");
   menu->view()->window()->grab().save("screenshots/FontSelector-menu.png");
   menu->hidePopup();

@@ -2,8 +2,10 @@
 // what happens when saving or the capture file fails.
 #include "EditorFixture.h"
 
+#include "editors/share/ShareControlController.h"
 #include "sharing/ProfileClass.h"
 #include "sharing/SharePreflightProtocol.h"
+#include "support/Wait.h"
 #include "widgets/BorderlessWindow.h"
 
 #include <QDateTime>
@@ -11,6 +13,7 @@
 #include <functional>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QWidget>
 #include <sys/stat.h>
@@ -227,6 +230,9 @@ TEST_F(ShareFlowTest, AHistoryCaptureWhoseFileIsGoneIsNotShared) {
 
 // The user's close of the editor's window or of its palette (Ctrl+W, the window manager's close)
 // ends the editor as its Cancel does, so the controller lets it go.
+// Cancel ends the editor without sharing at once; the user's close of any of its windows (Ctrl+W,
+// the window manager's) first asks, since the new capture would be deleted, and ends it so once
+// the user says so.
 TEST_F(ShareFlowTest, TheCancelButtonAndClosingTheEditorsWindowsEndItWithoutSharing) {
   const auto userClose = [](QWidget *window) {
     auto *borderless = qobject_cast<BorderlessWindow *>(window);
@@ -236,16 +242,26 @@ TEST_F(ShareFlowTest, TheCancelButtonAndClosingTheEditorsWindowsEndItWithoutShar
   const struct {
     const char *way;
     std::function<void()> end;
+    bool asks;
   } ways[] = {
-      {"Cancel", [&] { editor->cancelShareClicked(); }},
-      {"the editor's window", [&] { userClose(editor->window()); }},
-      {"the tool palette", [&] { userClose(editor->toolPalette()->window()); }},
+      {"Cancel", [&] { editor->cancelShareClicked(); }, false},
+      {"the editor's window", [&] { userClose(editor->window()); }, true},
+      {"the tool palette", [&] { userClose(editor->toolPalette()->window()); }, true},
+      {"the share row", [&] { userClose(editor->shareControl()->window()); }, true},
   };
   for (const auto &way : ways) {
     SCOPED_TRACE(way.way);
     delegate.done.clear();
     open();
     way.end();
+    if (way.asks) {
+      auto *question = editor->window()->findChild<QMessageBox *>("DiscardQuestion");
+      ASSERT_TRUE(question && question->isVisible()) << "no question";
+      EXPECT_TRUE(delegate.done.isEmpty());
+      for (QAbstractButton *button : question->buttons())
+        if (question->buttonRole(button) == QMessageBox::DestructiveRole) button->click();
+      ASSERT_TRUE(test::waitUntil([&] { return !delegate.done.isEmpty(); }, 2000));
+    }
     EXPECT_EQ(delegate.done, QStringList{capturePath});
     EXPECT_TRUE(delegate.shares.empty());
   }

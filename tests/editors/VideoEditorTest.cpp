@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPainter>
 #include <QProcess>
 #include <QSignalSpy>
@@ -193,18 +194,39 @@ TEST_F(VideoPreview, OnlyButtonsForTheMoviesKindAndSaveHandsTheMovieOver) {
   EXPECT_TRUE(QFileInfo::exists(capture->filePath()));
 }
 
-// Escape in the preview is its Cancel: the movie goes back to the controller as not shared.
-TEST_F(VideoPreview, EscapeCancelsThePreview) {
-  auto capture = movieCapture("mp4");
-  video = VideoEditorController::initWithCapture(capture, QPointF(60, 60), VideoEditorController::Truncated::No,
-                                                 &delegate);
-  vesk::test::runEventsFor(100);
-  video->window()->activateWindow();
-  ASSERT_TRUE(vesk::test::waitUntil([&] { return QApplication::activeWindow() == video->window(); }, 2000));
-  QTest::keyClick(video->window(), Qt::Key_Escape);
-  ASSERT_TRUE(vesk::test::waitUntil([&] { return !delegate.done.isEmpty(); }, 3000));
-  EXPECT_EQ(delegate.done, QStringList{capture->filePath()});
-  EXPECT_TRUE(delegate.shares.empty());
+// Escape or Ctrl+W in the preview of a new recording asks first, since its Cancel deletes the
+// movie; the answer that says so hands it back to the controller as not shared.
+TEST_F(VideoPreview, EscapeOrCtrlWAsksBeforeThePreviewDeletesItsRecording) {
+  const struct {
+    const char *name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  } closes[] = {{"Escape", Qt::Key_Escape, Qt::NoModifier}, {"Ctrl+W", Qt::Key_W, Qt::ControlModifier}};
+  for (const auto &close : closes) {
+    SCOPED_TRACE(close.name);
+    delegate.done.clear();
+    auto capture = movieCapture("mp4");
+    video = VideoEditorController::initWithCapture(capture, QPointF(60, 60), VideoEditorController::Truncated::No,
+                                                   &delegate);
+    ASSERT_TRUE(vesk::test::waitUntilExposed(*video->window()));
+    video->window()->activateWindow();
+    ASSERT_TRUE(vesk::test::waitUntil([&] { return QApplication::activeWindow() == video->window(); }, 2000));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : video->window(), close.key,
+                    close.modifiers);
+    QMessageBox *question = nullptr;
+    ASSERT_TRUE(vesk::test::waitUntil([&] {
+      question = video->window()->findChild<QMessageBox *>("DiscardQuestion");
+      return question && question->isVisible();
+    }, 3000)) << "no question";
+    EXPECT_EQ(question->windowTitle(), "Delete Recording");
+    EXPECT_TRUE(delegate.done.isEmpty());
+    for (QAbstractButton *button : question->buttons())
+      if (question->buttonRole(button) == QMessageBox::DestructiveRole) button->click();
+    ASSERT_TRUE(vesk::test::waitUntil([&] { return !delegate.done.isEmpty(); }, 3000));
+    EXPECT_EQ(delegate.done, QStringList{capture->filePath()});
+    EXPECT_TRUE(delegate.shares.empty());
+    video.reset();
+  }
 }
 
 TEST_F(VideoPreview, TruncatedRecordingShowsTheLimitSheetOnceWithItsLinks) {

@@ -115,27 +115,32 @@ TEST(BinKill, KilledWhileAddingLeavesAHistoryTheNextStartReads) {
   EXPECT_FALSE(corrupt.hasNext()) << corrupt.next().toStdString();
   EXPECT_GT(complete, 0) << folders << " folders";
 
+  // The captures the kills left before their add: each is whole (written through a temporary).
+  const QDir newCaptures(BinPaths::capturesRootPath());
+  int left = 0;
+  for (const QFileInfo &capture : newCaptures.entryInfoList({"*.png"}, QDir::Files)) {
+    if (capture.size() == 0) continue;   // a name reserved, never written
+    EXPECT_TRUE(BinFileHelper::isCompletePng(capture.filePath())) << capture.fileName().toStdString();
+    ++left;
+  }
+
   // The next start reads every item and adds on after the highest folder.
   ASSERT_TRUE(test::HistoryFiles::waitUntilWrittenFilesAreOlder(home.path()));  // than the start
   Bin bin;
   QSignalSpy swept(&bin, &Bin::residueSwept);
   ASSERT_TRUE(bin.historyIsAvailable().has_value());
-  EXPECT_EQ(int(bin.binItems().size()), complete);
 
   // What the kills left is cleared: no folder without its capture, no temporary, no empty file
-  // reserving a name; the captures never added stay in "New Captures".
+  // reserving a name; the captures never added join the history as items of their own.
   ASSERT_TRUE(test::waitUntil([&] { return swept.count() > 0; }));
+  EXPECT_EQ(int(bin.binItems().size()), complete + left);
   for (const QString &name : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
     const QString folder = root + "/" + name;
     EXPECT_TRUE(QFile::exists(folder + "/" + name + ".png")) << name.toStdString() << ": a folder without its capture";
     EXPECT_TRUE(QDir(folder).entryList({".*"}, QDir::Files | QDir::Hidden).isEmpty()) << name.toStdString();
   }
-  const QDir newCaptures(bin.capturesRootPath());
-  EXPECT_TRUE(newCaptures.entryList({".*"}, QDir::Files | QDir::Hidden).isEmpty());
-  for (const QFileInfo &capture : newCaptures.entryInfoList(QDir::Files)) {
-    EXPECT_GT(capture.size(), 0) << capture.fileName().toStdString();
-    EXPECT_TRUE(BinFileHelper::isCompletePng(capture.filePath())) << capture.fileName().toStdString();
-  }
+  EXPECT_TRUE(newCaptures.entryList(QDir::Files | QDir::Hidden).isEmpty())
+      << newCaptures.entryList(QDir::Files | QDir::Hidden).join(", ").toStdString();
   for (const BinItem::Ptr &item : bin.binItems()) {
     const auto info = BinFileHelper::infoDictionaryFromInfoFilePath(item->infoFilePath());
     ASSERT_TRUE(info.has_value());
@@ -150,7 +155,7 @@ TEST(BinKill, KilledWhileAddingLeavesAHistoryTheNextStartReads) {
   capture->setFilePath(*path);
   const auto added = bin.addItemWithCaptureInfo(capture);
   ASSERT_TRUE(added.has_value()) << added.error().text.toStdString();
-  EXPECT_EQ(int(bin.binItems().size()), complete + 1);
+  EXPECT_EQ(int(bin.binItems().size()), complete + left + 1);
 }
 
 }  // namespace

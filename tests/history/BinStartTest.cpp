@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDateTime>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -173,7 +174,8 @@ TEST_F(BinStartTest, ItemNumbersStayEightDigitsAndEveryItemIsFoundAfterARestart)
 }
 
 // What adds, shares and recordings cut by a crash left is cleared at the next start; every capture
-// not safely in the history stays, and a recording that plays becomes a history item.
+// not safely in the history stays, and a recording that plays or a whole image becomes a history
+// item. An image that is not whole, or does not decode, is kept aside.
 TEST_F(BinStartTest, ResidueOfInterruptedWorkIsSweptAndEveryCaptureKept) {
   // A whole item with an atomic write's temporary and a staged copy beside it.
   const QString whole = HistoryFiles::writeItem(root, 1, "png", {{"name", "one"}});
@@ -190,12 +192,20 @@ TEST_F(BinStartTest, ResidueOfInterruptedWorkIsSweptAndEveryCaptureKept) {
   QDir().mkpath(root + "/00000003");
   ASSERT_TRUE(HistoryFiles::writePng(root + "/00000003/mine.png", {5, 5}));
   QDir().mkpath(root + "/00000004");
-  // New Captures: a reserved name never written, a temporary, a capture never shared, and three
-  // recordings cut short: a Flash movie that plays as far as it goes, a QuickTime movie without
-  // its index, and an MPEG-4 conversion beside its whole source.
+  // New Captures: a reserved name never written, a temporary, a capture never shared, one cut
+  // short and one whole in form but not in content, someone else's file, and three recordings cut
+  // short: a Flash movie that plays as far as it goes, a QuickTime movie without its index, and an
+  // MPEG-4 conversion beside its whole source.
   writeBytes(captures + "/temp_1.png", "");
   writeBytes(captures + "/.temp_2.png.Xy12Zz", "half");
   ASSERT_TRUE(HistoryFiles::writePng(captures + "/temp_3.png", {30, 20}));
+  ASSERT_TRUE(HistoryFiles::writePng(captures + "/temp_8.png", {30, 20}));
+  const QByteArray png = HistoryFiles::readAll(captures + "/temp_8.png");
+  writeBytes(captures + "/temp_8.png", png.left(png.size() / 2));
+  QByteArray garbled = png;
+  for (qsizetype i = 40; i < garbled.size() - 12; ++i) garbled[i] = char(0x5a);
+  writeBytes(captures + "/temp_9.png", garbled);
+  writeBytes(captures + "/notes.txt", "mine");
   ASSERT_TRUE(HistoryFiles::writeMovie(captures + "/source.swf", {160, 120}, "flashsv"));
   const QByteArray swf = HistoryFiles::readAll(captures + "/source.swf");
   writeBytes(captures + "/temp_5.swf.partial", swf.left(swf.size() * 2 / 3));
@@ -212,15 +222,17 @@ TEST_F(BinStartTest, ResidueOfInterruptedWorkIsSweptAndEveryCaptureKept) {
 
   Bin bin;
   QSignalSpy swept(&bin, &Bin::residueSwept);
-  QSignalSpy recordingsAdded(&bin, &Bin::keptRecordingsAdded);
+  QSignalSpy capturesAdded(&bin, &Bin::keptCapturesAdded);
   ASSERT_TRUE(bin.historyIsAvailable().has_value());
   ASSERT_TRUE(test::waitUntil([&] { return swept.count() > 0; }, 30'000));
-  // The two recordings that play joined the history after the highest item, once.
-  ASSERT_EQ(recordingsAdded.count(), 1);
-  EXPECT_EQ(recordingsAdded.front().front().toStringList(),
-            (QStringList{base(root, 4) + ".swf", base(root, 5) + ".mov"}));
-  EXPECT_EQ(bin.binItems().size(), 3u);
-  EXPECT_EQ(entries(root), (QStringList{"00000001", "00000003", "00000004", "00000005"}));
+  // The two recordings that play and the whole image joined the history after the highest item,
+  // once.
+  ASSERT_EQ(capturesAdded.count(), 1);
+  EXPECT_EQ(capturesAdded.front().front().toStringList(),
+            (QStringList{base(root, 4) + ".swf", base(root, 5) + ".mov", base(root, 6) + ".png"}));
+  EXPECT_EQ(bin.binItems().size(), 4u);
+  EXPECT_EQ(entries(root),
+            (QStringList{"00000001", "00000003", "00000004", "00000005", "00000006"}));
   EXPECT_EQ(entries(root + "/00000001"),
             (QStringList{"00000001.info2", "00000001.png", "00000001.stm", "00000001.tmb"}));
   EXPECT_EQ(entries(root + "/00000003"), QStringList{"mine.png"});
@@ -232,9 +244,29 @@ TEST_F(BinStartTest, ResidueOfInterruptedWorkIsSweptAndEveryCaptureKept) {
   EXPECT_EQ(info->value("width").toDouble(), 160.0);
   EXPECT_EQ(info->value("height").toDouble(), 120.0);
   EXPECT_TRUE(BinFileHelper::isCompletePng(base(root, 5) + ".tmb"));
-  // Only what is no capture stays: the image whose editor never closed, the movie that does not
-  // play.
-  EXPECT_EQ(entries(captures), (QStringList{"temp_3.png", "temp_6.mov.partial.corrupt"}));
+  const auto image = BinFileHelper::infoDictionaryFromInfoFilePath(base(root, 6) + ".info2");
+  ASSERT_TRUE(image.has_value());
+  EXPECT_EQ(image->value("width").toDouble(), 30.0);
+  EXPECT_EQ(image->value("height").toDouble(), 20.0);
+  // Titled as the editor titles a new capture: when it was made.
+  EXPECT_TRUE(QDateTime::fromString(image->value("name").toString(), "yyyy-MM-dd_HHmm").isValid())
+      << image->value("name").toString().toStdString();
+  EXPECT_EQ(QImage(base(root, 6) + ".tmb").size(), QSize(30, 20));
+  EXPECT_TRUE(BinFileHelper::isCompletePng(base(root, 6) + ".stm"));
+  // Only what is no capture stays: the movie that does not play and the images that do not read,
+  // kept aside, and a file of someone else's.
+  EXPECT_EQ(entries(captures),
+            (QStringList{"notes.txt", "temp_6.mov.partial.corrupt", "temp_8.png.corrupt",
+                         "temp_9.png.corrupt"}));
+
+  // Once each: the next start adds nothing more.
+  Bin restarted;
+  QSignalSpy sweptAgain(&restarted, &Bin::residueSwept);
+  QSignalSpy addedAgain(&restarted, &Bin::keptCapturesAdded);
+  ASSERT_TRUE(restarted.historyIsAvailable().has_value());
+  ASSERT_TRUE(test::waitUntil([&] { return sweptAgain.count() > 0; }, 30'000));
+  EXPECT_EQ(addedAgain.count(), 0);
+  EXPECT_EQ(restarted.binItems().size(), 4u);
 }
 
 // A history of items without thumbnails is ready as soon as their metadata is read: the scan

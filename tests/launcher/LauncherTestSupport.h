@@ -24,6 +24,7 @@ namespace vesk::test {
 struct QuietObserver : ShareManagerObserver {
   void shareCompleted(const CaptureInfo::Ptr &) override {}
   void shareCompletedMainThread(const CaptureInfo::Ptr &) override {}
+  void shareFailed(const CaptureInfo::Ptr &) override {}
   void deleteItemWithCapture(const CaptureInfo::Ptr &) override {}
   void deleteItemWithCaptureInfoMainThread(const CaptureInfo::Ptr &) override {}
   bool hideMoreBallIfOut() override { return false; }

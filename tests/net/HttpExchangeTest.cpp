@@ -9,10 +9,12 @@
 #include <atomic>
 #include <future>
 #include <mutex>
+#include <thread>
 
 #include "log/HVLog.h"
 #include "net/HttpExchange.h"
 #include "net/MultipartBody.h"
+#include "support/KillNine.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
 #include "support/net/LocalCertificateAuthority.h"
@@ -37,11 +39,14 @@ HttpResponse answer(const QByteArray &body, int status = 200) {
 
 // A peer that answers every request as the test says and counts what reached it whole.
 struct Peer {
-  explicit Peer(std::function<HttpResponse(const HttpRequest &)> script)
-      : server([this, script = std::move(script)](const HttpRequest &request) {
-          ++requests;
-          return script(request);
-        }) {}
+  explicit Peer(std::function<HttpResponse(const HttpRequest &)> script,
+                int receiveBufferBytes = 0)
+      : server(
+            [this, script = std::move(script)](const HttpRequest &request) {
+              ++requests;
+              return script(request);
+            },
+            std::nullopt, receiveBufferBytes) {}
   QByteArray url(const char *path = "/x") const {
     return "http://" + server.hostAndPort().toLatin1() + path;
   }
@@ -100,10 +105,16 @@ TEST(HttpExchangeTest, EachBoundEndsTheExchangeWithItsOutcome) {
   }
 }
 
+// A body that waits in the sending socket for seconds while a slow peer reads it, and that peer's
+// receive buffer: most of the body has not been sent yet while the peer reads.
+constexpr qsizetype kBodyInTheSocket = 3 << 20;
+constexpr int kSmallReceiveBuffer = 64 * 1024;
+
 // A stop request ends the exchange within a second in every phase; the result says whether the
-// service got the whole body, since only then may it have acted on it.
+// service got the whole body, since only then may it have acted on it. A body given up is never
+// completed behind the program's back: not by the bytes still waiting in the socket either.
 TEST(HttpExchangeTest, ACancelEndsEveryPhaseWithinASecondAndSaysWhetherTheBodyWentOut) {
-  enum class Phase { Sending, WaitingForTheReply };
+  enum class Phase { Sending, InTheSocket, WaitingForTheReply };
   const struct {
     const char *name;
     Phase phase;
@@ -111,19 +122,25 @@ TEST(HttpExchangeTest, ACancelEndsEveryPhaseWithinASecondAndSaysWhetherTheBodyWe
   } cases[] = {
       {"waiting for the reply to a body the service has", Phase::WaitingForTheReply, true},
       {"sending the body", Phase::Sending, false},
+      {"the whole body written, the peer still reading it", Phase::InTheSocket, false},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     std::atomic<bool> bodyArrived = false;
-    Peer peer([&](const HttpRequest &) {
-      bodyArrived = true;
-      HttpResponse late = answer("late");
-      late.delayMs = 60'000;
-      return late;
-    });
+    Peer peer(
+        [&](const HttpRequest &) {
+          bodyArrived = true;
+          HttpResponse late = answer("late");
+          late.delayMs = 60'000;
+          return late;
+        },
+        c.phase == Phase::InTheSocket ? kSmallReceiveBuffer : 0);
     // Read slowly, so the body is still on its way while the test looks.
     if (c.phase == Phase::Sending) peer.server.setBodyPace({64 * 1024, 50, 0, 0});
-    HttpExchange::Request request = post(peer.url(), c.phase == Phase::Sending ? 64 << 20 : 1000);
+    if (c.phase == Phase::InTheSocket) peer.server.setBodyPace(LoopbackHttpServer::kSlowReader);
+    HttpExchange::Request request = post(peer.url(), c.phase == Phase::Sending       ? 64 << 20
+                                                     : c.phase == Phase::InTheSocket ? kBodyInTheSocket
+                                                                                     : 1000);
     request.timeOutSeconds = 120;
     std::atomic<qint64> sent = 0;
     request.progress = [&](qint64 bytes, qint64) {
@@ -133,8 +150,20 @@ TEST(HttpExchangeTest, ACancelEndsEveryPhaseWithinASecondAndSaysWhetherTheBodyWe
     std::stop_source stop;
     request.stop = stop.get_token();
     auto running = std::async(std::launch::async, [&] { return HttpExchange::perform(request); });
-    ASSERT_TRUE(
-        test::waitUntil([&] { return c.phase == Phase::Sending ? sent > 0 : bodyArrived.load(); }));
+    ASSERT_TRUE(test::waitUntil([&] {
+      switch (c.phase) {
+        case Phase::Sending:
+          return sent > 0;
+        case Phase::InTheSocket:
+          return sent == kBodyInTheSocket;
+        case Phase::WaitingForTheReply:
+          break;
+      }
+      return bodyArrived.load();
+    }));
+    if (c.phase == Phase::InTheSocket) {
+      ASSERT_FALSE(bodyArrived) << "the peer read the body faster than the test looked";
+    }
     const auto stoppedAt = HttpExchange::Clock::now();
     stop.request_stop();
     ASSERT_TRUE(test::waitUntil([&] { return running.wait_for(0s) == std::future_status::ready; }));
@@ -143,7 +172,38 @@ TEST(HttpExchangeTest, ACancelEndsEveryPhaseWithinASecondAndSaysWhetherTheBodyWe
     EXPECT_EQ(result.outcome, Outcome::Cancelled) << qPrintable(result.failure);
     EXPECT_LT(ended - stoppedAt, 1s);
     EXPECT_EQ(result.bodyFullySent, c.bodyFullySent);
+    if (c.bodyFullySent) continue;
+    EXPECT_TRUE(test::waitUntil([&] { return peer.server.bodiesCutShort() == 1; }))
+        << "the peer is still getting the body";
+    EXPECT_FALSE(bodyArrived) << "the peer got the whole body after the cancel";
   }
+}
+
+// A process killed while its body waits in the socket sends no more of it: the kernel, which
+// closes the socket, discards the rest instead of delivering it.
+TEST(HttpExchangeTest, AKilledProcessSendsNoMoreOfItsBody) {
+  std::atomic<bool> bodyArrived = false;
+  Peer peer(
+      [&](const HttpRequest &) {
+        bodyArrived = true;
+        return answer("too late");
+      },
+      kSmallReceiveBuffer);
+  peer.server.setBodyPace(LoopbackHttpServer::kSlowReader);
+  ASSERT_TRUE(test::forkAndKillNine([&](const test::KillPoint &killHere) {
+    // A thread of the child's own: the exchange's handles are the thread's.
+    std::thread([&] {
+      HttpExchange::Request request = post(peer.url(), kBodyInTheSocket);
+      request.progress = [&](qint64 sent, qint64 total) {
+        if (sent == total) killHere();
+        return true;
+      };
+      (void)HttpExchange::perform(request);
+    }).join();
+  }));
+  EXPECT_TRUE(test::waitUntil([&] { return peer.server.bodiesCutShort() == 1; }))
+      << "the peer is still getting the body";
+  EXPECT_FALSE(bodyArrived) << "the peer got the whole body after the kill";
 }
 
 // A connection lost after the body reached the service is no answer, and the result says the body

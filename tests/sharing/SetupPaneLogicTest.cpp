@@ -5,7 +5,6 @@
 
 #include <QLineEdit>
 #include <QVBoxLayout>
-#include <QValidator>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
@@ -60,10 +59,10 @@ TEST(ProfileViewControllerBaseTest, NameFieldFollowsTheEditedButton) {
 
 TEST(ProfileViewControllerBaseTest, VerifyFillsAnEmptyNameAndResultUsesTheDestinationImage) {
   SamplePane pane;
-  ASSERT_TRUE(pane.setButtonName(""));
+  pane.setButtonName("");
   EXPECT_TRUE(pane.verify().has_value());
   EXPECT_EQ(pane.buttonName(), "Sample");
-  ASSERT_TRUE(pane.setButtonName("Desk"));
+  pane.setButtonName("Desk");
   const ButtonModel result = pane.resultButtonModel();
   EXPECT_EQ(result.name(), "Desk");
   EXPECT_EQ(result.iconPath(), "bSample");
@@ -71,17 +70,22 @@ TEST(ProfileViewControllerBaseTest, VerifyFillsAnEmptyNameAndResultUsesTheDestin
   EXPECT_TRUE(pane.isValidProfileView());
 }
 
-TEST(ProfileViewControllerBaseTest, NamesAreLimitedToThirtyCharacters) {
+// However a name arrives (set by the pane, edited by the user, or loaded from a stored button
+// named longer than the field holds), the pane keeps its first thirty characters, and what the
+// field is shown is the name the button is saved with.
+TEST(ProfileViewControllerBaseTest, NamesAreCutToThirtyCharactersAndShownAsKept) {
   SamplePane pane;
-  EXPECT_TRUE(pane.setButtonName(QString(30, 'x')));
-  EXPECT_FALSE(pane.setButtonName(QString(31, 'y')));
-  EXPECT_EQ(pane.buttonName(), QString(30, 'x'));
-
-  std::unique_ptr<QValidator> formatter(ProfileViewControllerBase::makeButtonNameFormatter(nullptr));
-  QString fits(30, 'a'), tooLong(31, 'a');
-  int pos = 0;
-  EXPECT_NE(formatter->validate(fits, pos), QValidator::Invalid);
-  EXPECT_EQ(formatter->validate(tooLong, pos), QValidator::Invalid);
+  QStringList shown;
+  pane.showButtonNameIn([&shown](const QString &name) { shown << name; });
+  pane.setButtonName(QString(31, 'y'));
+  EXPECT_EQ(pane.buttonName(), QString(30, 'y'));
+  pane.buttonNameEdited(QString(35, 'z'));
+  EXPECT_EQ(pane.buttonName(), QString(30, 'z'));
+  EXPECT_EQ(pane.buttonBeingEdited().name(), QString(30, 'z'));
+  pane.updateViewWithProfile(nullptr, named(QString(40, 'x')));
+  EXPECT_EQ(pane.resultButtonModel().name(), QString(30, 'x'));
+  // The user's own edits are already in the field: only the pane's names are shown.
+  EXPECT_EQ(shown, (QStringList{QString(30, 'y'), QString(30, 'x')}));
 }
 
 // The file pane hides its embed-code fields when the path goes to the clipboard: the pane and the

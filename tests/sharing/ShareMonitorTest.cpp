@@ -41,6 +41,7 @@ class FakeController : public ShareManagerObserver {
   void shareCompletedMainThread(const CaptureInfo::Ptr &capture) override {
     MainThread::run([this, capture] { shareCompleted(capture); }, MainThread::Wait::Yes);
   }
+  void shareFailed(const CaptureInfo::Ptr &) override { EXPECT_GUI_THREAD(); }
   void deleteItemWithCapture(const CaptureInfo::Ptr &capture) override {
     EXPECT_GUI_THREAD();
     removed.append(capture);

@@ -28,7 +28,22 @@
 namespace vesk {
 namespace {
 
+using namespace std::chrono_literals;
+
 const QString kCopyId = QStringLiteral("copyId");
+
+// What a failed share says when its copy may be online, or is.
+const QString kUnconfirmed = QStringLiteral(
+    "Vesk could not confirm whether your capture was uploaded. Vesk will check again in a few "
+    "minutes and remove any copy it finds. Your capture is in your History.");
+const QString kStoppedUnconfirmed = QStringLiteral(
+    "Your upload has been canceled, but Vesk could not confirm that the service did not keep it. "
+    "Vesk will check again in a few minutes and remove any copy it finds. Your capture is in your "
+    "History.");
+const QString kCopyRemains = QStringLiteral(
+    "Your capture was not shared, but a copy reached the service and could not be removed. Vesk "
+    "will try again in a few minutes, and each time it starts, until the copy is removed. Your "
+    "capture is in your History.");
 
 // A service that keeps copies by id, each with its title; it can refuse deletes.
 struct CopyService {
@@ -53,6 +68,8 @@ struct CopyService {
 enum class Road {
   Succeeds,            // the copy is named and recorded
   ReplyLost,           // the copy arrives, its reply never does
+  ArrivesLate,         // the reply never comes, the copy only after the share ended
+  StoppedAfterTheBody, // stopped while the reply is awaited, the copy not there yet
   FailsAfterTheCopy,   // the copy is named, then a later step fails
   NothingArrives,      // the upload never reached the service
   StoppedAsItFinishes, // a Stop is accepted while the last step runs
@@ -71,6 +88,12 @@ class CopyingShareHandler : public ShareHandlerBase {
     if (road == Road::NothingArrives) {
       journalNothingArrived();
       return shareFailed(capture, profile, ShareFailureMessageFactory::internetNotFoundMessage());
+    }
+    if (road == Road::ArrivesLate)
+      return shareFailed(capture, profile, ShareFailureMessageFactory::internetNotFoundMessage());
+    if (road == Road::StoppedAfterTheBody) {
+      stopAnswer = requestCancel();
+      return shareFailed(capture, profile, ShareFailureMessageFactory::uploadCanceledMessage());
     }
     const QString id = mService.store(capture->title());
     if (road == Road::ReplyLost)
@@ -169,7 +192,8 @@ class SharesInFlightTest : public ::testing::Test {
 };
 
 // Every road of a share ends with nothing at the service that no record holds, and with the
-// outcome the user is told; what a refused delete leaves stays in the journal.
+// outcome the user is told; what a refused delete or a look-up that cannot tell yet leaves stays
+// in the journal, and the failure says so instead of "not uploaded".
 TEST_F(SharesInFlightTest, EveryRoadOfAShareLeavesOnlyWhatItsRecordHolds) {
   struct Case {
     const char *name;
@@ -180,6 +204,7 @@ TEST_F(SharesInFlightTest, EveryRoadOfAShareLeavesOnlyWhatItsRecordHolds) {
     ShareError::Kind kind;  // of a failure
     std::size_t copiesLeft;
     std::size_t entriesLeft;
+    QString told = {};  // the failure's words when they are not the failure's own
   };
   using Kind = ShareError::Kind;
   const Case cases[] = {
@@ -187,9 +212,13 @@ TEST_F(SharesInFlightTest, EveryRoadOfAShareLeavesOnlyWhatItsRecordHolds) {
        0},
       {"reply lost: looked up, removed", Road::ReplyLost, false, false, SHShareFailed,
        Kind::NoNetwork, 0, 0},
-      // Which of two is this share's only the history can tell: the next start decides.
+      // Which of two is this share's only the history can tell: the share manager decides.
       {"reply lost, a copy of the same title online", Road::ReplyLost, false, true, SHShareFailed,
-       Kind::NoNetwork, 2, 1},
+       Kind::NoNetwork, 2, 1, kUnconfirmed},
+      {"reply lost, the copy not there yet", Road::ArrivesLate, false, false, SHShareFailed,
+       Kind::NoNetwork, 0, 1, kUnconfirmed},
+      {"stopped awaiting the reply, the copy not there yet", Road::StoppedAfterTheBody, false,
+       false, SHShareFailed, Kind::UploadCancelled, 0, 1, kStoppedUnconfirmed},
       {"a later step fails", Road::FailsAfterTheCopy, false, false, SHShareFailed, Kind::Unknown,
        0, 0},
       {"nothing arrived", Road::NothingArrives, false, false, SHShareFailed, Kind::NoNetwork, 0,
@@ -198,8 +227,8 @@ TEST_F(SharesInFlightTest, EveryRoadOfAShareLeavesOnlyWhatItsRecordHolds) {
        Kind::UploadCancelled, 0, 0},
       {"a Stop it cannot honour", Road::RefusesStops, false, false, SHShareCompletedSuccessfully,
        Kind::Unknown, 1, 0},
-      {"the delete is refused: kept for the next start", Road::FailsAfterTheCopy, true, false,
-       SHShareFailed, Kind::Unknown, 1, 1},
+      {"the delete is refused: kept", Road::FailsAfterTheCopy, true, false, SHShareFailed,
+       Kind::Unknown, 1, 1, kCopyRemains},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -213,7 +242,13 @@ TEST_F(SharesInFlightTest, EveryRoadOfAShareLeavesOnlyWhatItsRecordHolds) {
     const Notification outcome = shareWith(handler, shared);
     EXPECT_EQ(outcome.name, c.outcome);
     if (outcome.name == SHShareFailed) {
-      EXPECT_EQ(test::shareErrorOf(outcome).kind, c.kind);
+      const ShareError failure = test::shareErrorOf(outcome);
+      EXPECT_EQ(failure.kind, c.kind);
+      if (c.told.isEmpty()) {
+        EXPECT_FALSE(failure.message.contains(QStringLiteral("Vesk will")));
+      } else {
+        EXPECT_EQ(failure.message, c.told);
+      }
     }
     EXPECT_EQ(service.size(), c.copiesLeft);
     EXPECT_EQ(ShareJournal::entries().size(), c.entriesLeft);
@@ -251,7 +286,8 @@ TEST_F(SharesInFlightTest, TheNextStartSettlesWhatAnEarlierRunLeft) {
   ShareHandlerRegistry registry;
   ASSERT_TRUE(registry.registerShareHandler(
       "SampleShareHandler", [this] { return std::make_unique<CopyingShareHandler>(service); }));
-  ShareManager2 manager(*profiles, registry);
+  // Long after any late copy could have appeared.
+  ShareManager2 manager(*profiles, registry, {}, 0ms);
   // The history recorded the first share before the run ended.
   const CaptureInfo::Ptr recorded = capture(QStringLiteral("recorded"));
   recorded->setIsAlreadyShared(true);
@@ -259,7 +295,7 @@ TEST_F(SharesInFlightTest, TheNextStartSettlesWhatAnEarlierRunLeft) {
   const CaptureInfo::Ptr earlier = capture(QStringLiteral("earlier"));
   earlier->setIsAlreadyShared(true);
   earlier->setProfileSpecificInfo({{kCopyId, sameTitle}});
-  manager.settleSharesInFlight({recorded, earlier});
+  manager.settleSharesInFlight([=] { return ShareManager2::HistoryRecords{recorded, earlier}; });
   ASSERT_TRUE(test::waitUntil([] { return ShareJournal::entries().empty(); }));
   {
     std::lock_guard lock(service.mutex);
@@ -272,12 +308,60 @@ TEST_F(SharesInFlightTest, TheNextStartSettlesWhatAnEarlierRunLeft) {
   (void)service.store(QStringLiteral("refused"));
   service.refuseDeletes = true;
   writeJournal({leftByAnEarlierRun(QStringLiteral("refused"), {})});
-  manager.settleSharesInFlight({});
+  manager.settleSharesInFlight([] { return ShareManager2::HistoryRecords{}; });
   ASSERT_TRUE(test::waitUntil([&] { return service.lookUps >= 3; }));
   ASSERT_TRUE(test::waitUntil([] {
     const auto entries = ShareJournal::entries();
     return entries.size() == 1 && !entries.front().remote.isEmpty();
   }));
+}
+
+// A start right after a kill: the upload may have reached the service whole before the kill and
+// be stored or listed late. A look-up that finds nothing then keeps the entry, and the share
+// manager looks again once no late copy can appear, removing the one that came meanwhile.
+TEST_F(SharesInFlightTest, AStartKeepsWhatItFindsNothingOfUntilNoLateCopyCanAppear) {
+  writeJournal({leftByAnEarlierRun(QStringLiteral("restarted at once"), {})});
+  const auto earlier = ShareJournal::entriesToSettle();
+  ASSERT_EQ(earlier.size(), 1u);
+  // The earlier run stopped sending before this one began; a late copy may appear for a few
+  // seconds more.
+  const auto window = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - ShareJournal::stoppedSendingBy(earlier.front().id) +
+      std::chrono::milliseconds(test::scaledMs(3000)));
+  ShareHandlerRegistry registry;
+  ASSERT_TRUE(registry.registerShareHandler(
+      "SampleShareHandler", [this] { return std::make_unique<CopyingShareHandler>(service); }));
+  ShareManager2 manager(*profiles, registry, {}, window);
+  manager.settleSharesInFlight([] { return ShareManager2::HistoryRecords{}; });
+  ASSERT_TRUE(test::waitUntil([&] { return service.lookUps >= 1; }));
+  (void)service.store(QStringLiteral("restarted at once"));
+  ASSERT_TRUE(test::waitUntil([] { return ShareJournal::entries().empty(); }));
+  EXPECT_EQ(service.size(), 0u) << "the late copy stays online, unknown to the history";
+  EXPECT_EQ(service.lookUps, 2);
+}
+
+// A share whose copy could not be found as it ended says that its upload is not confirmed and
+// that Vesk checks again, and the share manager does so later in the run.
+TEST_F(SharesInFlightTest, AnUnconfirmedShareIsCheckedAgainLaterInTheRun) {
+  ShareHandlerRegistry registry;
+  ASSERT_TRUE(registry.registerShareHandler("SampleShareHandler", [this] {
+    auto handler = std::make_unique<CopyingShareHandler>(service);
+    handler->road = Road::ArrivesLate;
+    return handler;
+  }));
+  ShareManager2 manager(*profiles, registry, {}, std::chrono::milliseconds(test::scaledMs(3000)));
+  manager.settleSharesInFlight([] { return ShareManager2::HistoryRecords{}; });
+  test::ShareNotificationRecorder recorder({SHShareFailed});
+  manager.share(capture(QStringLiteral("arrives late")));
+  ASSERT_TRUE(test::waitUntil([&] { return recorder.count() == 1; }));
+  const ShareError told = test::shareErrorOf(recorder.notifications().front());
+  EXPECT_EQ(told.title, QStringLiteral("Upload Not Confirmed"));
+  EXPECT_EQ(told.message, kUnconfirmed);
+  EXPECT_EQ(ShareJournal::entries().size(), 1u);
+
+  (void)service.store(QStringLiteral("arrives late"));
+  ASSERT_TRUE(test::waitUntil([] { return ShareJournal::entries().empty(); }));
+  EXPECT_EQ(service.size(), 0u) << "the late copy stays online, unknown to the history";
 }
 
 // A kill during an upload leaves the entry the share wrote before it began, whole, for the next
@@ -288,7 +372,7 @@ TEST_F(SharesInFlightTest, AKillDuringTheUploadLeavesItsEntryForTheNextStart) {
     if (!ShareJournal::add(entry)) std::_Exit(3);
     killHere();
   }));
-  const auto earlier = ShareJournal::entriesFromEarlierRuns();
+  const auto earlier = ShareJournal::entriesToSettle();
   ASSERT_EQ(earlier.size(), 1u);
   EXPECT_EQ(earlier.front().title, QStringLiteral("killed"));
   EXPECT_EQ(earlier.front().profileGUID, guid);
@@ -296,7 +380,7 @@ TEST_F(SharesInFlightTest, AKillDuringTheUploadLeavesItsEntryForTheNextStart) {
   const auto ours = ShareJournal::add(leftByAnEarlierRun(QStringLiteral("ours"), {}));
   ASSERT_TRUE(ours);
   EXPECT_EQ(ShareJournal::entries().size(), 2u);
-  EXPECT_EQ(ShareJournal::entriesFromEarlierRuns().size(), 1u);
+  EXPECT_EQ(ShareJournal::entriesToSettle().size(), 1u);
 }
 
 // A journal that is not one is kept aside, never fatal: the journal starts afresh.
@@ -349,7 +433,7 @@ TEST_F(SharesInFlightTest, AJournalThatCannotBeReadIsNeverWrittenOver) {
         {leftByAnEarlierRun(QStringLiteral("left online"), {{kCopyId, QStringLiteral("c7")}})});
     ASSERT_FALSE(HasFatalFailure());
     c.spoil();
-    EXPECT_TRUE(ShareJournal::entriesFromEarlierRuns().empty());
+    EXPECT_TRUE(ShareJournal::entriesToSettle().empty());
     EXPECT_FALSE(ShareJournal::add(leftByAnEarlierRun(QStringLiteral("new"), {})));
     EXPECT_FALSE(QFile::exists(path + ".corrupt"));
     if (!c.mend) {
@@ -358,7 +442,7 @@ TEST_F(SharesInFlightTest, AJournalThatCannotBeReadIsNeverWrittenOver) {
       continue;
     }
     c.mend();
-    const auto kept = ShareJournal::entriesFromEarlierRuns();
+    const auto kept = ShareJournal::entriesToSettle();
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept.front().title, QStringLiteral("left online"));
     EXPECT_EQ(kept.front().remote.value(kCopyId).toString(), QStringLiteral("c7"));

@@ -52,14 +52,11 @@ class NamePane : public ProfileViewControllerBase {
   explicit NamePane(const ProfileClass &profileClass) : mClass(profileClass) {
     auto *layout = new QVBoxLayout(mView.get());
     field->setAccessibleName(QStringLiteral("Button Name"));
-    field->setValidator(makeButtonNameFormatter(field));
+    field->setMaxLength(kButtonNameMaxLength);
     layout->addWidget(field);
-    QObject::connect(field, &QLineEdit::textEdited, [this](const QString &text) {
-      setButtonName(text);
-      ButtonModel edited = buttonBeingEdited();
-      edited.setName(text);
-      setButtonBeingEdited(edited);
-    });
+    QObject::connect(field, &QLineEdit::textEdited,
+                     [this](const QString &text) { buttonNameEdited(text); });
+    showButtonNameIn([this](const QString &name) { field->setText(name); });
   }
   const ProfileClass &profileClass() const override { return mClass; }
   QWidget *view() override { return mView.get(); }
@@ -67,10 +64,6 @@ class NamePane : public ProfileViewControllerBase {
     mProfile = profile ? profile->copy() : mClass.makeDefault();
     setButtonBeingEdited(button);
     reloadButtonModelInfo();
-  }
-  void reloadButtonModelInfo() override {
-    ProfileViewControllerBase::reloadButtonModelInfo();
-    field->setText(buttonName());
   }
   Profile::Ptr resultProfile() override { return mProfile->copy(); }
 
@@ -336,10 +329,11 @@ TEST_F(SharingSetupTest, DeleteAsksAndTheBoxCountsOnlyWithDelete) {
     ASSERT_TRUE(alert->checkBox());
     EXPECT_EQ(alert->checkBox()->text(), "Don't show this again");
     alert->checkBox()->setChecked(true);
+    const QPointer<QMessageBox> shown = alert;
     for (QAbstractButton *b : alert->buttons()) {
       if (b->text() == c.choice) b->click();
     }
-    runEventsFor(50);
+    ASSERT_TRUE(waitUntil([&] { return !shown || !shown->isVisible(); }));
     EXPECT_EQ(recorder.notes.size(), c.deleted ? 1 : 0);
     EXPECT_EQ(window.buttonView()->buttonCount(), c.deleted ? 1 : 2);
     EXPECT_EQ(defaults.objectForKey(SharingSetup::kDontShowDeleteKey).isValid(), c.dontShowAfter);

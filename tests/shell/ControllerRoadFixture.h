@@ -20,6 +20,8 @@
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
 #include "sharing/ProfileManager.h"
+#include "sharing/ShareHandlerBase.h"
+#include "sharing/ShareManager2.h"
 #include "sharing/ShareMonitorPresenter.h"
 #include "shell/OrvaneController.h"
 #include "shell/VeskUpdater.h"
@@ -105,7 +107,13 @@ class ControllerRoadTest : public ::testing::Test {
     const qsizetype failures = presenter.failureToasts.size();
     editor->shareClickedWithProfileGUID(guid, name);
     ASSERT_TRUE(waitUntil([&] { return toast() || presenter.failureToasts.size() > failures; }));
-    runEventsFor(200);   // the share thread ends after its completion has been handled
+    // The next share is taken once this one's handler has let go of its sharing flag.
+    ShareManager2 &manager = controller->share().shareManager();
+    const Profile::Ptr profile = manager.profileManager().profileForGUID(guid);
+    ASSERT_TRUE(profile);
+    const ShareHandlerBase *handler = manager.findShareHandlerForProfile(*profile, guid);
+    ASSERT_TRUE(handler);
+    ASSERT_TRUE(waitUntil([&] { return !handler->currentlySharing(); }));
   }
 
   TempHome home;

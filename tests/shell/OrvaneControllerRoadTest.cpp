@@ -117,7 +117,7 @@ TEST_F(ControllerRoadTest, NothingIsSharedUnlessTheCaptureIsSafelyInTheHistory) 
   ASSERT_TRUE(QDir().rename(root, root + ".moved"));
   QFile(root).open(QIODevice::WriteOnly);
   editor->shareClickedWithProfileGUID(saveGuid, "Save");
-  runEventsFor(300);
+  ASSERT_TRUE(waitUntil([&] { return !presenter.alerts.isEmpty(); }));
   ASSERT_EQ(presenter.alerts.size(), 1);
   EXPECT_TRUE(presenter.alerts.front().startsWith("Capture Not Shared: ")) << presenter.alerts.front().toStdString();
   EXPECT_TRUE(saved().isEmpty());
@@ -192,7 +192,7 @@ TEST_F(ControllerRoadTest, TheUpdateGateKeepsTheCaptureInTheHistoryUnshared) {
   updateOverdue = true;
   ImageEditorController *editor = newCaptureInEditor();
   editor->shareClickedWithProfileGUID(saveGuid, "Save");
-  runEventsFor(300);
+  ASSERT_TRUE(waitUntil([&] { return !presenter.alerts.isEmpty(); }));
   ASSERT_EQ(presenter.alerts.size(), 1);
   EXPECT_EQ(presenter.alerts.front(),
             "Update Required: An update to Vesk is available.  Vesk needs this update in order to share.  Your "
@@ -218,7 +218,7 @@ TEST_F(ControllerRoadTest, AnUpdateWithoutGraceRefusesSharingOnceAnnounced) {
 
   ImageEditorController *editor = newCaptureInEditor();
   editor->shareClickedWithProfileGUID(saveGuid, "Save");
-  runEventsFor(300);
+  ASSERT_TRUE(waitUntil([&] { return !presenter.alerts.isEmpty(); }));
   ASSERT_EQ(presenter.alerts.size(), 1);
   EXPECT_TRUE(presenter.alerts.front().startsWith("Update Required: ")) << presenter.alerts.front().toStdString();
   EXPECT_TRUE(saved().isEmpty());

@@ -166,7 +166,8 @@ TEST_F(SeeThroughTest, AFrameShapedWindowFindsItsShapeOnlyWhenItsOutlineMayChang
   const int before = window.paints;
   window.update();
   ASSERT_TRUE(vesk::test::waitUntil([&] { return window.paints > before; }, 2000));
-  vesk::test::runEventsFor(50);
+  // A repaint the paint itself asked for would be queued by now.
+  ASSERT_TRUE(vesk::test::waitForQueuedCalls());
   EXPECT_EQ(window.paints, before + 1);
   EXPECT_FALSE(window.mask().contains(QPoint(2, 2)));
 

@@ -70,6 +70,13 @@ TEST(TooltipViewLayout, BubblePathSpikeOnTheNamedSide) {
   EXPECT_FALSE(right.contains(QPointF(4, 30)));
   EXPECT_TRUE(right.contains(QPointF(96, 30)));
   EXPECT_EQ(none.boundingRect(), QRectF(10, 10, 80, 40));
+  // A tip sent past the straight part of its side still reaches where it is sent: the bubble of a
+  // field whose neighbours pushed its body away points at the field all the same.
+  QPainterPath shifted;
+  TooltipView::appendToBezierPath(shifted, q, 8, 180, 8, 40);
+  EXPECT_TRUE(shifted.contains(QPointF(7, 46)));  // between the base on the side and the tip (2, 70)
+  EXPECT_FALSE(left.contains(QPointF(7, 46)));
+  EXPECT_EQ(shifted.boundingRect().bottom(), 70);
   QPainterPath empty;
   TooltipView::appendToBezierPath(empty, QRectF(0, 0, 0, 10), 8, 0, 8);
   EXPECT_TRUE(empty.isEmpty());

@@ -1,16 +1,14 @@
 #include "destinations/copy/CopyProfileViewController.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/Localization.h"
+#include "destinations/PaneRows.h"
 #include "destinations/copy/CopyProfile.h"
 #include "sharingsetup/SetupPaneParts.h"
-#include "widgets/FieldEdits.h"
 
 namespace vesk {
 
@@ -18,13 +16,9 @@ CopyProfileViewController::CopyProfileViewController() {
   mView = new QWidget;
   mView->setObjectName(QStringLiteral("CopyProfileView"));
   auto *layout = new QVBoxLayout(mView);
-  auto *top = new QHBoxLayout;
   auto *form = new QFormLayout;
-  mNameField = SetupPaneParts::addButtonNameField(*form, *this);
-  top->addLayout(form, 1);
-  top->addWidget(SetupPaneParts::makePreviewButton(
-      CopyProfile::staticProfileClass().defaultButtonIconPath, mView));
-  layout->addLayout(top);
+  mNameField = PaneRows::addButtonNameRow(*form, mView, *this);
+  layout->addLayout(form);
   auto *about = new QLabel(
       localizedString("The capture is put on the clipboard, ready to be pasted into another "
                       "program.",
@@ -46,17 +40,6 @@ void CopyProfileViewController::updateViewWithProfile(const Profile::Ptr &,
                                                       const ButtonModel &button) {
   setButtonBeingEdited(button);
   reloadButtonModelInfo();
-}
-
-void CopyProfileViewController::reloadButtonModelInfo() {
-  ProfileViewControllerBase::reloadButtonModelInfo();
-  FieldEdits::load(*mNameField, buttonName());
-}
-
-std::expected<void, QStringList> CopyProfileViewController::verify() {
-  auto verified = ProfileViewControllerBase::verify();
-  FieldEdits::load(*mNameField, buttonName());
-  return verified;
 }
 
 Profile::Ptr CopyProfileViewController::resultProfile() { return CopyProfile::defaultProfile(); }

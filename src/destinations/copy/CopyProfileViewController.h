@@ -20,8 +20,6 @@ class CopyProfileViewController : public ProfileViewControllerBase {
   const ProfileClass &profileClass() const override;
   QWidget *view() override { return mView; }
   void updateViewWithProfile(const Profile::Ptr &profile, const ButtonModel &button) override;
-  void reloadButtonModelInfo() override;
-  std::expected<void, QStringList> verify() override;
   Profile::Ptr resultProfile() override;
 
   QLineEdit *nameField() const { return mNameField; }

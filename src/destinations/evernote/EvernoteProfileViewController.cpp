@@ -1,17 +1,12 @@
 #include "destinations/evernote/EvernoteProfileViewController.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
-#include <QIcon>
 #include <QLineEdit>
-#include <QPixmap>
-#include <QToolButton>
 #include <QWidget>
 
 #include "core/Localization.h"
+#include "destinations/PaneRows.h"
 #include "destinations/evernote/EvernoteProfile.h"
-#include "widgets/FieldEdits.h"
-#include "widgets/NamedImage.h"
 
 namespace vesk {
 
@@ -32,26 +27,12 @@ EvernoteProfileViewController::EvernoteProfileViewController()
   mView->setObjectName(QStringLiteral("EvernoteProfileView"));
   mView->setWindowTitle(QStringLiteral("EvernoteProfileView"));
 
-  mButtonNameField = makeField("Button Name", mView.get());
-  mButtonNameField->setValidator(makeButtonNameFormatter(mButtonNameField));
-  mPreviewButton = new QToolButton(mView.get());
-  mPreviewButton->setObjectName(QStringLiteral("previewButton"));
-  mPreviewButton->setToolTip(veskText("Button Preview"));
-  mPreviewButton->setAccessibleName(veskText("Button Preview"));
-  mPreviewButton->setFocusPolicy(Qt::NoFocus);
+  auto *form = new QFormLayout(mView.get());
+  PaneRows::addButtonNameRow(*form, mView.get(), *this);
   mUserNameTxt = makeField("User Name", mView.get());
   mNotebookName = makeField("Notebook", mView.get());
-
-  auto *nameRow = new QHBoxLayout;
-  nameRow->addWidget(mButtonNameField, 1);
-  nameRow->addWidget(mPreviewButton);
-  auto *form = new QFormLayout(mView.get());
-  form->addRow(veskText("Button Name:"), nameRow);
   form->addRow(veskText("User Name:"), mUserNameTxt);
   form->addRow(veskText("Notebook:"), mNotebookName);
-
-  FieldEdits::onUserEdit(*mButtonNameField, mView.get(),
-                         [this](const QString &text) { controlTextDidChange(text); });
 }
 
 EvernoteProfileViewController::~EvernoteProfileViewController() = default;
@@ -70,28 +51,10 @@ void EvernoteProfileViewController::updateViewWithProfile(const Profile::Ptr &pr
     if (!evernote->userName().isEmpty()) mUserNameTxt->setText(evernote->userName());
     if (!evernote->notebook().isEmpty()) mNotebookName->setText(evernote->notebook());
   }
-  const QImage image =
-      NamedImage::load(profileClass().defaultButtonIconPath, mView->devicePixelRatioF());
-  mPreviewButton->setIcon(QIcon(QPixmap::fromImage(image)));
-  mPreviewButton->setIconSize(image.deviceIndependentSize().toSize());
-}
-
-void EvernoteProfileViewController::reloadButtonModelInfo() {
-  ProfileViewControllerBase::reloadButtonModelInfo();
-  FieldEdits::load(*mButtonNameField, buttonName());
-}
-
-void EvernoteProfileViewController::controlTextDidChange(const QString &text) {
-  if (!setButtonName(text)) return;
-  ButtonModel button = buttonBeingEdited();
-  button.setName(text);
-  setButtonBeingEdited(button);
 }
 
 std::expected<void, QStringList> EvernoteProfileViewController::verify() {
-  setButtonName(mButtonNameField->text());
   (void)ProfileViewControllerBase::verify();
-  FieldEdits::load(*mButtonNameField, buttonName());
   if (mNotebookName->text().trimmed().isEmpty())
     return std::unexpected(QStringList{veskText("Notebook name is required")});
   return {};

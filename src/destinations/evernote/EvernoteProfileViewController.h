@@ -7,7 +7,6 @@
 #include "sharing/ProfileViewControllerBase.h"
 
 class QLineEdit;
-class QToolButton;
 class QWidget;
 
 namespace vesk {
@@ -23,19 +22,13 @@ class EvernoteProfileViewController : public ProfileViewControllerBase {
   const ProfileClass &profileClass() const override;
   QWidget *view() override;
   void updateViewWithProfile(const Profile::Ptr &profile, const ButtonModel &button) override;
-  void reloadButtonModelInfo() override;
   // An empty name becomes "Evernote"; an empty notebook is "Notebook name is required".
   std::expected<void, QStringList> verify() override;
   // The default profile with the fields' user name and notebook.
   Profile::Ptr resultProfile() override;
 
  private:
-  // The button being edited follows the name field as the user types.
-  void controlTextDidChange(const QString &text);
-
   std::unique_ptr<QWidget> mView;
-  QLineEdit *mButtonNameField = nullptr;
-  QToolButton *mPreviewButton = nullptr;
   QLineEdit *mNotebookName = nullptr;
   QLineEdit *mUserNameTxt = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -71,7 +72,9 @@ void FacebookProfileViewController::buildView() {
   mView->setObjectName(QStringLiteral("FacebookProfileView"));
   mView->setWindowTitle(localizableText("Facebook Button"));
   auto *layout = new QVBoxLayout(mView.get());
-  mNameField = PaneRows::addButtonNameRow(*layout, mView.get(), *this, QStringLiteral("bFacebook"));
+  auto *nameForm = new QFormLayout;
+  layout->addLayout(nameForm);
+  PaneRows::addButtonNameRow(*nameForm, mView.get(), *this);
 
   mLoginContainerBox = new QStackedWidget(mView.get());
   mNeedAuthView = new QWidget(mLoginContainerBox);

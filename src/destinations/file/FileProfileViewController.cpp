@@ -5,18 +5,16 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/Localization.h"
 #include "destinations/file/FileProfile.h"
+#include "destinations/PaneRows.h"
 #include "platform/Paths.h"
 #include "sharingsetup/SetupPaneParts.h"
-#include "widgets/FieldEdits.h"
 
 namespace vesk {
 
@@ -52,16 +50,8 @@ void FileProfileViewController::buildView() {
   mView->setObjectName(QStringLiteral("FileProfileView"));
   auto *layout = new QVBoxLayout(mView);
 
-  auto *top = new QHBoxLayout;
-  auto *nameForm = new QFormLayout;
-  mNameField = SetupPaneParts::addButtonNameField(*nameForm, *this);
-  top->addLayout(nameForm, 1);
-  mPreviewButton = SetupPaneParts::makePreviewButton(
-      FileProfile::staticProfileClass().defaultButtonIconPath, mView);
-  top->addWidget(mPreviewButton);
-  layout->addLayout(top);
-
   auto *form = new QFormLayout;
+  mNameField = PaneRows::addButtonNameRow(*form, mView, *this);
   mSaveLocationPopUp = new QComboBox(mView);
   mSaveLocationPopUp->setObjectName(QStringLiteral("saveLocationPopUp"));
   mSaveLocationPopUp->setAccessibleName(veskText("Save Location"));
@@ -137,17 +127,6 @@ void FileProfileViewController::showChosenFolder(const QString &path) {
 void FileProfileViewController::showDetails(bool show) {
   resizeParentWindow(show ? DetailVisibility::Shown : DetailVisibility::Hidden,
                      mCustomClipboardDetailsView);
-}
-
-void FileProfileViewController::reloadButtonModelInfo() {
-  ProfileViewControllerBase::reloadButtonModelInfo();
-  FieldEdits::load(*mNameField, buttonName());
-}
-
-std::expected<void, QStringList> FileProfileViewController::verify() {
-  auto verified = ProfileViewControllerBase::verify();
-  FieldEdits::load(*mNameField, buttonName());
-  return verified;
 }
 
 void FileProfileViewController::updateViewWithProfile(const Profile::Ptr &profile,

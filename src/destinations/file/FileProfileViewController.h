@@ -11,7 +11,6 @@
 
 class QComboBox;
 class QLineEdit;
-class QToolButton;
 
 namespace vesk {
 
@@ -43,8 +42,6 @@ class FileProfileViewController : public ProfileViewControllerBase {
   const ProfileClass &profileClass() const override;
   QWidget *view() override { return mView; }
   void updateViewWithProfile(const Profile::Ptr &profile, const ButtonModel &button) override;
-  void reloadButtonModelInfo() override;
-  std::expected<void, QStringList> verify() override;
   Profile::Ptr resultProfile() override;
 
   void setFolderChooser(FolderChooser chooser) { mChooseFolder = std::move(chooser); }
@@ -72,7 +69,6 @@ class FileProfileViewController : public ProfileViewControllerBase {
 
   QPointer<QWidget> mView;
   QLineEdit *mNameField = nullptr;
-  QToolButton *mPreviewButton = nullptr;
   QComboBox *mSaveLocationPopUp = nullptr;
   QComboBox *mClipboardResultPopUp = nullptr;
   QWidget *mCustomClipboardDetailsView = nullptr;

@@ -13,10 +13,9 @@
 #include "core/Localization.h"
 #include "destinations/flickr/FlickrProfile.h"
 #include "destinations/flickr/FlickrShareHandler2.h"
+#include "destinations/PaneRows.h"
 #include "destinations/web/WebAccountPaneParts.h"
 #include "sharing/MaxLengthFormatter.h"
-#include "widgets/NamedImage.h"
-#include "widgets/FieldEdits.h"
 
 namespace vesk {
 
@@ -35,8 +34,8 @@ void FlickrProfileViewController::buildView() {
   mView->setWindowTitle(QStringLiteral("Flickr"));
   QWidget *pane = mView.get();
 
-  mButtonNameField = WebAccountPaneParts::makeButtonNameField(*this, pane);
-  mPreview = named(new QLabel(pane), QStringLiteral("Button Preview"));
+  auto *form = new QFormLayout;
+  PaneRows::addButtonNameRow(*form, pane, *this);
 
   mAccountLabel = named(new QLabel(pane), QStringLiteral("Account"));
   mAuthorizeButton = named(new QPushButton(localizedString("Authorize", "Vesk"), pane),
@@ -73,9 +72,6 @@ void FlickrProfileViewController::buildView() {
   people->addWidget(mShareToYourFamilyChk);
   people->addStretch();
 
-  auto *form = new QFormLayout;
-  form->addRow(localizedString("Button Name:", "Vesk"),
-               WebAccountPaneParts::makeRow(mButtonNameField, mPreview));
   form->addRow(localizedString("Account:", "Vesk"),
                WebAccountPaneParts::makeRow(mAccountLabel, mAuthorizeButton));
   form->addRow(localizedString("Photo Set:", "Vesk"), mPhotoSetTxt);
@@ -92,7 +88,6 @@ void FlickrProfileViewController::updateViewWithProfile(const Profile::Ptr &prof
   if (!mView) buildView();
   setButtonBeingEdited(button);
   reloadButtonModelInfo();
-  mPreview->setPixmap(QPixmap::fromImage(NamedImage::load(profileClass().defaultButtonIconPath)));
   auto flickr = std::dynamic_pointer_cast<FlickrProfile>(profile);
   if (!flickr) flickr = std::static_pointer_cast<FlickrProfile>(FlickrProfile::defaultProfile());
   // A profile read from its file holds no token: its account name says it was authorised, and
@@ -148,7 +143,6 @@ std::expected<void, QStringList> FlickrProfileViewController::verify() {
   if (!mView) buildView();
   QStringList errors;
   if (const auto base = ProfileViewControllerBase::verify(); !base) errors = base.error();
-  FieldEdits::load(*mButtonNameField, buttonName());
   if (!mAuthorized) {
     errors.append(
         localizedString("You must authorize Vesk with Flickr before this button can be "

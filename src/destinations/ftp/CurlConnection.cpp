@@ -1,7 +1,9 @@
 #include "destinations/ftp/CurlConnection.h"
 
 #include <stdio.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,11 +11,17 @@
 
 #include "log/HVLog.h"
 #include "net/CurlLibrary.h"
+#include "net/CurlMultiRun.h"
 #include "platform/GuardedFileRead.h"
 
 namespace vesk {
 
 namespace {
+
+// The longest wait for a socket before libcurl is run again. libcurl 7.88 opens an FTP data
+// connection only on its next run after the server's passive-mode answer, and sets nothing to
+// wake that run when the answer came at once: without a bound it waited a second per upload.
+constexpr auto kWaitSlice = std::chrono::milliseconds(10);
 
 struct CurlUrlDeleter {
   void operator()(CURLU *url) const { libcurl().curl_url_cleanup(url); }
@@ -44,10 +52,22 @@ QString quotedForSftp(const QString &path) {
   return u'"' + quoted + u'"';
 }
 
+// Every socket of a connection closes abortively unless CurlConnection::closeSocket() says
+// otherwise: what waits in its send buffer is discarded, never sent after a cancel or after the
+// process was killed.
+int closeSocketsAbortively(void *, curl_socket_t socket, curlsocktype) {
+  const linger abortive{1, 0};
+  return setsockopt(socket, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive) == 0
+             ? CURL_SOCKOPT_OK
+             : CURL_SOCKOPT_ERROR;
+}
+
 }  // namespace
 
 struct CurlConnection::Handle {
-  std::unique_ptr<CURL, CurlEasyCleanup> curl;
+  // Keeps the connection between the operations.
+  std::unique_ptr<CURLM, CurlMultiCleanup> multi;
+  std::unique_ptr<CURL, CurlEasyCleanup> curl;  // goes before the multi
   char errorBuffer[CURL_ERROR_SIZE] = {};
 };
 
@@ -159,9 +179,10 @@ std::unique_ptr<CurlConnection> CurlConnection::open(const CurlConnectionSetting
     outcome = Result::CouldNotConnect;
     return nullptr;
   }
+  connection->mHandle->multi.reset(libcurl().curl_multi_init());
   connection->mHandle->curl.reset(libcurl().curl_easy_init());
   CURL *curl = connection->mHandle->curl.get();
-  if (!curl) {
+  if (!curl || !connection->mHandle->multi) {
     outcome = Result::Failed;
     return nullptr;
   }
@@ -181,6 +202,10 @@ std::unique_ptr<CurlConnection> CurlConnection::open(const CurlConnectionSetting
   libcurl().curl_easy_setopt(curl, CURLOPT_XFERINFODATA, connection.get());
   libcurl().curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &discardData);
   libcurl().curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, connection->mHandle->errorBuffer);
+  libcurl().curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, kUploadChunkBytes);
+  libcurl().curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, &closeSocketsAbortively);
+  libcurl().curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, &CurlConnection::closeSocket);
+  libcurl().curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, connection.get());
   if (sftp) {
     // Passwords only (never a key file found in the home folder), and only to a server whose key
     // the user trusts.
@@ -204,7 +229,7 @@ CurlConnection::Result CurlConnection::perform(const QString &url, bool nobody) 
   mHostKeyVerdict = Result::OK;
   libcurl().curl_easy_setopt(curl, CURLOPT_URL, url.toUtf8().constData());
   libcurl().curl_easy_setopt(curl, CURLOPT_NOBODY, nobody ? 1L : 0L);
-  const CURLcode code = libcurl().curl_easy_perform(curl);
+  const CURLcode code = runOnMulti(mHandle->multi.get(), curl, kWaitSlice);
   libcurl().curl_easy_setopt(curl, CURLOPT_NOBODY, 0L);
   Result result = resultForCurlCode(code);
   if (code == CURLE_PEER_FAILED_VERIFICATION && mHostKeyVerdict != Result::OK)
@@ -246,6 +271,7 @@ CurlConnection::Result CurlConnection::uploadLocalFilePath(const QString &localP
   libcurl().curl_easy_setopt(curl, CURLOPT_READDATA, file.get());
   libcurl().curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(info.st_size));
   mUploading = true;
+  mUploadSize = qint64(info.st_size);
   Result result = perform(urlFor(partial), false);
   mUploading = false;
   libcurl().curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(-1));
@@ -344,6 +370,21 @@ int CurlConnection::progressCallback(void *data, long long, long long, long long
     self->mDelegate->connectionDidUploadByteCount(*self, std::uint64_t(ulNow),
                                                   std::uint64_t(ulTotal));
   return 0;
+}
+
+int CurlConnection::closeSocket(void *data, curl_socket_t socket) {  // libcurl's close callback
+  auto *self = static_cast<CurlConnection *>(data);
+  // FTP ends a file by closing its data connection: an upload that handed over every byte and
+  // was not stopped closes gracefully, so that the rest still goes.
+  curl_off_t sent = 0;
+  if (self->mUploading && !(self->mStop && self->mStop()) &&
+      libcurl().curl_easy_getinfo(self->mHandle->curl.get(), CURLINFO_SIZE_UPLOAD_T, &sent) ==
+          CURLE_OK &&
+      sent >= self->mUploadSize) {
+    const linger graceful{0, 0};
+    setsockopt(socket, SOL_SOCKET, SO_LINGER, &graceful, sizeof graceful);
+  }
+  return ::close(socket);
 }
 
 int CurlConnection::hostKeyCallback(void *data, int, const char *key, size_t keyLength) {

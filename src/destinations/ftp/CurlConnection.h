@@ -70,6 +70,12 @@ class CurlConnection {
   using Result = CurlConnectionResult;
   // True when the running operation should end (with Result::Cancelled); any thread.
   using StopCheck = std::function<bool()>;
+  // What an upload reads from the file at a time. An SFTP upload has no more than this on its way
+  // before it waits for the server's answers, so libcurl's default of 64 KB leaves the link idle
+  // much of the time. Five of libssh2's 30,000-byte writes: whole packets (64 KB ends in a small
+  // one), and well under the 256 KB beyond which the loopback test server (asyncssh) copies its
+  // input over and over and takes two to three times as long.
+  static constexpr long kUploadChunkBytes = 5 * 30000;
 
   // Connects, logs in and proves the folder exists; `result` (when given) says why it did not.
   static std::unique_ptr<CurlConnection> open(const CurlConnectionSettings &settings,
@@ -125,6 +131,8 @@ class CurlConnection {
   static int progressCallback(void *connection, long long, long long, long long ulTotal,
                               long long ulNow);
   static int hostKeyCallback(void *connection, int keyType, const char *key, size_t keyLength);
+  // libcurl's close of a socket (a curl_socket_t, which is an int).
+  static int closeSocket(void *connection, int socket);
 
   CurlConnectionSettings mSettings;
   QStringList mFolderSegments;
@@ -134,6 +142,7 @@ class CurlConnection {
   CurlConnectionDelegate *mDelegate = nullptr;
   std::unique_ptr<Handle> mHandle;
   bool mUploading = false;
+  qint64 mUploadSize = 0;  // of the running upload
   Result mHostKeyVerdict = Result::OK;
 };
 

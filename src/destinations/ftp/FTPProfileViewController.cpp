@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/Localization.h"
+#include "destinations/PaneRows.h"
 #include "destinations/ftp/FTPHostKeyDialog.h"
 #include "destinations/ftp/FTPProfile.h"
 #include "destinations/ftp/FTPShareHandler.h"
@@ -54,11 +55,7 @@ void FTPProfileViewController::buildView() {
   auto *form = new QFormLayout;
   column->addLayout(form);
 
-  mButtonName = labelledField("Button Name");
-  mButtonName->setValidator(makeButtonNameFormatter(mButtonName));
-  connect(mButtonName, &QLineEdit::textChanged, this,
-          [this](const QString &name) { setButtonName(name); });
-  form->addRow(veskText("Button Name:"), mButtonName);
+  PaneRows::addButtonNameRow(*form, mView, *this);
 
   mFTP = new QRadioButton(veskText("FTP"));
   mFTP->setAccessibleName(veskText("FTP"));
@@ -166,7 +163,6 @@ void FTPProfileViewController::updateViewWithProfile(const Profile::Ptr &profile
                                                      const ButtonModel &button) {
   setButtonBeingEdited(button);
   reloadButtonModelInfo();
-  mButtonName->setText(buttonName());
   auto ftp = std::dynamic_pointer_cast<FTPProfile>(profile);
   if (!ftp) ftp = std::static_pointer_cast<FTPProfile>(FTPProfile::defaultProfile());
 
@@ -224,8 +220,7 @@ QStringList FTPProfileViewController::settingsProblems() const {
 }
 
 std::expected<void, QStringList> FTPProfileViewController::verify() {
-  ProfileViewControllerBase::verify();
-  mButtonName->setText(buttonName());
+  (void)ProfileViewControllerBase::verify();
   if (const QStringList problems = settingsProblems(); !problems.isEmpty())
     return std::unexpected(problems);
   return {};

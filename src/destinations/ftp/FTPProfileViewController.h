@@ -67,7 +67,6 @@ class FTPProfileViewController : public QObject, public ProfileViewControllerBas
   QStringList settingsProblems() const;
 
   QPointer<QWidget> mView;
-  QLineEdit *mButtonName = nullptr;
   QLineEdit *mServer = nullptr;
   QLineEdit *mPort = nullptr;
   QRadioButton *mFTP = nullptr;

@@ -11,12 +11,12 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
-#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include "core/Localization.h"
 #include "core/NotificationNames.h"
+#include "destinations/PaneRows.h"
 #include "destinations/hostora/HostoraProfile.h"
 #include "destinations/hostora/HostoraShareHandler2.h"
 #include "destinations/web/HostoraLoginHandler.h"
@@ -26,7 +26,6 @@
 #include "platform/NotificationCenter.h"
 #include "sharing/ButtonConfigManager.h"
 #include "sharingsetup/SetupPaneParts.h"
-#include "widgets/FieldEdits.h"
 
 namespace vesk {
 
@@ -95,15 +94,8 @@ void HostoraProfileViewController::buildView() {
   mView->setObjectName(QStringLiteral("HostoraProfileView"));
   auto *layout = new QVBoxLayout(mView);
 
-  auto *top = new QHBoxLayout;
-  auto *nameForm = new QFormLayout;
-  mNameField = SetupPaneParts::addButtonNameField(*nameForm, *this);
-  top->addLayout(nameForm, 1);
-  top->addWidget(SetupPaneParts::makePreviewButton(
-      HostoraProfile::staticProfileClass().defaultButtonIconPath, mView));
-  layout->addLayout(top);
-
   auto *form = new QFormLayout;
+  mNameField = PaneRows::addButtonNameRow(*form, mView, *this);
   auto *account = new QHBoxLayout;
   mAccountLabel = new QLabel(mView);
   mAccountLabel->setAccessibleName(veskText("Account"));
@@ -194,16 +186,10 @@ int HostoraProfileViewController::selectedTag(const QComboBox *popUp) const {
   return popUp->currentData(kFolderTagRole).toInt();
 }
 
-void HostoraProfileViewController::reloadButtonModelInfo() {
-  ProfileViewControllerBase::reloadButtonModelInfo();
-  FieldEdits::load(*mNameField, buttonName());
-}
-
 void HostoraProfileViewController::updateViewWithProfile(const Profile::Ptr &profile,
                                                          const ButtonModel &button) {
   setButtonBeingEdited(button);
   setButtonName(button.name().isEmpty() ? veskText("Share via Hostora") : button.name());
-  FieldEdits::load(*mNameField, buttonName());
 
   auto given = std::dynamic_pointer_cast<HostoraProfile>(profile);
   auto shown = given ? std::static_pointer_cast<HostoraProfile>(given->copy()) : nullptr;
@@ -419,7 +405,6 @@ void HostoraProfileViewController::updateButton(const QVariantMap &userInfo) {
 
 std::expected<void, QStringList> HostoraProfileViewController::verify() {
   (void)ProfileViewControllerBase::verify();
-  FieldEdits::load(*mNameField, buttonName());
   QStringList errors;
   if (mEmailAddress.isEmpty()) {
     errors.append(

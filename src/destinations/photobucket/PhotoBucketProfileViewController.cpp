@@ -9,9 +9,8 @@
 #include "core/Localization.h"
 #include "destinations/photobucket/PhotoBucketProfile.h"
 #include "destinations/photobucket/PhotoBucketShareHandler.h"
+#include "destinations/PaneRows.h"
 #include "destinations/web/WebAccountPaneParts.h"
-#include "widgets/NamedImage.h"
-#include "widgets/FieldEdits.h"
 
 namespace vesk {
 
@@ -30,8 +29,8 @@ void PhotoBucketProfileViewController::buildView() {
   mView->setWindowTitle(QStringLiteral("PhotoBucket"));
   QWidget *pane = mView.get();
 
-  mButtonNameField = WebAccountPaneParts::makeButtonNameField(*this, pane);
-  mPreview = named(new QLabel(pane), QStringLiteral("Button Preview"));
+  auto *form = new QFormLayout;
+  PaneRows::addButtonNameRow(*form, pane, *this);
   mUserName = named(new QLabel(pane), QStringLiteral("Account"));
   mAuthorizeButton = named(new QPushButton(localizedString("Authorize", "Vesk"), pane),
                            QStringLiteral("Authorize"));
@@ -40,9 +39,6 @@ void PhotoBucketProfileViewController::buildView() {
   mClipboardContentsPop = WebAccountPaneParts::makeClipboardPopUp(kTagLink, kTagEmbed, pane);
   QLabel *help = WebAccountPaneParts::makeHelpLink(pane);
 
-  auto *form = new QFormLayout;
-  form->addRow(localizedString("Button Name:", "Vesk"),
-               WebAccountPaneParts::makeRow(mButtonNameField, mPreview));
   form->addRow(localizedString("Account:", "Vesk"),
                WebAccountPaneParts::makeRow(mUserName, mAuthorizeButton));
   form->addRow(localizedString("Album:", "Vesk"), mAlbumName);
@@ -56,7 +52,6 @@ void PhotoBucketProfileViewController::updateViewWithProfile(const Profile::Ptr 
   if (!mView) buildView();
   setButtonBeingEdited(button);
   reloadButtonModelInfo();
-  mPreview->setPixmap(QPixmap::fromImage(NamedImage::load(profileClass().defaultButtonIconPath)));
   auto photobucket = std::dynamic_pointer_cast<PhotoBucketProfile>(profile);
   mAlbumName->setText(photobucket ? photobucket->albumName() : QString());
   mClipboardContentsPop->setCurrentIndex(mClipboardContentsPop->findData(
@@ -96,7 +91,6 @@ std::expected<void, QStringList> PhotoBucketProfileViewController::verify() {
   if (!mView) buildView();
   QStringList errors;
   if (const auto base = ProfileViewControllerBase::verify(); !base) errors = base.error();
-  FieldEdits::load(*mButtonNameField, buttonName());
   if (!mAuthorized) {
     errors.append(localizedString("You must authorize Vesk with %1 before this button can be "
                                   "created. This is a one-time process. Click OK, then click the "

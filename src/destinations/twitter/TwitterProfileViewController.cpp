@@ -1,6 +1,7 @@
 #include "destinations/twitter/TwitterProfileViewController.h"
 
 #include <QHBoxLayout>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -64,7 +65,9 @@ void TwitterProfileViewController::buildView() {
   mView->setWindowTitle(localizableText("Twitter Button"));
   auto *layout = new QVBoxLayout(mView.get());
 
-  mNameField = PaneRows::addButtonNameRow(*layout, mView.get(), *this, QStringLiteral("bTwitter"));
+  auto *nameForm = new QFormLayout;
+  layout->addLayout(nameForm);
+  PaneRows::addButtonNameRow(*nameForm, mView.get(), *this);
 
   mContainer = new QStackedWidget(mView.get());
   mLoginView = new QWidget(mContainer);

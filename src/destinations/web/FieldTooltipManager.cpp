@@ -78,23 +78,31 @@ QRectF FieldTooltipManager::frame() const {
   return mView ? mView->currentLayout().frame : QRectF();
 }
 
+QRectF FieldTooltipManager::body() const { return mView ? mView->currentLayout().body : QRectF(); }
+
+QPointF FieldTooltipManager::pointsAt() const { return mView ? mView->point() : QPointF(); }
+
 void FieldTooltipManager::keepApart(const std::vector<FieldTooltipManager *> &bubbles) {
-  // Clear air between two bubbles' windows, which already hold a margin round the drawn bubble.
-  constexpr double kGap = 2;
+  // A body's window holds clear air round the drawn bubble: 11 points below it and 19 above (the
+  // shadow's room). Neighbours may share that much of it and still leave the drawn bubbles apart.
+  constexpr double kGap = -18;
   std::vector<FieldTooltipManager *> showing;
   std::vector<double> tops, heights;
   for (FieldTooltipManager *bubble : bubbles) {
     if (!bubble || !bubble->mView || !bubble->isShowing()) continue;
-    const QRectF frame = bubble->frame();
+    // Measured where it sits beside its field.
+    bubble->mView->setBodyOffset(0);
+    bubble->mView->refresh();
+    const QRectF body = bubble->body();
     showing.push_back(bubble);
-    tops.push_back(-(frame.y() + frame.height()));  // y up to y down
-    heights.push_back(frame.height());
+    tops.push_back(-(body.y() + body.height()));  // y up to y down
+    heights.push_back(body.height());
   }
   const std::vector<double> placed = stackedTops(tops, heights, kGap);
   for (size_t i = 0; i < showing.size(); ++i) {
     if (placed[i] == tops[i]) continue;
     TooltipView &view = *showing[i]->mView;
-    view.setPoint(view.point() - QPointF(0, placed[i] - tops[i]));
+    view.setBodyOffset(tops[i] - placed[i]);  // y down to y up
     view.refresh();
   }
 }

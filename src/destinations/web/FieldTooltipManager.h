@@ -36,10 +36,14 @@ class FieldTooltipManager : public QObject {
   bool isShowing() const;
   // The bubble's window as laid out for its text, y-up global coordinates.
   QRectF frame() const;
+  // The bubble's body, without its spike, y-up global coordinates.
+  QRectF body() const;
+  // Where the spike points (its field), y-up global coordinates.
+  QPointF pointsAt() const;
 
-  // Moves the showing ones of `bubbles`, given in the order of their fields from the top, up or
-  // down as little as it takes for none to overlap another, so every text reads whole; each spike
-  // stays as near its field as that allows.
+  // Moves the bodies of the showing ones of `bubbles`, given in the order of their fields from the
+  // top, up or down as little as it takes for none to overlap another, so every text reads whole;
+  // each spike still points at its own field.
   static void keepApart(const std::vector<FieldTooltipManager *> &bubbles);
   // Where boxes of `heights`, wanted at `tops` (y down, in order from the top), go so that each
   // starts at least `gap` below the one before, with the least squared movement in all.

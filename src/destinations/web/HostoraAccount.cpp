@@ -27,6 +27,7 @@
 #include "platform/UserDefaults.h"
 #include "sharing/RedirectManager.h"
 #include "widgets/HyperlinkTextField.h"
+#include "widgets/ScreenHelper.h"
 #include "widgets/TextLimitFormatter.h"
 #include "widgets/WindowTitles.h"
 #include "widgets/FieldEdits.h"
@@ -353,7 +354,10 @@ void HostoraAccount::showUsageDataOptionIfNecessary() {
 }
 
 void HostoraAccount::closeWindow() {
-  if (!mUsageDataApprovalCheckbox->isHidden()) {
+  // Only an answer the user could give: a box ticked beforehand under a sheet that came up at
+  // once and ended the run (the first start's Skip offline) is no consent, so the question is
+  // asked again as for an unanswered one.
+  if (!mUsageDataApprovalCheckbox->isHidden() && mUsageDataOptionSeen) {
     UserDefaults &defaults = UserDefaults::standard();
     defaults.setInteger(mUsageDataApprovalCheckbox->isChecked() ? 1 : 0,
                         OvlUDUserAllowsSendingStats);
@@ -366,6 +370,19 @@ void HostoraAccount::closeWindow() {
 
 // --- Modal run -----------------------------------------------------------------------------------
 
+void HostoraAccount::showInFront() {
+  if (!isVisible() && !testAttribute(Qt::WA_Moved)) ScreenHelper::centreOnPrimaryScreen(*this);
+  show();
+  raise();
+  activateWindow();
+}
+
+void HostoraAccount::showWithInfo(const std::optional<QVariantMap> &info) {
+  if (mAborted || HostoraLoginHandler::applicationIsQuitting()) return;
+  prepareWindowBeforeDisplayWithInfo(info);
+  showInFront();
+}
+
 std::optional<QVariantMap> HostoraAccount::runWindowWithInfo(const std::optional<QVariantMap> &info,
                                                              bool hostReachable) {
   if (mAborted || HostoraLoginHandler::applicationIsQuitting()) return std::nullopt;
@@ -373,10 +390,12 @@ std::optional<QVariantMap> HostoraAccount::runWindowWithInfo(const std::optional
   setupTooltipsForValidation();
   mDidntHaveInternet = false;
   mRunEnd = RunEnd::None;
-  show();
-  raise();
-  activateWindow();
-  if (!hostReachable) showInternetUnreachablePanel();
+  showInFront();
+  if (hostReachable) {
+    mUsageDataOptionSeen = true;
+  } else {
+    showInternetUnreachablePanel();
+  }
   const bool stopped = runModalLoop();
   hideTooltips();
   if (!stopped) return std::nullopt;
@@ -462,6 +481,18 @@ void HostoraAccount::keyPressEvent(QKeyEvent *event) {
       mCancelButton->click();
     }
     return;
+  }
+  // Return that no control took (a field, a check box, the country pop-up) presses the default
+  // button, Login or Create; on a push button with the focus, that one. As in a dialog.
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    auto *focused = qobject_cast<QPushButton *>(focusWidget());
+    QPushButton *pressed = focused ? focused : mFinishButton;
+    if (pressed->isVisibleTo(this) && pressed->isEnabled()) {
+      event->accept();
+      pressed->click();
+      return;
+    }
   }
   QWidget::keyPressEvent(event);
 }

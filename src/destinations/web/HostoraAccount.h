@@ -57,6 +57,9 @@ class HostoraAccount : public QWidget {
   void prepareWindowBeforeDisplayWithInfo(const std::optional<QVariantMap> &info);
   void setCountryCodeNames(const QStringList &names);
 
+  // Shows the window prefilled from `info` while the flow first asks the service whether it
+  // answers (busy, so greyed), before runWindowWithInfo() takes it over.
+  void showWithInfo(const std::optional<QVariantMap> &info);
   // Shows the window and runs it modally; `hostReachable` false opens the no-Internet sheet
   // first. The form's result, or nothing when the run was ended from outside.
   std::optional<QVariantMap> runWindowWithInfo(const std::optional<QVariantMap> &info,
@@ -105,7 +108,8 @@ class HostoraAccount : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent *event) override;
-  // Escape is Cancel where the window offers it; during the introduction it skips it.
+  // Escape is Cancel where the window offers it; during the introduction it skips it. Return that
+  // no control takes presses the default button (Login or Create): the window is no dialog.
   void keyPressEvent(QKeyEvent *event) override;
 
  private:
@@ -131,6 +135,9 @@ class HostoraAccount : public QWidget {
   void updateFinishButton();
   // The introduction or the account form; the window takes the size of the one showing.
   void showPage(QWidget *page);
+  // Shows the window in front; the first time in the middle of the screen, placed by the program
+  // so that a sheet opened at once is centred on it.
+  void showInFront();
   // Keeps the top-left corner and takes the size the showing page needs.
   void fitToContents();
 
@@ -139,6 +146,8 @@ class HostoraAccount : public QWidget {
   bool mDidntHaveInternet = false;
   bool mTutorialIsShowing = false;
   bool mWindowShortenedToHideUsageData = false;
+  // The form showed with no sheet over it, so its usage-data option could be seen and changed.
+  bool mUsageDataOptionSeen = false;
   bool mAborted = false;
   bool mBusy = false;
   RunEnd mRunEnd = RunEnd::None;

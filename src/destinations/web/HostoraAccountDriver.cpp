@@ -116,6 +116,10 @@ void HostoraAccountDriver::setCountryNames(const QStringList &names) {
   onWindow([&names](HostoraAccount &window) { window.setCountryCodeNames(names); });
 }
 
+void HostoraAccountDriver::present(const std::optional<QVariantMap> &info) {
+  onWindow([&info](HostoraAccount &window) { window.showWithInfo(info); });
+}
+
 std::optional<QVariantMap> HostoraAccountDriver::run(const std::optional<QVariantMap> &info,
                                                      bool serviceReachable) {
   std::optional<QVariantMap> result;

@@ -20,6 +20,7 @@ class HostoraAccountDriver : public HostoraAccountWindowDriver {
 
   void setup(bool createMode, HostoraAccountUse use) override;
   void setCountryNames(const QStringList &names) override;
+  void present(const std::optional<QVariantMap> &info) override;
   std::optional<QVariantMap> run(const std::optional<QVariantMap> &info,
                                  bool serviceReachable) override;
   void switchToLogIn(const QString &email) override;

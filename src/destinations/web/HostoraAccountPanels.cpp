@@ -127,7 +127,7 @@ bool HostoraAccount::runSheet(QDialog *sheet) {
 
 void HostoraAccount::runAlert(const QString &message, const QString &informativeText) {
   if (mAborted || HostoraLoginHandler::applicationIsQuitting()) return;
-  if (!isVisible()) show();
+  if (!isVisible()) showInFront();
   auto *alert = new QMessageBox(QMessageBox::Warning, windowTitle(), message, QMessageBox::Ok, this);
   alert->setObjectName(QStringLiteral("HostoraAccountAlert"));
   alert->setInformativeText(informativeText);
@@ -228,10 +228,13 @@ void HostoraAccount::internetUnreachablePanelRetry() {
 
 void HostoraAccount::internetUnreachablePanelSkip() {
   if (mSheet) mSheet->accept();
-  // The first start goes on without an account only when the user says so here.
+  // The first start goes on without an account only when the user says so here; elsewhere the
+  // form stays, the usage-data option in sight.
   if (mUse == HostoraAccountUse::FirstLaunch) {
     mForm.setAccountMode(2);
     stopModal();
+  } else {
+    mUsageDataOptionSeen = true;
   }
 }
 
@@ -278,9 +281,7 @@ void HostoraAccount::beginIntroTutorial(std::function<void()> done) {
   showPage(mIntroPage);
   mTutorialIsShowing = true;
   adjustSize();
-  show();
-  raise();
-  activateWindow();
+  showInFront();
 }
 
 void HostoraAccount::replayVideo() {}

@@ -25,6 +25,9 @@ class HostoraAccountWindowDriver {
   virtual void setup(bool createMode, HostoraAccountUse use) = 0;
   // The names of the country pop-up.
   virtual void setCountryNames(const QStringList &names) = 0;
+  // Shows the window at once, prefilled from `info`, before the flow first asks the service whether
+  // it answers (which may take as long as the service's time-out); run() takes it over.
+  virtual void present(const std::optional<QVariantMap> &info) = 0;
   // Runs the window modally, prefilled from `info`, with the no-Internet sheet over it when the
   // service cannot be reached; the window's result (see HostoraAccountForm::processWindowResults),
   // or nothing when the window was ended from outside (abort(), the application quitting, the

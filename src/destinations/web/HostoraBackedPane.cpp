@@ -1,6 +1,5 @@
 #include "destinations/web/HostoraBackedPane.h"
 
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -10,7 +9,6 @@
 #include "destinations/web/HostoraLoginHandler.h"
 #include "sharing/RedirectManager.h"
 #include "widgets/HyperlinkTextField.h"
-#include "widgets/FieldEdits.h"
 
 namespace vesk {
 
@@ -65,11 +63,6 @@ void HostoraBackedPane::alert(const QString &title, const QString &text) {
   mAlert->open();
 }
 
-void HostoraBackedPane::reloadButtonModelInfo() {
-  ProfileViewControllerBase::reloadButtonModelInfo();
-  FieldEdits::load(*mNameField, buttonName());
-}
-
 void HostoraBackedPane::loadHostoraAccount(const QString &email,
                                            const std::function<QString()> &storedCode) {
   mHostoraAuthInfoDict.reset();
@@ -109,7 +102,6 @@ QString HostoraBackedPane::hostoraAuthCode() const {
 std::expected<void, QStringList> HostoraBackedPane::verify() {
   QStringList errors;
   if (const auto base = ProfileViewControllerBase::verify(); !base) errors = base.error();
-  FieldEdits::load(*mNameField, buttonName());
   if (const QString missing = missingAuthorization(); !missing.isEmpty()) errors << missing;
   if (!mHostoraAuthInfoDict) {
     errors << localizableText(

@@ -11,7 +11,6 @@
 
 #include "sharing/ProfileViewControllerBase.h"
 
-class QLineEdit;
 class QMessageBox;
 class QPushButton;
 class QWidget;
@@ -21,7 +20,7 @@ namespace vesk {
 class HyperlinkTextField;
 
 // The base of the setup panes of destinations that keep their uploads in a Hostora account
-// (Facebook, Twitter): the view with its button name field, the Hostora account of the button and
+// (Facebook, Twitter): the view, the Hostora account of the button and
 // its sign-in, the pane's alerts, and the threads its service calls run on. GUI thread; a call's
 // report reaches the pane only while its view lives.
 class HostoraBackedPane : public ProfileViewControllerBase {
@@ -29,7 +28,6 @@ class HostoraBackedPane : public ProfileViewControllerBase {
   ~HostoraBackedPane() override;
 
   QWidget *view() override { return mView.get(); }
-  void reloadButtonModelInfo() override;
   // The base checks, the service's own authorisation, then the Hostora account.
   std::expected<void, QStringList> verify() override;
 
@@ -65,7 +63,6 @@ class HostoraBackedPane : public ProfileViewControllerBase {
   virtual QString missingAuthorization() const = 0;
 
   std::unique_ptr<QWidget> mView;
-  QLineEdit *mNameField = nullptr;
   std::optional<QVariantMap> mHostoraAuthInfoDict;
 
  private:

@@ -132,6 +132,9 @@ std::optional<QVariantMap> HostoraLoginHandler::runHostoraAccountWindowWithInfo(
   std::optional<QVariantMap> info = given;
   mUserChoseNoAccount = false;
   bool lastCallAnswered = true;
+  // The window shows at once, greyed, rather than after a service that does not answer gave up.
+  mWindow->setBusy(true);
+  mWindow->present(info);
   for (;;) {
     if (mAborted || applicationIsQuitting()) return std::nullopt;
     mWindow->setBusy(true);

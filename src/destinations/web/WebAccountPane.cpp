@@ -1,9 +1,5 @@
 #include "destinations/web/WebAccountPane.h"
 
-#include "widgets/FieldEdits.h"
-
-#include <QLineEdit>
-
 namespace vesk {
 
 WebAccountPane::WebAccountPane() = default;
@@ -13,11 +9,6 @@ WebAccountPane::~WebAccountPane() = default;
 QWidget *WebAccountPane::view() {
   if (!mView) buildView();
   return mView.get();
-}
-
-void WebAccountPane::reloadButtonModelInfo() {
-  ProfileViewControllerBase::reloadButtonModelInfo();
-  if (mButtonNameField) FieldEdits::load(*mButtonNameField, buttonName());
 }
 
 }  // namespace vesk

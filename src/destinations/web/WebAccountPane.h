@@ -7,8 +7,6 @@
 #include "sharing/ProfileViewControllerBase.h"
 
 class QComboBox;
-class QLabel;
-class QLineEdit;
 class QPushButton;
 
 namespace vesk {
@@ -25,7 +23,6 @@ class WebAccountPane : public ProfileViewControllerBase {
   ~WebAccountPane() override;
 
   QWidget *view() override;
-  void reloadButtonModelInfo() override;
 
   bool authorized() const { return mAuthorized; }
 
@@ -35,8 +32,6 @@ class WebAccountPane : public ProfileViewControllerBase {
   virtual void buildView() = 0;
 
   std::unique_ptr<QWidget> mView;
-  QLineEdit *mButtonNameField = nullptr;
-  QLabel *mPreview = nullptr;
   QPushButton *mAuthorizeButton = nullptr;
   QComboBox *mClipboardContentsPop = nullptr;
   bool mAuthorized = false;

@@ -4,23 +4,13 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include "core/Localization.h"
-#include "sharing/ProfileViewControllerBase.h"
 #include "sharing/RedirectManager.h"
-#include "widgets/FieldEdits.h"
 
 namespace vesk::WebAccountPaneParts {
-
-QLineEdit *makeButtonNameField(ProfileViewControllerBase &pane, QWidget *parent) {
-  auto *field = named(new QLineEdit(parent), QStringLiteral("Button Name"));
-  field->setValidator(ProfileViewControllerBase::makeButtonNameFormatter(field));
-  FieldEdits::onUserEdit(*field, parent, [&pane](const QString &text) { pane.setButtonName(text); });
-  return field;
-}
 
 QComboBox *makeClipboardPopUp(int linkTag, int embedTag, QWidget *parent) {
   auto *popUp = named(new QComboBox(parent), QStringLiteral("Clipboard"));

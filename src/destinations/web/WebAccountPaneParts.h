@@ -13,11 +13,8 @@ class QComboBox;
 class QFormLayout;
 class QHBoxLayout;
 class QLabel;
-class QLineEdit;
 
 namespace vesk {
-
-class ProfileViewControllerBase;
 
 // The parts the setup panes of web destinations authorised on the service's own site (Flickr,
 // Photobucket) build the same way. GUI thread.
@@ -31,9 +28,6 @@ Widget *named(Widget *widget, const QString &name) {
   return widget;
 }
 
-// The "Button Name" field: it refuses a name longer than the panes allow and each edit goes to
-// the pane's name.
-QLineEdit *makeButtonNameField(ProfileViewControllerBase &pane, QWidget *parent);
 // The "Clipboard" pop-up: "Link" (tagged `linkTag`) or "Embed Code" (tagged `embedTag`).
 QComboBox *makeClipboardPopUp(int linkTag, int embedTag, QWidget *parent);
 // "Help": a link to the page on setting up share buttons, opened in the browser.

@@ -7,7 +7,6 @@
 
 class QComboBox;
 class QLineEdit;
-class QToolButton;
 class QWidget;
 
 namespace vesk {
@@ -31,20 +30,16 @@ class YoutubeProfileViewController : public ProfileViewControllerBase {
   const ProfileClass &profileClass() const override;
   QWidget *view() override;
   void updateViewWithProfile(const Profile::Ptr &profile, const ButtonModel &button) override;
-  void reloadButtonModelInfo() override;
   // Fills an empty button name; an empty user name is "Username is required".
   std::expected<void, QStringList> verify() override;
   // The default profile (password in the keyring) with the field's user name and the embed choice.
   Profile::Ptr resultProfile() override;
-  ButtonModel resultButtonModel() override;
 
   QString userName() const;
   void setUserName(const QString &name);
   // kTagLink or kTagEmbed.
   int clipboardTag() const;
   void setClipboardTag(int tag);
-  // The name field as the user types: the edited button takes it at once.
-  void controlTextDidChange(const QString &name);
   // Opens the pane's help page in the browser.
   void framixHyperlinkWasClicked();
 
@@ -52,8 +47,6 @@ class YoutubeProfileViewController : public ProfileViewControllerBase {
   void buildView();
 
   QPointer<QWidget> mView;
-  QLineEdit *mButtonName = nullptr;
-  QToolButton *mPreviewButton = nullptr;
   QLineEdit *mUserName = nullptr;
   QComboBox *mClipboardContents = nullptr;
   HyperlinkTextField *mHelpLink = nullptr;

@@ -121,8 +121,9 @@ ImageEditorController::ImageEditorController(const CaptureInfo::Ptr &capture, Ca
   mImageEditorView->setModel(mModel.get());
   window()->setUndoManager(this);
   mToolPalette->setUndoManager(this);
-  // The palette is part of the editor: closing it closes the editor, as its Cancel does.
-  mToolPalette->setCloseHandler([this] { cancelShareClicked(); });
+  // The palette is part of the editor: closing it closes the editor, as the editor window's close
+  // does.
+  mToolPalette->setCloseHandler([this] { closeAsked(); });
 }
 
 ImageEditorController::~ImageEditorController() {

@@ -3,10 +3,12 @@
 #include "core/DebugSwitches.h"
 #include "core/Localization.h"
 #include "editors/frame/ClippingEditorDelegate.h"
+#include "editors/frame/DiscardQuestion.h"
 #include "editors/frame/PreviewWindow.h"
 #include "editors/share/ShareControlController.h"
 #include "log/HVLog.h"
 #include "platform/FileManagerCategory.h"
+#include "sharing/ProfileClass.h"
 #include "sharing/ProfileManager.h"
 #include "sharing/SharePreflightProtocol.h"
 #include "platform/AtomicFile.h"
@@ -22,10 +24,11 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScrollBar>
-#include <QShortcut>
+#include <algorithm>
 
 namespace vesk {
 
@@ -82,9 +85,9 @@ ClippingEditorController::ClippingEditorController(CaptureInfo::Ptr capture, Cap
     mCaptureInfo = std::move(capture);
   }
   mWindow = new PreviewWindow(windowName);
-  // Closed by the window manager or Ctrl+W, the editor ends as its Cancel does: hidden alone, it
-  // would keep the capture's pixels for the rest of the run.
-  mWindow->setCloseHandler([this] { cancelShareClicked(); });
+  // Closed by the window manager or Ctrl+W, the editor ends as its Cancel does once nothing would
+  // be lost (hidden alone, it would keep the capture's pixels for the rest of the run).
+  mWindow->setCloseHandler([this] { closeAsked(); });
   mShadowView = new HVNShadowView(mWindow);
   mTitleField = new QLineEdit(mWindow);
   mTitleField->setObjectName(QStringLiteral("TitleField"));
@@ -97,6 +100,10 @@ ClippingEditorController::ClippingEditorController(CaptureInfo::Ptr capture, Cap
 
 ClippingEditorController::~ClippingEditorController() {
   mPreflight.reset();
+  if (mShareControl) {
+    mShareControl->window()->setCloseHandler({});
+    mShareControl->window()->setUndoManager(nullptr);
+  }
   mShareControl.reset();
   // Deleted later: the editor may be released from within a click on one of its own buttons.
   if (mWindow) {
@@ -121,6 +128,10 @@ double ClippingEditorController::minContentWidth() const {
 
 void ClippingEditorController::prepareEditorWindow() {
   mShareControl = std::make_unique<ShareControlController>(*this, mDelegate->profileManager());
+  // The share row is part of the editor: its close (Ctrl+W, the window manager's) is the editor's,
+  // and it lends the editor's Undo and Redo, as the tool palette does.
+  mShareControl->window()->setCloseHandler([this] { closeAsked(); });
+  mShareControl->window()->setUndoManager(mWindow->undoManager());
 
   EditorWindowLayout::Input input;
   input.contentSize = mCaptureInfo->size();
@@ -177,16 +188,94 @@ void ClippingEditorController::joinWindowsForKeyboard() {
                                    static_cast<BorderlessWindow *>(mShareControl->window())}) {
     if (window == nullptr) continue;
     window->setFocusChain(mFocusChain);
-    auto *escape = new QShortcut(QKeySequence::Cancel, window);
-    escape->setContext(Qt::WindowShortcut);
-    connect(escape, &QShortcut::activated, this, &ClippingEditorController::escapePressed);
+    // Escape as it reaches the window, not as a shortcut of the active window: with no window
+    // manager the keys go to the window under the pointer, which the toolkit may not count as
+    // active, and the share row or the palette under the pointer must answer as the editor does.
+    window->installEventFilter(this);
   }
 }
 
+bool ClippingEditorController::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+  const auto *key = static_cast<QKeyEvent *>(event);
+  if (key->matches(QKeySequence::Cancel)) {
+    escapePressed();
+    return true;
+  }
+  // Ctrl+W that nothing took on the way: an editor without an undo manager (the video preview)
+  // gets no close from the application's command keys, and is closed here as the others are.
+  if (key->matches(QKeySequence::Close)) {
+    QMetaObject::invokeMethod(this, [this] { closeAsked(); }, Qt::QueuedConnection);
+    return true;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
 void ClippingEditorController::escapePressed() {
+  // A second Escape, in whichever of the editor's windows, keeps the capture.
+  if (mDiscardQuestion) {
+    mDiscardQuestion->reject();
+    return;
+  }
   if (endEditForEscape()) return;
-  // After the key's own handling: Cancel may end the editor and its windows.
-  QMetaObject::invokeMethod(this, [this] { cancelShareClicked(); }, Qt::QueuedConnection);
+  // After the key's own handling: the close may end the editor and its windows.
+  QMetaObject::invokeMethod(this, [this] { closeAsked(); }, Qt::QueuedConnection);
+}
+
+EditorLoss ClippingEditorController::lossOnClose() const {
+  if (!isFromHistory()) {
+    return kindsEditorSupports() == FileTypes::Image ? EditorLoss::NewImage : EditorLoss::NewRecording;
+  }
+  return dirty() ? EditorLoss::Changes : EditorLoss::Nothing;
+}
+
+bool ClippingEditorController::sheetShowing() const {
+  if (!mWindow) return false;
+  const auto children = mWindow->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+  return std::ranges::any_of(children, [](const QWidget *child) {
+    return child->isWindow() && child->isVisible() && child->windowModality() != Qt::NonModal;
+  });
+}
+
+void ClippingEditorController::closeAsked() {
+  if (!mDelegate) return;
+  // A sheet on the editor (a compose sheet, this question, an alert) is answered first, as the
+  // editor window it blocks would leave it.
+  if (sheetShowing()) return;
+  const EditorLoss loss = lossOnClose();
+  if (loss == EditorLoss::Nothing) {
+    cancelShareClicked();
+    return;
+  }
+  HVLogWithPrefix(LogCategory::UI, "CE POST: asking before closing \"%s\"",
+                  qPrintable(mCaptureInfo->filePath()));
+  const DiscardQuestion question = DiscardQuestion::make(*mWindow, loss);
+  mDiscardQuestion = question.box;
+  connect(
+      question.box, &QMessageBox::finished, this,
+      [this, box = question.box, discard = question.discard] {
+        const bool discarded = box->clickedButton() == discard;
+        HVLogWithPrefix(LogCategory::UI, "CE POST: %s \"%s\"",
+                        discarded ? "discarded" : "kept", qPrintable(mCaptureInfo->filePath()));
+        // After the answer's own handling: the close ends the editor and its windows.
+        if (discarded) {
+          QMetaObject::invokeMethod(this, [this] { cancelShareClicked(); }, Qt::QueuedConnection);
+        }
+      },
+      Qt::SingleShotConnection);
+  question.box->adjustSize();
+  openSheet(*question.box);
+}
+
+void ClippingEditorController::openSheet(QWidget &sheet) {
+  // Sheets hang 21 points below the window's top, across its middle; placed again once shown,
+  // where a box takes its final size.
+  const auto place = [this, &sheet] {
+    sheet.move(mWindow->mapToGlobal(QPoint((mWindow->width() - sheet.width()) / 2, 21)));
+  };
+  place();
+  sheet.show();
+  place();
 }
 
 void ClippingEditorController::placeContent() {
@@ -224,6 +313,7 @@ void ClippingEditorController::close() {
     mPreflight->window()->hide();
   }
   if (mShareControl) {
+    mShareControl->window()->setUndoManager(nullptr);
     mShareControl->window()->hide();
   }
   if (mWindow) {
@@ -370,10 +460,7 @@ void ClippingEditorController::runPreflightSheet(std::unique_ptr<SharePreflightP
   if (QWidget *sheetWindow = mPreflight->window()) {
     sheetWindow->setParent(mWindow, Qt::Dialog);
     sheetWindow->setWindowModality(Qt::WindowModal);
-    // Sheets hang 21 points below the window's top.
-    sheetWindow->move(mWindow->mapToGlobal(
-        QPoint((mWindow->width() - sheetWindow->width()) / 2, 21)));
-    sheetWindow->show();
+    openSheet(*sheetWindow);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/CaptureInfo.h"
 #include "editors/EditorError.h"
+#include "editors/frame/DiscardQuestion.h"
 #include "editors/frame/EditorWindowLayout.h"
 #include "editors/frame/PreviewWindow.h"
 #include "editors/share/ShareControlDelegate.h"
@@ -14,6 +15,7 @@
 #include <memory>
 
 class QLineEdit;
+class QMessageBox;
 class QWidget;
 
 namespace vesk {
@@ -39,7 +41,9 @@ class WindowFocusChain;
 //
 // The keyboard reaches all of it: Tab goes from the window's controls on through the side panel's
 // (the image editor's tools) and the share buttons back to the title, and Escape in any of these
-// windows does what Cancel does (after ending an edit in place, such as a text being typed).
+// windows (after ending an edit in place, such as a text being typed) closes the editor as the
+// user's close does (Ctrl+W, the window manager's): as Cancel does, once the user has said so where
+// something would be lost (DiscardQuestion). The Cancel button itself asks nothing.
 //
 // GUI thread only. The delegate may destroy the editor from within shareCapture() or
 // editorDoneWithFilePath(); nothing runs after those calls.
@@ -103,6 +107,13 @@ class ClippingEditorController : public QObject, public ShareControlDelegate {
   virtual void sizeContentsWithFile(const QString &path, QSizeF size, double scale) {}
 
   ClippingEditorDelegate *delegate() const { return mDelegate; }
+  // The user's close (Escape, Ctrl+W, the window manager's close of one of the editor's windows):
+  // asks first when something would be lost, else ends as Cancel does.
+  void closeAsked();
+  // What that close would lose.
+  EditorLoss lossOnClose() const;
+  // Escape as it reaches any of the editor's windows.
+  bool eventFilter(QObject *watched, QEvent *event) override;
   // Escape first ends an edit in place: true when there was one to end (nothing here).
   virtual bool endEditForEscape() { return false; }
   // A history capture whose content changed is saved to a new temporary file of the same kind
@@ -119,6 +130,10 @@ class ClippingEditorController : public QObject, public ShareControlDelegate {
   // Tab across the editor's windows, and Escape in each.
   void joinWindowsForKeyboard();
   void escapePressed();
+  // A window-modal sheet of the editor window shows (a compose sheet, the question, an alert).
+  bool sheetShowing() const;
+  // Shows a sheet of the editor window where sheets hang.
+  void openSheet(QWidget &sheet);
   void runPreflightSheet(std::unique_ptr<SharePreflightProtocol> sheet, const QString &profileGUID,
                          bool isDirty);
 
@@ -139,6 +154,7 @@ class ClippingEditorController : public QObject, public ShareControlDelegate {
   std::unique_ptr<ShareControlController> mShareControl;
   QPointer<WindowFocusChain> mFocusChain;
   std::unique_ptr<SharePreflightProtocol> mPreflight;
+  QPointer<QMessageBox> mDiscardQuestion;
   AlertPresenter mAlertPresenter;
 };
 

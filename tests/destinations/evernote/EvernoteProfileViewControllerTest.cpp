@@ -34,7 +34,7 @@ TEST(EvernoteProfileViewControllerTest, FillsFromTheProfileAndGivesItBack) {
   EXPECT_EQ(name->text(), "My notes");
   EXPECT_EQ(user->text(), "ann");
   EXPECT_EQ(notebook->text(), "Work");
-  EXPECT_FALSE(view->findChild<QToolButton *>("previewButton")->icon().isNull());
+  EXPECT_FALSE(view->findChild<QToolButton *>("ib_previewButton")->icon().isNull());
 
   // The edited button follows the name as it is typed; 30 characters at most.
   name->setFocus();

@@ -200,18 +200,20 @@ TEST_F(FlickrShareHandler2Test, AnExistingSetIsFilledAndAnEmptySetNameFilesNothi
   EXPECT_EQ(fake.photoSets().size(), 2u);
 }
 
-// The words come from the destination's table, the kind from how the transfer ended.
+// The words come from the destination's table, the kind from how the transfer ended; an upload
+// whose answer was lost after the body, whose photo is not found, is not confirmed.
 TEST_F(FlickrShareHandler2Test, UploadFailuresGiveTheirRows) {
   using Kind = ShareError::Kind;
   const struct {
     FakeFlickrService::Fault fault;
     int code;
     Kind kind;
+    bool answerLost = false;
   } cases[] = {{{5, "Filetype was not recognised"}, 5, Kind::Destination},
                {{6, "User exceeded upload limit"}, 6, Kind::Destination},
                {{99, "Insufficient permissions"}, 99, Kind::Destination},
                {{105, "Service currently unavailable"}, 105, Kind::Destination},
-               {{0}, 30001, Kind::ConnectionFailed},
+               {{0}, 30001, Kind::ConnectionFailed, true},
                {{42, "Something else"}, 42, Kind::Destination}};
   for (const auto &c : cases) {
     fake.setFault(QStringLiteral("upload"), c.fault);
@@ -219,22 +221,26 @@ TEST_F(FlickrShareHandler2Test, UploadFailuresGiveTheirRows) {
     const auto record = capture(QStringLiteral("Dock"));
     const ShareOutcome outcome = harness.share(handler, record, profile(fake.issueToken()));
     EXPECT_FALSE(outcome.succeeded);
-    EXPECT_EQ(outcome.error, FlickrShareMessages::errorMessageForCode(c.code).toDictionary())
+    const ShareError row = FlickrShareMessages::errorMessageForCode(c.code);
+    EXPECT_EQ(outcome.error,
+              (c.answerLost ? ShareFailureMessageFactory::unconfirmedMessage(row) : row)
+                  .toDictionary())
         << c.code;
     EXPECT_EQ(outcome.shareError.kind, c.kind) << c.code;
     EXPECT_TRUE(record->url().isEmpty());
   }
 }
 
-// An empty HTTP 500 is the service's answer, one that cannot be used: "An error has occurred",
-// not a missing network. The photo it did not store is looked for and not found.
+// An empty HTTP 500 is the service's answer, one that cannot be used: a refusal of the service,
+// not a missing network. The photo it may have stored is looked for and not found (yet): the
+// upload is not confirmed.
 TEST_F(FlickrShareHandler2Test, AnEmpty500IsAnErrorOfTheServiceNotOfTheNetwork) {
   fake.setFault(QStringLiteral("upload"), {0, {}, test::SpoiledAnswer::Empty500, 0, false});
   FlickrShareHandler2 handler;
   const auto record = capture(QStringLiteral("Dock"));
   const ShareOutcome outcome = harness.share(handler, record, profile(fake.issueToken()));
   EXPECT_FALSE(outcome.succeeded);
-  EXPECT_EQ(outcome.error.value("errorTitle"), "An error has occurred");
+  EXPECT_EQ(outcome.error.value("errorTitle"), "Upload Not Confirmed");
   EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::ServerRefused);
   EXPECT_EQ(outcome.shareError.httpStatus, 500);
   EXPECT_TRUE(fake.methods().contains(QStringLiteral("flickr.photos.search")));

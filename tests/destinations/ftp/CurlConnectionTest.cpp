@@ -202,6 +202,30 @@ TEST_F(CurlConnectionTest, ARefusedDeleteIsAFailedCommand) {
   EXPECT_TRUE(QFileInfo::exists(peers.file("up/keep.png")));
 }
 
+// A file is read a chunk at a time and sent over SFTP in 30,000-byte writes: files that end on,
+// just before and just after those boundaries arrive byte for byte, several in one connection.
+TEST_F(CurlConnectionTest, FilesEndingAtChunkBoundariesArriveWhole) {
+  constexpr qsizetype chunk = CurlConnection::kUploadChunkBytes;
+  const qsizetype sizes[] = {1, 29999, 30000, 30001, chunk - 1, chunk, chunk + 1, 3 * chunk};
+  for (const Protocol protocol : {Protocol::FTP, Protocol::SFTP}) {
+    SCOPED_TRACE(protocol == Protocol::FTP ? "FTP" : "SFTP");
+    auto connection = CurlConnection::open(settings(protocol, "up"), nullptr);
+    ASSERT_TRUE(connection);
+    for (const qsizetype size : sizes) {
+      SCOPED_TRACE(size);
+      // Bytes that differ from one chunk to the next, so a chunk sent twice or out of place shows.
+      QByteArray bytes(size, Qt::Uninitialized);
+      quint32 value = quint32(size);
+      for (char &c : bytes) c = char((value = value * 1664525u + 1013904223u) >> 24);
+      const QString name = QStringLiteral("%1.bin").arg(size);
+      EXPECT_EQ(connection->uploadLocalFilePath(writeLocal(name, bytes), name), Result::OK);
+      EXPECT_EQ(readAll(peers.file("up/" + name)), bytes);
+      EXPECT_EQ(connection->deleteRemoteFilename(name), Result::OK);
+    }
+  }
+  EXPECT_EQ(peers.files(), QStringList());
+}
+
 // An upload goes under its partial name until every byte is in: a transfer that stalls leaves
 // nothing under the capture's name while it runs and nothing at all once the stall bound ended
 // it; a partial file an earlier try could not remove is written over.

@@ -47,6 +47,7 @@ class ControllerHooks : public ShareManagerObserver {
   void shareCompletedMainThread(const CaptureInfo::Ptr &capture) override {
     MainThread::run([this, capture] { shareCompleted(capture); }, MainThread::Wait::Yes);
   }
+  void shareFailed(const CaptureInfo::Ptr &) override {}
   void deleteItemWithCapture(const CaptureInfo::Ptr &capture) override {
     ASSERT_TRUE(bin->historyIsAvailable());
     bin->deleteBinItemWithCaptureInfo(capture);

@@ -51,6 +51,11 @@ class HostoraSignInWindowTest : public ::testing::Test {
     return made;
   }
 
+  // The window shows at once, greyed while the service is asked; it waits for the user once it runs.
+  static bool windowWaitsForTheUser() {
+    return test::visibleAccountWindow() && test::visibleAccountWindow()->isRunning();
+  }
+
   bool finished(const test::ShareNotificationRecorder &recorder) {
     for (const Notification &note : recorder.notifications())
       if (note.name == SHShareCompletedSuccessfully || note.name == SHShareFailed) return true;
@@ -68,7 +73,7 @@ class HostoraSignInWindowTest : public ::testing::Test {
 TEST_F(HostoraSignInWindowTest, TheUserSignsInWhileTheShareWaitsAndTheShareGoesOn) {
   test::ShareNotificationRecorder recorder({SHShareCompletedSuccessfully, SHShareFailed});
   bool sawLogInMode = false;
-  test::whenReady(test::visibleAccountWindow, [&] {
+  test::whenReady(windowWaitsForTheUser, [&] {
     HostoraAccount *window = test::visibleAccountWindow();
     sawLogInMode = window->form().mode() == HostoraAccountMode::LogIn;
     EXPECT_EQ(test::control<QLineEdit>(window, "Email")->text(), kEmail);
@@ -92,7 +97,7 @@ TEST_F(HostoraSignInWindowTest, TheUserSignsInWhileTheShareWaitsAndTheShareGoesO
 
 TEST_F(HostoraSignInWindowTest, AWindowClosedByTheApplicationEndsTheShareAsACancelledLogin) {
   test::ShareNotificationRecorder recorder({SHShareCompletedSuccessfully, SHShareFailed});
-  test::whenReady(test::visibleAccountWindow, [] { test::visibleAccountWindow()->close(); });
+  test::whenReady(windowWaitsForTheUser, [] { test::visibleAccountWindow()->close(); });
   manager->share(capture());
   ASSERT_TRUE(test::waitUntil([&] { return finished(recorder); }));
   ASSERT_EQ(recorder.names(), QStringList{SHShareFailed});
@@ -104,7 +109,7 @@ TEST_F(HostoraSignInWindowTest, AWindowClosedByTheApplicationEndsTheShareAsACanc
 // goes, and nothing hangs.
 TEST_F(HostoraSignInWindowTest, QuittingWhileTheWindowIsOpenDoesNotHang) {
   test::ShareNotificationRecorder recorder({SHShareCompletedSuccessfully, SHShareFailed});
-  test::whenReady(test::visibleAccountWindow, [] { QApplication::quit(); });
+  test::whenReady(windowWaitsForTheUser, [] { QApplication::quit(); });
   QTimer::singleShot(0, qApp, [this] { manager->share(capture()); });
   QApplication::exec();
   manager.reset();  // joins the share thread

@@ -219,13 +219,18 @@ TEST_F(PhotoBucketShareHandlerTest, DeletesTellGoneFromFailed) {
   EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::NoNetwork);
 }
 
+// The general error, of the kind of the upload's transfer; a connection dropped after the body,
+// whose media the album's listing (refused too) cannot show, is not confirmed.
 TEST_F(PhotoBucketShareHandlerTest, AFailedUploadIsTheGeneralErrorOfItsTransfersKind) {
+  const ShareError general = ShareFailureMessageFactory::unknownErrorMessage();
   const struct {
     const char *name;
     int code;
     ShareError::Kind kind;
-  } cases[] = {{"dropped connection", 0, ShareError::Kind::ConnectionFailed},
-               {"a service error", 211, ShareError::Kind::Unknown}};
+    ShareError told;
+  } cases[] = {{"dropped connection", 0, ShareError::Kind::ConnectionFailed,
+                ShareFailureMessageFactory::unconfirmedMessage(general)},
+               {"a service error", 211, ShareError::Kind::Unknown, general}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     fake.addAlbum(QStringLiteral("Holiday_2024"));
@@ -234,7 +239,7 @@ TEST_F(PhotoBucketShareHandlerTest, AFailedUploadIsTheGeneralErrorOfItsTransfers
     const ShareOutcome outcome = harness.share(handler, capture(QStringLiteral("Harbour")),
                                                profile(fake.issueAccessToken()));
     EXPECT_FALSE(outcome.succeeded);
-    EXPECT_EQ(outcome.error, ShareFailureMessageFactory::unknownErrorMessage().toDictionary());
+    EXPECT_EQ(outcome.error, c.told.toDictionary());
     EXPECT_EQ(outcome.shareError.kind, c.kind);
   }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QBitmap>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -28,6 +29,7 @@
 #include "destinations/web/HostoraAccountValidation.h"
 #include "destinations/web/HostoraLoginKeys.h"
 #include "platform/MainThread.h"
+#include "platform/ScreenGeometry.h"
 #include "platform/UserDefaults.h"
 #include "support/Screenshots.h"
 #include "support/TempHome.h"
@@ -309,7 +311,9 @@ TEST(FieldTooltipManagerTest, StackedBubblesMoveOnlyAsFarAsTheyOverlap) {
   }
 }
 
-TEST_F(HostoraAccountWindowTest, BubblesOfTwoOrThreeBadFieldsNeverOverlap) {
+// Bubbles of two or three bad fields stand apart, so every text reads whole, and each still points
+// at its own field: its drawn spike reaches the middle of the field's right end.
+TEST_F(HostoraAccountWindowTest, BubblesOfTwoOrThreeBadFieldsNeverOverlapAndPointAtTheirFields) {
   const struct {
     const char *email, *name, *password;
     size_t showing;
@@ -338,17 +342,45 @@ TEST_F(HostoraAccountWindowTest, BubblesOfTwoOrThreeBadFieldsNeverOverlap) {
                                         window.passwordErrorTooltipManager()})
       if (bubble->isShowing()) showing.push_back(bubble);
     ASSERT_EQ(showing.size(), row.showing);
-    for (size_t i = 0; i < showing.size(); ++i) {
-      const QRect frame = showing[i]->bubbleWindow()->geometry();
+    QApplication::processEvents();
+    // Each bubble as drawn: its window's opaque pixels, at their place on the screen.
+    std::vector<QRegion> drawn;
+    for (FieldTooltipManager *bubble : showing) {
+      const QRect frame = bubble->bubbleWindow()->geometry();
       // The window holds the whole laid-out bubble, so no text is cut.
-      EXPECT_EQ(frame.size(), showing[i]->frame().size().toSize()) << qPrintable(showing[i]->text());
+      EXPECT_EQ(frame.size(), bubble->frame().size().toSize()) << qPrintable(bubble->text());
+      const QImage pixels = bubble->bubbleWindow()->grab().toImage();
+      const QRegion painted =
+          QRegion(QBitmap::fromImage(pixels.createAlphaMask(Qt::ThresholdAlphaDither)))
+              .translated(frame.topLeft());
+      drawn.push_back(painted);
+      // The spike's tip sits just right of the point it is given, the middle of its field's end.
+      const QPoint field = ScreenGeometry::yUpToQt(bubble->pointsAt()).toPoint();
+      EXPECT_TRUE(painted.intersects(QRect(field.x() + 5, field.y() - 2, 6, 5)))
+          << qPrintable(bubble->text()) << " does not point at its field";
+    }
+    for (size_t i = 0; i < showing.size(); ++i) {
       for (size_t j = i + 1; j < showing.size(); ++j)
-        EXPECT_FALSE(frame.intersects(showing[j]->bubbleWindow()->geometry()))
+        EXPECT_FALSE(drawn[i].intersects(drawn[j]))
             << qPrintable(showing[i]->text()) << " / " << qPrintable(showing[j]->text());
       // Still in the order of their fields.
       if (i > 0) {
-        EXPECT_GT(frame.top(), showing[i - 1]->bubbleWindow()->geometry().top());
+        EXPECT_GT(drawn[i].boundingRect().top(), drawn[i - 1].boundingRect().top());
       }
+    }
+    // Each one's field: the bubble of the email field points at it, the password's at its own.
+    const auto fieldOf = [&window](FieldTooltipManager *bubble) -> QWidget * {
+      if (bubble == window.emailErrorTooltipManager()) return control<QLineEdit>(&window, "Email");
+      if (bubble == window.nameErrorTooltipManager()) return control<QLineEdit>(&window, "Display Name");
+      return control<QLineEdit>(&window, "Password");
+    };
+    for (FieldTooltipManager *bubble : showing) {
+      const QWidget *field = fieldOf(bubble);
+      ASSERT_TRUE(field);
+      const QRect fieldFrame(field->mapToGlobal(QPoint(0, 0)), field->size());
+      const QPoint pointed = ScreenGeometry::yUpToQt(bubble->pointsAt()).toPoint();
+      EXPECT_TRUE(fieldFrame.contains(pointed)) << qPrintable(bubble->text());
+      EXPECT_NEAR(pointed.y(), fieldFrame.center().y(), 1) << qPrintable(bubble->text());
     }
     if (row.picture) save(pictureWithBubbles(window), row.picture);
   }
@@ -481,12 +513,24 @@ TEST_F(HostoraAccountWindowTest, AnAbortFromAnotherThreadEndsTheRunAndLaterOnes)
 TEST_F(HostoraAccountWindowTest, TheUsageDataChoiceIsAskedOnceAndStored) {
   UserDefaults &defaults = UserDefaults::standard();
   {
+    // Skipped offline under the sheet that came up at once, the ticked box was never in sight.
     HostoraAccount window(HostoraAccountUse::FirstLaunch);
-    window.prepareWindowBeforeDisplayWithInfo(std::nullopt);
-    QCheckBox *usage = window.findChild<QCheckBox *>("usageDataApprovalCheckbox");
-    EXPECT_FALSE(usage->isHidden());
-    EXPECT_TRUE(usage->isChecked());
-    usage->setChecked(false);
+    runActing(
+        window, std::nullopt,
+        [](HostoraAccount &w) { press(test::sheetNamed(&w, "internetUnreachablePanel"), "Skip"); },
+        false);
+    window.closeWindow();
+    EXPECT_FALSE(defaults.persistentObjectForKey(OvlUDUserAllowsSendingStats).isValid());
+  }
+  {
+    HostoraAccount window(HostoraAccountUse::FirstLaunch);
+    runActing(window, std::nullopt, [](HostoraAccount &w) {
+      QCheckBox *usage = w.findChild<QCheckBox *>("usageDataApprovalCheckbox");
+      EXPECT_FALSE(usage->isHidden());
+      EXPECT_TRUE(usage->isChecked());
+      usage->setChecked(false);
+      w.abortRun();
+    });
     window.closeWindow();
     EXPECT_EQ(defaults.persistentObjectForKey(OvlUDUserAllowsSendingStats).toInt(), 0);
   }

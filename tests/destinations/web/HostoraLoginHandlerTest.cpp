@@ -31,6 +31,7 @@ class ScriptedAccountWindow : public HostoraAccountWindowDriver {
     setups.push_back({createMode, use});
   }
   void setCountryNames(const QStringList &names) override { countryNames = names; }
+  void present(const std::optional<QVariantMap> &info) override { presented.push_back(info); }
   std::optional<QVariantMap> run(const std::optional<QVariantMap> &info,
                                  bool serviceReachable) override {
     infos.push_back(info);
@@ -53,6 +54,7 @@ class ScriptedAccountWindow : public HostoraAccountWindowDriver {
   std::deque<std::optional<QVariantMap>> results;
   std::vector<std::pair<bool, HostoraAccountUse>> setups;
   std::vector<std::optional<QVariantMap>> infos;
+  std::vector<std::optional<QVariantMap>> presented;
   std::vector<bool> reachable;
   QStringList countryNames;
   QStringList switchedToLogIn;

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 #include "sharing/ShareHandlerBase.h"
 #include "sharing/ShareJournal.h"
@@ -27,7 +29,7 @@ QPushButton *shownButton(QWidget *sheet, const QString &name) {
   return nullptr;
 }
 
-enum class End { CancelWhileUploading, Cancel, Escape, Close, SheetGoes, DeleteRefused };
+enum class End { CancelWhileUploading, Cancel, Escape, Close, Quit, SheetGoes, DeleteRefused };
 
 TEST(SheetUploadTest, ASheetThatEndsWithoutSharingLeavesNothingOnHostora) {
   const struct {
@@ -37,7 +39,8 @@ TEST(SheetUploadTest, ASheetThatEndsWithoutSharingLeavesNothingOnHostora) {
       {"Cancel while uploading", End::CancelWhileUploading},
       {"Cancel once uploaded", End::Cancel},
       {"Escape", End::Escape},
-      {"the window's close", End::Close},
+      {"the window manager's close", End::Close},
+      {"a quit closes the window, then the editor goes", End::Quit},
       {"the editor goes with the sheet", End::SheetGoes},
       {"a refused delete, left to the next start", End::DeleteRefused},
   };
@@ -81,7 +84,15 @@ TEST(SheetUploadTest, ASheetThatEndsWithoutSharingLeavesNothingOnHostora) {
         QTest::keyClick(window, Qt::Key_Escape);
         break;
       case End::Close:
-        window->close();
+        // As a window manager's close arrives: from the window system.
+        QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(
+            window->windowHandle());
+        break;
+      case End::Quit:
+        // The program's own close: the window goes without a word, as a quit needs of it.
+        EXPECT_TRUE(window->close());
+        EXPECT_FALSE(window->isVisible());
+        sheet.reset();
         break;
       case End::SheetGoes:
         sheet.reset();
@@ -89,7 +100,7 @@ TEST(SheetUploadTest, ASheetThatEndsWithoutSharingLeavesNothingOnHostora) {
       default:
         shownButton(window, QStringLiteral("Cancel"))->click();
     }
-    if (row.end != End::SheetGoes) {
+    if (row.end != End::SheetGoes && row.end != End::Quit) {
       ASSERT_TRUE(test::waitUntil([&] { return !ended.empty(); }));
       EXPECT_EQ(ended, std::vector<int>{1});
       EXPECT_TRUE(capture->profileSpecificInfo().isEmpty());
@@ -103,7 +114,8 @@ TEST(SheetUploadTest, ASheetThatEndsWithoutSharingLeavesNothingOnHostora) {
       EXPECT_EQ(entries.front().remote.value("mediaSetId"), fake.mediaSets().front().id);
       fake.clearFaults();
       const auto settled = destination.handler().settleShareInFlight(
-          entries.front(), destination.profile(), [](const QVariantMap &) { return false; }, {});
+          entries.front(), destination.profile(), [](const QVariantMap &) { return false; }, {},
+          false);
       EXPECT_TRUE(settled.settled) << qPrintable(settled.note);
       (void)ShareJournal::remove(entries.front().id);
     }

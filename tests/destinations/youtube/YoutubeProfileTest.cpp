@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 #include <QWidget>
 
 #include "destinations/youtube/YoutubeProfile.h"
@@ -135,7 +136,10 @@ TEST_F(YoutubePaneTest, ANewButtonNeedsAUserNameAndTakesTheDestinationsName) {
 
 TEST_F(YoutubePaneTest, TypingTheNameRenamesTheButtonAndTheHelpLinkOpensItsPage) {
   pane.updateViewWithProfile(nullptr, ButtonModel());
-  pane.controlTextDidChange("Clips");
+  auto *name = control<QLineEdit>("Button Name");
+  ASSERT_TRUE(name);
+  name->selectAll();
+  QTest::keyClicks(name, "Clips");
   EXPECT_EQ(pane.buttonBeingEdited().name(), "Clips");
   QUrl opened;
   RedirectManager::setUrlOpener([&](const QUrl &url) {

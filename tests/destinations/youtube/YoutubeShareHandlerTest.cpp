@@ -469,7 +469,8 @@ TEST_F(YoutubeShareHandlerTest, AnEntryWithoutASelfLinkFailsWithoutACrash) {
   });
   const auto record = video();
   const ShareOutcome outcome = harness.share(handler, record, profile());
-  EXPECT_EQ(errorTitle(outcome), "Unknown");
+  // The service took the upload, which its feed does not list: not confirmed.
+  EXPECT_EQ(errorTitle(outcome), "Upload Not Confirmed");
   EXPECT_TRUE(record->profileSpecificInfo().isEmpty());
 }
 

@@ -12,6 +12,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <algorithm>
 #include <functional>
 #include "support/ProgramEnvironment.h"
 #include "support/Wait.h"
@@ -69,16 +70,32 @@ class ImageEditorRoadTest : public ::testing::Test {
     for (const QString &l : output) if (l.startsWith(prefix + " ") || l == prefix) return l;
     return {};
   }
+  qsizetype count(const QString &prefix) const {
+    return std::count_if(output.begin(), output.end(),
+                         [&](const QString &l) { return l.startsWith(prefix + " ") || l == prefix; });
+  }
+  QString lastLine(const QString &prefix) const {
+    for (auto l = output.crbegin(); l != output.crend(); ++l)
+      if (l->startsWith(prefix + " ") || *l == prefix) return *l;
+    return {};
+  }
+  // Waits until the host says `said` after its first `before` lines.
+  void waitUntilSaid(const QString &said, qsizetype before) {
+    ASSERT_TRUE(waitFor([&] { return output.indexOf(said, before) >= 0; })) << output.join("\n").toStdString();
+  }
 
   void press(const QString &control) {
     QProcess script;
     script.start("/usr/bin/python3", {VESK_ATSPI_SCRIPT, "VeskEditorHost", "press", control});
     ASSERT_TRUE(script.waitForFinished(30000));
     ASSERT_EQ(script.exitCode(), 0) << control.toStdString() << ": " << script.readAllStandardError().toStdString();
-    settle();
   }
 
-  static void settle(int ms = 300) { vesk::test::runEventsFor(ms); }
+  // Presses a tool's button and waits until the palette has chosen it.
+  void chooseTool(const QString &tool) {
+    press(tool);
+    ASSERT_TRUE(waitFor([&] { return lastLine("TOOL") == "TOOL " + tool; })) << output.join("\n").toStdString();
+  }
 
   void moveTo(QPoint canvasPoint) {
     const QPoint p = canvas.topLeft() + canvasPoint;
@@ -86,18 +103,21 @@ class ImageEditorRoadTest : public ::testing::Test {
     XSync(display, False);  // the pointer is there: its events reach the editor in order
   }
 
+  // Drags on the canvas and waits until the editor has taken the release.
   void drag(QPoint from, QPoint to) {
+    const qsizetype releases = count("RELEASE");
     moveTo(from);
-    settle(100);
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
     XFlush(display);
     for (int i = 1; i <= 10; ++i) moveTo(from + (to - from) * i / 10);
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XFlush(display);
-    settle();
+    ASSERT_TRUE(waitFor([&] { return count("RELEASE") > releases; })) << output.join("\n").toStdString();
   }
 
-  void type(KeySym key) {
+  // Types a key and waits until the editor has taken it.
+  void type(KeySym key, const QString &text) {
+    const qsizetype before = output.size();
     const KeyCode code = XKeysymToKeycode(display, key);
     const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
     const bool upper = key >= XK_A && key <= XK_Z;
@@ -106,6 +126,7 @@ class ImageEditorRoadTest : public ::testing::Test {
     XTestFakeKeyEvent(display, code, False, CurrentTime);
     if (upper) XTestFakeKeyEvent(display, shift, False, CurrentTime);
     XSync(display, False);  // the server has taken the keys: they reach the editor in order
+    waitUntilSaid("KEY " + text, before);
   }
 
   Display *display = XOpenDisplay(nullptr);
@@ -119,16 +140,16 @@ class ImageEditorRoadTest : public ::testing::Test {
 TEST_F(ImageEditorRoadTest, DrawnGraphicsReachTheSavedFileAndItsPathTheClipboard) {
   EXPECT_EQ(canvas.size(), QSize(480, 320));
 
-  press("Arrow");
+  chooseTool("Arrow");
   drag({40, 40}, {200, 120});
-  press("Rectangle");
+  chooseTool("Rectangle");
   drag({250, 40}, {400, 150});
-  press("Highlight");
+  chooseTool("Highlight");
   drag({40, 200}, {200, 260});
-  press("Text");
+  chooseTool("Text");
   drag({300, 220}, {300, 220});
-  for (const KeySym key : {XK_H, XK_i}) type(key);
-  settle();
+  type(XK_H, "H");
+  type(XK_i, "i");
   press("Save");
 
   ASSERT_TRUE(waitFor([&] { return !line("SHARED").isEmpty() || !line("FAILED").isEmpty(); }))

@@ -139,6 +139,23 @@ class ButtonEditorProgram : public vesk::test::VeskDriver {
         << "the editor stayed open";
   }
 
+  // Return in the name field, where the keys may not have been yet.
+  void saveFromTheNameField() {
+    click(controlCentre("Button Name", "text"));
+    ASSERT_FALSE(HasFatalFailure());
+    saveWithReturn();
+  }
+
+  // The editor on a new button, every destination in its row ("MoreSharing" on).
+  void openEditorOnANewButtonWithEveryDestination() {
+    writePrefs({{"LaunchCount", 0}, {"MoreSharing", true}});
+    startVesk();
+    ASSERT_FALSE(HasFatalFailure());
+    openSharingSetup();
+    ASSERT_FALSE(HasFatalFailure());
+    openEditor("Create New Share Button");
+  }
+
   void keepEditorScreenshot(const QString &name) {
     keepScreenshot(steadyWindowFrame("Share Button Editor"), name);
   }
@@ -253,23 +270,63 @@ TEST_F(ButtonEditorProgram, ANameSetByAScreenReaderNamesTheButton) {
   openEditor("Edit 'Copy'");
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(atspi({"set", "Button Name", "Copied Aloud"}), 0);
-  click(controlCentre("Button Name", "text"));
-  saveWithReturn();
+  saveFromTheNameField();
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_TRUE(waitFor([&] { return storedButton("Copied Aloud").has_value(); }))
       << log().right(3000).constData();
   EXPECT_TRUE(waitForControl("Edit 'Copied Aloud'"));
 }
 
-// Every pane of the type row, with the destinations shown only under "MoreSharing", for a person
-// to look at; each pane shows its name field.
-TEST_F(ButtonEditorProgram, EveryTypeCellShowsItsPane) {
-  writePrefs({{"LaunchCount", 0}, {"MoreSharing", true}});
-  startVesk();
+// A name typed in a pane goes with the user to the next destination they pick, whichever pane it
+// was typed in; the button is saved with the name the last pane shows.
+TEST_F(ButtonEditorProgram, ATypedNameGoesWithTheUserToAnotherDestination) {
+  openEditorOnANewButtonWithEveryDestination();
+  ASSERT_FALSE(HasFatalFailure());
+  for (const QString &type : QStringList{"FTP", "Flickr", "PhotoBucket", "Twitter", "Facebook"}) {
+    SCOPED_TRACE(type.toStdString());
+    pickType(type);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString name = "Named in " + type;
+    typeInto("Button Name", name);
+    ASSERT_FALSE(HasFatalFailure());
+    pickType("Copy");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(waitFor([&] { return shownTexts("Button Name").contains(name); }))
+        << "Copy shows " << shownTexts("Button Name").join(", ").toStdString();
+  }
+  keepEditorScreenshot("ButtonEditor-name-carried-Xvfb.png");
+  saveFromTheNameField();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(waitFor([&] { return storedButton("Named in Facebook").has_value(); }))
+      << log().right(3000).constData();
+}
+
+// A name longer than the field holds, put in by a screen reader, is cut to the field's thirty
+// characters: the field shows what the button is then saved with.
+TEST_F(ButtonEditorProgram, ALongNameFromAScreenReaderIsCutToWhatTheFieldShows) {
+  startWithCopyButtonOnly();
   ASSERT_FALSE(HasFatalFailure());
   openSharingSetup();
   ASSERT_FALSE(HasFatalFailure());
-  openEditor("Create New Share Button");
+  openEditor("Edit 'Copy'");
+  ASSERT_FALSE(HasFatalFailure());
+  const QString tooLong = "Copied for the whole team to see at once";
+  const QString kept = tooLong.left(30);
+  ASSERT_EQ(atspi({"set", "Button Name", tooLong}), 0);
+  EXPECT_TRUE(waitFor([&] { return shownTexts("Button Name").contains(kept); }))
+      << "the field shows " << shownTexts("Button Name").join(", ").toStdString();
+  keepEditorScreenshot("ButtonEditor-long-name-Xvfb.png");
+  saveFromTheNameField();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(waitFor([&] { return storedButton(kept).has_value(); }))
+      << log().right(3000).constData();
+  EXPECT_TRUE(waitForControl("Edit '" + kept + "'"));
+}
+
+// Every pane of the type row, with the destinations shown only under "MoreSharing", for a person
+// to look at; each pane shows its name field.
+TEST_F(ButtonEditorProgram, EveryTypeCellShowsItsPane) {
+  openEditorOnANewButtonWithEveryDestination();
   ASSERT_FALSE(HasFatalFailure());
   const QStringList row{"Hostora", "YouTube", "Twitter", "Facebook",    "Flickr",
                         "FTP",     "Copy",    "Save",    "PhotoBucket", "Evernote"};

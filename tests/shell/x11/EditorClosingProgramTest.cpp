@@ -1,6 +1,7 @@
 // The image editor closed each way a person closes a window: its Cancel, Ctrl+W and the window
-// manager's close. Every way ends as Cancel does: the editor is let go (no window of it is left,
-// shown or hidden) and the memory its capture held comes back.
+// manager's close (the last two once the question they ask is answered: the capture was never
+// shared). Every way ends as Cancel does: the editor is let go (no window of it is left, shown or
+// hidden) and the memory its capture held comes back.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -58,13 +59,19 @@ TEST_F(EditorClosing, EveryWayOfClosingTheEditorLetsItGoAndItsMemoryComesBack) {
   ASSERT_FALSE(HasFatalFailure());
   stripedWindow({QPoint(0, 0), kScreen}, {0xd03030, 0x30a040, 0x3050d0, 0xe0c020});
 
+  // The question a close asks for a capture never shared, answered as the user who means it does.
+  const auto discard = [&] {
+    return waitFor([&] { return windowShowing("Delete Capture"); }) &&
+           atspi({"press", "Delete Capture", "Delete Capture"}) == 0;
+  };
   const struct {
     const char *way;
     std::function<bool()> close;
   } ways[] = {
       {"Cancel", [&] { return atspi({"press", "Cancel"}) == 0; }},
-      {"Ctrl+W", [&] { return xdotool({"key", "ctrl+w"}) == 0; }},
-      {"the window manager's close", [&] { return closeAsWindowManager("Image Editor"); }},
+      {"Ctrl+W", [&] { return xdotool({"key", "ctrl+w"}) == 0 && discard(); }},
+      {"the window manager's close",
+       [&] { return closeAsWindowManager("Image Editor") && discard(); }},
   };
   // Once before measuring: the first editor loads its artwork and fonts for good.
   openEditorOnTheScreen();

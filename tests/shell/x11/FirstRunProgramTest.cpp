@@ -206,6 +206,29 @@ TEST_F(OfflineFirstRun, LeavingTheNoInternetSheetByEscapeOrItsCloseGoesOnAsSkip)
   }
 }
 
+// The account window's usage-data box is ticked while unanswered, but the no-Internet sheet comes
+// up over it at once: Skip stores no consent the user never saw, so the question is asked as for
+// one never answered, at this start and the next until it is answered.
+TEST_F(OfflineFirstRun, SkipStoresNoUsageConsentTheSheetHid) {
+  seedUsageConsent = false;
+  QTcpServer probe;
+  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+  const QString endpoint = QStringLiteral("http://127.0.0.1:%1/api/").arg(probe.serverPort());
+  probe.close();
+  reachTheNoInternetSheet(endpoint);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(atspi({"press", "Skip"}), 0);
+  ASSERT_TRUE(waitFor([&] { return setUpCompleted(); }, 30000)) << log().right(2000).constData();
+  EXPECT_FALSE(prefs().contains("UserAllowsSendingStats")) << "consent the user never gave";
+  EXPECT_TRUE(waitFor([&] { return windowShowing("Usage Reporting"); })) << "not asked";
+  stopVesk();
+  EXPECT_FALSE(prefs().contains("UserAllowsSendingStats"));
+
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(waitFor([&] { return windowShowing("Usage Reporting"); })) << "not asked again";
+}
+
 TEST_F(OfflineFirstRun, WhereNothingAnswersAtTheServicesAddressSkipGoesOnAndSaveWorks) {
   // A loopback port that was free a moment ago: connections to it are refused.
   QTcpServer probe;

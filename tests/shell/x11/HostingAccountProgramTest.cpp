@@ -43,6 +43,17 @@ class HostingAccountProgram : public vesk::test::VeskDriver {
     ASSERT_TRUE(waitForControl("Login")) << "no account window";
   }
 
+  // The account's e-mail and `password` in the sign-in form, as a screen reader puts them there.
+  void fillIn(const QString &password) {
+    ASSERT_EQ(atspi({"set", "Email", email}), 0);
+    ASSERT_EQ(atspi({"set", "Password", password}), 0);
+  }
+
+  // The signed-in account became the default one.
+  bool becameTheDefault() {
+    return waitFor([&] { return prefs().value("MasterHRAccount").toString() == email; }, 30000);
+  }
+
   HostoraTestBed bed;
   QString email;
 };
@@ -54,10 +65,10 @@ TEST_F(HostingAccountProgram, SigningInToAnotherAccountMakesItTheDefault) {
   openHostingAccount();
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_FALSE(windowShowing("Vesk Menu")) << "the ball hides while the account window runs";
-  ASSERT_EQ(atspi({"set", "Email", email}), 0);
-  ASSERT_EQ(atspi({"set", "Password", "other-secret-5"}), 0);
+  fillIn("other-secret-5");
+  ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(atspi({"press", "Login"}), 0);
-  EXPECT_TRUE(waitFor([&] { return prefs().value("MasterHRAccount").toString() == email; }, 30000))
+  EXPECT_TRUE(becameTheDefault())
       << prefs().value("MasterHRAccount").toString().toStdString();
   EXPECT_TRUE(waitFor([&] { return !windowShowing("Hostora Account"); }));
   EXPECT_FALSE(windowShowing("Vesk Menu")) << "an account chosen closes the ball";
@@ -75,12 +86,70 @@ TEST_F(HostingAccountProgram, WithoutAnAccountSigningInMakesTheFirstDefault) {
   ASSERT_FALSE(HasFatalFailure());
   openHostingAccount();
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_EQ(atspi({"set", "Email", email}), 0);
-  ASSERT_EQ(atspi({"set", "Password", "later-secret-3"}), 0);
+  fillIn("later-secret-3");
+  ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(atspi({"press", "Login"}), 0);
-  EXPECT_TRUE(waitFor([&] { return prefs().value("MasterHRAccount").toString() == email; }, 30000))
+  EXPECT_TRUE(becameTheDefault())
       << log().constData();
 }
+
+// Return in a field signs in, as the window's default button does.
+TEST_F(HostingAccountProgram, ReturnInThePasswordFieldSignsIn) {
+  bed.fake.addUser("other", email, "other-secret-5");
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  openHostingAccount();
+  ASSERT_FALSE(HasFatalFailure());
+  fillIn("other-secret-5");
+  ASSERT_FALSE(HasFatalFailure());
+  click(controlCentre("Password", "password text"));
+  ASSERT_TRUE(waitFor([&] { return focusedControl() == "Password"; })) << focusedControl().toStdString();
+  xdotool({"key", "Return"});
+  EXPECT_TRUE(becameTheDefault())
+      << log().right(3000).constData();
+  EXPECT_TRUE(waitFor([&] { return !windowShowing("Hostora Account"); }));
+}
+
+// A service that takes its calls and never answers: the account window shows at once, greyed while
+// the program waits, and once the wait is over the no-Internet sheet comes up on the window, with a
+// window manager placing the windows and without one.
+class SilentServiceAccountProgram : public HostingAccountProgram,
+                                    public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SilentServiceAccountProgram, TheWindowShowsAtOnceAndTheNoInternetSheetOnIt) {
+  if (GetParam()) startWindowManager();
+  ASSERT_FALSE(HasFatalFailure());
+  vesk::test::FakeFault stall;
+  stall.method = QStringLiteral("Hostora.Admin.Account.GetCountryList");
+  stall.kind = vesk::test::FakeFault::Kind::Stall;
+  stall.stallMs = 120'000;
+  stall.times = 10;
+  bed.fake.injectFault(stall);
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  openHostingAccount();
+  ASSERT_FALSE(HasFatalFailure());
+  // Shown while the service still holds the call: the sheet only comes once the program gives up.
+  ASSERT_TRUE(waitFor([&] { return !bed.fake.requestsFor(stall.method).empty(); }));
+  EXPECT_FALSE(windowShowing("No Internet Connection"));
+  EXPECT_FALSE(shownControl("Login").enabled) << "not greyed while the service is asked";
+  keepScreenshot(steadyWindowFrame("Hostora Account"),
+                 GetParam() ? "HostingAccount-waiting-openbox.png" : "HostingAccount-waiting-Xvfb.png");
+
+  ASSERT_TRUE(waitFor([&] { return windowShowing("No Internet Connection"); }, 60000))
+      << log().right(3000).constData();
+  const QRect window = steadyWindowFrame("Hostora Account");
+  const QRect sheet = steadyWindowFrame("No Internet Connection");
+  EXPECT_TRUE(window.contains(sheet.center()))
+      << "sheet at " << sheet.x() << "," << sheet.y() << " window at " << window.x() << ","
+      << window.y() << " " << window.width() << "x" << window.height();
+  keepScreenshot(window.united(sheet), GetParam() ? "HostingAccount-no-internet-openbox.png"
+                                                  : "HostingAccount-no-internet-Xvfb.png");
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutAWindowManager, SilentServiceAccountProgram,
+                         ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "Openbox" : "NoManager"; });
 
 TEST_F(HostingAccountProgram, GivingUpKeepsTheDefaultAndShowsTheBallAgain) {
   startVesk();

@@ -32,13 +32,7 @@ class KeyboardRoad : public vesk::test::VeskDriver {
     atspi({"list"}, &listing);
     return vesk::test::atspiNodes(listing);
   }
-  // The showing control that has the keyboard focus ("" when none has).
-  QString focused() {
-    for (const AtspiNode &node : controls()) {
-      if (node.showing && node.focused && node.role != "frame") return node.name;
-    }
-    return {};
-  }
+  QString focused() { return focusedControl(); }
   bool focusReaches(const QString &name) { return waitFor([&] { return focused() == name; }, 5000); }
   void key(const QString &keys, int times = 1) {
     xdotool({"key", "--repeat", QString::number(times), "--delay", "15", keys});
@@ -300,7 +294,8 @@ TEST_F(KeyboardRoad, TheSoundInputChooserIsAnsweredWithTheKeys) {
 }
 
 // The preview of a recording: Tab goes from the picture to Play, Space plays the movie, the focus
-// is on Play again once it has played, and Escape closes the preview.
+// is on Play again once it has played, and Escape closes the preview once its question is
+// answered: the recording was never shared, so Escape asks before it is deleted.
 TEST_F(KeyboardRoad, TheRecordingsPreviewIsPlayedAndLeftWithTheKeys) {
   if (QProcess::execute("pactl", {"info"}) != 0) GTEST_SKIP() << "no sound server";
   startVesk();
@@ -335,7 +330,13 @@ TEST_F(KeyboardRoad, TheRecordingsPreviewIsPlayedAndLeftWithTheKeys) {
   EXPECT_TRUE(waitForControl("Play")) << "the movie did not end";
   EXPECT_TRUE(focusReaches("Play")) << focused().toStdString();
   key("Escape");
-  EXPECT_TRUE(waitFor([&] { return !windowShowing("Video Editor"); })) << "Escape left the preview open";
+  ASSERT_TRUE(waitFor([&] { return windowShowing("Delete Recording"); })) << "Escape did not ask";
+  EXPECT_TRUE(focusReaches("Keep Recording")) << focused().toStdString();
+  // The other answer is one Tab away, and Return gives it.
+  key("Tab");
+  EXPECT_TRUE(focusReaches("Delete Recording")) << focused().toStdString();
+  key("Return");
+  EXPECT_TRUE(waitFor([&] { return !windowShowing("Video Editor"); })) << "the preview stayed open";
 }
 
 TEST_F(KeyboardRoad, EscapeAnswersNoToTheQuitQuestionAndClosesTheMoreBall) {

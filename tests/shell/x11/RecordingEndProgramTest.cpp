@@ -1,11 +1,15 @@
 // A recording the user never stopped: its X server killed under it (a logout, a crashed server),
-// kill -9, a quit. The program ends in order where it can and says why, what was recorded plays,
-// and the next start adds the movie to the history and says so once.
+// kill -9, a quit, a disk that filled up under it. The program ends in order where it can and says
+// why, what was recorded plays, and the next start adds the movie to the history and says so once.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <unistd.h>
 
 #include "support/MovieProbe.h"
 #include "support/Wait.h"
@@ -14,6 +18,79 @@
 namespace {
 
 using vesk::test::waitFor;
+
+class RecordingProgram : public vesk::test::VeskDriver {
+ protected:
+  static constexpr QRect kSelection = kCaptureSelection;
+  static constexpr QSize kRoot{1280, 800};
+
+  static bool soundServer() { return QProcess::execute("pactl", {"info"}) == 0; }
+  // `path` as the running program sees it (its capture folder may be mounted for it alone).
+  QString programView(const QString &path) const {
+    return seenThroughProgram ? QStringLiteral("/proc/%1/root%2").arg(vesk.processId()).arg(path) : path;
+  }
+  QStringList leftInNewCaptures() const {
+    return QDir(programView(newCaptures())).entryList(QDir::Files);
+  }
+
+  // The movie under way once it holds `seconds`; the path the program writes it to.
+  QString waitForRecorded(double seconds) {
+    QString partial;
+    const bool recorded = waitFor(
+        [&] {
+          const QStringList names =
+              QDir(programView(newCaptures())).entryList({"*.partial"}, QDir::Files);
+          if (names.size() != 1) return false;
+          partial = QDir(newCaptures()).filePath(names.front());
+          const auto movie = vesk::test::probeMovie(programView(partial));
+          return movie && movie->stream("video") && movie->stream("video")->end >= seconds;
+        },
+        30000);
+    EXPECT_TRUE(recorded) << leftInNewCaptures().join(", ").toStdString();
+    return partial;
+  }
+
+  // Starts the program on a display of its own (through `launchWrapper` when set), recording in
+  // `format` (the stored "PrefFormat": 1 SWF, 2 MPEG-4); returns once the recording runs, with
+  // when its movie's clock started (just before the program logs it). An invalid time after a
+  // failure.
+  QDateTime startRecordingProgram(qint64 format) {
+    startPrivateServer(kRoot);
+    if (HasFatalFailure()) return {};
+    writePrefs({{"LaunchCount", 0}, {"PrefFormat", format}});
+    startVesk();
+    if (HasFatalFailure()) return {};
+    startRecording(kSelection);
+    if (HasFatalFailure()) return {};
+    return loggedAt("CC started video capture");
+  }
+
+  // When the program logged its first line holding `text` (an invalid time when it did not).
+  QDateTime loggedAt(const QByteArray &text) const {
+    for (const QByteArray &line : log().split('\n'))
+      if (line.contains(text))
+        return QDateTime::fromString(QString::fromLatin1(line.left(23)), "yyyy-MM-dd HH:mm:ss.zzz");
+    return {};
+  }
+
+  // The movie's picture runs from `atLeastSeconds` (to `atMostSeconds`), with sound, every packet
+  // whole: a kill or a full disk cuts what was being written, which the keeping drops.
+  static void expectPlays(const QString &path, double atLeastSeconds, double atMostSeconds = 1e9) {
+    const auto movie = vesk::test::probeMovie(path);
+    ASSERT_TRUE(movie.has_value()) << path.toStdString() << ": " << movie.error().toStdString();
+    const auto video = movie->stream("video");
+    ASSERT_TRUE(video.has_value()) << path.toStdString();
+    EXPECT_EQ(QSize(video->width, video->height), kSelection.size());
+    EXPECT_GE(video->end, atLeastSeconds) << path.toStdString();
+    EXPECT_LE(video->end, atMostSeconds) << path.toStdString();
+    EXPECT_TRUE(movie->stream("audio").has_value()) << path.toStdString();
+    const auto decoded = vesk::test::decodesWhole(path);
+    EXPECT_TRUE(decoded.has_value()) << decoded.error().toStdString();
+  }
+
+  // Set once the program's capture folder is a file system of its own, in its own mount namespace.
+  bool seenThroughProgram = false;
+};
 
 enum class Ending { XServerKilled, KillNine, Quit };
 
@@ -26,55 +103,14 @@ struct EndCase {
 
 void PrintTo(const EndCase &end, std::ostream *os) { *os << end.name; }
 
-class RecordingEnd : public vesk::test::VeskDriver, public ::testing::WithParamInterface<EndCase> {
- protected:
-  static constexpr QRect kSelection = kCaptureSelection;
-  static constexpr QSize kRoot{1280, 800};
-
-  static bool soundServer() { return QProcess::execute("pactl", {"info"}) == 0; }
-  QStringList leftInNewCaptures() const { return QDir(newCaptures()).entryList(QDir::Files); }
-
-  // The movie under way once it holds a second: a fragment of an MPEG-4 recording is out.
-  QString waitForASecondRecorded() {
-    QString partial;
-    const bool recorded = waitFor(
-        [&] {
-          const QStringList names = QDir(newCaptures()).entryList({"*.partial"}, QDir::Files);
-          if (names.size() != 1) return false;
-          partial = QDir(newCaptures()).filePath(names.front());
-          const auto movie = vesk::test::probeMovie(partial);
-          return movie && movie->stream("video") && movie->stream("video")->end >= 1.0;
-        },
-        30000);
-    EXPECT_TRUE(recorded) << leftInNewCaptures().join(", ").toStdString();
-    return partial;
-  }
-
-  static void expectPlays(const QString &path, double atLeastSeconds) {
-    const auto movie = vesk::test::probeMovie(path);
-    ASSERT_TRUE(movie.has_value()) << path.toStdString() << ": " << movie.error().toStdString();
-    const auto video = movie->stream("video");
-    ASSERT_TRUE(video.has_value()) << path.toStdString();
-    EXPECT_EQ(QSize(video->width, video->height), kSelection.size());
-    EXPECT_GE(video->end, atLeastSeconds) << path.toStdString();
-    EXPECT_TRUE(movie->stream("audio").has_value()) << path.toStdString();
-    // Every packet whole: a kill cuts what was being written, which the keeping drops.
-    const auto decoded = vesk::test::decodesWhole(path);
-    EXPECT_TRUE(decoded.has_value()) << decoded.error().toStdString();
-  }
-};
+class RecordingEnd : public RecordingProgram, public ::testing::WithParamInterface<EndCase> {};
 
 TEST_P(RecordingEnd, TheMoviePlaysAndTheNextStartAddsItToTheHistoryOnce) {
   if (!soundServer()) GTEST_SKIP() << "no PulseAudio (run inside scripts/test-session)";
   const EndCase &end = GetParam();
-  startPrivateServer(kRoot);
-  ASSERT_FALSE(HasFatalFailure());
-  writePrefs({{"LaunchCount", 0}, {"PrefFormat", end.format}});
-  startVesk();
-  ASSERT_FALSE(HasFatalFailure());
-  startRecording(kSelection);
-  ASSERT_FALSE(HasFatalFailure());
-  const QString partial = waitForASecondRecorded();
+  ASSERT_TRUE(startRecordingProgram(end.format).isValid()) << log().constData();
+  // A fragment of an MPEG-4 recording is out.
+  const QString partial = waitForRecorded(1.0);
   ASSERT_FALSE(partial.isEmpty());
   const QString movie = partial.chopped(int(qstrlen(".partial")));
   ASSERT_TRUE(movie.endsWith(end.extension)) << movie.toStdString();
@@ -130,5 +166,133 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"KillNineDuringMPEG4", Ending::KillNine, 2, "mov"},
                       EndCase{"QuitDuringSWF", Ending::Quit, 1, "swf"}),
     [](const ::testing::TestParamInfo<EndCase> &info) { return std::string(info.param.name); });
+
+struct KillCase {
+  const char *name;
+  int afterMs;       // of recording
+  bool keepsAMovie;  // else nothing reached the movie yet
+};
+
+void PrintTo(const KillCase &kill, std::ostream *os) { *os << kill.name; }
+
+class RecordingKill : public RecordingProgram, public ::testing::WithParamInterface<KillCase> {};
+
+// kill -9 during an MPEG-4 recording loses at most about its last second, from its first second on;
+// the next start says what it removed where nothing was written yet.
+TEST_P(RecordingKill, AnMPEG4RecordingLosesAtMostAboutItsLastSecond) {
+  if (!soundServer()) GTEST_SKIP() << "no PulseAudio (run inside scripts/test-session)";
+  const QDateTime started = startRecordingProgram(2);
+  ASSERT_TRUE(started.isValid()) << log().constData();
+  // The recording lasts so long.
+  vesk::test::pauseFor(int(std::max<qint64>(0, GetParam().afterMs - started.msecsTo(QDateTime::currentDateTime()))));
+  killVesk();
+  const double recorded = double(started.msecsTo(QDateTime::currentDateTime())) / 1000.0;
+
+  killPrivateServer();
+  startPrivateServer(kRoot);
+  ASSERT_FALSE(HasFatalFailure());
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  if (!GetParam().keepsAMovie) {
+    ASSERT_TRUE(logged("Removed the interrupted recording")) << log().constData();
+    EXPECT_TRUE(log().contains("nothing was written to it"));
+    EXPECT_TRUE(leftInNewCaptures().isEmpty()) << leftInNewCaptures().join(", ").toStdString();
+    return;
+  }
+  ASSERT_TRUE(logged("added to the history")) << log().constData();
+  const QString item = historyDir() + "/00000001/00000001.mov";
+  expectPlays(item, recorded - 1.0, recorded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kills, RecordingKill,
+    ::testing::Values(KillCase{"BeforeItsFirstFragment", 200, false},
+                      KillCase{"AfterASecond", 1200, true}, KillCase{"Later", 3700, true}),
+    [](const ::testing::TestParamInfo<KillCase> &info) { return std::string(info.param.name); });
+
+struct DiskCase {
+  const char *name;
+  qint64 format;      // the stored "PrefFormat": 1 SWF, 2 MPEG-4
+  const char *kept;   // the movie's extension when the disk is full
+};
+
+void PrintTo(const DiskCase &disk, std::ostream *os) { *os << disk.name; }
+
+class RecordingDiskFull : public RecordingProgram, public ::testing::WithParamInterface<DiskCase> {
+ protected:
+  // The capture folder on a file system of its own, for the program alone: a tmpfs with room for
+  // 1 GB, so the low-disk stop lets the recording run, which fillCaptureFolder() then fills to the
+  // brim. False when this system gives a test no mount namespace of its own.
+  bool captureFolderOfItsOwn() {
+    if (::geteuid() != 0) return false;
+    QDir().mkpath(newCaptures());
+    launchWrapper = QStringList{"unshare", "--mount", "--propagation", "private", "sh", "-c",
+                                "mount -t tmpfs -o size=1g,mode=0700 tmpfs \"$1\" && exec \"$2\"",
+                                "sh", newCaptures()};
+    QProcess probe;
+    probe.start(launchWrapper.front(), launchWrapper.mid(1) << "/bin/true");
+    return probe.waitForFinished(vesk::test::scaledMs(20000)) &&
+           probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+  }
+  // As another program filling the disk would: what the movie uses now is all there is. The movie
+  // grows while the size is read and set, and a size below what is used is refused, so later tries
+  // leave a few pages more, which the movie fills within a moment.
+  bool fillCaptureFolder() {
+    const QString brim =
+        "for spare in 0 0 0 16 32 64 128 256; do used=$(df -k --output=used \"$1\" | tail -n 1 | tr -d ' '); "
+        "mount -o remount,size=$((used + spare))k \"$1\" 2>/dev/null && exit 0; done; exit 1";
+    return QProcess::execute("nsenter", {"--target", QString::number(vesk.processId()), "--mount",
+                                         "--", "sh", "-c", brim, "sh", newCaptures()}) == 0;
+  }
+};
+
+// A disk that fills up during a recording: what was written up to then goes to the preview as a
+// recording of its own (an MPEG-4 recording as the QuickTime movie it was written as, when its
+// conversion finds no room either), and the user is told it was cut short and why.
+TEST_P(RecordingDiskFull, WhatWasWrittenGoesToThePreviewAndTheUserIsToldItWasCutShort) {
+  if (!soundServer()) GTEST_SKIP() << "no PulseAudio (run inside scripts/test-session)";
+  const DiskCase &disk = GetParam();
+  seenThroughProgram = captureFolderOfItsOwn();
+  // Without a mount namespace, a file-size limit stands in for the full disk (EFBIG, not ENOSPC):
+  // the movie reaches it after some seconds.
+  if (!seenThroughProgram)
+    launchWrapper = QStringList{"prlimit", "--fsize=262144", "sh", "-c", "trap '' XFSZ; exec \"$1\"", "sh"};
+  const QDateTime started = startRecordingProgram(disk.format);
+  ASSERT_TRUE(started.isValid()) << log().constData();
+  ASSERT_FALSE(waitForRecorded(2.0).isEmpty());
+  double recordedAtFill = 0;
+  if (seenThroughProgram) {
+    ASSERT_TRUE(fillCaptureFolder()) << "the capture folder could not be filled";
+    recordedAtFill = double(started.msecsTo(QDateTime::currentDateTime())) / 1000.0;
+  }
+
+  ASSERT_EQ(atspi({"wait", "Recording Cut Short", "30"}), 0) << log().constData();
+  QByteArray listing;
+  ASSERT_EQ(atspi({"list"}, &listing), 0);
+  EXPECT_TRUE(listing.contains("Your recording was cut short: ")) << listing.constData();
+  EXPECT_TRUE(listing.contains(seenThroughProgram ? "No space left on device" : "File too large"));
+  EXPECT_TRUE(listing.contains("What was recorded up to then is kept."));
+  keepScreenshot(windowFrame("Recording Cut Short").adjusted(-20, -20, 20, 20),
+                 QStringLiteral("RecordingCutShort-%1.png").arg(QString::fromLatin1(disk.name)));
+
+  ASSERT_EQ(atspi({"wait", "Play", "30"}), 0) << "no preview";
+  const auto handedOn = QRegularExpression(R"re(videoCaptureFinishedWithRect:"([^"]+)" \(goodRecording\))re")
+                            .match(QString::fromUtf8(log()));
+  ASSERT_TRUE(handedOn.hasMatch()) << log().constData();
+  const QString movie = handedOn.captured(1);
+  if (seenThroughProgram) {
+    EXPECT_TRUE(movie.endsWith(disk.kept)) << movie.toStdString();
+    EXPECT_EQ(leftInNewCaptures(), QStringList{QFileInfo(movie).fileName()});
+    // All that was recorded up to the fill, less at most about its last second.
+    expectPlays(programView(movie), recordedAtFill - 1.0, recordedAtFill + 0.5);
+  } else {
+    expectPlays(programView(movie), 1.0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Disks, RecordingDiskFull,
+    ::testing::Values(DiskCase{"SWF", 1, "swf"}, DiskCase{"MPEG4", 2, "mov"}),
+    [](const ::testing::TestParamInfo<DiskCase> &info) { return std::string(info.param.name); });
 
 }  // namespace

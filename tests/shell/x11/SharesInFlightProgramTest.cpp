@@ -1,9 +1,10 @@
 // The built program against each web destination's fake, its upload's answer stalling once the
 // capture is at the service: Stop in the upload window (its cancel, then "Stop upload") ends the
 // share "Upload Cancelled" with nothing left online; a kill -9 instead leaves a share in flight
-// that the next start settles, removing the copy no history item holds; an answer lost beside a
-// copy of the same title is found. One table over the destinations, each through its
-// OnlineDestination adapter.
+// that the next start settles, removing the copy no history item holds; a kill while the service
+// still reads a large capture sends no more of it, and the start right after keeps the share in
+// flight; an answer lost beside a copy of the same title is found. One table over the
+// destinations, each through its OnlineDestination adapter.
 #include <gtest/gtest.h>
 
 #include <QClipboard>
@@ -13,11 +14,13 @@
 #include <QGuiApplication>
 
 #include "history/BinFileHelper.h"
+#include "platform/PropertyList.h"
 #include "support/SanitizerSkips.h"
 #include "support/Wait.h"
 #include "support/destinations/OnlineDestinations.h"
 #include "support/destinations/ProgramButton.h"
 #include "support/hosting/HostoraTestBed.h"
+#include "support/net/LoopbackHttpServer.h"
 #include "support/program/VeskDriver.h"
 
 namespace {
@@ -28,6 +31,8 @@ using vesk::test::SpoiledAnswer;
 using vesk::test::waitFor;
 
 constexpr int kLongStallMs = 120'000;
+// Into a service that reads slowly, the kill comes once this much of the upload is in.
+constexpr qint64 kUploadUnderWay = 256 * 1024;
 
 class SharesInFlightProgram : public vesk::test::VeskDriver {
  protected:
@@ -81,12 +86,20 @@ class SharesInFlightProgram : public vesk::test::VeskDriver {
     ASSERT_TRUE(waitFor([&] { return destination.uploadArrived(); }, 30000)) << log().constData();
   }
 
-  // A capture shared with the destination's button.
-  void captureAndShare(OnlineDestination &destination) {
-    stripedWindow({100, 100, 900, 560}, {0x3050d0, 0x30a040, 0xe0c020, 0x808080});
+  // A capture shared with the destination's button; a `large` one is of noise, some megabytes.
+  void captureAndShare(OnlineDestination &destination, bool large = false) {
+    if (large) {
+      noiseWindow({100, 80, 1000, 660});
+    } else {
+      stripedWindow({100, 100, 900, 560}, {0x3050d0, 0x30a040, 0xe0c020, 0x808080});
+    }
     openSelector();
     ASSERT_FALSE(HasFatalFailure());
-    drag({200, 150}, {840, 550});
+    if (large) {
+      drag({120, 100}, {1080, 720});
+    } else {
+      drag({200, 150}, {840, 550});
+    }
     ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
     ASSERT_EQ(atspi({"wait", buttonOf(destination)}), 0) << "no button in the editor";
     ASSERT_EQ(atspi({"press", buttonOf(destination)}), 0);
@@ -112,6 +125,13 @@ class SharesInFlightProgram : public vesk::test::VeskDriver {
     const auto info = vesk::BinFileHelper::infoDictionaryFromInfoFilePath(
         historyDir() + "/" + items.back() + "/" + items.back() + ".info2");
     return info ? *info : QVariantMap();
+  }
+
+  // The shares in flight the program's journal holds.
+  QVariantList journal() {
+    const auto read = vesk::PropertyList::read(
+        home.filePath("data/Holvane/Vesk/SharesInFlight.plist"), 1 << 20);
+    return read ? read->toMap().value("shares").toList() : QVariantList();
   }
 
   vesk::test::HostoraTestBed hosting;
@@ -165,11 +185,48 @@ TEST_F(SharesInFlightProgram, AKillDuringTheShareIsSettledByTheNextStart) {
     EXPECT_TRUE(waitFor([&] { return destination->copies() == 0; }, 30000))
         << "the copy stays online, unknown to the history\n"
         << log().constData();
-    EXPECT_TRUE(logged("Share in flight from an earlier run")) << log().constData();
+    EXPECT_TRUE(logged("Share in flight (")) << log().constData();
     std::printf("%s: the share in flight was settled at the next start\n", destination->name());
     const QVariantMap item = newestItem();
     EXPECT_FALSE(item.isEmpty()) << "the capture was lost";
     EXPECT_FALSE(item.value("isOnline").toBool());
+    stopVesk();
+  }
+}
+
+// A kill -9 while the service still reads a capture of megabytes slowly, and a start at once: none
+// of the rest of the body reaches the service, and the start, whose look-up finds nothing yet,
+// keeps the share in flight to settle once no late copy can appear.
+TEST_F(SharesInFlightProgram, AKillWhileTheServiceReadsTheBodySendsNoMoreOfIt) {
+  for (const auto &destination : imageDestinations()) {
+    if (!destination->takes(ServiceRoad::StopWhileTheServiceReadsTheBody)) continue;
+    SCOPED_TRACE(destination->name());
+    startWithButton(*destination);
+    ASSERT_FALSE(HasFatalFailure());
+    vesk::test::LoopbackHttpServer &server = *destination->uploadServer();
+    server.setBodyPace(vesk::test::LoopbackHttpServer::kSlowReader);
+    const qint64 before = server.bodyBytesRead();
+    captureAndShare(*destination, true);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitFor([&] { return server.bodyBytesRead() - before > kUploadUnderWay; }, 30000))
+        << log().constData();
+    killVesk();
+    // The destinations before this one left theirs too: their services are gone.
+    const qsizetype inFlight = journal().size();
+    ASSERT_GT(inFlight, 0) << "the share was not in flight";
+    const qsizetype keptBefore = log().count("no copy found yet; kept");
+
+    startVesk();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(waitFor([&] { return server.bodiesCutShort() > 0; }))
+        << "the service is still getting the body";
+    EXPECT_TRUE(waitFor([&] { return log().count("no copy found yet; kept") > keptBefore; }))
+        << log().constData();
+    EXPECT_EQ(journal().size(), inFlight) << "the share in flight was dropped";
+    EXPECT_EQ(destination->copies(), 0);
+    std::printf("%s: nothing more was sent after the kill, the share in flight kept\n",
+                destination->name());
+    server.setBodyPace({});
     stopVesk();
   }
 }

@@ -193,6 +193,53 @@ TEST_F(SharingSetupProgram, ATrashDropAsksAndCancelWithTheBoxTickedKeepsAsking) 
   EXPECT_FALSE(prefs().contains("dontShowDelete"));
 }
 
+// From the keys alone: the window opens with the focus on the bar's first button and Tab follows
+// the bar; Ctrl+Right and Alt+Left move the focused button a slot; Delete asks as the trash does,
+// and Return (its Delete) deletes the button, the focus going to the one now in its slot.
+TEST_F(SharingSetupProgram, TheKeysMoveAndDeleteTheFocusedButton) {
+  startWithButtons({"A", "B", "C"});
+  ASSERT_FALSE(HasFatalFailure());
+  openFromMoreBall();
+  ASSERT_FALSE(HasFatalFailure());
+  const auto focusIs = [&](const QString &name) {
+    return waitFor([&] { return focusedControl() == name; });
+  };
+  ASSERT_TRUE(focusIs("Edit 'A'")) << "the focus is on " << focusedControl().toStdString();
+  keepScreenshot(steadyWindowFrame("Sharing Setup"), "SharingSetup-keys-focus-Xvfb.png");
+
+  xdotool({"key", "ctrl+Right"});
+  ASSERT_TRUE(waitFor([&] { return storedButtons() == QStringList({"B", "A", "C"}); }))
+      << storedButtons().join(", ").toStdString();
+  EXPECT_EQ(barX({"B", "A", "C"}), QList<int>({5, 50, 95}));
+  EXPECT_TRUE(focusIs("Edit 'A'")) << focusedControl().toStdString();
+  EXPECT_TRUE(log().contains("PrefsMoveButton A:") && log().contains("from 0 to 1"))
+      << log().constData();
+  // Tab goes along the bar as it now stands, then to New and the help link.
+  QStringList passed;
+  for (int i = 0; i < 3; ++i) {
+    const QString from = focusedControl();
+    xdotool({"key", "Tab"});
+    waitFor([&] { return focusedControl() != from; });
+    passed << focusedControl();
+  }
+  EXPECT_EQ(passed, QStringList({"Edit 'C'", "Create New Share Button", "Help with share buttons"}));
+  xdotool({"key", "--repeat", "3", "--delay", "50", "shift+Tab"});
+  ASSERT_TRUE(focusIs("Edit 'A'")) << focusedControl().toStdString();
+  xdotool({"key", "alt+Left"});
+  ASSERT_TRUE(waitFor([&] { return storedButtons() == QStringList({"A", "B", "C"}); }))
+      << storedButtons().join(", ").toStdString();
+
+  xdotool({"key", "Delete"});
+  ASSERT_EQ(atspi({"wait", "Don't show this again"}), 0) << "no question";
+  keepScreenshot(windowFrame("Sharing Setup").united(windowFrame("Delete Button")),
+                 "SharingSetup-delete-keys-Xvfb.png");
+  xdotool({"key", "Return"});
+  ASSERT_TRUE(waitFor([&] { return storedButtons() == QStringList({"B", "C"}); }))
+      << storedButtons().join(", ").toStdString();
+  EXPECT_TRUE(log().contains("PrefsDeleteButton A:") && log().contains(" at 0")) << log().constData();
+  EXPECT_TRUE(focusIs("Edit 'B'")) << focusedControl().toStdString();
+}
+
 TEST_F(SharingSetupProgram, ANinthButtonIsRefused) {
   startWithButtons({"1", "2", "3", "4", "5", "6", "7", "8"});
   ASSERT_FALSE(HasFatalFailure());

@@ -52,6 +52,17 @@ class SheetButtonRoad : public VeskDriver {
   static QString twitterKeyringUser() { return kTwitterUser + '|' + kEmail; }
   QString facebookKeyringUser() const { return facebook->options().uid + '|' + kEmail; }
 
+  // The program started with the Twitter button below set up (a first start installs the share
+  // buttons, which the set-up then adds to).
+  void startWithTwitterButton() {
+    startVesk();
+    ASSERT_FALSE(HasFatalFailure());
+    stopVesk();
+    setUpTwitterButton();
+    ASSERT_FALSE(HasFatalFailure());
+    startVesk();
+  }
+
   // As the sharing set-up leaves it after Authorize: the Twitter button of user 43 sharing through
   // alice's Hostora account, the access token and alice's sign-in code in one keyring item.
   void setUpTwitterButton() {

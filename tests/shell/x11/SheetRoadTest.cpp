@@ -1,9 +1,9 @@
 // The compose sheets of the Twitter and Facebook buttons in the running program, one table over
 // both. The sheet's Cancel, pressed over AT-SPI once the capture is on the hosting fake, and
 // Escape typed into the sheet remove the upload there and record nothing. A post the service
-// refuses, whose hosted copy the hosting service will not delete at that moment, shows the
-// service's words and leaves a history item that is not shared; its Delete in the history window
-// removes the copy.
+// refuses takes its hosted copy with it, and its history item names the copy no more; one whose
+// hosted copy the hosting service will not delete at that moment shows the service's words and
+// leaves a history item that is not shared; its Delete in the history window removes the copy.
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
@@ -54,6 +54,17 @@ class SheetRoad : public vesk::test::SheetButtonRoad,
     ASSERT_TRUE(waitFor([&] { return shownControl(GetParam().confirm).enabled; }));
   }
 
+  // The program with the button, its service refusing every post.
+  void startWithPostsRefused() {
+    startWithTheButton();
+    ASSERT_FALSE(HasFatalFailure());
+    if (isTwitter()) {
+      twitter->setStatusFailure(502);
+    } else {
+      facebook->setPublishError(340);
+    }
+  }
+
   // A capture in the editor, then its sheet up as openTheSheet() leaves it.
   void captureIntoTheSheet() {
     captureIntoEditor(GetParam().button);
@@ -95,14 +106,31 @@ TEST_P(SheetRoad, CancelAndEscapeOnTheSheetRemoveTheUploadAndRecordNothing) {
   EXPECT_FALSE(QFileInfo::exists(historyDir() + "/00000001"));
 }
 
-TEST_P(SheetRoad, ARefusedPostLeavesAnItemWhoseDeleteRemovesItsHostedCopy) {
-  startWithTheButton();
+TEST_P(SheetRoad, ARefusedPostRemovesItsHostedCopyAndItsItemNamesItNoMore) {
+  startWithPostsRefused();
   ASSERT_FALSE(HasFatalFailure());
-  if (isTwitter()) {
-    twitter->setStatusFailure(502);
-  } else {
-    facebook->setPublishError(340);
-  }
+  captureIntoTheSheet();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(atspi({"press", GetParam().confirm, GetParam().sheet}), 0);
+
+  ASSERT_EQ(atspi({"wait", GetParam().refusal, "30"}), 0) << log().constData();
+  EXPECT_TRUE(waitFor([&] { return hosting.fake.mediaSets().empty(); }, 30000))
+      << log().constData();
+  // The item on disk, as the next start reads it: a share again from the history must not post
+  // the link of a copy that is gone.
+  const QString item = historyDir() + "/00000001/00000001.info2";
+  QVariantMap record;
+  EXPECT_TRUE(waitFor([&] {
+    const auto info = vesk::BinFileHelper::infoDictionaryFromInfoFilePath(item);
+    record = info ? info->value("profileInfo").toMap() : QVariantMap();
+    return info && !record.contains("mediaSetId");
+  })) << "the item still names the removed copy";
+  EXPECT_FALSE(record.contains("url")) << record.value("url").toString().toStdString();
+}
+
+TEST_P(SheetRoad, ARefusedPostLeavesAnItemWhoseDeleteRemovesItsHostedCopy) {
+  startWithPostsRefused();
+  ASSERT_FALSE(HasFatalFailure());
   // The hosting service refuses the delete that follows the refused post.
   hosting.fake.injectFault({.method = "Hostora.MediaSet.Delete", .code = 5});
   captureIntoTheSheet();
@@ -123,7 +151,8 @@ TEST_P(SheetRoad, ARefusedPostLeavesAnItemWhoseDeleteRemovesItsHostedCopy) {
 }
 
 // A kill while the sheet is open, its capture on the hosting fake: no history item knows the
-// copy, and the next start removes it and says so in the log.
+// copy, and the next start removes it and says so in the log. The capture itself joins the
+// history then, not shared.
 TEST_P(SheetRoad, AKillWithTheSheetOpenIsSettledByTheNextStart) {
   startWithTheButton();
   ASSERT_FALSE(HasFatalFailure());
@@ -136,15 +165,21 @@ TEST_P(SheetRoad, AKillWithTheSheetOpenIsSettledByTheNextStart) {
   EXPECT_TRUE(waitFor([&] { return hosting.fake.mediaSets().empty(); }, 30000))
       << "the copy stays online, unknown to the history\n"
       << log().constData();
-  EXPECT_TRUE(logged("Share in flight from an earlier run")) << log().constData();
+  EXPECT_TRUE(logged("Share in flight (")) << log().constData();
   EXPECT_EQ(postsAsked(), 0);
+  const QString kept = historyDir() + "/00000001/00000001.info2";
+  ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(kept); })) << log().constData();
+  const auto keptInfo = vesk::BinFileHelper::infoDictionaryFromInfoFilePath(kept);
+  ASSERT_TRUE(keptInfo.has_value());
+  EXPECT_FALSE(keptInfo->value("isOnline").toBool());
+  EXPECT_FALSE(keptInfo->contains("sharedURL"));
 
   // A sheet that hands its share on leaves the copy to the history: the next start keeps it.
   captureIntoTheSheet();
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(atspi({"press", GetParam().confirm, GetParam().sheet}), 0);
   ASSERT_TRUE(waitFor([&] { return postsAsked() == 1; }, 30000)) << log().constData();
-  const QString item = historyDir() + "/00000001/00000001.info2";
+  const QString item = historyDir() + "/00000002/00000002.info2";
   ASSERT_TRUE(waitFor([&] {
     const auto info = vesk::BinFileHelper::infoDictionaryFromInfoFilePath(item);
     return info && info->value("isOnline").toBool();

@@ -19,12 +19,7 @@ using vesk::test::waitFor;
 using TwitterShareRoad = vesk::test::SheetButtonRoad;
 
 TEST_F(TwitterShareRoad, TheTweetSheetUploadsTheCaptureAndPostsTheStatus) {
-  startVesk();
-  ASSERT_FALSE(HasFatalFailure());
-  stopVesk();
-  setUpTwitterButton();
-  ASSERT_FALSE(HasFatalFailure());
-  startVesk();
+  startWithTwitterButton();
   ASSERT_FALSE(HasFatalFailure());
   captureIntoEditor("Twitter");
   ASSERT_FALSE(HasFatalFailure());

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QThread>
 #include <QUuid>
+#include <functional>
 
 #include "sharing/PasswordKeeper.h"
 #include "support/SanitizerSkips.h"
@@ -55,8 +56,9 @@ class UploadProgram : public vesk::test::VeskDriver {
   }
 
   // A capture shared with the Hostora button while the service takes its data and never answers:
-  // returns once the first chunk is at the service.
-  void shareIntoAStalledUpload() {
+  // returns once the first chunk is at the service. The button is pressed as `press` does, by
+  // default as a screen reader does.
+  void shareIntoAStalledUpload(const std::function<void()> &press = {}) {
     FakeFault stall;
     stall.method = QStringLiteral("Hostora.Upload.AppendData");
     stall.kind = FakeFault::Kind::Stall;
@@ -64,7 +66,12 @@ class UploadProgram : public vesk::test::VeskDriver {
     bed.fake.injectFault(stall);
     captureIntoEditor("Share via Hostora");
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(atspi({"press", "Share via Hostora"}), 0);
+    if (press) {
+      press();
+    } else {
+      ASSERT_EQ(atspi({"press", "Share via Hostora"}), 0);
+    }
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(
         waitFor([&] { return !bed.fake.requestsFor("Hostora.Upload.AppendData").empty(); }, 30000))
         << log().constData();
@@ -86,6 +93,8 @@ TEST_F(UploadProgram, CancelInTheUploadWindowStopsAStalledUpload) {
   const QRect window = uploadWindow();
   ASSERT_FALSE(window.isEmpty()) << "no upload window";
   keepScreenshot(window.adjusted(-10, -10, 10, 10), "UploadProgram-UploadWindow.png");
+  // Not shared from the keys: the window floats without taking them.
+  EXPECT_NE(focusedControl(), "Cancel upload");
   // The icon's circle: centre (267, 30) from the window's top-left, radius 7. Its right edge.
   const QPoint edge = window.topLeft() + QPoint(267 + 6, 30);
   ASSERT_EQ(
@@ -98,6 +107,35 @@ TEST_F(UploadProgram, CancelInTheUploadWindowStopsAStalledUpload) {
       << "the half-uploaded set stays at the service";
   EXPECT_FALSE(QGuiApplication::clipboard()->text().contains("hostora.test"))
       << QGuiApplication::clipboard()->text().toStdString();
+}
+
+// Shared from the keys (Tab from the canvas to the share row, Return), the upload window takes the
+// keys on its cancel button: Return asks "Stop Upload", and Return again (its Stop upload) stops
+// the upload, nothing left at the service.
+TEST_F(UploadProgram, TheKeysStopAnUploadTheyStarted) {
+  startSignedIn();
+  ASSERT_FALSE(HasFatalFailure());
+  shareIntoAStalledUpload([&] {
+    for (int i = 0; i < 25 && focusedControl() != "Share via Hostora"; ++i) {
+      const QString from = focusedControl();
+      xdotool({"key", "Tab"});
+      waitFor([&] { return focusedControl() != from; }, 5000);
+    }
+    ASSERT_EQ(focusedControl(), "Share via Hostora");
+    xdotool({"key", "Return"});
+  });
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(waitFor([&] { return focusedControl() == "Cancel upload"; }))
+      << "the focus is on " << focusedControl().toStdString();
+  const QRect window = windowFrame("Upload Status");
+  ASSERT_FALSE(window.isEmpty()) << "no upload window";
+  keepScreenshot(window.adjusted(-10, -10, 10, 10), "UploadProgram-UploadWindow-keys.png");
+  xdotool({"key", "Return"});
+  ASSERT_EQ(atspi({"wait", "Stop upload"}), 0) << "no \"Stop Upload\" question";
+  xdotool({"key", "Return"});
+  ASSERT_EQ(atspi({"wait", "Upload Cancelled", "30"}), 0) << log().constData();
+  EXPECT_TRUE(waitFor([&] { return bed.fake.mediaSets().empty(); }, 15000))
+      << "the half-uploaded set stays at the service";
 }
 
 // A quit during an upload ends the transfer at once, removes the half-uploaded set and says so in

@@ -10,10 +10,13 @@
 #include <csignal>
 #include <dlfcn.h>
 #include <functional>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include "capturekit/FFmpegLibrary.h"
+#include "platform/FileUtilities.h"
 #include "platform/PropertyList.h"
 #include "support/Wait.h"
 #include "support/program/VeskDriver.h"
@@ -172,6 +175,46 @@ TEST_F(VeskProgram, ASecondStartNeverRunsBesideACopyThatDoesNotAnswer) {
   EXPECT_EQ(second.exitCode(), 2);
   EXPECT_TRUE(second.readAllStandardError().contains("already running but did not answer"));
   EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+// Started with no display to reach, the program says that it needs one and ends with a status of
+// its own: no abort, no core, no advice to reinstall it.
+TEST_F(VeskProgram, WithoutADisplayItSaysItNeedsOneAndEnds) {
+  ASSERT_TRUE(openDisplay());
+  // Where no X server answers: the display of a loopback port the test holds without listening
+  // (a stopped server's number could be taken by another server at once), so a connection is
+  // refused there.
+  const vesk::FileDescriptor held(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  ASSERT_TRUE(held);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(held.get(), reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+  ASSERT_EQ(::getsockname(held.get(), reinterpret_cast<sockaddr *>(&address), &length), 0);
+  const int port = ntohs(address.sin_port);
+  ASSERT_GT(port, 6000);
+  const QString nobody = QStringLiteral("127.0.0.1:%1").arg(port - 6000);
+  const struct {
+    const char *why;
+    std::function<void(QProcessEnvironment &)> environment;
+  } starts[] = {
+      {"DISPLAY unset", [](QProcessEnvironment &env) { env.remove("DISPLAY"); }},
+      {"no server at DISPLAY",
+       [&nobody](QProcessEnvironment &env) { env.insert("DISPLAY", nobody); }},
+  };
+  for (const auto &noDisplay : starts) {
+    SCOPED_TRACE(noDisplay.why);
+    adjustProgramEnvironment = noDisplay.environment;
+    QProcess started;
+    start(started, QProcess::SeparateChannels);
+    ASSERT_TRUE(started.waitForFinished(scaledMs(15000))) << "it went on running";
+    EXPECT_EQ(started.exitStatus(), QProcess::NormalExit) << "ended by a signal";
+    EXPECT_EQ(started.exitCode(), 1);
+    const QByteArray said = started.readAllStandardError();
+    EXPECT_TRUE(said.contains("vesk: Vesk needs an X11 display")) << said.constData();
+    EXPECT_FALSE(said.contains("Reinstalling")) << said.constData();
+  }
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ class FakeEvernoteService {
   void setAccount(const Account &account);
   void setNotebooks(const std::vector<std::pair<std::string, std::string>> &nameAndGuid);
   void setFault(const std::string &method, Fault fault, int stallMs = 0);
+  LoopbackHttpServer &server() { return *mServer; }
 
   // What came in.
   struct Call {

@@ -92,6 +92,7 @@ class FakeFlickrService {
   // Faults for every further call of `method` ("upload" for the upload endpoint).
   void setFault(const QString &method, const Fault &fault);
   void clearFaults();
+  LoopbackHttpServer &server() { return *mServer; }
 
   std::vector<Call> calls() const;
   // The methods called, in order ("upload" for the upload, "auth" for a page fetch).

@@ -71,6 +71,7 @@ class FakePhotoBucketService {
   // The next calls to `pathPrefix` are carried out, but their answer is spoiled as `how` says.
   void spoilAnswers(const QString &pathPrefix, SpoiledAnswer how, int pauseMs = 0);
   void clearFaults();
+  LoopbackHttpServer &server() { return *mServer; }
   // The next sign-in's "next_step".
   void setNextStep(const QString &nextStep);
 

@@ -23,6 +23,8 @@ class ShareHandlerBase;
 
 namespace vesk::test {
 
+class LoopbackHttpServer;
+
 // The roads of the table.
 enum class ServiceRoad {
   AnswerLostAfterTheBody,  // the service stores the upload, its answer never comes
@@ -31,6 +33,8 @@ enum class ServiceRoad {
   TrickledAnswerCancelled, // the upload is in, its answer trickles, the user cancels
   SignInDropped,           // the service no longer takes the sign-in of an earlier share
   DeleteRefusedAtTheStop,  // stopped after the body, the service refuses the delete
+  StopWhileTheServiceReadsTheBody,  // the service reads a large body slowly; the user stops the
+                                    // share while most of it still waits to be sent
 };
 
 class OnlineDestination {
@@ -61,6 +65,8 @@ class OnlineDestination {
   virtual int copies() const = 0;
   // The upload's body has reached the service (the moment a Stop after the body is pressed).
   virtual bool uploadArrived() const { return copies() > 0; }
+  // The fake's server that takes the upload (its pace, what it read); none for a file server.
+  virtual LoopbackHttpServer *uploadServer() { return nullptr; }
 };
 
 // Each adapter, made with a fake of its own when called.

@@ -71,6 +71,7 @@ class FlickrDestination : public OnlineDestination {
   }
   void clearFaults() override { mFake.clearFaults(); }
   int copies() const override { return int(mFake.photos().size()); }
+  LoopbackHttpServer *uploadServer() override { return &mFake.server(); }
 
  private:
   FakeFlickrService mFake{accountOf("flickr")};
@@ -114,6 +115,7 @@ class PhotobucketDestination : public OnlineDestination {
   void refuseDeletes() override { mFake.setFault(QStringLiteral("/media/"), 0); }
   void clearFaults() override { mFake.clearFaults(); }
   int copies() const override { return int(mFake.media().size()); }
+  LoopbackHttpServer *uploadServer() override { return &mFake.server(); }
 
  private:
   static inline const QString kAlbum = QStringLiteral("Road_trips");
@@ -167,6 +169,7 @@ class EvernoteDestination : public OnlineDestination {
       mFake.setFault(method, FakeEvernoteService::Fault::None);
   }
   int copies() const override { return int(mFake.liveNotes().size()); }
+  LoopbackHttpServer *uploadServer() override { return &mFake.server(); }
 
  private:
   static QString userName() { return accountOf("ann"); }
@@ -217,6 +220,7 @@ class YoutubeDestination : public OnlineDestination {
     mFake.setInterceptor({});
   }
   int copies() const override { return int(mFake.videos().size()); }
+  LoopbackHttpServer *uploadServer() override { return &mFake.server(); }
 
  private:
   static FakeYoutubeService::Options options() {
@@ -231,7 +235,8 @@ class HostingDestination : public OnlineDestination {
  public:
   ~HostingDestination() override { forget({}, kEmail, "Hostora"); }
   const char *name() const override { return "Hostora"; }
-  bool takes(Road) const override { return true; }
+  // Its chunks are small: no more than one of them ever waits to be sent.
+  bool takes(Road road) const override { return road != Road::StopWhileTheServiceReadsTheBody; }
   QVariantMap preferences() const override {
     return {{HostoraServiceSettings::kEndpointKey, mBed.endpoint()},
             {HostoraServiceSettings::kAPIKeyKey, mBed.fake.options().apiKey},

@@ -189,6 +189,7 @@ void LoopbackHttpServer::serve(int fd) {
     const qint64 fromBuffer = std::min<qint64>(contentLength, buffer.size());
     request.body = buffer.left(fromBuffer);
     buffer.remove(0, fromBuffer);
+    mBodyBytesRead += fromBuffer;
     request.body.reserve(contentLength);
     bool paused = false;
     qint64 readThisTick = 0;
@@ -200,8 +201,12 @@ void LoopbackHttpServer::serve(int fd) {
       qint64 want = std::min<qint64>(contentLength - request.body.size(), block.size());
       if (pace.bytesPerTick > 0) want = std::min<qint64>(want, pace.bytesPerTick - readThisTick);
       const qint64 got = connection.read(block.data(), want);
-      if (got <= 0) return;
+      if (got <= 0) {
+        ++mBodiesCutShort;
+        return;
+      }
       request.body.append(block.data(), got);
+      mBodyBytesRead += got;
       readThisTick += got;
       if (pace.bytesPerTick > 0 && readThisTick >= pace.bytesPerTick) {
         readThisTick = 0;

@@ -63,6 +63,8 @@ class LoopbackHttpServer {
     qint64 pauseAfterBytes = 0;
     int pauseMs = 0;
   };
+  // A service reading 300 KB a second: a body of megabytes waits in the sender's socket a while.
+  static constexpr BodyPace kSlowReader{30 * 1024, 100, 0, 0};
 
   explicit LoopbackHttpServer(Handler handler, std::optional<TlsFiles> tls = std::nullopt,
                               int receiveBufferBytes = 0);
@@ -76,6 +78,11 @@ class LoopbackHttpServer {
   QString hostAndPort() const;
   void setBodyPace(const BodyPace &pace);
   int connectionsAccepted() const { return mListener ? mListener->connectionsAccepted() : 0; }
+  // Bytes of request bodies read so far, of every request.
+  qint64 bodyBytesRead() const { return mBodyBytesRead; }
+  // Requests whose connection ended before their body was whole: the client gave up, and the
+  // handler never saw them.
+  int bodiesCutShort() const { return mBodiesCutShort; }
   void stop();
 
  private:
@@ -85,6 +92,8 @@ class LoopbackHttpServer {
   Handler mHandler;
   std::shared_ptr<void> mTlsContext;  // SSL_CTX, owned
   std::atomic<bool> mStopping = false;
+  std::atomic<qint64> mBodyBytesRead = 0;
+  std::atomic<int> mBodiesCutShort = 0;
 
   mutable std::mutex mMutex;
   BodyPace mPace;                               // guarded

@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -273,6 +275,15 @@ QStringList VeskDriver::shownTexts(const QString &name) {
   return showingTexts(listing, name);
 }
 
+QString VeskDriver::focusedControl() {
+  QByteArray listing;
+  if (atspi({"list"}, &listing) != 0) return {};
+  for (const AtspiNode &node : atspiNodes(listing)) {
+    if (node.showing && node.focused && node.role != "frame") return node.name;
+  }
+  return {};
+}
+
 void VeskDriver::pressCaptureKey() {
   const KeyCode ctrl = XKeysymToKeycode(display, XK_Control_L);
   const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
@@ -494,10 +505,9 @@ bool VeskDriver::logged(const QByteArray &line) {
 }
 
 Window VeskDriver::stripedWindow(QRect frame, std::vector<unsigned long> colours) {
-  const Window root = DefaultRootWindow(display);
   const Pixmap pixmap =
-      XCreatePixmap(display, root, unsigned(frame.width()), unsigned(frame.height()),
-                    unsigned(DefaultDepth(display, DefaultScreen(display))));
+      XCreatePixmap(display, DefaultRootWindow(display), unsigned(frame.width()),
+                    unsigned(frame.height()), unsigned(DefaultDepth(display, DefaultScreen(display))));
   GC gc = XCreateGC(display, pixmap, 0, nullptr);
   const int stripe = frame.width() / int(colours.size());
   for (std::size_t i = 0; i < colours.size(); ++i) {
@@ -508,12 +518,38 @@ Window VeskDriver::stripedWindow(QRect frame, std::vector<unsigned long> colours
     XFillRectangle(display, pixmap, gc, int(i) * stripe, int(i) * 7, 9, 9);  // a mark per stripe
   }
   XFreeGC(display, gc);
+  return windowWithBackground(frame, pixmap);
+}
+
+Window VeskDriver::noiseWindow(QRect frame) {
+  const int screen = DefaultScreen(display);
+  const Pixmap pixmap = XCreatePixmap(display, DefaultRootWindow(display), unsigned(frame.width()),
+                                      unsigned(frame.height()), unsigned(DefaultDepth(display, screen)));
+  QImage noise(frame.size(), QImage::Format_RGB32);
+  QRandomGenerator random(47);
+  for (int y = 0; y < noise.height(); ++y)
+    random.fillRange(reinterpret_cast<quint32 *>(noise.scanLine(y)), noise.width());
+  XImage *image = XCreateImage(display, DefaultVisual(display, screen),
+                               unsigned(DefaultDepth(display, screen)), ZPixmap, 0,
+                               reinterpret_cast<char *>(noise.bits()), unsigned(noise.width()),
+                               unsigned(noise.height()), 32, int(noise.bytesPerLine()));
+  GC gc = XCreateGC(display, pixmap, 0, nullptr);
+  XPutImage(display, pixmap, gc, image, 0, 0, 0, 0, unsigned(frame.width()),
+            unsigned(frame.height()));
+  XFreeGC(display, gc);
+  image->data = nullptr;  // the QImage's
+  XDestroyImage(image);
+  return windowWithBackground(frame, pixmap);
+}
+
+Window VeskDriver::windowWithBackground(QRect frame, Pixmap pixmap) {
   XSetWindowAttributes attributes{};
   attributes.background_pixmap = pixmap;
   attributes.override_redirect = True;
   const Window window = XCreateWindow(
-      display, root, frame.x(), frame.y(), unsigned(frame.width()), unsigned(frame.height()), 0,
-      CopyFromParent, InputOutput, CopyFromParent, CWBackPixmap | CWOverrideRedirect, &attributes);
+      display, DefaultRootWindow(display), frame.x(), frame.y(), unsigned(frame.width()),
+      unsigned(frame.height()), 0, CopyFromParent, InputOutput, CopyFromParent,
+      CWBackPixmap | CWOverrideRedirect, &attributes);
   XMapRaised(display, window);
   XSync(display, False);
   // The server paints a background pixmap itself as it maps the window.

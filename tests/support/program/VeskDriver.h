@@ -27,6 +27,7 @@
 // Qt and project headers of any test compiled after this one in the same batch.
 typedef struct _XDisplay Display;
 typedef unsigned long Window;
+typedef unsigned long Pixmap;
 typedef unsigned long KeySym;
 
 namespace vesk::test {
@@ -129,6 +130,9 @@ class VeskDriver : public ::testing::Test {
   AtspiNode shownControl(const QString &name, const QString &role = {});
   // The texts an assistive tool reads in the showing controls named `name`, in any window.
   QStringList shownTexts(const QString &name);
+  // The name of the showing control that has the keyboard focus, as an assistive tool reads it;
+  // empty when none has.
+  QString focusedControl();
 
   void pressCaptureKey();
   // True when another client cannot grab the key because the program holds it. One look only:
@@ -192,6 +196,8 @@ class VeskDriver : public ::testing::Test {
   // A top-level window painted with vertical stripes of the given colours (a background pixmap,
   // which the server repaints by itself whenever the window is uncovered).
   Window stripedWindow(QRect frame, std::vector<unsigned long> colours);
+  // The same painted with noise: a capture of it does not compress (megabytes as a PNG).
+  Window noiseWindow(QRect frame);
   QImage rootPixels(QRect rect);
 
   // Stops the private server under the program, as a logout or a crashed server would; the
@@ -201,6 +207,10 @@ class VeskDriver : public ::testing::Test {
   // A striped window, the hot key, a drag over `selection`, "Capture a Video" and the sound input
   // chosen: returns once the countdown has ended and the recording runs.
   void startRecording(QRect selection);
+
+ private:
+  // Maps a top-level window at `frame` with `pixmap` as its background, which it takes.
+  Window windowWithBackground(QRect frame, Pixmap pixmap);
 };
 
 }  // namespace vesk::test

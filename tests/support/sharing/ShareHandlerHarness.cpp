@@ -4,7 +4,9 @@
 
 #include <QFile>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <atomic>
 #include <thread>
@@ -24,6 +26,23 @@ ShareHandlerHarness::ShareHandlerHarness() {
   EXPECT_TRUE(writeFile(sourceMp4(), QByteArray("\0\0\0\x18"
                                                 "ftypmp42",
                                                 12)));
+}
+
+QString ShareHandlerHarness::largeSource(bool movie) {
+  const QString made = path(movie ? "large.mp4" : "large.png");
+  if (QFileInfo::exists(made)) return made;
+  QRandomGenerator noise(47);
+  QImage image(640, 640, QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y) {
+    auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+    noise.fillRange(line, image.width());
+  }
+  if (movie) {
+    const QByteArray pixels(reinterpret_cast<const char *>(image.constBits()),
+                            image.sizeInBytes());
+    return writeFile(made, QByteArray("\0\0\0\x18" "ftypmp42", 12) + pixels) ? made : QString();
+  }
+  return image.save(made) ? made : QString();
 }
 
 ShareOutcome ShareHandlerHarness::run(const std::function<void()> &operation) {

@@ -70,6 +70,10 @@ class ShareHandlerHarness {
   static CaptureInfo::Ptr capture(const QString &title, const QString &source);
   QString sourcePng() const { return path("source.png"); }
   QString sourceMp4() const { return path("source.mp4"); }
+  // A capture of megabytes that does not compress (noise), small enough for a sending socket to
+  // take whole: a PNG, or with `movie` an MPEG-4 movie's first bytes and noise. Written on first
+  // use; empty when it could not be.
+  QString largeSource(bool movie);
   // A path in the harness's temporary folder.
   QString path(const QString &name) const { return mDir.filePath(name); }
   QString folder() const { return mDir.path(); }

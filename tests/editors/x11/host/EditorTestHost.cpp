@@ -5,8 +5,14 @@
 //   SHARED <link>    a share completed
 //   FAILED <text>    a share failed
 //   DONE             the editor was closed without sharing
+//   TOOL <name>      the palette's tool, by its accessible name: at the start and at each choice
+//   KEY <text>       a key press reached a window (said before the window handles it, in the
+//                    same turn of the event loop: anything the host does later sees it handled)
+//   RELEASE          a mouse button's release reached a window (likewise)
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QKeyEvent>
 #include <QTimer>
 #include <cstdio>
 
@@ -17,6 +23,7 @@
 #include "destinations/hostora/HostoraProfile.h"
 #include "editors/canvas/ImageEditorView.h"
 #include "editors/controller/ImageEditorController.h"
+#include "editors/controller/ToolPalette.h"
 #include "editors/frame/ClippingEditorDelegate.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
@@ -42,6 +49,12 @@ class HostController final : public ClippingEditorDelegate {
 
   void open(const CaptureInfo::Ptr &capture, QPointF origin) {
     mEditor = ImageEditorController::initWithCapture(capture, origin, this);
+    ToolPalette *palette = mEditor->toolPalette();
+    const auto sayTool = [palette](EditorTool tool) {
+      say(QStringLiteral("TOOL ") + palette->toolButton(tool)->accessibleName());
+    };
+    if (const std::optional<EditorTool> tool = palette->selectedTool()) sayTool(*tool);
+    QObject::connect(palette, &ToolPalette::toolChosen, palette, sayTool);
     // Reported once the window manager has placed the window.
     QTimer::singleShot(500, [this] {
       if (!mEditor) return;
@@ -87,6 +100,18 @@ class HostController final : public ClippingEditorDelegate {
   std::unique_ptr<ImageEditorController> mEditor;
 };
 
+// Says which input has reached the editor's windows, so the test acts on what the editor has taken.
+class InputReporter final : public QObject {
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (watched->isWidgetType() && event->spontaneous()) {
+      if (event->type() == QEvent::KeyPress) say(QStringLiteral("KEY ") + static_cast<QKeyEvent *>(event)->text());
+      if (event->type() == QEvent::MouseButtonRelease) say(QStringLiteral("RELEASE"));
+    }
+    return false;
+  }
+};
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -128,6 +153,8 @@ int main(int argc, char **argv) {
     MainThread::run([text] { say("FAILED " + text); });
   });
 
+  InputReporter inputReporter;
+  app.installEventFilter(&inputReporter);
   HostController controller(profiles, manager);
   auto capture = CaptureInfo::create();
   capture->setFilePath(parser.value("capture"));

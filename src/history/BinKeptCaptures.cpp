@@ -1,0 +1,111 @@
+// Captures an earlier run left in "New Captures" become history items at the next start: an image
+// whose editor was open when the program ended (a quit, a logout, a lost X server, a kill), or a
+// recording under way then, is never shared or discarded by the user, so without this it would wait
+// in a hidden folder for good.
+#include "history/Bin.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+#include "history/BinFileHelper.h"
+#include "history/MovieFirstFrame.h"
+#include "log/HVLog.h"
+#include "platform/AtomicFile.h"
+#include "platform/GuardedFileRead.h"
+
+namespace vesk {
+
+namespace {
+
+// Titled as the editor titles a new capture, by when it was made (the file's last write: the
+// capture, the end of the recording or the last save for a share).
+QString keptCaptureTitle(const QString &path) {
+  return QFileInfo(path).lastModified().toString(QStringLiteral("yyyy-MM-dd_HHmm"));
+}
+
+// An image the history cannot show is kept aside, so that no later start tries it again.
+void keepImageAside(const QString &path, const QString &why) {
+  const auto kept = AtomicFile::keepAside(path);
+  HVLogWithPrefix(LogCategory::Bin | LogCategory::Error,
+                  "The image %s of an earlier run cannot be read (%s): kept aside as %s",
+                  qPrintable(path), qPrintable(why),
+                  qPrintable(kept ? *kept : QStringLiteral("nothing, ") + kept.error()));
+}
+
+}  // namespace
+
+std::vector<Bin::KeptCapture> Bin::readKeptCaptures(const QStringList &recordings,
+                                                    const QStringList &images,
+                                                    std::stop_token stop) {
+  std::vector<KeptCapture> kept;
+  for (const QString &path : recordings) {
+    if (stop.stop_requested()) return kept;
+    auto poster = MovieFirstFrame::read(path);
+    if (!poster) {
+      HVLogWithPrefix(LogCategory::Bin | LogCategory::Error,
+                      "The recording %s is left in New Captures: %s", qPrintable(path),
+                      qPrintable(poster.error().text));
+      continue;
+    }
+    const QSizeF size = poster->size();
+    kept.push_back({path, size, std::move(*poster), keptCaptureTitle(path), true});
+  }
+  for (const QString &path : images) {
+    if (stop.stop_requested()) return kept;
+    // Captures are written through a hidden temporary and renamed whole: one that is not whole
+    // was damaged since (a crash of the system, a full disk).
+    if (!BinFileHelper::isCompletePng(path)) {
+      keepImageAside(path, QStringLiteral("not a whole PNG file"));
+      continue;
+    }
+    QFile file(path);
+    if (const auto opened = GuardedFileRead::open(file); !opened) {
+      HVLogWithPrefix(LogCategory::Bin | LogCategory::Error,
+                      "The image %s is left in New Captures: %s", qPrintable(path),
+                      qPrintable(opened.error().text));
+      continue;
+    }
+    QImageReader reader(&file);
+    reader.setAutoTransform(false);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+      file.close();
+      keepImageAside(path, reader.errorString());
+      continue;
+    }
+    // Decoded here rather than on the GUI thread, which only writes the small files.
+    kept.push_back({path, QSizeF(image.size()),
+                    BinItem::shrinkBitmap(image, BinItem::kThumbnailWidth, BinItem::kThumbnailHeight),
+                    keptCaptureTitle(path), false});
+  }
+  return kept;
+}
+
+void Bin::addKeptCaptures(const std::vector<KeptCapture> &captures) {
+  QStringList added;
+  for (const KeptCapture &kept : captures) {
+    auto capture = CaptureInfo::create();
+    capture->setFilePath(kept.path);
+    capture->setSize(kept.size);
+    capture->setThumbNail(kept.thumbnail);
+    capture->setTitle(kept.title);
+    auto item = addItemWithCaptureInfo(capture);
+    if (!item) {
+      HVLogWithPrefix(LogCategory::Error, "The capture %s could not be added to the history: %s",
+                      qPrintable(kept.path), qPrintable(item.error().text));
+      continue;
+    }
+    // An image's record holds no picture, as when a share adds it; a movie's keeps its poster.
+    if (!kept.movie) capture->setThumbNail({});
+    HVLogWithPrefix(LogCategory::Normal,
+                    "The %s %s of an earlier run is added to the history as %s",
+                    kept.movie ? "recording" : "image", qPrintable(kept.path), qPrintable(*item));
+    added << *item;
+  }
+  if (added.isEmpty()) return;
+  Q_EMIT keptCapturesAdded(added);
+}
+
+}  // namespace vesk

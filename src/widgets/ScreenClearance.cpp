@@ -1,0 +1,178 @@
+#include "widgets/ScreenClearance.h"
+
+#include "log/HVLog.h"
+#include "platform/X11Access.h"
+#include "platform/X11ScreenGrabber.h"
+#include "platform/X11WindowList.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+
+#include <algorithm>
+#include <utility>
+
+namespace vesk {
+
+namespace {
+
+// A window hidden longer ago than this has left the screen, and what lay beneath it has long been
+// repainted.
+constexpr qint64 kRememberMs = 1000;
+// One hidden longer ago than this that has left the screen: what lay beneath has been repainted.
+constexpr qint64 kRepaintedMs = 100;
+// How often the windows are looked at until they have gone: a window manager answers within a
+// few milliseconds.
+constexpr int kLeavingPollMs = 4;
+// The pixels they covered count as repainted once two looks this far apart find them the same.
+constexpr int kSettlePollMs = 16;
+// A window manager that has not taken its frame down by then is not waited for; nor is an area
+// that keeps changing (a movie playing under the launcher).
+constexpr qint64 kLeavingLimitMs = 1000;
+constexpr qint64 kSettleLimitMs = 200;
+
+ScreenClearance *installed() {
+  return qApp ? qApp->findChild<ScreenClearance *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+}  // namespace
+
+ScreenClearance::ScreenClearance(QObject *parent) : QObject(parent) {
+  mClock.start();
+  mPoll.setTimerType(Qt::PreciseTimer);
+  connect(&mPoll, &QTimer::timeout, this, &ScreenClearance::check);
+}
+
+ScreenClearance::~ScreenClearance() = default;
+
+void ScreenClearance::install() {
+  if (!qApp || installed() || !X11Access::isAvailable()) return;
+  qApp->installEventFilter(new ScreenClearance(qApp));
+}
+
+void ScreenClearance::whenClear(QObject *context, std::function<void()> then) {
+  if (ScreenClearance *clearance = installed()) {
+    clearance->wait(context, std::move(then));
+  } else if (context) {
+    then();
+  }
+}
+
+bool ScreenClearance::eventFilter(QObject *watched, QEvent *event) {
+  const QEvent::Type type = event->type();
+  if ((type != QEvent::Hide && type != QEvent::Show) || !watched->isWidgetType()) return false;
+  const auto &widget = static_cast<const QWidget &>(*watched);
+  if (!widget.isWindow() || widget.windowType() == Qt::Desktop || widget.internalWinId() == 0) return false;
+  // One shown again is on the screen as the user sees it; one the window system hid is gone.
+  if (type == QEvent::Show) {
+    forget(widget.internalWinId());
+  } else if (!event->spontaneous()) {
+    hidden(widget.internalWinId());
+  }
+  return false;
+}
+
+void ScreenClearance::hidden(unsigned long window) {
+  const auto display = X11Access::display();
+  if (!display) return;
+  forget(window);
+  const qint64 now = mClock.elapsed();
+  if (mWaiters.empty()) {
+    std::erase_if(mLeaving, [now](const Leaving &leaving) { return now - leaving.hiddenAtMs > kRememberMs; });
+  }
+  // Taken now: once the window has gone its frame can no longer be found from it.
+  const auto outer = X11WindowList::outerWindowOf(*display, window);
+  if (!outer) return;
+  mLeaving.push_back({.window = window, .outer = outer->window, .area = outer->frame, .hiddenAtMs = now});
+  // Hidden while a wait settles: that window is waited for too.
+  if (!mWaiters.empty() && mPhase == Phase::Settling) {
+    mPhase = Phase::Leaving;
+    mPoll.start(kLeavingPollMs);
+  }
+}
+
+void ScreenClearance::forget(unsigned long window) {
+  std::erase_if(mLeaving, [window](const Leaving &leaving) { return leaving.window == window; });
+}
+
+void ScreenClearance::wait(QObject *context, std::function<void()> then) {
+  if (!mWaiters.empty()) {
+    mWaiters.push_back({context, std::move(then)});
+    return;
+  }
+  const qint64 now = mClock.elapsed();
+  std::erase_if(mLeaving, [this, now](const Leaving &leaving) {
+    return now - leaving.hiddenAtMs > kRememberMs || (now - leaving.hiddenAtMs > kRepaintedMs && !shows(leaving));
+  });
+  if (mLeaving.empty()) {
+    if (context) then();
+    return;
+  }
+  mWaiters.push_back({context, std::move(then)});
+  mPhase = Phase::Leaving;
+  mWaitStartedMs = now;
+  mPoll.start(kLeavingPollMs);
+  check();
+}
+
+bool ScreenClearance::shows(const Leaving &leaving) const {
+  const auto display = X11Access::display();
+  if (!display) return false;
+  return X11WindowList::isViewable(*display, leaving.outer) ||
+         (leaving.outer != leaving.window && X11WindowList::isViewable(*display, leaving.window));
+}
+
+bool ScreenClearance::allGone() const {
+  return std::ranges::none_of(mLeaving, [this](const Leaving &leaving) { return shows(leaving); });
+}
+
+std::vector<QImage> ScreenClearance::grabAreas() {
+  std::vector<QImage> pixels;
+  const auto display = X11Access::display();
+  if (!display) return pixels;
+  if (!mGrabber) mGrabber = std::make_unique<X11ScreenGrabber>(*display);
+  const QRect root(QPoint(), mGrabber->rootSize());
+  for (const Leaving &leaving : mLeaving) {
+    const QRect area = leaving.area.intersected(root);
+    pixels.push_back(area.isEmpty() ? QImage() : mGrabber->grab(area).value_or(QImage()));
+  }
+  return pixels;
+}
+
+void ScreenClearance::check() {
+  const qint64 now = mClock.elapsed();
+  if (mPhase == Phase::Leaving) {
+    if (!allGone()) {
+      if (now - mWaitStartedMs < kLeavingLimitMs) return;
+      HVLogWithPrefix(LogCategory::UI, "A hidden window is still on the screen after %lld ms; not waited for",
+                      static_cast<long long>(now - mWaitStartedMs));
+      finish();
+      return;
+    }
+    mPhase = Phase::Settling;
+    mSettleStartedMs = now;
+    mLastPixels = grabAreas();
+    mPoll.start(kSettlePollMs);
+    return;
+  }
+  std::vector<QImage> pixels = grabAreas();
+  if (pixels == mLastPixels || now - mSettleStartedMs >= kSettleLimitMs) {
+    finish();
+    return;
+  }
+  mLastPixels = std::move(pixels);
+}
+
+void ScreenClearance::finish() {
+  mPoll.stop();
+  mGrabber.reset();
+  mLastPixels.clear();
+  mLeaving.clear();
+  // Taken first: a function run here may wait again.
+  const std::vector<Waiter> waiters = std::exchange(mWaiters, {});
+  for (const Waiter &waiter : waiters) {
+    if (waiter.context) waiter.then();
+  }
+}
+
+}  // namespace vesk

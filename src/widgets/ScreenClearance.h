@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace vesk {
+
+class X11ScreenGrabber;
+
+// A window the program hides leaves the screen some time after hide() returns: a reparenting window
+// manager unmaps its frame around the window only once it has seen the window go (until then the
+// frame's background shows in the window's place), and the windows beneath are repainted by their
+// own programs after that. A capture must not read the screen before then, or it holds a black
+// shape, or what the program's window showed, where the user sees the desktop.
+//
+// Installed on the application, the filter keeps each of the program's top-level windows as it
+// hides, with the root window's child that holds it (the frame). whenClear() runs a function once
+// every window hidden in the last second has left the screen (neither it nor its frame viewable)
+// and the pixels they covered have stopped changing; after a limit it runs it anyway. A window
+// found gone more than a tenth of a second after it hid is not waited for: what lay beneath it has
+// been repainted. Without the filter, or without X11, or with nothing hidden lately, the function
+// runs at once. GUI thread.
+class ScreenClearance : public QObject {
+  Q_OBJECT
+ public:
+  // Installs the one filter on the application; a second call does nothing.
+  static void install();
+  // Runs `then` once the screen is clear of the windows hidden lately (at once, before returning,
+  // when there is nothing to wait for); never when `context` has gone by then.
+  static void whenClear(QObject *context, std::function<void()> then);
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+ private:
+  struct Leaving {
+    unsigned long window = 0;
+    unsigned long outer = 0;  // the root's child holding it: a frame, or the window itself
+    QRect area;               // root pixels
+    qint64 hiddenAtMs = 0;
+  };
+  struct Waiter {
+    QPointer<QObject> context;
+    std::function<void()> then;
+  };
+  enum class Phase { Leaving, Settling };
+
+  explicit ScreenClearance(QObject *parent);
+  ~ScreenClearance() override;
+  void hidden(unsigned long window);
+  void forget(unsigned long window);
+  void wait(QObject *context, std::function<void()> then);
+  void check();
+  // Whether the window or its frame is still viewable.
+  bool shows(const Leaving &leaving) const;
+  bool allGone() const;
+  std::vector<QImage> grabAreas();
+  void finish();
+
+  QElapsedTimer mClock;
+  std::vector<Leaving> mLeaving;
+  std::vector<Waiter> mWaiters;
+  QTimer mPoll;
+  Phase mPhase = Phase::Leaving;
+  qint64 mWaitStartedMs = 0;
+  qint64 mSettleStartedMs = 0;
+  std::unique_ptr<X11ScreenGrabber> mGrabber;  // while settling
+  std::vector<QImage> mLastPixels;
+};
+
+}  // namespace vesk
