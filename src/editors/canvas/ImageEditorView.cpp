@@ -8,6 +8,7 @@
 #include "editors/render/CanvasRenderer.h"
 #include "log/HVLog.h"
 #include "platform/LargeImage.h"
+#include "widgets/FocusRing.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -273,9 +274,7 @@ void ImageEditorView::paintEvent(QPaintEvent *event) {
     if (base.hasAlphaChannel()) painter.fillRect(exposed, Qt::white);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, mScaleFactor != 1.0);
     painter.drawImage(convertToWidget(QRectF(canvasArea)), base, canvasArea);
-    return;
-  }
-  if (mScaleFactor == 1.0) {
+  } else if (mScaleFactor == 1.0) {
     painter.drawImage(exposed.topLeft(), mBackBuffer, exposed);
   } else {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -283,9 +282,27 @@ void ImageEditorView::paintEvent(QPaintEvent *event) {
   }
   const HVNEditorGraphic::Ptr selected = selectedObject();
   if (selected && mModel->containsGraphic(selected.get())) {
+    painter.save();
     painter.scale(mScaleFactor, mScaleFactor);
     selected->drawControlPoints(painter);
+    painter.restore();
   }
+  // The keyboard focus, around the part of the capture that shows (the canvas may be larger than
+  // its scroll view). Scrolled or resized since the last ring: the old one goes with a repaint of
+  // the whole canvas.
+  if (hasFocus()) {
+    const QRect shown = visibleRegion().boundingRect();
+    if (shown != mFocusRingRect) {
+      mFocusRingRect = shown;
+      update();
+    }
+    FocusRing::paint(painter, shown, 3);
+  }
+}
+
+void ImageEditorView::moveEvent(QMoveEvent *event) {
+  QWidget::moveEvent(event);
+  if (hasFocus()) update();   // a scroll moves the part that shows
 }
 
 void ImageEditorView::beginPress() {
