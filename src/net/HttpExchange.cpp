@@ -121,7 +121,7 @@ Result perform(const Request &request) {
   }
   std::optional<RESTProxyCredentials> proxyLogin;
   std::shared_ptr<HVNRESTProxyCredentialDelegate> installed;  // kept while it is asked
-  TransferEnd end = transfer(request, deadline, proxyLogin);
+  Attempt end = transfer(request, deadline, proxyLogin);
   for (int asked = 0; end.result.outcome == Outcome::Completed && end.result.httpStatus == 407;
        ++asked) {
     const QString proxyHost = proxyHostFor(request.url, request.httpProxy);
