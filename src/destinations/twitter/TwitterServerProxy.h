@@ -8,10 +8,10 @@
 
 #include "destinations/twitter/TwitterServiceSettings.h"
 #include "destinations/twitter/TwitterTokens.h"
-#include "destinations/web/ServiceCallFailure.h"
 #include "hosting/HostoraOMaticError.h"
 #include "net/HttpExchange.h"
 #include "net/OAuth1Signature.h"
+#include "net/TransferEnd.h"
 
 namespace vesk {
 

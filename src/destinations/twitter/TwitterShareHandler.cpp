@@ -4,6 +4,7 @@
 #include "destinations/twitter/TwitterProfile.h"
 #include "destinations/twitter/TwitterServerProxy.h"
 #include "destinations/web/HostedCopy.h"
+#include "destinations/web/ServiceCallFailure.h"
 #include "log/HVLog.h"
 #include "sharing/ReachabilityChecker.h"
 #include "sharing/ShareFailureMessageFactory.h"
@@ -69,8 +70,7 @@ void TwitterShareHandler::share(const CaptureInfo::Ptr &capture, const Profile::
       QStringLiteral("tweetFailed"), localizedString("Error", "Localizable"),
       error.localizedDescription + QLatin1Char(' ') + error.localizedRecoverySuggestion);
   if (outcome->transfer.httpStatus > 0) words.httpStatus = int(outcome->transfer.httpStatus);
-  fail(withTransferKind(
-      shareErrorForTransfer(outcome->transfer.outcome, outcome->transfer.httpStatus), words));
+  fail(withTransferKind(shareErrorForTransfer(outcome->transfer), words));
 }
 
 std::expected<void, ShareError> TwitterShareHandler::removeRemoteCopy(const QVariantMap &identity,
