@@ -1,6 +1,7 @@
 // Web shares behind an office proxy that wants a login: every destination asks the program's proxy
-// logins for it, as the shell's would ask the user, and shares through the proxy; with the login
-// refused nothing reaches the service and the share fails.
+// logins for it, as the shell's would ask the user, and shares through the proxy, the login going
+// with the first request once known; with the login refused nothing reaches the service and the
+// share fails.
 
 #include <gtest/gtest.h>
 
@@ -147,7 +148,9 @@ class ProxyLoginShareTest : public ::testing::Test {
   test::ProxyEnvironment throughTheProxy{proxy};
 };
 
-TEST_F(ProxyLoginShareTest, EveryWebShareAsksForTheProxysLoginAndGoesThroughWithIt) {
+// Once the user has given the proxy's login, every request carries it from the start: the proxy,
+// which refuses each request that comes without it, refuses one request for two whole shares.
+TEST_F(ProxyLoginShareTest, EveryWebShareAsksForTheProxysLoginOnceAndGoesThroughWithIt) {
   harness.onShareThread = true;
   for (const auto &row : kDestinations) {
     SCOPED_TRACE(row.name);
@@ -155,10 +158,14 @@ TEST_F(ProxyLoginShareTest, EveryWebShareAsksForTheProxysLoginAndGoesThroughWith
     const test::InstalledProxyLogins logins(
         RESTProxyCredentials{QStringLiteral("office"), QStringLiteral("pr0xy"), {}});
     const int passedBefore = proxy.tunnels() + proxy.forwarded();
-    const ShareOutcome outcome = destination->share(harness);
-    EXPECT_TRUE(outcome.succeeded) << qPrintable(outcome.error.value("errorTitle").toString());
-    ASSERT_GE(logins.asked(), 1);
+    const int refusedBefore = proxy.challenges();
+    for (int share = 0; share < 2; ++share) {
+      const ShareOutcome outcome = destination->share(harness);
+      EXPECT_TRUE(outcome.succeeded) << qPrintable(outcome.error.value("errorTitle").toString());
+    }
+    EXPECT_EQ(logins.asked(), 1);
     for (const QString &asked : logins.askedFor()) EXPECT_EQ(asked, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(proxy.challenges() - refusedBefore, 1) << "requests sent without the login";
     EXPECT_GT(proxy.tunnels() + proxy.forwarded(), passedBefore) << "reached through the proxy";
     EXPECT_GT(destination->requestsReceived(), 0);
   }

@@ -42,7 +42,9 @@ std::optional<ShareError> ServiceCallFailure::transferError(bool stopped) const 
 
 ShareError withTransferKind(const std::optional<ShareError> &transfer, ShareError words) {
   if (!transfer) return words;
-  if (transfer->kind == ShareError::Kind::UploadCancelled) return *transfer;
+  if (transfer->kind == ShareError::Kind::UploadCancelled ||
+      transfer->kind == ShareError::Kind::Untrusted)
+    return *transfer;
   words.kind = transfer->kind;
   words.httpStatus = transfer->httpStatus;
   return words;

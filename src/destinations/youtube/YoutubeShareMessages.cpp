@@ -67,8 +67,11 @@ ShareError unknown(const GDataError &error) {
 }  // namespace
 
 ShareError convertYoutubeErrorToDictionary(const GDataError &error) {
+  // A cancel and an untrusted certificate are told in the words of every destination.
   const std::optional<ShareError> transfer = transferError(error);
-  if (transfer && transfer->kind == ShareError::Kind::UploadCancelled) return *transfer;
+  if (transfer && (transfer->kind == ShareError::Kind::UploadCancelled ||
+                   transfer->kind == ShareError::Kind::Untrusted))
+    return *transfer;
   if (transfer && transfer->kind == ShareError::Kind::AuthenticationRefused) {
     for (const NamedRefusal &refusal : kRefusals) {
       if (error.errorName != QLatin1String(refusal.name)) continue;

@@ -1,6 +1,7 @@
 // The web destinations behind OnlineDestination: Flickr, Photobucket, Evernote, YouTube and the
 // hosting service, each on its loopback fake.
 #include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include "FakeYoutubeService.h"
 #include "OnlineDestinationAdapters.h"
@@ -24,6 +25,7 @@
 #include "support/destinations/FakeFlickrService.h"
 #include "support/destinations/FakePhotoBucketService.h"
 #include "support/hosting/HostoraTestBed.h"
+#include "support/net/LocalCertificateAuthority.h"
 
 namespace vesk::test {
 
@@ -53,6 +55,7 @@ class FlickrDestination : public OnlineDestination {
             {FlickrServiceSettings::kSecretKeyKey, FakeFlickrService::kSecret},
             {FlickrServiceSettings::kCACertificatesKey, mFake.caCertificateFile()}};
   }
+  QString trustedAuthorityKey() const override { return FlickrServiceSettings::kCACertificatesKey; }
   Profile::Ptr profile() override {
     auto flickr = std::static_pointer_cast<FlickrProfile>(FlickrProfile::defaultProfile());
     flickr->setAccountName(mFake.userName());
@@ -92,6 +95,7 @@ class PhotobucketDestination : public OnlineDestination {
             {PhotoBucketServiceSettings::kSecretKeyKey, FakePhotoBucketService::kConsumerSecret},
             {PhotoBucketServiceSettings::kCACertificatesKey, mFake.caCertificateFile()}};
   }
+  QString trustedAuthorityKey() const override { return PhotoBucketServiceSettings::kCACertificatesKey; }
   Profile::Ptr profile() override {
     const auto [token, secret] = mFake.issueAccessToken();
     PBUser user;
@@ -141,6 +145,7 @@ class EvernoteDestination : public OnlineDestination {
              QString::fromStdString(FakeEvernoteService::kConsumerSecret)},
             {EvernoteServiceSettings::kCACertificatesKey, mFake.caCertificatesFile()}};
   }
+  QString trustedAuthorityKey() const override { return EvernoteServiceSettings::kCACertificatesKey; }
   Profile::Ptr profile() override {
     (void)PasswordKeeper::savePasswordToKeychain(
         QString::fromStdString(FakeEvernoteService::Account().password), {}, userName(),
@@ -191,6 +196,7 @@ class YoutubeDestination : public OnlineDestination {
             {YoutubeServiceSettings::kDeveloperKeyKey, mFake.options().developerKey},
             {YoutubeServiceSettings::kCACertificatesKey, mFake.caCertificatesFile()}};
   }
+  QString trustedAuthorityKey() const override { return YoutubeServiceSettings::kCACertificatesKey; }
   Profile::Ptr profile() override {
     (void)PasswordKeeper::savePasswordToKeychain(mFake.options().password, {},
                                                  mFake.options().user, YoutubeProfile::kShareType);
@@ -233,6 +239,7 @@ class YoutubeDestination : public OnlineDestination {
 
 class HostingDestination : public OnlineDestination {
  public:
+  HostingDestination() : mBed(options(mAuthority)) {}
   ~HostingDestination() override { forget({}, kEmail, "Hostora"); }
   const char *name() const override { return "Hostora"; }
   // Its chunks are small: no more than one of them ever waits to be sent.
@@ -240,8 +247,10 @@ class HostingDestination : public OnlineDestination {
   QVariantMap preferences() const override {
     return {{HostoraServiceSettings::kEndpointKey, mBed.endpoint()},
             {HostoraServiceSettings::kAPIKeyKey, mBed.fake.options().apiKey},
-            {HostoraServiceSettings::kSecretKeyKey, mBed.fake.options().secretKey}};
+            {HostoraServiceSettings::kSecretKeyKey, mBed.fake.options().secretKey},
+            {HostoraServiceSettings::kCACertificatesKey, mAuthority.certificateFile()}};
   }
+  QString trustedAuthorityKey() const override { return HostoraServiceSettings::kCACertificatesKey; }
   Profile::Ptr profile() override {
     (void)PasswordKeeper::savePasswordToKeychain(kPassword, {}, kEmail, "Hostora");
     auto hostora = std::static_pointer_cast<HostoraProfile>(HostoraProfile::defaultProfile());
@@ -284,6 +293,16 @@ class HostingDestination : public OnlineDestination {
   }
 
  private:
+  // Over TLS, as the service is spoken to.
+  static FakeHostoraService::Options options(LocalCertificateAuthority &authority) {
+    FakeHostoraService::Options made;
+    made.tls = authority.issueServerCertificate(QStringLiteral("hostora"), {QStringLiteral("localhost")},
+                                                {QStringLiteral("127.0.0.1")});
+    return made;
+  }
+
+  QTemporaryDir mCertificates;
+  LocalCertificateAuthority mAuthority{mCertificates.path(), QStringLiteral("Hostora Fake CA")};
   HostoraTestBed mBed;
 };
 
