@@ -7,13 +7,18 @@
 //    captures (from /proc/<pid>/status);
 //  - a full-screen selection (an XTest click on the bare desktop) from the mouse release, through
 //    the capture-type panel drawn and an immediate XTest click on "Capture an Image", to the PNG
-//    in "New Captures"; each in a freshly started program (its first capture), as editors pile up
-//    otherwise.
-// Each set-up (1920x1080, 3840x2160, two 3840x2160 displays through RandR monitors) runs in a
-// process of its own on a private Xvfb it starts, showing a desktop-like picture. The figures are
-// medians with their spread; only ratios to scrot taken in the same run mean much on a shared
-// machine. Usage: CaptureBench [rounds] (default 7); VESK_CAPTURE_BENCH_SETUP=<n> runs one set-up,
-// VESK_BENCH_PROGRAM=<path> another build of the program.
+//    in "New Captures" and on to the image editor drawn on the screen; each in a freshly started
+//    program (its first capture), as editors pile up otherwise. From the click until a second
+//    after the editor shows, the longest time the program's GUI thread answered nothing: a
+//    _NET_WM_PING to one of its windows every 2 ms, from a connection and thread of the bench's
+//    own, which Qt answers on the GUI thread as it reads its events.
+// Each set-up (1920x1080, 3840x2160, 5120x2880, two 3840x2160 displays through RandR monitors)
+// runs in a process of its own on a private Xvfb it starts, showing a desktop-like picture. The
+// figures are medians with their spread; only ratios to scrot taken in the same run mean much on a
+// shared machine. For the still, the program and scrot run pinned to the same two cores (taskset;
+// VESK_BENCH_CPUS=a,b chooses them). Usage: CaptureBench [rounds] (default 7);
+// VESK_CAPTURE_BENCH_SETUP=<n> runs one set-up, VESK_BENCH_PROGRAM=<path> another build of the
+// program.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -29,15 +34,20 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <sched.h>
 
 #include "BenchDesktop.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -74,6 +84,21 @@ struct Server {
 
 double msSince(const QElapsedTimer &timer) { return double(timer.nsecsElapsed()) / 1e6; }
 
+// The two cores the program and scrot are both pinned to (taskset's list): VESK_BENCH_CPUS, else
+// the first two this process may run on.
+QString benchCores() {
+  if (qEnvironmentVariableIsSet("VESK_BENCH_CPUS")) return qEnvironmentVariable("VESK_BENCH_CPUS");
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  QStringList cores;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    for (int cpu = 0; cpu < CPU_SETSIZE && cores.size() < 2; ++cpu) {
+      if (CPU_ISSET(cpu, &allowed)) cores << QString::number(cpu);
+    }
+  }
+  return cores.isEmpty() ? QStringLiteral("0,1") : cores.join(',');
+}
+
 // Median and spread of a series of figures.
 struct Series {
   std::vector<double> values;
@@ -87,10 +112,79 @@ struct Series {
   }
   double min() const { return values.empty() ? NAN : *std::ranges::min_element(values); }
   double max() const { return values.empty() ? NAN : *std::ranges::max_element(values); }
-  void print(const char *name) const {
-    std::printf("%-28s median %7.1f  (min %7.1f, max %7.1f, n=%zu)\n", name, median(), min(), max(),
-                values.size());
+  void print(const char *name, int decimals = 1) const {
+    std::printf("%-28s median %7.*f  (min %7.*f, max %7.*f, n=%zu)\n", name, decimals, median(),
+                decimals, min(), decimals, max(), values.size());
   }
+};
+
+// How long the program's GUI thread answers nothing: pings to `target` (one of its windows) every
+// 2 ms from a connection and thread of its own; each answer comes back to the root window.
+class Responsiveness {
+ public:
+  explicit Responsiveness(unsigned long target)
+      : mTarget(target), mThread([this](std::stop_token stop) { run(stop); }) {}
+  // The longest wait for an answer so far, in ms; a ping still unanswered counts until now.
+  double longestMs() {
+    std::lock_guard lock(mMutex);
+    double longest = mLongest;
+    if (!mSent.empty()) longest = std::max(longest, msSince(mSent.begin()->second));
+    return longest;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  static double msSince(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+  }
+  void run(std::stop_token stop) {
+    Display *display = XOpenDisplay(nullptr);
+    if (display == nullptr) return;
+    const Window root = DefaultRootWindow(display);
+    // Qt answers to the root window with the structure masks (which ones depends on its version).
+    XSelectInput(display, root, StructureNotifyMask | SubstructureNotifyMask);
+    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
+    long next = 1;
+    Clock::time_point lastSent;
+    while (!stop.stop_requested()) {
+      if (Clock::now() - lastSent >= std::chrono::milliseconds(2)) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = mTarget;
+        event.xclient.message_type = protocols;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = long(ping);
+        event.xclient.data.l[1] = next;
+        event.xclient.data.l[2] = long(mTarget);
+        XSendEvent(display, mTarget, False, NoEventMask, &event);
+        XFlush(display);
+        lastSent = Clock::now();
+        std::lock_guard lock(mMutex);
+        mSent.emplace(next++, lastSent);
+      }
+      while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type != ClientMessage || event.xclient.message_type != protocols ||
+            Atom(event.xclient.data.l[0]) != ping)
+          continue;
+        std::lock_guard lock(mMutex);
+        if (const auto sent = mSent.find(event.xclient.data.l[1]); sent != mSent.end()) {
+          mLongest = std::max(mLongest, msSince(sent->second));
+          mSent.erase(sent);
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(250));
+    }
+    XCloseDisplay(display);
+  }
+
+  const unsigned long mTarget;
+  std::mutex mMutex;
+  std::map<long, Clock::time_point> mSent;   // unanswered pings by number
+  double mLongest = 0;
+  std::jthread mThread;  // last: stopped and joined before the rest goes
 };
 
 // The program started in a home of its own, driven through XTest; pixels read from the root.
@@ -118,7 +212,8 @@ class Road {
   }
   ~Road() { stop(); }
 
-  bool start() {
+  // `pinned`: on the two cores scrot runs on.
+  bool start(bool pinned = false) {
     stop();
     mHome = std::make_unique<QTemporaryDir>();
     QDir home(mHome->path());
@@ -147,7 +242,12 @@ class Road {
     mProgram.setStandardErrorFile(QProcess::nullDevice());
     movePointer(mMonitors.front().center());
     // Another build of the program (an earlier one, to compare) through VESK_BENCH_PROGRAM.
-    mProgram.start(qEnvironmentVariable("VESK_BENCH_PROGRAM", QString::fromUtf8(VESK_PROGRAM)), {});
+    const QString program =
+        qEnvironmentVariable("VESK_BENCH_PROGRAM", QString::fromUtf8(VESK_PROGRAM));
+    if (pinned)
+      mProgram.start("taskset", {"-c", benchCores(), program});
+    else
+      mProgram.start(program, {});
     if (!mProgram.waitForStarted()) return false;
     QElapsedTimer timer;
     timer.start();
@@ -225,9 +325,11 @@ class Road {
     double releaseToPanel = 0;
     double clickToPng = 0;
     double releaseToPng = 0;
+    double clickToEditor = 0;
+    double longestBlock = 0;   // from the click to a second after the editor shows
   };
   // With the selector up: a click on the bare desktop (the whole display), the panel drawn, a
-  // click on "Capture an Image", the PNG in "New Captures".
+  // click on "Capture an Image", the PNG in "New Captures", the image editor drawn.
   std::optional<StillTimes> fullScreenStill() {
     const QPoint at = mMonitors.front().topLeft() + QPoint(mMonitors.front().width() * 3 / 10, 20);
     movePointer(at);
@@ -260,6 +362,11 @@ class Road {
     }
     times.releaseToPanel = msSince(release);
     movePointer(button);
+    // The selector's windows stay (hidden) for the program's life: a target for the pings.
+    const std::optional<unsigned long> selector = window("Select Capture Area", false);
+    if (!selector) return std::nullopt;
+    Responsiveness answers(*selector);
+    QThread::msleep(20);
     QElapsedTimer click;
     XTestFakeButtonEvent(mDisplay, 1, True, CurrentTime);
     XTestFakeButtonEvent(mDisplay, 1, False, CurrentTime);
@@ -277,6 +384,22 @@ class Road {
     }
     times.clickToPng = msSince(click);
     times.releaseToPng = msSince(release);
+    // The editor: mapped, and its frame drawn where the screen showed the picture before.
+    if (!waitUntil(
+            [&] {
+              const std::optional<QRect> editor = viewableWindow("Image Editor");
+              if (!editor) return false;
+              const QPoint frame = editor->topLeft() + QPoint(4, editor->height() / 2);
+              const QRgb desktop = mPicture.pixel(frame) & 0xffffff;
+              const unsigned long pixel = rootPixel(frame);
+              return pixel != desktop && pixel != 0;
+            },
+            20000)) {
+      return std::nullopt;
+    }
+    times.clickToEditor = msSince(click);
+    QThread::msleep(1000);
+    times.longestBlock = answers.longestMs();
     return times;
   }
 
@@ -285,7 +408,7 @@ class Road {
     QElapsedTimer timer;
     timer.start();
     QProcess scrot;
-    scrot.start("scrot", {"-o", path});
+    scrot.start("taskset", {"-c", benchCores(), "scrot", "-o", path});
     if (!scrot.waitForFinished(30000) || scrot.exitCode() != 0) return std::nullopt;
     return msSince(timer);
   }
@@ -332,21 +455,32 @@ class Road {
 
   // The frame of the viewable top-level window with this name (no window manager runs here).
   std::optional<QRect> viewableWindow(const char *name) {
+    std::optional<QRect> frame;
+    window(name, true, &frame);
+    return frame;
+  }
+
+  // The first top-level window with this name, viewable or (`viewable` false) any; its frame.
+  std::optional<unsigned long> window(const char *name, bool viewable,
+                                      std::optional<QRect> *frame = nullptr) {
     Window root = 0, parent = 0;
     Window *children = nullptr;
     unsigned count = 0;
     if (!XQueryTree(mDisplay, DefaultRootWindow(mDisplay), &root, &parent, &children, &count))
       return std::nullopt;
-    std::optional<QRect> found;
+    std::optional<unsigned long> found;
     for (unsigned i = 0; i < count && !found; ++i) {
       XWindowAttributes attributes;
       if (!XGetWindowAttributes(mDisplay, children[i], &attributes) ||
-          attributes.map_state != IsViewable)
+          (viewable && attributes.map_state != IsViewable))
         continue;
       char *title = nullptr;
       if (XFetchName(mDisplay, children[i], &title) && title != nullptr) {
-        if (qstrcmp(title, name) == 0)
-          found = QRect(attributes.x, attributes.y, attributes.width, attributes.height);
+        if (qstrcmp(title, name) == 0) {
+          found = children[i];
+          if (frame != nullptr)
+            *frame = QRect(attributes.x, attributes.y, attributes.width, attributes.height);
+        }
         XFree(title);
       }
     }
@@ -445,16 +579,17 @@ int runSetup(Display *display, const QImage &picture, const std::vector<QRect> &
 
   // Each round: the road in a fresh program, then scrot, so both see the same load.
   QTemporaryDir scrotDir;
-  Series releaseToPng, clickToPng, releaseToPanel, scrot, ratio;
+  Series releaseToPng, clickToPng, releaseToPanel, scrot, ratio, clickToEditor, longestBlock;
   for (int i = 0; i < rounds; ++i) {
-    if (!road.start()) return 1;
+    if (!road.start(true)) return 1;
     QThread::msleep(1000);
     if (!road.hotKeyToSelector()) return 1;
     QThread::msleep(300);
     const auto times = road.fullScreenStill();
     const auto scrotMs = Road::scrot(scrotDir.filePath("scrot.png"));
     if (!times || !scrotMs) {
-      std::fprintf(stderr, "capture bench: round %d failed (%s)\n", i, times ? "scrot" : "no PNG");
+      std::fprintf(stderr, "capture bench: round %d failed (%s)\n", i,
+                   times ? "scrot" : "no PNG or editor");
       continue;
     }
     if (i == 0 &&
@@ -469,13 +604,17 @@ int runSetup(Display *display, const QImage &picture, const std::vector<QRect> &
     releaseToPanel.add(times->releaseToPanel);
     scrot.add(*scrotMs);
     ratio.add(times->releaseToPng / *scrotMs);
+    clickToEditor.add(times->clickToEditor);
+    longestBlock.add(times->longestBlock);
   }
   road.stop();
   releaseToPanel.print("release to panel drawn (ms)");
   clickToPng.print("click to PNG (ms)");
   releaseToPng.print("release to PNG (ms)");
   scrot.print("scrot whole run (ms)");
-  ratio.print("release to PNG / scrot");
+  ratio.print("release to PNG / scrot", 3);
+  clickToEditor.print("click to editor shown (ms)");
+  longestBlock.print("longest GUI block (ms)");
   return 0;
 }
 
@@ -492,6 +631,7 @@ int main(int argc, char **argv) {
   const Setup setups[] = {
       {"1920x1080", {1920, 1080}, {}, true},
       {"3840x2160", {3840, 2160}, {}, true},
+      {"5120x2880", {5120, 2880}, {}, true},
       {"two 3840x2160", {7680, 2160}, {QRect(0, 0, 3840, 2160), QRect(3840, 0, 3840, 2160)}, false},
   };
   // Each set-up gets its own server (Qt binds to one display per process), so the program runs
@@ -522,6 +662,9 @@ int main(int argc, char **argv) {
   // The bench only paints its picture; the program gets its X server through its environment.
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
+  // The program's windows come and go between the bench's look at the window tree and at a
+  // window: such a look fails quietly.
+  XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
   Display *display = XOpenDisplay(nullptr);
   const QImage picture = vesk::bench::desktopPicture(setup.root);
   if (display == nullptr || !vesk::bench::setRootBackground(display, picture)) {

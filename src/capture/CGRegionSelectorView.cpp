@@ -199,7 +199,7 @@ void CGRegionSelectorView::paintDarkened(QPainter &painter, const QRegion &regio
     if (source.isEmpty()) continue;
     if (direct) {
       const QPoint at = source.topLeft() + QPoint(int(toDevice.dx()), int(toDevice.dy()));
-      FrozenScreens::darkenGreyInto(mSelectionImage, source, *target, at);
+      FrozenScreens::darkenGreyInto(mSelectionImage, source, *target, at, mWorkers);
     } else {
       // Anywhere else (a grab into a pixmap, a display scaled by a fraction): a grey copy of the
       // part painted.
@@ -231,16 +231,21 @@ void CGRegionSelectorView::paint(QPainter &painter, const QRegion &region) const
   const QRectF bounds = rect();
   const RegionSelectionModel::ViewState &s = mState;
 
+  const QRectF selection = toWidget(s.selection);
+  const bool selectionInColour = s.showSelectionRect && !s.selection.isEmpty();
   if (hasPictures()) {
-    paintDarkened(painter, region);
+    // The selection shows the picture in colour over it: only what lies around it is darkened
+    // (what the selection wholly covers is left out).
+    const QRect covered(QPoint(int(std::ceil(selection.left())), int(std::ceil(selection.top()))),
+                        QPoint(int(std::floor(selection.right())) - 1, int(std::floor(selection.bottom())) - 1));
+    paintDarkened(painter, selectionInColour ? region.subtracted(covered) : region);
   } else {
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(bounds, QColor(0, 0, 0, 128));
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   }
 
-  const QRectF selection = toWidget(s.selection);
-  if (s.showSelectionRect && !s.selection.isEmpty()) {
+  if (selectionInColour) {
     if (!mSelectionImage.isNull()) {
       painter.save();
       painter.setClipRect(selection, Qt::IntersectClip);

@@ -11,6 +11,7 @@
 
 namespace vesk {
 
+class WorkerPool;
 class X11SharedSurface;
 
 // The content of one region-selector window: over one display, the frozen picture darkened and
@@ -43,6 +44,8 @@ class CGRegionSelectorView : public QWidget {
   // that window, at the window's device pixel ratio).
   void presentThrough(std::unique_ptr<X11SharedSurface> surface);
   X11SharedSurface *surface() const { return mSurface.get(); }
+  // Threads that darken the picture with the painting thread; none: it alone. They outlive the view.
+  void setWorkers(WorkerPool *workers) { mWorkers = workers; }
   // Draws what is due at once rather than at the next turn of the event loop.
   void repaintNow();
 
@@ -98,6 +101,7 @@ class CGRegionSelectorView : public QWidget {
   RegionSelectionModel::ViewState mState;
   Input mInput;
   std::unique_ptr<X11SharedSurface> mSurface;
+  WorkerPool *mWorkers = nullptr;
   QRegion mPending;   // view coordinates, not yet drawn into the surface
   bool mPresentQueued = false;
 };

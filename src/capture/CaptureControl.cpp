@@ -71,7 +71,9 @@ CaptureControl::CaptureControl(CaptureControlProtocol &parent, CaptureFileNamer 
   mFade.setDuration(kFadeMs);
   connect(&mFade, &QVariantAnimation::valueChanged, this, [this](const QVariant &alpha) { setWindowsAlpha(alpha.toDouble()); });
   connect(&mFade, &QVariantAnimation::finished, this, [this] {
-    if (mFade.endValue().toDouble() == 0.0 && mRegionSelectorShowing) endSelectionMode();
+    // A fade-out ends the selection it belongs to, never one started since.
+    if (mFade.endValue().toDouble() == 0.0 && mFadingOut == mSelection && mRegionSelectorShowing)
+      endSelectionMode();
   });
   mCountdownTimer.setInterval(kCountdownPollMs);
   connect(&mCountdownTimer, &QTimer::timeout, this, &CaptureControl::videoCountdown);
@@ -101,6 +103,9 @@ void CaptureControl::doCapture() {
     togglePlayPauseRecording();
     return;
   }
+  // A selection whose image was taken is over while it fades out (the fade is late when the GUI
+  // thread was busy): it ends now, and the hot key starts the next one.
+  if (mRegionSelectorShowing && mFadingOut == mSelection) endSelectionMode();
   // While a finished recording is still being converted, a new capture waits.
   if (mRegionSelectorShowing || mAwaitingClearScreen || mRecording->isActive()) return;
   mWebcam->resetMirroring();
@@ -116,6 +121,7 @@ void CaptureControl::freezeWhenClear(std::function<void()> select) {
   mAwaitingClearScreen = true;
   ScreenClearance::whenClear(this, [this, select = std::move(select)] {
     mAwaitingClearScreen = false;
+    ++mSelection;
     mRegionSelectorShowing = true;
     mRegionSelector->captureScreenImages();
     mRegionSelector->captureWindowRects();
@@ -132,6 +138,7 @@ void CaptureControl::regionSelected(const QRectF &rect) {
     return;
   }
   mReleasedRect = rect;
+  mImageChosen = false;
   // The still is encoded while the panel shows; the webcam's composition is taken at the click.
   if (!mWebcam->webcamOn()) mStill.start(rect, mRegionSelector->arrayScreenImages());
   chooseCaptureType(rect);
@@ -153,14 +160,15 @@ QRectF CaptureControl::selectionWillChange(const QRectF &proposed) {
   return proposed;
 }
 
-std::expected<QByteArray, CaptureError> CaptureControl::encodeSelection(const QRectF &rect) {
+StillEncoder::Result CaptureControl::encodeSelection(const QRectF &rect) {
   if (mWebcam->webcamOn()) {
     // The image is the overlay as composed, without its instructions.
     mWebcam->showInstructions(false);
-    auto png = PngWriter::encode(mWebcam->snapshotImage());
+    QImage snapshot = mWebcam->snapshotImage();
+    auto png = PngWriter::encode(snapshot);
     mRegionSelector->setViewsToShowSelectionRect(false);
     mWebcam->closeWebcamWindow();
-    if (png) return *std::move(png);
+    if (png) return StillEncoder::Still{.image = std::move(snapshot), .png = *std::move(png)};
   }
   if (auto early = mStill.take(rect)) return std::move(*early);
   return StillEncoder::encode(rect, mRegionSelector->arrayScreenImages());
@@ -168,9 +176,9 @@ std::expected<QByteArray, CaptureError> CaptureControl::encodeSelection(const QR
 
 CaptureResult CaptureControl::writeImage(const QRectF &rect) {
   CaptureResult result{.kind = CaptureResult::Kind::Image, .rect = rect};
-  const auto png = encodeSelection(mReleasedRect);
-  if (!png) {
-    result.error = CaptureError{png.error().kind, QStringLiteral("no captured image to save")};
+  auto still = encodeSelection(mReleasedRect);
+  if (!still) {
+    result.error = CaptureError{still.error().kind, QStringLiteral("no captured image to save")};
     return result;
   }
   const auto path = mFiles.imageFilePath();
@@ -182,7 +190,7 @@ CaptureResult CaptureControl::writeImage(const QRectF &rect) {
   // The file shows as soon as it is whole; its flush to the disk, long under load, follows on a
   // worker while the editor opens.
   if (mFlush.joinable()) mFlush.join();
-  if (auto written = AtomicFile::writeFlushingLater(*path, *png, 0600); !written) {
+  if (auto written = AtomicFile::writeFlushingLater(*path, still->png, 0600); !written) {
     HVLogWithPrefix(LogCategory::Error, "CC could not write the captured image to %s: %s", qPrintable(*path),
                     qPrintable(written.error()));
     result.error = CaptureError{CaptureError::Kind::NotWritten, written.error()};
@@ -196,13 +204,31 @@ CaptureResult CaptureControl::writeImage(const QRectF &rect) {
     }
   });
   result.kept = true;
+  result.image = std::move(still->image);
   return result;
 }
 
 void CaptureControl::captureSelectorImage() { userWantsToCaptureImage(); }
 
 void CaptureControl::userWantsToCaptureImage() {
+  if (mImageChosen) return;
+  // Clicked at once, the still may still be encoding (a 4K or 5K display takes a few tenths of a
+  // second): the image is taken once it is done, the GUI thread answering meanwhile.
+  const bool later = !mWebcam->webcamOn() && mStill.whenDone(mReleasedRect, this, [this, selection = mSelection] {
+    if (mImageChosen && selection == mSelection) takeImage();
+  });
+  if (!later) {
+    takeImage();
+    return;
+  }
+  mImageChosen = true;
+  mCaptureSelectorController->close();
+}
+
+void CaptureControl::takeImage() {
+  mImageChosen = false;
   mParent.captureFinished(writeImage(mRegionSelector->rectCurrentSelection()));
+  mFadingOut = mSelection;
   fade(1.0, 0.0);
 }
 
@@ -378,6 +404,7 @@ void CaptureControl::captureSelectorRedo() { redoSelecting(); }
 
 void CaptureControl::redoSelecting() {
   HVLogWithPrefix(LogCategory::UI, "CC redoSelecting");
+  mImageChosen = false;
   mStill.cancel();
   mWebcam->closeWebcamWindow();
   mCaptureSelectorController->close();
@@ -399,6 +426,8 @@ void CaptureControl::userCancelledSelection() {
 void CaptureControl::endSelectionMode() {
   HVLogWithPrefix(LogCategory::UI, "CC endSelectionMode");
   mFade.stop();
+  mFadingOut = 0;
+  mImageChosen = false;
   mRegionSelectorShowing = false;
   mRegionSelector->endSelecting();
   mCaptureSelectorController->window()->setWindowOpacity(1.0);

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QVariantAnimation>
 
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -120,13 +121,15 @@ class CaptureControl : public QObject,
   // hidden lately (ScreenClearance); new captures wait meanwhile.
   void freezeWhenClear(std::function<void()> select);
   void chooseCaptureType(const QRectF &rect);
-  // The still of the selection as PNG data: the frozen displays cropped, or the webcam overlay as
+  // The still of the selection and its PNG: the frozen displays cropped, or the webcam overlay as
   // composed while it is on.
-  std::expected<QByteArray, CaptureError> encodeSelection(const QRectF &rect);
+  StillEncoder::Result encodeSelection(const QRectF &rect);
   // Writes the still of the released selection to a file the namer gives; the result reports
   // `rect`.
   CaptureResult writeImage(const QRectF &rect);
   void userWantsToCaptureImage();
+  // Writes the released selection's still and hands it on; the selection fades out.
+  void takeImage();
   void userWantsToCaptureVideo();
   void redoSelecting();
   void userCancelledSelection();
@@ -147,6 +150,10 @@ class CaptureControl : public QObject,
   std::unique_ptr<CaptureSelectorController> mCaptureSelectorController;
   QVariantAnimation mFade;
   bool mRegionSelectorShowing = false;
+  // Selections are numbered from 1; the one whose image was taken and is fading out, 0 for none.
+  std::uint64_t mSelection = 0;
+  std::uint64_t mFadingOut = 0;
+  bool mImageChosen = false;  // "Capture an Image" waits for the still's encode to finish
   bool mAwaitingClearScreen = false;       // from the request until the displays are frozen
   std::unique_ptr<VideoRecordingSession> mRecording;
   std::unique_ptr<RecordControl> mRecordControlController;

@@ -27,6 +27,7 @@ struct CaptureResult {
   std::optional<CaptureError> error = {};  // Image: why it was not written
   bool truncated = false;  // Video: the recording reached its length limit
   QImage poster = {};      // Video: the still that stands for the movie
+  QImage image = {};       // Image: the pixels written, so the editor need not read them back
 };
 
 // Where the capture control puts its files: the only thing it asks of the program around it

@@ -1,5 +1,6 @@
 #include "capture/FrozenScreen.h"
 
+#include "capturekit/WorkerPool.h"
 #include "platform/ScreenGeometry.h"
 
 #include <QPainter>
@@ -109,7 +110,8 @@ void darkenGreyRow(const quint32 *__restrict in, quint32 *__restrict out, int wi
 
 }  // namespace
 
-void darkenGreyInto(const QImage &picture, const QRect &source, QImage &target, QPoint at) {
+void darkenGreyInto(const QImage &picture, const QRect &source, QImage &target, QPoint at,
+                    WorkerPool *workers) {
   if (picture.format() != QImage::Format_RGB32) return;
   if (target.format() != QImage::Format_RGB32 && target.format() != QImage::Format_ARGB32 &&
       target.format() != QImage::Format_ARGB32_Premultiplied)
@@ -120,13 +122,28 @@ void darkenGreyInto(const QImage &picture, const QRect &source, QImage &target, 
   const QRect to = unclipped.intersected(target.rect());
   from = QRect(from.topLeft() + (to.topLeft() - unclipped.topLeft()), to.size());
   if (to.isEmpty()) return;
-  const int width = to.width();
-  for (int row = 0; row < to.height(); ++row) {
-    const auto *in =
-        reinterpret_cast<const QRgb *>(picture.constScanLine(from.y() + row)) + from.x();
-    auto *out = reinterpret_cast<QRgb *>(target.scanLine(to.y() + row)) + to.x();
-    darkenGreyRow(in, out, width);
+  // Taken once here: the workers only read and write pixels.
+  const uchar *in = picture.constBits();
+  uchar *out = target.bits();
+  const qsizetype inLine = picture.bytesPerLine();
+  const qsizetype outLine = target.bytesPerLine();
+  const auto darkenRows = [&](int first, int last) {
+    for (int row = first; row < last; ++row) {
+      darkenGreyRow(reinterpret_cast<const QRgb *>(in + (from.y() + row) * inLine) + from.x(),
+                    reinterpret_cast<QRgb *>(out + (to.y() + row) * outLine) + to.x(), to.width());
+    }
+  };
+  // A 4K display is 8 million pixels, longer than a frame on one core.
+  constexpr int kBandRows = 64;
+  const int bands = (to.height() + kBandRows - 1) / kBandRows;
+  if (workers == nullptr || bands < 2) {
+    darkenRows(0, to.height());
+    return;
   }
+  workers->run(std::size_t(bands), [&](std::size_t band, unsigned) {
+    const int first = int(band) * kBandRows;
+    darkenRows(first, std::min(first + kBandRows, to.height()));
+  });
 }
 
 }  // namespace vesk::FrozenScreens

@@ -12,6 +12,8 @@
 
 namespace vesk {
 
+class WorkerPool;
+
 // One display as it was frozen when a capture started. Every display keeps its slot, in the order
 // of the selector's views, even when its picture could not be taken (`image` empty), so pictures
 // and views are never paired by a shortened list.
@@ -35,8 +37,9 @@ QImage darkenedGrey(const QImage &picture);
 // The same for the pixels of `source`, a rectangle of the RGB32 `picture`, written opaque into
 // `target` (RGB32 or ARGB32) with the rectangle's top-left corner at `at`, clipped to both images.
 // The selector paints its background this way straight into its window's drawing memory, so no
-// grey copy of each display is made or kept.
-void darkenGreyInto(const QImage &picture, const QRect &source, QImage &target, QPoint at);
+// grey copy of each display is made or kept. With `workers`, bands of rows are darkened at once.
+void darkenGreyInto(const QImage &picture, const QRect &source, QImage &target, QPoint at,
+                    WorkerPool *workers = nullptr);
 
 }  // namespace FrozenScreens
 }  // namespace vesk

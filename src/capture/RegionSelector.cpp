@@ -2,6 +2,7 @@
 
 #include "capture/CGRegionSelectorView.h"
 #include "capture/StaticScreenCapture.h"
+#include "capturekit/WorkerPool.h"
 #include "core/Localization.h"
 #include "log/HVLog.h"
 #include "platform/LargeImage.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vesk {
 
@@ -41,6 +43,9 @@ constexpr int kWarmUpDelayMs = 1000;
 // painted, never copied): enough for three 4K displays, so the hot key on a large desktop does not
 // zero fresh memory each time. Beyond it, a capture takes new memory as it goes.
 constexpr qsizetype kKeptPictureMemoryBytes = qsizetype(128) << 20;
+// The threads besides the GUI thread that darken the displays at the hot key (two 4K displays are
+// 16 million pixels); more only wait on the memory.
+constexpr unsigned kDarkeners = 3;
 // What one arrow key moves the pointer by, in pixels: a step, or with Alt a single pixel.
 constexpr int kKeyStep = 10;
 
@@ -50,7 +55,8 @@ QPointF pixelLocation(QPointF qtGlobal) { return toYUp(QPointF(std::floor(qtGlob
 
 }  // namespace
 
-RegionSelector::RegionSelector(QObject *parent) : QObject(parent) {
+RegionSelector::RegionSelector(QObject *parent)
+    : QObject(parent), mDarkeners(std::make_unique<WorkerPool>(WorkerPool::defaultWorkers(kDarkeners))) {
   mPollTimer.setInterval(kPollIntervalMs);
   mPollTimer.setTimerType(Qt::PreciseTimer);
   connect(&mPollTimer, &QTimer::timeout, this, &RegionSelector::pollMouse);
@@ -129,12 +135,14 @@ void RegionSelector::prepare() {
              },
          .pointerMoved = [this] { wakePoll(); }});
     configureView(*view);
+    view->setWorkers(mDarkeners.get());
     window->winId();   // the native window now, not at the first hot key
     presentThroughSurface(*window, *view);
     mViews.push_back(view);
     mWindowScreens.emplace_back(screen);
     mWindows.push_back(std::move(window));
   }
+  ++mWindowsBuilt;
   mModel.setViews(viewFrames());
   mScreens.clear();
   for (const SelectorViewFrame &frame : mModel.views()) {
@@ -177,16 +185,13 @@ void RegionSelector::warmUp() {
     });
   }
   qsizetype bytes = 0;
-  std::vector<QSize> sizes;
   for (const FrozenScreen &slot : mScreens) {
-    sizes.push_back(StaticScreenCapture::pixelSizeOfRect(slot.frame));
-    bytes += qsizetype(sizes.back().width()) * sizes.back().height() * 4;
+    const QSize size = StaticScreenCapture::pixelSizeOfRect(slot.frame);
+    bytes += qsizetype(size.width()) * size.height() * 4;
   }
   if (bytes <= kKeptPictureMemoryBytes) {
     mPictureMemory.resize(mScreens.size());
-    for (std::size_t i = 0; i < mScreens.size(); ++i) {
-      mWarmUpSteps.push_back([this, i, size = sizes[i]] { warmUpPictureMemory(i, size); });
-    }
+    readyPictureMemory();
   }
   mWarmUpStepTimer.start();
 }
@@ -220,16 +225,37 @@ void RegionSelector::warmUpBackingStore(BorderlessWindow &window) {
   store->endPaint();
 }
 
-void RegionSelector::warmUpPictureMemory(std::size_t view, QSize pixels) {
-  if (view >= mPictureMemory.size() || pixels.isEmpty()) return;
-  QImage &memory = mPictureMemory[view];
-  if (memory.size() != pixels) {
-    memory = LargeImage::create(pixels, QImage::Format_RGB32);
-    if (memory.isNull()) return;
+void RegionSelector::readyPictureMemory() {
+  if (mMemoryWorker.joinable()) {
+    mMemoryWanted = true;   // asked again once the worker has handed over what it made
+    return;
   }
-  // Written, not only mapped: the first write to a page costs even where the kernel mapped it
-  // ahead.
-  memory.fill(0);
+  std::vector<std::pair<std::size_t, QSize>> wanted;
+  for (std::size_t i = 0; i < mPictureMemory.size() && i < mScreens.size(); ++i) {
+    const QSize pixels = StaticScreenCapture::pixelSizeOfRect(mScreens[i].frame);
+    if (mPictureMemory[i].isNull() && !pixels.isEmpty()) wanted.emplace_back(i, pixels);
+  }
+  if (wanted.empty()) return;
+  mMemoryWorker = std::jthread([this, wanted, windows = mWindowsBuilt] {
+    std::vector<std::pair<std::size_t, QImage>> made;
+    for (const auto &[view, pixels] : wanted) {
+      QImage memory = LargeImage::create(pixels, QImage::Format_RGB32);
+      if (memory.isNull()) continue;
+      // Written, not only mapped: the first write to a page costs even where the kernel mapped it
+      // ahead.
+      memory.fill(0);
+      made.emplace_back(view, std::move(memory));
+    }
+    QMetaObject::invokeMethod(this, [this, made = std::move(made), windows] {
+      mMemoryWorker.join();   // it has handed over: at its end
+      // Memory made for windows since rebuilt is of no use.
+      for (const auto &[view, memory] : made) {
+        if (windows == mWindowsBuilt && view < mPictureMemory.size() && mPictureMemory[view].isNull())
+          mPictureMemory[view] = memory;
+      }
+      if (std::exchange(mMemoryWanted, false)) readyPictureMemory();
+    }, Qt::QueuedConnection);
+  });
 }
 
 std::vector<SelectorViewFrame> RegionSelector::viewFrames() const {
@@ -270,10 +296,20 @@ void RegionSelector::captureScreenImages() {
 void RegionSelector::dumpCachedData() {
   for (FrozenScreen &slot : mScreens) slot.image.reset();
   for (CGRegionSelectorView *view : mViews) view->clearImages();
-  // Wiped in place once the views and slots have let go of it.
+  // Wiped in place once the views and slots have let go of it. A picture still held (an editor
+  // opened on a whole display) is its holder's now, not wiped under it: new memory is readied for
+  // the next capture.
+  bool given = false;
   for (QImage &memory : mPictureMemory) {
-    if (!memory.isNull()) memory.fill(0);
+    if (memory.isNull()) continue;
+    if (memory.isDetached()) {
+      memory.fill(0);
+    } else {
+      memory = QImage();
+      given = true;
+    }
   }
+  if (given) readyPictureMemory();
 }
 
 void RegionSelector::captureWindowRects() {

@@ -7,8 +7,10 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 class QKeyEvent;
@@ -18,6 +20,7 @@ namespace vesk {
 
 class BorderlessWindow;
 class CGRegionSelectorView;
+class WorkerPool;
 class X11InputWatch;
 
 // The full-screen overlay in which the user picks a region: one frameless window per display above
@@ -26,7 +29,7 @@ class X11InputWatch;
 // poll rests while the pointer and the keys are still, until the user's next input. The windows
 // are built for the displays Qt reports and rebuilt when they change. The keyboard selects as the
 // mouse does (selectionKey): the arrows move the pointer, Return presses and releases.
-// GUI thread only.
+// GUI thread only; a worker of its own readies the frozen pictures' memory.
 class RegionSelector : public QObject {
   Q_OBJECT
  public:
@@ -90,7 +93,9 @@ class RegionSelector : public QObject {
   // The view draws into a surface the X server has readied before the first capture, where the
   // server offers one.
   void presentThroughSurface(BorderlessWindow &window, CGRegionSelectorView &view);
-  void warmUpPictureMemory(std::size_t view, QSize pixels);
+  // Readies the kept memory of every display that has none, on a worker: mapping and first writing
+  // a 4K display's 33 MB takes longer than a frame, far longer in a virtual machine.
+  void readyPictureMemory();
   void destroyWindows();
   void pollMouse();
   // The pointer and the keys have been still a while: the poll stops until input wakes it, or
@@ -110,11 +115,14 @@ class RegionSelector : public QObject {
   std::vector<SelectorViewFrame> viewFrames() const;
 
   RegionSelectionModel mModel;
+  std::unique_ptr<WorkerPool> mDarkeners;   // the views paint with it: made before, gone after them
   std::vector<std::unique_ptr<BorderlessWindow>> mWindows;
   std::vector<CGRegionSelectorView *> mViews;   // owned by their windows
   std::vector<QPointer<QScreen>> mWindowScreens;
   std::vector<FrozenScreen> mScreens;
   std::vector<QImage> mPictureMemory;   // per view: kept for the frozen pictures, wiped between captures
+  std::uint64_t mWindowsBuilt = 0;      // counts the rebuilds of the windows
+  bool mMemoryWanted = false;           // more kept memory wanted while the worker ran
   QTimer mPollTimer;
   std::unique_ptr<X11InputWatch> mInputWatch;   // wakes a resting poll; null without XInput 2
   int mStillPolls = 0;  // polls in a row that saw neither the pointer nor a modifier change
@@ -126,6 +134,7 @@ class RegionSelector : public QObject {
   bool mSelecting = false;
   bool mIgnoreDesktopIcons = false;
   bool mKeyboardPress = false;  // Return pressed the button; the pointer's moves drag
+  std::jthread mMemoryWorker;   // readies kept memory; last: joined before the rest goes
 };
 
 }  // namespace vesk

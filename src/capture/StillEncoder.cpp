@@ -5,7 +5,7 @@
 
 namespace vesk {
 
-StillEncoder::Png StillEncoder::encode(const QRectF &rect, std::span<const FrozenScreen> screens) {
+StillEncoder::Result StillEncoder::encode(const QRectF &rect, std::span<const FrozenScreen> screens) {
   auto image = FrozenScreens::crop(rect, screens);
   if (!image) {
     HVLogWithPrefix(LogCategory::Error, "CC could not crop the frozen displays: %s",
@@ -19,27 +19,43 @@ StillEncoder::Png StillEncoder::encode(const QRectF &rect, std::span<const Froze
                     qPrintable(png.error()));
     return captureFailure(CaptureError::Kind::NotEncoded, png.error());
   }
-  return *std::move(png);
+  return Still{.image = *std::move(image), .png = *std::move(png)};
 }
 
 void StillEncoder::start(const QRectF &rect, std::vector<FrozenScreen> screens) {
   cancel();
   mRect = rect;
-  mWorker =
-      std::jthread([this, rect, screens = std::move(screens)] { mPng = encode(rect, screens); });
+  mWorker = std::jthread([this, rect, screens = std::move(screens)] {
+    Result result = encode(rect, screens);
+    std::lock_guard lock(mMutex);
+    mResult = std::move(result);
+    mFinished = true;
+    if (mDone) QMetaObject::invokeMethod(mDone->context, std::move(mDone->call), Qt::QueuedConnection);
+    mDone.reset();
+  });
 }
 
-std::optional<StillEncoder::Png> StillEncoder::take(const QRectF &rect) {
+bool StillEncoder::whenDone(const QRectF &rect, QObject *context, std::function<void()> done) {
+  std::lock_guard lock(mMutex);
+  if (!mRect || *mRect != rect || mFinished) return false;
+  mDone = Done{context, std::move(done)};
+  return true;
+}
+
+std::optional<StillEncoder::Result> StillEncoder::take(const QRectF &rect) {
   if (!mRect || *mRect != rect) return std::nullopt;
   if (mWorker.joinable()) mWorker.join();
   mRect.reset();
-  return std::exchange(mPng, captureFailure(CaptureError::Kind::NotEncoded, QString()));
+  mFinished = false;
+  return std::exchange(mResult, captureFailure(CaptureError::Kind::NotEncoded, QString()));
 }
 
 void StillEncoder::cancel() {
   if (mWorker.joinable()) mWorker.join();
   mRect.reset();
-  mPng = captureFailure(CaptureError::Kind::NotEncoded, QString());
+  mFinished = false;
+  mDone.reset();
+  mResult = captureFailure(CaptureError::Kind::NotEncoded, QString());
 }
 
 }  // namespace vesk

@@ -1,8 +1,8 @@
 #include "capturekit/WorkerPool.h"
 
-#include <algorithm>
+#include "platform/UsableCores.h"
 
-#include <sched.h>
+#include <algorithm>
 
 namespace vesk {
 
@@ -18,14 +18,7 @@ WorkerPool::~WorkerPool() {
   mThreads.clear();   // joins
 }
 
-unsigned WorkerPool::defaultWorkers(unsigned limit) {
-  // The cores this process may run on (taskset, cgroups), not every core the machine has.
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  unsigned cores = std::thread::hardware_concurrency();
-  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) cores = unsigned(CPU_COUNT(&allowed));
-  return std::min(limit, std::max(cores, 1u) - 1);
-}
+unsigned WorkerPool::defaultWorkers(unsigned limit) { return std::min(limit, usableCores() - 1); }
 
 void WorkerPool::drain(unsigned worker) {
   std::size_t done = 0;

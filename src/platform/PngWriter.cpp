@@ -1,11 +1,13 @@
 #include "platform/PngWriter.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/UsableCores.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -57,51 +59,66 @@ void rawRow(const QImage &image, int y, int channels, unsigned char *out) {
   }
 }
 
+// The Paeth predictor, without a branch (so its loops vectorise): p = a + b - c, and whichever of
+// a, b, c is nearest p, in that order on a tie.
 inline unsigned char paeth(int a, int b, int c) {
-  const int p = a + b - c;
-  const int pa = std::abs(p - a);
-  const int pb = std::abs(p - b);
-  const int pc = std::abs(p - c);
-  if (pa <= pb && pa <= pc) return static_cast<unsigned char>(a);
-  return static_cast<unsigned char>(pb <= pc ? b : c);
+  const int pa = std::abs(b - c);          // |p - a|
+  const int pb = std::abs(a - c);          // |p - b|
+  const int pc = std::abs(a + b - 2 * c);  // |p - c|
+  const int bOrC = pb <= pc ? b : c;
+  return static_cast<unsigned char>(((pa <= pb) & (pa <= pc)) ? a : bOrC);
 }
 
-inline unsigned cost(unsigned char residual) { return residual < 128 ? residual : 256u - residual; }
+// A residual's size as a signed byte, |r|: the smaller of r and its negation, as bytes.
+inline unsigned char cost(unsigned char residual) {
+  return std::min(residual, static_cast<unsigned char>(-residual));
+}
+
+// Sums of one filter's residual sizes over a row; each sum fits 32 bits (at most 128 a byte).
+template <typename Residual>
+std::uint32_t costOf(std::size_t from, std::size_t length, Residual residual) {
+  std::uint32_t sum = 0;
+  for (std::size_t i = from; i < length; ++i) sum += cost(residual(i));
+  return sum;
+}
 
 // Picks the filter with the smallest sum of absolute (signed) residuals, as libpng does, and
-// writes the filter byte and the filtered row to `out`. The costs are summed in simple loops the
-// compiler vectorises; only the chosen filter is written.
-void filterRow(const unsigned char *row, const unsigned char *prior, std::size_t length, int bpp, unsigned char *out) {
-  const std::size_t b = std::size_t(bpp);
-  std::array<std::uint64_t, 5> costs{};
-  for (std::size_t i = 0; i < length; ++i) costs[0] += cost(row[i]);
-  for (std::size_t i = 0; i < length; ++i) costs[1] += cost(static_cast<unsigned char>(row[i] - (i >= b ? row[i - b] : 0)));
-  for (std::size_t i = 0; i < length; ++i) costs[2] += cost(static_cast<unsigned char>(row[i] - prior[i]));
-  for (std::size_t i = 0; i < length; ++i) {
-    const int left = i >= b ? row[i - b] : 0;
-    costs[3] += cost(static_cast<unsigned char>(row[i] - ((left + prior[i]) >> 1)));
-  }
-  for (std::size_t i = 0; i < length; ++i) {
-    const int left = i >= b ? row[i - b] : 0;
-    const int upLeft = i >= b ? prior[i - b] : 0;
-    costs[4] += cost(static_cast<unsigned char>(row[i] - paeth(left, prior[i], upLeft)));
-  }
+// writes the filter byte and the filtered row to `out`. The first pixel, which has no left
+// neighbour, is taken apart: the loops over the rest have no branch, so the compiler vectorises
+// them; only the chosen filter is written.
+void filterRow(const unsigned char *__restrict row, const unsigned char *__restrict prior, std::size_t length,
+               int bpp, unsigned char *__restrict out) {
+  const std::size_t b = std::min(std::size_t(bpp), length);
+  const auto none = [&](std::size_t i) { return row[i]; };
+  const auto sub = [&](std::size_t i) { return static_cast<unsigned char>(row[i] - row[i - b]); };
+  const auto up = [&](std::size_t i) { return static_cast<unsigned char>(row[i] - prior[i]); };
+  const auto average = [&](std::size_t i) {
+    return static_cast<unsigned char>(row[i] - ((row[i - b] + prior[i]) >> 1));
+  };
+  const auto paethOf = [&](std::size_t i) {
+    return static_cast<unsigned char>(row[i] - paeth(row[i - b], prior[i], prior[i - b]));
+  };
+  // The first pixel's bytes: left and upper left are 0, so Sub is None, and Paeth is Up.
+  const auto firstAverage = [&](std::size_t i) { return static_cast<unsigned char>(row[i] - (prior[i] >> 1)); };
+  const std::array<std::uint32_t, 5> costs = {
+      costOf(0, length, none),
+      costOf(0, b, none) + costOf(b, length, sub),
+      costOf(0, length, up),
+      costOf(0, b, firstAverage) + costOf(b, length, average),
+      costOf(0, b, up) + costOf(b, length, paethOf),
+  };
   const auto best = static_cast<int>(std::ranges::min_element(costs) - costs.begin());
   out[0] = static_cast<unsigned char>(best);
   unsigned char *o = out + 1;
-  for (std::size_t i = 0; i < length; ++i) {
-    const int left = i >= b ? row[i - b] : 0;
-    const int up = prior[i];
-    const int upLeft = i >= b ? prior[i - b] : 0;
-    int predictor = 0;
-    switch (best) {
-      case 1: predictor = left; break;
-      case 2: predictor = up; break;
-      case 3: predictor = (left + up) >> 1; break;
-      case 4: predictor = paeth(left, up, upLeft); break;
-      default: break;
-    }
-    o[i] = static_cast<unsigned char>(row[i] - predictor);
+  const auto write = [&](std::size_t from, std::size_t to, auto residual) {
+    for (std::size_t i = from; i < to; ++i) o[i] = residual(i);
+  };
+  switch (best) {
+    case 0: write(0, length, none); break;
+    case 1: write(0, b, none); write(b, length, sub); break;
+    case 2: write(0, length, up); break;
+    case 3: write(0, b, firstAverage); write(b, length, average); break;
+    default: write(0, b, up); write(b, length, paethOf); break;
   }
 }
 
@@ -203,7 +220,7 @@ std::expected<QByteArray, QString> encode(const QImage &source, const Options &o
   const int channels = alpha ? 4 : 3;
   const int level = std::clamp(options.compressionLevel, 1, 9);
 
-  const int cores = options.threads > 0 ? options.threads : int(std::max(1u, std::thread::hardware_concurrency()));
+  const int cores = options.threads > 0 ? options.threads : int(usableCores());
   const int stripCount = std::clamp(image.height() / kMinRowsPerStrip, 1, cores);
   std::vector<Strip> strips(static_cast<std::size_t>(stripCount));
   std::vector<QByteArray> buffers = StripBuffers::take(strips.size());

@@ -18,7 +18,7 @@ namespace PngWriter {
 
 struct Options {
   int compressionLevel = 6;   // zlib's 1 (fastest) .. 9 (smallest)
-  int threads = 0;            // 0: one per core
+  int threads = 0;            // 0: one per core the process may run on
 };
 
 std::expected<QByteArray, QString> encode(const QImage &image, const Options &options = {});

@@ -87,7 +87,7 @@ void CaptureRoad::imageCaptured(const CaptureResult &result) {
         localizedString("Capture Not Saved", "Vesk"));
     return;
   }
-  mEditors.openImageInEditor(result.file, rect.size(), rect.topLeft());
+  mEditors.openImageInEditor(result.file, rect.size(), rect.topLeft(), result.image);
 }
 
 void CaptureRoad::videoCaptured(const CaptureResult &result) {

@@ -58,12 +58,14 @@ bool EditorHost::imageOpens(const QString &path) {
   return false;
 }
 
-void EditorHost::openImageInEditor(const QString &path, QSizeF size, QPointF origin) {
-  if (!imageOpens(path)) return;
+void EditorHost::openImageInEditor(const QString &path, QSizeF size, QPointF origin,
+                                   const QImage &image) {
+  // A capture that comes with its pixels is not read from its file.
+  if (image.isNull() && !imageOpens(path)) return;
   auto capture = CaptureInfo::create();
   capture->setFilePath(path);
   capture->setSize(size);
-  addEditor(ImageEditorController::initWithCapture(capture, origin, this));
+  addEditor(ImageEditorController::initWithCapture(capture, origin, this, image));
 }
 
 void EditorHost::openVideoInEditor(const QString &path, bool truncated, QSizeF size, QPointF origin,

@@ -25,8 +25,8 @@ class EditorHost : public ClippingEditorDelegate {
   ~EditorHost() override;
 
   // A new image capture in a new image editor; `origin` is where it was on screen (y-up global
-  // coordinates).
-  void openImageInEditor(const QString &path, QSizeF size, QPointF origin);
+  // coordinates). `image`, when given, is the file's pixels, which the editor then need not read.
+  void openImageInEditor(const QString &path, QSizeF size, QPointF origin, const QImage &image = {});
   // A finished recording in the video preview editor.
   void openVideoInEditor(const QString &path, bool truncated, QSizeF size, QPointF origin,
                          const QImage &thumbnail);

@@ -1,6 +1,7 @@
 #include "widgets/HVNShadowView.h"
 
 #include <QPainter>
+#include <QRegion>
 
 namespace vesk {
 
@@ -25,8 +26,11 @@ void HVNShadowView::paintEvent(QPaintEvent *) {
     const bool listed = std::any_of(mShadowedViews.cbegin(), mShadowedViews.cend(),
                                     [child](const QPointer<QWidget> &p) { return p.data() == child; });
     if (!listed) continue;
-    const QRectF frame(child->geometry());
-    ShadowHelper::drawRoundedRectShadow(painter, frame, 0, style);
+    const QRect frame = child->geometry();
+    // The white backing covers the shadow under the view: only what shows around it is drawn.
+    painter.setClipRegion(QRegion(rect()).subtracted(frame));
+    ShadowHelper::drawRoundedRectShadow(painter, QRectF(frame), 0, style);
+    painter.setClipping(false);
     painter.fillRect(frame, Qt::white);
   }
 }

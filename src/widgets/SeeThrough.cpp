@@ -25,6 +25,21 @@ int xScreenOf(const QWidget &window) {
   return frames.empty() ? 0 : frames.front().screenNumber;
 }
 
+// Where `window`'s visible children that paint every pixel of theirs (Qt::WA_OpaquePaintEvent)
+// show, clipped by their parents, in window coordinates.
+QRegion opaqueChildren(QWidget &window) {
+  QRegion opaque;
+  for (QWidget *child : window.findChildren<QWidget *>()) {
+    if (!child->testAttribute(Qt::WA_OpaquePaintEvent) || !child->isVisibleTo(&window)) continue;
+    QRect shown = child->rect();
+    QWidget *w = child;
+    for (; w != &window && !w->isWindow(); w = w->parentWidget())
+      shown = shown.translated(w->pos()).intersected(w->parentWidget()->rect());
+    if (w == &window) opaque += shown;   // not a child of a window of its own
+  }
+  return opaque;
+}
+
 }  // namespace
 
 SeeThroughMode modeFor(const QWidget &window) {
@@ -76,11 +91,18 @@ QRegion shapeOfImage(const QImage &image) {
 
 QRegion paintedShape(QWidget &window) {
   if (window.width() <= 0 || window.height() <= 0) return {};
-  QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
-  if (image.isNull()) return {};
-  image.fill(Qt::transparent);
-  window.render(&image, QPoint(), QRegion(), QWidget::DrawChildren | QWidget::IgnoreMask);
-  return shapeOfImage(image);
+  // What opaque children show belongs to the shape as it stands: only the rest is rendered, so a
+  // window around a large canvas (the editor's, 4K and more) does not draw that canvas for it.
+  const QRegion opaque = opaqueChildren(window);
+  QRegion shape = opaque;
+  for (const QRect &part : QRegion(window.rect()).subtracted(opaque)) {
+    QImage image(part.size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return {};
+    image.fill(Qt::transparent);
+    window.render(&image, QPoint(), QRegion(part), QWidget::DrawChildren | QWidget::IgnoreMask);
+    shape += shapeOfImage(image).translated(part.topLeft());
+  }
+  return shape;
 }
 
 }  // namespace vesk::SeeThrough

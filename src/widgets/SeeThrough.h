@@ -34,7 +34,8 @@ SeeThroughMode modeFor(const QWidget &window);
 void forceMode(std::optional<SeeThroughMode> mode);
 
 // The shape of `window` as its pixels show it, in widget coordinates: the window rendered with
-// its children (ignoring any mask it has), pixels of at least kShapeAlpha.
+// its children (ignoring any mask it has), pixels of at least kShapeAlpha. Where children that
+// paint all their pixels (Qt::WA_OpaquePaintEvent) show, nothing is rendered: that is shape.
 QRegion paintedShape(QWidget &window);
 // The same for an image already rendered (any format with alpha).
 QRegion shapeOfImage(const QImage &image);

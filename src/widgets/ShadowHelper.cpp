@@ -61,16 +61,6 @@ std::vector<int> boxRadii(double sigma) {
   return radii;
 }
 
-QString cacheKey(QSize size, double radius, double blur, const QColor &color, double dpr) {
-  return QStringLiteral("%1x%2/%3/%4/%5/%6")
-      .arg(size.width())
-      .arg(size.height())
-      .arg(radius)
-      .arg(blur)
-      .arg(color.rgba(), 8, 16)
-      .arg(dpr);
-}
-
 // Shapes whose shadow image would be larger than this on a side get no shadow: such a size comes
 // from a broken layout, and the image could not be allocated anyway.
 constexpr double kMaxShadowSide = 16384;
@@ -83,6 +73,19 @@ bool fitsAShadowImage(QSizeF size) {
 double deviceScale(const QPainter &painter) {
   const QTransform &t = painter.deviceTransform();
   return std::max({std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()), 1e-6});
+}
+
+// One piece of a nine-patch along an axis: the patch's pixels [from, fromEnd) drawn over the full
+// shadow's [to, toEnd).
+struct Piece {
+  int from, fromEnd, to, toEnd;
+};
+
+std::vector<Piece> pieces(const ShadowHelper::Stretch &stretch, int length) {
+  if (stretch.extra == 0) return {{0, length, 0, length}};
+  return {{0, stretch.from, 0, stretch.from},
+          {stretch.from, stretch.to, stretch.from, stretch.to + stretch.extra},
+          {stretch.to, length, stretch.to + stretch.extra, length + stretch.extra}};
 }
 
 }  // namespace
@@ -126,36 +129,69 @@ void ShadowHelper::blur(QImage &image, double blurRadiusPx) {
   }
 }
 
-QImage ShadowHelper::roundedRectShadow(QSize size, double cornerRadius, double blurRadius,
-                                       const QColor &color, double devicePixelRatio) {
+ShadowHelper::NinePatch ShadowHelper::roundedRectShadow(QSize size, double cornerRadius,
+                                                       double blurRadius, const QColor &color,
+                                                       double devicePixelRatio) {
   const std::optional<double> usable = usableBlurRadius(blurRadius);
   const double dpr = std::isfinite(devicePixelRatio) && devicePixelRatio > 0 ? devicePixelRatio : 1.0;
-  if (!usable || !fitsAShadowImage(QSizeF(size) * dpr)) return {};
+  if (!usable || !fitsAShadowImage(QSizeF(size) * dpr) || !std::isfinite(cornerRadius)) return {};
   blurRadius = *usable;
-  const QString key = cacheKey(size, cornerRadius, blurRadius, color, dpr);
+  size = size.expandedTo(QSize(0, 0));
+  const int m = margin(blurRadius);
+  // In device pixels: the shape, the whole shadow and the shape's place in it.
+  const QSizeF shape = QSizeF(size) * dpr;
+  const QSize full = (QSizeF(size + QSize(2 * m, 2 * m)) * dpr).toSize();
+  const double inset = m * dpr;
+  const double corner = std::clamp(cornerRadius * dpr, 0.0, std::min(shape.width(), shape.height()) / 2);
+  // Past the corners and the blur's reach every column of the shadow is alike (every row too):
+  // the patch is the shadow of a rectangle kept just long enough for a few such columns.
+  int reach = 0;
+  for (int radius : boxRadii(blurRadius * dpr / 2)) reach += std::max(radius, 0);
+  const double shortest = 2 * (std::ceil(corner) + reach) + 12;
+  const auto stretchOf = [&](double length) {
+    Stretch stretch;
+    if (length <= shortest + 1) return stretch;
+    stretch.extra = int(std::floor(length - shortest));
+    stretch.from = int(std::ceil(inset + corner + reach)) + 2;
+    stretch.to = stretch.from + 3;
+    return stretch;
+  };
+  NinePatch patch;
+  patch.columns = stretchOf(shape.width());
+  patch.rows = stretchOf(shape.height());
+  const QSize pixels(full.width() - patch.columns.extra, full.height() - patch.rows.extra);
+  const QRectF drawn(inset, inset, shape.width() - patch.columns.extra, shape.height() - patch.rows.extra);
+  const QString key = QStringLiteral("%1x%2/%3,%4,%5x%6/%7/%8/%9")
+                          .arg(pixels.width())
+                          .arg(pixels.height())
+                          .arg(drawn.x(), 0, 'g', 12)
+                          .arg(drawn.y(), 0, 'g', 12)
+                          .arg(drawn.width(), 0, 'g', 12)
+                          .arg(drawn.height(), 0, 'g', 12)
+                          .arg(corner, 0, 'g', 12)
+                          .arg(blurRadius * dpr, 0, 'g', 12)
+                          .arg(color.rgba(), 8, 16);
   ShadowCache &c = cache();
   {
     std::lock_guard lock(c.mutex);
     if (const QImage *hit = c.images.object(key)) {
-      return *hit;
+      patch.image = *hit;
+      return patch;
     }
   }
-  const int m = margin(blurRadius);
-  const QSize logical(std::max(size.width(), 0) + 2 * m, std::max(size.height(), 0) + 2 * m);
-  QImage image((QSizeF(logical) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+  QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+  if (image.isNull()) return {};
   image.fill(Qt::transparent);
   {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    p.scale(dpr, dpr);
-    p.fillPath(PathShapes::bezierPathWithRoundedRect(QRectF(QPointF(m, m), QSizeF(size)), cornerRadius),
-               color);
+    p.fillPath(PathShapes::bezierPathWithRoundedRect(drawn, corner), color);
   }
   blur(image, blurRadius * dpr);
-  image.setDevicePixelRatio(dpr);
   std::lock_guard lock(c.mutex);
   c.images.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
-  return image;
+  patch.image = image;
+  return patch;
 }
 
 QImage ShadowHelper::blurredSilhouette(const QImage &source, double blurRadius, const QColor &color) {
@@ -188,12 +224,27 @@ void ShadowHelper::drawRoundedRectShadow(QPainter &painter, const QRectF &rect, 
   }
   const double dpr = deviceScale(painter);
   const QSize size(int(std::ceil(rect.width())), int(std::ceil(rect.height())));
-  const QImage image = roundedRectShadow(size, cornerRadius, style.blurRadius, style.color, dpr);
-  if (image.isNull()) return;
+  const NinePatch patch = roundedRectShadow(size, cornerRadius, style.blurRadius, style.color, dpr);
+  if (patch.image.isNull()) return;
   const int m = margin(style.blurRadius);
   const QRectF target(rect.topLeft() + style.offset - QPointF(m, m),
                       QSizeF(size.width() + 2 * m, size.height() + 2 * m));
-  painter.drawImage(target, image);
+  // Drawn in device pixels from a whole pixel, so the pieces meet without a seam or an overlap
+  // (painters here only scale and translate).
+  const QPoint origin = painter.deviceTransform().mapRect(target).topLeft().toPoint();
+  const std::vector<Piece> columns = pieces(patch.columns, patch.image.width());
+  const std::vector<Piece> rows = pieces(patch.rows, patch.image.height());
+  painter.save();
+  painter.resetTransform();
+  for (const Piece &row : rows) {
+    for (const Piece &column : columns) {
+      painter.drawImage(QRect(origin.x() + column.to, origin.y() + row.to, column.toEnd - column.to,
+                              row.toEnd - row.to),
+                        patch.image,
+                        QRect(column.from, row.from, column.fromEnd - column.from, row.fromEnd - row.from));
+    }
+  }
+  painter.restore();
 }
 
 void ShadowHelper::drawPathShadow(QPainter &painter, const QPainterPath &path, const ShadowStyle &style) {

@@ -23,8 +23,8 @@ struct ShadowStyle {
   }
 };
 
-// Blurred ARGB shadow images. Shadows of rounded rectangles are cached by size, radius, blur and
-// colour, so windows that repaint often (tooltips, attached windows, shadowed views) blur once.
+// Blurred ARGB shadow images. Shadows of rounded rectangles are nine-patches cached by radius, blur
+// and colour, so windows that repaint often (tooltips, attached windows, shadowed views) blur once.
 class ShadowHelper {
  public:
   // The largest blur radius drawn, in device pixels; larger ones are drawn at this radius (a wider
@@ -38,11 +38,27 @@ class ShadowHelper {
   // a radius that draws no shadow.
   static int margin(double blurRadius);
 
-  // Shadow of a rounded rectangle of `size` (logical pixels): an ARGB32 premultiplied image of
-  // size + 2 * margin on each axis, the shape's silhouette in `color`, blurred. Its device pixel
-  // ratio is `devicePixelRatio`. Cached.
-  static QImage roundedRectShadow(QSize size, double cornerRadius, double blurRadius,
-                                  const QColor &color, double devicePixelRatio = 1.0);
+  // Along one axis of a nine-patch: the patch's pixels [from, to) stand for `extra` more of the
+  // same; none when `extra` is 0.
+  struct Stretch {
+    int from = 0;
+    int to = 0;
+    int extra = 0;
+  };
+  // A shadow as a nine-patch: `image` (ARGB32 premultiplied, device pixels) drawn with its middle
+  // columns and rows stretched is exactly the whole shadow, `extra` pixels longer on each axis.
+  struct NinePatch {
+    QImage image;
+    Stretch columns;
+    Stretch rows;
+  };
+  // Shadow of a rounded rectangle of `size` (logical pixels) at `devicePixelRatio`: the shape's
+  // silhouette in `color` grown by margin() on each side, blurred. Past its corners and the blur's
+  // reach every column (row) of such a shadow is alike, so only a rectangle long enough to show
+  // that is blurred, whatever the size (a shadow under a 4K capture costs what a small one does).
+  // Cached. A null image when the blur draws no shadow or the size is unusable.
+  static NinePatch roundedRectShadow(QSize size, double cornerRadius, double blurRadius,
+                                     const QColor &color, double devicePixelRatio = 1.0);
 
   // Blurred silhouette of `source`'s alpha channel in `color`, grown by margin() on every side
   // (in the source's device pixels). Not cached: for text and one-off shapes. A null image when

@@ -1,12 +1,15 @@
 // The capture control's still-image road without an X server: a display whose grab fails keeps its
 // slot, empty regions cancel, the image is named and written only once it is chosen, a failed
 // write is an error with no file, the frozen displays are dropped when the selection ends, and a
-// display change cancels the selection.
+// display change cancels the selection; a late fade-out ends only its own selection.
 #include "capture/CaptureControl.h"
 
 #include "support/Wait.h"
 #include "widgets/ToolPaletteWindow.h"
 
+#include <QAbstractAnimation>
+#include <QColorSpace>
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <algorithm>
@@ -41,6 +44,24 @@ struct RecordingController : CaptureControlProtocol, CaptureFileNamer {
   }
 };
 
+// The animations' clock, held back as a busy GUI thread holds it: time moves only when told.
+class HeldAnimationClock : public QAnimationDriver {
+ public:
+  HeldAnimationClock() { install(); }
+  ~HeldAnimationClock() override { uninstall(); }
+  qint64 elapsed() const override { return mNow; }
+  void runFor(qint64 ms) {
+    for (qint64 end = mNow + ms; mNow < end;) {
+      mNow += 16;
+      QCoreApplication::processEvents();
+      advance();
+    }
+  }
+
+ private:
+  qint64 mNow = 0;
+};
+
 class Control : public ::testing::Test {
  protected:
   RecordingController parent;
@@ -48,11 +69,17 @@ class Control : public ::testing::Test {
   void TearDown() override {
     if (control.regionSelectorShowing()) control.captureSelectorCancel();
   }
+  // "Capture an Image", and until its result comes (the still's encode may still run).
+  void chooseImage() {
+    const std::size_t before = parent.results.size();
+    control.captureSelectorImage();
+    EXPECT_TRUE(vesk::test::waitUntil([&] { return parent.results.size() > before; }, 5000));
+  }
   // Selects a region and chooses "Capture an Image"; the one result.
   CaptureResult captureImage() {
     control.doCapture();
     control.regionSelected(QRectF(10, 10, 60, 40));
-    control.captureSelectorImage();
+    chooseImage();
     EXPECT_EQ(parent.results.size(), 1u);
     return parent.results.empty() ? CaptureResult{} : parent.results.back();
   }
@@ -85,7 +112,7 @@ TEST_F(Control, TheImageIsWrittenOnceItIsChosen) {
   EXPECT_EQ(parent.names, 0);
   EXPECT_TRUE(parent.results.empty());
 
-  control.captureSelectorImage();
+  chooseImage();
   ASSERT_EQ(parent.results.size(), 1u);
   const CaptureResult &result = parent.results.front();
   EXPECT_EQ(result.kind, CaptureResult::Kind::Image);
@@ -93,6 +120,10 @@ TEST_F(Control, TheImageIsWrittenOnceItIsChosen) {
   EXPECT_TRUE(result.kept) << qPrintable(result.error ? result.error->text : QString());
   EXPECT_EQ(result.file, parent.dir.filePath("capture.png"));
   EXPECT_EQ(QImage(result.file).size(), QSize(60, 40));
+  QImage written(result.file);
+  written.setColorSpace(result.image.colorSpace());  // the file says sRGB
+  EXPECT_EQ(result.image.convertToFormat(QImage::Format_ARGB32), written.convertToFormat(QImage::Format_ARGB32))
+      << "the editor opens on the pixels written";
   using std::filesystem::perms;
   EXPECT_EQ(std::filesystem::status(result.file.toStdString()).permissions() & perms::all,
             perms::owner_read | perms::owner_write);
@@ -108,7 +139,7 @@ TEST_F(Control, TheLastReleasedSelectionIsWrittenAndACancelWritesNothing) {
   control.doCapture();
   control.regionSelected(QRectF(10, 10, 60, 40));
   control.regionSelected(QRectF(20, 20, 30, 25));
-  control.captureSelectorImage();
+  chooseImage();
   ASSERT_EQ(parent.results.size(), 1u);
   EXPECT_TRUE(parent.results.front().kept)
       << qPrintable(parent.results.front().error ? parent.results.front().error->text : QString());
@@ -155,6 +186,29 @@ TEST_F(Control, AnImageNotWrittenSaysWhy) {
     EXPECT_TRUE(vesk::test::waitUntil([&] { return !control.regionSelectorShowing(); }, 3000));
   }
   EXPECT_TRUE(QDir(parent.dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+// The hot key pressed while the last capture's selection still fades out (late: its animation held
+// back) starts a new selection at once, and that fade-out, ending later, leaves the new one be.
+TEST_F(Control, ALateFadeOutEndsOnlyItsOwnSelection) {
+  HeldAnimationClock clock;
+  captureImage();
+  ASSERT_TRUE(control.regionSelectorShowing()) << "the fade-out is held back";
+  control.doCapture();
+  EXPECT_TRUE(control.regionSelectorShowing());
+  EXPECT_EQ(parent.results.size(), 1u) << "the hot key ended nothing but the old selection";
+  clock.runFor(1000);
+  ASSERT_TRUE(control.regionSelectorShowing()) << "the old fade-out ended the new selection";
+  for (const BorderlessWindow *window : control.regionSelector().windows()) {
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowOpacity(), 1.0);
+  }
+  control.regionSelected(QRectF(10, 10, 60, 40));
+  chooseImage();
+  ASSERT_EQ(parent.results.size(), 2u);
+  EXPECT_EQ(parent.results.back().kind, CaptureResult::Kind::Image);
+  clock.runFor(1000);
+  EXPECT_FALSE(control.regionSelectorShowing()) << "its own fade-out ends the second selection";
 }
 
 TEST_F(Control, DisplayChangeCancelsTheSelection) {

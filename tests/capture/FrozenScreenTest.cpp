@@ -1,6 +1,7 @@
 // Cropping the frozen displays: one slot per display in view order, y flipped once, the largest
 // backing scale, and a display without a picture leaves its part transparent.
 #include "capture/FrozenScreen.h"
+#include "capturekit/WorkerPool.h"
 
 #include <QColor>
 #include <gtest/gtest.h>
@@ -148,6 +149,23 @@ TEST(DarkenGreyInto, WritesOnlyTheClippedRectangleAtItsPlace) {
                           << "," << c.at.y() << " format " << format;
     }
   }
+}
+
+// A display darkened in bands of rows by workers (as the selector paints): what one thread writes.
+TEST(DarkenGreyInto, WorkersWriteWhatOneThreadWrites) {
+  QImage picture(300, 500, QImage::Format_RGB32);
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
+  QImage alone(320, 520, QImage::Format_RGB32);
+  alone.fill(qRgb(1, 2, 3));
+  QImage together = alone.copy();
+  const QRect source(-3, 7, 310, 480);
+  FrozenScreens::darkenGreyInto(picture, source, alone, QPoint(10, 4));
+  WorkerPool workers(2);
+  FrozenScreens::darkenGreyInto(picture, source, together, QPoint(10, 4), &workers);
+  EXPECT_EQ(together, alone);
+  EXPECT_NE(alone.pixel(50, 450), qRgb(1, 2, 3));
+  EXPECT_EQ(alone.pixel(5, 450), qRgb(1, 2, 3));
 }
 
 }  // namespace

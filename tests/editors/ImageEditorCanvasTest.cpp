@@ -43,6 +43,21 @@ TEST_F(ImageEditorCanvasTest, DrawingAnArrowIsOneStepThatRedoBringsBack) {
   EXPECT_EQ(graphic(0), arrow);
 }
 
+// A new capture's editor opens on the pixels handed over with it, not on its file; its canvas
+// shows them while its back buffer is still being made, and a graphic drawn at once shows too.
+TEST_F(ImageEditorCanvasTest, ANewCaptureOpensOnItsPixelsAndShowsThemAtOnce) {
+  QImage handed(400, 300, QImage::Format_RGB32);
+  handed.fill(QColor(250, 10, 10));   // the file holds another colour
+  editor = ImageEditorController::initWithCapture(newCapture(), QPointF(50, 50), &delegate, handed);
+  EXPECT_EQ(model().baseImage().pixelColor(10, 10), QColor(250, 10, 10));
+  EXPECT_EQ(canvas().grab().toImage().pixelColor(10, 10), QColor(250, 10, 10));
+  drag({40, 40}, {200, 120});
+  const QImage drawn = canvas().grab().toImage();
+  EXPECT_NE(drawn.pixelColor(120, 80), QColor(250, 10, 10)) << "the arrow does not show";
+  EXPECT_EQ(drawn.pixelColor(10, 290), QColor(250, 10, 10));
+  EXPECT_FALSE(canvas().backBuffer().isNull());
+}
+
 TEST_F(ImageEditorCanvasTest, AClickWithoutADragCreatesNothing) {
   click({100, 100});
   EXPECT_TRUE(model().graphics().empty());

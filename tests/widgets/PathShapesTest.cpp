@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -99,20 +100,78 @@ QImage transparentImage(QSize size) {
   return image;
 }
 
-TEST(ShadowHelper, RoundedRectShadowIsBlurredAndCached) {
-  ShadowHelper::clearCache();
-  const int m = ShadowHelper::margin(4);
-  const QImage a = ShadowHelper::roundedRectShadow(QSize(40, 30), 4, 4, QColor(0, 0, 0, 200));
-  ASSERT_EQ(a.size(), QSize(40 + 2 * m, 30 + 2 * m));
-  EXPECT_EQ(a.pixelColor(m + 20, m + 15).alpha(), 200);        // deep inside: full colour
-  EXPECT_EQ(a.pixelColor(0, 0).alpha(), 0);                    // the margin's corner: nothing
-  const int edge = qAlpha(a.pixel(m, m + 15));                 // on the edge: about half
-  EXPECT_GT(edge, 60);
-  EXPECT_LT(edge, 140);
-  const QImage again = ShadowHelper::roundedRectShadow(QSize(40, 30), 4, 4, QColor(0, 0, 0, 200));
-  EXPECT_EQ(a.cacheKey(), again.cacheKey());
-  const QImage other = ShadowHelper::roundedRectShadow(QSize(41, 30), 4, 4, QColor(0, 0, 0, 200));
-  EXPECT_NE(a.cacheKey(), other.cacheKey());
+// The shape's silhouette blurred at its full size, drawn as drawRoundedRectShadow places it: what
+// the nine-patch must draw.
+QImage fullBlurDrawn(QSize canvas, const QRectF &rect, double corner, double blur, const QColor &color,
+                     double scale) {
+  const int m = ShadowHelper::margin(blur);
+  const QSize size(int(std::ceil(rect.width())), int(std::ceil(rect.height())));
+  QImage shadow((QSizeF(size + QSize(2 * m, 2 * m)) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+  shadow.fill(Qt::transparent);
+  {
+    QPainter p(&shadow);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
+    p.fillPath(bezierPathWithRoundedRect(QRectF(QPointF(m, m), QSizeF(size)), corner), color);
+  }
+  ShadowHelper::blur(shadow, blur * scale);
+  QImage out = transparentImage(canvas);
+  // From the whole device pixel nearest its corner.
+  QPainter(&out).drawImage(((rect.topLeft() - QPointF(m, m)) * scale).toPoint(), shadow);
+  return out;
+}
+
+int largestDifference(const QImage &a, const QImage &b) {
+  int most = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      const int d = std::max({std::abs(qAlpha(p) - qAlpha(q)), std::abs(qRed(p) - qRed(q)),
+                       std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+      most = std::max(most, d);
+    }
+  }
+  return most;
+}
+
+// A rounded rectangle's shadow is drawn from a nine-patch whose straight middle is stretched: it
+// is the shape's full blur, at any size and scale, and a 4K shape blurs no more than a small one.
+TEST(ShadowHelper, RoundedRectShadowIsTheFullBlurOfItsShape) {
+  const struct {
+    const char *name;
+    QRectF rect;
+    double corner, blur, scale;
+  } cases[] = {{"small: drawn whole", {20, 20, 40, 30}, 4, 4, 1},
+               {"wide", {30, 30, 300, 40}, 6, 10, 1},
+               {"large, square corners", {30, 30, 500, 320}, 0, 10, 1},
+               {"round corners at twice the scale", {30, 30, 260, 180}, 12, 10, 2},
+               {"a fraction of a pixel at 1.25", {30.5, 30, 257.25, 183}, 5, 7, 1.25}};
+  const QColor color(0, 0, 0, 200);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    ShadowHelper::clearCache();
+    const QSize canvas(int((c.rect.right() + 60) * c.scale), int((c.rect.bottom() + 60) * c.scale));
+    QImage drawn = transparentImage(canvas);
+    {
+      QPainter p(&drawn);
+      p.scale(c.scale, c.scale);
+      ShadowHelper::drawRoundedRectShadow(p, c.rect, c.corner, ShadowStyle::shadowWithColor(color, c.blur, {}));
+    }
+    const QImage full = fullBlurDrawn(canvas, c.rect, c.corner, c.blur, color, c.scale);
+    EXPECT_LE(largestDifference(drawn, full), 1);
+    const QPoint middle = (c.rect.center() * c.scale).toPoint();
+    EXPECT_EQ(qAlpha(drawn.pixel(middle)), 200);
+  }
+
+  const int m = ShadowHelper::margin(10);
+  const ShadowHelper::NinePatch uhd = ShadowHelper::roundedRectShadow(QSize(3840, 2160), 0, 10, color);
+  EXPECT_EQ(uhd.image.size() + QSize(uhd.columns.extra, uhd.rows.extra), QSize(3840 + 2 * m, 2160 + 2 * m));
+  EXPECT_LT(uhd.image.width(), 120);
+  EXPECT_LT(uhd.image.height(), 120);
+  const ShadowHelper::NinePatch fiveK = ShadowHelper::roundedRectShadow(QSize(5120, 2880), 0, 10, color);
+  EXPECT_EQ(fiveK.image.cacheKey(), uhd.image.cacheKey()) << "one blur, kept, for every large shape";
+  const ShadowHelper::NinePatch other = ShadowHelper::roundedRectShadow(QSize(5120, 2880), 0, 10, Qt::red);
+  EXPECT_NE(other.image.cacheKey(), uhd.image.cacheKey());
 }
 
 TEST(ShadowHelper, BlurKeepsTheTotalAlpha) {
@@ -151,8 +210,8 @@ TEST_P(UnusableBlur, IsClampedOrDrawsNoShadow) {
     EXPECT_EQ(silhouette.size(), QSize(8 + 2 * m, 8 + 2 * m)) << c.name;
   }
 
-  const QImage rounded = ShadowHelper::roundedRectShadow(QSize(20, 10), 3, c.radius, Qt::black);
-  EXPECT_EQ(!rounded.isNull(), c.drawn) << c.name;
+  const ShadowHelper::NinePatch rounded = ShadowHelper::roundedRectShadow(QSize(20, 10), 3, c.radius, Qt::black);
+  EXPECT_EQ(!rounded.image.isNull(), c.drawn) << c.name;
 
   QImage canvas = transparentImage(QSize(40, 40));
   QPainter painter(&canvas);

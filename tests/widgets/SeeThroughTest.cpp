@@ -175,5 +175,51 @@ TEST_F(SeeThroughTest, AFrameShapedWindowFindsItsShapeOnlyWhenItsOutlineMayChang
   EXPECT_TRUE(vesk::test::waitUntil([&] { return window.mask().contains(QPoint(2, 2)); }, 2000));
 }
 
+// A window around a large opaque child (the editor's canvas) finds its shape without painting that
+// child, whose place is shape as it stands: the same shape as the whole window rendered.
+TEST_F(SeeThroughTest, OpaqueChildrenAreShapeWithoutBeingRendered) {
+  class Plate : public QWidget {
+   public:
+    explicit Plate(QWidget *parent = nullptr) : QWidget(parent) {}
+
+   protected:
+    void paintEvent(QPaintEvent *) override {
+      QPainter painter(this);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setBrush(Qt::white);
+      painter.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 12, 12);
+    }
+  };
+  class Canvas : public QWidget {
+   public:
+    explicit Canvas(QWidget *parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+    int paints = 0;
+
+   protected:
+    void paintEvent(QPaintEvent *) override {
+      ++paints;
+      QPainter(this).fillRect(rect(), Qt::blue);
+    }
+  };
+  BorderlessWindow window(QRectF(10, 10, 300, 200));
+  window.makeTransparent(BorderlessWindow::Transparency::Transparent);
+  auto *plate = new Plate(&window);
+  plate->setGeometry(window.rect());
+  auto *clipper = new QWidget(plate);
+  clipper->setGeometry(20, 30, 200, 100);
+  auto *canvas = new Canvas(clipper);
+  canvas->setGeometry(-10, 10, 400, 300);  // clipped by its parent on three sides
+
+  const QRegion shape = SeeThrough::paintedShape(window);
+  EXPECT_EQ(canvas->paints, 0);
+  QImage whole(window.size(), QImage::Format_ARGB32_Premultiplied);
+  whole.fill(Qt::transparent);
+  window.render(&whole, QPoint(), QRegion(), QWidget::DrawChildren | QWidget::IgnoreMask);
+  EXPECT_GT(canvas->paints, 0);
+  EXPECT_EQ(shape, SeeThrough::shapeOfImage(whole));
+  EXPECT_FALSE(shape.contains(QPoint(1, 1)));
+  EXPECT_TRUE(shape.contains(QPoint(150, 100)));
+}
+
 }  // namespace
 }  // namespace vesk

@@ -5,7 +5,6 @@
 #include "destinations/facebook/FacebookRESTServer.h"
 #include "log/HVLog.h"
 #include "sharing/ShareFailureMessageFactory.h"
-#include "sharing/TransferShareError.h"
 
 namespace vesk {
 
@@ -37,9 +36,8 @@ std::expected<QString, ShareError> FacebookShareHandler::publish(const CaptureIn
   const FacebookRESTServer::PublishFailure &failure = published.error();
   HVLogWithPrefix(LogCategory::Sharing, "facebook couldn't publish (%s): %s",
                   qUtf8Printable(failure.code), qUtf8Printable(failure.call.error.msg));
-  const TransferEnd end = transferEndOf(failure.call);
   return std::unexpected(withTransferKind(
-      shareErrorForTransfer(end.outcome, end.httpStatus),
+      failure.call.transferError(),
       ShareError::destination(
           QStringLiteral("publishFailed"),
           localizedString("Could not publish to Facebook", "Localizable"),

@@ -29,9 +29,9 @@ class TwitterPreflightController::Relay : public TwitterServerProxyDelegate {
     mSheet->onWindow([sheet = mSheet, image] { sheet->iconArrived(image); });
   }
   void verifyCredentialsCallReturnedValidCredentials(
-      bool valid, const std::optional<HostoraOMaticError> &error) override {
+      bool valid, const std::optional<TwitterError> &error) override {
     if (valid) return;
-    const HostoraOMaticError shown =
+    const TwitterError shown =
         error.value_or(TwitterServerProxy::errorForUnexpectedServerResponse());
     mSheet->onWindow([sheet = mSheet, shown] { sheet->twitterErrorArrived(shown); });
   }
@@ -171,7 +171,8 @@ void TwitterPreflightController::startCredentialCheck() {
       proxy.verifyCredentials(*token);
     } else if (auto target = relay.lock()) {
       target->verifyCredentialsCallReturnedValidCredentials(
-          false, TwitterServerProxy::twitterErrorForHTTPResponseCode(401));
+          false, TwitterServerProxy::twitterErrorForHTTPResponseCode(
+                     {HttpExchange::Outcome::Completed, TwitterServerProxy::kUnauthorized}));
     }
   });
 }
@@ -255,6 +256,10 @@ void TwitterPreflightController::displayError(const HostoraOMaticError &error) {
   mAlertOverlay->showError(error.localizedDescription, error.localizedRecoverySuggestion);
 }
 
+void TwitterPreflightController::displayError(const TwitterError &error) {
+  mAlertOverlay->showError(error.localizedDescription, error.localizedRecoverySuggestion);
+}
+
 void TwitterPreflightController::hostoraErrorArrived(const HostoraOMaticError &error) {
   if (mTwitterError) {
     mPendingHostoraError = error;
@@ -264,7 +269,7 @@ void TwitterPreflightController::hostoraErrorArrived(const HostoraOMaticError &e
   displayError(error);
 }
 
-void TwitterPreflightController::twitterErrorArrived(const HostoraOMaticError &error) {
+void TwitterPreflightController::twitterErrorArrived(const TwitterError &error) {
   if (mHostoraError) {
     mPendingTwitterError = error;
     return;

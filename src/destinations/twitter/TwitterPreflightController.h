@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "destinations/twitter/TwitterProfile.h"
+#include "destinations/twitter/TwitterServerProxy.h"
 #include "destinations/web/ComposeSheetController.h"
 
 class QLabel;
@@ -64,8 +65,9 @@ class TwitterPreflightController : public ComposeSheetController {
   void recalculateCharactersRemaining();
   void textChanged();
   void displayError(const HostoraOMaticError &error);
+  void displayError(const TwitterError &error);
   void hostoraErrorArrived(const HostoraOMaticError &error);
-  void twitterErrorArrived(const HostoraOMaticError &error);
+  void twitterErrorArrived(const TwitterError &error);
   void uploadCompletedWithLink(const QString &link);
   void iconArrived(const QImage &image);
 
@@ -82,7 +84,7 @@ class TwitterPreflightController : public ComposeSheetController {
   bool mHostoraError = false;
   bool mRetractionError = false;  // the overlay says the upload could not be removed
   std::optional<HostoraOMaticError> mPendingHostoraError;
-  std::optional<HostoraOMaticError> mPendingTwitterError;
+  std::optional<TwitterError> mPendingTwitterError;
   int mCharactersRemaining = 0;
   bool mCharactersUnderLimit = false;
   QString mUploadURLString;

@@ -8,7 +8,6 @@
 #include "destinations/hostoraaccount/HostoraBackedPane.h"
 #include "destinations/twitter/TwitterProfile.h"
 #include "destinations/twitter/TwitterTokens.h"
-#include "hosting/HostoraOMaticError.h"
 
 class QLabel;
 class QLineEdit;

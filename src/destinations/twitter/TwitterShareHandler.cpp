@@ -4,6 +4,7 @@
 #include "destinations/twitter/TwitterProfile.h"
 #include "destinations/twitter/TwitterServerProxy.h"
 #include "destinations/web/HostedCopy.h"
+#include "destinations/web/ServiceCallFailure.h"
 #include "sharing/ShareFailureMessageFactory.h"
 #include "sharing/TransferShareError.h"
 
@@ -14,14 +15,9 @@ namespace {
 // The tweet's outcome, heard on the share thread.
 struct TweetOutcome : TwitterServerProxyDelegate {
   void tweetCallSucceededWithURLString(const QString &url) override { link = url; }
-  void tweetCallFailedWithError(const HostoraOMaticError &failure,
-                                const TransferEnd &end) override {
-    error = failure;
-    transfer = end;
-  }
+  void tweetCallFailedWithError(const TwitterError &failure) override { error = failure; }
   std::optional<QString> link;
-  std::optional<HostoraOMaticError> error;
-  TransferEnd transfer;
+  std::optional<TwitterError> error;
 };
 
 }  // namespace
@@ -52,14 +48,13 @@ std::expected<QString, ShareError> TwitterShareHandler::publish(const CaptureInf
   TwitterServerProxy proxy(outcome);
   proxy.tweet(capture->profileSpecificInfo().value(kTweet).toString(), *token);
   if (outcome->link) return *outcome->link;
-  const HostoraOMaticError error =
+  const TwitterError error =
       outcome->error.value_or(TwitterServerProxy::errorForUnexpectedServerResponse());
   ShareError words = ShareError::destination(
       QStringLiteral("tweetFailed"), localizedString("Error", "Localizable"),
       error.localizedDescription + QLatin1Char(' ') + error.localizedRecoverySuggestion);
-  if (outcome->transfer.httpStatus > 0) words.httpStatus = int(outcome->transfer.httpStatus);
-  return std::unexpected(withTransferKind(
-      shareErrorForTransfer(outcome->transfer.outcome, outcome->transfer.httpStatus), words));
+  if (error.transfer.httpStatus > 0) words.httpStatus = int(error.transfer.httpStatus);
+  return std::unexpected(withTransferKind(shareErrorForTransfer(error.transfer), words));
 }
 
 }  // namespace vesk

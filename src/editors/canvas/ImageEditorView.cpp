@@ -7,6 +7,7 @@
 #include "editors/model/ImageEditorModel.h"
 #include "editors/render/CanvasRenderer.h"
 #include "log/HVLog.h"
+#include "platform/LargeImage.h"
 #include "widgets/FocusRing.h"
 
 #include <QClipboard>
@@ -187,19 +188,21 @@ void ImageEditorView::invalidateCanvasRect(const QRectF &canvasRect) {
     return;
   }
   const QSize size = mModel->baseImage().size();
-  if (mBackBuffer.size() != size) {
-    mBackBuffer = QImage(size, QImage::Format_ARGB32_Premultiplied);
+  if (mCanvasSize != size) {
+    mCanvasSize = size;
+    mBackBuffer = QImage();
     setFixedSize((QSizeF(size) * mScaleFactor).toSize());
-    mDirty = QRegion(mBackBuffer.rect());
+    mDirty = QRegion(QRect(QPoint(), size));
+    makeBackBufferLater();
     update();
     return;
   }
   if (canvasRect.isNull()) {
-    mDirty = QRegion(mBackBuffer.rect());
+    mDirty = QRegion(QRect(QPoint(), size));
     update();
     return;
   }
-  const QRect pixels = canvasRect.toAlignedRect().intersected(mBackBuffer.rect());
+  const QRect pixels = canvasRect.toAlignedRect().intersected(QRect(QPoint(), size));
   if (!pixels.isEmpty()) {
     mDirty += pixels;
   }
@@ -207,8 +210,29 @@ void ImageEditorView::invalidateCanvasRect(const QRectF &canvasRect) {
   updateAroundCanvasRect(canvasRect);
 }
 
+void ImageEditorView::makeBackBufferLater() {
+  // As large as the capture (33 MB at 4K): mapped and first written on a worker, not page by page on
+  // the GUI thread as the editor first paints. Until it is here the canvas shows the capture as it
+  // is; a graphic drawn before then makes it at once.
+  mBufferMaker = std::jthread([this, size = mCanvasSize] {
+    QImage buffer = LargeImage::create(size, QImage::Format_ARGB32_Premultiplied);
+    QMetaObject::invokeMethod(this, [this, buffer, size] {
+      if (mBackBuffer.isNull() && size == mCanvasSize && !buffer.isNull()) {
+        mBackBuffer = buffer;
+        update();
+      }
+    }, Qt::QueuedConnection);
+  });
+}
+
+bool ImageEditorView::ensureBackBuffer() {
+  if (!mBackBuffer.isNull() || mCanvasSize.isEmpty()) return !mBackBuffer.isNull();
+  mBackBuffer = QImage(mCanvasSize, QImage::Format_ARGB32_Premultiplied);
+  return !mBackBuffer.isNull();
+}
+
 void ImageEditorView::renderDirty(const QRect &canvasArea) {
-  if (!mModel || mBackBuffer.isNull()) {
+  if (!mModel || (mModel->graphics().empty() ? mBackBuffer.isNull() : !ensureBackBuffer())) {
     return;
   }
   const QRegion needed = mDirty.intersected(canvasArea);
@@ -234,7 +258,7 @@ void ImageEditorView::modelUpdated(const Notification &note) {
 void ImageEditorView::paintEvent(QPaintEvent *event) {
   QPainter painter(this);
   const QRect exposed = event->rect();
-  if (!mModel || mBackBuffer.isNull()) {
+  if (!mModel || mCanvasSize.isEmpty()) {
     painter.fillRect(exposed, Qt::white);
     return;
   }
@@ -242,9 +266,15 @@ void ImageEditorView::paintEvent(QPaintEvent *event) {
       QRectF(QPointF(exposed.topLeft()) / mScaleFactor, QSizeF(exposed.size()) / mScaleFactor)
           .toAlignedRect()
           .adjusted(-1, -1, 1, 1)
-          .intersected(mBackBuffer.rect());
+          .intersected(QRect(QPoint(), mCanvasSize));
   renderDirty(canvasArea);
-  if (mScaleFactor == 1.0) {
+  if (mBackBuffer.isNull()) {
+    // Nothing drawn on the capture yet and its back buffer still being made: the capture itself.
+    const QImage &base = mModel->baseImage();
+    if (base.hasAlphaChannel()) painter.fillRect(exposed, Qt::white);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, mScaleFactor != 1.0);
+    painter.drawImage(convertToWidget(QRectF(canvasArea)), base, canvasArea);
+  } else if (mScaleFactor == 1.0) {
     painter.drawImage(exposed.topLeft(), mBackBuffer, exposed);
   } else {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -380,7 +410,7 @@ void ImageEditorView::updateCursorAt(QPointF point) {
   if (!mModel || mDragState) {
     return;
   }
-  if (!QRectF(QPointF(0, 0), QSizeF(mBackBuffer.size())).contains(point)) {
+  if (!QRectF(QPointF(0, 0), QSizeF(mCanvasSize)).contains(point)) {
     setCursor(Qt::ArrowCursor);
     return;
   }
@@ -452,8 +482,8 @@ void ImageEditorView::keyPressEvent(QKeyEvent *event) {
 }
 
 void ImageEditorView::addGraphicFromKeyboard() {
-  if (!mModel || !mDelegate || mTracking || mBackBuffer.isNull()) return;
-  const QRectF canvas(QPointF(0, 0), QSizeF(mBackBuffer.size()));
+  if (!mModel || !mDelegate || mTracking || mCanvasSize.isEmpty()) return;
+  const QRectF canvas(QPointF(0, 0), QSizeF(mCanvasSize));
   const QRect seen = visibleRegion().boundingRect();
   QRectF shown = seen.isEmpty() ? canvas
                                 : QRectF(QPointF(seen.topLeft()) / mScaleFactor,

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <thread>
 
 class QScrollArea;
 
@@ -66,7 +67,8 @@ class ImageEditorView : public QWidget, public TextEditingHost {
   // Ends any edit, clears the selection, and flattens the canvas (capture pixel size, sRGB).
   QImage image();
 
-  // Brings the back buffer up to date inside `canvasArea` (what a paint of that area needs).
+  // Brings the back buffer up to date inside `canvasArea` (what a paint of that area needs). A
+  // canvas with graphics has its back buffer; one without may not have it yet.
   void renderDirty(const QRect &canvasArea);
   const QImage &backBuffer() const { return mBackBuffer; }
   // Marks a canvas rectangle for redrawing (an empty one: everything).
@@ -135,9 +137,15 @@ class ImageEditorView : public QWidget, public TextEditingHost {
   bool mPressOpen = false;
   std::optional<QCursor> mCursorBeforeHandScroll;
   std::unique_ptr<CanvasMouseTracking> mTracking;
+  // The back buffer of the canvas's size, made on a worker unless it is needed at once.
+  void makeBackBufferLater();
+  bool ensureBackBuffer();
+
+  QSize mCanvasSize;  // the capture's pixels
   QImage mBackBuffer;
   QRegion mDirty;   // canvas pixels the back buffer does not show yet
   QRect mFocusRingRect;   // where the focus ring was last drawn (widget coordinates)
+  std::jthread mBufferMaker;  // last: joined before the rest goes
 };
 
 }  // namespace vesk

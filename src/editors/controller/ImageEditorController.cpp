@@ -30,6 +30,8 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include <utility>
+
 namespace vesk {
 
 // The creating drag of a new graphic, from the press to the release.
@@ -80,9 +82,11 @@ QRectF screenFrameOf(const ImageEditorView &canvas, const QRectF &canvasRect) {
 }  // namespace
 
 std::unique_ptr<ImageEditorController> ImageEditorController::initWithCapture(
-    const CaptureInfo::Ptr &capture, QPointF origin, ClippingEditorDelegate *delegate) {
+    const CaptureInfo::Ptr &capture, QPointF origin, ClippingEditorDelegate *delegate,
+    const QImage &image) {
   std::unique_ptr<ImageEditorController> editor(
       new ImageEditorController(capture, CaptureSource::NewCapture, origin, delegate));
+  editor->mOpeningImage = image;
   editor->prepareEditorWindow();
   editor->commonSetUp();
   return editor;
@@ -207,18 +211,32 @@ bool ImageEditorController::dirty() const {
 }
 
 void ImageEditorController::sizeContentsWithFile(const QString &path, QSizeF size, double scale) {
-  QImageReader reader(path);
-  reader.setAutoTransform(false);
-  QImage image = reader.read();
+  // The canvas draws an opaque capture as it is, a translucent one premultiplied.
+  const auto canvasFormat = [](const QImage &image) {
+    return image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+  };
+  QImage image;
+  if (const QImage handed = std::exchange(mOpeningImage, QImage()); !handed.isNull()) {
+    // A new capture's pixels come with it: a 4K one takes a tenth of a second and more to decode
+    // from its file. An opaque one (a display's frozen picture) is kept as it is, uncopied.
+    image = handed.convertToFormat(canvasFormat(handed));
+  } else {
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    image = reader.read();
+    if (image.isNull())
+      HVLogWithPrefix(LogCategory::Error, "Unable to read capture %s: %s", qPrintable(path),
+                      qPrintable(reader.errorString()));
+    const QImage::Format format = canvasFormat(image);
+    image = std::move(image).convertToFormat(format);
+  }
   if (image.isNull()) {
-    HVLogWithPrefix(LogCategory::Error, "Unable to read capture %s: %s", qPrintable(path),
-                    qPrintable(reader.errorString()));
     // An empty canvas of the capture's size keeps the editor usable.
     image = QImage(size.toSize().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     image.fill(Qt::white);
   }
   mLoadedPath = path;
-  mModel->initWithImage(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+  mModel->initWithImage(image);
   if (scale != 1.0 && windowLayout().scale != 1.0) {
     mImageEditorView->setScaleFactor(scale);
   }

@@ -8,6 +8,7 @@
 #include "widgets/ToolPaletteWindow.h"
 
 #include <QColor>
+#include <QImage>
 #include <QMap>
 #include <QPointer>
 #include <QVariantAnimation>
@@ -31,10 +32,12 @@ class ImageEditorController final : public ClippingEditorController,
                                     public UndoManaging {
   Q_OBJECT
  public:
-  // A new capture, shown where it was captured (`origin`, y-up global coordinates).
+  // A new capture, shown where it was captured (`origin`, y-up global coordinates). `image`, when
+  // given, is the capture's file as decoded: the editor opens on it rather than reading the file.
   static std::unique_ptr<ImageEditorController> initWithCapture(const CaptureInfo::Ptr &capture,
                                                                 QPointF origin,
-                                                                ClippingEditorDelegate *delegate);
+                                                                ClippingEditorDelegate *delegate,
+                                                                const QImage &image = {});
   // A capture reopened from the history.
   static std::unique_ptr<ImageEditorController> initWithCaptureFromBin(const CaptureInfo::Ptr &capture,
                                                                        ClippingEditorDelegate *delegate);
@@ -123,6 +126,7 @@ class ImageEditorController final : public ClippingEditorController,
   ShadowStyle mShadow = editorShadow();
   int mLineWidth = 3;
   QString mLoadedPath;   // the file the canvas was loaded from
+  QImage mOpeningImage;  // the pixels of that file, handed over with a new capture, until loaded
   QPointer<QVariantAnimation> mAnimPalette;
   QPointer<QVariantAnimation> mAnimWindow;
   QPointF mLastWindowPosition;

@@ -81,10 +81,12 @@ void CanvasRenderer::render(QImage &target, QPoint targetOrigin, const QRect &ar
   }
   QPainter painter;
   beginPainting(painter, target, targetOrigin, clip);
-  painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.fillRect(clip, Qt::white);
-  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   const QRect baseArea = clip.intersected(base.rect());
+  // White where the capture leaves the canvas clear: none of it under an opaque capture.
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  for (const QRect &clear : base.hasAlphaChannel() ? QRegion(clip) : QRegion(clip).subtracted(baseArea))
+    painter.fillRect(clear, Qt::white);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   if (!baseArea.isEmpty()) {
     painter.drawImage(baseArea.topLeft(), base, baseArea);
   }

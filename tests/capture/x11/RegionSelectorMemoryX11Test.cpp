@@ -1,5 +1,6 @@
 // The region selector keeps one picture's memory per display between captures, readied a moment
-// after start-up; a hot key pressed before that is done must not leave a display without it.
+// after start-up; a hot key pressed before that is done must not leave a display without it, and a
+// picture an editor keeps is left to it while new memory is readied.
 #include "capture/RegionSelector.h"
 #include "platform/LargeImage.h"
 #include "support/Wait.h"
@@ -34,6 +35,29 @@ TEST(RegionSelectorMemory, ASelectionDuringTheWarmUpStillLeavesEveryDisplayItsKe
   // Memory taken afresh for each capture would now land elsewhere: this holds what was freed.
   const QImage elsewhere = LargeImage::create(size, QImage::Format_RGB32);
   EXPECT_EQ(frozenPixels(selector), first) << "each capture took new memory";
+  selector.dumpCachedData();
+}
+
+// An editor opened on a whole display keeps its frozen picture: the end of the selection neither
+// wipes nor copies it, and the next captures land in memory readied anew and kept again.
+TEST(RegionSelectorMemory, APictureAnEditorKeepsIsItsOwnAndTheNextCaptureHasKeptMemory) {
+  RegionSelector selector;
+  test::runEventsFor(2500);
+  const uchar *kept = frozenPixels(selector);
+  ASSERT_NE(kept, nullptr);
+  const QImage held = *selector.arrayScreenImages().front().image;
+  const QImage asCaptured = held.copy();
+  selector.dumpCachedData();
+  EXPECT_EQ(held.constBits(), kept) << "copied away from its holder";
+  EXPECT_EQ(held, asCaptured) << "wiped under its holder";
+
+  test::runEventsFor(1000);
+  const uchar *next = frozenPixels(selector);
+  ASSERT_NE(next, nullptr);
+  EXPECT_NE(next, kept);
+  selector.dumpCachedData();
+  const QImage elsewhere = LargeImage::create(held.size(), QImage::Format_RGB32);
+  EXPECT_EQ(frozenPixels(selector), next) << "the new memory is not kept between captures";
   selector.dumpCachedData();
 }
 
