@@ -2,8 +2,9 @@
 // online (OnlineDestination): an answer lost after the body (also beside a copy of the same title
 // that the history holds), a Stop after the body, a trickled answer cancelled, a sign-in the
 // service dropped, a delete it refuses when stopped, a Stop while the service reads a large body
-// slowly. Each ends with nothing online that the history does not know and with the words the
-// user reads; what the service would not delete the next start removes.
+// slowly, a Stop while a call before the upload gets no answer. Each ends with nothing online that
+// the history does not know and with the words the user reads; what the service would not delete
+// the next start removes.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -69,6 +70,7 @@ TEST_F(ServiceRoadsTest, EveryRoadEndsWithNothingOnlineThatTheHistoryDoesNotKnow
       {"sign-in dropped", ServiceRoad::SignInDropped},
       {"delete refused at the Stop", ServiceRoad::DeleteRefusedAtTheStop},
       {"Stop while the service reads the body", ServiceRoad::StopWhileTheServiceReadsTheBody},
+      {"Stop while a call stalls", ServiceRoad::StopWhileACallStalls},
   };
   const ShareError cancelled = ShareFailureMessageFactory::uploadCanceledMessage();
   const QString copyRemains = QStringLiteral(
@@ -180,6 +182,26 @@ TEST_F(ServiceRoadsTest, EveryRoadEndsWithNothingOnlineThatTheHistoryDoesNotKnow
             EXPECT_TRUE(entry.remote.isEmpty());
           forgetJournal();
           server.setBodyPace({});
+          break;
+        }
+        case ServiceRoad::StopWhileACallStalls: {
+          // The service took a call before the upload and says nothing more: the Stop ends the
+          // call itself, not a wait for the service, and the next share is not stopped by it.
+          auto &web = dynamic_cast<test::OnlineWebDestination &>(*destination);
+          web.stallACallBeforeTheUpload(kLongStallMs);
+          test::ShareHandlerHarness::Stop stop;
+          const ShareOutcome outcome = harness.shareStoppedWhen(
+              *handler, record, profile, [&] { return web.stalledCallHeld(); }, stop);
+          ASSERT_TRUE(stop.asked) << "the service never got the call";
+          EXPECT_EQ(stop.refusal, std::nullopt);
+          EXPECT_EQ(outcome.error, cancelled.toDictionary());
+          EXPECT_LT(stop.msToOutcome, test::scaledMs(5000)) << "the Stop waited for the service";
+          EXPECT_EQ(destination->copies(), 0);
+          destination->clearFaults();
+          const CaptureInfo::Ptr next = capture(*destination, QStringLiteral("Second"));
+          const ShareOutcome after = harness.share(*handler, next, profile);
+          EXPECT_TRUE(after.succeeded) << qPrintable(after.shareError.message);
+          EXPECT_EQ(destination->copies(), 1);
           break;
         }
         case ServiceRoad::SignInDropped: {

@@ -75,6 +75,8 @@ std::expected<bool, ShareError> FlickrShareHandler2::validateToken(FlickrProfile
       return true;
     }
   }
+  // A check the Stop ended says nothing of the token: the stopped share asks for no authorization.
+  if (shareShouldCancel()) return false;
   const std::optional<QVariantMap> authorized = authorizeUsingFreshUser(false);
   if (!authorized) return false;
   profile.setAccountName(authorized->value(kFlickrAccount).toString());
