@@ -413,13 +413,11 @@ TEST_F(EvernoteShareHandlerTest, NoPasswordOrTokenIsWrittenAnywhere) {
   gLogFlags = savedFlags;
   UserDefaults::standard().synchronize();
 
-  const QByteArray written = test::everyFileIn(home.path()) + test::everyFileIn(harness.folder());
-  EXPECT_FALSE(written.contains(QByteArray::fromStdString(account.password)));
-  EXPECT_FALSE(written.contains(QByteArray::fromStdString(account.token)));
-  const QVariantMap kept = edited->serializeToDictionary();
-  for (const QVariant &value : kept) {
-    EXPECT_NE(value.toString().toStdString(), account.password);
-  }
+  const QByteArrayList secrets = {QByteArray::fromStdString(account.password),
+                                  QByteArray::fromStdString(account.token)};
+  for (const QString &folder : {home.path(), harness.folder()})
+    EXPECT_TRUE(test::noFileHoldsASecret(folder, secrets));
+  EXPECT_TRUE(test::holdsNoSecret(edited->serializeToDictionary(), secrets));
   EXPECT_EQ(record->profileSpecificInfo().keys(), QStringList{"noteBookGUID"});
 }
 
