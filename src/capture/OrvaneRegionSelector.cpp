@@ -1,9 +1,9 @@
 #include "capture/OrvaneRegionSelector.h"
 
 #include "capture/CGRegionSelectorView.h"
+#include "widgets/DesktopLinks.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QUrl>
@@ -15,7 +15,7 @@ constexpr double kSnapThreshold = 15;
 }
 
 OrvaneRegionSelector::OrvaneRegionSelector(QObject *parent)
-    : RegionSelector(parent), mUrlOpener([](const QString &url) { QDesktopServices::openUrl(QUrl(url)); }) {
+    : RegionSelector(parent) {
   model().setSelectionLineWidth(1);
   model().enableCaptureDimensions(true);
   model().setSnapping(true, true, kSnapThreshold);
@@ -56,7 +56,7 @@ void OrvaneRegionSelector::keyDown(QKeyEvent *event) {
     const QString text = QGuiApplication::clipboard()->text();
     if (isShortLink(text)) {
       mParentObject->regionCanceled();
-      mUrlOpener(text);
+      DesktopLinks::openWebPage(QUrl(text));
     }
   } else if (!mParentObject->panelKeyPressed(*event)) {
     selectionKey(*event);

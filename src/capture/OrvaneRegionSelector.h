@@ -35,8 +35,6 @@ class OrvaneRegionSelector : public RegionSelector {
 
   // The short links of the hosting service begin with this.
   static QString shortLinkPrefix();
-  // Opens URLs for the "?" key (the desktop's default handler unless replaced, as in tests).
-  void setUrlOpener(std::function<void(const QString &)> opener) { mUrlOpener = std::move(opener); }
   // What "?" does with the clipboard text: true when it is a short link to open.
   static bool isShortLink(const QString &text);
 
@@ -48,7 +46,6 @@ class OrvaneRegionSelector : public RegionSelector {
 
  private:
   OrvaneRegionSelectorProtocol *mParentObject = nullptr;
-  std::function<void(const QString &)> mUrlOpener;
 };
 
 }  // namespace vesk

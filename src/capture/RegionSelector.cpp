@@ -2,6 +2,7 @@
 
 #include "capture/CGRegionSelectorView.h"
 #include "capture/StaticScreenCapture.h"
+#include "core/Localization.h"
 #include "log/HVLog.h"
 #include "platform/LargeImage.h"
 #include "platform/ScreenGeometry.h"
@@ -108,6 +109,11 @@ void RegionSelector::prepare() {
     window->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
                            Qt::WindowStaysOnTopHint);
     window->makeTransparent(BorderlessWindow::Transparency::Opaque);
+    // What a screen reader says of the window: how to choose the area without the mouse.
+    window->setAccessibleDescription(
+        veskText("The arrow keys move the pointer (with Alt, one pixel at a time). Return at one "
+                 "corner of the area and Return again at the opposite corner select it; Escape "
+                 "cancels."));
     window->setGeometry(screen->geometry());
     window->setScreen(screen);
     auto *view = new CGRegionSelectorView(window.get());

@@ -152,8 +152,14 @@ std::expected<void, BinError> BinFileHelper::removeItemFolder(const QString &fol
                                                               const QString &rootPath) {
   const QString folder = QDir::cleanPath(folderPath);
   const QFileInfo folderInfo(folder);
-  if (QDir::cleanPath(folderInfo.path()) != QDir::cleanPath(rootPath) ||
-      !BinPaths::itemNumberFromFolderName(folderInfo.fileName())) {
+  const QString name = folderInfo.fileName();
+  // An item folder as the scan takes it: named by its number, or holding its own record.
+  struct stat record {};
+  const bool itemFolder =
+      BinPaths::itemNumberFromFolderName(name) ||
+      (::lstat(QFile::encodeName(folder + u'/' + name + QStringLiteral(".info2")).constData(), &record) == 0 &&
+       S_ISREG(record.st_mode));
+  if (QDir::cleanPath(folderInfo.path()) != QDir::cleanPath(rootPath) || !itemFolder) {
     return std::unexpected(
         BinError{BinError::Kind::NotAnItem,
                  QStringLiteral("%1 is not an item folder of %2").arg(folder, rootPath)});

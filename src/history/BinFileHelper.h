@@ -41,7 +41,8 @@ class BinFileHelper {
   static std::expected<void, CreateFolderError> createFolderExclusively(const QString &path);
 
   // Removes an item folder and everything inside it without following any symbolic link, but only
-  // when it is a real folder (not a link) directly inside `rootPath` whose name is an item number.
+  // when it is a real folder (not a link) directly inside `rootPath` that is an item's: its name is
+  // an item number, or it holds its own record ("<name>.info2"), as the scan takes it.
   static std::expected<void, BinError> removeItemFolder(const QString &folderPath,
                                                         const QString &rootPath);
 

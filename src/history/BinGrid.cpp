@@ -156,6 +156,7 @@ BinGrid::Click BinGrid::mouseDown(QPointF point, int clickCount, bool shift) {
 
   // Selecting: the cells whose look changes are repainted.
   click.kind = Click::Kind::SelectionChanged;
+  click.item = item;
   const bool selected = isSelected(item.get());
   if (!shift) {
     if (!selected) {

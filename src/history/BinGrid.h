@@ -26,7 +26,7 @@ class BinGrid {
   struct Click {
     enum class Kind { None, SelectionChanged, Edit, Share, Delete };
     Kind kind = Kind::None;
-    BinItem::Ptr item;                // Edit, Share
+    BinItem::Ptr item;                // Edit, Share; for a selection, the cell clicked
     std::vector<BinItem::Ptr> items;  // Delete
     std::vector<QRectF> dirty;        // what to repaint
   };

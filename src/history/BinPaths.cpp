@@ -1,6 +1,8 @@
 #include "history/BinPaths.h"
 
 #include <QDir>
+#include <algorithm>
+#include <limits>
 
 #include "platform/Paths.h"
 
@@ -26,6 +28,18 @@ std::optional<int> itemNumberFromFolderName(QStringView name) {
     number = number * 10 + (c.unicode() - u'0');
   }
   return number > 0 ? std::optional<int>(number) : std::nullopt;
+}
+
+int numberReadFromFolderName(QStringView name) {
+  qsizetype i = 0;
+  while (i < name.size() && name[i].isSpace()) ++i;
+  if (i < name.size() && name[i] == u'-') return 0;
+  if (i < name.size() && name[i] == u'+') ++i;
+  qint64 number = 0;
+  for (; i < name.size() && name[i] >= u'0' && name[i] <= u'9'; ++i) {
+    number = std::min<qint64>(number * 10 + (name[i].unicode() - u'0'), std::numeric_limits<int>::max());
+  }
+  return int(number);
 }
 
 QString replacingExtension(const QString &path, const QString &extension) {

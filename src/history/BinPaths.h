@@ -22,6 +22,10 @@ QString itemFolderName(int itemNumber);
 // number is positive, or nine digits not starting with 0 (folders an earlier version numbered past
 // the eight digits: their items are still found).
 std::optional<int> itemNumberFromFolderName(QStringView name);
+// The number an item folder's name counts for when the history numbers on from the highest: the
+// digits at its front (after any spaces and a "+"), as text is read as a number; 0 when there are
+// none or the name is negative, at most the largest int. "00000007" is 7, "12 kept" 12, "Holiday" 0.
+int numberReadFromFolderName(QStringView name);
 
 // The path with its extension replaced ("…/00000001.png" -> "…/00000001.tmb").
 QString replacingExtension(const QString &path, const QString &extension);

@@ -69,12 +69,11 @@ BinScanner::Result BinScanner::scan(const QString &binRootPath, const QSet<QStri
   };
   std::vector<Found> found;
   for (const QString &infoPath : BinFileHelper::binFilePathsOfType(QStringLiteral("info2"), binRootPath)) {
+    // Every folder that holds its own record is an item, whatever its name; new items number on
+    // from the highest name read as a number.
     const QString folder = QFileInfo(infoPath).path();
-    const auto number = BinPaths::itemNumberFromFolderName(QFileInfo(folder).fileName());
-    if (!number) {
-      continue;   // items live only in numbered folders
-    }
-    result.highestItemNumber = std::max(result.highestItemNumber, *number);
+    result.highestItemNumber = std::max(result.highestItemNumber,
+                                        BinPaths::numberReadFromFolderName(QFileInfo(folder).fileName()));
     found.push_back({QString(), infoPath});
   }
 

@@ -1,6 +1,7 @@
 #include "history/BinView.h"
 
 #include <QAccessible>
+#include <algorithm>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -143,7 +144,31 @@ void BinView::setSort(BinGrid::Sort sort) {
 void BinView::deselectAll() {
   mGrid.deselectAll();
   placeRowButtons();
+  announceSelection(nullptr);
   update();
+}
+
+BinItem::Ptr BinView::focusItem() const {
+  BinItem::Ptr item = mFocusItem.lock();
+  return item && mGrid.isSelected(item.get()) ? item : nullptr;
+}
+
+void BinView::announceSelection(const BinItem::Ptr &chosen) {
+  std::vector<BinItem::Ptr> now = mGrid.selectedItems();
+  const auto in = [](const std::vector<BinItem::Ptr> &items, const BinItem::Ptr &item) {
+    return std::find(items.begin(), items.end(), item) != items.end();
+  };
+  if (QAccessible::isActive()) {
+    for (const BinItem::Ptr &item : mAnnouncedSelection)
+      if (!in(now, item)) BinViewAccessible::cellChanged(*this, *item, QAccessible::SelectionRemove);
+    for (const BinItem::Ptr &item : now)
+      if (!in(mAnnouncedSelection, item)) BinViewAccessible::cellChanged(*this, *item, QAccessible::SelectionAdd);
+  }
+  if (chosen && in(now, chosen)) {
+    mFocusItem = chosen;
+    if (QAccessible::isActive()) BinViewAccessible::cellChanged(*this, *chosen, QAccessible::Focus);
+  }
+  mAnnouncedSelection = std::move(now);
 }
 
 void BinView::buttonBarSelectionDidChange(AMButtonBar &, const QStringList &selectedItems) {
@@ -166,6 +191,8 @@ void BinView::relayout() {
   const int height = int(std::ceil(mGrid.viewHeight()));
   if (minimumHeight() != height) setMinimumHeight(height);
   placeRowButtons();
+  // The cells are made anew; assistive tools read their states again.
+  mAnnouncedSelection = mGrid.selectedItems();
   renewAccessibleCells();
   update();
 }
@@ -238,6 +265,7 @@ void BinView::applyClick(const BinGrid::Click &click) {
     case Kind::SelectionChanged:
       for (const QRectF &rect : click.dirty) update(rect.toAlignedRect().adjusted(-6, -6, 6, 6));
       placeRowButtons();
+      announceSelection(click.item);
       return;
     case Kind::Edit:
       Q_EMIT editRequested(click.item);
@@ -260,6 +288,8 @@ void BinView::actOnCell(int index, CellAction action) {
   if (mGrid.multipleSelected()) deselectAll();
   BinItemRep *cell = mGrid.cellForItem(item.get());
   if (!cell) return;
+  // Selecting is a screen reader's "grab focus": the grid takes the keys, as a click gives them.
+  if (action == CellAction::Select) setFocus(Qt::OtherFocusReason);
   applyClick(mGrid.mouseDown(cell->selectionFrame().center(), 1, false));
   const int square = action == CellAction::View ? 0 : action == CellAction::Share ? 1 : 2;
   // The press may have rebuilt nothing, but a share or delete may: ask for the cell again.

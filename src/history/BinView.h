@@ -68,6 +68,9 @@ class BinView : public QWidget, public AMButtonBarDelegate {
   // then for View, Share and Delete presses that row button of it.
   enum class CellAction { Select, View, Share, Delete };
   void actOnCell(int index, CellAction action);
+  // The cell an assistive tool reads as having the focus: the one last chosen alone by a click or
+  // an action, while it stays selected; null for none.
+  BinItem::Ptr focusItem() const;
 
   void buttonBarSelectionDidChange(AMButtonBar &bar, const QStringList &selectedItems) override;
 
@@ -91,6 +94,9 @@ class BinView : public QWidget, public AMButtonBarDelegate {
   void applyClick(const BinGrid::Click &click);
   void placeRowButtons();
   void renewAccessibleCells();
+  // Tells assistive tools what the selection became: each cell that left or joined it, and the
+  // focus on `chosen` (the cell clicked or acted on) while it is selected.
+  void announceSelection(const BinItem::Ptr &chosen);
   void requestThumbnailsAround(const QRect &visible);
   double now() const { return mClock(); }
   // Something may change at a later step: keep stepping.
@@ -107,6 +113,8 @@ class BinView : public QWidget, public AMButtonBarDelegate {
   QPointer<BinThumbnailCache> mCache;
   QPointer<BinDetailView> mDetail;
   QPointer<BinTooltipView> mTooltip;
+  std::vector<BinItem::Ptr> mAnnouncedSelection;  // the selection assistive tools were told of
+  std::weak_ptr<BinItem> mFocusItem;
   bool mActive = false;
   bool mBadgeShared = false;
   bool mThumbnailsPending = false;

@@ -94,6 +94,7 @@ class BinCellAccessible : public QAccessibleInterface, public QAccessibleActionI
       return state;
     }
     state.selected = mView->grid().isSelected(cell->binItem().get());
+    state.focused = mView->hasFocus() && mView->focusItem() == cell->binItem();
     const bool shown = mView->isVisible() &&
                        mView->visibleRegion().intersects(cell->selectionFrame().toAlignedRect());
     state.invisible = !shown;
@@ -134,6 +135,15 @@ void BinViewAccessible::cellsRenewed(BinView &view) {
   }
   QAccessibleEvent event(&view, QAccessible::ObjectReorder);
   QAccessible::updateAccessibility(&event);
+}
+
+void BinViewAccessible::cellChanged(BinView &view, const BinItem &item, QAccessible::Event event) {
+  const BinItemRep *cell = view.grid().cellForItem(&item);
+  QAccessibleInterface *list = QAccessible::queryAccessibleInterface(&view);
+  QAccessibleInterface *child = cell && list ? list->child(cell->index()) : nullptr;
+  if (!child) return;
+  QAccessibleEvent changed(child, event);
+  QAccessible::updateAccessibility(&changed);
 }
 
 int BinViewAccessible::childCount() const { return cellCount() + QAccessibleWidget::childCount(); }

@@ -5,6 +5,7 @@
 
 namespace vesk {
 
+class BinItem;
 class BinView;
 
 // The history grid for assistive tools: a list whose first children are its cells in index order
@@ -19,6 +20,9 @@ class BinViewAccessible : public QAccessibleWidget {
 
   // The grid's cells changed: the old cell interfaces go.
   static void cellsRenewed(BinView &view);
+  // Tells assistive tools of `event` (SelectionAdd, SelectionRemove, Focus) on the cell of `item`;
+  // nothing when no cell shows it.
+  static void cellChanged(BinView &view, const BinItem &item, QAccessible::Event event);
 
   int childCount() const override;
   QAccessibleInterface *child(int index) const override;

@@ -83,10 +83,10 @@ BinWindow::BinWindow(Bin &bin, BinProtocol *parent)
   for (const DestinationOffers::HomePage &page : DestinationOffers::homePages()) {
     const QString tag = QString::fromLatin1(page.redirectTag);
     mMenu->addAction(veskText(page.menuText), this,
-                     [tag] { RedirectManager::followRedirectTag(tag); });
+                     [tag] { RedirectManager::launchRedirectTag(tag); });
   }
   mMenu->addAction(veskText("Holvane Home Page"), this,
-                   [] { RedirectManager::followRedirectTag(QStringLiteral("holvanehome")); });
+                   [] { RedirectManager::launchRedirectTag(QStringLiteral("holvanehome")); });
   mMenu->addSeparator();
   mMenu->addAction(veskText("Quit Vesk"), this, [] { QApplication::quit(); });
   connect(&mHeader->menuButton(), &QPushButton::clicked, this, [this] {

@@ -138,8 +138,8 @@ std::expected<QVariantList, HostoraOMaticError> HostoraOMatic::countryList() con
 std::expected<QString, HostoraOMaticError> HostoraOMatic::authCodeFromEmailAddress(
     const QString &email, const QString &password) const {
   const auto proxy = hostoraProxyWithAuthCode({});
-  if (!proxy->isAlive()) {
-    return std::unexpected(HostoraOMaticError::errorForErrorCode(RESTError::kRequestFailed));
+  if (const auto alive = proxy->isAlive(); !alive) {
+    return std::unexpected(HostoraOMaticError::errorForErrorCode(alive.error().code));
   }
   const auto code = proxy->authenticateUserWithEmail(email, password);
   if (!code) return std::unexpected(HostoraOMaticError::errorForErrorCode(code.error().code));
@@ -178,8 +178,8 @@ std::optional<QString> HostoraOMatic::userNameFromEmail(const QString &email) co
 std::expected<QString, HostoraOMaticError> HostoraOMatic::userIdFromEmail(
     const QString &email) const {
   const auto proxy = hostoraProxyWithAuthCode({});
-  if (!proxy->isAlive()) {
-    return std::unexpected(HostoraOMaticError::errorForErrorCode(RESTError::kRequestFailed));
+  if (const auto alive = proxy->isAlive(); !alive) {
+    return std::unexpected(HostoraOMaticError::errorForErrorCode(alive.error().code));
   }
   const HostoraResult<QVariantMap> info = proxy->getUserInfoFromEmail(email, serviceOptions());
   if (!info) return std::unexpected(HostoraOMaticError::errorForErrorCode(info.error().code));

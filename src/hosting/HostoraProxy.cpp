@@ -237,9 +237,12 @@ HostoraResult<QVariantList> HostoraProxy::getCountryList(const RESTCallOptions &
   return (*reply)->listForTag(QStringLiteral("countryList")).value_or(QVariantList());
 }
 
-bool HostoraProxy::isAlive() {
+HostoraResult<void> HostoraProxy::isAlive() {
   const Reply reply = call(QStringLiteral("Hostora.Info.Alive"), {}, RESTCallOptions{2, 1, std::nullopt});
-  return reply && (*reply)->stringForTag(QStringLiteral("aliveResponse")) == QLatin1String("alive");
+  if (!reply) return std::unexpected(reply.error());
+  if ((*reply)->stringForTag(QStringLiteral("aliveResponse")) != QLatin1String("alive"))
+    return std::unexpected(RESTError::requestFailed());
+  return {};
 }
 
 std::optional<QString> HostoraProxy::getInfoVersion(const RESTCallOptions &options) {

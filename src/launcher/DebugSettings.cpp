@@ -1,16 +1,15 @@
 #include "launcher/DebugSettings.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QFile>
 #include <QKeySequence>
 #include <QMenu>
-#include <QUrl>
 
 #include "core/DefaultsKeys.h"
 #include "log/HVLog.h"
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
+#include "widgets/DesktopLinks.h"
 
 namespace vesk {
 
@@ -74,7 +73,7 @@ void DebugSettings::setupDebugMenu(QMenu *menu) {
           const QString copy = dir ? *dir + "/Vesk ReadMe.rtf" : QString();
           QFile::remove(copy);
           if (dir && QFile::copy(releaseNotesPath(), copy)) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(copy));
+            DesktopLinks::openFile(copy);
           }
         }
         return false;

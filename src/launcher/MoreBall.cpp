@@ -252,7 +252,7 @@ void MoreBall::openRedirect(const char *tag, bool closeFirst) {
   if (closeFirst) {
     closeMoreBall();
   }
-  RedirectManager::followRedirectTag(QString::fromLatin1(tag));
+  RedirectManager::launchRedirectTag(QString::fromLatin1(tag));
 }
 
 void MoreBall::centreWindow() {

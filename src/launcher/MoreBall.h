@@ -39,7 +39,7 @@ class MoreBall : public QObject {
     std::function<QString()> defaultEmailAddress;        // the default hosting account's e-mail
     std::function<void()> selectAudioDevice;             // "Select Audio Input..."
     std::function<void()> usageReporting;                // "Usage Reporting..." (the ball stays open)
-    // Whether a system tray runs, for the status-menu check box; absent, the desktop is asked.
+    // Whether a system tray runs now, for the status-menu check box; absent, the desktop is asked.
     std::function<bool()> trayAvailable;
   };
 
@@ -65,6 +65,8 @@ class MoreBall : public QObject {
   void useStatusMenuChanged(bool use);
   void manageDefaultHostingAccount();
   void openRedirect(const char *tag, bool closeFirst);
+  // A system tray came or went: the status-menu box and its note follow, also while shown.
+  void trayAvailabilityChanged() { updateStatusMenuChoice(); }
 
   BorderlessWindow *window() const { return mWindow.get(); }
   MoreBallView *view() const { return mView; }

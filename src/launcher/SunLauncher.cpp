@@ -169,10 +169,12 @@ void SunLauncher::disableLauncherTimer(bool disable) {
 }
 
 void SunLauncher::hide() {
+  // Kept in the status-bar form too, so a sun that stands in for a tray that went stays out of a
+  // capture.
+  mHidden = true;
   if (mUseStatusMenu) {
     return;
   }
-  mHidden = true;
   // A capture in the first seconds must not freeze the splash into its pixels: the splash ends
   // here, and the sun waits for show().
   if (!mSplashHasFinished && mSplashAnimations) {
@@ -407,6 +409,15 @@ void SunLauncher::screenChanged() {
     return;   // the drag's end places the sun
   }
   setInitialSunLocation();
+}
+
+void SunLauncher::trayAvailabilityChanged() {
+  if (mUseStatusMenu && !mEnv.trayAvailable()) {
+    HVLogWithPrefix(LogCategory::UI, "The system tray went: the sun stands in until one comes");
+    useStatusBarLauncher(false);
+    return;
+  }
+  determineWhichLauncherToUse();
 }
 
 void SunLauncher::determineWhichLauncherToUse() {

@@ -33,7 +33,7 @@ class UploadStatusView;
 class UserDefaults;
 
 // The program's permanent entry point: the animated sun docked at an edge or corner of a screen,
-// or, when "UseStatusMenuLauncher" is on, an icon in the desktop's system tray with a menu. It owns
+// or, when "UseStatusMenuLauncher" is on and a system tray runs, an icon in it with a menu. It owns
 // both forms, the sun's stored position ("LauncherLocation"), the splash at start-up, the launcher
 // timer that drives the sun (1/60 s while something moves, 1 s otherwise, stopped while the sun is
 // hidden for a capture), and the upload window beside it. Toasts and the more ball are placed
@@ -50,7 +50,7 @@ class SunLauncher : public QObject, public ShareMonitorUploadDisplay, public Ves
     std::function<bool()> confirmStopUpload;             // the "Stop Upload" question
     std::function<void(const QString &)> stopRefused;    // why the uploads go on after all
     std::function<double()> clock;                       // seconds, for the upload window
-    std::function<bool()> trayAvailable;                 // whether a system tray is there
+    std::function<bool()> trayAvailable;                 // whether a system tray is there now
   };
 
   static constexpr double kSunWindowSize = 200;
@@ -133,6 +133,9 @@ class SunLauncher : public QObject, public ShareMonitorUploadDisplay, public Ves
   // The screens changed: place the sun again from the stored position (never storing first: the
   // window may sit on a screen that has just gone).
   void screenChanged();
+  // A system tray came or went: with the status menu chosen, the sun stands in while no tray runs
+  // and the status menu comes back with one.
+  void trayAvailabilityChanged();
   // The stored position, or the default when there is none or it does not place the sun well.
   void setInitialSunLocation();
   // Where the upload window is centred.

@@ -65,13 +65,16 @@ void SunLauncher::useStatusBarLauncher(bool use) {
       }
     });
     mStatusItem->show();
+    const bool hiddenForCapture = mHidden;
     mUseStatusMenu = false;   // hide() acts on the sun form only
     hide();
+    mHidden = hiddenForCapture;
     mUseStatusMenu = true;
   } else if (!use && mUseStatusMenu) {
     mStatusItem.reset();
     mUseStatusMenu = false;
-    show();
+    // Not in the middle of a capture: the capture's end shows it.
+    if (!mHidden) show();
   }
 }
 

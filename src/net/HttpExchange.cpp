@@ -1,5 +1,6 @@
 #include "net/HttpExchange.h"
 
+#include <QHash>
 #include <QUrl>
 #include <QUrlQuery>
 #include <mutex>
@@ -18,6 +19,8 @@ constexpr int kMaxProxyLogins = 3;
 
 std::mutex gProxyLoginsMutex;
 std::shared_ptr<HVNRESTProxyCredentialDelegate> gProxyLogins;  // guarded
+// The schemes each proxy offered in its last request for a login (libcurl's bits), by host.
+QHash<QString, unsigned long> gProxySchemes;                   // guarded
 
 const char *methodName(HttpExchange::Method method) {
   switch (method) {
@@ -119,16 +122,30 @@ Result perform(const Request &request) {
     }
     deadline = deadlineFor(bodyBytes);
   }
-  std::optional<RESTProxyCredentials> proxyLogin;
+  const QString proxyHost = proxyHostFor(request.url, request.httpProxy);
   std::shared_ptr<HVNRESTProxyCredentialDelegate> installed;  // kept while it is asked
-  TransferEnd end = transfer(request, deadline, proxyLogin);
+  HVNRESTProxyCredentialDelegate *delegate = request.proxyLogins;
+  if (delegate == nullptr && !proxyHost.isEmpty()) {
+    installed = installedProxyLogins();
+    delegate = installed.get();
+  }
+  const auto schemesOf = [&proxyHost] {
+    const std::scoped_lock lock(gProxyLoginsMutex);
+    return gProxySchemes.value(proxyHost);
+  };
+  // A login the user already gave this proxy goes with the first request, not after a refusal.
+  std::optional<RESTProxyCredentials> proxyLogin;
+  if (delegate != nullptr && !proxyHost.isEmpty()) proxyLogin = delegate->knownCredentialsForProxy(proxyHost);
+  TransferEnd end = transfer(request, deadline, proxyLogin, schemesOf());
   for (int asked = 0; end.result.outcome == Outcome::Completed && end.result.httpStatus == 407;
        ++asked) {
-    const QString proxyHost = proxyHostFor(request.url, request.httpProxy);
     HVLogWithPrefix(LogCategory::RESTCall | LogCategory::Error,
                     "%s %s: the HTTP proxy %s asks for a login", methodName(request.method),
                     qPrintable(addressForLog(request.url)), qPrintable(proxyHost));
-    HVNRESTProxyCredentialDelegate *delegate = request.proxyLogins;
+    if (end.proxySchemes != 0) {
+      const std::scoped_lock lock(gProxyLoginsMutex);
+      gProxySchemes.insert(proxyHost, end.proxySchemes);
+    }
     if (delegate == nullptr) {
       installed = installedProxyLogins();
       delegate = installed.get();
@@ -138,7 +155,7 @@ Result perform(const Request &request) {
     proxyLogin = delegate->getCredentialsForProxy(proxyHost, end.proxyNeedsDomain);
     if (!proxyLogin) break;
     // The proxy forwarded nothing, so the request goes again as it is.
-    end = transfer(request, deadline, proxyLogin);
+    end = transfer(request, deadline, proxyLogin, schemesOf());
   }
   const Result &result = end.result;
   if (result.outcome != Outcome::Completed) {

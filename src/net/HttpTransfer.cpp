@@ -228,7 +228,7 @@ void appendHeader(std::unique_ptr<curl_slist, CurlSlistFree> &headers, const QBy
 }
 
 void configure(const Request &request, Transfer &transfer,
-               const std::optional<RESTProxyCredentials> &proxyLogin,
+               const std::optional<RESTProxyCredentials> &proxyLogin, unsigned long proxySchemes,
                std::unique_ptr<curl_slist, CurlSlistFree> &headers) {
   const CurlLibrary &curl = libcurl();
   CURL *handle = transfer.handle;
@@ -267,7 +267,10 @@ void configure(const Request &request, Transfer &transfer,
   if (request.httpProxy) {
     curl.curl_easy_setopt(handle, CURLOPT_PROXY, request.httpProxy->toUtf8().constData());
   }
-  curl.curl_easy_setopt(handle, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_ANY));
+  // Any scheme makes libcurl ask without the login first and send it after the refusal; the one
+  // scheme the proxy asked for before (Basic) sends it with the first request.
+  curl.curl_easy_setopt(handle, CURLOPT_PROXYAUTH,
+                        static_cast<long>(proxyLogin && proxySchemes != 0 ? proxySchemes : CURLAUTH_ANY));
   if (proxyLogin) {
     const QString user = proxyLogin->domain.isEmpty()
                              ? proxyLogin->user
@@ -314,7 +317,8 @@ Outcome outcomeOf(const Transfer &transfer, CURLcode code, long httpStatus) {
 }  // namespace
 
 TransferEnd transfer(const Request &request, Clock::time_point deadline,
-                     const std::optional<RESTProxyCredentials> &proxyLogin) {
+                     const std::optional<RESTProxyCredentials> &proxyLogin,
+                     unsigned long proxySchemes) {
   TransferEnd end;
   Result &result = end.result;
   if (const auto loaded = CurlLibrary::load(); !loaded) {
@@ -343,7 +347,7 @@ TransferEnd transfer(const Request &request, Clock::time_point deadline,
     transfer.bodySize = request.plainBody ? request.plainBody->bytes.size() : request.body->size();
   }
   std::unique_ptr<curl_slist, CurlSlistFree> headers;
-  configure(request, transfer, proxyLogin, headers);
+  configure(request, transfer, proxyLogin, proxySchemes, headers);
   char errorText[CURL_ERROR_SIZE] = {};
   libcurl().curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
 
@@ -371,6 +375,7 @@ TransferEnd transfer(const Request &request, Clock::time_point deadline,
       post && !transfer.tailHeldBack &&
       (transfer.bodyHandedOver || (transfer.bodySize > 0 && uploaded >= transfer.bodySize));
   end.proxyNeedsDomain = (proxyAuthSchemes & CURLAUTH_NTLM) != 0;
+  end.proxySchemes = static_cast<unsigned long>(proxyAuthSchemes);
   if (transfer.bodyUnreadable) {
     result.failure = QStringLiteral("the request body could not be read");
   } else if (transfer.sinkRefused) {

@@ -12,9 +12,14 @@ struct TransferEnd {
   Result result;
   // The proxy asked for a login with a scheme that names a domain (NTLM).
   bool proxyNeedsDomain = false;
+  // The schemes the proxy's request for a login offered (libcurl's CURLAUTH_ bits); 0 for none.
+  unsigned long proxySchemes = 0;
 };
 
+// `proxySchemes`: the schemes the proxy offered before (0: not known). With a login and a single
+// scheme known, the login goes with the first request instead of after a refusal.
 TransferEnd transfer(const Request &request, Clock::time_point deadline,
-                     const std::optional<RESTProxyCredentials> &proxyLogin);
+                     const std::optional<RESTProxyCredentials> &proxyLogin,
+                     unsigned long proxySchemes);
 
 }  // namespace vesk::HttpExchange

@@ -23,6 +23,9 @@ class HVNRESTProxyCredentialDelegate {
                                                                      bool needsDomain) = 0;
   // The login last given for `proxyHost` was refused.
   virtual void clearCredentialsForProxy(const QString &proxyHost) = 0;
+  // The login already given for `proxyHost` and not refused since, without asking anyone; nothing
+  // when there is none. An exchange sends it with its first request.
+  virtual std::optional<RESTProxyCredentials> knownCredentialsForProxy(const QString &proxyHost) = 0;
 };
 
 // The program's proxy logins: the shell installs the one that asks the user at start-up and removes

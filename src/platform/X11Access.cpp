@@ -58,6 +58,20 @@ std::expected<unsigned long, QString> rootWindow() {
   return DefaultRootWindow(*dpy);
 }
 
+std::expected<X11DisplayPtr, QString> openDisplayOfQt() {
+  const auto qtDisplay = display();
+  if (!qtDisplay) return std::unexpected(qtDisplay.error());
+  return openDisplay(QByteArray(DisplayString(*qtDisplay)));
+}
+
+std::expected<int, QString> defaultScreen() {
+  auto dpy = display();
+  if (!dpy) {
+    return std::unexpected(dpy.error());
+  }
+  return DefaultScreen(*dpy);
+}
+
 std::expected<X11DisplayPtr, QString> openDisplay(const QByteArray &name) {
   installErrorHandler();
   X11DisplayPtr dpy(XOpenDisplay(name.isEmpty() ? nullptr : name.constData()));

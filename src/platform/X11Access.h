@@ -48,11 +48,14 @@ bool isAvailable();
 // Qt's Xlib display; an error (never a crash) on another platform or before QGuiApplication.
 std::expected<Display *, QString> display();
 
-// The root window of Qt's default screen.
+// The root window of Qt's default screen, and that screen's number.
 std::expected<unsigned long, QString> rootWindow();
+std::expected<int, QString> defaultScreen();
 
 // A separate connection (for peers in tests, or work off the GUI thread). `name` empty: $DISPLAY.
 std::expected<X11DisplayPtr, QString> openDisplay(const QByteArray &name = {});
+// A connection of its own to the server Qt shows our windows on, whatever $DISPLAY says now.
+std::expected<X11DisplayPtr, QString> openDisplayOfQt();
 
 // Installs our Xlib error handler: errors never end the process; an error inside an
 // X11ErrorTrap is handed to the trap, any other is logged. Idempotent, and repeated by every

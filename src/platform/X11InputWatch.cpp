@@ -11,10 +11,7 @@ namespace vesk {
 
 std::expected<std::unique_ptr<X11InputWatch>, QString> X11InputWatch::create(
     std::function<void()> onInput) {
-  // The server Qt shows our windows on, whatever $DISPLAY says now.
-  const auto qtDisplay = X11Access::display();
-  if (!qtDisplay) return std::unexpected(qtDisplay.error());
-  auto display = X11Access::openDisplay(QByteArray(DisplayString(*qtDisplay)));
+  auto display = X11Access::openDisplayOfQt();
   if (!display) return std::unexpected(display.error());
   Display *dpy = display->get();
   int opcode = 0;

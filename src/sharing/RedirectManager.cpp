@@ -1,20 +1,12 @@
 #include "sharing/RedirectManager.h"
 
-#include "core/Localization.h"
 #include "log/HVLog.h"
 #include "platform/UserDefaults.h"
-#include "widgets/WindowTitles.h"
-
-#include <QDesktopServices>
-#include <QMessageBox>
-#include <mutex>
+#include "widgets/DesktopLinks.h"
 
 namespace vesk {
 
 namespace {
-
-std::mutex gOpenerMutex;
-RedirectManager::UrlOpener gOpener;
 
 // Everything but unreserved characters is encoded, so "&", "=", "#" and "+" stay inside the value.
 QString queryValue(const QString &value) {
@@ -22,11 +14,6 @@ QString queryValue(const QString &value) {
 }
 
 }  // namespace
-
-void RedirectManager::setUrlOpener(UrlOpener opener) {
-  std::lock_guard lock(gOpenerMutex);
-  gOpener = std::move(opener);
-}
 
 QUrl RedirectManager::redirectEndpoint() {
   const QString configured = UserDefaults::standard().stringForKey(kRedirectEndpointKey);
@@ -52,34 +39,8 @@ QUrl RedirectManager::URLForRedirectTag(const QString &tag) {
   return url;
 }
 
-bool RedirectManager::launchRedirectTag(const QString &tag) {
-  const QUrl url = URLForRedirectTag(tag);
-  if (!url.isValid()) return false;
-  return openURL(url);
-}
-
-void RedirectManager::followRedirectTag(const QString &tag) {
-  if (tag.isEmpty() || launchRedirectTag(tag)) return;
-  const QString address = URLForRedirectTag(tag).toString();
-  HVLogWithPrefix(LogCategory::Error, "No web browser could be opened for %s", qPrintable(address));
-  auto *alert = new QMessageBox(QMessageBox::Warning, QString(),
-                                veskText("Vesk could not open a web browser."), QMessageBox::Ok);
-  WindowTitles::name(*alert, QStringLiteral("BrowserUnavailable"));
-  alert->setInformativeText(veskText("To see this page, open this address in a web browser:") +
-                            QStringLiteral("\n\n") + address);
-  alert->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  alert->setWindowModality(Qt::ApplicationModal);
-  alert->setAttribute(Qt::WA_DeleteOnClose);
-  alert->open();
-}
-
-bool RedirectManager::openURL(const QUrl &url) {
-  UrlOpener opener;
-  {
-    std::lock_guard lock(gOpenerMutex);
-    opener = gOpener;
-  }
-  return opener ? opener(url) : QDesktopServices::openUrl(url);
+void RedirectManager::launchRedirectTag(const QString &tag) {
+  if (!tag.isEmpty()) DesktopLinks::openWebPage(URLForRedirectTag(tag));
 }
 
 }  // namespace vesk

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QUrl>
-#include <functional>
 
 namespace vesk {
 
@@ -26,10 +25,6 @@ class RedirectManager {
   static inline const QString kDefaultRedirectEndpoint =
       QStringLiteral("https://redirect.vesk.app/redirect.asp");
 
-  // Opens a URL in the user's browser; QDesktopServices unless a test installs another.
-  using UrlOpener = std::function<bool(const QUrl &url)>;
-  static void setUrlOpener(UrlOpener opener);
-
   // The platform the redirect query names, so the service sends a Linux user to Linux pages.
   static inline const QString kPlatform = QStringLiteral("linux");
 
@@ -37,15 +32,10 @@ class RedirectManager {
   // os=linux; an invalid URL for an empty tag. Characters of the tag that would end or change the
   // query are percent-encoded, so a tag from outside can only ever be the target.
   static QUrl URLForRedirectTag(const QString &tag);
-  // Opens URLForRedirectTag(tag); nothing for an empty tag. False when nothing was opened.
-  static bool launchRedirectTag(const QString &tag);
-  // A link the user pressed: launchRedirectTag(tag), and where no browser could be opened an
-  // application-modal alert ("No Web Browser") that says so and shows the address, selectable, to
-  // open by hand. Returns at once. GUI thread.
-  static void followRedirectTag(const QString &tag);
-  // Opens `url` in the user's browser (the opener a test installed, else QDesktopServices, which
-  // honours BROWSER). False when nothing was opened.
-  static bool openURL(const QUrl &url);
+  // A link the user pressed: URLForRedirectTag(tag) in the user's browser, and where none opened
+  // it the alert that says so (DesktopLinks::openWebPage); nothing for an empty tag. Returns at
+  // once.
+  static void launchRedirectTag(const QString &tag);
 
   // The endpoint in use: the setting when it is a valid http(s) URL, else the default.
   static QUrl redirectEndpoint();

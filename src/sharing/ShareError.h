@@ -19,6 +19,7 @@ struct ShareError {
     Keychain,         // the keyring could not give a stored credential
     AuthenticationRefused,  // the service refused the account's login or token
     ConnectionFailed,       // the network is there but the service could not be reached
+    Untrusted,        // the service's certificate did not verify (self-signed, an unknown authority)
     ServerRefused,    // the service answered with an error status (`httpStatus`)
     TooLarge,         // the capture, or a reply, is larger than the service takes
     FileNotFound,     // the capture to delete at the destination is missing

@@ -16,6 +16,18 @@ ShareError ShareFailureMessageFactory::internetNotFoundMessage() {
           {}};
 }
 
+ShareError ShareFailureMessageFactory::untrustedServerMessage() {
+  return {Kind::Untrusted,
+          {},
+          localizedString("Secure Connection Failed", "Vesk"),
+          localizedString("Vesk did not connect to the service: its certificate is not trusted (it "
+                          "may be self-signed, or come from an authority this computer does not "
+                          "know). Your capture is in your History.",
+                          "Vesk"),
+          std::nullopt,
+          {}};
+}
+
 ShareError ShareFailureMessageFactory::loginCanceledMessage() {
   return {Kind::LoginCancelled,
           {},

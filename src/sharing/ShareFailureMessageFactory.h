@@ -19,6 +19,8 @@ struct ErrorDescription {
 class ShareFailureMessageFactory {
  public:
   static ShareError internetNotFoundMessage();
+  // The connection was refused for the service's certificate: the same words for every destination.
+  static ShareError untrustedServerMessage();
   static ShareError loginCanceledMessage();
   static ShareError uploadCanceledMessage();
   static ShareError unknownErrorMessage();

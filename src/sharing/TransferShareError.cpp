@@ -21,8 +21,10 @@ std::optional<ShareError> shareErrorForTransfer(Outcome outcome, long httpStatus
   switch (outcome) {
     case Outcome::Cancelled:
       return ShareFailureMessageFactory::uploadCanceledMessage();
-    case Outcome::Failed:
     case Outcome::SSLFailed:
+      return withKind(ShareFailureMessageFactory::untrustedServerMessage(), Kind::Untrusted,
+                      httpStatus);
+    case Outcome::Failed:
     case Outcome::TimedOut:
       return withKind(ShareFailureMessageFactory::internetNotFoundMessage(), Kind::ConnectionFailed,
                       httpStatus);

@@ -12,7 +12,10 @@ namespace vesk {
 // layer's users pass HVNRESTResponse::transferOutcome() and httpStatus(), YouTube and Evernote
 // what their failures kept; a destination adds only its service's own named errors. Nothing for a
 // whole reply with a status below 400; the destination reads such a reply itself.
-//   no reply, a broken connection, TLS that did not verify, a time-out -> ConnectionFailed
+//   no reply, a broken connection, a time-out                        -> ConnectionFailed
+//   a certificate that did not verify (self-signed, unknown authority) -> Untrusted, in the one
+//                                                                        message every destination
+//                                                                        shows as it is
 //   stopped by the user                                               -> UploadCancelled
 //   401, 403, 407                                                     -> AuthenticationRefused
 //   413, or a reply larger than a reply may be                        -> TooLarge

@@ -69,7 +69,7 @@ ButtonBarSetupController::ButtonBarSetupController(VeskCommunicatorProtocol &par
   mButtonSetupLink->setMouseOverTextColor(QColor(255, 214, 32));
   mButtonSetupLink->setAccessibleName(mButtonSetupLink->text());
   connect(mButtonSetupLink, &HyperlinkTextField::clicked, this,
-          [] { RedirectManager::followRedirectTag(QStringLiteral("buttonhelp")); });
+          [] { RedirectManager::launchRedirectTag(QStringLiteral("buttonhelp")); });
   grid->addWidget(mButtonSetupLink, 2, 0, 1, 2, Qt::AlignLeft);
   grid->setRowMinimumHeight(2, 24);
 

@@ -59,7 +59,7 @@ LoginWindowController::LoginWindowController(const LoginWindowLayout &layout, QW
     mForgotYourPasswordLink->setToolTip(
         RedirectManager::URLForRedirectTag(layout.forgotPasswordRedirectTag).toString());
     connect(mForgotYourPasswordLink, &HyperlinkTextField::clicked, this,
-            [tag = layout.forgotPasswordRedirectTag] { RedirectManager::followRedirectTag(tag); });
+            [tag = layout.forgotPasswordRedirectTag] { RedirectManager::launchRedirectTag(tag); });
     column->addWidget(mForgotYourPasswordLink);
   }
 

@@ -10,7 +10,7 @@ QWidget *makeHelpLink(QWidget *parent) {
   auto *link = new LinkButton(localizedString("Help", "Vesk"), parent);
   link->setAccessibleName(link->text());
   QObject::connect(link, &LinkButton::clicked, link, [] {
-    RedirectManager::followRedirectTag(QString::fromLatin1(kRedirectTagButtonHelp));
+    RedirectManager::launchRedirectTag(QString::fromLatin1(kRedirectTagButtonHelp));
   });
   return link;
 }

@@ -7,6 +7,7 @@
 #include "launcher/DebugSettings.h"
 #include "launcher/MoreBall.h"
 #include "launcher/SunLauncher.h"
+#include "launcher/SystemTrayPresence.h"
 #include "platform/UserDefaults.h"
 #include "shell/AudioInputSelection.h"
 #include "sharing/DestinationOffers.h"
@@ -47,6 +48,7 @@ LauncherLink::~LauncherLink() {
   unregisterHotKey();
   mSunLauncher.reset();
   mMoreBall.reset();
+  mTray.reset();
 }
 
 void LauncherLink::applicationDidFinishLaunching() {
@@ -69,6 +71,7 @@ void LauncherLink::createMoreBall() {
     hooks.defaultEmailAddress = account.emailAddress;
   }
   hooks.usageReporting = mEnv.usageReporting;
+  hooks.trayAvailable = [this] { return tray().available(); };
   mMoreBall = std::make_unique<MoreBall>(*this, mEnv.defaults, updatesShown() ? MoreBall::HideUpdateButton::No : MoreBall::HideUpdateButton::Yes,
                                          std::move(hooks));
 }
@@ -76,9 +79,23 @@ void LauncherLink::createMoreBall() {
 void LauncherLink::createLauncher() {
   mDebugSettings->setSkipSplashScreenHandler(
       [](bool skip) { SunLauncher::setSkipSplashScreen(skip); });
-  mSunLauncher =
-      std::make_unique<SunLauncher>(*this, mEnv.defaults, updatesShown() ? SunLauncher::HideUpdateMenuItem::No
-                                                                 : SunLauncher::HideUpdateMenuItem::Yes);
+  SunLauncher::Environment environment;
+  environment.trayAvailable = [this] { return tray().available(); };
+  mSunLauncher = std::make_unique<SunLauncher>(
+      *this, mEnv.defaults,
+      updatesShown() ? SunLauncher::HideUpdateMenuItem::No : SunLauncher::HideUpdateMenuItem::Yes,
+      std::move(environment));
+}
+
+SystemTrayPresence &LauncherLink::tray() {
+  if (!mTray) {
+    mTray = std::make_unique<SystemTrayPresence>();
+    connect(mTray.get(), &SystemTrayPresence::availabilityChanged, this, [this] {
+      if (mMoreBall) mMoreBall->trayAvailabilityChanged();
+      if (mSunLauncher) mSunLauncher->trayAvailabilityChanged();
+    });
+  }
+  return *mTray;
 }
 
 bool LauncherLink::usingStatusMenu() const {

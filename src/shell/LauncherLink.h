@@ -16,6 +16,7 @@ namespace vesk {
 class DebugSettings;
 class MoreBall;
 class SunLauncher;
+class SystemTrayPresence;
 class UserDefaults;
 class VeskToastAnchor;
 class VeskUpdater;
@@ -97,9 +98,12 @@ class LauncherLink : public QObject, public LauncherProtocol, public MoreBallPro
 
  private:
   bool updatesShown() const;
+  // Made when first asked for.
+  SystemTrayPresence &tray();
 
   Environment mEnv;
   std::unique_ptr<DebugSettings> mDebugSettings;
+  std::unique_ptr<SystemTrayPresence> mTray;  // followed by the ball's box and the launcher's form
   std::unique_ptr<MoreBall> mMoreBall;
   std::unique_ptr<SunLauncher> mSunLauncher;
   std::optional<KeyCombo> mCaptureHotKey;  // the capture key while it is grabbed

@@ -39,6 +39,11 @@ class ProgramProxyLogins : public HVNRESTProxyCredentialDelegate {
   void clearCredentialsForProxy(const QString &proxyHost) override {
     mStore.clearCredentialsForProxy(proxyHost);
   }
+  std::optional<RESTProxyCredentials> knownCredentialsForProxy(const QString &proxyHost) override {
+    const auto login = mStore.proxyCredentials(proxyHost);
+    if (!login) return std::nullopt;
+    return RESTProxyCredentials{login->username, login->password, {}};
+  }
 
  private:
   ProxyCredentialStore mStore;

@@ -1,7 +1,6 @@
 #include "toasts/VeskToast.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -15,6 +14,7 @@
 #include "toasts/VeskToastManager.h"
 #include "toasts/VeskToastPlacement.h"
 #include "toasts/VeskToastWindow.h"
+#include "widgets/DesktopLinks.h"
 
 namespace vesk {
 
@@ -23,11 +23,6 @@ namespace {
 // The fade-in of a new toast, as the platform's default animation.
 constexpr int kFadeInMs = 250;
 
-VeskToast::UrlOpener &urlOpener() {
-  static VeskToast::UrlOpener opener = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
-  return opener;
-}
-
 VeskToast::WindowDecorator &autoHideToastDecorator() {
   static VeskToast::WindowDecorator decorator;
   return decorator;
@@ -35,9 +30,9 @@ VeskToast::WindowDecorator &autoHideToastDecorator() {
 
 void open(const VeskToastLink::Decision &decision) {
   if (const auto *web = std::get_if<VeskToastLink::OpenUrl>(&decision)) {
-    urlOpener()(web->url);
+    DesktopLinks::openWebPage(web->url);
   } else if (const auto *file = std::get_if<VeskToastLink::OpenFile>(&decision)) {
-    urlOpener()(QUrl::fromLocalFile(file->path));
+    DesktopLinks::openFile(file->path);
   } else {
     HVLogWithPrefix(LogCategory::UI, "Toast link not opened: %s",
                     qPrintable(std::get<VeskToastLink::Refuse>(decision).reason));
@@ -45,10 +40,6 @@ void open(const VeskToastLink::Decision &decision) {
 }
 
 }  // namespace
-
-void VeskToast::setUrlOpener(UrlOpener opener) {
-  urlOpener() = opener ? std::move(opener) : [](const QUrl &url) { return QDesktopServices::openUrl(url); };
-}
 
 QPointer<VeskToast> VeskToast::displayToastWithTitle(const QString &title, const QString &description,
                                                      const QString &linkText, const QString &linkTarget,

@@ -5,7 +5,6 @@
 #include <QPropertyAnimation>
 #include <QString>
 #include <QTimer>
-#include <QUrl>
 #include <functional>
 
 #include "toasts/VeskToastAutoHide.h"
@@ -24,8 +23,6 @@ class VeskToast : public QObject {
   Q_OBJECT
  public:
   enum class AutoHideControl { Hidden, Shown };
-  // Opens a web link or a local file; the desktop's handler unless a test installs its own.
-  using UrlOpener = std::function<bool(const QUrl &url)>;
 
   // Creates a toast, places it beside the launcher (at the primary screen's bottom-right corner
   // while there is none), shows it and makes it current. The link shows only when both its text and
@@ -38,7 +35,6 @@ class VeskToast : public QObject {
   // nothing when either is empty. False when nothing was shown.
   static bool showAlertMessage(const QString &message, const QString &title);
 
-  static void setUrlOpener(UrlOpener opener);
   // Dresses the window of every toast that shows the auto-hide box (the marketing strip); set at
   // start-up by the part of the program that owns the marketing messages, empty for none.
   using WindowDecorator = std::function<void(VeskToastWindow &)>;

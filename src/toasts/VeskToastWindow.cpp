@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QEnterEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,6 +14,7 @@
 #include "core/Localization.h"
 #include "widgets/HyperlinkTextField.h"
 #include "widgets/WidgetAccessibility.h"
+#include "widgets/WindowTitles.h"
 
 namespace vesk {
 
@@ -119,6 +121,9 @@ QString VeskToastWindow::title() const { return mTitleField->text(); }
 void VeskToastWindow::setTitle(const QString &title) {
   if (title != mTitleField->text()) {
     mTitleField->setText(title);
+    // A window list and a screen reader name the toast by what it says, not "Vesk Notification"
+    // for every one.
+    setWindowTitle(title.isEmpty() ? WindowTitles::readableTitle(objectName()) : title);
     fitWindowToDescriptionText();
   }
 }
@@ -206,6 +211,14 @@ void VeskToastWindow::enterEvent(QEnterEvent *event) {
 void VeskToastWindow::leaveEvent(QEvent *event) {
   BorderlessWindow::leaveEvent(event);
   Q_EMIT pointerLeft();
+}
+
+void VeskToastWindow::keyPressEvent(QKeyEvent *event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    Q_EMIT okClicked();
+    return;
+  }
+  BorderlessWindow::keyPressEvent(event);
 }
 
 bool VeskToastWindow::eventFilter(QObject *watched, QEvent *event) {

@@ -16,7 +16,9 @@ class HyperlinkTextField;
 // The toast's window: a rounded, see-through panel with a title, a description, an optional action
 // link, an optional marketing picture at the left, the auto-hide check box and an OK button. It
 // fits its height to its text (its top edge stays where it is) and is 74 points wider while a
-// marketing picture shows. It only binds and draws; VeskToast decides. GUI thread.
+// marketing picture shows. Its window title is the toast's title, which a window list and a screen
+// reader show (not the same words for every toast); Escape in it does what OK does. It only binds and draws;
+// VeskToast decides. GUI thread.
 class VeskToastWindow : public BorderlessWindow {
   Q_OBJECT
  public:
@@ -59,6 +61,7 @@ class VeskToastWindow : public BorderlessWindow {
   void paintEvent(QPaintEvent *event) override;
   void enterEvent(QEnterEvent *event) override;
   void leaveEvent(QEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:

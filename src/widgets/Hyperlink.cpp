@@ -1,5 +1,7 @@
 #include "widgets/Hyperlink.h"
 
+#include "widgets/DesktopLinks.h"
+
 #include <QLabel>
 #include <QTextDocumentFragment>
 
@@ -41,7 +43,15 @@ std::expected<void, NSTextFieldHyperlinkCategory::Error> NSTextFieldHyperlinkCat
   }
   field->setTextFormat(Qt::RichText);
   field->setTextInteractionFlags(Qt::TextBrowserInteraction);
-  field->setOpenExternalLinks(true);
+  // Opened by the program's own road, which tells the user when no browser opened it; once per
+  // field, however often its link is set.
+  field->setOpenExternalLinks(false);
+  static const char *const kOpensLinks = "veskOpensLinks";
+  if (!field->property(kOpensLinks).toBool()) {
+    field->setProperty(kOpensLinks, true);
+    QObject::connect(field, &QLabel::linkActivated, field,
+                     [](const QString &link) { DesktopLinks::openWebPage(QUrl(link)); });
+  }
   field->setText(Hyperlink::hyperlinkFromString(text, QUrl(url, QUrl::TolerantMode), field->font()));
   field->update();
   return {};

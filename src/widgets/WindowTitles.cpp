@@ -56,6 +56,7 @@ const QHash<QString, const char *> &table() {
       {QStringLiteral("UsagePermission"), "Usage Reporting"},
       {QStringLiteral("UsageDetails"), "About Usage Data"},
       {QStringLiteral("BrowserUnavailable"), "No Web Browser"},
+      {QStringLiteral("FileNotOpened"), "File Not Opened"},
       {QStringLiteral("internetUnreachablePanel"), "No Internet Connection"},
       // toasts and shared windows
       {QStringLiteral("VeskToastWindow"), "Vesk Notification"},

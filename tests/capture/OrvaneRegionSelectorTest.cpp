@@ -3,6 +3,7 @@
 #include "capture/OrvaneRegionSelector.h"
 
 #include "capture/CGRegionSelectorView.h"
+#include "platform/DesktopOpener.h"
 #include "support/Wait.h"
 
 #include <QApplication>
@@ -38,8 +39,12 @@ class Keys : public ::testing::Test {
   QStringList opened;
   void SetUp() override {
     selector.setParentObject(&parent);
-    selector.setUrlOpener([this](const QString &url) { opened << url; });
+    DesktopOpener::setStandIn([this](const QUrl &url) {
+      opened << url.toString();
+      return true;
+    });
   }
+  void TearDown() override { DesktopOpener::setStandIn({}); }
   void press(int key, const QString &text, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
     QApplication::sendEvent(selector.fullScreenViews().front(), &event);

@@ -1,6 +1,7 @@
 // Web shares behind an office proxy that wants a login: every web destination asks the program's
-// proxy logins for it, as the shell's would ask the user, and shares through the proxy; with the
-// login refused nothing reaches the service and the share fails.
+// proxy logins for it, as the shell's would ask the user, and shares through the proxy, the login
+// going with the first request once known; with the login refused nothing reaches the service and
+// the share fails.
 
 #include <gtest/gtest.h>
 
@@ -49,21 +50,27 @@ class ProxyLoginShareTest : public ::testing::Test {
   test::ProxyEnvironment throughTheProxy{proxy};
 };
 
-TEST_F(ProxyLoginShareTest, EveryWebShareAsksForTheProxysLoginAndGoesThroughWithIt) {
+// Once the user has given the proxy's login, every request carries it from the start: the proxy,
+// which refuses each request that comes without it, refuses one request for two whole shares.
+TEST_F(ProxyLoginShareTest, EveryWebShareAsksForTheProxysLoginOnceAndGoesThroughWithIt) {
   for (const auto &make : test::onlineWebDestinations()) {
     const std::unique_ptr<OnlineWebDestination> destination = make();
     SCOPED_TRACE(destination->name());
     const test::InstalledProxyLogins logins(
         RESTProxyCredentials{QStringLiteral("office"), QStringLiteral("pr0xy"), {}});
     const int passedBefore = proxy.tunnels() + proxy.forwarded();
-    const ShareOutcome outcome = share(*destination);
-    EXPECT_TRUE(outcome.succeeded)
-        << qPrintable(outcome.shareError.title) << " " << qPrintable(outcome.shareError.message);
-    ASSERT_GE(logins.asked(), 1);
+    const int refusedBefore = proxy.challenges();
+    for (int round = 0; round < 2; ++round) {
+      const ShareOutcome outcome = share(*destination);
+      EXPECT_TRUE(outcome.succeeded)
+          << qPrintable(outcome.shareError.title) << " " << qPrintable(outcome.shareError.message);
+    }
+    EXPECT_EQ(logins.asked(), 1);
     for (const QString &asked : logins.askedFor()) EXPECT_EQ(asked, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(proxy.challenges() - refusedBefore, 1) << "requests sent without the login";
     EXPECT_GT(proxy.tunnels() + proxy.forwarded(), passedBefore) << "reached through the proxy";
     EXPECT_GT(destination->requestsReceived(), 0);
-    EXPECT_EQ(destination->copies(), 1);
+    EXPECT_GT(destination->copies(), 0);
   }
 }
 

@@ -4,7 +4,8 @@
 // service dropped, a delete it refuses when stopped, a Stop while the service reads a large body
 // slowly, a Stop while a call before the upload gets no answer. Each ends with nothing online that
 // the history does not know and with the words the user reads; what the service would not delete
-// the next start removes.
+// the next start removes. A service whose certificate is not trusted is told the same way by every
+// one.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -221,6 +222,35 @@ TEST_F(ServiceRoadsTest, EveryRoadEndsWithNothingOnlineThatTheHistoryDoesNotKnow
       destination->clearFaults();
     }
   }
+}
+
+// A service whose certificate the program does not trust (a self-signed one, or one from an
+// authority it does not know) fails the share with the same words at every web destination,
+// saying so, and leaves nothing online.
+TEST_F(ServiceRoadsTest, AnUntrustedCertificateIsToldInOneMessageByEveryWebDestination) {
+  const ShareError untrusted = ShareFailureMessageFactory::untrustedServerMessage();
+  QStringList told;
+  for (const auto &makeDestination : test::onlineDestinations()) {
+    const std::unique_ptr<OnlineDestination> destination = makeDestination();
+    const QString trust = destination->trustedAuthorityKey();
+    if (trust.isEmpty()) continue;  // spoken to without TLS
+    SCOPED_TRACE(destination->name());
+    QVariantMap preferences = destination->preferences();
+    preferences.insert(trust, QString());  // the system's authorities, none of which signed it
+    test::installPreferences(preferences);
+    forgetJournal();
+    const Profile::Ptr profile = destination->profile();
+    const std::unique_ptr<ShareHandlerBase> handler = destination->handler();
+    const ShareOutcome outcome =
+        harness.share(*handler, capture(*destination, QStringLiteral("Harbour at noon")), profile);
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::Untrusted);
+    EXPECT_EQ(outcome.error, untrusted.toDictionary())
+        << qPrintable(outcome.shareError.title) << ": " << qPrintable(outcome.shareError.message);
+    EXPECT_EQ(destination->copies(), 0);
+    told << QString::fromLatin1(destination->name());
+  }
+  EXPECT_EQ(told, (QStringList{"Flickr", "Photobucket", "Evernote", "YouTube", "Hostora"}));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "editors/preview/VideoEditorController.h"
 #include "editors/preview/VideoPlayerView.h"
 #include "editors/share/ShareControlController.h"
-#include "sharing/RedirectManager.h"
+#include "platform/DesktopOpener.h"
 #include "support/Wait.h"
 #include "widgets/VeskButton.h"
 
@@ -231,7 +231,7 @@ TEST_F(VideoPreview, EscapeOrCtrlWAsksBeforeThePreviewDeletesItsRecording) {
 
 TEST_F(VideoPreview, TruncatedRecordingShowsTheLimitSheetOnceWithItsLinks) {
   std::vector<QUrl> opened;
-  RedirectManager::setUrlOpener([&](const QUrl &url) {
+  DesktopOpener::setStandIn([&](const QUrl &url) {
     opened.push_back(url);
     return true;
   });
@@ -257,7 +257,7 @@ TEST_F(VideoPreview, TruncatedRecordingShowsTheLimitSheetOnceWithItsLinks) {
   sheet->accept();
   video->showRecordLimitSheet();
   EXPECT_FALSE(video->recordingLimitSheet() && video->recordingLimitSheet()->isVisible()) << "shown once";
-  RedirectManager::setUrlOpener(nullptr);
+  DesktopOpener::setStandIn(nullptr);
 }
 
 TEST_F(VideoPreview, PosterIsTheHistorysThumbnailBesideTheMovie) {

@@ -95,6 +95,31 @@ TEST_F(BinTest, ScanFindsEveryKindAndNumbersOnFromTheHighest) {
   EXPECT_TRUE(QFile::exists(root + "/00000006/00000006.png"));
 }
 
+// Every folder that holds its own record is an item, whatever it is named; new items number on
+// from the highest name read as a number, and an item of any name goes when deleted.
+TEST_F(BinTest, ScanTakesEveryItemFolderWhateverItsName) {
+  HistoryFiles::writeItem(root, 2, "png", {{"name", "two"}});
+  const QString holiday = HistoryFiles::writeItem(root, "Holiday", "png", {{"name", "holiday"}});
+  HistoryFiles::writeItem(root, "12 kept", "mp4", {{"name", "twelve"}});
+  HistoryFiles::writeItem(root, "Notes", "png", {});   // no record: not an item
+  auto bin = openBin();
+  QStringList names;
+  for (const auto &item : bin->binItems()) names << item->mediaName();
+  names.sort();
+  EXPECT_EQ(names, (QStringList{"holiday", "twelve", "two"}));
+
+  const auto added = bin->addItemWithCaptureInfo(newCapture(*bin));
+  ASSERT_TRUE(added.has_value());
+  EXPECT_EQ(folderOf(*added), "00000013");
+
+  const BinItem::Ptr item = bin->existingItemForMedia(holiday);
+  ASSERT_TRUE(item);
+  bin->deleteBinItem(item);
+  EXPECT_FALSE(QFileInfo::exists(root + "/Holiday"));
+  EXPECT_TRUE(QFileInfo::exists(root + "/Notes/Notes.png"));
+  EXPECT_EQ(bin->binItems().size(), 3u);
+}
+
 TEST_F(BinTest, AddingNeverTakesAFolderThatExists) {
   HistoryFiles::writeItem(root, 2, "png", {{"name", "two"}});
   const QString leftover = root + "/00000003";

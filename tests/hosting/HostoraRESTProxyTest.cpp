@@ -28,6 +28,9 @@ class ScriptedProxyLogins : public HVNRESTProxyCredentialDelegate {
     return RESTProxyCredentials{user, password, {}};
   }
   void clearCredentialsForProxy(const QString &host) override { cleared.append(host); }
+  std::optional<RESTProxyCredentials> knownCredentialsForProxy(const QString &) override {
+    return std::nullopt;
+  }
   QList<std::pair<QString, QString>> logins;
   QStringList asked;
   QStringList cleared;

@@ -271,6 +271,9 @@ struct ProxyLogins : HVNRESTProxyCredentialDelegate {
     return login;
   }
   void clearCredentialsForProxy(const QString &) override { ++cleared; }
+  std::optional<RESTProxyCredentials> knownCredentialsForProxy(const QString &) override {
+    return std::nullopt;
+  }
   std::mutex mutex;
   QStringList askedFor;
   std::optional<RESTProxyCredentials> login;

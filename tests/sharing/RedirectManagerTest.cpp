@@ -1,3 +1,4 @@
+#include "platform/DesktopOpener.h"
 #include "platform/UserDefaults.h"
 #include "sharing/RedirectManager.h"
 #include "support/TempHome.h"
@@ -10,14 +11,14 @@ namespace {
 class RedirectManagerTest : public ::testing::Test {
  protected:
   RedirectManagerTest() {
-    RedirectManager::setUrlOpener([this](const QUrl &url) {
+    DesktopOpener::setStandIn([this](const QUrl &url) {
       opened << url;
       return true;
     });
   }
   ~RedirectManagerTest() override {
     UserDefaults::standard().removeObjectForKey(RedirectManager::kRedirectEndpointKey);
-    RedirectManager::setUrlOpener({});
+    DesktopOpener::setStandIn({});
   }
 
   test::TempHome home;
@@ -52,19 +53,14 @@ TEST_F(RedirectManagerTest, BuildsTheRedirectUrlOfATag) {
 
 TEST_F(RedirectManagerTest, AnEmptyTagGivesNoUrlAndOpensNothing) {
   EXPECT_FALSE(RedirectManager::URLForRedirectTag("").isValid());
-  EXPECT_FALSE(RedirectManager::launchRedirectTag(QString()));
+  RedirectManager::launchRedirectTag(QString());
   EXPECT_TRUE(opened.isEmpty());
 }
 
 TEST_F(RedirectManagerTest, LaunchOpensTheUrl) {
-  EXPECT_TRUE(RedirectManager::launchRedirectTag(kRedirectTagForgotHRPass));
+  RedirectManager::launchRedirectTag(kRedirectTagForgotHRPass);
   ASSERT_EQ(opened.size(), 1);
   EXPECT_EQ(opened[0], RedirectManager::URLForRedirectTag("forgothrpass"));
-  // A service's own page (a sign-in) goes through the same opener, as it is.
-  const QUrl page("https://twitter.test/oauth/authorize?oauth_token=RT");
-  EXPECT_TRUE(RedirectManager::openURL(page));
-  ASSERT_EQ(opened.size(), 2);
-  EXPECT_EQ(opened[1], page);
 }
 
 TEST_F(RedirectManagerTest, TheEndpointIsASetting) {

@@ -29,7 +29,7 @@ TEST(TransferShareErrorTest, EachOutcomeAndStatusHasOneKind) {
       {Outcome::Completed, 500, Kind::ServerRefused},
       {Outcome::Completed, 503, Kind::ServerRefused},
       {Outcome::Failed, 0, Kind::ConnectionFailed},
-      {Outcome::SSLFailed, 0, Kind::ConnectionFailed},
+      {Outcome::SSLFailed, 0, Kind::Untrusted},
       {Outcome::TimedOut, 0, Kind::ConnectionFailed},
       {Outcome::TooLarge, 200, Kind::TooLarge},
       {Outcome::Cancelled, 0, Kind::UploadCancelled},

@@ -1,4 +1,5 @@
 #include "sharingsetup/LoginWindowController.h"
+#include "platform/DesktopOpener.h"
 #include "sharing/RedirectManager.h"
 #include "support/Screenshots.h"
 #include "support/TempHome.h"
@@ -168,7 +169,7 @@ TEST_F(LoginWindowControllerTest, HidingTheCreateFolderBoxTwiceShrinksOnce) {
 
 TEST_F(LoginWindowControllerTest, ForgotPasswordLinkOpensItsRedirectTag) {
   QList<QUrl> opened;
-  RedirectManager::setUrlOpener([&](const QUrl &url) {
+  DesktopOpener::setStandIn([&](const QUrl &url) {
     opened << url;
     return true;
   });
@@ -176,7 +177,7 @@ TEST_F(LoginWindowControllerTest, ForgotPasswordLinkOpensItsRedirectTag) {
   auto *link = controller->window()->findChild<HyperlinkTextField *>("forgotYourPasswordLink");
   ASSERT_TRUE(link);
   Q_EMIT link->clicked(link);
-  RedirectManager::setUrlOpener({});
+  DesktopOpener::setStandIn({});
   ASSERT_EQ(opened.size(), 1);
   EXPECT_EQ(opened[0], RedirectManager::URLForRedirectTag("samplepass"));
 }

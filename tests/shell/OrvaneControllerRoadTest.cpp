@@ -24,6 +24,7 @@
 #include "destinations/hostora/HostoraProfile.h"
 #include "editors/canvas/ImageEditorView.h"
 #include "editors/controller/ImageEditorController.h"
+#include "editors/controller/ToolPalette.h"
 #include "history/Bin.h"
 #include "history/BinFileHelper.h"
 #include "platform/MainThread.h"
@@ -289,6 +290,22 @@ class FramixTest : public ControllerRoadTest {
 
   QString opened = home.file("opened-by-framix.png");
 };
+
+// The button's tooltip (what a screen reader reads as its description) says what it does: with
+// Framix installed it sends the capture there, without it it offers Framix.
+TEST_F(FramixTest, TheFramixButtonSaysWhatItDoesWithAndWithoutFramix) {
+  const auto tooltip = [](ImageEditorController *editor) {
+    return editor->toolPalette()->framixButton()->toolTip();
+  };
+  ASSERT_FALSE(controller->editors().framixIsInstalled());
+  ImageEditorController *offer = newCaptureInEditor();
+  EXPECT_TRUE(offer->toolPalette()->framixButton()->isVisibleTo(offer->toolPalette()));
+  EXPECT_EQ(tooltip(offer), QStringLiteral("Try Framix\u00ae for more editing power and unlimited recording!"));
+  offer->cancelShareClicked();
+
+  installFramix("/bin/cp");
+  EXPECT_EQ(tooltip(newCaptureInEditor()), QStringLiteral("Send this capture to Framix\u00ae"));
+}
 
 TEST_F(FramixTest, AHistoryCaptureHandedToFramixStaysInItsItem) {
   installFramix("/bin/cp");

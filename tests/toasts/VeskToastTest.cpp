@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "core/DefaultsKeys.h"
+#include "platform/DesktopOpener.h"
 #include "platform/UserDefaults.h"
 #include "toasts/VeskToast.h"
 #include "toasts/VeskToastAutoHide.h"
@@ -126,7 +127,7 @@ class VeskToastTest : public ::testing::Test {
  protected:
   void SetUp() override {
     VeskToastManager::sharedManager().setDefaults(&defaults);
-    VeskToast::setUrlOpener([this](const QUrl &url) {
+    DesktopOpener::setStandIn([this](const QUrl &url) {
       opened << url;
       return true;
     });
@@ -134,7 +135,7 @@ class VeskToastTest : public ::testing::Test {
   void TearDown() override {
     VeskToastManager::sharedManager().closeCurrentToast();
     VeskToastManager::sharedManager().setDefaults(nullptr);
-    VeskToast::setUrlOpener({});
+    DesktopOpener::setStandIn({});
     EXPECT_TRUE(test::waitForQueuedCalls());   // let closed toasts go
   }
 

@@ -5,6 +5,7 @@
 #include "widgets/VeskButton.h"
 
 #include "core/NotificationNames.h"
+#include "platform/DesktopOpener.h"
 #include "platform/NotificationCenter.h"
 
 #include "support/PixelSample.h"
@@ -255,7 +256,16 @@ TEST(Hyperlink, FieldKeepsItsTextAndGainsTheLink) {
   EXPECT_TRUE(field.text().contains(QStringLiteral("href=\"https://example.org/a?b=1&amp;c=2\"")));
   EXPECT_TRUE(field.text().contains(QStringLiteral("Sign up &lt;now&gt;")));
   EXPECT_TRUE(field.text().contains(QStringLiteral("text-decoration:underline")));
-  EXPECT_TRUE(field.openExternalLinks());
+  // The program's one road opens it, which says so when nothing opened it.
+  EXPECT_FALSE(field.openExternalLinks());
+  QList<QUrl> opened;
+  DesktopOpener::setStandIn([&](const QUrl &url) {
+    opened << url;
+    return true;
+  });
+  Q_EMIT field.linkActivated(QStringLiteral("https://example.org/a?b=1&c=2"));
+  DesktopOpener::setStandIn({});
+  EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/a?b=1&c=2"))});
   EXPECT_TRUE(Hyperlink::hyperlinkFromString(QStringLiteral("x"), QUrl(QStringLiteral("http://a")), QFont(), Qt::red)
                   .contains(QStringLiteral("#ff0000")));
 }

@@ -20,7 +20,7 @@
 #include "log/HVLog.h"
 #include "net/HttpExchange.h"
 #include "sharing/ReachabilityChecker.h"
-#include "sharing/RedirectManager.h"
+#include "widgets/DesktopLinks.h"
 #include "widgets/HyperlinkTextField.h"
 
 namespace vesk {
@@ -213,7 +213,7 @@ void FacebookProfileViewController::loginToFacebookAccount() {
     return;
   }
   // The page's address names the loopback path of this sign-in: not logged.
-  RedirectManager::openURL(QUrl(loginPageAddress(), QUrl::TolerantMode));
+  DesktopLinks::openWebPage(QUrl(loginPageAddress(), QUrl::TolerantMode));
   mWaitingForFBWindow->show();
   mWaitingForFBWindow->raise();
 }

@@ -9,6 +9,7 @@
 #include "core/Localization.h"
 #include "destinations/UploadProgress.h"
 #include "destinations/flickr/FlickrShareMessages.h"
+#include "destinations/web/ServiceCallFailure.h"
 #include "destinations/web/BrowserAuthorizationFlow.h"
 #include "log/HVLog.h"
 #include "net/HVNRESTXML.h"
@@ -70,10 +71,15 @@ std::expected<bool, ShareError> FlickrShareHandler2::validateToken(FlickrProfile
   if (!stored) return std::unexpected(ShareFailureMessageFactory::keychainFailureMessage());
   if (*stored && !(*stored)->isEmpty() && !tokens.contains(**stored)) tokens.append(**stored);
   for (const QString &token : tokens) {
-    if (mFlickrRestProxy->checkToken(token)) {
+    const FlickrResult<void> checked = mFlickrRestProxy->checkToken(token);
+    if (checked) {
       profile.setToken(token);
       return true;
     }
+    // A check that never reached the service says nothing of the token: the share ends as the
+    // exchange did (no connection, an untrusted certificate), not with a new authorization.
+    if (transferEndOf(checked.error()).outcome != HttpExchange::Outcome::Completed)
+      return std::unexpected(FlickrShareMessages::uploadFailed(checked.error(), false));
   }
   // A check the Stop ended says nothing of the token: the stopped share asks for no authorization.
   if (shareShouldCancel()) return false;

@@ -41,7 +41,7 @@ class FlickrShareHandler2 : public ShareHandlerBase, public ProgressObserver {
 
   // True when the profile's token (in memory, else in the keyring) is accepted, or after a new
   // authorisation, whose token and account the profile then holds (the token also in the
-  // keyring). A keyring that failed is an error.
+  // keyring). A keyring that failed is an error, and so is a check that never reached the service.
   std::expected<bool, ShareError> validateToken(FlickrProfile &profile);
 
   bool updateProgress(float percent, qint64 bytesSent, qint64 totalSize,

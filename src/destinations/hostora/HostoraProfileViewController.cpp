@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,6 +25,7 @@
 #include "platform/NotificationCenter.h"
 #include "sharing/ButtonConfigManager.h"
 #include "sharingsetup/SetupPaneParts.h"
+#include "widgets/DesktopLinks.h"
 
 namespace vesk {
 
@@ -57,7 +57,6 @@ HostoraProfileViewController::HostoraProfileViewController()
     box.setObjectName(QStringLiteral("ConnectionProblem"));
     box.exec();
   };
-  mOpenUrl = [](const QString &url) { QDesktopServices::openUrl(QUrl(url)); };
   buildView();
   mUpdateButtonObserver = NotificationCenter::defaultCenter().addObserver(
       PrefsUpdateButton, [this](const Notification &n) { updateButton(n.userInfo); }, nullptr, this,
@@ -349,7 +348,7 @@ void HostoraProfileViewController::openFolderSettings() {
         HostoraOMatic::hostoraOMatic()->urlOfFolderConfigOnHostoraWithAuthCode(authCode, email);
     return [this, url] {
       if (url && !url->isEmpty()) {
-        mOpenUrl(*url);
+        DesktopLinks::openWebPage(QUrl(*url));
       } else {
         mAlert(veskText("Connection Problem"),
                veskText("Vesk couldn't connect to Hostora. Unable to create folder."));

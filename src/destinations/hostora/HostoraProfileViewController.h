@@ -49,8 +49,6 @@ class HostoraProfileViewController : public ProfileViewControllerBase {
   using SignIn = std::function<std::optional<QVariantMap>(const QString &email, bool useKeychain)>;
   // Shows an alert (GUI thread); a modal warning unless a test installs another.
   using Alert = std::function<void(const QString &title, const QString &text)>;
-  // Opens a web page (GUI thread); the browser unless a test installs another.
-  using OpenUrl = std::function<void(const QString &url)>;
 
   HostoraProfileViewController();
   ~HostoraProfileViewController() override;
@@ -63,7 +61,6 @@ class HostoraProfileViewController : public ProfileViewControllerBase {
 
   void setSignIn(SignIn signIn);
   void setAlert(Alert alert) { mAlert = std::move(alert); }
-  void setOpenUrl(OpenUrl open) { mOpenUrl = std::move(open); }
 
   // The actions.
   void changeAccount();
@@ -119,7 +116,6 @@ class HostoraProfileViewController : public ProfileViewControllerBase {
 
   SignIn mSignIn;
   Alert mAlert;
-  OpenUrl mOpenUrl;
 
   std::shared_ptr<HostoraProfile> mHrProfile;
   QString mLastSelectedFolder = kDefaultFolder;

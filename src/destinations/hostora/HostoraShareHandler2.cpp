@@ -37,7 +37,7 @@ std::unexpected<ShareError> serviceFailure(const RESTError &error) {
 
 // The failure of a call that could not reach the service, in `words`; nothing when it did.
 std::optional<ShareError> unreachable(int code, const ShareError &words) {
-  if (code != RESTError::kRequestFailed) return std::nullopt;
+  if (!RESTError::isNoAnswer(code)) return std::nullopt;
   const TransferEnd end = transferEndOf({RESTError{code, {}}, 0, false});
   return withTransferKind(shareErrorForTransfer(end.outcome, end.httpStatus), words);
 }

@@ -8,7 +8,7 @@
 #include "destinations/twitter/TwitterXML.h"
 #include "log/HVLog.h"
 #include "net/HttpExchange.h"
-#include "sharing/RedirectManager.h"
+#include "widgets/DesktopLinks.h"
 
 namespace vesk {
 
@@ -118,7 +118,7 @@ void TwitterServerProxy::requestRequestTokenAndDirectUserToLoginPage() {
       target->requestTokenCallFailedWithError(errorForUnexpectedServerResponse());
     return;
   }
-  RedirectManager::openURL(QUrl(authorizationURL(*token)));
+  DesktopLinks::openWebPage(QUrl(authorizationURL(*token)));
   if (auto target = delegate()) target->requestTokenCallSucceededWithRequestToken(*token);
 }
 

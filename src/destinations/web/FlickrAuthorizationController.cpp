@@ -6,8 +6,7 @@
 #include <QVBoxLayout>
 
 #include "core/Localization.h"
-#include "log/HVLog.h"
-#include "sharing/RedirectManager.h"
+#include "widgets/DesktopLinks.h"
 
 namespace vesk {
 
@@ -91,10 +90,7 @@ void FlickrAuthorizationController::startContinueAuthorization() {
     return;
   }
   mAuthorizing = true;
-  if (!RedirectManager::openURL(mAuthorizationURL)) {
-    HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing,
-                    "%s: the authorization page could not be opened", qPrintable(mServiceName));
-  }
+  DesktopLinks::openWebPage(mAuthorizationURL);
   mStartContinueButton->setText(localizedString("Finish", "Vesk"));
   name(mStartContinueButton, QStringLiteral("Finish"));
   mAuthorizationStatus->setText(localizedString("Authorization in progress", "Vesk"));

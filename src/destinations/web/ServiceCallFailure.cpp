@@ -46,7 +46,9 @@ TransferEnd transferEndOf(const ServiceCallFailure &failure, bool stopped) {
 
 ShareError withTransferKind(const std::optional<ShareError> &transfer, ShareError words) {
   if (!transfer) return words;
-  if (transfer->kind == ShareError::Kind::UploadCancelled) return *transfer;
+  if (transfer->kind == ShareError::Kind::UploadCancelled ||
+      transfer->kind == ShareError::Kind::Untrusted)
+    return *transfer;
   words.kind = transfer->kind;
   words.httpStatus = transfer->httpStatus;
   return words;

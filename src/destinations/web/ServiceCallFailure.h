@@ -48,7 +48,8 @@ TransferEnd transferEndOf(const ServiceCallFailure &failure, bool stopped = fals
 
 // A destination's failure in its own words (`words`, chosen by the service's or call layer's code)
 // with what shareErrorForTransfer made of the transfer: its kind and HTTP status when the transfer
-// failed, its whole error for a cancel, whose words are the sharing core's. `transfer` empty (a
+// failed, its whole error for a cancel and for an untrusted certificate, whose words are the
+// sharing core's. `transfer` empty (a
 // whole reply below 400): `words` as they are.
 ShareError withTransferKind(const std::optional<ShareError> &transfer, ShareError words);
 

@@ -9,6 +9,7 @@
 
 #include "core/Localization.h"
 #include "sharing/RedirectManager.h"
+#include "widgets/DesktopLinks.h"
 
 namespace vesk::WebAccountPaneParts {
 
@@ -29,7 +30,7 @@ QLabel *makeHelpLink(QWidget *parent) {
                localizedString("Help", "Vesk").toHtmlEscaped()));
   help->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
   QObject::connect(help, &QLabel::linkActivated, parent,
-                   [](const QString &link) { RedirectManager::openURL(QUrl(link)); });
+                   [](const QString &link) { DesktopLinks::openWebPage(QUrl(link)); });
   return help;
 }
 

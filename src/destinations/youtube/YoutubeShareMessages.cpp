@@ -67,7 +67,10 @@ ShareError unknown(const GDataError &error) {
 }  // namespace
 
 ShareError convertYoutubeErrorToDictionary(const GDataError &error) {
-  if (error.outcome == HttpExchange::Outcome::Cancelled) return *transferError(error);
+  // A cancel and an untrusted certificate are told in the words of every destination.
+  if (error.outcome == HttpExchange::Outcome::Cancelled ||
+      error.outcome == HttpExchange::Outcome::SSLFailed)
+    return *transferError(error);
   if (error.code == 401 || error.code == 403) {
     for (const NamedRefusal &refusal : kRefusals) {
       if (error.errorName != QLatin1String(refusal.name)) continue;

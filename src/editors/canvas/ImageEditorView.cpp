@@ -7,6 +7,7 @@
 #include "editors/model/ImageEditorModel.h"
 #include "editors/render/CanvasRenderer.h"
 #include "log/HVLog.h"
+#include "widgets/FocusRing.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -251,9 +252,27 @@ void ImageEditorView::paintEvent(QPaintEvent *event) {
   }
   const HVNEditorGraphic::Ptr selected = selectedObject();
   if (selected && mModel->containsGraphic(selected.get())) {
+    painter.save();
     painter.scale(mScaleFactor, mScaleFactor);
     selected->drawControlPoints(painter);
+    painter.restore();
   }
+  // The keyboard focus, around the part of the capture that shows (the canvas may be larger than
+  // its scroll view). Scrolled or resized since the last ring: the old one goes with a repaint of
+  // the whole canvas.
+  if (hasFocus()) {
+    const QRect shown = visibleRegion().boundingRect();
+    if (shown != mFocusRingRect) {
+      mFocusRingRect = shown;
+      update();
+    }
+    FocusRing::paint(painter, shown, 3);
+  }
+}
+
+void ImageEditorView::moveEvent(QMoveEvent *event) {
+  QWidget::moveEvent(event);
+  if (hasFocus()) update();   // a scroll moves the part that shows
 }
 
 void ImageEditorView::beginPress() {

@@ -25,8 +25,10 @@ class ImageEditorViewDelegate;
 // pointer, deletes the selection from the keyboard, scrolls by space-drag, and flattens the whole
 // into one image. From the keyboard alone: Tab reaches it, Return adds a graphic of the current
 // tool over the middle of what shows (selected, or a text to type into), and the arrow keys move
-// the selected graphic by a pixel (ten with Shift), each move one undo step. Canvas coordinates are the capture's pixels, y down; the widget shows them at
-// the scale factor (1 unless the debug setting scales editors).
+// the selected graphic by a pixel (ten with Shift), each move one undo step; while it has the
+// focus it shows the kit's focus ring around what shows of it. Canvas coordinates are the
+// capture's pixels, y down; the widget shows them at the scale factor (1 unless the debug setting
+// scales editors).
 //
 // Drawing goes through a back buffer of the capture's size: a change redraws only the rectangle it
 // touched (ModelUpdated's "rect"), and a paint copies from the buffer.
@@ -90,6 +92,7 @@ class ImageEditorView : public QWidget, public TextEditingHost {
 
  protected:
   void paintEvent(QPaintEvent *event) override;
+  void moveEvent(QMoveEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
   void mouseMoveEvent(QMouseEvent *event) override;
   void mouseReleaseEvent(QMouseEvent *event) override;
@@ -134,6 +137,7 @@ class ImageEditorView : public QWidget, public TextEditingHost {
   std::unique_ptr<CanvasMouseTracking> mTracking;
   QImage mBackBuffer;
   QRegion mDirty;   // canvas pixels the back buffer does not show yet
+  QRect mFocusRingRect;   // where the focus ring was last drawn (widget coordinates)
 };
 
 }  // namespace vesk

@@ -93,6 +93,7 @@ ImageEditorController::ImageEditorController(const CaptureInfo::Ptr &capture, Ca
   mPalette = new ToolPalette(mToolPalette);
   // Without Framix the button offers it (the controller shows what Framix does).
   mPalette->setFramixButtonVisible(delegate != nullptr);
+  mPalette->setFramixInstalled(delegate != nullptr && delegate->framixIsInstalled());
   mToolPalette->setContainerView(mPalette);
   mToolPalette->sizeToFrameView();
 

@@ -147,7 +147,7 @@ ToolPalette::ToolPalette(QWidget *parent) : QWidget(parent) {
 
   mFramixButton = new PaletteButton(this);
   mFramixButton->setAccessibleName(QStringLiteral("Edit in Framix\u00ae"));
-  mFramixButton->setToolTip(localizedString("Send this capture to Framix%1", "Vesk").arg(QChar(0x00ae)));
+  setFramixInstalled(false);
   mFramixButton->setText(QStringLiteral("Framix"));
   mFramixButton->setStyleSheet(QStringLiteral("color: rgb(48, 149, 180);"));
   mFramixButton->setAutoRaise(true);
@@ -223,6 +223,13 @@ void ToolPalette::setFontButtonVisible(bool visible) { mFontButton->setVisible(v
 void ToolPalette::setFramixButtonVisible(bool visible) {
   mFramixButton->setVisible(visible);
   setFixedHeight(sizeHint().height());
+}
+void ToolPalette::setFramixInstalled(bool installed) {
+  const QChar registered(0x00ae);
+  mFramixButton->setToolTip(
+      installed ? localizedString("Send this capture to Framix%1", "Vesk").arg(registered)
+                : localizedString("Try Framix%1 for more editing power and unlimited recording!", "Vesk")
+                      .arg(registered));
 }
 void ToolPalette::setUndoEnabled(bool enabled) { mUndoButton->setEnabled(enabled); }
 void ToolPalette::setRedoEnabled(bool enabled) { mRedoButton->setEnabled(enabled); }

@@ -36,6 +36,8 @@ class ToolPalette : public QWidget {
   void setWidthControlsVisible(bool visible);
   void setFontButtonVisible(bool visible);
   void setFramixButtonVisible(bool visible);
+  // The Framix button's tooltip: what it does with Framix installed, what Framix offers without.
+  void setFramixInstalled(bool installed);
   void setUndoEnabled(bool enabled);
   void setRedoEnabled(bool enabled);
 

@@ -44,7 +44,8 @@ RecordingLimitSheet::RecordingLimitSheet(QWidget *editorWindow) : QDialog(editor
 bool RecordingLimitSheet::hyperlinkTextFieldWasClicked(const QString &linkText) const {
   const auto found = mRedirectTable.constFind(linkText);
   if (linkText.isEmpty() || found == mRedirectTable.constEnd()) return false;
-  return RedirectManager::launchRedirectTag(*found);
+  RedirectManager::launchRedirectTag(*found);
+  return true;
 }
 
 }  // namespace vesk

@@ -15,7 +15,8 @@ class RecordingLimitSheet : public QDialog {
  public:
   explicit RecordingLimitSheet(QWidget *editorWindow);
 
-  // Opens the tag stored for the link with this text; nothing for a text not in the table.
+  // Opens the tag stored for the link with this text; nothing (false) for a text not in the
+  // table.
   bool hyperlinkTextFieldWasClicked(const QString &linkText) const;
   QList<QLabel *> links() const { return mLinks; }
 

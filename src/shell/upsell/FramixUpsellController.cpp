@@ -1,12 +1,12 @@
 #include "shell/upsell/FramixUpsellController.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "log/HVLog.h"
 #include "core/Localization.h"
+#include "widgets/DesktopLinks.h"
 
 namespace vesk {
 
@@ -28,8 +28,7 @@ QPushButton *labelled(const QString &text, QWidget *parent) {
 
 }  // namespace
 
-bool FramixUpsellController::runModalWindowWithUpsellContent(const UpsellContent &content,
-                                                             UrlOpener opener) {
+bool FramixUpsellController::runModalWindowWithUpsellContent(const UpsellContent &content) {
   if (!content.isComplete()) {
     HVLogWithPrefix(LogCategory::UI, "Upsell content incomplete; no window");
     return false;
@@ -40,20 +39,17 @@ bool FramixUpsellController::runModalWindowWithUpsellContent(const UpsellContent
                     qPrintable(content.imageURL.toString()));
     return false;
   }
-  FramixUpsellController window(content, image, std::move(opener));
+  FramixUpsellController window(content, image);
   window.exec();
   return true;
 }
 
 FramixUpsellController::FramixUpsellController(const UpsellContent &content,
-                                               const QImage &dialogImage, UrlOpener opener)
-    : mContent(content), mOpener(std::move(opener)) {
+                                               const QImage &dialogImage)
+    : mContent(content) {
   setObjectName(QStringLiteral("FramixUpsellWindow"));
   setWindowTitle(content.dialogTitle);
   setModal(true);
-  if (!mOpener) {
-    mOpener = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
-  }
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(20, 20, 20, 16);
   layout->setSpacing(16);
@@ -97,7 +93,7 @@ FramixUpsellController::FramixUpsellController(const UpsellContent &content,
 void FramixUpsellController::openAndClose(const QUrl &target) {
   hide();
   if (target.isValid()) {
-    mOpener(target);
+    DesktopLinks::openWebPage(target);
   }
   accept();
 }

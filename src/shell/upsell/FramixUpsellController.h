@@ -2,7 +2,6 @@
 
 #include <QDialog>
 #include <QImage>
-#include <functional>
 
 #include "shell/upsell/UpsellContent.h"
 
@@ -17,13 +16,11 @@ namespace vesk {
 class FramixUpsellController : public QDialog {
   Q_OBJECT
  public:
-  using UrlOpener = std::function<bool(const QUrl &url)>;
-
   // Runs the window modally when the content is complete and its picture loads; false when no
-  // window was shown. Without an opener, links go to the desktop's browser.
-  static bool runModalWindowWithUpsellContent(const UpsellContent &content, UrlOpener opener = {});
+  // window was shown. Links go to the user's browser (DesktopLinks).
+  static bool runModalWindowWithUpsellContent(const UpsellContent &content);
 
-  FramixUpsellController(const UpsellContent &content, const QImage &dialogImage, UrlOpener opener);
+  FramixUpsellController(const UpsellContent &content, const QImage &dialogImage);
 
   QPushButton *imageButton() const { return mImageButton; }
   QPushButton *primaryButton() const { return mPrimaryButton; }
@@ -34,7 +31,6 @@ class FramixUpsellController : public QDialog {
   void openAndClose(const QUrl &target);
 
   UpsellContent mContent;
-  UrlOpener mOpener;
   QPushButton *mImageButton = nullptr;
   QPushButton *mPrimaryButton = nullptr;
   QPushButton *mOtherButton = nullptr;

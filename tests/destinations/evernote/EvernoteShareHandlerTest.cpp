@@ -356,7 +356,7 @@ TEST_F(EvernoteShareHandlerTest, AnUntrustedServiceAndAPlainHttpHostAreRefused) 
   defaults.setString(QString(), "EvernoteCACertificates");  // the system's authorities
   const Outcome untrusted = share(capture(), profile());
   EXPECT_EQ(untrusted.name, SHShareFailed);
-  EXPECT_EQ(untrusted.error.kind, ShareError::Kind::ConnectionFailed);
+  EXPECT_EQ(untrusted.error.kind, ShareError::Kind::Untrusted);
   defaults.setString(fake.caCertificatesFile(), "EvernoteCACertificates");
   defaults.setString("http://" + fake.host(), "EvernoteAPIHost");
   EXPECT_EQ(share(capture(), profile()).name, SHShareFailed);

@@ -16,7 +16,7 @@
 #include "hosting/MasterHostoraInfo.h"
 #include "log/HVLog.h"
 #include "sharing/PasswordKeeper.h"
-#include "sharing/RedirectManager.h"
+#include "platform/DesktopOpener.h"
 #include "support/FolderContents.h"
 #include "support/LabelValues.h"
 #include "support/Screenshots.h"
@@ -39,7 +39,7 @@ class FacebookPaneAndSheetTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // The browser: follows the login page and its redirect back to the pane.
-    RedirectManager::setUrlOpener([this](const QUrl &url) {
+    DesktopOpener::setStandIn([this](const QUrl &url) {
       opened.append(url.toString());
       return QProcess::startDetached(
           QStringLiteral("curl"),
@@ -47,7 +47,7 @@ class FacebookPaneAndSheetTest : public ::testing::Test {
            url.toString(QUrl::FullyEncoded)});
     });
   }
-  void TearDown() override { RedirectManager::setUrlOpener(nullptr); }
+  void TearDown() override { DesktopOpener::setStandIn(nullptr); }
 
   test::FacebookTestBed bed;
   QStringList opened;
@@ -107,7 +107,7 @@ TEST_F(FacebookPaneAndSheetTest, TheLoginPageGivesTheSessionNameAndPicture) {
 }
 
 TEST_F(FacebookPaneAndSheetTest, CancelEndsTheWaitAndVerifySaysWhatIsMissing) {
-  RedirectManager::setUrlOpener([](const QUrl &) { return true; });
+  DesktopOpener::setStandIn([](const QUrl &) { return true; });
   MasterHostoraInfo::sharedMasterInfo().setDefaultEmailAddress({});
   FacebookProfileViewController pane;
   named<QPushButton>(pane.view(), "Log In to Facebook")->click();

@@ -115,7 +115,7 @@ TEST(FlickrPanesTest, ThePhotoBucketPaneKeepsItsUserWhenNotAuthorizedAgain) {
 TEST(FlickrPanesTest, TheAuthorizationWindowGoesFromStartToFinish) {
   test::TempHome home;
   QList<QUrl> opened;
-  RedirectManager::setUrlOpener([&](const QUrl &url) {
+  DesktopOpener::setStandIn([&](const QUrl &url) {
     opened.append(url);
     return true;
   });
@@ -136,7 +136,7 @@ TEST(FlickrPanesTest, TheAuthorizationWindowGoesFromStartToFinish) {
   photobucket.show();
   EXPECT_TRUE(photobucket.windowTitle().contains(QLatin1String("PhotoBucket")));
   EXPECT_TRUE(test::saveScreenshot(photobucket, QStringLiteral("AuthorizationWindow-PhotoBucket")));
-  RedirectManager::setUrlOpener({});
+  DesktopOpener::setStandIn({});
 }
 
 }  // namespace

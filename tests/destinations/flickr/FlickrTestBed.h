@@ -14,7 +14,7 @@
 #include "destinations/web/FlickrAuthorizationController.h"
 #include "sharing/PasswordKeeper.h"
 #include "sharing/ReachabilityChecker.h"
-#include "sharing/RedirectManager.h"
+#include "platform/DesktopOpener.h"
 #include "support/Screenshots.h"
 #include "support/TempHome.h"
 #include "support/destinations/FakeFlickrService.h"
@@ -27,13 +27,13 @@ namespace vesk::test {
 class PageFetchingBrowser {
  public:
   explicit PageFetchingBrowser(QString caFile) : mCAFile(std::move(caFile)) {
-    RedirectManager::setUrlOpener([this](const QUrl &url) {
+    DesktopOpener::setStandIn([this](const QUrl &url) {
       opened.append(url);
       if (fetches) fetch(url);
       return true;
     });
   }
-  ~PageFetchingBrowser() { RedirectManager::setUrlOpener({}); }
+  ~PageFetchingBrowser() { DesktopOpener::setStandIn({}); }
 
   bool fetch(const QUrl &url) const {
     return QProcess::execute(QStringLiteral("curl"),

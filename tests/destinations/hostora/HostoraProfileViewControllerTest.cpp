@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QScopeGuard>
 #include <QTimer>
 #include <atomic>
 
@@ -13,6 +14,7 @@
 #include "destinations/hostora/HostoraProfile.h"
 #include "destinations/hostora/HostoraProfileViewController.h"
 #include "hosting/MasterHostoraInfo.h"
+#include "platform/DesktopOpener.h"
 #include "platform/NotificationCenter.h"
 #include "support/Screenshots.h"
 #include "support/Wait.h"
@@ -192,7 +194,11 @@ TEST_F(HostoraProfileViewControllerTest, AFolderListThatCannotBeHadKeepsVesk) {
 // "Edit folders..." opens the account's folder page signed in, and the chosen folder stays chosen.
 TEST_F(HostoraProfileViewControllerTest, EditFoldersOpensTheFolderPageAndKeepsTheChoice) {
   QStringList opened;
-  pane->setOpenUrl([&](const QString &url) { opened.append(url); });
+  DesktopOpener::setStandIn([&](const QUrl &url) {
+    opened.append(url.toString());
+    return true;
+  });
+  const auto restore = qScopeGuard([] { DesktopOpener::setStandIn({}); });
   t.bed.fake.addGroup(kUserName, "Apples");
   auto profile = test::HostoraDestinationTestBed::profile(kEmail, "Apples");
   profile->setAuthCode(t.bed.fake.authCodeFor(kUserName));

@@ -106,7 +106,7 @@ TEST(YoutubeShareMessagesTest, EveryFailureGivesItsRowAndKind) {
       {Outcome::Completed, GDataError::kUserCanceled, "empty username/password", "User Canceled",
        Kind::LoginCancelled},
       {Outcome::TimedOut, 0, "", "Unknown", Kind::ConnectionFailed},
-      {Outcome::SSLFailed, 0, "", "Unknown", Kind::ConnectionFailed},
+      {Outcome::SSLFailed, 0, "", "Secure Connection Failed", Kind::Untrusted},
       {Outcome::TooLarge, 0, "", "Unknown", Kind::TooLarge},
       {Outcome::Completed, 401, "SomethingNew", "Unknown", Kind::AuthenticationRefused},
       {Outcome::Completed, 404, "BadAuthentication", "Unknown", Kind::ServerRefused},

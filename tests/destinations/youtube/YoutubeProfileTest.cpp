@@ -9,6 +9,7 @@
 #include "destinations/youtube/YoutubeProfileViewController.h"
 #include "destinations/youtube/YoutubeServiceSettings.h"
 #include "platform/UserDefaults.h"
+#include "platform/DesktopOpener.h"
 #include "sharing/RedirectManager.h"
 #include "support/ProfileChecks.h"
 #include "support/Screenshots.h"
@@ -142,12 +143,12 @@ TEST_F(YoutubePaneTest, TypingTheNameRenamesTheButtonAndTheHelpLinkOpensItsPage)
   QTest::keyClicks(name, "Clips");
   EXPECT_EQ(pane.buttonBeingEdited().name(), "Clips");
   QUrl opened;
-  RedirectManager::setUrlOpener([&](const QUrl &url) {
+  DesktopOpener::setStandIn([&](const QUrl &url) {
     opened = url;
     return true;
   });
   pane.framixHyperlinkWasClicked();
-  RedirectManager::setUrlOpener({});
+  DesktopOpener::setStandIn({});
   EXPECT_EQ(opened, RedirectManager::URLForRedirectTag("m_youtubeProfileSetup"));
 }
 

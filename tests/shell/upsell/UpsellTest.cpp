@@ -6,8 +6,10 @@
 #include <QFile>
 #include <QImage>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include "platform/DesktopOpener.h"
 #include "shell/upsell/FramixUpsellController.h"
 #include "shell/upsell/UpsellContent.h"
 #include "support/ModalDialogs.h"
@@ -66,11 +68,12 @@ TEST_F(UpsellTest, WindowWithoutOtherButtonOpensThePrimaryTarget) {
         upsellWindow->primaryButton()->click();
       },
       "FramixUpsellWindow");
-  EXPECT_TRUE(
-      FramixUpsellController::runModalWindowWithUpsellContent(*upsell, [&](const QUrl &url) {
-        opened << url;
-        return true;
-      }));
+  DesktopOpener::setStandIn([&](const QUrl &url) {
+    opened << url;
+    return true;
+  });
+  const auto restore = qScopeGuard([] { DesktopOpener::setStandIn({}); });
+  EXPECT_TRUE(FramixUpsellController::runModalWindowWithUpsellContent(*upsell));
   EXPECT_EQ(title, "Do more with Framix");
   EXPECT_FALSE(otherShown);
   EXPECT_EQ(imageName, "Learn more");
@@ -82,8 +85,7 @@ TEST_F(UpsellTest, IncompleteOrOtherVersionsShowNoWindow) {
   // An other button with a label but no target: no window.
   const auto halfOther = read(content("1", "  <OtherButton label=\"Try It\"/>\n"));
   ASSERT_TRUE(halfOther.has_value());
-  EXPECT_FALSE(FramixUpsellController::runModalWindowWithUpsellContent(
-      *halfOther, [](const QUrl &) { return true; }));
+  EXPECT_FALSE(FramixUpsellController::runModalWindowWithUpsellContent(*halfOther));
   // Version 2, no version, entities or a document type, not XML: no content at all.
   EXPECT_FALSE(read(content("2", "")).has_value());
   EXPECT_FALSE(read(content("abc", "")).has_value());

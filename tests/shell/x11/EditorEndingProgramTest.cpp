@@ -77,7 +77,7 @@ class KeptAtTheNextStart : public Base {
     this->startVesk();
     ASSERT_FALSE(this->HasFatalFailure());
     ASSERT_EQ(this->atspi({"wait", title}), 0) << "the user is not told\n" << this->log().constData();
-    const QRect toast = this->steadyWindowFrame("Vesk Notification");
+    const QRect toast = this->steadyWindowFrame(title);
     ASSERT_FALSE(toast.isEmpty()) << "no toast window";
     this->keepScreenshot(toast.adjusted(-60, -60, 60, 60), picture);
     EXPECT_TRUE(leftInNewCaptures().isEmpty()) << leftInNewCaptures().join(", ").toStdString();

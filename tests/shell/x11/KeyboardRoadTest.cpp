@@ -1,9 +1,9 @@
 // The built program used from the keyboard alone and read by a screen reader: the hot key, a region
-// chosen with the arrows and Return, the image chosen on the panel, a box drawn with the rectangle
-// tool, the capture shared to Save, all through XTest keys; at every window passed, what its labels
-// show is read over AT-SPI, and the windows are known by their roles. Then the history's cell is
-// selected and opened with a screen reader's actions, and Escape leaves the editor and the more
-// ball's quit question.
+// chosen with the arrows and Return (as the selector's description tells), the image chosen on the
+// panel, a box drawn with the rectangle tool, the capture shared to Save, all through XTest keys;
+// at every window passed, what its labels show is read over AT-SPI, and the windows are known by
+// their roles; Escape dismisses the toast. Then the history's cell is selected and opened with a
+// screen reader's actions, and Escape leaves the editor and the more ball's quit question.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -12,6 +12,7 @@
 
 #include "support/PulseNullSink.h"
 #include "support/Wait.h"
+#include "support/program/AtspiHelper.h"
 #include "support/program/AtspiListing.h"
 #include "support/program/VeskDriver.h"
 
@@ -62,6 +63,15 @@ class KeyboardRoad : public vesk::test::VeskDriver {
       read << (node.description.isEmpty() ? node.name : node.name + ": " + node.description);
     }
     return read;
+  }
+
+  // The middle of the canvas's top edge is in the kit's focus-ring colour.
+  bool focusRingOnCanvas() {
+    const QRect canvas = controlFrame("Capture");
+    if (canvas.isEmpty()) return false;
+    const QRgb edge = rootPixels(canvas).pixel(canvas.width() / 2, 1);
+    return std::abs(qRed(edge) - 100) < 40 && std::abs(qGreen(edge) - 180) < 40 &&
+           std::abs(qBlue(edge) - 255) < 40;
   }
 
   QPoint pointer() {
@@ -128,6 +138,11 @@ TEST_F(KeyboardRoad, ACaptureIsTakenAnnotatedAndSavedWithTheKeysAndEveryValueSho
   // releases at the opposite one.
   openSelector();
   ASSERT_FALSE(HasFatalFailure());
+  // A screen reader tells, with the selector's window, how the keys choose the area.
+  QString told;
+  for (const AtspiNode &node : controls())
+    if (node.name == "Select Capture Area" && node.window == "Select Capture Area") told = node.description;
+  EXPECT_TRUE(told.contains("arrow keys") && told.contains("Return")) << told.toStdString();
   movePointerWithKeys(kRegion.topLeft());
   ASSERT_FALSE(HasFatalFailure());
   key("Return");
@@ -146,10 +161,13 @@ TEST_F(KeyboardRoad, ACaptureIsTakenAnnotatedAndSavedWithTheKeysAndEveryValueSho
   // The editor: the canvas has the keys. Tab goes to the tools (one stop: the arrows choose),
   // Down chooses the rectangle, Shift+Tab comes back and Return draws it over the middle.
   EXPECT_TRUE(focusReaches("Capture")) << focused().toStdString();
+  EXPECT_TRUE(waitFor([&] { return focusRingOnCanvas(); })) << "the canvas shows no focus";
+  keepScreenshot(controlFrame("Capture").adjusted(-10, -10, 10, 10), "KeyboardRoad-canvas-focus.png");
   EXPECT_EQ(windowRole("Image Editor"), "frame");
   EXPECT_EQ(windowRole("Tools"), "frame");
   key("Tab");
   EXPECT_TRUE(focusReaches("Arrow")) << focused().toStdString();
+  EXPECT_TRUE(waitFor([&] { return !focusRingOnCanvas(); })) << "the ring stayed with the focus gone";
   key("Down");
   EXPECT_TRUE(focusReaches("Rectangle")) << focused().toStdString();
   keepScreenshot(windowFrame("Tools").adjusted(-10, -10, 10, 10), "KeyboardRoad-tools-focus.png");
@@ -175,19 +193,28 @@ TEST_F(KeyboardRoad, ACaptureIsTakenAnnotatedAndSavedWithTheKeysAndEveryValueSho
   keepScreenshot(windowFrame("Share").adjusted(-10, -10, 10, 10), "KeyboardRoad-share-focus.png");
   key("Return");
 
-  // The toast is a notification whose texts and link are read.
+  // The toast is a notification named by its title, whose texts and link are read.
   ASSERT_EQ(atspi({"wait", "Capture Saved", "20"}), 0) << log().right(3000).constData();
-  EXPECT_EQ(windowRole("Vesk Notification"), "notification");
-  const QStringList toast = labelsOf("Vesk Notification");
+  EXPECT_EQ(windowRole("Capture Saved"), "notification");
+  const QStringList toast = labelsOf("Capture Saved");
   EXPECT_TRUE(toast.contains("Capture Saved")) << toast.join(" | ").toStdString();
   EXPECT_TRUE(toast.contains("Your capture has been saved and the file path is ready to be pasted."))
       << toast.join(" | ").toStdString();
   bool linkFollowable = false;
   for (const AtspiNode &node : controls()) {
-    if (node.window == "Vesk Notification" && node.name == "Open the file")
+    if (node.window == "Capture Saved" && node.name == "Open the file")
       linkFollowable = node.role == "link" && node.actions.contains("Press");
   }
   EXPECT_TRUE(linkFollowable);
+  // Escape in the toast, once it has the keys (a click in it), dismisses it as OK does.
+  click(controlCentre("Your capture has been saved and the file path is ready to be pasted."));
+  ASSERT_TRUE(waitFor([&] {
+    QByteArray focus;
+    run("xdotool", {"getwindowfocus", "getwindowname"}, &focus);
+    return focus.trimmed() == "Capture Saved";
+  })) << "the click did not give the toast the keys";
+  key("Escape");
+  EXPECT_EQ(atspi({"gone", "Capture Saved", "5"}), 0) << "Escape left the toast up";
 
   // The saved capture holds the box: its red outline crosses the middle half's upper edge.
   QString saved;
@@ -207,7 +234,11 @@ TEST_F(KeyboardRoad, ACaptureIsTakenAnnotatedAndSavedWithTheKeysAndEveryValueSho
   EXPECT_TRUE(edge) << "no box edge at the middle half's top";
   EXPECT_FALSE(red({kRegion.width() / 2, kRegion.height() / 2})) << "a box, not a filled area";
 
-  // The history: the cell is selected and opened with a screen reader's actions.
+  // The history: the cell is selected and opened with a screen reader's actions, and the screen
+  // reader hears that it was selected and has the focus.
+  vesk::test::AtspiEventWatch hearing;
+  ASSERT_TRUE(hearing.start(environment(), vesk.processId(),
+                            {"object:state-changed:selected", "object:state-changed:focused", "focus:"}));
   ASSERT_EQ(atspi({"press", "Vesk Launcher"}), 0);
   ASSERT_EQ(atspi({"press", "History"}), 0);
   QString cell;
@@ -230,6 +261,15 @@ TEST_F(KeyboardRoad, ACaptureIsTakenAnnotatedAndSavedWithTheKeysAndEveryValueSho
     }
     return false;
   })) << "grabbing the focus did not select the cell";
+  EXPECT_TRUE(waitFor([&] {
+    bool selected = false, focused = false;
+    for (const auto &event : hearing.heard()) {
+      if (event.name != cell) continue;
+      selected = selected || (event.type == "object:state-changed:selected" && event.detail1 == 1);
+      focused = focused || (event.type == "object:state-changed:focused" && event.detail1 == 1);
+    }
+    return selected && focused;
+  })) << "a screen reader heard nothing of the selection";
   ASSERT_EQ(atspi({"act", cell, "View"}), 0);
   ASSERT_EQ(atspi({"wait", "Arrow", "20"}), 0) << "View opened no editor";
 

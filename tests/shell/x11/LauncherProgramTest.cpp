@@ -27,6 +27,19 @@ class LauncherProgram : public vesk::test::VeskDriver {
     VeskDriver::TearDown();
   }
 
+  // A system tray for the status-bar form (trayer, a panel on the top edge); returns once it runs.
+  void startTray() {
+    tray.setProcessEnvironment(environment());
+    tray.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
+                          "--SetDockType", "true", "--SetPartialStrut", "true", "--expand", "false"});
+    ASSERT_TRUE(tray.waitForStarted()) << "no trayer (scripts/setup-deps)";
+    ASSERT_TRUE(openDisplay());
+    ASSERT_TRUE(waitFor([&] { return trayRuns(); }));
+  }
+  bool trayRuns() {
+    return XGetSelectionOwner(display, XInternAtom(display, "_NET_SYSTEM_TRAY_S0", False)) != None;
+  }
+
   // Starts Vesk with these defaults already written (the splash skipped).
   void startVesk(QVariantMap defaults = {}) {
     defaults.insert("SkipSplashScreen", true);
@@ -117,13 +130,8 @@ TEST_F(LauncherProgram, SunDocksWhereStoredIsDraggedToTheBottomEdgeAndItsCapture
 }
 
 TEST_F(LauncherProgram, MoreBallPreferencesChangeTheHotKeyTheVideoFormatAndTheLauncherKind) {
-  // A system tray for the status-bar form.
-  tray.setProcessEnvironment(environment());
-  tray.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
-                        "--SetDockType", "true", "--SetPartialStrut", "true", "--expand", "false"});
-  ASSERT_TRUE(tray.waitForStarted());
-  ASSERT_TRUE(openDisplay());
-  ASSERT_TRUE(waitFor([&] { return XGetSelectionOwner(display, XInternAtom(display, "_NET_SYSTEM_TRAY_S0", False)) != None; }));
+  startTray();
+  ASSERT_FALSE(HasFatalFailure());
   startVesk();
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_TRUE(keyIsGrabbedElsewhere(XK_1, ControlMask | ShiftMask));
@@ -174,6 +182,57 @@ TEST_F(LauncherProgram, MoreBallPreferencesChangeTheHotKeyTheVideoFormatAndTheLa
   screenshot("StatusMenu-Xvfb");
   for (const char *key : {"Down", "Down", "Return"}) xdotool({"key", key});
   EXPECT_TRUE(waitFor([&] { return log().contains("OrvaneController: binShouldShow"); }));
+}
+
+// A tray that starts after Vesk (an autostarted Vesk racing the panel at login) is found: the
+// preferences' status-menu box wakes while they show, and the status menu chosen there takes the
+// sun's place. While the tray is gone the sun stands in, the choice kept; the status menu comes
+// back with the tray.
+TEST_F(LauncherProgram, ATrayThatComesAfterTheStartAndGoesAgainIsFollowed) {
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_FALSE(window("Vesk").isEmpty()) << "no sun";
+  ASSERT_EQ(atspi({"press", "Vesk Launcher"}), 0);
+  ASSERT_EQ(atspi({"press", "More"}), 0);
+  ASSERT_TRUE(waitFor([&] { return !window("Vesk Menu").isEmpty(); }));
+  ASSERT_EQ(atspi({"press", "Preferences"}), 0);
+  const QString box = "Use the status menu instead of the sun";
+  const QString why = "No system tray runs on this desktop, so the sun stays.";
+  ASSERT_TRUE(waitForControl(why));
+  EXPECT_FALSE(shownControl(box).enabled);
+
+  startTray();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(waitFor([&] { return shownControl(box).enabled; })) << "the box did not wake";
+  EXPECT_EQ(atspi({"gone", why, "5"}), 0);
+  screenshot("MoreBall-prefs-tray-came-Xvfb");
+  ASSERT_EQ(atspi({"press", box}), 0);
+  EXPECT_TRUE(waitFor([&] { return prefs().value("UseStatusMenuLauncher").toBool(); }));
+  EXPECT_TRUE(waitFor([&] { return window("Vesk").isEmpty(); })) << "the sun stayed beside the tray";
+  ASSERT_EQ(atspi({"press", "Done"}), 0);
+  ASSERT_TRUE(waitFor([&] { return window("Vesk Menu").isEmpty(); }));
+
+  // The tray goes: the sun stands in.
+  stop(tray);
+  ASSERT_TRUE(waitFor([&] { return !trayRuns(); }));
+  EXPECT_TRUE(waitFor([&] { return !window("Vesk").isEmpty(); })) << "no launcher at all";
+  EXPECT_TRUE(prefs().value("UseStatusMenuLauncher").toBool()) << "the choice was not kept";
+  ASSERT_EQ(atspi({"press", "Vesk Launcher"}), 0);
+  EXPECT_EQ(atspi({"wait", "History"}), 0) << "the sun that stands in does not open";
+
+  // It comes back: so does the status menu, whose icon (docked in the panel) opens its menu.
+  const QSet<QByteArray> sunOnly = programWindows();
+  startTray();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(waitFor([&] { return window("Vesk").isEmpty(); })) << "the sun stayed";
+  ASSERT_TRUE(waitFor([&] { return !(programWindows() - sunOnly).isEmpty(); })) << "no icon docked";
+  const QStringList panel = window("panel").split(' ');
+  ASSERT_EQ(panel.size(), 4);
+  const QSet<QByteArray> before = programWindows();
+  click({panel[0].toInt() + 12, panel[1].toInt() + 12});
+  EXPECT_TRUE(waitFor([&] { return !(programWindows() - before).isEmpty(); })) << "no status menu";
+  screenshot("StatusMenu-tray-came-back-Xvfb");
+  xdotool({"key", "Escape"});
 }
 
 // The sun steps aside for a capture: a capture of its corner holds none of its pixels, only the

@@ -1,8 +1,8 @@
 // The windows the launcher and the more ball open, on a desktop with a window manager (openbox),
 // which keeps the launcher's floating windows above others: each comes up above them and takes the
 // pointer's clicks, also the consent window of a first start under the splash; the help links open
-// the browser with the program's own version and platform, and say so where no browser can be
-// opened.
+// the browser with the program's own version and platform, and say so where no browser opened them
+// (xdg-open ends with status 3).
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -112,16 +112,13 @@ TEST_F(LauncherWindowsProgram, HelpLinksSendTheProgramsVersionAndSayWhenNoBrowse
                                "&os=linux")
                                .arg("veskhelp", VESK_VERSION);
   bool browserAvailable = true;
-  const QString nothing = home.filePath("empty-path");
-  ASSERT_TRUE(QDir().mkpath(nothing));
   adjustProgramEnvironment = [&](QProcessEnvironment &env) {
     env.remove("DEFAULT_BROWSER");
+    // Without a browser xdg-open starts, opens nothing and ends with status 3.
     if (browserAvailable) {
       env.insert("BROWSER", browser);
     } else {
-      // Nothing the toolkit could start as a browser: no BROWSER, no xdg-open, none on the path.
       env.remove("BROWSER");
-      env.insert("PATH", nothing);
     }
   };
   writePrefs({{"LaunchCount", 0}, {"RedirectEndpoint", "http://redirect.test/go.asp"}});
@@ -151,6 +148,20 @@ TEST_F(LauncherWindowsProgram, HelpLinksSendTheProgramsVersionAndSayWhenNoBrowse
   EXPECT_TRUE(listing.contains(QString(expected).replace("veskhelp", "veskgetstarted").toUtf8()))
       << "the alert does not give the address: " << listing.constData();
   keepScreenshot(windowFrame("No Web Browser"), "NoWebBrowser-Xvfb.png");
+  ASSERT_EQ(atspi({"press", "OK"}), 0);
+  EXPECT_TRUE(waitFor([&] { return !windowShowing("No Web Browser"); }));
+
+  // The sharing set-up's help link, which went nowhere and said nothing, says so too.
+  openMoreBall();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(atspi({"press", "Preferences"}), 0);
+  ASSERT_EQ(atspi({"press", "Set Up Sharing..."}), 0);
+  ASSERT_TRUE(waitFor([&] { return windowShowing("Sharing Setup"); }));
+  ASSERT_EQ(atspi({"press", "Help with share buttons"}), 0);
+  ASSERT_TRUE(waitFor([&] { return windowShowing("No Web Browser"); })) << "nothing said so";
+  ASSERT_EQ(atspi({"list"}, &listing), 0);
+  EXPECT_TRUE(listing.contains(QString(expected).replace("veskhelp", "buttonhelp").toUtf8()))
+      << listing.constData();
   ASSERT_EQ(atspi({"press", "OK"}), 0);
   EXPECT_TRUE(waitFor([&] { return !windowShowing("No Web Browser"); }));
 }

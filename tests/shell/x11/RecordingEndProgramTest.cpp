@@ -151,7 +151,7 @@ TEST_P(RecordingEnd, TheMoviePlaysAndTheNextStartAddsItToTheHistoryOnce) {
   expectPlays(item, 1.0);
   EXPECT_TRUE(leftInNewCaptures().isEmpty()) << leftInNewCaptures().join(", ").toStdString();
   ASSERT_EQ(atspi({"wait", "Recording Kept"}), 0) << "the user is not told";
-  const QRect toast = steadyWindowFrame("Vesk Notification");
+  const QRect toast = steadyWindowFrame("Recording Kept");
   ASSERT_FALSE(toast.isEmpty()) << "no toast window";
   keepScreenshot(toast.adjusted(-60, -60, 60, 60),
                  QStringLiteral("RecordingKept-%1.png").arg(QString::fromLatin1(end.name)));

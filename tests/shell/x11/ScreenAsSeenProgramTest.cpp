@@ -111,7 +111,7 @@ class ScreenAsSeen : public vesk::test::VeskDriver, public ::testing::WithParamI
     ASSERT_EQ(atspi({"press", "Copy"}), 0);
     ASSERT_EQ(atspi({"wait", "Capture Copied"}), 0) << log().constData();
     ASSERT_TRUE(waitFor([&] { return captures().isEmpty(); }));
-    ASSERT_FALSE(steadyWindowFrame("Vesk Notification").isEmpty()) << "no toast";
+    ASSERT_FALSE(steadyWindowFrame("Capture Copied").isEmpty()) << "no toast";
   }
 };
 

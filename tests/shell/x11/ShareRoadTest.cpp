@@ -55,8 +55,8 @@ class ShareRoad : public vesk::test::VeskDriver {
   }
 
   // The toast that is up, with the screen around it (the launcher it sits beside included).
-  void keepToastScreenshot(const QString &name) {
-    const QRect toast = steadyWindowFrame("Vesk Notification");
+  void keepToastScreenshot(const QString &title, const QString &name) {
+    const QRect toast = steadyWindowFrame(title);
     ASSERT_FALSE(toast.isEmpty()) << "no toast window";
     const QRect screen(0, 0, DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display)));
     keepScreenshot(toast.adjusted(-160, -120, 160, 120).intersected(screen), name);
@@ -89,6 +89,7 @@ class ShareRoad : public vesk::test::VeskDriver {
 };
 
 TEST_F(ShareRoad, SaveButtonPutsTheAnnotatedCaptureInTheFolderTheHistoryAndTheClipboard) {
+  adjustProgramEnvironment = [](QProcessEnvironment &env) { env.remove("BROWSER"); };
   ASSERT_TRUE(QDir().mkpath(outFolder()));
   setUpSaveButton(outFolder());
   ASSERT_FALSE(HasFatalFailure());
@@ -102,12 +103,23 @@ TEST_F(ShareRoad, SaveButtonPutsTheAnnotatedCaptureInTheFolderTheHistoryAndTheCl
   ASSERT_EQ(atspi({"wait", "Capture Saved"}), 0) << log().constData();
   EXPECT_EQ(atspi({"wait", "Your capture has been saved and the file path is ready to be pasted."}), 0);
   EXPECT_EQ(atspi({"wait", "Open the file"}), 0);
-  keepToastScreenshot("ShareRoad-SuccessToast.png");
-
-  // The annotated PNG in the folder, its path on the clipboard.
+  keepToastScreenshot("Capture Saved", "ShareRoad-SuccessToast.png");
   const QStringList saved = QDir(outFolder()).entryList({"*.png"}, QDir::Files);
   ASSERT_EQ(saved.size(), 1);
   const QString copy = QDir(outFolder()).filePath(saved.front());
+
+  // "Open the file" where no program opens it (xdg-open ends with status 3): the user is told so,
+  // and where the file is.
+  ASSERT_EQ(atspi({"press", "Open the file"}), 0);
+  ASSERT_TRUE(waitFor([&] { return windowShowing("File Not Opened"); })) << "nothing said so";
+  QByteArray listing;
+  ASSERT_EQ(atspi({"list"}, &listing), 0);
+  EXPECT_TRUE(listing.contains(copy.toUtf8())) << "the alert does not give the path";
+  keepScreenshot(windowFrame("File Not Opened"), "FileNotOpened-Xvfb.png");
+  ASSERT_EQ(atspi({"press", "OK"}), 0);
+  EXPECT_TRUE(waitFor([&] { return !windowShowing("File Not Opened"); }));
+
+  // The annotated PNG in the folder, its path on the clipboard.
   const QImage png = QImage(copy).convertToFormat(QImage::Format_RGB32);
   ASSERT_EQ(png.size(), kSelection.size());
   EXPECT_TRUE(isRed(png.pixel(onTheArrow()))) << std::hex << png.pixel(onTheArrow());
@@ -250,7 +262,7 @@ TEST_F(ShareRoad, AFailedShareShowsTheFailureAndKeepsTheCaptureInTheHistory) {
             0)
       << log().constData();
   EXPECT_EQ(atspi({"wait", "Error"}), 0);
-  keepToastScreenshot("ShareRoad-FailureToast.png");
+  keepToastScreenshot("Error", "ShareRoad-FailureToast.png");
   EXPECT_NE(atspi({"wait", "Capture Saved", "1"}), 0);
   ASSERT_TRUE(QFile::exists(item(1, "png")));
   const auto info = vesk::BinFileHelper::infoDictionaryFromInfoFilePath(item(1, "info2"));

@@ -46,6 +46,9 @@ class OnlineDestination {
   virtual bool takes(ServiceRoad road) const = 0;
   // The user defaults that point the program at the service (and trust its certificate).
   virtual QVariantMap preferences() const = 0;
+  // The one of them that names the authority the program trusts for the service's certificate;
+  // empty for a service spoken to without TLS.
+  virtual QString trustedAuthorityKey() const { return {}; }
   // A profile of the service's account, signed in as a button's profile is read: its secrets in
   // the keyring. The destination's button name in the program.
   virtual Profile::Ptr profile() = 0;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <atomic>
+#include <QTemporaryDir>
 
 #include "FakeYoutubeService.h"
 #include "OnlineDestinationAdapters.h"
@@ -26,6 +27,7 @@
 #include "support/destinations/FakeFlickrService.h"
 #include "support/destinations/FakePhotoBucketService.h"
 #include "support/hosting/HostoraTestBed.h"
+#include "support/net/LocalCertificateAuthority.h"
 
 namespace vesk::test {
 
@@ -55,6 +57,7 @@ class FlickrDestination : public OnlineWebDestination {
             {FlickrServiceSettings::kSecretKeyKey, FakeFlickrService::kSecret},
             {FlickrServiceSettings::kCACertificatesKey, mFake.caCertificateFile()}};
   }
+  QString trustedAuthorityKey() const override { return FlickrServiceSettings::kCACertificatesKey; }
   Profile::Ptr profile() override {
     auto flickr = std::static_pointer_cast<FlickrProfile>(FlickrProfile::defaultProfile());
     flickr->setAccountName(mFake.userName());
@@ -101,6 +104,7 @@ class PhotobucketDestination : public OnlineWebDestination {
             {PhotoBucketServiceSettings::kSecretKeyKey, FakePhotoBucketService::kConsumerSecret},
             {PhotoBucketServiceSettings::kCACertificatesKey, mFake.caCertificateFile()}};
   }
+  QString trustedAuthorityKey() const override { return PhotoBucketServiceSettings::kCACertificatesKey; }
   Profile::Ptr profile() override {
     const auto [token, secret] = mFake.issueAccessToken();
     PBUser user;
@@ -160,6 +164,7 @@ class EvernoteDestination : public OnlineWebDestination {
              QString::fromStdString(FakeEvernoteService::kConsumerSecret)},
             {EvernoteServiceSettings::kCACertificatesKey, mFake.caCertificatesFile()}};
   }
+  QString trustedAuthorityKey() const override { return EvernoteServiceSettings::kCACertificatesKey; }
   Profile::Ptr profile() override {
     (void)PasswordKeeper::savePasswordToKeychain(
         QString::fromStdString(FakeEvernoteService::Account().password), {}, userName(),
@@ -220,6 +225,7 @@ class YoutubeDestination : public OnlineWebDestination {
             {YoutubeServiceSettings::kDeveloperKeyKey, mFake.options().developerKey},
             {YoutubeServiceSettings::kCACertificatesKey, mFake.caCertificatesFile()}};
   }
+  QString trustedAuthorityKey() const override { return YoutubeServiceSettings::kCACertificatesKey; }
   Profile::Ptr profile() override {
     (void)PasswordKeeper::savePasswordToKeychain(mFake.options().password, {},
                                                  mFake.options().user, YoutubeProfile::kShareType);
@@ -277,6 +283,7 @@ class YoutubeDestination : public OnlineWebDestination {
 
 class HostingDestination : public OnlineWebDestination {
  public:
+  HostingDestination() : mBed(options(mAuthority)) {}
   ~HostingDestination() override { forget({}, kEmail, "Hostora"); }
   const char *name() const override { return "Hostora"; }
   // Its chunks are small: no more than one of them ever waits to be sent.
@@ -284,8 +291,10 @@ class HostingDestination : public OnlineWebDestination {
   QVariantMap preferences() const override {
     return {{HostoraServiceSettings::kEndpointKey, mBed.endpoint()},
             {HostoraServiceSettings::kAPIKeyKey, mBed.fake.options().apiKey},
-            {HostoraServiceSettings::kSecretKeyKey, mBed.fake.options().secretKey}};
+            {HostoraServiceSettings::kSecretKeyKey, mBed.fake.options().secretKey},
+            {HostoraServiceSettings::kCACertificatesKey, mAuthority.certificateFile()}};
   }
+  QString trustedAuthorityKey() const override { return HostoraServiceSettings::kCACertificatesKey; }
   Profile::Ptr profile() override {
     (void)PasswordKeeper::savePasswordToKeychain(kPassword, {}, kEmail, "Hostora");
     auto hostora = std::static_pointer_cast<HostoraProfile>(HostoraProfile::defaultProfile());
@@ -339,6 +348,16 @@ class HostingDestination : public OnlineWebDestination {
  private:
   static inline const QString kFolderLookUp =
       QStringLiteral("Hostora.MediaGroup.FindByUserAndTitle");
+  // Over TLS, as the service is spoken to.
+  static FakeHostoraService::Options options(LocalCertificateAuthority &authority) {
+    FakeHostoraService::Options made;
+    made.tls = authority.issueServerCertificate(QStringLiteral("hostora"), {QStringLiteral("localhost")},
+                                                {QStringLiteral("127.0.0.1")});
+    return made;
+  }
+
+  QTemporaryDir mCertificates;
+  LocalCertificateAuthority mAuthority{mCertificates.path(), QStringLiteral("Hostora Fake CA")};
   HostoraTestBed mBed;
 };
 

@@ -7,7 +7,7 @@
 #include "destinations/twitter/TwitterServiceSettings.h"
 #include "platform/UserDefaults.h"
 #include "sharing/PasswordKeeper.h"
-#include "sharing/RedirectManager.h"
+#include "platform/DesktopOpener.h"
 
 namespace vesk::test {
 
@@ -27,7 +27,7 @@ TwitterTestBed::TwitterTestBed() {
   defaults.setString(options.bitlyKey, S::kBitlyAPIKeyKey);
   defaults.setString(authority.certificateFile(), S::kBitlyCACertificatesKey);
   defaults.synchronize();
-  RedirectManager::setUrlOpener([this](const QUrl &url) {
+  DesktopOpener::setStandIn([this](const QUrl &url) {
     std::lock_guard lock(mMutex);
     mOpened.append(url.toString(QUrl::FullyEncoded));
     return true;
@@ -35,7 +35,7 @@ TwitterTestBed::TwitterTestBed() {
 }
 
 TwitterTestBed::~TwitterTestBed() {
-  RedirectManager::setUrlOpener(nullptr);
+  DesktopOpener::setStandIn(nullptr);
   const QString host = twitter->hostAndPort();
   for (const QString &user : mItems) {
     PasswordKeeper::deleteKeychainItemFor(

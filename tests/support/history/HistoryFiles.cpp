@@ -42,7 +42,11 @@ bool HistoryFiles::waitUntilWrittenFilesAreOlder(const QString &folder) {
 
 QString HistoryFiles::writeItem(const QString &root, int number, const QString &extension,
                                 const QVariantMap &info, QSize size) {
-  const QString name = BinPaths::itemFolderName(number);
+  return writeItem(root, BinPaths::itemFolderName(number), extension, info, size);
+}
+
+QString HistoryFiles::writeItem(const QString &root, const QString &name, const QString &extension,
+                                const QVariantMap &info, QSize size) {
   const QString folder = root + "/" + name;
   QDir().mkpath(folder);
   const QString media = folder + "/" + name + "." + extension;

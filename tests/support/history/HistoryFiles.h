@@ -17,6 +17,9 @@ struct HistoryFiles {
   // "<number>.info2". Returns the media path.
   static QString writeItem(const QString &root, int number, const QString &extension,
                            const QVariantMap &info, QSize size = {64, 48});
+  // The same in a folder of any name, "<root>/<name>/<name>.<extension>".
+  static QString writeItem(const QString &root, const QString &name, const QString &extension,
+                           const QVariantMap &info, QSize size = {64, 48});
 
   // A short movie made by the ffmpeg program (a real encoder), one second long, of that size.
   static bool writeMovie(const QString &path, QSize size, const QString &codec = "mpeg4");

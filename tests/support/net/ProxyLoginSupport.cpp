@@ -36,9 +36,18 @@ class InstalledProxyLogins::Logins : public HVNRESTProxyCredentialDelegate {
                                                              bool) override {
     std::lock_guard lock(mMutex);
     mAskedFor.append(proxyHost);
+    mGiven = mLogin.has_value();
     return mLogin;
   }
-  void clearCredentialsForProxy(const QString &) override {}
+  // As the shell's: the login given is kept until the proxy refuses it.
+  void clearCredentialsForProxy(const QString &) override {
+    std::lock_guard lock(mMutex);
+    mGiven = false;
+  }
+  std::optional<RESTProxyCredentials> knownCredentialsForProxy(const QString &) override {
+    std::lock_guard lock(mMutex);
+    return mGiven ? mLogin : std::nullopt;
+  }
   QStringList askedFor() const {
     std::lock_guard lock(mMutex);
     return mAskedFor;
@@ -48,6 +57,7 @@ class InstalledProxyLogins::Logins : public HVNRESTProxyCredentialDelegate {
   const std::optional<RESTProxyCredentials> mLogin;
   mutable std::mutex mMutex;
   QStringList mAskedFor;  // guarded
+  bool mGiven = false;    // guarded
 };
 
 InstalledProxyLogins::InstalledProxyLogins(std::optional<RESTProxyCredentials> login)

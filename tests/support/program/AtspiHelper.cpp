@@ -35,6 +35,39 @@ int AtspiHelper::run(const QProcessEnvironment &environment, const QStringList &
   return reply.value("status").toInt(-1);
 }
 
+bool AtspiEventWatch::start(const QProcessEnvironment &environment, qint64 pid,
+                            const QStringList &events) {
+  mProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  mProcess.setProcessEnvironment(environment);
+  mProcess.start("/usr/bin/python3", QStringList{QStringLiteral(VESK_TEST_SUPPORT_DIR "/atspi-control"),
+                                                 "--watch", QString::number(pid)} +
+                                         events);
+  if (!mProcess.waitForStarted()) return false;
+  while (!mProcess.canReadLine()) {
+    if (!mProcess.waitForReadyRead(30000)) return false;
+  }
+  return mProcess.readLine().trimmed() == "ready";
+}
+
+AtspiEventWatch::~AtspiEventWatch() {
+  if (mProcess.state() == QProcess::NotRunning) return;
+  mProcess.closeWriteChannel();
+  if (!mProcess.waitForFinished(5000)) {
+    mProcess.kill();
+    mProcess.waitForFinished();
+  }
+}
+
+QList<AtspiEventWatch::Event> AtspiEventWatch::heard() {
+  mProcess.waitForReadyRead(0);
+  while (mProcess.canReadLine()) {
+    const QJsonObject line = QJsonDocument::fromJson(mProcess.readLine()).object();
+    mHeard.append({line.value("type").toString(), line.value("name").toString(),
+                   line.value("role").toString(), line.value("detail1").toInt()});
+  }
+  return mHeard;
+}
+
 void AtspiHelper::stop() {
   if (mProcess.state() == QProcess::NotRunning) return;
   mProcess.closeWriteChannel();

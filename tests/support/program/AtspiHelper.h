@@ -6,8 +6,10 @@
 // VeskDriver.cpp, whose Xlib macros clash with Qt's JSON headers.
 
 #include <QByteArray>
+#include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QString>
 #include <QStringList>
 
 namespace vesk::test {
@@ -29,6 +31,28 @@ class AtspiHelper {
 
  private:
   QProcess mProcess;
+};
+
+// What a screen reader hears of a program: tests/support/atspi-control --watch, listening for the
+// events named from its start to its end. Runs on the test's thread.
+class AtspiEventWatch {
+ public:
+  struct Event {
+    QString type;  // "object:state-changed:selected", "focus:", ...
+    QString name;  // the source's accessible name
+    QString role;
+    int detail1 = 0;  // for a state change: 1 set, 0 cleared
+  };
+
+  // Listening once it returns true (false when the helper did not start or listen).
+  bool start(const QProcessEnvironment &environment, qint64 pid, const QStringList &events);
+  ~AtspiEventWatch();
+  // Every event heard so far.
+  QList<Event> heard();
+
+ private:
+  QProcess mProcess;
+  QList<Event> mHeard;
 };
 
 }  // namespace vesk::test

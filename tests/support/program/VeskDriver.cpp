@@ -87,6 +87,18 @@ QProcessEnvironment VeskDriver::environment() const {
   QFile::setPermissions(home.filePath("run"),
                         QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
+  // The desktop's opener as xdg-open acts where it knows no desktop: BROWSER opens what it is
+  // given, and with no browser set up nothing opens and it says so with status 3. First on the
+  // PATH, so no opener of the machine's starts a program of its own.
+  const QString bin = home.filePath("bin");
+  QDir(home.path()).mkpath("bin");
+  QFile opener(bin + "/xdg-open");
+  if (!opener.exists() && opener.open(QIODevice::WriteOnly)) {
+    opener.write("#!/bin/sh\n[ -n \"$BROWSER\" ] && \"$BROWSER\" \"$1\" && exit 0\nexit 3\n");
+    opener.close();
+    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  env.insert("PATH", bin + ':' + env.value("PATH"));
   if (!extraTsanOptions.isEmpty())
     env.insert("TSAN_OPTIONS", env.value("TSAN_OPTIONS") + ':' + extraTsanOptions);
   return env;

@@ -65,10 +65,10 @@ TEST(VeskToastX11, WithoutALauncherItSitsInThePrimaryScreensBottomRightCorner) {
                   ->grabWindow(0, expected.x() - 10, expected.y() - 10, expected.width() + 20, expected.height() + 20)
                   .save("screenshots/VeskToast-X11.png"));
 
-  // Scripts and assistive tools find it by its title.
+  // Window lists, scripts and assistive tools know it by what it says.
   char *name = nullptr;
   ASSERT_TRUE(XFetchName(display, Window(window.winId()), &name));
-  EXPECT_STREQ(name, "Vesk Notification");
+  EXPECT_STREQ(name, "Capture Saved");
   XFree(name);
 
   VeskToastManager::sharedManager().closeCurrentToast();
