@@ -7,14 +7,11 @@
 
 #include <memory>
 
-#include "sharing/ReachabilityChecker.h"
 #include "sharing/ShareHandlerBase.h"
-#include "support/TempHome.h"
-#include "support/destinations/HostoraDestinationTestBed.h"
 #include "support/destinations/OnlineDestinations.h"
+#include "support/destinations/OnlineShareTest.h"
 #include "support/net/LoopbackHttpProxy.h"
 #include "support/net/ProxyLoginSupport.h"
-#include "support/sharing/ShareHandlerHarness.h"
 
 namespace vesk {
 namespace {
@@ -22,30 +19,17 @@ namespace {
 using test::OnlineWebDestination;
 using test::ShareOutcome;
 
-class ProxyLoginShareTest : public ::testing::Test {
+class ProxyLoginShareTest : public test::OnlineShareTest {
  protected:
-  void SetUp() override {
-    (void)UserDefaults::standard();
-    ReachabilityChecker::setShared(network);
-    harness.onShareThread = true;
-  }
-  void TearDown() override { ReachabilityChecker::setShared(nullptr); }
-
   // A share of a capture to `destination`, signed in, its user defaults in place.
   ShareOutcome share(OnlineWebDestination &destination) {
     test::installPreferences(destination.preferences());
     const Profile::Ptr profile = destination.profile();
     const std::unique_ptr<ShareHandlerBase> handler = destination.handler();
-    const CaptureInfo::Ptr capture = test::ShareHandlerHarness::capture(
-        QStringLiteral("Through the proxy"),
-        destination.sharesMovies() ? harness.sourceMp4() : harness.sourcePng());
-    return harness.share(*handler, capture, profile);
+    return harness.share(*handler, capture(destination, QStringLiteral("Through the proxy")),
+                         profile);
   }
 
-  test::TempHome home;
-  std::shared_ptr<test::SwitchableReachability> network =
-      std::make_shared<test::SwitchableReachability>();
-  test::ShareHandlerHarness harness;
   test::LoopbackHttpProxy proxy{QStringLiteral("office"), QStringLiteral("pr0xy")};
   test::ProxyEnvironment throughTheProxy{proxy};
 };

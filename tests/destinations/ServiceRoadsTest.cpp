@@ -10,16 +10,13 @@
 
 #include <QFile>
 
-#include "sharing/ReachabilityChecker.h"
 #include "sharing/ShareFailureMessageFactory.h"
 #include "sharing/ShareHandlerBase.h"
 #include "sharing/ShareJournal.h"
-#include "support/TempHome.h"
 #include "support/Wait.h"
-#include "support/destinations/HostoraDestinationTestBed.h"
 #include "support/destinations/OnlineDestinations.h"
+#include "support/destinations/OnlineShareTest.h"
 #include "support/net/LoopbackHttpServer.h"
-#include "support/sharing/ShareHandlerHarness.h"
 
 namespace vesk {
 namespace {
@@ -35,28 +32,11 @@ constexpr int kTrickleMs = 400;
 // Into a service that reads slowly, the Stop comes once this much of the upload is in.
 constexpr qint64 kUploadUnderWay = 256 * 1024;
 
-class ServiceRoadsTest : public ::testing::Test {
+class ServiceRoadsTest : public test::OnlineShareTest {
  protected:
-  void SetUp() override {
-    (void)UserDefaults::standard();
-    ReachabilityChecker::setShared(network);
-    harness.onShareThread = true;
-  }
-  void TearDown() override { ReachabilityChecker::setShared(nullptr); }
-
-  CaptureInfo::Ptr capture(const OnlineDestination &destination, const QString &title) {
-    return test::ShareHandlerHarness::capture(
-        title, destination.sharesMovies() ? harness.sourceMp4() : harness.sourcePng());
-  }
-
   static void forgetJournal() {
     for (const auto &entry : ShareJournal::entries()) (void)ShareJournal::remove(entry.id);
   }
-
-  test::TempHome home;
-  std::shared_ptr<test::SwitchableReachability> network =
-      std::make_shared<test::SwitchableReachability>();
-  test::ShareHandlerHarness harness;
 };
 
 TEST_F(ServiceRoadsTest, EveryRoadEndsWithNothingOnlineThatTheHistoryDoesNotKnow) {
