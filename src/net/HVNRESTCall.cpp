@@ -159,8 +159,7 @@ std::unique_ptr<HVNRESTResponse> HVNRESTCall::performAndReturnResponse() {
   }
 
   std::unique_ptr<HVNRESTResponse> response = mResponseFactory();
-  response->setTransfer(result.outcome, result.httpStatus, result.contentType,
-                        result.bodyFullySent);
+  response->setTransfer(TransferEnd::of(result), result.contentType);
   if (failed && result.outcome == Outcome::Completed) {
     // The service answered, with no bytes (an empty 500): a reply that cannot be used, not a
     // network that is missing.

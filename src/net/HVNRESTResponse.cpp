@@ -101,12 +101,9 @@ QString HVNRESTResponse::description() const {
       .arg(mErrorString);
 }
 
-void HVNRESTResponse::setTransfer(HttpExchange::Outcome outcome, long status,
-                                  const QString &contentType, bool bodyDelivered) {
-  mTransferOutcome = outcome;
-  mHTTPStatus = status;
+void HVNRESTResponse::setTransfer(const TransferEnd &end, const QString &contentType) {
+  mTransferEnd = end;
   mContentType = contentType;
-  mBodyDelivered = bodyDelivered;
 }
 
 void HVNRESTStreamResponse::initWithData(const QByteArray &data) {

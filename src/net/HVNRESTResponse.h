@@ -8,8 +8,8 @@
 #include <memory>
 #include <optional>
 
-#include "net/HttpExchange.h"
 #include "net/RESTError.h"
+#include "net/TransferEnd.h"
 
 namespace vesk {
 
@@ -53,27 +53,21 @@ class HVNRESTResponse {
 
   QString description() const;
 
-  // Set by the call after the transfer: how its last exchange ended, the HTTP status, the content
-  // type of the reply and whether the whole request body reached the service.
-  void setTransfer(HttpExchange::Outcome outcome, long status, const QString &contentType,
-                   bool bodyDelivered = false);
-  // What shareErrorForTransfer() reads: Completed with the status for any reply, else the way the
-  // exchange failed.
-  HttpExchange::Outcome transferOutcome() const { return mTransferOutcome; }
-  long httpStatus() const { return mHTTPStatus; }
+  // Set by the call after the transfer: how its last exchange ended, and the content type of the
+  // reply.
+  void setTransfer(const TransferEnd &end, const QString &contentType);
+  // What the call's failure carries on (ServiceCallFailure): Completed with the status for any
+  // reply, else the way the exchange failed, and whether the whole request body reached the
+  // service, in which case a reply lost or unusable does not mean the call did nothing.
+  const TransferEnd &transferEnd() const { return mTransferEnd; }
   const QString &contentType() const { return mContentType; }
-  // The whole request body reached the service (HttpExchange::Result::bodyFullySent): when the
-  // reply is lost or unusable, the service may still have done what the call asked.
-  bool bodyDelivered() const { return mBodyDelivered; }
 
  protected:
   QVariantMap mResults;
   QString mErrorString;
   int mErrorCode = 0;
-  HttpExchange::Outcome mTransferOutcome = HttpExchange::Outcome::Completed;
-  long mHTTPStatus = 0;
+  TransferEnd mTransferEnd;
   QString mContentType;
-  bool mBodyDelivered = false;
 };
 
 // Keeps the raw reply bytes (results = {"data": bytes}) and never parses them.

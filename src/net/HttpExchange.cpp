@@ -136,7 +136,7 @@ Result perform(const Request &request) {
   // A login the user already gave this proxy goes with the first request, not after a refusal.
   std::optional<RESTProxyCredentials> proxyLogin;
   if (delegate != nullptr && !proxyHost.isEmpty()) proxyLogin = delegate->knownCredentialsForProxy(proxyHost);
-  TransferEnd end = transfer(request, deadline, proxyLogin, schemesOf());
+  Attempt end = transfer(request, deadline, proxyLogin, schemesOf());
   for (int asked = 0; end.result.outcome == Outcome::Completed && end.result.httpStatus == 407;
        ++asked) {
     HVLogWithPrefix(LogCategory::RESTCall | LogCategory::Error,

@@ -316,10 +316,9 @@ Outcome outcomeOf(const Transfer &transfer, CURLcode code, long httpStatus) {
 
 }  // namespace
 
-TransferEnd transfer(const Request &request, Clock::time_point deadline,
-                     const std::optional<RESTProxyCredentials> &proxyLogin,
-                     unsigned long proxySchemes) {
-  TransferEnd end;
+Attempt transfer(const Request &request, Clock::time_point deadline,
+                 const std::optional<RESTProxyCredentials> &proxyLogin, unsigned long proxySchemes) {
+  Attempt end;
   Result &result = end.result;
   if (const auto loaded = CurlLibrary::load(); !loaded) {
     result.failure = loaded.error().text;

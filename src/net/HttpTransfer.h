@@ -8,7 +8,7 @@ namespace vesk::HttpExchange {
 
 // One libcurl transfer of a request, with the given proxy login, on the calling thread's handle.
 // perform() wraps it in the proxy's login exchange and the log.
-struct TransferEnd {
+struct Attempt {
   Result result;
   // The proxy asked for a login with a scheme that names a domain (NTLM).
   bool proxyNeedsDomain = false;
@@ -18,8 +18,7 @@ struct TransferEnd {
 
 // `proxySchemes`: the schemes the proxy offered before (0: not known). With a login and a single
 // scheme known, the login goes with the first request instead of after a refusal.
-TransferEnd transfer(const Request &request, Clock::time_point deadline,
-                     const std::optional<RESTProxyCredentials> &proxyLogin,
-                     unsigned long proxySchemes);
+Attempt transfer(const Request &request, Clock::time_point deadline,
+                 const std::optional<RESTProxyCredentials> &proxyLogin, unsigned long proxySchemes);
 
 }  // namespace vesk::HttpExchange

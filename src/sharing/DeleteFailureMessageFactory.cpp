@@ -16,7 +16,7 @@ ShareError DeleteFailureMessageFactory::loginCancelledMessage() {
 }
 
 ShareError DeleteFailureMessageFactory::fileNotFoundMessage() {
-  return {Kind::FileNotFound,
+  return {Kind::NotFound,
           {},
           localizedString("File to delete is missing", "Vesk"),
           localizedString("The capture could not be deleted, because it could not be found.",

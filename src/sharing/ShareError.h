@@ -22,7 +22,7 @@ struct ShareError {
     Untrusted,        // the service's certificate did not verify (self-signed, an unknown authority)
     ServerRefused,    // the service answered with an error status (`httpStatus`)
     TooLarge,         // the capture, or a reply, is larger than the service takes
-    FileNotFound,     // the capture to delete at the destination is missing
+    NotFound,         // the service says it has no such item: a copy to remove is gone already
     SystemError,      // an operation of the platform failed with a description of its own
     Alert,            // a failure the destination describes in an alert's words
     Destination,      // a failure of one destination; `reason` names which

@@ -17,8 +17,9 @@ ShareError withKind(ShareError error, Kind kind, long httpStatus) {
 
 }  // namespace
 
-std::optional<ShareError> shareErrorForTransfer(Outcome outcome, long httpStatus) {
-  switch (outcome) {
+std::optional<ShareError> shareErrorForTransfer(const TransferEnd &end) {
+  const long httpStatus = end.httpStatus;
+  switch (end.outcome) {
     case Outcome::Cancelled:
       return ShareFailureMessageFactory::uploadCanceledMessage();
     case Outcome::SSLFailed:

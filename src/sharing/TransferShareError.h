@@ -2,16 +2,18 @@
 
 #include <optional>
 
-#include "net/HttpExchange.h"
+#include "net/TransferEnd.h"
 #include "sharing/ShareError.h"
 
 namespace vesk {
 
-// The one map from the end of an HTTP exchange (HttpExchange::Outcome and the reply's status) to a
-// ShareError kind, so that every web destination names the same failure the same way: the REST
-// layer's users pass HVNRESTResponse::transferOutcome() and httpStatus(), YouTube and Evernote
-// what their failures kept; a destination adds only its service's own named errors. Nothing for a
-// whole reply with a status below 400; the destination reads such a reply itself.
+// The one map from the end of an HTTP exchange (its Outcome and the reply's status) to a ShareError
+// kind, so that every web destination names the same failure the same way and decides on the kind
+// (sign in again on AuthenticationRefused): the REST layer's clients pass the TransferEnd their
+// ServiceCallFailure carries, YouTube and Evernote the one their failures kept; a destination adds
+// only its service's own named errors (NotFound for its own "no such item": a 404 of a REST
+// endpoint names no item). Nothing for a whole reply with a status below 400; the destination
+// reads such a reply itself.
 //   no reply, a broken connection, a time-out                        -> ConnectionFailed
 //   a certificate that did not verify (self-signed, unknown authority) -> Untrusted, in the one
 //                                                                        message every destination
@@ -22,6 +24,6 @@ namespace vesk {
 //   any other status from 400 up                                      -> ServerRefused
 // Every error carries the HTTP status when there was one; the texts are the sharing core's general
 // ones (a destination with words of its own replaces them).
-std::optional<ShareError> shareErrorForTransfer(HttpExchange::Outcome outcome, long httpStatus);
+std::optional<ShareError> shareErrorForTransfer(const TransferEnd &end);
 
 }  // namespace vesk

@@ -255,7 +255,7 @@ TEST(RESTCancelTest, ACancelWhileTheBodyIsSentFailsEachAttempt) {
   EXPECT_EQ(response->errorCode(), 30001);
   EXPECT_GT(observer.calls, 0);
   EXPECT_EQ(peer.requests, 0);  // the peer never got a whole request
-  EXPECT_FALSE(response->bodyDelivered());
+  EXPECT_FALSE(response->transferEnd().bodyDelivered);
 }
 
 TEST(RESTCancelTest, AReplyCutShortByACancelIsNoAnswer) {
@@ -289,7 +289,7 @@ TEST(RESTPostRetryTest, ABodyTheServiceReceivedIsNotSentAgain) {
   EXPECT_EQ(posted->errorCode(), 30001);
   EXPECT_EQ(peer.requests, 1);
   // The caller learns that the service may have acted on it.
-  EXPECT_TRUE(posted->bodyDelivered());
+  EXPECT_TRUE(posted->transferEnd().bodyDelivered);
 
   // A GET carries no body and is tried again.
   peer.requests = 0;

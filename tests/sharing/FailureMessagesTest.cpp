@@ -73,7 +73,7 @@ TEST(ShareFailureMessageFactoryTest, EachMessageHasItsKindTextsAndType) {
       {"deleteLoginCancelled", &DeleteFailureMessageFactory::loginCancelledMessage,
        Kind::LoginCancelled, "Login Cancelled", "You need to log in if you want to delete.",
        std::nullopt},
-      {"deleteFileNotFound", &DeleteFailureMessageFactory::fileNotFoundMessage, Kind::FileNotFound,
+      {"deleteFileNotFound", &DeleteFailureMessageFactory::fileNotFoundMessage, Kind::NotFound,
        "File to delete is missing",
        "The capture could not be deleted, because it could not be found.", std::nullopt},
       {"deleteUnknownError", &DeleteFailureMessageFactory::unknownErrorMessage, Kind::Unknown,

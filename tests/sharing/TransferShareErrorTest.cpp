@@ -36,7 +36,7 @@ TEST(TransferShareErrorTest, EachOutcomeAndStatusHasOneKind) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << "outcome " << int(c.outcome) << ", status " << c.status);
-    const std::optional<ShareError> error = shareErrorForTransfer(c.outcome, c.status);
+    const std::optional<ShareError> error = shareErrorForTransfer({c.outcome, c.status});
     ASSERT_EQ(error.has_value(), c.kind.has_value());
     if (!error) continue;
     EXPECT_EQ(error->kind, *c.kind);
@@ -49,11 +49,11 @@ TEST(TransferShareErrorTest, EachOutcomeAndStatusHasOneKind) {
 }
 
 TEST(TransferShareErrorTest, TheStatusStaysOutOfTheNotification) {
-  const std::optional<ShareError> refused = shareErrorForTransfer(Outcome::Completed, 502);
+  const std::optional<ShareError> refused = shareErrorForTransfer({Outcome::Completed, 502});
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->toDictionary(),
             ShareFailureMessageFactory::unknownErrorMessage().toDictionary());
-  EXPECT_EQ(shareErrorForTransfer(Outcome::Cancelled, 0),
+  EXPECT_EQ(shareErrorForTransfer({Outcome::Cancelled, 0}),
             ShareFailureMessageFactory::uploadCanceledMessage());
 }
 

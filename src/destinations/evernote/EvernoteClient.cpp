@@ -23,7 +23,7 @@ QString fromStd(const std::string &text) {
 
 std::unexpected<EvernoteFailure> failure(EvernoteFailure::Kind kind, QString description,
                                          edam::EDAMErrorCode code = edam::EDAMErrorCode::UNKNOWN) {
-  return std::unexpected(EvernoteFailure{kind, std::move(description), code, {}, false});
+  return std::unexpected(EvernoteFailure{kind, std::move(description), code, {}});
 }
 
 // A code this build does not name (one the service added later, a damaged reply) is an unknown
@@ -65,11 +65,7 @@ auto callService(HttpExchange::Request request, const EvernotePost &post, Call &
       return failure(Kind::NotFound,
                      QStringLiteral("EDAMNotFoundException %1").arg(fromStd(e.identifier)));
     } catch (const TException &e) {
-      if (const auto &http = transport->lastFailure()) {
-        return std::unexpected(EvernoteFailure{Kind::Transfer, http->description,
-                                               edam::EDAMErrorCode::UNKNOWN, *http,
-                                               transport->messageDelivered()});
-      }
+      if (const auto &http = transport->lastFailure()) return failure(Kind::Transfer, *http);
       return failure(Kind::BadReply, QString::fromUtf8(e.what()));
     } catch (const std::exception &e) {
       return failure(Kind::BadReply, QString::fromUtf8(e.what()));
@@ -77,8 +73,7 @@ auto callService(HttpExchange::Request request, const EvernotePost &post, Call &
   }();
   // A reply the protocol refused part of was read only that far, whatever was made of it.
   if (const auto &fault = protocol->fault()) outcome = failure(Kind::BadReply, fromStd(*fault));
-  if (!outcome && outcome.error().kind == Kind::BadReply)
-    outcome.error().requestDelivered = transport->messageDelivered();
+  if (!outcome) outcome.error().transfer = transport->lastEnd();
   return outcome;
 }
 
@@ -138,7 +133,7 @@ std::expected<edam::Note, EvernoteFailure> EvernoteClient::createNote(
   if (stored && stored->guid.empty()) {
     auto failed =
         failure(EvernoteFailure::Kind::BadReply, QStringLiteral("the stored note has no GUID"));
-    failed.error().requestDelivered = true;
+    failed.error().transfer.bodyDelivered = true;
     return failed;
   }
   return stored;

@@ -24,14 +24,12 @@ struct EvernoteFailure {
   Kind kind = Kind::BadReply;
   QString description;
   edam::EDAMErrorCode errorCode = edam::EDAMErrorCode::UNKNOWN;  // Refused and Service
-  EvernoteTransferFailure transfer;                              // Transfer
-  // The request reached the service whole (Transfer and BadReply).
-  bool requestDelivered = false;
+  // How the call's exchange ended: for Transfer, why no usable reply came.
+  TransferEnd transfer;
 
-  // The service may have done what was asked: the request reached it and no answer of its own
-  // (a refusal, an error, not found) said otherwise.
+  // TransferEnd's one rule: a refusal, an error or a not-found is the service's answer.
   bool mayHaveActed() const {
-    return requestDelivered && (kind == Kind::Transfer || kind == Kind::BadReply);
+    return transfer.mayHaveActed(kind != Kind::Transfer && kind != Kind::BadReply);
   }
 };
 

@@ -35,16 +35,14 @@ void EvernoteHttpTransport::flush() {
   mMessage.clear();
   HttpExchange::Result result = mPost(mRequest);
   mRequest.plainBody.reset();
-  mMessageDelivered =
-      result.bodyFullySent || result.outcome == HttpExchange::Outcome::Completed;
+  mLastEnd = TransferEnd::of(result);
+  mLastEnd.bodyDelivered |= result.outcome == HttpExchange::Outcome::Completed;
   resetConsumedMessageSize();
   if (result.outcome != HttpExchange::Outcome::Completed || result.httpStatus != 200) {
     // Kept for the caller; the empty reply ends the call at its first read.
-    mLastFailure = EvernoteTransferFailure{
-        result.outcome, result.outcome == HttpExchange::Outcome::Completed ? result.httpStatus : 0,
-        result.outcome == HttpExchange::Outcome::Completed
-            ? QStringLiteral("HTTP status %1").arg(result.httpStatus)
-            : result.failure};
+    mLastFailure = result.outcome == HttpExchange::Outcome::Completed
+                       ? QStringLiteral("HTTP status %1").arg(result.httpStatus)
+                       : result.failure;
     resetConsumedMessageSize(0);
     return;
   }

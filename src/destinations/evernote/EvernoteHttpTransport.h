@@ -7,6 +7,7 @@
 #include <thrift/transport/TVirtualTransport.h>
 
 #include "net/HttpExchange.h"
+#include "net/TransferEnd.h"
 
 namespace vesk {
 
@@ -17,13 +18,6 @@ using EvernotePost = std::function<HttpExchange::Result(const HttpExchange::Requ
 // The largest reply taken: one EDAM structure (a note comes back without its resources' bodies).
 inline constexpr qsizetype kEvernoteMaxReplyBytes = 32 * 1024 * 1024;
 
-// How an exchange with the service failed: no whole reply (`outcome` says why), or a reply with a
-// status other than 200.
-struct EvernoteTransferFailure {
-  HttpExchange::Outcome outcome = HttpExchange::Outcome::Failed;
-  long httpStatus = 0;
-  QString description;  // the client's words or the status, for the log
-};
 
 // The Thrift transport of the EDAM clients: what the protocol writes is collected, flush() posts it
 // as one HTTPS POST of application/x-thrift through `post`, and the reply is what the protocol then
@@ -43,9 +37,11 @@ class EvernoteHttpTransport
   void write(const uint8_t *buffer, uint32_t length);
   void flush() override;
 
-  const std::optional<EvernoteTransferFailure> &lastFailure() const { return mLastFailure; }
-  // The last message reached the service whole: whatever became of the reply, it may have acted.
-  bool messageDelivered() const { return mMessageDelivered; }
+  // How the last message's exchange ended; bodyDelivered: it reached the service whole, so
+  // whatever became of the reply, the service may have acted.
+  const TransferEnd &lastEnd() const { return mLastEnd; }
+  // Why the last exchange failed (no whole reply, or a status other than 200), for the log.
+  const std::optional<QString> &lastFailure() const { return mLastFailure; }
   // Bytes of the reply not read yet.
   qsizetype unreadBytes() const { return mReply.size() - mReadOffset; }
 
@@ -55,8 +51,8 @@ class EvernoteHttpTransport
   QByteArray mMessage;
   QByteArray mReply;
   qsizetype mReadOffset = 0;
-  std::optional<EvernoteTransferFailure> mLastFailure;
-  bool mMessageDelivered = false;
+  TransferEnd mLastEnd;
+  std::optional<QString> mLastFailure;
 };
 
 }  // namespace vesk

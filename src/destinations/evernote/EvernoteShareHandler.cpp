@@ -46,8 +46,7 @@ void logFailure(const char *format, const EvernoteFailure &failure) {
 ShareError shareFailure(const EvernoteFailure &failure) {
   ShareError error = ShareFailureMessageFactory::unknownErrorMessage();
   if (failure.kind == EvernoteFailure::Kind::Transfer) {
-    return withTransferKind(
-        shareErrorForTransfer(failure.transfer.outcome, failure.transfer.httpStatus), error);
+    return withTransferKind(shareErrorForTransfer(failure.transfer), error);
   }
   if (failure.kind == EvernoteFailure::Kind::Refused &&
       (failure.errorCode == edam::EDAMErrorCode::INVALID_AUTH ||

@@ -121,7 +121,7 @@ std::expected<QString, FacebookRESTServer::PublishFailure> FacebookRESTServer::p
   }
   const QStringList parts = reply->textAtPath({"Stream_publish_response"}).split(QLatin1Char('_'));
   if (parts.size() != 2 || parts[0].isEmpty() || parts[1].isEmpty())
-    return std::unexpected(PublishFailure{ServiceCallFailure::unusableReply(reply->httpStatus()), {}});
+    return std::unexpected(PublishFailure{ServiceCallFailure::unusableReply(reply), {}});
   return QStringLiteral("http://%1/permalink.php?story_fbid=%2&id=%3")
       .arg(mSettings.webHost, parts[1], parts[0]);
 }

@@ -8,7 +8,6 @@
 #include "log/HVLog.h"
 #include "sharing/ReachabilityChecker.h"
 #include "sharing/ShareFailureMessageFactory.h"
-#include "sharing/TransferShareError.h"
 
 namespace vesk {
 
@@ -52,9 +51,8 @@ void FacebookShareHandler::share(const CaptureInfo::Ptr &capture, const Profile:
   const FacebookRESTServer::PublishFailure &failure = published.error();
   HVLogWithPrefix(LogCategory::Sharing, "facebook couldn't publish (%s): %s",
                   qUtf8Printable(failure.code), qUtf8Printable(failure.call.error.msg));
-  const TransferEnd end = transferEndOf(failure.call);
   fail(withTransferKind(
-      shareErrorForTransfer(end.outcome, end.httpStatus),
+      failure.call.transferError(),
       ShareError::destination(
           QStringLiteral("publishFailed"),
           localizedString("Could not publish to Facebook", "Localizable"),

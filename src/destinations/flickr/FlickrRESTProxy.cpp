@@ -26,7 +26,7 @@ FlickrResult<std::unique_ptr<HVNRESTResponse>> replyOf(std::unique_ptr<HVNRESTRe
 
 // A text the reply must hold: a reply without it is unusable.
 FlickrResult<QString> requiredText(const QString &text, const HVNRESTResponse &reply) {
-  if (text.isEmpty()) return std::unexpected(ServiceCallFailure::unusableReply(reply.httpStatus()));
+  if (text.isEmpty()) return std::unexpected(ServiceCallFailure::unusableReply(&reply));
   return text;
 }
 
@@ -179,7 +179,7 @@ FlickrResult<QVariantMap> FlickrRESTProxy::infoForPhoto(const QString &photoId,
   if (!reply) return std::unexpected(reply.error());
   const QVariant photo = (*reply)->valueForTag(QStringLiteral("photo"));
   if (photo.typeId() != QMetaType::QVariantMap)
-    return std::unexpected(ServiceCallFailure::unusableReply((*reply)->httpStatus()));
+    return std::unexpected(ServiceCallFailure::unusableReply(reply->get()));
   return photo.toMap();
 }
 

@@ -23,11 +23,6 @@ namespace vesk {
 
 namespace {
 
-// A photo the service no longer has counts as deleted; any other failure does not.
-bool isGone(const ServiceCallFailure &failure) {
-  return failure.error.code == FlickrErrorCode::kPhotoNotFound;
-}
-
 // The journal's look-up value: the title the photo was uploaded with.
 const QString kLookupTitle = QStringLiteral("title");
 // A photo whose reply was lost may still be on its way in: looked for this often, this far apart.
@@ -78,7 +73,7 @@ std::expected<bool, ShareError> FlickrShareHandler2::validateToken(FlickrProfile
     }
     // A check that never reached the service says nothing of the token: the share ends as the
     // exchange did (no connection, an untrusted certificate), not with a new authorization.
-    if (transferEndOf(checked.error()).outcome != HttpExchange::Outcome::Completed)
+    if (checked.error().transfer.outcome != HttpExchange::Outcome::Completed)
       return std::unexpected(FlickrShareMessages::uploadFailed(checked.error(), false));
   }
   // A check the Stop ended says nothing of the token: the stopped share asks for no authorization.
@@ -250,8 +245,11 @@ std::expected<void, ShareError> FlickrShareHandler2::removeRemoteCopy(const QVar
   if (!proxy) return std::unexpected(proxy.error());
   const FlickrResult<void> deleted =
       proxy->first->deletePhoto(identity.value(kPhotoId).toString(), proxy->second);
-  if (deleted || isGone(deleted.error())) return {};
-  return std::unexpected(FlickrShareMessages::deleteFailed(deleted.error()));
+  if (deleted) return {};
+  // A photo the service no longer has counts as deleted; any other failure does not.
+  const ShareError failed = FlickrShareMessages::deleteFailed(deleted.error());
+  if (failed.kind == ShareError::Kind::NotFound) return {};
+  return std::unexpected(failed);
 }
 
 void FlickrShareHandler2::addPhotoToPhotoSet(const QString &photoId, const QString &setTitle,
@@ -326,11 +324,10 @@ void FlickrShareHandler2::deleteWithProfile(const CaptureInfo::Ptr &capture,
   } else {
     deleted = mFlickrRestProxy->deletePhoto(photoId, token);
   }
-  if (deleted || isGone(deleted.error())) {
-    deleteCompletedSuccessfully(capture, profile);
-  } else {
-    deleteFailed(capture, profile, FlickrShareMessages::deleteFailed(deleted.error()));
-  }
+  if (deleted) return deleteCompletedSuccessfully(capture, profile);
+  const ShareError failed = FlickrShareMessages::deleteFailed(deleted.error());
+  if (failed.kind == ShareError::Kind::NotFound) return deleteCompletedSuccessfully(capture, profile);
+  deleteFailed(capture, profile, failed);
 }
 
 }  // namespace vesk

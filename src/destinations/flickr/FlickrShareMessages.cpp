@@ -3,7 +3,6 @@
 #include "core/Localization.h"
 #include "destinations/flickr/FlickrRESTProxy.h"
 #include "net/RESTError.h"
-#include "sharing/TransferShareError.h"
 
 namespace vesk::FlickrShareMessages {
 
@@ -14,11 +13,6 @@ ShareError destination(const char *reason, const QString &title, const QString &
 }
 
 QString vesk(const char *text) { return localizedString(text, "Vesk"); }
-
-std::optional<ShareError> transferError(const ServiceCallFailure &failure, bool stopped) {
-  const TransferEnd end = transferEndOf(failure, stopped);
-  return shareErrorForTransfer(end.outcome, end.httpStatus);
-}
 
 }  // namespace
 
@@ -62,7 +56,7 @@ ShareError errorMessageForCode(int code) {
 }
 
 ShareError uploadFailed(const ServiceCallFailure &failure, bool stopped) {
-  return withTransferKind(transferError(failure, stopped), errorMessageForCode(failure.error.code));
+  return withTransferKind(failure.transferError(stopped), errorMessageForCode(failure.error.code));
 }
 
 ShareError flickrCancelAuthorization() {
@@ -76,9 +70,13 @@ ShareError flickrCancelAuthorization() {
 }
 
 ShareError deleteFailed(const ServiceCallFailure &failure) {
-  return withTransferKind(transferError(failure, false),
-                          destination("flickrDeleteFailed", QStringLiteral("Delete Failed"),
-                                      QStringLiteral("An error occured while attempting to delete")));
+  ShareError error = withTransferKind(
+      failure.transferError(),
+      destination("flickrDeleteFailed", QStringLiteral("Delete Failed"),
+                  QStringLiteral("An error occured while attempting to delete")));
+  if (failure.isServiceError() && failure.error.code == FlickrErrorCode::kPhotoNotFound)
+    error.kind = ShareError::Kind::NotFound;
+  return error;
 }
 
 }  // namespace vesk::FlickrShareMessages

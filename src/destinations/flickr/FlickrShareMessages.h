@@ -15,7 +15,8 @@ ShareError errorMessageForCode(int code);
 ShareError uploadFailed(const ServiceCallFailure &failure, bool stopped);
 // The account could not be authorised (refused, cancelled, no frob).
 ShareError flickrCancelAuthorization();
-// The service refused or failed to delete the photo; its kind by how the transfer ended.
+// The service refused or failed to delete the photo; its kind by how the transfer ended, NotFound
+// for a photo the service says it does not have.
 ShareError deleteFailed(const ServiceCallFailure &failure);
 
 }  // namespace vesk::FlickrShareMessages

@@ -14,7 +14,6 @@
 #include "sharing/DeleteFailureMessageFactory.h"
 #include "sharing/ReachabilityChecker.h"
 #include "sharing/ShareFailureMessageFactory.h"
-#include "sharing/TransferShareError.h"
 
 namespace vesk {
 
@@ -38,8 +37,7 @@ std::unexpected<ShareError> serviceFailure(const RESTError &error) {
 // The failure of a call that could not reach the service, in `words`; nothing when it did.
 std::optional<ShareError> unreachable(int code, const ShareError &words) {
   if (!RESTError::isNoAnswer(code)) return std::nullopt;
-  const TransferEnd end = transferEndOf({RESTError{code, {}}, 0, false});
-  return withTransferKind(shareErrorForTransfer(end.outcome, end.httpStatus), words);
+  return withTransferKind(ServiceCallFailure::ofHostingCode({code, {}}).transferError(), words);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include "destinations/web/ServiceCallFailure.h"
 #include "hosting/HostoraErrorCode.h"
 #include "sharing/ShareFailureMessageFactory.h"
-#include "sharing/TransferShareError.h"
 
 namespace vesk::HostoraShareMessages {
 
@@ -24,11 +23,9 @@ ShareError generalShareError() {
   return error;
 }
 
-// `words` with the kind shareErrorForTransfer gives the call's transfer. The hosting client reports
-// no HTTP status: its call layer's codes tell how the transfer ended.
+// `words` with the kind shareErrorForTransfer gives the call's transfer.
 ShareError withKindOfCall(const RESTError &error, ShareError words) {
-  const TransferEnd end = transferEndOf({error, 0, false});
-  return withTransferKind(shareErrorForTransfer(end.outcome, end.httpStatus), std::move(words));
+  return withTransferKind(ServiceCallFailure::ofHostingCode(error).transferError(), std::move(words));
 }
 
 }  // namespace

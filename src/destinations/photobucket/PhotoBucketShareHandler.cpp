@@ -13,7 +13,6 @@
 #include "sharing/DeleteFailureMessageFactory.h"
 #include "sharing/ReachabilityChecker.h"
 #include "sharing/ShareFailureMessageFactory.h"
-#include "sharing/TransferShareError.h"
 
 namespace vesk {
 
@@ -28,8 +27,7 @@ const QString kLookupAlbum = QStringLiteral("album");
 
 // A failed request in `words`, with the kind shareErrorForTransfer gives its transfer.
 ShareError failureOf(const ServiceCallFailure &failure, bool stopped, ShareError words) {
-  const TransferEnd end = transferEndOf(failure, stopped);
-  return withTransferKind(shareErrorForTransfer(end.outcome, end.httpStatus), std::move(words));
+  return withTransferKind(failure.transferError(stopped), std::move(words));
 }
 
 std::optional<QByteArray> readCapture(const QString &path) {

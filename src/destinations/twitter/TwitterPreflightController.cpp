@@ -43,9 +43,9 @@ class TwitterPreflightController::Relay : public TwitterServerProxyDelegate {
     mSheet->onWindow([image](auto &sheet) { sheet.iconArrived(image); });
   }
   void verifyCredentialsCallReturnedValidCredentials(
-      bool valid, const std::optional<HostoraOMaticError> &error) override {
+      bool valid, const std::optional<TwitterError> &error) override {
     if (valid) return;
-    const HostoraOMaticError shown =
+    const TwitterError shown =
         error.value_or(TwitterServerProxy::errorForUnexpectedServerResponse());
     mSheet->onWindow([shown](auto &sheet) { sheet.twitterErrorArrived(shown); });
   }
@@ -190,7 +190,8 @@ void TwitterPreflightController::startCredentialCheck() {
       proxy.verifyCredentials(*token);
     } else if (auto target = relay.lock()) {
       target->verifyCredentialsCallReturnedValidCredentials(
-          false, TwitterServerProxy::twitterErrorForHTTPResponseCode(401));
+          false, TwitterServerProxy::twitterErrorForHTTPResponseCode(
+                     {HttpExchange::Outcome::Completed, TwitterServerProxy::kUnauthorized}));
     }
   });
 }
@@ -318,6 +319,10 @@ void TwitterPreflightController::displayError(const HostoraOMaticError &error) {
   mAlertOverlay->showError(error.localizedDescription, error.localizedRecoverySuggestion);
 }
 
+void TwitterPreflightController::displayError(const TwitterError &error) {
+  mAlertOverlay->showError(error.localizedDescription, error.localizedRecoverySuggestion);
+}
+
 void TwitterPreflightController::hostoraErrorArrived(const HostoraOMaticError &error) {
   if (mTwitterError) {
     mPendingHostoraError = error;
@@ -327,7 +332,7 @@ void TwitterPreflightController::hostoraErrorArrived(const HostoraOMaticError &e
   displayError(error);
 }
 
-void TwitterPreflightController::twitterErrorArrived(const HostoraOMaticError &error) {
+void TwitterPreflightController::twitterErrorArrived(const TwitterError &error) {
   if (mHostoraError) {
     mPendingTwitterError = error;
     return;

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "destinations/twitter/TwitterProfile.h"
+#include "destinations/twitter/TwitterServerProxy.h"
 #include "destinations/web/SheetUpload.h"
 #include "hosting/HostoraOMatic.h"
 #include "sharing/ProgressObserver.h"
@@ -89,8 +90,9 @@ class TwitterPreflightController : public SharePreflightProtocol,
   void recalculateCharactersRemaining();
   void textChanged();
   void displayError(const HostoraOMaticError &error);
+  void displayError(const TwitterError &error);
   void hostoraErrorArrived(const HostoraOMaticError &error);
-  void twitterErrorArrived(const HostoraOMaticError &error);
+  void twitterErrorArrived(const TwitterError &error);
   void uploadCompletedWithLink(const QString &link);
   void iconArrived(const QImage &image);
   void endSheet(int code);
@@ -117,7 +119,7 @@ class TwitterPreflightController : public SharePreflightProtocol,
   bool mHostoraError = false;
   bool mRetractionError = false;  // the overlay says the upload could not be removed
   std::optional<HostoraOMaticError> mPendingHostoraError;
-  std::optional<HostoraOMaticError> mPendingTwitterError;
+  std::optional<TwitterError> mPendingTwitterError;
   std::atomic<bool> mContinueHostoraUpload = true;
   int mCharactersRemaining = 0;
   bool mCharactersUnderLimit = false;

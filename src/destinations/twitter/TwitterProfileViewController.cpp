@@ -32,13 +32,13 @@ class TwitterProfileViewController::Relay : public PaneRelay<TwitterProfileViewC
   void requestTokenCallSucceededWithRequestToken(const TwitterRequestToken &token) override {
     post([token](auto &pane) { pane.requestTokenReceived(token); });
   }
-  void requestTokenCallFailedWithError(const HostoraOMaticError &) override {
+  void requestTokenCallFailedWithError(const TwitterError &) override {
     post([](auto &pane) { pane.requestTokenReceived(std::nullopt); });
   }
   void accessTokenCallSucceededWithAccessToken(const TwitterAccessToken &token) override {
     post([token](auto &pane) { pane.updateUIWithAccessToken(token); });
   }
-  void accessTokenCallFailedWithError(const HostoraOMaticError &) override {
+  void accessTokenCallFailedWithError(const TwitterError &) override {
     post([](auto &pane) { pane.updateUIWithAccessToken(std::nullopt); });
   }
   void iconCallSucceededWithImage(const QImage &image) override {

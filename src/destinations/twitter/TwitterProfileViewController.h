@@ -8,7 +8,6 @@
 #include "destinations/twitter/TwitterProfile.h"
 #include "destinations/twitter/TwitterTokens.h"
 #include "destinations/web/HostoraBackedPane.h"
-#include "hosting/HostoraOMaticError.h"
 
 class QLabel;
 class QLineEdit;

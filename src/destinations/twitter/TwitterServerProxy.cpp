@@ -24,8 +24,9 @@ QByteArray formEncode(const OAuth1::Parameters &parameters) {
   return encoded;
 }
 
-HostoraOMaticError twitterError(int code, const char *description, const char *suggestion) {
-  return {code, localizableText(description), localizableText(suggestion)};
+TwitterError twitterError(int code, const char *description, const char *suggestion,
+                          const TransferEnd &transfer) {
+  return {code, localizableText(description), localizableText(suggestion), transfer};
 }
 
 }  // namespace
@@ -34,29 +35,35 @@ TwitterServerProxy::TwitterServerProxy(std::weak_ptr<TwitterServerProxyDelegate>
                                        TwitterServiceSettings settings)
     : mDelegate(std::move(delegate)), mSettings(std::move(settings)) {}
 
-HostoraOMaticError TwitterServerProxy::errorForUnexpectedServerResponse() {
+TwitterError TwitterServerProxy::errorForUnexpectedServerResponse(const TransferEnd &transfer) {
   HVLogWithPrefix(LogCategory::Sharing, "in errorForUnexpectedServerResponse");
   return twitterError(-1, "Vesk cannot connect to Twitter.",
-                      "Vesk isn't sure what happened, but Twitter could not be reached.");
+                      "Vesk isn't sure what happened, but Twitter could not be reached.", transfer);
 }
 
-HostoraOMaticError TwitterServerProxy::twitterErrorForHTTPResponseCode(int status) {
+TwitterError TwitterServerProxy::twitterErrorForHTTPResponseCode(const TransferEnd &transfer) {
+  const int status = int(transfer.httpStatus);
   HVLogWithPrefix(LogCategory::Sharing, "in twitterErrorForHTTPResponseCode: %d", status);
   switch (status) {
     case kUseProxy:
       return twitterError(status, "Vesk cannot connect to Twitter.",
-                          "Try checking your proxy settings.");
+                          "Try checking your proxy settings.", transfer);
     case kUnauthorized:
       return twitterError(status, "Vesk is not authorized to connect to Twitter.",
-                          "Please reconfigure your Twitter button to reauthenticate Vesk");
+                          "Please reconfigure your Twitter button to reauthenticate Vesk",
+                          transfer);
     case kInternalError:
     case kBadGateway:
     case kServiceUnavailable:
       return twitterError(status, "Vesk cannot connect to Twitter.",
-                          "Try checking your Internet connection.");
+                          "Try checking your Internet connection.", transfer);
     default:
-      return errorForUnexpectedServerResponse();
+      return errorForUnexpectedServerResponse(transfer);
   }
+}
+
+TwitterError TwitterServerProxy::Reply::error() const {
+  return completed() ? twitterErrorForHTTPResponseCode(end) : errorForUnexpectedServerResponse(end);
 }
 
 TwitterServerProxy::Reply TwitterServerProxy::signedCall(const QString &method, const QString &path,
@@ -89,8 +96,7 @@ TwitterServerProxy::Reply TwitterServerProxy::signedCall(const QString &method, 
                   qUtf8Printable(path));
   const HttpExchange::Result result = HttpExchange::perform(request);
   Reply reply;
-  reply.outcome = result.outcome;
-  reply.httpStatus = static_cast<int>(result.httpStatus);
+  reply.end = TransferEnd::of(result);
   reply.body = result.reply;
   if (!reply.completed()) {
     HVLogWithPrefix(LogCategory::Sharing | LogCategory::Error, "twitter: %s failed: %s",
@@ -115,7 +121,7 @@ void TwitterServerProxy::requestRequestTokenAndDirectUserToLoginPage() {
   }
   if (!token) {
     if (auto target = delegate())
-      target->requestTokenCallFailedWithError(errorForUnexpectedServerResponse());
+      target->requestTokenCallFailedWithError(errorForUnexpectedServerResponse(reply.end));
     return;
   }
   DesktopLinks::openWebPage(QUrl(authorizationURL(*token)));
@@ -134,7 +140,7 @@ void TwitterServerProxy::verifyPin(const QString &pin, const TwitterRequestToken
   if (token) {
     target->accessTokenCallSucceededWithAccessToken(*token);
   } else {
-    target->accessTokenCallFailedWithError(errorForUnexpectedServerResponse());
+    target->accessTokenCallFailedWithError(errorForUnexpectedServerResponse(reply.end));
   }
 }
 
@@ -144,10 +150,7 @@ void TwitterServerProxy::tweet(const QString &text, const TwitterAccessToken &ac
   auto target = delegate();
   if (!target) return;
   if (!reply.succeeded()) {
-    target->tweetCallFailedWithError(reply.completed()
-                                         ? twitterErrorForHTTPResponseCode(reply.httpStatus)
-                                         : errorForUnexpectedServerResponse(),
-                                     reply.transferEnd());
+    target->tweetCallFailedWithError(reply.error());
     return;
   }
   const std::optional<HVNRESTXML::Document> document = HVNRESTXML::parse(reply.body);
@@ -158,7 +161,7 @@ void TwitterServerProxy::tweet(const QString &text, const TwitterAccessToken &ac
                                                   QStringLiteral("screen_name")});
   }
   if (!statusId || !screenName || statusId->isEmpty() || screenName->isEmpty()) {
-    target->tweetCallFailedWithError(errorForUnexpectedServerResponse(), reply.transferEnd());
+    target->tweetCallFailedWithError(errorForUnexpectedServerResponse(reply.end));
     return;
   }
   target->tweetCallSucceededWithURLString(
@@ -199,7 +202,7 @@ void TwitterServerProxy::requestIconForLoggedInUserWithAccessToken(
   }
   if (!address) {
     if (auto target = delegate())
-      target->iconCallFailedWithError(errorForUnexpectedServerResponse());
+      target->iconCallFailedWithError(errorForUnexpectedServerResponse(reply.end));
     return;
   }
   const QImage picture = loadPicture(*address);
@@ -212,18 +215,17 @@ void TwitterServerProxy::verifyCredentials(const TwitterAccessToken &accessToken
   auto target = delegate();
   if (!target) return;
   if (!reply.succeeded()) {
-    HVLogWithPrefix(LogCategory::Sharing, "in validateCredentialsFailedWithResponseCode: %d",
-                    reply.httpStatus);
-    target->verifyCredentialsCallReturnedValidCredentials(
-        false, twitterErrorForHTTPResponseCode(reply.httpStatus));
+    HVLogWithPrefix(LogCategory::Sharing, "in validateCredentialsFailedWithResponseCode: %ld",
+                    reply.end.httpStatus);
+    target->verifyCredentialsCallReturnedValidCredentials(false, reply.error());
     return;
   }
   const std::optional<HVNRESTXML::Document> document = HVNRESTXML::parse(reply.body);
   const bool refused = !document || (document->rootName == QLatin1String("hash") &&
                                      document->children.contains(QStringLiteral("error")));
   if (refused) {
-    target->verifyCredentialsCallReturnedValidCredentials(false,
-                                                          errorForUnexpectedServerResponse());
+    target->verifyCredentialsCallReturnedValidCredentials(
+        false, errorForUnexpectedServerResponse(reply.end));
   } else {
     target->verifyCredentialsCallReturnedValidCredentials(true, std::nullopt);
   }

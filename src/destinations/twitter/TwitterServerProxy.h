@@ -8,12 +8,23 @@
 
 #include "destinations/twitter/TwitterServiceSettings.h"
 #include "destinations/twitter/TwitterTokens.h"
-#include "destinations/web/ServiceCallFailure.h"
-#include "hosting/HostoraOMaticError.h"
 #include "net/HttpExchange.h"
 #include "net/OAuth1Signature.h"
+#include "net/TransferEnd.h"
 
 namespace vesk {
+
+// Why a Twitter call failed: the words the user is shown (what happened, what to do), the code
+// they were chosen by (the reply's HTTP status, or -1 for no answer the program can use), and how
+// the call's exchange ended.
+struct TwitterError {
+  int code = 0;
+  QString localizedDescription;
+  QString localizedRecoverySuggestion;
+  TransferEnd transfer;
+
+  bool operator==(const TwitterError &) const = default;
+};
 
 // Hears how a Twitter call ended; every method is optional. Called on the thread that made the
 // call; an implementation that touches a window moves that work to the GUI thread itself.
@@ -21,17 +32,16 @@ class TwitterServerProxyDelegate {
  public:
   virtual ~TwitterServerProxyDelegate() = default;
   virtual void requestTokenCallSucceededWithRequestToken(const TwitterRequestToken &) {}
-  virtual void requestTokenCallFailedWithError(const HostoraOMaticError &) {}
+  virtual void requestTokenCallFailedWithError(const TwitterError &) {}
   virtual void accessTokenCallSucceededWithAccessToken(const TwitterAccessToken &) {}
-  virtual void accessTokenCallFailedWithError(const HostoraOMaticError &) {}
+  virtual void accessTokenCallFailedWithError(const TwitterError &) {}
   virtual void tweetCallSucceededWithURLString(const QString &) {}
-  // The words for the user, and how the exchange ended.
-  virtual void tweetCallFailedWithError(const HostoraOMaticError &, const TransferEnd &) {}
+  virtual void tweetCallFailedWithError(const TwitterError &) {}
   // A null image when the picture named by the service could not be loaded.
   virtual void iconCallSucceededWithImage(const QImage &) {}
-  virtual void iconCallFailedWithError(const HostoraOMaticError &) {}
+  virtual void iconCallFailedWithError(const TwitterError &) {}
   virtual void verifyCredentialsCallReturnedValidCredentials(
-      bool valid, const std::optional<HostoraOMaticError> &error) {}
+      bool valid, const std::optional<TwitterError> &error) {}
 };
 
 // The Twitter REST calls, signed with OAuth 1.0a (HMAC-SHA1) with the application's consumer
@@ -75,19 +85,23 @@ class TwitterServerProxy {
   // The authorisation page for a request token.
   QString authorizationURL(const TwitterRequestToken &token) const;
 
-  static HostoraOMaticError errorForUnexpectedServerResponse();
-  static HostoraOMaticError twitterErrorForHTTPResponseCode(int status);
+  // The words for an answer the program cannot use, or none; `transfer`: how its exchange ended.
+  static TwitterError errorForUnexpectedServerResponse(const TransferEnd &transfer = {});
+  // The words for a reply's status (those without words of their own: the unexpected answer's).
+  static TwitterError twitterErrorForHTTPResponseCode(const TransferEnd &transfer);
 
   // One signed exchange (exposed for the tests of the signature): `parameters` go in the query of
   // a GET and in the form body of a POST; `extraProtocol` joins the oauth_* header parameters.
   struct Reply {
-    HttpExchange::Outcome outcome = HttpExchange::Outcome::Failed;
-    int httpStatus = 0;
+    TransferEnd end{HttpExchange::Outcome::Failed};
     QByteArray body;
     // A whole reply came (any status).
-    bool completed() const { return outcome == HttpExchange::Outcome::Completed; }
-    bool succeeded() const { return completed() && httpStatus >= 200 && httpStatus < 300; }
-    TransferEnd transferEnd() const { return {outcome, httpStatus}; }
+    bool completed() const { return end.outcome == HttpExchange::Outcome::Completed; }
+    bool succeeded() const {
+      return completed() && end.httpStatus >= 200 && end.httpStatus < 300;
+    }
+    // The words for the call's failure: by the reply's status, else the unexpected answer's.
+    TwitterError error() const;
   };
   Reply signedCall(const QString &method, const QString &path, const OAuth1::Parameters &parameters,
                    const TwitterTokenBase *token, const OAuth1::Parameters &extraProtocol = {});

@@ -4,6 +4,7 @@
 #include "destinations/twitter/TwitterProfile.h"
 #include "destinations/twitter/TwitterServerProxy.h"
 #include "destinations/web/HostedCopy.h"
+#include "destinations/web/ServiceCallFailure.h"
 #include "log/HVLog.h"
 #include "sharing/ReachabilityChecker.h"
 #include "sharing/ShareFailureMessageFactory.h"
@@ -16,14 +17,9 @@ namespace {
 // The tweet's outcome, heard on the share thread.
 struct TweetOutcome : TwitterServerProxyDelegate {
   void tweetCallSucceededWithURLString(const QString &url) override { link = url; }
-  void tweetCallFailedWithError(const HostoraOMaticError &failure,
-                                const TransferEnd &end) override {
-    error = failure;
-    transfer = end;
-  }
+  void tweetCallFailedWithError(const TwitterError &failure) override { error = failure; }
   std::optional<QString> link;
-  std::optional<HostoraOMaticError> error;
-  TransferEnd transfer;
+  std::optional<TwitterError> error;
 };
 
 }  // namespace
@@ -63,14 +59,13 @@ void TwitterShareHandler::share(const CaptureInfo::Ptr &capture, const Profile::
     shareCompletedSuccessfully(capture, profile);
     return;
   }
-  const HostoraOMaticError error =
+  const TwitterError error =
       outcome->error.value_or(TwitterServerProxy::errorForUnexpectedServerResponse());
   ShareError words = ShareError::destination(
       QStringLiteral("tweetFailed"), localizedString("Error", "Localizable"),
       error.localizedDescription + QLatin1Char(' ') + error.localizedRecoverySuggestion);
-  if (outcome->transfer.httpStatus > 0) words.httpStatus = int(outcome->transfer.httpStatus);
-  fail(withTransferKind(
-      shareErrorForTransfer(outcome->transfer.outcome, outcome->transfer.httpStatus), words));
+  if (error.transfer.httpStatus > 0) words.httpStatus = int(error.transfer.httpStatus);
+  fail(withTransferKind(shareErrorForTransfer(error.transfer), words));
 }
 
 std::expected<void, ShareError> TwitterShareHandler::removeRemoteCopy(const QVariantMap &identity,

@@ -6,7 +6,6 @@
 #include "hosting/HostoraOMatic.h"
 #include "log/HVLog.h"
 #include "sharing/ShareFailureMessageFactory.h"
-#include "sharing/TransferShareError.h"
 
 namespace vesk::HostedCopy {
 
@@ -26,10 +25,8 @@ std::expected<void, ShareError> remove(const QString &mediaSetId,
   if (deleted || deleted.error().code == HostoraErrorCode::kMediaSetNotFound) return {};
   HVLogWithPrefix(LogCategory::Sharing, "%s couldn't delete on Hostora (%d)", service,
                   deleted.error().code);
-  // The hosting facade reports no HTTP status: its call layer's codes tell how the transfer ended.
-  const TransferEnd end = transferEndOf({RESTError{deleted.error().code, {}}, 0, false});
   return std::unexpected(withTransferKind(
-      shareErrorForTransfer(end.outcome, end.httpStatus),
+      ServiceCallFailure::ofHostingCode({deleted.error().code, {}}).transferError(),
       ShareError::destination(QStringLiteral("hostoraDeleteFailed"),
                               QStringLiteral("Well, that didn't work"),
                               QStringLiteral("Could not delete on Hostora"))));

@@ -1,47 +1,43 @@
 #include "destinations/web/ServiceCallFailure.h"
 
 #include "net/HVNRESTResponse.h"
+#include "sharing/TransferShareError.h"
 
 namespace vesk {
 
+using Outcome = HttpExchange::Outcome;
+
 ServiceCallFailure ServiceCallFailure::of(const HVNRESTResponse *response) {
-  if (response == nullptr) return {RESTError::requestFailed(), 0, false};
-  return {response->restError().value_or(RESTError{}), response->httpStatus(),
-          response->bodyDelivered()};
+  if (response == nullptr) return {RESTError::requestFailed(), {Outcome::Failed, 0, false}};
+  return {response->restError().value_or(RESTError{}), response->transferEnd()};
 }
 
-ServiceCallFailure ServiceCallFailure::unusableReply(long httpStatus) {
-  return {RESTError::serverRuntimeError(), httpStatus, false};
+ServiceCallFailure ServiceCallFailure::unusableReply(const HVNRESTResponse *reply) {
+  return {RESTError::serverRuntimeError(), reply ? reply->transferEnd() : TransferEnd{}};
+}
+
+ServiceCallFailure ServiceCallFailure::ofHostingCode(const RESTError &error) {
+  if (error == RESTError::replyTooLarge()) return {error, {Outcome::TooLarge}};
+  switch (error.code) {
+    case RESTError::kRequestFailed:
+      return {error, {Outcome::Failed}};
+    case RESTError::kSSLFailed:
+      return {error, {Outcome::SSLFailed}};
+    case RESTError::kProxyAuthRequired:
+      return {error, {Outcome::Completed, 407}};
+    default:
+      return {error, {}};
+  }
 }
 
 bool ServiceCallFailure::isServiceError() const {
-  switch (error.code) {
-    case 0:
-    case RESTError::kRequestFailed:
-    case RESTError::kServerError:
-    case RESTError::kProxyAuthRequired:
-    case RESTError::kSSLFailed:
-      return false;
-    default:
-      return true;
-  }
+  return transfer.outcome == Outcome::Completed && transfer.httpStatus != 407 && error.code != 0 &&
+         error.code != RESTError::kServerError;
 }
 
-TransferEnd transferEndOf(const ServiceCallFailure &failure, bool stopped) {
-  using enum HttpExchange::Outcome;
-  if (stopped) return {Cancelled, failure.httpStatus};
-  if (failure.error == RESTError::replyTooLarge()) return {TooLarge, failure.httpStatus};
-  switch (failure.error.code) {
-    case RESTError::kRequestFailed:
-      return {Failed, failure.httpStatus};
-    case RESTError::kSSLFailed:
-      return {SSLFailed, failure.httpStatus};
-    case RESTError::kProxyAuthRequired:
-      return {Completed, 407};
-    default:
-      // A whole reply: the service's own error, or one the client could not read.
-      return {Completed, failure.httpStatus};
-  }
+std::optional<ShareError> ServiceCallFailure::transferError(bool stopped) const {
+  if (stopped) return shareErrorForTransfer({Outcome::Cancelled, transfer.httpStatus});
+  return shareErrorForTransfer(transfer);
 }
 
 ShareError withTransferKind(const std::optional<ShareError> &transfer, ShareError words) {

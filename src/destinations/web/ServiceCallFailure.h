@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "net/HttpExchange.h"
 #include "net/RESTError.h"
+#include "net/TransferEnd.h"
 #include "sharing/ShareError.h"
 
 namespace vesk {
@@ -12,45 +12,39 @@ class HVNRESTResponse;
 
 // How one call of a web destination's client failed: the call layer's error, which is the
 // service's own code and message or a code of the call layer's own for a transfer that ended
-// early (no usable reply, TLS, a proxy login, a reply too large), and the HTTP status of the reply
-// when one came. The typed error of the clients built on the REST call layer (Flickr, Photobucket,
-// Facebook, the hosting service). Any thread.
+// early (no usable reply, TLS, a proxy login, a reply too large), and how the call's last exchange
+// ended, as the HTTP client reported it. The typed error of the clients built on the REST call
+// layer (Flickr, Photobucket, Facebook). Any thread.
 struct ServiceCallFailure {
   RESTError error;
-  long httpStatus = 0;
-  // The whole request body reached the service.
-  bool bodyDelivered = false;
+  TransferEnd transfer;
 
-  // What a response reports (its error and status); a call that made no request (null) failed as a
-  // request that got no reply.
+  // What a response reports (its error and its exchange's end); a call that made no request
+  // (null) failed as a request that got no reply.
   static ServiceCallFailure of(const HVNRESTResponse *response);
-  // A reply the call layer accepted but the client could not use (an element missing).
-  static ServiceCallFailure unusableReply(long httpStatus = 0);
+  // A reply the call layer accepted but the client could not use (an element missing); null: the
+  // client has no reply of its own to blame (a later step of a call that went well).
+  static ServiceCallFailure unusableReply(const HVNRESTResponse *reply = nullptr);
+  // The hosting facade keeps only the call layer's code of a failed call, no exchange: the end
+  // that code stands for (no reply, TLS, a proxy login, a reply too large; else a whole reply).
+  static ServiceCallFailure ofHostingCode(const RESTError &error);
 
-  // The service answered with an error of its own, its code in a reply that could be read: not a
-  // transfer that ended early, nor a reply that could not be used.
+  // The service answered with an error of its own, its code in a whole reply that could be read:
+  // not a transfer that ended early, a proxy's refusal, nor a reply that could not be used.
   bool isServiceError() const;
-  // The service may have done what the call asked although no usable answer came: the body
-  // reached it and no error of its own said it refused.
-  bool mayHaveActed() const { return bodyDelivered && !isServiceError(); }
+  // TransferEnd's one rule, with the service's own error as the answer read.
+  bool mayHaveActed() const { return transfer.mayHaveActed(isServiceError()); }
+  // What shareErrorForTransfer makes of the call's end; a call the user `stopped` ended
+  // Cancelled, whatever the call layer made of it.
+  std::optional<ShareError> transferError(bool stopped = false) const;
 
   bool operator==(const ServiceCallFailure &) const = default;
 };
 
-// How the transfer of a failed call ended, as the transport reports it; the call layer folds
-// that into its own codes, and this unfolds them again for shareErrorForTransfer. A transfer that
-// `stopped` at the user's cancel ended Cancelled whatever the call layer made of it.
-struct TransferEnd {
-  HttpExchange::Outcome outcome = HttpExchange::Outcome::Completed;
-  long httpStatus = 0;
-};
-TransferEnd transferEndOf(const ServiceCallFailure &failure, bool stopped = false);
-
 // A destination's failure in its own words (`words`, chosen by the service's or call layer's code)
 // with what shareErrorForTransfer made of the transfer: its kind and HTTP status when the transfer
 // failed, its whole error for a cancel and for an untrusted certificate, whose words are the
-// sharing core's. `transfer` empty (a
-// whole reply below 400): `words` as they are.
+// sharing core's. `transfer` empty (a whole reply below 400): `words` as they are.
 ShareError withTransferKind(const std::optional<ShareError> &transfer, ShareError words);
 
 }  // namespace vesk

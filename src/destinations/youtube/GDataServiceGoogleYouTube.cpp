@@ -37,7 +37,7 @@ QByteArray header(const char *name, const QString &value) {
   return QByteArray(name) + ": " + value.toUtf8();
 }
 
-GDataError badReply(const QString &why) { return {{}, GDataError::kBadReply, {}, why, false}; }
+GDataError badReply(const QString &why) { return {{}, GDataError::kBadReply, {}, why}; }
 
 }  // namespace
 
@@ -118,8 +118,7 @@ GDataServiceGoogleYouTube::fetchYouTubeEntryByInsertingEntry(const UploadEntry &
     return std::unexpected(GDataError{{},
                                       GDataError::kFileUnreadable,
                                       {},
-                                      QStringLiteral("the video could not be read"),
-                                      false});
+                                      QStringLiteral("the video could not be read")});
   }
   Exchange exchange = exchangeOf(HttpExchange::Method::Post, url, Exchange::Reply::Entry);
   // RFC 5023: the slug is percent-encoded, which also keeps line breaks out of the header.
@@ -132,7 +131,7 @@ GDataServiceGoogleYouTube::fetchYouTubeEntryByInsertingEntry(const UploadEntry &
   if (!entry) {
     // The service took the video and answered with something the program cannot read.
     GDataError unread = badReply(entry.error().text);
-    unread.bodyDelivered = true;
+    unread.transfer.bodyDelivered = true;
     return std::unexpected(unread);
   }
   return std::move(*entry);
@@ -156,7 +155,7 @@ std::expected<QByteArray, GDataError> GDataServiceGoogleYouTube::run(const Excha
   const auto token = authToken(stop);
   if (!token) return std::unexpected(token.error());
   auto reply = send(exchange, *token, stop);
-  if (!reply && signedInBefore && reply.error().outcome == HttpExchange::Outcome::Completed &&
+  if (!reply && signedInBefore && reply.error().transfer.outcome == HttpExchange::Outcome::Completed &&
       reply.error().code == 401) {
     HVLogWithPrefix(LogCategory::Sharing, "YouTube: the sign-in is no longer taken (%s); again",
                     qUtf8Printable(reply.error().errorName));
@@ -225,18 +224,16 @@ std::expected<QByteArray, GDataError> GDataServiceGoogleYouTube::send(
 
   HttpExchange::Result result = HttpExchange::perform(request);
   if (result.outcome != HttpExchange::Outcome::Completed) {
-    return std::unexpected(
-        GDataError{result.outcome, 0, {}, result.failure, result.bodyFullySent});
+    return std::unexpected(GDataError{TransferEnd::of(result), 0, {}, result.failure});
   }
   if (result.httpStatus < 200 || result.httpStatus >= 300) {
     HVLogWithPrefix(LogCategory::Sharing, "YouTube: %s refused with status %ld",
                     exchange.url.section(QLatin1Char('?'), 0, 0).toUtf8().constData(),
                     result.httpStatus);
     // A refusal: the status, and the service's error name from its "Error=<name>" line.
-    return std::unexpected(GDataError{result.outcome, static_cast<int>(result.httpStatus),
+    return std::unexpected(GDataError{TransferEnd::of(result), static_cast<int>(result.httpStatus),
                                       YoutubeAtom::lineValue(result.reply, "Error"),
-                                      QStringLiteral("HTTP %1").arg(result.httpStatus),
-                                      result.bodyFullySent});
+                                      QStringLiteral("HTTP %1").arg(result.httpStatus)});
   }
   return std::move(result.reply);
 }

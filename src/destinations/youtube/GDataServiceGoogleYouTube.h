@@ -10,6 +10,7 @@
 #include "destinations/youtube/YoutubeAtom.h"
 #include "destinations/youtube/YoutubeServiceSettings.h"
 #include "net/HttpExchange.h"
+#include "net/TransferEnd.h"
 
 namespace vesk {
 
@@ -21,19 +22,16 @@ struct GDataError {
   static constexpr int kFileUnreadable = -1100;
   static constexpr int kUserCanceled = -1;
 
-  // Completed for a refusal and for the codes above; otherwise the exchange brought no reply.
-  HttpExchange::Outcome outcome = HttpExchange::Outcome::Completed;
+  // How the exchange ended: Completed for a refusal and for the codes above; otherwise the
+  // exchange brought no reply.
+  TransferEnd transfer;
   int code = 0;         // the status of a refusal, or a code above
   QString errorName;    // userInfo["error"]
   QString description;  // for the log; never holds a secret
-  bool bodyDelivered = false;  // the whole request body reached the service
 
-  // The service may have done what was asked: the body reached it and it did not refuse (no
-  // whole reply, one the program cannot read, or a server error).
-  bool mayHaveActed() const {
-    return bodyDelivered &&
-           (outcome != HttpExchange::Outcome::Completed || code == kBadReply || code >= 500);
-  }
+  // TransferEnd's one rule: a refusal the program read is the service's answer; a reply it
+  // cannot use is none.
+  bool mayHaveActed() const { return transfer.mayHaveActed(code != kBadReply); }
 };
 
 // Our client of the video service: signs in once with the account's credentials (the token stays

@@ -15,8 +15,16 @@ namespace vesk {
 
 namespace {
 
-bool isBadAuthentication(const GDataError &error) {
-  return error.errorName == QLatin1String("BadAuthentication");
+// The failure as the share reports it, whose kind the share decides on.
+ShareError::Kind kindOf(const GDataError &error) {
+  return YoutubeShareMessages::convertYoutubeErrorToDictionary(error).kind;
+}
+
+// The service refused the account's password: its sign-in's own answer, which `refusedAnyWay`
+// takes whatever the status.
+bool refusesPassword(const GDataError &error, bool refusedAnyWay) {
+  return error.errorName == QLatin1String("BadAuthentication") &&
+         (refusedAnyWay || kindOf(error) == ShareError::Kind::AuthenticationRefused);
 }
 
 // The journal's look-up value: the title the video was uploaded with.
@@ -141,7 +149,7 @@ YoutubeShareHandler::uploadConversation(const CaptureInfo::Ptr &capture,
                                         const std::optional<QString> &stored,
                                         const std::stop_token &stop) {
   const auto failed = [](const GDataError &error, bool refusedAnyWay) {
-    const bool refused = isBadAuthentication(error) && (refusedAnyWay || error.code == 403);
+    const bool refused = refusesPassword(error, refusedAnyWay);
     return std::unexpected(Stop{refused ? Stop::Why::PasswordRefused : Stop::Why::Failed, error});
   };
   GDataServiceGoogleYouTube *service = getYouTubeServiceForProfile(*profile, stored);
@@ -225,7 +233,7 @@ GDataServiceGoogleYouTube *YoutubeShareHandler::settlingService(const Profile::P
 std::expected<std::vector<YoutubeAtom::Entry>, GDataError> YoutubeShareHandler::uploadsOf(
     const ShareJournal::Entry &entry, const Profile::Ptr &profile, const std::stop_token &stop) {
   GDataServiceGoogleYouTube *service = settlingService(profile);
-  if (!service) return std::unexpected(GDataError{{}, GDataError::kUserCanceled, {}, {}, false});
+  if (!service) return std::unexpected(GDataError{{}, GDataError::kUserCanceled, {}, {}});
   const auto uploads = service->fetchYouTubeFeedEntries(
       service->youTubeURLForUserID(service->username(), GDataServiceGoogleYouTube::kUserFeedIDUploads),
       stop);
@@ -260,7 +268,7 @@ std::expected<void, ShareError> YoutubeShareHandler::removeRemoteCopy(const QVar
   const auto deleted =
       service->deleteYouTubeResourceURL(identity.value(kUniqueIdentifier).toString(), stop);
   // A video already gone is what the removal wanted.
-  if (deleted || deleted.error().code == 404) return {};
+  if (deleted || kindOf(deleted.error()) == ShareError::Kind::NotFound) return {};
   return std::unexpected(YoutubeShareMessages::convertYoutubeErrorToDictionary(deleted.error()));
 }
 
@@ -272,7 +280,7 @@ void YoutubeShareHandler::finishUpload(const CaptureInfo::Ptr &capture,
     HVLogWithPrefix(LogCategory::Sharing, "YouTube: entry without a usable video id");
     shareFailed(capture, profile,
                 YoutubeShareMessages::convertYoutubeErrorToDictionary(
-                    GDataError{{}, GDataError::kBadReply, {}, {}, false}));
+                    GDataError{{}, GDataError::kBadReply, {}, {}}));
     mService.reset();
     return;
   }
@@ -314,7 +322,7 @@ void YoutubeShareHandler::deleteWithProfile(const CaptureInfo::Ptr &capture,
         continue;
       case Stop::Why::Failed:
         // The video is gone already, which is what the delete wanted.
-        if (end.error.code == 404) {
+        if (kindOf(end.error) == ShareError::Kind::NotFound) {
           deleteCompletedSuccessfully(capture, profile);
           return;
         }
@@ -331,7 +339,7 @@ std::expected<void, YoutubeShareHandler::Stop> YoutubeShareHandler::deleteConver
     const CaptureInfo &capture, YoutubeProfile &profile, const std::optional<QString> &stored,
     const std::stop_token &stop) {
   const auto failed = [](const GDataError &error) {
-    const bool refused = isBadAuthentication(error) && error.code == 403;
+    const bool refused = refusesPassword(error, false);
     return std::unexpected(Stop{refused ? Stop::Why::PasswordRefused : Stop::Why::Failed, error});
   };
   GDataServiceGoogleYouTube *service = getYouTubeServiceForProfile(profile, stored);

@@ -46,7 +46,7 @@ QString texts(const char *text) { return localizedString(text, "Vesk"); }
 // The kind of every failure but the service's named ones is the exchange's end, as for every web
 // destination; what the program could not use itself is the destination's "Unknown".
 std::optional<ShareError> transferError(const GDataError &error) {
-  return shareErrorForTransfer(error.outcome, error.code > 0 ? error.code : 0);
+  return shareErrorForTransfer(error.transfer);
 }
 
 ShareError unknown(const GDataError &error) {
@@ -68,10 +68,11 @@ ShareError unknown(const GDataError &error) {
 
 ShareError convertYoutubeErrorToDictionary(const GDataError &error) {
   // A cancel and an untrusted certificate are told in the words of every destination.
-  if (error.outcome == HttpExchange::Outcome::Cancelled ||
-      error.outcome == HttpExchange::Outcome::SSLFailed)
-    return *transferError(error);
-  if (error.code == 401 || error.code == 403) {
+  const std::optional<ShareError> transfer = transferError(error);
+  if (transfer && (transfer->kind == ShareError::Kind::UploadCancelled ||
+                   transfer->kind == ShareError::Kind::Untrusted))
+    return *transfer;
+  if (transfer && transfer->kind == ShareError::Kind::AuthenticationRefused) {
     for (const NamedRefusal &refusal : kRefusals) {
       if (error.errorName != QLatin1String(refusal.name)) continue;
       ShareError result =
@@ -92,7 +93,13 @@ ShareError convertYoutubeErrorToDictionary(const GDataError &error) {
     cancelled.message = QStringLiteral("User canceled the action");
     return cancelled;
   }
-  if (error.outcome == HttpExchange::Outcome::Failed) {
+  if (error.transfer.outcome == HttpExchange::Outcome::Completed &&
+      (error.code == 404 || error.code == 410)) {
+    ShareError gone = unknown(error);
+    gone.kind = ShareError::Kind::NotFound;
+    return gone;
+  }
+  if (error.transfer.outcome == HttpExchange::Outcome::Failed) {
     ShareError offline;
     offline.kind = ShareError::Kind::ConnectionFailed;
     offline.title = texts("Network Unavailable");

@@ -14,8 +14,10 @@ namespace YoutubeShareMessages {
 inline constexpr const char *kSupportAddress = "https://vesk.app/support";
 
 // The failure a service error gives the user: by the service's error name for a refused login
-// (401, 403), "Network Unavailable" for no connection, the default "Unknown" otherwise; its kind is
-// the exchange's end (shareErrorForTransfer) but for the service's named errors.
+// (AuthenticationRefused), "Network Unavailable" for no connection, the default "Unknown"
+// otherwise; its kind is the exchange's end (shareErrorForTransfer) but for the service's named
+// errors, and NotFound for a resource the service does not have (404, 410: every address the
+// client sends names the resource itself). The share decides on the kind.
 ShareError convertYoutubeErrorToDictionary(const GDataError &error);
 
 // The watch-page link of a video, or its 640 x 385 player markup.

@@ -9,7 +9,7 @@
 #include "log/HVLog.h"
 #include "shell/marketing/MarketingManifest.h"
 #include "shell/marketing/MarketingPackage.h"
-#include "shell/update/HttpsFetch.h"
+#include "net/HttpsFetch.h"
 
 namespace vesk {
 

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "shell/update/HttpsFetch.h"
+#include "net/HttpsFetch.h"
 #include "shell/update/PackageSignature.h"
 
 namespace vesk::UpdateCheck {

@@ -337,6 +337,25 @@ TEST_F(FlickrShareHandler2Test, AGonePhotoCountsAsDeletedButAFailedLookUpDoesNot
   EXPECT_EQ(outcome.error, FlickrShareMessages::deleteFailed({}).toDictionary());
   EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::ConnectionFailed);
   EXPECT_EQ(fake.photos().size(), 1u);
+
+  // The decision is the kind: the service's own "photo not found" in a reply it could read, never
+  // an HTTP status of its endpoint, which names no photo.
+  using Outcome = HttpExchange::Outcome;
+  const struct {
+    ServiceCallFailure failure;
+    ShareError::Kind kind;
+  } rows[] = {
+      {{{FlickrErrorCode::kPhotoNotFound, QStringLiteral("Photo not found")},
+        {Outcome::Completed, 200}},
+       ShareError::Kind::NotFound},
+      {{RESTError::serverRuntimeError(), {Outcome::Completed, 404}},
+       ShareError::Kind::ServerRefused},
+      {{RESTError::requestFailed(), {Outcome::Failed}}, ShareError::Kind::ConnectionFailed},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.failure.transfer.httpStatus);
+    EXPECT_EQ(FlickrShareMessages::deleteFailed(row.failure).kind, row.kind);
+  }
 }
 
 }  // namespace

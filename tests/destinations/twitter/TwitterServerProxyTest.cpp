@@ -17,30 +17,26 @@ struct Recorder : TwitterServerProxyDelegate {
   void requestTokenCallSucceededWithRequestToken(const TwitterRequestToken &token) override {
     requestToken = token;
   }
-  void requestTokenCallFailedWithError(const HostoraOMaticError &e) override { error = e; }
+  void requestTokenCallFailedWithError(const TwitterError &e) override { error = e; }
   void accessTokenCallSucceededWithAccessToken(const TwitterAccessToken &token) override {
     accessToken = token;
   }
-  void accessTokenCallFailedWithError(const HostoraOMaticError &e) override { error = e; }
+  void accessTokenCallFailedWithError(const TwitterError &e) override { error = e; }
   void tweetCallSucceededWithURLString(const QString &url) override { link = url; }
-  void tweetCallFailedWithError(const HostoraOMaticError &e, const TransferEnd &end) override {
-    error = e;
-    transfer = end;
-  }
+  void tweetCallFailedWithError(const TwitterError &e) override { error = e; }
   void iconCallSucceededWithImage(const QImage &image) override { icon = image; }
-  void iconCallFailedWithError(const HostoraOMaticError &e) override { error = e; }
+  void iconCallFailedWithError(const TwitterError &e) override { error = e; }
   void verifyCredentialsCallReturnedValidCredentials(
-      bool isValid, const std::optional<HostoraOMaticError> &e) override {
+      bool isValid, const std::optional<TwitterError> &e) override {
     valid = isValid;
     error = e;
   }
-  std::optional<TransferEnd> transfer;
   std::optional<TwitterRequestToken> requestToken;
   std::optional<TwitterAccessToken> accessToken;
   std::optional<QString> link;
   std::optional<QImage> icon;
   std::optional<bool> valid;
-  std::optional<HostoraOMaticError> error;
+  std::optional<TwitterError> error;
 };
 
 class TwitterServerProxyTest : public ::testing::Test {
@@ -164,9 +160,8 @@ TEST_F(TwitterServerProxyTest, AFailedStatusUpdateGivesTheErrorOfItsStatus) {
     EXPECT_EQ(recorder->error->code, row.code);
     EXPECT_EQ(recorder->error->localizedDescription, row.description);
     EXPECT_EQ(recorder->error->localizedRecoverySuggestion, row.suggestion);
-    ASSERT_TRUE(recorder->transfer);
-    EXPECT_EQ(recorder->transfer->outcome, HttpExchange::Outcome::Completed);
-    EXPECT_EQ(recorder->transfer->httpStatus, row.status);
+    EXPECT_EQ(recorder->error->transfer.outcome, HttpExchange::Outcome::Completed);
+    EXPECT_EQ(recorder->error->transfer.httpStatus, row.status);
   }
   // A token the service does not know is refused as unauthorised.
   bed.twitter->setStatusFailure(std::nullopt);

@@ -109,7 +109,10 @@ TEST(YoutubeShareMessagesTest, EveryFailureGivesItsRowAndKind) {
       {Outcome::SSLFailed, 0, "", "Secure Connection Failed", Kind::Untrusted},
       {Outcome::TooLarge, 0, "", "Unknown", Kind::TooLarge},
       {Outcome::Completed, 401, "SomethingNew", "Unknown", Kind::AuthenticationRefused},
-      {Outcome::Completed, 404, "BadAuthentication", "Unknown", Kind::ServerRefused},
+      // The client's addresses name the resource itself: a 404 or 410 is the video gone.
+      {Outcome::Completed, 404, "BadAuthentication", "Unknown", Kind::NotFound},
+      {Outcome::Completed, 410, "", "Unknown", Kind::NotFound},
+      {Outcome::Completed, 407, "", "Unknown", Kind::AuthenticationRefused},
       {Outcome::Completed, 500, "", "Unknown", Kind::ServerRefused},
       {Outcome::Completed, GDataError::kBadReply, "", "Unknown", Kind::Destination},
       {Outcome::Cancelled, 0, "", "Upload Cancelled", Kind::UploadCancelled},
@@ -117,7 +120,7 @@ TEST(YoutubeShareMessagesTest, EveryFailureGivesItsRowAndKind) {
   for (const auto &row : cases) {
     SCOPED_TRACE(testing::Message() << row.code << " " << row.title);
     const ShareError error = YoutubeShareMessages::convertYoutubeErrorToDictionary(
-        {row.outcome, row.code, row.name, {}});
+        {{row.outcome, row.code > 0 ? row.code : 0}, row.code, row.name, {}});
     EXPECT_EQ(error.title, row.title);
     EXPECT_EQ(error.kind, row.kind);
     if (row.code > 0) {
@@ -125,7 +128,7 @@ TEST(YoutubeShareMessagesTest, EveryFailureGivesItsRowAndKind) {
     }
   }
   EXPECT_EQ(YoutubeShareMessages::convertYoutubeErrorToDictionary(
-                {HttpExchange::Outcome::Completed, GDataError::kBadReply, {}, {}})
+                {{}, GDataError::kBadReply, {}, {}})
                 .message,
             "Vesk's not sure what just happened. If this happens again, you probably should "
             "contact https://vesk.app/support. Be sure to tell them you were trying to upload to "

@@ -238,6 +238,38 @@ TEST_F(YoutubeShareHandlerTest, ARefusedStoredPasswordAsksAgainAndStoresTheRight
                          "GET " + uploadsPath(), "POST " + uploadsPath()}));
 }
 
+// The service's own "BadAuthentication" with a status that refuses the account (401 or 403) asks
+// for the password again, whichever of the two it is.
+TEST_F(YoutubeShareHandlerTest, ABadAuthenticationRefusalAsksAgainWhateverItsRefusingStatus) {
+  for (const int status : {401, 403}) {
+    SCOPED_TRACE(status);
+    storePassword(kPassword);
+    std::atomic<int> signIns = 0;
+    fake.setInterceptor([&](const test::HttpRequest &request) -> std::optional<test::HttpResponse> {
+      if (!request.target.startsWith("/accounts/ClientLogin") || ++signIns > 1) return std::nullopt;
+      test::HttpResponse refusal;
+      refusal.status = status;
+      refusal.headers = {{"Content-Type", "text/plain"}};
+      refusal.body = "Error=BadAuthentication\n";
+      return refusal;
+    });
+    fake.clearRequests();
+    bool asked = false;
+    test::answerNextModal(
+        [&](QWidget *window) {
+          asked = true;
+          window->findChild<QLineEdit *>("password")->setText(kPassword);
+          window->findChild<QPushButton *>("authenticate")->click();
+        },
+        QStringLiteral("YouTubeLogin"));
+    YoutubeShareHandler fresh;
+    const ShareOutcome outcome = harness.share(fresh, video(), profile());
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(outcome.succeeded) << qPrintable(errorTitle(outcome));
+    EXPECT_EQ(signIns, 2);
+  }
+}
+
 // A button without a user name: the name typed in the window is the one signed in with, uploaded
 // to, and kept in the profile; with the keyring box off nothing is stored.
 TEST_F(YoutubeShareHandlerTest, TheNameTypedInTheLoginWindowIsTheOneUsed) {
@@ -456,6 +488,20 @@ TEST_F(YoutubeShareHandlerTest, AVideoGoneAlreadyCountsAsDeleted) {
   YoutubeShareHandler other;
   EXPECT_TRUE(harness.remove(other, record, account).succeeded);
   EXPECT_TRUE(fake.requestLines().contains("DELETE " + uploadsPath() + "/vanishing"));
+
+  // Only a status that says the video is not there counts: a 410 does, a server error does not.
+  for (const auto &[status, deleted] : {std::pair{410, true}, std::pair{500, false}}) {
+    SCOPED_TRACE(status);
+    record->setProfileSpecificInfo({{"uniqueIdentifier", fake.addVideo("leaving")}});
+    fake.setInterceptor([&](const test::HttpRequest &request) -> std::optional<test::HttpResponse> {
+      if (request.method != "DELETE") return std::nullopt;
+      test::HttpResponse answer;
+      answer.status = status;
+      return answer;
+    });
+    YoutubeShareHandler handlerForStatus;
+    EXPECT_EQ(harness.remove(handlerForStatus, record, account).succeeded, deleted);
+  }
 }
 
 TEST_F(YoutubeShareHandlerTest, AnEntryWithoutASelfLinkFailsWithoutACrash) {

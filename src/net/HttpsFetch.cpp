@@ -1,4 +1,4 @@
-#include "shell/update/HttpsFetch.h"
+#include "net/HttpsFetch.h"
 
 #include <fcntl.h>
 #include <unistd.h>
