@@ -76,7 +76,7 @@ std::expected<bool, ShareError> FlickrShareHandler2::validateToken(FlickrProfile
     if (checked.error().transfer.outcome != HttpExchange::Outcome::Completed)
       return std::unexpected(FlickrShareMessages::uploadFailed(checked.error(), false));
   }
-  // A check the Stop ended says nothing of the token: the stopped share asks for no authorization.
+  // A share stopped while its tokens were checked asks for no new authorization.
   if (shareShouldCancel()) return false;
   const std::optional<QVariantMap> authorized = authorizeUsingFreshUser(false);
   if (!authorized) return false;
