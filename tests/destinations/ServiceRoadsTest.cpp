@@ -2,23 +2,21 @@
 // online (OnlineDestination): an answer lost after the body (also beside a copy of the same title
 // that the history holds), a Stop after the body, a trickled answer cancelled, a sign-in the
 // service dropped, a delete it refuses when stopped, a Stop while the service reads a large body
-// slowly. Each ends with nothing online that the history does not know and with the words the
-// user reads; what the service would not delete the next start removes. A service whose
-// certificate is not trusted is told the same way by every one.
+// slowly, a Stop while a call before the upload gets no answer. Each ends with nothing online that
+// the history does not know and with the words the user reads; what the service would not delete
+// the next start removes. A service whose certificate is not trusted is told the same way by every
+// one.
 #include <gtest/gtest.h>
 
 #include <QFile>
 
-#include "sharing/ReachabilityChecker.h"
 #include "sharing/ShareFailureMessageFactory.h"
 #include "sharing/ShareHandlerBase.h"
 #include "sharing/ShareJournal.h"
-#include "support/TempHome.h"
 #include "support/Wait.h"
-#include "support/destinations/HostoraDestinationTestBed.h"
 #include "support/destinations/OnlineDestinations.h"
+#include "support/destinations/OnlineShareTest.h"
 #include "support/net/LoopbackHttpServer.h"
-#include "support/sharing/ShareHandlerHarness.h"
 
 namespace vesk {
 namespace {
@@ -34,28 +32,11 @@ constexpr int kTrickleMs = 400;
 // Into a service that reads slowly, the Stop comes once this much of the upload is in.
 constexpr qint64 kUploadUnderWay = 256 * 1024;
 
-class ServiceRoadsTest : public ::testing::Test {
+class ServiceRoadsTest : public test::OnlineShareTest {
  protected:
-  void SetUp() override {
-    (void)UserDefaults::standard();
-    ReachabilityChecker::setShared(network);
-    harness.onShareThread = true;
-  }
-  void TearDown() override { ReachabilityChecker::setShared(nullptr); }
-
-  CaptureInfo::Ptr capture(const OnlineDestination &destination, const QString &title) {
-    return test::ShareHandlerHarness::capture(
-        title, destination.sharesMovies() ? harness.sourceMp4() : harness.sourcePng());
-  }
-
   static void forgetJournal() {
     for (const auto &entry : ShareJournal::entries()) (void)ShareJournal::remove(entry.id);
   }
-
-  test::TempHome home;
-  std::shared_ptr<test::SwitchableReachability> network =
-      std::make_shared<test::SwitchableReachability>();
-  test::ShareHandlerHarness harness;
 };
 
 TEST_F(ServiceRoadsTest, EveryRoadEndsWithNothingOnlineThatTheHistoryDoesNotKnow) {
@@ -70,6 +51,7 @@ TEST_F(ServiceRoadsTest, EveryRoadEndsWithNothingOnlineThatTheHistoryDoesNotKnow
       {"sign-in dropped", ServiceRoad::SignInDropped},
       {"delete refused at the Stop", ServiceRoad::DeleteRefusedAtTheStop},
       {"Stop while the service reads the body", ServiceRoad::StopWhileTheServiceReadsTheBody},
+      {"Stop while a call stalls", ServiceRoad::StopWhileACallStalls},
   };
   const ShareError cancelled = ShareFailureMessageFactory::uploadCanceledMessage();
   const QString copyRemains = QStringLiteral(
@@ -181,6 +163,26 @@ TEST_F(ServiceRoadsTest, EveryRoadEndsWithNothingOnlineThatTheHistoryDoesNotKnow
             EXPECT_TRUE(entry.remote.isEmpty());
           forgetJournal();
           server.setBodyPace({});
+          break;
+        }
+        case ServiceRoad::StopWhileACallStalls: {
+          // The service took a call before the upload and says nothing more: the Stop ends the
+          // call itself, not a wait for the service, and the next share is not stopped by it.
+          auto &web = dynamic_cast<test::OnlineWebDestination &>(*destination);
+          web.stallACallBeforeTheUpload(kLongStallMs);
+          test::ShareHandlerHarness::Stop stop;
+          const ShareOutcome outcome = harness.shareStoppedWhen(
+              *handler, record, profile, [&] { return web.stalledCallHeld(); }, stop);
+          ASSERT_TRUE(stop.asked) << "the service never got the call";
+          EXPECT_EQ(stop.refusal, std::nullopt);
+          EXPECT_EQ(outcome.error, cancelled.toDictionary());
+          EXPECT_LT(stop.msToOutcome, test::scaledMs(5000)) << "the Stop waited for the service";
+          EXPECT_EQ(destination->copies(), 0);
+          destination->clearFaults();
+          const CaptureInfo::Ptr next = capture(*destination, QStringLiteral("Second"));
+          const ShareOutcome after = harness.share(*handler, next, profile);
+          EXPECT_TRUE(after.succeeded) << qPrintable(after.shareError.message);
+          EXPECT_EQ(destination->copies(), 1);
           break;
         }
         case ServiceRoad::SignInDropped: {

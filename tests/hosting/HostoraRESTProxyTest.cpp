@@ -8,10 +8,11 @@
 #include <chrono>
 
 #include "FakeHttpProxy.h"
-#include "support/hosting/HostoraTestBed.h"
 #include "log/HVLog.h"
 #include "net/HVNRESTServer.h"
+#include "support/FolderContents.h"
 #include "support/TempHome.h"
+#include "support/hosting/HostoraTestBed.h"
 
 namespace vesk {
 namespace {
@@ -110,10 +111,9 @@ TEST(RESTLogTest, NoSecretReachesTheLog) {
         if (request.has(name)) secrets.append(request.value(name));
       }
     }
-    for (const QString &secret : secrets) {
-      ASSERT_FALSE(secret.isEmpty());
-      EXPECT_FALSE(logged.contains(secret)) << "logged: " << qPrintable(secret);
-    }
+    QByteArrayList secretBytes;
+    for (const QString &secret : secrets) secretBytes.append(secret.toUtf8());
+    EXPECT_TRUE(test::holdsNoSecret(logged.toUtf8(), secretBytes));
   }
 }
 

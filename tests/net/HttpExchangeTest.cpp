@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDirIterator>
-#include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
 #include <future>
@@ -14,6 +12,7 @@
 #include "log/HVLog.h"
 #include "net/HttpExchange.h"
 #include "net/MultipartBody.h"
+#include "support/FolderContents.h"
 #include "support/KillNine.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
@@ -259,16 +258,9 @@ TEST(HttpExchangeTest, AFailureIsLoggedWithoutTheAddresssSecrets) {
                 "/x?activateCode=C0DE42&userPasswordHash=H4SH99&name=ann";
   EXPECT_EQ(HttpExchange::perform(request).outcome, Outcome::Failed);
   gLogFlags = savedFlags;
-  QByteArray logged;
-  QDirIterator files(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-  while (files.hasNext()) {
-    QFile file(files.next());
-    if (file.open(QIODevice::ReadOnly)) logged += file.readAll();
-  }
-  EXPECT_TRUE(logged.contains("name=ann")) << "the failure was logged where the scan looks";
-  for (const char *secret : {"C0DE42", "H4SH99", "pw-in-the-url"}) {
-    EXPECT_FALSE(logged.contains(secret)) << secret;
-  }
+  EXPECT_TRUE(test::everyFileIn(home.path()).contains("name=ann"))
+      << "the failure was logged where the scan looks";
+  EXPECT_TRUE(test::noFileHoldsASecret(home.path(), {"C0DE42", "H4SH99", "pw-in-the-url"}));
 }
 
 // Logins for the proxy: the request's own delegate, else the program's; each counts its asks.

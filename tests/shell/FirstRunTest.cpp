@@ -22,6 +22,7 @@
 #include "sharing/ButtonConfigManager.h"
 #include "sharing/ProfileManager.h"
 #include "shell/OrvaneController.h"
+#include "support/FolderContents.h"
 #include "support/Wait.h"
 #include "support/destinations/AccountWindowDriving.h"
 #include "support/destinations/HostoraDestinationTestBed.h"
@@ -108,9 +109,8 @@ TEST_F(FirstRunTest, CreatingAnAccountMakesItTheDefaultAndTheSetUpCompletes) {
   EXPECT_FALSE(button->authCode().isEmpty());
   EXPECT_FALSE(test::visibleAccountWindow());
   // Nothing of the account's secrets is in a file.
-  const QByteArray files = t.everyFileOfTheHome();
-  EXPECT_FALSE(files.contains("first-secret"));
-  EXPECT_FALSE(files.contains(button->authCode().toUtf8()));
+  EXPECT_TRUE(
+      test::holdsNoSecret(t.everyFileOfTheHome(), {"first-secret", button->authCode().toUtf8()}));
 }
 
 TEST_F(FirstRunTest, SigningInToAnAccountMakesItTheDefault) {

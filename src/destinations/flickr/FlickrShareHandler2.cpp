@@ -76,6 +76,8 @@ std::expected<bool, ShareError> FlickrShareHandler2::validateToken(FlickrProfile
     if (checked.error().transfer.outcome != HttpExchange::Outcome::Completed)
       return std::unexpected(FlickrShareMessages::uploadFailed(checked.error(), false));
   }
+  // A share stopped while its tokens were checked asks for no new authorization.
+  if (shareShouldCancel()) return false;
   const std::optional<QVariantMap> authorized = authorizeUsingFreshUser(false);
   if (!authorized) return false;
   profile.setAccountName(authorized->value(kFlickrAccount).toString());

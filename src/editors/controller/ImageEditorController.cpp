@@ -5,14 +5,12 @@
 #include "editors/canvas/CanvasMouseTracking.h"
 #include "editors/canvas/ImageEditorView.h"
 #include "editors/controller/EditorColorSettings.h"
+#include "editors/controller/EditorTools.h"
 #include "editors/controller/ToolPalette.h"
 #include "editors/controller/ToolPaletteSlide.h"
 #include "editors/frame/ClippingEditorDelegate.h"
 #include "editors/frame/PreviewWindow.h"
-#include "editors/graphics/HVNEditorGraphicHilite.h"
-#include "editors/graphics/HVNEditorGraphicRectangle.h"
-#include "editors/graphics/HVNEditorGraphicRoundedArrow.h"
-#include "editors/graphics/HVNEditorGraphicSimpleOutlinedText.h"
+#include "editors/graphics/HVNEditorGraphicText.h"
 #include "editors/model/ImageEditorModel.h"
 #include "editors/render/CapturePngWriter.h"
 #include "editors/share/ShareControlController.h"
@@ -56,20 +54,6 @@ class ImageEditorController::CreationTracking final : public CanvasMouseTracking
 };
 
 namespace {
-
-HVNEditorGraphic::Ptr makeGraphic(EditorTool tool, ImageEditorModel *model, GraphicOptions options) {
-  switch (tool) {
-    case EditorTool::Arrow:
-      return std::make_shared<HVNEditorGraphicRoundedArrow>(model, std::move(options));
-    case EditorTool::Rectangle:
-      return std::make_shared<HVNEditorGraphicRectangle>(model, std::move(options));
-    case EditorTool::Highlight:
-      return std::make_shared<HVNEditorGraphicHilite>(model, std::move(options));
-    case EditorTool::Text:
-      return std::make_shared<HVNEditorGraphicSimpleOutlinedText>(model, std::move(options));
-  }
-  return nullptr;
-}
 
 // The y-up global screen rectangle of a canvas rectangle, its origin at the top-left corner.
 QRectF screenFrameOf(const ImageEditorView &canvas, const QRectF &canvasRect) {
@@ -313,8 +297,9 @@ GraphicOptions ImageEditorController::options() {
   options.lineWidth = mLineWidth;
   options.shadow = mShadow;
   options.tool = mToolType;
-  options.fillStroke = mToolType == EditorTool::Rectangle ? FillStroke::Stroke : mOptions.fillStroke;
-  if (mToolType == EditorTool::Text) {
+  const EditorToolFacts &tool = editorTool(mToolType);
+  options.fillStroke = tool.fillStroke.value_or(mOptions.fillStroke);
+  if (tool.takesFont) {
     FontSelector &selector = FontSelector::sharedFontSelector();
     options.font = selector.currentFont();
     options.backgroundColor = selector.backgroundColor();
@@ -327,8 +312,7 @@ QColor ImageEditorController::currentColor() const {
 }
 
 QString ImageEditorController::colorSettingForTool(EditorTool tool) const {
-  return tool == EditorTool::Highlight ? EditorColorSettings::kHiliteColor
-                                       : EditorColorSettings::kDrawingColor;
+  return editorTool(tool).colorSetting;
 }
 
 void ImageEditorController::changeToTool(EditorTool tool) {
@@ -341,13 +325,11 @@ void ImageEditorController::changeToTool(EditorTool tool) {
   }
   mToolType = tool;
   mOptions.tool = tool;
-  if (tool == EditorTool::Rectangle) {
-    mOptions.fillStroke = FillStroke::Stroke;
-  }
+  const EditorToolFacts &facts = editorTool(tool);
+  if (facts.fillStroke) mOptions.fillStroke = *facts.fillStroke;
   mPalette->selectTool(tool);
-  // The width matters to arrows and boxes; the font button to text.
-  mPalette->setWidthControlsVisible(tool == EditorTool::Arrow || tool == EditorTool::Rectangle);
-  mPalette->setFontButtonVisible(tool == EditorTool::Text);
+  mPalette->setWidthControlsVisible(facts.takesLineWidth);
+  mPalette->setFontButtonVisible(facts.takesFont);
 }
 
 void ImageEditorController::changeStrokeColor(const QColor &color) {
@@ -367,7 +349,7 @@ void ImageEditorController::changeWidth(int width) {
 }
 
 std::unique_ptr<CanvasMouseTracking> ImageEditorController::createGraphicFromCurrentTool(QPointF point) {
-  HVNEditorGraphic::Ptr graphic = makeGraphic(mToolType, mModel.get(), options());
+  HVNEditorGraphic::Ptr graphic = editorTool(mToolType).make(mModel.get(), options());
   if (!graphic) {
     return nullptr;
   }

@@ -2,6 +2,7 @@
 
 #include "core/Localization.h"
 #include "editors/EditorArt.h"
+#include "editors/controller/EditorTools.h"
 #include "widgets/FieldEdits.h"
 #include "widgets/FocusRing.h"
 #include "widgets/HVNDropDownColorWell.h"
@@ -56,26 +57,6 @@ QIcon lineIcon(int width) {
   return QIcon(pixmap);
 }
 
-const char *toolTitle(EditorTool tool) {
-  switch (tool) {
-    case EditorTool::Arrow: return "Arrow";
-    case EditorTool::Rectangle: return "Rectangle";
-    case EditorTool::Highlight: return "Highlight";
-    case EditorTool::Text: return "Text";
-  }
-  return "";
-}
-
-const char *toolIcon(EditorTool tool) {
-  switch (tool) {
-    case EditorTool::Arrow: return "toolArrow";
-    case EditorTool::Rectangle: return "toolRectangle";
-    case EditorTool::Highlight: return "toolHighlight";
-    case EditorTool::Text: return "toolText";
-  }
-  return "";
-}
-
 }  // namespace
 
 ToolPalette::ToolPalette(QWidget *parent) : QWidget(parent) {
@@ -87,12 +68,12 @@ ToolPalette::ToolPalette(QWidget *parent) : QWidget(parent) {
 
   mTools = new QButtonGroup(this);
   mTools->setExclusive(true);
-  for (const EditorTool tool : {EditorTool::Arrow, EditorTool::Rectangle, EditorTool::Highlight,
-                                EditorTool::Text}) {
-    QToolButton *button = makeButton(localizedString(toolTitle(tool), "Vesk"), QString::fromLatin1(toolIcon(tool)));
+  for (const EditorToolFacts &tool : editorTools()) {
+    QToolButton *button =
+        makeButton(localizedString(tool.title, "Vesk"), QString::fromLatin1(tool.icon));
     button->setCheckable(true);
     button->setFixedSize(36, 32);
-    mTools->addButton(button, static_cast<int>(tool));
+    mTools->addButton(button, static_cast<int>(tool.tool));
     column->addWidget(button, 0, Qt::AlignHCenter);
   }
   // Toggled, not clicked: assistive tools toggle a checkable button without clicking it.

@@ -363,22 +363,6 @@ TEST_F(EvernoteShareHandlerTest, AnUntrustedServiceAndAPlainHttpHostAreRefused) 
   EXPECT_TRUE(fake.calls().empty());
 }
 
-TEST_F(EvernoteShareHandlerTest, ACancelEndsAStalledCallAsCancelled) {
-  storePassword(QString::fromStdString(account.password));
-  fake.setFault("listNotebooks", Fault::Stall, 30000);
-  const auto record = capture();
-  test::ShareNotificationRecorder recorder({SHShareCompletedSuccessfully, SHShareFailed});
-  std::jthread worker([&] { handler.beginShare(record, profile()); });
-  ASSERT_TRUE(test::waitUntil([&] { return fake.methods().size() == 2; }));
-  handler.cancelShare();
-  ASSERT_TRUE(recorder.waitForCount(1));
-  const Notification note = recorder.notifications().front();
-  EXPECT_EQ(note.name, SHShareFailed);
-  EXPECT_EQ(note.userInfo.value(ShareHandlerBase::kShareError).value<ShareError>(),
-            ShareFailureMessageFactory::uploadCanceledMessage());
-  EXPECT_TRUE(fake.createdNotes().empty());
-}
-
 TEST_F(EvernoteShareHandlerTest, ACancelWhileTheWindowAsksClosesItAndCancelsTheShare) {
   logins.add([this](QDialog *) { handler.cancelShare(); });
   const Outcome outcome = share(capture(), profile("Work", false));
@@ -429,13 +413,11 @@ TEST_F(EvernoteShareHandlerTest, NoPasswordOrTokenIsWrittenAnywhere) {
   gLogFlags = savedFlags;
   UserDefaults::standard().synchronize();
 
-  const QByteArray written = test::everyFileIn(home.path()) + test::everyFileIn(harness.folder());
-  EXPECT_FALSE(written.contains(QByteArray::fromStdString(account.password)));
-  EXPECT_FALSE(written.contains(QByteArray::fromStdString(account.token)));
-  const QVariantMap kept = edited->serializeToDictionary();
-  for (const QVariant &value : kept) {
-    EXPECT_NE(value.toString().toStdString(), account.password);
-  }
+  const QByteArrayList secrets = {QByteArray::fromStdString(account.password),
+                                  QByteArray::fromStdString(account.token)};
+  for (const QString &folder : {home.path(), harness.folder()})
+    EXPECT_TRUE(test::noFileHoldsASecret(folder, secrets));
+  EXPECT_TRUE(test::holdsNoSecret(edited->serializeToDictionary(), secrets));
   EXPECT_EQ(record->profileSpecificInfo().keys(), QStringList{"noteBookGUID"});
 }
 

@@ -17,11 +17,12 @@
 #include "log/HVLog.h"
 #include "sharing/PasswordKeeper.h"
 #include "platform/DesktopOpener.h"
+#include "support/FolderContents.h"
+#include "support/LabelValues.h"
 #include "support/Screenshots.h"
 #include "support/Wait.h"
 #include "support/destinations/FacebookTestBed.h"
 #include "support/sharing/ShareHandlerHarness.h"
-#include "support/LabelValues.h"
 #include "widgets/WidgetAccessibility.h"
 
 namespace vesk {
@@ -91,10 +92,7 @@ TEST_F(FacebookPaneAndSheetTest, TheLoginPageGivesTheSessionNameAndPicture) {
   // Logged, but without the session, its secret or the loopback page's path.
   const QByteArray logs = bed.hosting.everyFileOfTheHome();
   EXPECT_TRUE(logs.contains("Users.getInfo"));
-  for (const QByteArray &secret : {QByteArray("3.SK-100"), QByteArray("SEC\""),
-                                   QByteArray("%22SEC%22"), QByteArray("successFacebookAuth")}) {
-    EXPECT_FALSE(logs.contains(secret)) << secret.constData();
-  }
+  EXPECT_TRUE(test::holdsNoSecret(logs, {"3.SK-100", "SEC\"", "%22SEC%22", "successFacebookAuth"}));
 
   // A new Hostora account keeps the secret with the button.
   const QString newEmail = test::HostoraDestinationTestBed::uniqueEmail("fbnew");

@@ -6,6 +6,7 @@
 #include "net/HVNRESTXML.h"
 #include <QCryptographicHash>
 
+#include "support/FolderContents.h"
 #include "support/ProfileChecks.h"
 
 namespace vesk {
@@ -127,7 +128,7 @@ TEST(FlickrProfileTest, AProfileFileWithATokenIsRewrittenWithoutIt) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QByteArray written = file.readAll();
-  EXPECT_FALSE(written.contains("file-token-7"));
+  EXPECT_TRUE(test::holdsNoSecret(written, {"file-token-7"}));
   EXPECT_TRUE(written.contains(account.toUtf8()));
   auto flickr = std::dynamic_pointer_cast<FlickrProfile>(manager.profileForGUID(guid));
   ASSERT_TRUE(flickr);

@@ -375,17 +375,13 @@ TEST_F(FlickrShareHandler2Test, NoTokenFrobOrSignatureReachesTheLogs) {
   ASSERT_TRUE(shared);
   const QByteArray files = test::everyFileIn(home.path());
   EXPECT_FALSE(files.isEmpty()) << "the logs were written";
-  QStringList secrets = {
-      flickr->token(),
-      QStringLiteral("old-token-never-logged"),
-  };
+  QByteArrayList secrets = {flickr->token().toUtf8(), "old-token-never-logged"};
   for (const auto &call : fake.calls()) {
-    secrets.append(call.value(QStringLiteral("api_sig")));
-    secrets.append(call.value(QStringLiteral("frob")));
+    secrets.append(call.value(QStringLiteral("api_sig")).toUtf8());
+    secrets.append(call.value(QStringLiteral("frob")).toUtf8());
   }
-  secrets.removeAll(QString());
-  for (const QString &secret : secrets)
-    EXPECT_FALSE(files.contains(secret.toUtf8())) << qPrintable(secret);
+  secrets.removeAll(QByteArray());
+  EXPECT_TRUE(test::noFileHoldsASecret(home.path(), secrets));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "hosting/MasterHostoraInfo.h"
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
+#include "support/FolderContents.h"
 #include "support/ProfileChecks.h"
 #include "support/TempHome.h"
 
@@ -100,7 +101,7 @@ TEST(HostoraProfileTest, TheAuthCodeNeverReachesTheProfileFile) {
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QByteArray bytes = file.readAll();
   EXPECT_TRUE(bytes.contains("ann"));
-  EXPECT_FALSE(bytes.contains("SECRET-AUTH-CODE"));
+  EXPECT_TRUE(test::holdsNoSecret(bytes, {"SECRET-AUTH-CODE"}));
   EXPECT_FALSE(bytes.contains("authCode"));
   ProfileManager reread(loader);
   reread.readPreferences();

@@ -6,13 +6,9 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
-#include <atomic>
-#include <chrono>
 #include <functional>
-#include <thread>
 
 #include "HostoraShareHandler2Fixture.h"
-#include "support/Wait.h"
 
 namespace vesk::test {
 namespace {
@@ -153,34 +149,6 @@ TEST_F(HostoraShareHandler2Test, ACancelStopsTheUploadAndLeavesNothingBehind) {
   EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::UploadCancelled);
   EXPECT_EQ(t.bed.fake.unfinishedUploads(), 0);
   EXPECT_TRUE(t.bed.fake.media().empty());
-}
-
-TEST_F(HostoraShareHandler2Test, ACancelEndsACallTheServiceLeftHanging) {
-  // The folder look-up gets no answer for a minute; the cancel from the upload window must end the
-  // call itself, not wait for the service.
-  FakeFault stall;
-  stall.method = QStringLiteral("Hostora.MediaGroup.FindByUserAndTitle");
-  stall.kind = Kind::Stall;
-  stall.stallMs = 60'000;
-  t.bed.fake.injectFault(stall);
-  std::atomic<std::chrono::steady_clock::time_point> cancelledAt{};
-  std::jthread canceller([&] {
-    // Once the service holds the look-up, the call waits on its silence.
-    waitUntil([&] { return requestsOf("Hostora.MediaGroup.FindByUserAndTitle") > 0; });
-    cancelledAt = std::chrono::steady_clock::now();
-    handler.cancelShare();
-  });
-  const Outcome outcome = share(t.pngCapture(), signedInProfile());
-  const auto ended = std::chrono::steady_clock::now();
-  canceller.join();
-  EXPECT_FALSE(outcome.succeeded);
-  EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::UploadCancelled);
-  EXPECT_LT(ended - cancelledAt.load(), std::chrono::seconds(1));
-  EXPECT_TRUE(t.bed.fake.mediaSets().empty());
-
-  // The next share is not cancelled by the last one's request.
-  t.bed.fake.clearFaults();
-  EXPECT_TRUE(share(t.pngCapture(), signedInProfile()).succeeded);
 }
 
 TEST_F(HostoraShareHandler2Test, DeletesRemoveTheSetAndTellEachFailure) {

@@ -19,6 +19,7 @@
 #include "sharing/ProfileManager.h"
 #include "sharing/ShareHandlerRegistry.h"
 #include "sharing/ShareManager2.h"
+#include "support/FolderContents.h"
 #include "support/Wait.h"
 #include "support/destinations/AccountWindowDriving.h"
 #include "support/destinations/HostoraDestinationTestBed.h"
@@ -92,7 +93,7 @@ TEST_F(HostoraSignInWindowTest, TheUserSignsInWhileTheShareWaitsAndTheShareGoesO
   // The sign-in is kept for the button's next share, in memory only.
   auto stored = std::dynamic_pointer_cast<HostoraProfile>(profiles->profileForGUID(guid));
   EXPECT_EQ(stored->userName(), kUserName);
-  EXPECT_FALSE(t.everyFileOfTheHome().contains(kPassword.toUtf8()));
+  EXPECT_TRUE(test::holdsNoSecret(t.everyFileOfTheHome(), {kPassword.toUtf8()}));
 }
 
 TEST_F(HostoraSignInWindowTest, AWindowClosedByTheApplicationEndsTheShareAsACancelledLogin) {

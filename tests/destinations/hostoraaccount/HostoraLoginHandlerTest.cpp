@@ -14,6 +14,7 @@
 #include "hosting/MasterHostoraInfo.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "support/FolderContents.h"
 #include "support/destinations/HostoraDestinationTestBed.h"
 
 namespace vesk {
@@ -102,7 +103,7 @@ TEST_F(HostoraLoginHandlerTest, CreatingAnAccountSignsItInAndKeepsThePasswordInT
   EXPECT_EQ(t.bed.fake.requestsFor("Hostora.Admin.User.Create").back().value("country"), "FR");
   EXPECT_EQ(t.storedPassword(email), QString("fresh-secret-1"));
   EXPECT_TRUE(window->alerts.isEmpty());
-  EXPECT_FALSE(t.everyFileOfTheHome().contains("fresh-secret-1"));
+  EXPECT_TRUE(test::holdsNoSecret(t.everyFileOfTheHome(), {"fresh-secret-1"}));
   t.bed.expectEveryRequestSignedAndClean();
 }
 
@@ -295,8 +296,8 @@ TEST_F(HostoraLoginHandlerTest, TheFirstStartsAccountBecomesTheDefaultAccount) {
   EXPECT_EQ(master.defaultEmailAddress(), kEmail);
   EXPECT_EQ(accountChanges, 1);
   NotificationCenter::defaultCenter().removeOwner(this);
-  EXPECT_FALSE(t.everyFileOfTheHome().contains("fresh-secret-5"));
-  EXPECT_FALSE(t.everyFileOfTheHome().contains(result->value("authCode").toByteArray()));
+  EXPECT_TRUE(test::holdsNoSecret(t.everyFileOfTheHome(),
+                                  {"fresh-secret-5", result->value("authCode").toByteArray()}));
 }
 
 TEST_F(HostoraLoginHandlerTest, AccountCreationTellsWhyItFailed) {

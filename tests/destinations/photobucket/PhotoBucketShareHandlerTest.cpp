@@ -351,15 +351,15 @@ TEST_F(PhotoBucketShareHandlerTest, NoTokenSecretOrSignatureReachesTheLogs) {
   EXPECT_TRUE(removed);
   const QByteArray files = test::everyFileIn(home.path());
   EXPECT_FALSE(files.isEmpty()) << "the logs were written";
-  QStringList secrets = {photobucket->user()->oauthToken, photobucket->user()->oauthTokenSecret,
-                         QStringLiteral("old-secret-never-logged")};
+  QByteArrayList secrets = {photobucket->user()->oauthToken.toUtf8(),
+                            photobucket->user()->oauthTokenSecret.toUtf8(),
+                            "old-secret-never-logged"};
   for (const auto &call : fake.calls()) {
-    secrets.append(call.value(QStringLiteral("oauth_signature")));
-    secrets.append(call.value(QStringLiteral("oauth_token")));
+    secrets.append(call.value(QStringLiteral("oauth_signature")).toUtf8());
+    secrets.append(call.value(QStringLiteral("oauth_token")).toUtf8());
   }
-  secrets.removeAll(QString());
-  for (const QString &secret : secrets)
-    EXPECT_FALSE(files.contains(secret.toUtf8())) << qPrintable(secret);
+  secrets.removeAll(QByteArray());
+  EXPECT_TRUE(test::noFileHoldsASecret(home.path(), secrets));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "destinations/twitter/TwitterKeychainManager.h"
 #include "destinations/twitter/TwitterProfile.h"
 #include "sharing/PasswordKeeper.h"
+#include "support/FolderContents.h"
 #include "support/destinations/TwitterTestBed.h"
 #include <QJsonDocument>
 
@@ -96,9 +97,8 @@ TEST_F(TwitterKeychainTest, TheProfileStoresItsAccountAndPictureButNoSecret) {
   QVariantMap texts = stored;
   texts.remove("userIcon");
   const QByteArray everything = QJsonDocument::fromVariant(texts).toJson();
-  EXPECT_FALSE(everything.contains("\"AS\"")) << everything.constData();
-  EXPECT_FALSE(everything.contains("AT"));
-  EXPECT_FALSE(everything.contains(bed.hosting.bed.fake.authCodeFor(test::kUserName).toUtf8()));
+  EXPECT_TRUE(test::holdsNoSecret(
+      everything, {"\"AS\"", "AT", bed.hosting.bed.fake.authCodeFor(test::kUserName).toUtf8()}));
 
   TwitterProfile read(stored);
   EXPECT_EQ(read.userIcon().size(), QSize(48, 48));

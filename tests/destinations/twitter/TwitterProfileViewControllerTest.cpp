@@ -15,6 +15,7 @@
 #include "hosting/MasterHostoraInfo.h"
 #include "log/HVLog.h"
 #include "sharing/PasswordKeeper.h"
+#include "support/FolderContents.h"
 #include "support/Screenshots.h"
 #include "support/Wait.h"
 #include "support/destinations/TwitterTestBed.h"
@@ -176,16 +177,13 @@ TEST_F(TwitterProfileViewControllerTest, NoTokenSecretOrPinReachesTheLogsTheProf
   ASSERT_TRUE(harness.share(handler, capture, result).succeeded);
   gLogFlags = savedFlags;
 
-  QByteArray everything = bed.hosting.everyFileOfTheHome();
-  everything += QVariant(result->serializeToDictionary()).toString().toUtf8();
-  for (auto it = capture->profileSpecificInfo().cbegin();
-       it != capture->profileSpecificInfo().cend(); ++it)
-    everything += it.key().toUtf8() + it.value().toString().toUtf8();
+  const QByteArray logs = bed.hosting.everyFileOfTheHome();
   // The calls were logged (so the check below looks at real log lines).
-  EXPECT_TRUE(everything.contains("/statuses/update.xml"));
-  for (const char *secret : {"TOKENqq81", "SECRETzz27", "RTS", "73519", "CODEkk55"}) {
-    EXPECT_FALSE(everything.contains(secret)) << secret;
-  }
+  EXPECT_TRUE(logs.contains("/statuses/update.xml"));
+  const QByteArrayList secrets = {"TOKENqq81", "SECRETzz27", "RTS", "73519", "CODEkk55"};
+  EXPECT_TRUE(test::holdsNoSecret(logs, secrets));
+  EXPECT_TRUE(test::holdsNoSecret(result->serializeToDictionary(), secrets));
+  EXPECT_TRUE(test::holdsNoSecret(capture->profileSpecificInfo(), secrets));
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QDirIterator>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -18,6 +17,7 @@
 #include "log/HVLog.h"
 #include "platform/UserDefaults.h"
 #include "sharing/PasswordKeeper.h"
+#include "support/FolderContents.h"
 #include "support/ModalDialogs.h"
 #include "support/Screenshots.h"
 #include "support/TempHome.h"
@@ -540,26 +540,14 @@ TEST_F(YoutubeShareHandlerTest, NoPasswordOrTokenIsWrittenAnywhere) {
   gLogFlags = savedFlags;
 
   const QByteArray token = fake.authToken().toUtf8();
-  const QByteArray dump = QVariant(record->profileSpecificInfo()).toString().toUtf8() +
-                          record->url().toUtf8() +
-                          QVariant(account->serializeToDictionary()).toString().toUtf8();
-  EXPECT_FALSE(dump.contains(kPassword.toUtf8()));
-  int files = 0;
-  bool logged = false;
-  for (const QString &root : {home.path(), harness.folder()}) {
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      const QString path = it.next();
-      const QByteArray contents = test::ShareHandlerHarness::readAll(path);
-      ++files;
-      EXPECT_FALSE(contents.contains(kPassword.toUtf8())) << qPrintable(path);
-      EXPECT_FALSE(contents.contains(token)) << qPrintable(path);
-      EXPECT_FALSE(contents.contains("an old password")) << qPrintable(path);
-      logged = logged || contents.contains("YouTube sign-in failed");
-    }
-  }
-  EXPECT_GT(files, 0);
-  EXPECT_TRUE(logged) << "the log was written where the scan looks";
+  for (const QVariantMap &settings :
+       {record->profileSpecificInfo(), account->serializeToDictionary()})
+    EXPECT_TRUE(test::holdsNoSecret(settings, {kPassword.toUtf8(), token}));
+  EXPECT_TRUE(test::holdsNoSecret(record->url().toUtf8(), {kPassword.toUtf8(), token}));
+  for (const QString &root : {home.path(), harness.folder()})
+    EXPECT_TRUE(test::noFileHoldsASecret(root, {kPassword.toUtf8(), token, "an old password"}));
+  EXPECT_TRUE(test::everyFileIn(home.path()).contains("YouTube sign-in failed"))
+      << "the log was written where the scan looks";
 }
 
 }  // namespace

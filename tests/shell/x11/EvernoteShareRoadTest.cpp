@@ -90,8 +90,9 @@ TEST_F(EvernoteShareRoad, TheEvernoteButtonStoresTheCaptureAsANote) {
   stopVesk();
   const QByteArray written = vesk::test::everyFileIn(home.path());
   EXPECT_TRUE(written.contains("noteBookGUID"));
-  EXPECT_FALSE(written.contains(QByteArray::fromStdString(account.password)));
-  EXPECT_FALSE(written.contains(QByteArray::fromStdString(account.token)));
+  EXPECT_TRUE(vesk::test::noFileHoldsASecret(
+      home.path(),
+      {QByteArray::fromStdString(account.password), QByteArray::fromStdString(account.token)}));
 }
 
 // Without a stored password the share asks in the sign-in window, which names the service in its

@@ -136,7 +136,7 @@ TEST_F(FTPShareRoad, AButtonSetUpBeforehandUploadsTheTitledCaptureAndCopiesTheEm
   for (const QString &event : peers.events())
     EXPECT_FALSE(event.startsWith("ftp-login-failed")) << event.toStdString();
   // Neither the log, the preferences, the profiles nor the history hold the password.
-  EXPECT_FALSE(vesk::test::everyFileIn(home.path()).contains(FtpPeers::kPassword.toUtf8()));
+  EXPECT_TRUE(vesk::test::noFileHoldsASecret(home.path(), {FtpPeers::kPassword.toUtf8()}));
 }
 
 // The keyring's password is refused: the login window asks; Cancel ends the share, the right
@@ -170,7 +170,7 @@ TEST_F(FTPShareRoad, ARefusedPasswordBringsUpTheLoginWindowAndTheRightOneIsKept)
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(waitFor([&] { return peers.files().contains("third.png"); }, 30000));
   EXPECT_FALSE(windowShowing("FTP Login"));
-  EXPECT_FALSE(vesk::test::everyFileIn(home.path()).contains(FtpPeers::kPassword.toUtf8()));
+  EXPECT_TRUE(vesk::test::noFileHoldsASecret(home.path(), {FtpPeers::kPassword.toUtf8()}));
 }
 
 // The first SFTP share shows the server's key before any password is sent; once trusted, later

@@ -90,9 +90,8 @@ TEST_F(FacebookShareRoad, ThePostSheetUploadsTheCaptureAndPublishesTheStreamPost
 
   // The code and the secret stay in the keyring only.
   stopVesk();
-  const QByteArray written = vesk::test::everyFileIn(home.path());
-  EXPECT_FALSE(written.contains(hosting.fake.authCodeFor(vesk::test::kUserName).toUtf8()));
-  EXPECT_FALSE(written.contains("&SEC"));
+  EXPECT_TRUE(vesk::test::noFileHoldsASecret(
+      home.path(), {hosting.fake.authCodeFor(vesk::test::kUserName).toUtf8(), "&SEC"}));
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ class FirstRunProgram : public vesk::test::VeskDriver {
 
   bool setUpCompleted() const { return prefs().value("LaunchCount").toInt() == 1; }
 
-  // Everything the program wrote, to look for what must never be written.
+  // Everything the program wrote.
   QByteArray everyFile() const { return vesk::test::everyFileIn(home.path()); }
 
   HostoraTestBed bed;
@@ -83,7 +83,7 @@ TEST_F(FirstRunProgram, CreatingAnAccountMakesItTheDefaultAndTheSetUpCompletes) 
   EXPECT_EQ(*stored, std::optional<QString>("first-secret-9"));
   // The default share button is the new account's; its password is in the keyring only.
   EXPECT_TRUE(everyFile().contains(email.toUtf8()));
-  EXPECT_FALSE(everyFile().contains("first-secret-9"));
+  EXPECT_TRUE(vesk::test::noFileHoldsASecret(home.path(), {"first-secret-9"}));
 }
 
 TEST_F(FirstRunProgram, SigningInToAnAccountMakesItTheDefault) {
@@ -100,7 +100,7 @@ TEST_F(FirstRunProgram, SigningInToAnAccountMakesItTheDefault) {
   ASSERT_EQ(atspi({"press", "Login"}), 0);
   ASSERT_TRUE(waitFor([&] { return setUpCompleted(); }, 30000));
   EXPECT_EQ(prefs().value("MasterHRAccount").toString(), email);
-  EXPECT_FALSE(everyFile().contains("older-secret-7"));
+  EXPECT_TRUE(vesk::test::noFileHoldsASecret(home.path(), {"older-secret-7"}));
 }
 
 // A logout or kill while the account window waits for the user ends the program normally.

@@ -103,12 +103,10 @@ TEST_F(FlickrShareRoad, ThePhotoGoesToFlickrAndTheHistoryDeletesItThere) {
 
   // The token stays in the keyring only.
   stopVesk();
-  const QByteArray written = vesk::test::everyFileIn(home.path());
-  for (const auto &call : fake.calls()) {
-    if (call.has("auth_token")) {
-      EXPECT_FALSE(written.contains(call.value("auth_token").toUtf8())) << "token written to disk";
-    }
-  }
+  QByteArrayList tokens;
+  for (const auto &call : fake.calls())
+    if (call.has("auth_token")) tokens.append(call.value("auth_token").toUtf8());
+  EXPECT_TRUE(vesk::test::noFileHoldsASecret(home.path(), tokens));
 }
 
 }  // namespace

@@ -142,9 +142,8 @@ TEST_F(PhotoBucketShareRoad, ThePictureGoesToTheAlbumAndTheHistoryDeletesItThere
 
   // The token and its secret stay in the keyring only.
   stopVesk();
-  const QByteArray written = vesk::test::everyFileIn(home.path());
-  EXPECT_FALSE(written.contains(token.first.toUtf8())) << "token written to disk";
-  EXPECT_FALSE(written.contains(token.second.toUtf8())) << "token secret written to disk";
+  EXPECT_TRUE(
+      vesk::test::noFileHoldsASecret(home.path(), {token.first.toUtf8(), token.second.toUtf8()}));
 }
 
 }  // namespace

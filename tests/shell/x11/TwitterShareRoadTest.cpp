@@ -67,9 +67,8 @@ TEST_F(TwitterShareRoad, TheTweetSheetUploadsTheCaptureAndPostsTheStatus) {
 
   // The tokens stay in the keyring only.
   stopVesk();
-  const QByteArray written = vesk::test::everyFileIn(home.path());
-  EXPECT_FALSE(written.contains(hosting.fake.authCodeFor(vesk::test::kUserName).toUtf8()));
-  EXPECT_FALSE(written.contains("AT&AS"));
+  EXPECT_TRUE(vesk::test::noFileHoldsASecret(
+      home.path(), {hosting.fake.authCodeFor(vesk::test::kUserName).toUtf8(), "AT&AS"}));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "history/BinFileHelper.h"
 #include "platform/PropertyList.h"
 #include "sharing/PasswordKeeper.h"
+#include "support/FolderContents.h"
 #include "support/Wait.h"
 #include "support/program/VeskDriver.h"
 
@@ -125,8 +126,8 @@ TEST_F(YoutubeShareRoad, AWrittenYoutubeButtonUploadsTheRecordingWithoutAWindow)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }();
   EXPECT_TRUE(stored.contains(fake.selfLink("vid1AbC_-").toUtf8())) << stored.constData();
-  EXPECT_FALSE(log().contains(fake.options().password.toUtf8()));
-  EXPECT_FALSE(log().contains(fake.authToken().toUtf8()));
+  EXPECT_TRUE(vesk::test::holdsNoSecret(
+      log(), {fake.options().password.toUtf8(), fake.authToken().toUtf8()}));
 }
 
 }  // namespace

@@ -9,11 +9,11 @@
 
 namespace vesk::test {
 
-std::unique_ptr<OnlineDestination> makeFlickrDestination();
-std::unique_ptr<OnlineDestination> makePhotobucketDestination();
-std::unique_ptr<OnlineDestination> makeEvernoteDestination();
-std::unique_ptr<OnlineDestination> makeYoutubeDestination();
-std::unique_ptr<OnlineDestination> makeHostingDestination();
+std::unique_ptr<OnlineWebDestination> makeFlickrDestination();
+std::unique_ptr<OnlineWebDestination> makePhotobucketDestination();
+std::unique_ptr<OnlineWebDestination> makeEvernoteDestination();
+std::unique_ptr<OnlineWebDestination> makeYoutubeDestination();
+std::unique_ptr<OnlineWebDestination> makeHostingDestination();
 std::unique_ptr<OnlineDestination> makeFtpDestination();
 std::unique_ptr<OnlineDestination> makeSftpDestination();
 

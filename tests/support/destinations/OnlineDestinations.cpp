@@ -5,10 +5,17 @@
 
 namespace vesk::test {
 
+std::vector<std::function<std::unique_ptr<OnlineWebDestination>()>> onlineWebDestinations() {
+  return {&makeFlickrDestination, &makePhotobucketDestination, &makeEvernoteDestination,
+          &makeYoutubeDestination, &makeHostingDestination};
+}
+
 std::vector<std::function<std::unique_ptr<OnlineDestination>()>> onlineDestinations() {
-  return {&makeFlickrDestination,  &makePhotobucketDestination, &makeEvernoteDestination,
-          &makeYoutubeDestination, &makeHostingDestination,     &makeFtpDestination,
-          &makeSftpDestination};
+  std::vector<std::function<std::unique_ptr<OnlineDestination>()>> all;
+  for (auto &make : onlineWebDestinations()) all.emplace_back(std::move(make));
+  all.emplace_back(&makeFtpDestination);
+  all.emplace_back(&makeSftpDestination);
+  return all;
 }
 
 void installPreferences(const QVariantMap &preferences) {

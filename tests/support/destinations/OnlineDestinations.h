@@ -2,10 +2,10 @@
 
 // Every destination that puts a capture online behind one face, so that the roads a share takes
 // at its service (an answer lost after the body, a Stop after the body, a trickled answer and its
-// Cancel, a sign-in the service dropped, a delete it refuses) are one table of cases run over them
-// all, in process and in the built program. Each adapter brings its service's loopback fake (or the
-// FTP and SFTP servers), the user defaults that point at it, a signed-in profile whose secrets wait
-// in the keyring, its handler, and what the service holds.
+// Cancel, a sign-in the service dropped, a delete it refuses, a Stop while a call stalls) are one
+// table of cases run over them all, in process and in the built program. Each adapter brings its
+// service's loopback fake (or the FTP and SFTP servers), the user defaults that point at it, a
+// signed-in profile whose secrets wait in the keyring, its handler, and what the service holds.
 
 #include <QString>
 #include <QVariantMap>
@@ -27,14 +27,15 @@ class LoopbackHttpServer;
 
 // The roads of the table.
 enum class ServiceRoad {
-  AnswerLostAfterTheBody,  // the service stores the upload, its answer never comes
-  AnswerLostBesideAHeldCopy,  // the same, the service holding a shared copy of the same title
-  StopAfterTheBody,        // the upload is in, its answer stalls, the user stops the share
-  TrickledAnswerCancelled, // the upload is in, its answer trickles, the user cancels
-  SignInDropped,           // the service no longer takes the sign-in of an earlier share
-  DeleteRefusedAtTheStop,  // stopped after the body, the service refuses the delete
+  AnswerLostAfterTheBody,           // the service stores the upload, its answer never comes
+  AnswerLostBesideAHeldCopy,        // the same, the service holding a shared copy of the same title
+  StopAfterTheBody,                 // the upload is in, its answer stalls, the user stops the share
+  TrickledAnswerCancelled,          // the upload is in, its answer trickles, the user cancels
+  SignInDropped,                    // the service no longer takes the sign-in of an earlier share
+  DeleteRefusedAtTheStop,           // stopped after the body, the service refuses the delete
   StopWhileTheServiceReadsTheBody,  // the service reads a large body slowly; the user stops the
                                     // share while most of it still waits to be sent
+  StopWhileACallStalls,  // a call before the upload gets no answer; the user stops the share
 };
 
 class OnlineDestination {
@@ -72,8 +73,21 @@ class OnlineDestination {
   virtual LoopbackHttpServer *uploadServer() { return nullptr; }
 };
 
+// A destination whose service speaks HTTP (all but the file servers).
+class OnlineWebDestination : public OnlineDestination {
+ public:
+  // A call the share makes before its upload (a sign-in or a look-up) is taken and then gets no
+  // answer for `pauseMs` (StopWhileACallStalls); stalledCallHeld() once the service holds it.
+  virtual void stallACallBeforeTheUpload(int pauseMs) = 0;
+  virtual bool stalledCallHeld() const = 0;
+  // The requests the service's fake took so far.
+  virtual int requestsReceived() const = 0;
+};
+
 // Each adapter, made with a fake of its own when called.
 std::vector<std::function<std::unique_ptr<OnlineDestination>()>> onlineDestinations();
+// The web destinations among them.
+std::vector<std::function<std::unique_ptr<OnlineWebDestination>()>> onlineWebDestinations();
 
 // Writes `preferences` into the standard user defaults.
 void installPreferences(const QVariantMap &preferences);

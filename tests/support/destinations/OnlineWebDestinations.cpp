@@ -1,6 +1,8 @@
 // The web destinations behind OnlineDestination: Flickr, Photobucket, Evernote, YouTube and the
 // hosting service, each on its loopback fake.
 #include <QCoreApplication>
+#include <algorithm>
+#include <atomic>
 #include <QTemporaryDir>
 
 #include "FakeYoutubeService.h"
@@ -43,7 +45,7 @@ void forget(const QString &host, const QString &user, const QString &shareType) 
       PasswordKeeper::generateKeychainIdentifier(host, user, shareType));
 }
 
-class FlickrDestination : public OnlineDestination {
+class FlickrDestination : public OnlineWebDestination {
  public:
   ~FlickrDestination() override { forget(FlickrProfile::kKeyringHost, mFake.userName(), "Flickr"); }
   const char *name() const override { return "Flickr"; }
@@ -75,12 +77,19 @@ class FlickrDestination : public OnlineDestination {
   void clearFaults() override { mFake.clearFaults(); }
   int copies() const override { return int(mFake.photos().size()); }
   LoopbackHttpServer *uploadServer() override { return &mFake.server(); }
+  // The check of the profile's token.
+  void stallACallBeforeTheUpload(int pauseMs) override {
+    mFake.setFault(kTokenCheck, {0, {}, SpoiledAnswer::Stalled, pauseMs});
+  }
+  bool stalledCallHeld() const override { return mFake.methods().contains(kTokenCheck); }
+  int requestsReceived() const override { return int(mFake.calls().size()); }
 
  private:
+  static inline const QString kTokenCheck = QStringLiteral("flickr.auth.checkToken");
   FakeFlickrService mFake{accountOf("flickr")};
 };
 
-class PhotobucketDestination : public OnlineDestination {
+class PhotobucketDestination : public OnlineWebDestination {
  public:
   PhotobucketDestination() { mFake.addAlbum(kAlbum); }
   ~PhotobucketDestination() override {
@@ -120,13 +129,23 @@ class PhotobucketDestination : public OnlineDestination {
   void clearFaults() override { mFake.clearFaults(); }
   int copies() const override { return int(mFake.media().size()); }
   LoopbackHttpServer *uploadServer() override { return &mFake.server(); }
+  // The read of the service's clock, which signs the upload.
+  void stallACallBeforeTheUpload(int pauseMs) override {
+    mFake.spoilAnswers(kClock, SpoiledAnswer::Stalled, pauseMs);
+  }
+  bool stalledCallHeld() const override {
+    const auto calls = mFake.calls();
+    return std::ranges::any_of(calls, [](const auto &call) { return call.path == kClock; });
+  }
+  int requestsReceived() const override { return int(mFake.calls().size()); }
 
  private:
+  static inline const QString kClock = QStringLiteral("/time");
   static inline const QString kAlbum = QStringLiteral("Road_trips");
   FakePhotoBucketService mFake{accountOf("bucket")};
 };
 
-class EvernoteDestination : public OnlineDestination {
+class EvernoteDestination : public OnlineWebDestination {
  public:
   EvernoteDestination() {
     FakeEvernoteService::Account account;
@@ -170,18 +189,28 @@ class EvernoteDestination : public OnlineDestination {
     mFake.setFault("deleteNote", FakeEvernoteService::Fault::SystemException);
   }
   void clearFaults() override {
-    for (const char *method : {"createNote", "deleteNote"})
+    for (const char *method : {"createNote", "deleteNote", kNotebooks})
       mFake.setFault(method, FakeEvernoteService::Fault::None);
   }
   int copies() const override { return int(mFake.liveNotes().size()); }
   LoopbackHttpServer *uploadServer() override { return &mFake.server(); }
+  // The look-up of the notebooks, after the sign-in.
+  void stallACallBeforeTheUpload(int pauseMs) override {
+    mFake.setFault(kNotebooks, FakeEvernoteService::Fault::Stall, pauseMs);
+  }
+  bool stalledCallHeld() const override {
+    const std::vector<std::string> methods = mFake.methods();
+    return std::ranges::find(methods, kNotebooks) != methods.end();
+  }
+  int requestsReceived() const override { return int(mFake.calls().size()); }
 
  private:
+  static constexpr const char *kNotebooks = "listNotebooks";
   static QString userName() { return accountOf("ann"); }
   FakeEvernoteService mFake;
 };
 
-class YoutubeDestination : public OnlineDestination {
+class YoutubeDestination : public OnlineWebDestination {
  public:
   ~YoutubeDestination() override {
     forget({}, mFake.options().user, YoutubeProfile::kShareType);
@@ -227,6 +256,20 @@ class YoutubeDestination : public OnlineDestination {
   }
   int copies() const override { return int(mFake.videos().size()); }
   LoopbackHttpServer *uploadServer() override { return &mFake.server(); }
+  // The sign-in.
+  void stallACallBeforeTheUpload(int pauseMs) override {
+    mFake.setInterceptor(
+        [held = mSignInHeld, pauseMs](const HttpRequest &request) -> std::optional<HttpResponse> {
+          if (request.target != "/accounts/ClientLogin") return std::nullopt;
+          *held = true;
+          HttpResponse silent;
+          silent.status = 503;
+          silent.delayMs = pauseMs;
+          return silent;
+        });
+  }
+  bool stalledCallHeld() const override { return *mSignInHeld; }
+  int requestsReceived() const override { return int(mFake.requests().size()); }
 
  private:
   static FakeYoutubeService::Options options() {
@@ -235,9 +278,10 @@ class YoutubeDestination : public OnlineDestination {
     return made;
   }
   FakeYoutubeService mFake{options()};
+  std::shared_ptr<std::atomic<bool>> mSignInHeld = std::make_shared<std::atomic<bool>>(false);
 };
 
-class HostingDestination : public OnlineDestination {
+class HostingDestination : public OnlineWebDestination {
  public:
   HostingDestination() : mBed(options(mAuthority)) {}
   ~HostingDestination() override { forget({}, kEmail, "Hostora"); }
@@ -291,8 +335,19 @@ class HostingDestination : public OnlineDestination {
   bool uploadArrived() const override {
     return !mBed.fake.requestsFor(QStringLiteral("Hostora.Upload.AppendData")).empty();
   }
+  // The look-up of the destination folder.
+  void stallACallBeforeTheUpload(int pauseMs) override {
+    mBed.fake.injectFault({.method = kFolderLookUp,
+                           .kind = FakeFault::Kind::Stall,
+                           .times = 1000,
+                           .stallMs = pauseMs});
+  }
+  bool stalledCallHeld() const override { return !mBed.fake.requestsFor(kFolderLookUp).empty(); }
+  int requestsReceived() const override { return int(mBed.fake.requests().size()); }
 
  private:
+  static inline const QString kFolderLookUp =
+      QStringLiteral("Hostora.MediaGroup.FindByUserAndTitle");
   // Over TLS, as the service is spoken to.
   static FakeHostoraService::Options options(LocalCertificateAuthority &authority) {
     FakeHostoraService::Options made;
@@ -308,19 +363,19 @@ class HostingDestination : public OnlineDestination {
 
 }  // namespace
 
-std::unique_ptr<OnlineDestination> makeFlickrDestination() {
+std::unique_ptr<OnlineWebDestination> makeFlickrDestination() {
   return std::make_unique<FlickrDestination>();
 }
-std::unique_ptr<OnlineDestination> makePhotobucketDestination() {
+std::unique_ptr<OnlineWebDestination> makePhotobucketDestination() {
   return std::make_unique<PhotobucketDestination>();
 }
-std::unique_ptr<OnlineDestination> makeEvernoteDestination() {
+std::unique_ptr<OnlineWebDestination> makeEvernoteDestination() {
   return std::make_unique<EvernoteDestination>();
 }
-std::unique_ptr<OnlineDestination> makeYoutubeDestination() {
+std::unique_ptr<OnlineWebDestination> makeYoutubeDestination() {
   return std::make_unique<YoutubeDestination>();
 }
-std::unique_ptr<OnlineDestination> makeHostingDestination() {
+std::unique_ptr<OnlineWebDestination> makeHostingDestination() {
   return std::make_unique<HostingDestination>();
 }
 
