@@ -119,6 +119,18 @@ PasswordKeeper::Lookup PasswordKeeper::passwordForHost(const QString &host, cons
   return getPasswordFromKeychain(host, user, shareType);
 }
 
+PasswordKeeper::Lookup PasswordKeeper::passwordForSignIn(const QString &host, const QString &user,
+                                                         const QString &shareType) {
+  Lookup found = passwordForHost(host, user, shareType);
+  if (!found && found.error().kind == KeychainError::Kind::Unavailable) {
+    HVLogWithPrefix(LogCategory::Sharing,
+                    "No keyring on this desktop (%s); asking for the password",
+                    qPrintable(found.error().message));
+    return std::optional<QString>();
+  }
+  return found;
+}
+
 QString PasswordKeeper::generateKeychainIdentifier(const QString &host, const QString &user,
                                                    const QString &shareType) {
   return QStringLiteral("%1:%2:%3").arg(escapedPart(shareType), escapedPart(host),

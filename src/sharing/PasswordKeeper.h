@@ -34,6 +34,12 @@ class PasswordKeeper {
 
   // The stored password of the account; looks under the name earlier versions used too.
   static Lookup passwordForHost(const QString &host, const QString &user, const QString &shareType);
+  // The password a destination signs in with: as passwordForHost(), but a desktop without a
+  // keyring keeps none, so the destination asks for it as when none is stored. A keyring that
+  // failed or stayed locked is still an error (report
+  // ShareFailureMessageFactory::keychainFailureMessage() then).
+  static Lookup passwordForSignIn(const QString &host, const QString &user,
+                                  const QString &shareType);
   // Stores the password, replacing the one the account had. Failures are logged too.
   static std::expected<void, KeychainError> savePasswordToKeychain(const QString &password,
                                                                    const QString &host,

@@ -9,6 +9,7 @@
 #include "platform/MainThread.h"
 #include "sharing/DeleteFailureMessageFactory.h"
 #include "sharing/ProfileManager.h"
+#include "sharing/ShareAlert.h"
 #include "sharing/ShareFailureMessageFactory.h"
 #include "sharing/ShareHandlerBase.h"
 #include "sharing/ShareHandlerRegistry.h"
@@ -65,8 +66,7 @@ ShareManager2::ShareManager2(ProfileManager &profileManager, const ShareHandlerR
       mLateCopyWindow(lateCopyWindow) {
   if (!mAlertPresenter) {
     mAlertPresenter = [](const QString &message, const QString &title) {
-      ShareHandlerBase::displayAlertMessage(
-          {{QStringLiteral("messageText"), title}, {QStringLiteral("informativeText"), message}});
+      ShareAlert::show(title, message);
     };
   }
 }

@@ -142,6 +142,21 @@ TEST(PasswordKeeperFailures, NoKeyringIsAFailureNotAMissingPassword) {
   EXPECT_EQ(saved.error().kind, KeychainError::Kind::Unavailable);
 }
 
+// A desktop without a keyring (no Secret Service on the bus) keeps no password: the destination
+// must ask the user to sign in, not fail every share with "Keychain Error".
+TEST(PasswordKeeperFailures, NoKeyringMeansNoSignInPasswordSoTheDestinationAsks) {
+  if (!test::isChildRun()) {
+    QProcessEnvironment noKeyring;
+    noKeyring.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vesk-test-bus");
+    EXPECT_EQ(test::runCurrentTestInChild({}, noKeyring), 0);
+    return;
+  }
+  const PasswordKeeper::Lookup found =
+      PasswordKeeper::passwordForSignIn({}, "someone@example.com", "Hostora");
+  ASSERT_TRUE(found.has_value()) << qPrintable(found.error().message);
+  EXPECT_FALSE(found->has_value());
+}
+
 // A keyring nobody unlocked (a Secret Service running, no prompter) hides its items without an
 // error of its own: a lookup finds no password there, under either name, so the destination asks
 // for it as it does with none stored; a store there fails and says so. Runs on a private keyring,

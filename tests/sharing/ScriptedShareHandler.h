@@ -16,7 +16,7 @@ class ScriptedShareHandler : public ShareHandlerBase {
   ScriptedShareHandler(Step shareStep, Step deleteStep)
       : mShareStep(std::move(shareStep)), mDeleteStep(std::move(deleteStep)) {}
 
-  using ShareHandlerBase::outcomeWillFollow;
+  using ShareHandlerBase::shareStopToken;
 
   std::atomic<int> shareCalls = 0;
   std::atomic<int> deleteCalls = 0;

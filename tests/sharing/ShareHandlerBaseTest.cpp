@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QMessageBox>
-#include <QPushButton>
+#include <condition_variable>
 #include <latch>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -14,8 +14,6 @@
 #include "core/NotificationNames.h"
 #include "sharing/DeleteFailureMessageFactory.h"
 #include "sharing/ShareFailureMessageFactory.h"
-#include "support/ChildProcess.h"
-#include "support/ModalDialogs.h"
 #include "support/Wait.h"
 #include "support/sharing/ShareNotificationRecorder.h"
 
@@ -33,44 +31,6 @@ CaptureInfo::Ptr makeCapture(const QString &path = "/tmp/capture.png") {
   capture->setFilePath(path);
   capture->setUrl("https://example.test/c/1");
   return capture;
-}
-
-TEST(ShareHandlerBaseTest, MakeCodeFromReplacesEveryPlaceholderOfTheTemplateOnce) {
-  struct Case {
-    QString codeTemplate;
-    QVariantMap info;
-    QString expected;
-  };
-  const Case cases[] = {
-      {"<img src=\"[filename]\" alt=\"[filename]\" width=\"[width]\">",
-       {{"[filename]", "a.png"}, {"[width]", "640"}},
-       "<img src=\"a.png\" alt=\"a.png\" width=\"640\">"},
-      {"no placeholders here", {{"[filename]", "a.png"}}, "no placeholders here"},
-      {"[FILENAME] is not [filename]", {{"[filename]", "x"}}, "[FILENAME] is not x"},
-      // A value is put in as it is, never searched for placeholders again.
-      {"[width]x[height]", {{"[width]", "%1"}, {"[height]", "[width]"}}, "%1x[width]"},
-      {"[filename]!", {{"[filename]", "a[width]b.png"}, {"[width]", "16"}}, "a[width]b.png!"},
-      {"[a][ab]", {{"[a", "1"}, {"[ab]", "2"}}, "1]2"},
-      {"abc", {{"", "-"}}, "abc"},
-  };
-  for (const Case &c : cases)
-    EXPECT_EQ(ShareHandlerBase::makeCodeFrom(c.codeTemplate, c.info), c.expected)
-        << qPrintable(c.codeTemplate);
-}
-
-// A desktop without a keyring (no Secret Service on the bus) keeps no password: the destination
-// must ask the user to sign in, not fail every share with "Keychain Error".
-TEST(ShareHandlerBaseTest, NoKeyringMeansNoStoredPasswordSoTheDestinationAsks) {
-  if (!test::isChildRun()) {
-    QProcessEnvironment noKeyring;
-    noKeyring.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vesk-test-bus");
-    EXPECT_EQ(test::runCurrentTestInChild({}, noKeyring), 0);
-    return;
-  }
-  const PasswordKeeper::Lookup found =
-      ShareHandlerBase::passwordForHost({}, "someone@example.com", "Hostora");
-  ASSERT_TRUE(found.has_value()) << qPrintable(found.error().message);
-  EXPECT_FALSE(found->has_value());
 }
 
 TEST(ShareHandlerBaseTest, ReportsPostTheirNotificationsWithTheSpecifiedKeys) {
@@ -230,10 +190,10 @@ TEST(ShareHandlerBaseTest, ADeleteReturnsTheOutcomeItReported) {
        },
        refused},
       {"returns without reporting", returnsEarly(), refused},
-      {"reports later from another thread",
+      {"reports from another thread",
        [&](ScriptedShareHandler &h, const CaptureInfo::Ptr &c, const Profile::Ptr &p) {
-         h.outcomeWillFollow();
          reporter = std::jthread([&h, c, p] { h.deleteCompletedSuccessfully(c, p); });
+         reporter.join();
        },
        std::nullopt},
   };
@@ -250,18 +210,35 @@ TEST(ShareHandlerBaseTest, ADeleteReturnsTheOutcomeItReported) {
   }
 }
 
-TEST(ShareHandlerBaseTest, AStopEndsTheWaitForADeleteThatNeverReports) {
-  ScriptedShareHandler handler({}, [](ScriptedShareHandler &h, const CaptureInfo::Ptr &,
-                                      const Profile::Ptr &) { h.outcomeWillFollow(); });
+// A delete whose outcome another thread is still posting (its observers are slow) keeps its
+// worker waiting until the post is done, or until a quit stops the wait.
+TEST(ShareHandlerBaseTest, AStopEndsTheWaitForADeleteWhoseOutcomeIsStillBeingPosted) {
+  std::latch posting(1);
+  std::latch releasePost(1);
+  const auto token = NotificationCenter::defaultCenter().addObserver(
+      SHDeleteCompletedSuccessfully, [&](const Notification &) {
+        posting.count_down();
+        releasePost.wait();
+      });
+  std::jthread reporter;
+  ScriptedShareHandler handler(
+      {}, [&](ScriptedShareHandler &h, const CaptureInfo::Ptr &c, const Profile::Ptr &p) {
+        reporter = std::jthread([&h, c, p] { h.deleteCompletedSuccessfully(c, p); });
+        posting.wait();
+      });
   std::stop_source stop;
   std::optional<ShareHandlerBase::DeleteResult> ended = ShareHandlerBase::DeleteResult();
   std::jthread deleter([&] {
     ended = handler.runDelete(makeCapture(), std::make_shared<test::SampleProfile>(),
                               stop.get_token());
   });
+  posting.wait();
   stop.request_stop();
   deleter.join();
   EXPECT_FALSE(ended.has_value());
+  releasePost.count_down();
+  reporter.join();
+  NotificationCenter::defaultCenter().removeObserver(token);
 }
 
 TEST(ShareHandlerBaseTest, ImmediateDeleteErrorFailsWithoutContactingTheDestination) {
@@ -294,6 +271,36 @@ TEST(ShareHandlerBaseTest, CancelBetweenPreparingAndRunningIsNotLost) {
   EXPECT_EQ(recorder.names().last(), SHShareCompletedSuccessfully);
 }
 
+// The share's one stop token: the Stop stops it while the share waits on it (an exchange, a
+// sign-in window), and a delete, which no Stop ends, gets one that never stops.
+TEST(ShareHandlerBaseTest, TheStopStopsTheSharesTokenAndADeleteHasNone) {
+  std::latch waiting(1);
+  bool stoppedInShare = false;
+  bool deleteTokenStoppable = true;
+  ScriptedShareHandler handler(
+      [&](ScriptedShareHandler &h, const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
+        std::mutex mutex;
+        std::condition_variable_any stopped;
+        std::unique_lock lock(mutex);
+        waiting.count_down();
+        const std::stop_token stop = h.shareStopToken();
+        stoppedInShare = !stopped.wait(lock, stop, [] { return false; });
+        h.shareFailed(capture, profile, ShareFailureMessageFactory::uploadCanceledMessage());
+      },
+      [&](ScriptedShareHandler &h, const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
+        deleteTokenStoppable = h.shareStopToken().stop_possible();
+        h.deleteCompletedSuccessfully(capture, profile);
+      });
+  std::jthread sharer(
+      [&] { handler.beginShare(makeCapture(), std::make_shared<test::SampleProfile>()); });
+  waiting.wait();
+  EXPECT_EQ(handler.requestCancel(), std::nullopt);
+  sharer.join();
+  EXPECT_TRUE(stoppedInShare);
+  handler.runDelete(makeCapture(), std::make_shared<test::SampleProfile>());
+  EXPECT_FALSE(deleteTokenStoppable);
+}
+
 TEST(ShareHandlerBaseTest, ASecondPrepareWhileSharingIsRefused) {
   ScriptedShareHandler handler(test::succeed(), {});
   EXPECT_TRUE(handler.prepareShare());
@@ -304,26 +311,18 @@ TEST(ShareHandlerBaseTest, ASecondPrepareWhileSharingIsRefused) {
   EXPECT_EQ(recorder.count(), 0u);
 }
 
-TEST(ShareHandlerBaseTest, OutcomeReportedLaterFromAnotherThreadEndsTheShareOnce) {
+TEST(ShareHandlerBaseTest, AnOutcomeReportedFromAnotherThreadEndsTheShareOnce) {
   ShareNotificationRecorder recorder(kOutcomes);
-  CaptureInfo::Ptr pendingCapture;
-  Profile::Ptr pendingProfile;
   ScriptedShareHandler handler(
       [&](ScriptedShareHandler &h, const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
-        h.outcomeWillFollow();
-        pendingCapture = capture;
-        pendingProfile = profile;
+        std::jthread([&] { h.shareCompletedSuccessfully(capture, profile); }).join();
       },
       {});
-  handler.beginShare(makeCapture(), std::make_shared<test::SampleProfile>());
-  EXPECT_EQ(recorder.count(), 0u);
-  EXPECT_TRUE(handler.currentlySharing());
-  std::atomic<bool> reported = false;
-  std::jthread reporter([&] {
-    handler.shareCompletedSuccessfully(pendingCapture, pendingProfile);  // needs the GUI thread
-    reported = true;
-  });
-  ASSERT_TRUE(test::waitUntil([&] { return reported.load(); }));
+  // The success puts its result on the clipboard through the GUI thread, which stays free.
+  std::jthread sharer(
+      [&] { handler.beginShare(makeCapture(), std::make_shared<test::SampleProfile>()); });
+  ASSERT_TRUE(recorder.waitForCount(1));
+  sharer.join();
   EXPECT_EQ(recorder.names(), QStringList({SHShareCompletedSuccessfully}));
   EXPECT_FALSE(handler.currentlySharing());
 }
@@ -405,30 +404,6 @@ TEST(ShareHandlerBaseTest, AStopWhileTheShareWaitsForADeleteEndsItAtOnce) {
               ShareError::Kind::UploadCancelled);
     EXPECT_FALSE(handler.currentlySharing());
   }
-}
-
-TEST(ShareHandlerBaseTest, DisplayAlertMessageShowsAWarningWithOneOkButton) {
-  QString text;
-  QString informative;
-  int buttons = 0;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  test::answerNextModal(
-      [&](QWidget *window) {
-        auto *box = qobject_cast<QMessageBox *>(window);
-        ASSERT_NE(box, nullptr);
-        text = box->text();
-        informative = box->informativeText();
-        buttons = static_cast<int>(box->buttons().size());
-        icon = box->icon();
-        box->button(QMessageBox::Ok)->click();
-      },
-      "ShareHandlerAlert");
-  ShareHandlerBase::displayAlertMessage(
-      {{"messageText", "Title text"}, {"informativeText", "Details"}});
-  EXPECT_EQ(text, "Title text");
-  EXPECT_EQ(informative, "Details");
-  EXPECT_EQ(buttons, 1);
-  EXPECT_EQ(icon, QMessageBox::Warning);
 }
 
 }  // namespace

@@ -321,12 +321,12 @@ TEST_F(ShareManager2Test, ADeleteEndsWithItsHandlersOwnOutcomeNotAnyPostAboutIts
   std::jthread reporter;
   deleteStep = [&](ScriptedShareHandler &h, const CaptureInfo::Ptr &c, const Profile::Ptr &p) {
     if (c->title() != "1") return h.deleteCompletedSuccessfully(c, p);
-    h.outcomeWillFollow();
     reporter = std::jthread([&h, c, p, &waiting, &release] {
       waiting.count_down();
       release.wait();
       h.deleteCompletedSuccessfully(c, p);
     });
+    reporter.join();
   };
   ShareNotificationRecorder recorder(kAll);
   const QString guid = registerProfile("/tmp/a");

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "destinations/SignInWindow.h"
 #include "destinations/evernote/EvernoteClient.h"
 #include "destinations/evernote/EvernoteServiceSettings.h"
 #include "destinations/web/ServiceCallFailure.h"
@@ -13,6 +14,7 @@
 #include "platform/GuardedFileRead.h"
 #include "platform/UserDefaults.h"
 #include "sharing/DeleteFailureMessageFactory.h"
+#include "sharing/PasswordKeeper.h"
 #include "sharing/ShareFailureMessageFactory.h"
 #include "sharing/TransferShareError.h"
 
@@ -102,25 +104,14 @@ QString EvernoteShareHandler::noteContent(const QString &hexHash) {
       .arg(kPngMimeType, hexHash);
 }
 
-// --- Cancel --------------------------------------------------------------------------------------
-
-std::stop_token EvernoteShareHandler::beginCancellableOperation() {
-  // A cancel that came before the share's first call still counts; a delete has none to count.
-  return mSignIn.begin(currentlySharing() && shareShouldCancel());
-}
-
-void EvernoteShareHandler::cancelShare() {
-  ShareHandlerBase::cancelShare();
-  mSignIn.cancel();
-}
-
 // --- Sign-in -------------------------------------------------------------------------------------
 
 std::optional<EvernoteShareHandler::Credentials> EvernoteShareHandler::login(
     EvernoteProfile &profile) {
   if (!mayAskUser()) return std::nullopt;
-  const auto entered = mSignIn.ask(*EvernoteProfile::staticProfileClass().loginWindow,
-                                   profile.userName(), profile.shouldStorePasswordInKeychain());
+  const auto entered =
+      SignInWindow::ask(*EvernoteProfile::staticProfileClass().loginWindow, profile.userName(),
+                        profile.shouldStorePasswordInKeychain(), shareStopToken());
   if (!entered) return std::nullopt;
   if (profile.shouldStorePasswordInKeychain() != entered->useKeyring)
     profile.setShouldStorePasswordInKeychain(entered->useKeyring);
@@ -136,7 +127,8 @@ std::expected<EvernoteShareHandler::Session, ShareError> EvernoteShareHandler::s
     std::optional<Credentials> credentials;
     if (!keyringTried && profile.shouldStorePasswordInKeychain() && !profile.userName().isEmpty()) {
       keyringTried = true;
-      const PasswordKeeper::Lookup stored = passwordForHost({}, profile.userName(), profileName());
+      const PasswordKeeper::Lookup stored =
+          PasswordKeeper::passwordForSignIn({}, profile.userName(), profileName());
       if (!stored) return std::unexpected(ShareFailureMessageFactory::keychainFailureMessage());
       if (*stored) credentials = Credentials{profile.userName(), **stored, true, false};
     }
@@ -158,7 +150,8 @@ std::expected<EvernoteShareHandler::Session, ShareError> EvernoteShareHandler::s
     }
     if (result->authenticationToken.empty()) continue;
     if (credentials->storeWhenAccepted) {
-      (void)savePassword(credentials->password, {}, credentials->userName, profileName());
+      (void)PasswordKeeper::savePasswordToKeychain(credentials->password, {},
+                                                   credentials->userName, profileName());
     }
     return Session{result->authenticationToken, fromStdString(result->user.shardId)};
   }
@@ -187,7 +180,7 @@ std::expected<QString, ShareError> EvernoteShareHandler::createNote(
     return std::unexpected(ShareFailureMessageFactory::unknownErrorMessage());
   }
 
-  EvernoteClient client(*settings, beginCancellableOperation());
+  EvernoteClient client(*settings, shareStopToken());
   const auto session = signIn(client, *profile, ShareFailureMessageFactory::unknownErrorMessage());
   // A sign-in window closed by the cancel is the cancel.
   if (shareShouldCancel())
@@ -353,7 +346,7 @@ void EvernoteShareHandler::deleteWithProfile(const CaptureInfo::Ptr &capture,
     deleteFailed(capture, profile, DeleteFailureMessageFactory::unknownErrorMessage());
     return;
   }
-  EvernoteClient client(*settings, beginCancellableOperation());
+  EvernoteClient client(*settings, shareStopToken());
   const auto session =
       signIn(client, *evernote, DeleteFailureMessageFactory::loginCancelledMessage());
   if (!session) {

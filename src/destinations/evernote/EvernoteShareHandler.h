@@ -8,7 +8,6 @@
 #include <stop_token>
 #include <vector>
 
-#include "destinations/CancellableSignIn.h"
 #include "destinations/evernote/EvernoteProfile.h"
 #include "edam/EDAM_types.h"
 #include "sharing/ShareError.h"
@@ -30,9 +29,6 @@ class EvernoteShareHandler : public ShareHandlerBase {
   static inline const QString kNoteBookGUID = QStringLiteral("noteBookGUID");
 
   EvernoteShareHandler() = default;
-
-  // Also closes a sign-in window the share waits for and ends the call in progress.
-  void cancelShare() override;
 
   // The first notebook whose name equals `name` exactly (case counts); null when none does.
   static const edam::Notebook *notebookFromArray(const std::vector<edam::Notebook> &notebooks,
@@ -79,13 +75,11 @@ class EvernoteShareHandler : public ShareHandlerBase {
                                             const ShareError &loginCancelled);
   // The sign-in window, on the GUI thread; nothing when it was cancelled.
   std::optional<Credentials> login(EvernoteProfile &profile);
-  std::stop_token beginCancellableOperation();
   // The running share's session, else a sign-in without the user (the keyring's password); for
   // settling what a share left, on a client stopped by `stop` only.
   std::expected<std::pair<std::unique_ptr<EvernoteClient>, Session>, ShareError> settlingSession(
       const Profile::Ptr &profile, std::stop_token stop);
 
-  CancellableSignIn mSignIn;
   std::optional<Session> mSession;  // the running share's (share thread)
 };
 

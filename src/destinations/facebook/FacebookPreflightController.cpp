@@ -12,9 +12,6 @@
 
 #include "core/Localization.h"
 #include "destinations/facebook/FacebookRESTServer.h"
-#include "destinations/web/ComposeSheetWindow.h"
-#include "destinations/web/HostoraLoginHandler.h"
-#include "platform/MainThread.h"
 #include "widgets/NamedImage.h"
 
 namespace vesk {
@@ -31,51 +28,66 @@ QLineEdit *field(const char *name, int limit, QWidget *parent) {
 
 }  // namespace
 
+ComposeSheetController::Account FacebookPreflightController::accountOf(
+    const std::shared_ptr<FacebookProfile> &profile) {
+  return {
+      .email = [profile] { return profile->hostoraEmailAddress(); },
+      .storedAuthCode =
+          [profile] { return profile->keychainValueForKey(FacebookProfile::kHostoraAuth); },
+      .changeTo =
+          [profile](const QString &email) {
+            // The secret moves with the account: the new item must hold it too.
+            const QString secret = profile->keychainValueForKey(FacebookProfile::kFacebookInfo);
+            profile->setKeychainValue(QString(), FacebookProfile::kHostoraAuth);
+            profile->setHostoraEmailAddress(email);
+            if (!secret.isEmpty())
+              profile->setKeychainValue(secret, FacebookProfile::kFacebookInfo);
+          },
+      .storeAuthCode =
+          [profile](const QString &code) {
+            profile->setKeychainValue(code, FacebookProfile::kHostoraAuth);
+          },
+      .required = QStringLiteral("Vesk requires a Hostora account to share to Facebook."),
+  };
+}
+
 FacebookPreflightController::FacebookPreflightController(std::shared_ptr<FacebookProfile> profile)
-    : mProfile(std::move(profile)), mSignIn([](const QString &email) {
-        return HostoraLoginHandler().loginWithEmailAddress(email, true);
-      }) {
+    : ComposeSheetController("facebook", profile, accountOf(profile)),
+      mProfile(std::move(profile)) {
   buildWindow();
 }
 
-FacebookPreflightController::~FacebookPreflightController() {
-  mUpload->finish();  // stops the upload and removes what is not kept; no report of it follows
-  for (std::jthread &call : mCalls) call.request_stop();
-  mCalls.clear();
-  delete mWindow.data();
-}
-
-QWidget *FacebookPreflightController::window() { return mWindow; }
+FacebookPreflightController::~FacebookPreflightController() { finishSheet(); }
 
 void FacebookPreflightController::buildWindow() {
-  mWindow = new ComposeSheetWindow([this] { cancelClicked(); });
-  mWindow->setObjectName(QStringLiteral("FacebookPreflightWindow"));
-  mWindow->setWindowTitle(localizableText("Post to Facebook"));
-  auto *layout = new QVBoxLayout(mWindow);
+  QDialog *const sheet = sheetWindow();
+  sheet->setObjectName(QStringLiteral("FacebookPreflightWindow"));
+  sheet->setWindowTitle(localizableText("Post to Facebook"));
+  auto *layout = new QVBoxLayout(sheet);
   auto *top = new QHBoxLayout;
-  mThumbView = new QLabel(mWindow);
+  mThumbView = new QLabel(sheet);
   mThumbView->setFixedSize(kThumbnailBounds);
   mThumbView->setAlignment(Qt::AlignCenter);
   mThumbView->setAccessibleName(localizableText("Thumbnail"));
   auto *form = new QFormLayout;
   auto *messageRow = new QHBoxLayout;
-  mUserNameText = new QLabel(mProfile ? mProfile->facebookUserName() : QString(), mWindow);
+  mUserNameText = new QLabel(mProfile ? mProfile->facebookUserName() : QString(), sheet);
   QFont bold = mUserNameText->font();
   bold.setBold(true);
   mUserNameText->setFont(bold);
   mUserNameText->setAccessibleName(localizableText("Facebook Account"));
-  mMessageField = field("Message", kMessageLimit, mWindow);
+  mMessageField = field("Message", kMessageLimit, sheet);
   messageRow->addWidget(mUserNameText);
   messageRow->addWidget(mMessageField, 1);
-  mTitleField = field("Title", kTitleLimit, mWindow);
-  mDescriptionField = field("Description", kDescriptionLimit, mWindow);
+  mTitleField = field("Title", kTitleLimit, sheet);
+  mDescriptionField = field("Description", kDescriptionLimit, sheet);
   form->addRow(messageRow);
   form->addRow(localizableText("Title:"), mTitleField);
   form->addRow(localizableText("Description:"), mDescriptionField);
   top->addWidget(mThumbView, 0, Qt::AlignTop);
   top->addLayout(form, 1);
   layout->addLayout(top, 1);
-  mErrorField = new QLabel(mWindow);
+  mErrorField = new QLabel(sheet);
   mErrorField->setObjectName(QStringLiteral("FacebookUploadError"));
   mErrorField->setAccessibleName(localizableText("Upload Error"));
   mErrorField->setWordWrap(true);
@@ -83,25 +95,18 @@ void FacebookPreflightController::buildWindow() {
   mErrorField->hide();
   layout->addWidget(mErrorField);
   auto *buttons = new QHBoxLayout;
-  auto *cancel = new QPushButton(localizableText("Cancel"), mWindow);
+  auto *cancel = new QPushButton(localizableText("Cancel"), sheet);
   cancel->setAccessibleName(cancel->text());
-  mShareButton = new QPushButton(localizableText("Share"), mWindow);
+  mShareButton = new QPushButton(localizableText("Share"), sheet);
   mShareButton->setAccessibleName(mShareButton->text());
   mShareButton->setEnabled(false);
   buttons->addStretch();
   buttons->addWidget(cancel);
   buttons->addWidget(mShareButton);
   layout->addLayout(buttons);
-  mWindow->resize(520, 210);
-  QObject::connect(cancel, &QPushButton::clicked, mWindow, [this] { cancelClicked(); });
-  QObject::connect(mShareButton, &QPushButton::clicked, mWindow, [this] { shareClicked(); });
-}
-
-void FacebookPreflightController::onWindow(
-    std::function<void(FacebookPreflightController &)> change) {
-  MainThread::run([this, window = mWindow, change = std::move(change)] {
-    if (window) change(*this);
-  });
+  sheet->resize(520, 210);
+  QObject::connect(cancel, &QPushButton::clicked, sheet, [this] { cancelClicked(); });
+  QObject::connect(mShareButton, &QPushButton::clicked, sheet, [this] { shareClicked(); });
 }
 
 QString FacebookPreflightController::postTitleFor(const CaptureInfo &capture) {
@@ -146,16 +151,14 @@ void FacebookPreflightController::setThumbnailWithProgress(float fraction) {
   mThumbView->setPixmap(QPixmap::fromImage(progressPicture(mProgressImage, fraction)));
 }
 
-void FacebookPreflightController::setCaptureInfoAndUpload(const CaptureInfo::Ptr &capture) {
-  mCaptureInfo = capture;
-  mInfoBeforeUpload = capture->profileSpecificInfo();
-  mMessageField->setText(capture->isVideo() ? localizableText("shared a video with Vesk")
-                                            : localizableText("shared an image with Vesk"));
-  mTitleField->setText(postTitleFor(*capture));
-  QImage source = capture->thumbNail();
+void FacebookPreflightController::captureArrived(const CaptureInfo &capture) {
+  mMessageField->setText(capture.isVideo() ? localizableText("shared a video with Vesk")
+                                           : localizableText("shared an image with Vesk"));
+  mTitleField->setText(postTitleFor(capture));
+  QImage source = capture.thumbNail();
   if (source.isNull()) {
-    source = capture->filePath().endsWith(QLatin1String("png"), Qt::CaseInsensitive)
-                 ? QImage(capture->filePath())
+    source = capture.filePath().endsWith(QLatin1String("png"), Qt::CaseInsensitive)
+                 ? QImage(capture.filePath())
                  : QImage();
   }
   if (source.isNull()) source = NamedImage::load(QStringLiteral("BinNoThumb"));
@@ -164,75 +167,24 @@ void FacebookPreflightController::setCaptureInfoAndUpload(const CaptureInfo::Ptr
                        ? QImage()
                        : source.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   setThumbnailWithProgress(0);
-  uploadFileToHostora();
 }
 
-void FacebookPreflightController::uploadFileToHostora() {
-  mUpload->restart(this);
-  mContinueHostoraUpload = true;
-  // The code's check and a sign-in are service calls: on a worker, never the GUI thread.
-  mCalls.emplace_back(
-      [this, window = mWindow, profile = mProfile, signIn = mSignIn](std::stop_token stop) {
-        HostoraOMatic::ThreadStopScope scope(stop);
-        QString code = profile->keychainValueForKey(FacebookProfile::kHostoraAuth);
-        if (code.isEmpty() || !HostoraOMatic().authCodeIsValid(code)) {
-          code.clear();
-          if (stop.stop_requested()) return;
-          if (const std::optional<QVariantMap> login = signIn(profile->hostoraEmailAddress())) {
-            const QString email = login->value(QStringLiteral("emailAddress")).toString();
-            if (email != profile->hostoraEmailAddress()) {
-              // The secret moves with the account: the new item must hold it too.
-              const QString secret = profile->keychainValueForKey(FacebookProfile::kFacebookInfo);
-              profile->setKeychainValue(QString(), FacebookProfile::kHostoraAuth);
-              profile->setHostoraEmailAddress(email);
-              if (!secret.isEmpty())
-                profile->setKeychainValue(secret, FacebookProfile::kFacebookInfo);
-            }
-            code = login->value(QStringLiteral("authCode")).toString();
-            if (!code.isEmpty()) profile->setKeychainValue(code, FacebookProfile::kHostoraAuth);
-          }
-        }
-        MainThread::run([this, window, code] {
-          if (!window) return;
-          if (code.isEmpty()) {
-            uploadFailedWithError(HostoraOMaticError{
-                -1, localizableText("Error"),
-                QStringLiteral("Vesk requires a Hostora account to share to Facebook.")});
-            return;
-          }
-          if (mCaptureInfo) mUpload->upload(*mCaptureInfo, code, this, *mProfile);
-        });
-      });
+void FacebookPreflightController::uploadProgressed(float percent) {
+  setThumbnailWithProgress(percent * 0.009f);
 }
 
-bool FacebookPreflightController::updateProgress(float percent, qint64, qint64, const QVariant &) {
-  onWindow([percent](auto &sheet) { sheet.setThumbnailWithProgress(percent * 0.009f); });
-  return mContinueHostoraUpload;
+void FacebookPreflightController::uploadArrived(const QVariantMap &) {
+  setThumbnailWithProgress(1);
+  mShareButton->setEnabled(true);
 }
 
-void FacebookPreflightController::uploadSucceededWithUploadInfo(const QVariantMap &uploadInfo) {
-  mUpload->uploaded(uploadInfo.value(HostoraOMatic::kUploadInfoMediaSetId).toString());
-  if (mCaptureInfo) {
-    QVariantMap info = mCaptureInfo->profileSpecificInfo();
-    for (auto it = uploadInfo.cbegin(); it != uploadInfo.cend(); ++it)
-      info.insert(it.key(), it.value());
-    mCaptureInfo->setProfileSpecificInfo(info);
-  }
-  onWindow([](auto &sheet) {
-    sheet.setThumbnailWithProgress(1);
-    sheet.mUploadCompleted = true;
-    sheet.mShareButton->setEnabled(true);
-  });
+void FacebookPreflightController::uploadFailed(const HostoraOMaticError &error) {
+  showError(error.localizedDescription + QLatin1Char(' ') + error.localizedRecoverySuggestion);
 }
 
-void FacebookPreflightController::uploadFailedWithError(
-    const std::optional<HostoraOMaticError> &error) {
-  if (!mContinueHostoraUpload) return;  // stopped by Cancel
-  const HostoraOMaticError shown = error.value_or(HostoraOMaticError::errorForErrorCode(0));
-  onWindow([shown](auto &sheet) {
-    sheet.showError(shown.localizedDescription + QLatin1Char(' ') +
-                    shown.localizedRecoverySuggestion);
-  });
+void FacebookPreflightController::retractionFailed(const ShareError &error) {
+  // The sheet stays: Cancel tries the delete again, Share still posts the copy.
+  showError(error.title + QLatin1Char(' ') + error.message);
 }
 
 void FacebookPreflightController::showError(const QString &text) {
@@ -244,42 +196,15 @@ QString FacebookPreflightController::uploadError() const {
   return mErrorField->isVisible() ? mErrorField->text() : QString();
 }
 
-void FacebookPreflightController::endSheet(int code) {
-  if (mEnded) return;
-  mEnded = true;
-  if (mDidEnd) mDidEnd(code);
-}
-
 void FacebookPreflightController::shareClicked() {
-  if (!mUploadCompleted || !mCaptureInfo || mUpload->retracting()) return;
-  mUpload->keep();
-  QVariantMap info = mCaptureInfo->profileSpecificInfo();
+  if (!mayConfirm()) return;
   const QString title = mTitleField->text();
-  info.insert(FacebookRESTServer::kPublishMessage, mMessageField->text());
-  info.insert(FacebookRESTServer::kPublishTitle,
-              title.isEmpty() ? info.value(HostoraOMatic::kUploadInfoURL).toString() : title);
-  info.insert(FacebookRESTServer::kPublishDescription, mDescriptionField->text());
-  mCaptureInfo->setProfileSpecificInfo(info);
-  endSheet(kConfirmed);
-}
-
-void FacebookPreflightController::cancelClicked() {
-  if (mEnded || mUpload->retracting()) return;
-  mContinueHostoraUpload = false;
-  // Nothing can be changed or shared while what went up is being removed.
-  mWindow->setEnabled(false);
-  mUpload->retract([this](const SheetUpload::Removal &removed) { retractionEnded(removed); });
-}
-
-void FacebookPreflightController::retractionEnded(const SheetUpload::Removal &removed) {
-  mWindow->setEnabled(true);
-  if (!removed) {
-    // The sheet stays: Cancel tries the delete again, Share still posts the copy.
-    showError(removed.error().title + QLatin1Char(' ') + removed.error().message);
-    return;
-  }
-  if (mCaptureInfo) mCaptureInfo->setProfileSpecificInfo(mInfoBeforeUpload);
-  endSheet(kCancelled);
+  confirm({{FacebookRESTServer::kPublishMessage, mMessageField->text()},
+           {FacebookRESTServer::kPublishTitle,
+            title.isEmpty()
+                ? capture()->profileSpecificInfo().value(HostoraOMatic::kUploadInfoURL).toString()
+                : title},
+           {FacebookRESTServer::kPublishDescription, mDescriptionField->text()}});
 }
 
 }  // namespace vesk

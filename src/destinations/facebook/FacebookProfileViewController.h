@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "destinations/facebook/FacebookProfile.h"
-#include "destinations/web/HostoraBackedPane.h"
+#include "destinations/hostoraaccount/HostoraBackedPane.h"
 
 class QDialog;
 class QLabel;

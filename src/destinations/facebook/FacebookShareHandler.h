@@ -1,20 +1,20 @@
 #pragma once
 
-#include "sharing/ShareHandlerBase.h"
+#include "destinations/web/HostedCopyPostHandler.h"
 
 namespace vesk {
 
 // Publishes the wall post the post sheet wrote (a link to the capture's hosted copy with its
-// thumbnail); a delete removes the hosted copy, the post stays. Nothing goes to the clipboard.
-// Share thread and delete worker.
-class FacebookShareHandler : public ShareHandlerBase {
+// thumbnail); a delete removes the hosted copy, the post stays. Share thread and delete worker.
+class FacebookShareHandler : public HostedCopyPostHandler {
+ public:
+  FacebookShareHandler() : HostedCopyPostHandler("facebook") {}
+
  protected:
-  void share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) override;
-  void deleteWithProfile(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) override;
-  // Removes the hosted copy (a sheet's the service would not delete, settled at the next start).
-  std::expected<void, ShareError> removeRemoteCopy(const QVariantMap &identity,
-                                                   const Profile::Ptr &profile,
-                                                   std::stop_token stop) override;
+  bool takes(const Profile &profile) const override;
+  QString hostoraAuthCode(Profile &profile) const override;
+  std::expected<QString, ShareError> publish(const CaptureInfo::Ptr &capture,
+                                             const Profile::Ptr &profile) override;
 };
 
 }  // namespace vesk

@@ -19,6 +19,7 @@
 #include "platform/FileUtilities.h"
 #include "platform/MainThread.h"
 #include "platform/PathUtilities.h"
+#include "sharing/CodeTemplate.h"
 #include "sharing/ShareFailureMessageFactory.h"
 #include "widgets/WindowTitles.h"
 
@@ -86,10 +87,10 @@ QString FileShareHandler2::resultFor(const FileProfile &profile, const CaptureIn
   if (!profile.isEmbed()) return destination;
   const QString codeTemplate =
       capture.isVideo() ? profile.videoEmbedCode() : profile.imageEmbedCode();
-  return makeCodeFrom(codeTemplate,
-                      {{QStringLiteral("[filename]"), fileName},
-                       {QStringLiteral("[width]"), formatDimension(capture.size().width())},
-                       {QStringLiteral("[height]"), formatDimension(capture.size().height())}});
+  return CodeTemplate::fill(
+      codeTemplate, {{QStringLiteral("[filename]"), fileName},
+                     {QStringLiteral("[width]"), formatDimension(capture.size().width())},
+                     {QStringLiteral("[height]"), formatDimension(capture.size().height())}});
 }
 
 std::optional<FileShareHandler2::SaveLocationChoice>

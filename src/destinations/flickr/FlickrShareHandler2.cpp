@@ -105,7 +105,7 @@ void FlickrShareHandler2::share(const CaptureInfo::Ptr &capture, const Profile::
   }
   // Every call of this share obeys its Stop, the wait for the upload's reply too; deletes that
   // follow on the same proxy do not.
-  mFlickrRestProxy->setStopToken(beginCancellableShare());
+  mFlickrRestProxy->setStopToken(shareStopToken());
   const auto stopScope = qScopeGuard([this] { mFlickrRestProxy->setStopToken({}); });
   const auto cancelledOr = [this](const ShareError &error) {
     return shareShouldCancel() ? ShareFailureMessageFactory::uploadCanceledMessage() : error;

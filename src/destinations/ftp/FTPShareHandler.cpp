@@ -8,7 +8,9 @@
 #include "destinations/ftp/FTPShareMessages.h"
 #include "log/HVLog.h"
 #include "platform/MainThread.h"
+#include "sharing/CodeTemplate.h"
 #include "sharing/DeleteFailureMessageFactory.h"
+#include "sharing/PasswordKeeper.h"
 #include "sharing/ShareFailureMessageFactory.h"
 
 namespace vesk {
@@ -110,7 +112,8 @@ std::expected<std::unique_ptr<CurlConnection>, ShareError> FTPShareHandler::newC
   std::unique_ptr<CurlConnection> connection;
   if (profile.storePasswordInKeychain()) {
     const auto stored =
-        passwordForHost(profile.keychainHost(), profile.userName(), FTPProfile::kKeychainShareType);
+        PasswordKeeper::passwordForSignIn(profile.keychainHost(), profile.userName(),
+                                          FTPProfile::kKeychainShareType);
     if (!stored) return std::unexpected(ShareFailureMessageFactory::keychainFailureMessage());
     if (*stored) {
       tried = true;
@@ -132,8 +135,9 @@ std::expected<std::unique_ptr<CurlConnection>, ShareError> FTPShareHandler::newC
                                       &result, stop);
     if (connection && profile.storePasswordInKeychain()) {
       // A failure is logged by the keyring layer; the share goes on with the login that worked.
-      (void)savePassword(answer->password, profile.keychainHost(), profile.userName(),
-                         FTPProfile::kKeychainShareType);
+      (void)PasswordKeeper::savePasswordToKeychain(answer->password, profile.keychainHost(),
+                                                   profile.userName(),
+                                                   FTPProfile::kKeychainShareType);
     }
   }
   if (!connection)
@@ -156,10 +160,11 @@ std::expected<QString, Result> FTPShareHandler::uniqueName(CurlConnection &conne
 QString FTPShareHandler::generateEmbedCode(const CaptureInfo &capture, const QString &fileName,
                                            const FTPProfile &profile) {
   if (!profile.isEmbed()) return {};
-  return makeCodeFrom(capture.isVideo() ? profile.videoEmbedCode() : profile.imageEmbedCode(),
-                      {{QStringLiteral("[filename]"), fileName},
-                       {QStringLiteral("[width]"), dimensionText(capture.size().width())},
-                       {QStringLiteral("[height]"), dimensionText(capture.size().height())}});
+  return CodeTemplate::fill(
+      capture.isVideo() ? profile.videoEmbedCode() : profile.imageEmbedCode(),
+      {{QStringLiteral("[filename]"), fileName},
+       {QStringLiteral("[width]"), dimensionText(capture.size().width())},
+       {QStringLiteral("[height]"), dimensionText(capture.size().height())}});
 }
 
 void FTPShareHandler::share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {

@@ -4,8 +4,8 @@
 
 #include "destinations/hostora/HostoraFirstRun.h"
 #include "destinations/hostora/HostoraProfileViewController.h"
-#include "destinations/web/HostoraLoginHandler.h"
-#include "destinations/web/HostoraRedirectTags.h"
+#include "destinations/hostoraaccount/HostoraLoginHandler.h"
+#include "destinations/hostoraaccount/HostoraRedirectTags.h"
 #include "hosting/HostoraServiceSettings.h"
 #include "hosting/MasterHostoraInfo.h"
 #include "platform/UserDefaults.h"

@@ -1,7 +1,7 @@
 #include "destinations/hostora/HostoraFirstRun.h"
 
-#include "destinations/web/HostoraAccountWindowDriver.h"
-#include "destinations/web/HostoraLoginHandler.h"
+#include "destinations/hostoraaccount/HostoraAccountWindowDriver.h"
+#include "destinations/hostoraaccount/HostoraLoginHandler.h"
 #include "hosting/HostoraOMatic.h"
 #include "log/HVLog.h"
 #include "platform/MainThread.h"

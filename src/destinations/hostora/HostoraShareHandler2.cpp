@@ -2,8 +2,8 @@
 
 #include "destinations/UploadProgress.h"
 #include "destinations/hostora/HostoraShareMessages.h"
-#include "destinations/web/HostoraLoginHandler.h"
-#include "destinations/web/HostoraLoginKeys.h"
+#include "destinations/hostoraaccount/HostoraLoginHandler.h"
+#include "destinations/hostoraaccount/HostoraLoginKeys.h"
 #include "destinations/web/ServiceCallFailure.h"
 #include "hosting/HostoraErrorCode.h"
 #include "hosting/HostoraOMatic.h"
@@ -12,6 +12,7 @@
 #include "hosting/VeskHostoraRDTGenerator.h"
 #include "log/HVLog.h"
 #include "sharing/DeleteFailureMessageFactory.h"
+#include "sharing/PasswordKeeper.h"
 #include "sharing/ReachabilityChecker.h"
 #include "sharing/ShareFailureMessageFactory.h"
 
@@ -49,16 +50,6 @@ HostoraShareHandler2::~HostoraShareHandler2() = default;
 void HostoraShareHandler2::setSignInPrompt(SignInPrompt prompt) {
   std::lock_guard lock(mPromptMutex);
   mSignInPrompt = std::move(prompt);
-}
-
-void HostoraShareHandler2::cancelShare() {
-  ShareHandlerBase::cancelShare();
-  std::shared_ptr<HostoraLoginHandler> login;
-  {
-    std::lock_guard lock(mPromptMutex);
-    login = mActiveLogin;
-  }
-  if (login) login->abort();
 }
 
 HostoraOMatic &HostoraShareHandler2::facade() {
@@ -107,7 +98,8 @@ std::expected<bool, ShareError> HostoraShareHandler2::login() {
   const QString email = profile.userEmailAddress();
   if (!email.isEmpty() && profile.storePasswordInKeychain()) {
     const PasswordKeeper::Lookup password =
-        passwordForHost({}, email, HostoraProfile::staticProfileClass().profileName);
+        PasswordKeeper::passwordForSignIn({}, email,
+                                        HostoraProfile::staticProfileClass().profileName);
     if (!password) return std::unexpected(ShareFailureMessageFactory::keychainFailureMessage());
     if (*password) {
       const auto code = facade().authCodeFromEmailAddress(email, **password);
@@ -170,17 +162,16 @@ std::expected<void, ShareError> HostoraShareHandler2::ensureUserName() {
 std::optional<QVariantMap> HostoraShareHandler2::promptForSignIn(const QString &email,
                                                                  bool useKeychain) {
   SignInPrompt prompt;
-  std::shared_ptr<HostoraLoginHandler> login;
   {
     std::lock_guard lock(mPromptMutex);
     prompt = mSignInPrompt;
-    if (!prompt) login = mActiveLogin = std::make_shared<HostoraLoginHandler>();
   }
   if (prompt) return prompt(email, useKeychain);
-  std::optional<QVariantMap> result = login->loginWithEmailAddress(email, useKeychain);
-  std::lock_guard lock(mPromptMutex);
-  mActiveLogin.reset();
-  return result;
+  const auto login = std::make_shared<HostoraLoginHandler>();
+  // A Stop ends the account window the share waits for (on the stopping thread; here at once when
+  // the share was stopped already).
+  const std::stop_callback abortAtStop(shareStopToken(), [login] { login->abort(); });
+  return login->loginWithEmailAddress(email, useKeychain);
 }
 
 // --- Share ---------------------------------------------------------------------------------------
@@ -194,7 +185,7 @@ void HostoraShareHandler2::share(const CaptureInfo::Ptr &capture, const Profile:
   mFacade.reset();
   // Every proxy of this share obeys its cancel, so a cancel also ends a call stuck on a stalled
   // service; later operations (deletes on their own thread) get proxies of their own.
-  const std::stop_token stop = beginCancellableShare();
+  const std::stop_token stop = shareStopToken();
   const HostoraOMatic::ThreadStopScope stopScope(stop);
   if (mHostoraServer) mHostoraServer->setStopToken(stop);
   const std::expected<void, ShareError> shared = shareSignedIn(capture, profile);

@@ -51,9 +51,6 @@ class HostoraShareHandler2 : public ShareHandlerBase, public ProgressObserver {
   // Replaces the account window as the way the user signs in (tests script it).
   void setSignInPrompt(SignInPrompt prompt);
 
-  // Also ends an account window the share is waiting for and the service call in progress.
-  void cancelShare() override;
-
   // Upload progress, on the share thread: forwarded as the share's progress; false once the share
   // was cancelled.
   bool updateProgress(float percent, qint64 bytesSent, qint64 totalSize,
@@ -122,9 +119,8 @@ class HostoraShareHandler2 : public ShareHandlerBase, public ProgressObserver {
   int timeoutUploadSeconds = 60;
   int timeoutDeleteSeconds = 60;
 
-  std::mutex mPromptMutex;  // guards the two below
+  std::mutex mPromptMutex;  // guards the one below
   SignInPrompt mSignInPrompt;
-  std::shared_ptr<HostoraLoginHandler> mActiveLogin;  // the account window being waited for
 };
 
 }  // namespace vesk

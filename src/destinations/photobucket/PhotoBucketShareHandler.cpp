@@ -91,7 +91,7 @@ void PhotoBucketShareHandler::share(const CaptureInfo::Ptr &capture, const Profi
   }
   PBConnection &connection = getConnection();
   // Every request of this share obeys its Stop, the wait for the upload's reply too.
-  connection.server().setStopToken(beginCancellableShare());
+  connection.server().setStopToken(shareStopToken());
   const auto stopScope = qScopeGuard([&connection] { connection.server().setStopToken({}); });
   std::optional<PBUser> user = photobucket->user();
   const QString albumName = photobucket->albumName();

@@ -16,23 +16,9 @@
 #include "destinations/twitter/TwitterShareHandler.h"
 #include "destinations/twitter/TwitterTextView.h"
 #include "destinations/twitter/VeskBitlyProvider.h"
-#include "destinations/web/ComposeSheetWindow.h"
-#include "destinations/web/HostoraLoginHandler.h"
-#include "platform/MainThread.h"
 #include "widgets/NamedImage.h"
 
 namespace vesk {
-
-namespace {
-
-// A sheet's destination-information write: a copy of what is there with `more` added.
-void addToProfileSpecificInfo(CaptureInfo &capture, const QVariantMap &more) {
-  QVariantMap info = capture.profileSpecificInfo();
-  for (auto it = more.cbegin(); it != more.cend(); ++it) info.insert(it.key(), it.value());
-  capture.setProfileSpecificInfo(info);
-}
-
-}  // namespace
 
 // Hears the credential check and the picture on the sheet's threads; hands them to the GUI thread
 // while the window exists.
@@ -40,25 +26,39 @@ class TwitterPreflightController::Relay : public TwitterServerProxyDelegate {
  public:
   explicit Relay(TwitterPreflightController *sheet) : mSheet(sheet) {}
   void iconCallSucceededWithImage(const QImage &image) override {
-    mSheet->onWindow([image](auto &sheet) { sheet.iconArrived(image); });
+    mSheet->onWindow([sheet = mSheet, image] { sheet->iconArrived(image); });
   }
   void verifyCredentialsCallReturnedValidCredentials(
       bool valid, const std::optional<TwitterError> &error) override {
     if (valid) return;
     const TwitterError shown =
         error.value_or(TwitterServerProxy::errorForUnexpectedServerResponse());
-    mSheet->onWindow([shown](auto &sheet) { sheet.twitterErrorArrived(shown); });
+    mSheet->onWindow([sheet = mSheet, shown] { sheet->twitterErrorArrived(shown); });
   }
 
  private:
   TwitterPreflightController *mSheet;
 };
 
+ComposeSheetController::Account TwitterPreflightController::accountOf(
+    const std::shared_ptr<TwitterProfile> &profile) {
+  return {
+      .email = [profile] { return profile->hostoraEmailAddress(); },
+      .storedAuthCode = [profile] { return profile->hostoraAuthCodeFromKeychain(); },
+      .changeTo =
+          [profile](const QString &email) {
+            profile->persistHostoraAuthCodeToKeychain(QString());
+            profile->setHostoraEmailAddress(email);
+          },
+      .storeAuthCode =
+          [profile](const QString &code) { profile->persistHostoraAuthCodeToKeychain(code); },
+      .required = QStringLiteral("Vesk requires a Hostora account to tweet."),
+  };
+}
+
 TwitterPreflightController::TwitterPreflightController(std::shared_ptr<TwitterProfile> profile)
-    : mProfile(std::move(profile)),
-      mSignIn([](const QString &email) {
-        return HostoraLoginHandler().loginWithEmailAddress(email, true);
-      }),
+    : ComposeSheetController("twitter", profile, accountOf(profile)),
+      mProfile(std::move(profile)),
       mRelay(std::make_shared<Relay>(this)) {
   QImage icon = mProfile ? mProfile->userIcon() : QImage();
   if (icon.isNull()) icon = NamedImage::load(QStringLiteral("twitterUnknownUser"));
@@ -67,14 +67,9 @@ TwitterPreflightController::TwitterPreflightController(std::shared_ptr<TwitterPr
 }
 
 TwitterPreflightController::~TwitterPreflightController() {
-  mUpload->finish();  // stops the upload and removes what is not kept; no report of it follows
+  finishSheet();
   mRelay.reset();
-  for (std::jthread &call : mCalls) call.request_stop();
-  mCalls.clear();
-  delete mWindow.data();
 }
-
-QWidget *TwitterPreflightController::window() { return mWindow; }
 
 QImage TwitterPreflightController::makeGhostImage(const QImage &picture) {
   if (picture.isNull()) return {};
@@ -89,17 +84,17 @@ QImage TwitterPreflightController::makeGhostImage(const QImage &picture) {
 }
 
 void TwitterPreflightController::buildWindow() {
-  mWindow = new ComposeSheetWindow([this] { cancelClicked(); });
-  mWindow->setObjectName(QStringLiteral("TwitterPreflightView"));
-  mWindow->setWindowTitle(localizableText("Tweet"));
-  mWindow->resize(440, 230);
-  auto *layout = new QVBoxLayout(mWindow);
+  QDialog *const sheet = sheetWindow();
+  sheet->setObjectName(QStringLiteral("TwitterPreflightView"));
+  sheet->setWindowTitle(localizableText("Tweet"));
+  sheet->resize(440, 230);
+  auto *layout = new QVBoxLayout(sheet);
   auto *top = new QHBoxLayout;
-  mIcon = new QLabel(mWindow);
+  mIcon = new QLabel(sheet);
   mIcon->setFixedSize(TwitterProfile::kIconSize, TwitterProfile::kIconSize);
   mIcon->setAccessibleName(localizableText("Twitter Picture"));
   mIcon->setPixmap(QPixmap::fromImage(mUserIcon));
-  mTextView = new TwitterTextView(mWindow);
+  mTextView = new TwitterTextView(sheet);
   mTextView->setAccessibleName(localizableText("Tweet Text"));
   mTextView->setToolTip(localizableText("Tweet Text"));
   top->addWidget(mIcon, 0, Qt::AlignTop);
@@ -107,7 +102,7 @@ void TwitterPreflightController::buildWindow() {
   layout->addLayout(top, 1);
 
   auto *bottom = new QHBoxLayout;
-  mProgressOrButtonBox = new QStackedWidget(mWindow);
+  mProgressOrButtonBox = new QStackedWidget(sheet);
   mProgressIndicator = new QProgressBar(mProgressOrButtonBox);
   mProgressIndicator->setRange(0, 100);
   mProgressIndicator->setAccessibleName(localizableText("Upload Progress"));
@@ -121,20 +116,20 @@ void TwitterPreflightController::buildWindow() {
   buttons->addWidget(reinsert);
   buttons->addStretch();
   mProgressOrButtonBox->addWidget(buttonView);
-  mCount = new QLabel(mWindow);
+  mCount = new QLabel(sheet);
   mCount->setAccessibleName(localizableText("Characters Left"));
   mCount->setMinimumWidth(36);
   mCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  auto *cancel = new QPushButton(localizableText("Cancel"), mWindow);
+  auto *cancel = new QPushButton(localizableText("Cancel"), sheet);
   cancel->setAccessibleName(cancel->text());
-  mTweetButton = new QPushButton(localizableText("Tweet"), mWindow);
+  mTweetButton = new QPushButton(localizableText("Tweet"), sheet);
   mTweetButton->setAccessibleName(mTweetButton->text());
   bottom->addWidget(mProgressOrButtonBox, 1);
   bottom->addWidget(mCount);
   bottom->addWidget(cancel);
   bottom->addWidget(mTweetButton);
   layout->addLayout(bottom);
-  mAlertOverlay = new TwitterShade(mWindow);
+  mAlertOverlay = new TwitterShade(sheet);
 
   // The text: the placeholder, a blank and the marker, the placeholder selected.
   mTextView->setPlainText(QStringLiteral(" "));
@@ -142,34 +137,21 @@ void TwitterPreflightController::buildWindow() {
   mTextView->setSelectedPrefix(localizableText(kPlaceholder.toUtf8().constData()));
   recalculateCharactersRemaining();
 
-  QObject::connect(mTextView, &QTextEdit::textChanged, mWindow, [this] { textChanged(); });
-  QObject::connect(mTextView, &TwitterTextView::returnPressed, mWindow, [this] {
+  QObject::connect(mTextView, &QTextEdit::textChanged, sheet, [this] { textChanged(); });
+  QObject::connect(mTextView, &TwitterTextView::returnPressed, sheet, [this] {
     // Posts only what the Tweet button would.
     if (mTweetButton->isEnabled()) tweetClicked();
   });
-  QObject::connect(reinsert, &QPushButton::clicked, mWindow, [this] { reinsertTweetClicked(); });
-  QObject::connect(cancel, &QPushButton::clicked, mWindow, [this] { cancelClicked(); });
-  QObject::connect(mTweetButton, &QPushButton::clicked, mWindow, [this] { tweetClicked(); });
-  QObject::connect(mAlertOverlay, &TwitterShade::retryClicked, mWindow,
+  QObject::connect(reinsert, &QPushButton::clicked, sheet, [this] { reinsertTweetClicked(); });
+  QObject::connect(cancel, &QPushButton::clicked, sheet, [this] { cancelClicked(); });
+  QObject::connect(mTweetButton, &QPushButton::clicked, sheet, [this] { tweetClicked(); });
+  QObject::connect(mAlertOverlay, &TwitterShade::retryClicked, sheet,
                    [this] { retryErrorClicked(); });
-}
-
-void TwitterPreflightController::onWindow(
-    std::function<void(TwitterPreflightController &)> change) {
-  MainThread::run([this, window = mWindow, change = std::move(change)] {
-    if (window) change(*this);
-  });
-}
-
-void TwitterPreflightController::detach(std::function<void(std::stop_token)> work) {
-  mCalls.emplace_back(std::move(work));
 }
 
 bool TwitterPreflightController::showsError() const { return mAlertOverlay->isVisible(); }
 
-void TwitterPreflightController::setCaptureInfoAndUpload(const CaptureInfo::Ptr &capture) {
-  mCaptureInfo = capture;
-  mInfoBeforeUpload = capture->profileSpecificInfo();
+void TwitterPreflightController::captureArrived(const CaptureInfo &) {
   startCredentialCheck();
   detach([relay = std::weak_ptr<Relay>(mRelay), profile = mProfile](std::stop_token stop) {
     const auto token = profile->accessTokenFromKeychain();
@@ -178,7 +160,6 @@ void TwitterPreflightController::setCaptureInfoAndUpload(const CaptureInfo::Ptr 
     proxy.setStopToken(stop);
     proxy.requestIconForLoggedInUserWithAccessToken(*token);
   });
-  uploadFileToHostora();
 }
 
 void TwitterPreflightController::startCredentialCheck() {
@@ -196,73 +177,29 @@ void TwitterPreflightController::startCredentialCheck() {
   });
 }
 
-void TwitterPreflightController::uploadFileToHostora() {
-  mUpload->restart(this);
-  mContinueHostoraUpload = true;
-  // The code's check and a sign-in are service calls: on a worker, never the GUI thread.
-  detach([this, window = mWindow, profile = mProfile, signIn = mSignIn](std::stop_token stop) {
-    HostoraOMatic::ThreadStopScope scope(stop);
-    QString code = profile->hostoraAuthCodeFromKeychain();
-    if (code.isEmpty() || !HostoraOMatic().authCodeIsValid(code)) {
-      code.clear();
-      if (stop.stop_requested()) return;
-      const std::optional<QVariantMap> login = signIn(profile->hostoraEmailAddress());
-      if (login) {
-        const QString email = login->value(QStringLiteral("emailAddress")).toString();
-        if (email != profile->hostoraEmailAddress()) {
-          profile->persistHostoraAuthCodeToKeychain(QString());
-          profile->setHostoraEmailAddress(email);
-        }
-        code = login->value(QStringLiteral("authCode")).toString();
-        if (!code.isEmpty()) profile->persistHostoraAuthCodeToKeychain(code);
-      }
-    }
-    MainThread::run([this, window, code] {
-      if (!window) return;
-      if (code.isEmpty()) {
-        hostoraErrorArrived({-1, localizableText("Error"),
-                             QStringLiteral("Vesk requires a Hostora account to tweet.")});
-      } else {
-        startUpload(code);
-      }
-    });
-  });
+void TwitterPreflightController::uploadProgressed(float percent) {
+  mTextView->cell()->setUploadProgress(percent / 100.0f);
+  mProgressIndicator->setValue(static_cast<int>(percent));
 }
 
-void TwitterPreflightController::startUpload(const QString &authCode) {
-  if (mCaptureInfo) mUpload->upload(*mCaptureInfo, authCode, this, *mProfile);
-}
-
-bool TwitterPreflightController::updateProgress(float percent, qint64, qint64, const QVariant &) {
-  onWindow([percent](auto &sheet) {
-    sheet.mTextView->cell()->setUploadProgress(percent / 100.0f);
-    sheet.mProgressIndicator->setValue(static_cast<int>(percent));
-  });
-  return mContinueHostoraUpload;
-}
-
-void TwitterPreflightController::uploadSucceededWithUploadInfo(const QVariantMap &uploadInfo) {
-  mUpload->uploaded(uploadInfo.value(HostoraOMatic::kUploadInfoMediaSetId).toString());
+QVariantMap TwitterPreflightController::keptUploadInfo(const QVariantMap &uploadInfo) {
   QString link = uploadInfo.value(HostoraOMatic::kUploadInfoURL).toString();
   if (const auto shortLink = VeskBitlyProvider().shortenURL(QUrl(link)))
     link = shortLink->toString();
-  if (mCaptureInfo) {
-    QVariantMap info = uploadInfo;
-    info.insert(TwitterShareHandler::kBitlyUrl, link);
-    addToProfileSpecificInfo(*mCaptureInfo, info);
-  }
-  onWindow([link](auto &sheet) { sheet.uploadCompletedWithLink(link); });
+  QVariantMap info = uploadInfo;
+  info.insert(TwitterShareHandler::kBitlyUrl, link);
+  return info;
 }
 
-void TwitterPreflightController::uploadFailedWithError(
-    const std::optional<HostoraOMaticError> &error) {
-  if (!mContinueHostoraUpload) return;  // stopped by Cancel
-  const HostoraOMaticError shown = error.value_or(HostoraOMaticError::errorForErrorCode(0));
-  onWindow([shown](auto &sheet) { sheet.hostoraErrorArrived(shown); });
+void TwitterPreflightController::uploadArrived(const QVariantMap &info) {
+  uploadCompletedWithLink(info.value(TwitterShareHandler::kBitlyUrl).toString());
+}
+
+void TwitterPreflightController::uploadFailed(const HostoraOMaticError &error) {
+  hostoraErrorArrived(error);
 }
 
 void TwitterPreflightController::uploadCompletedWithLink(const QString &link) {
-  mUploadCompleted = true;
   mUploadURLString = link;
   mProgressOrButtonBox->setCurrentIndex(1);
   const QString text = mTextView->toPlainText();
@@ -292,19 +229,19 @@ void TwitterPreflightController::recalculateCharactersRemaining() {
   QPalette palette = mCount->palette();
   palette.setColor(QPalette::WindowText, mCharactersRemaining < 0
                                              ? Qt::red
-                                             : mWindow->palette().color(QPalette::WindowText));
+                                             : sheetWindow()->palette().color(QPalette::WindowText));
   mCount->setPalette(palette);
-  mTweetButton->setEnabled(mUploadCompleted && mCharactersUnderLimit);
+  mTweetButton->setEnabled(uploadCompleted() && mCharactersUnderLimit);
 }
 
 void TwitterPreflightController::textChanged() {
   recalculateCharactersRemaining();
-  if (!mUploadCompleted && !mTextView->hasMarker()) mProgressOrButtonBox->setCurrentIndex(0);
+  if (!uploadCompleted() && !mTextView->hasMarker()) mProgressOrButtonBox->setCurrentIndex(0);
 }
 
 void TwitterPreflightController::reinsertTweetClicked() {
   const QTextCursor kept = mTextView->textCursor();
-  if (mUploadCompleted) {
+  if (uploadCompleted()) {
     QTextCursor end(mTextView->document());
     end.movePosition(QTextCursor::End);
     end.insertText(QLatin1Char(' ') + mUploadURLString, QTextCharFormat());
@@ -364,38 +301,15 @@ void TwitterPreflightController::retryErrorClicked() {
   }
 }
 
-void TwitterPreflightController::endSheet(int code) {
-  if (mEnded) return;
-  mEnded = true;
-  if (mDidEnd) mDidEnd(code);
-}
-
 void TwitterPreflightController::tweetClicked() {
-  if (!mUploadCompleted || !mCharactersUnderLimit || !mCaptureInfo || mUpload->retracting()) return;
-  mUpload->keep();
-  addToProfileSpecificInfo(*mCaptureInfo, {{TwitterShareHandler::kTweet,
-                                            TweetText::tweetString(mTextView->toPlainText())}});
-  endSheet(kConfirmed);
+  if (!mCharactersUnderLimit || !mayConfirm()) return;
+  confirm({{TwitterShareHandler::kTweet, TweetText::tweetString(mTextView->toPlainText())}});
 }
 
-void TwitterPreflightController::cancelClicked() {
-  if (mEnded || mUpload->retracting()) return;
-  mContinueHostoraUpload = false;
-  // Nothing can be typed or tweeted while what went up is being removed.
-  mWindow->setEnabled(false);
-  mUpload->retract([this](const SheetUpload::Removal &removed) { retractionEnded(removed); });
-}
-
-void TwitterPreflightController::retractionEnded(const SheetUpload::Removal &removed) {
-  mWindow->setEnabled(true);
-  if (!removed) {
-    // The sheet stays: its Retry (or Cancel again) tries the delete again.
-    mRetractionError = true;
-    mAlertOverlay->showError(removed.error().title, removed.error().message);
-    return;
-  }
-  if (mCaptureInfo) mCaptureInfo->setProfileSpecificInfo(mInfoBeforeUpload);
-  endSheet(kCancelled);
+void TwitterPreflightController::retractionFailed(const ShareError &error) {
+  // The sheet stays: its Retry (or Cancel again) tries the delete again.
+  mRetractionError = true;
+  mAlertOverlay->showError(error.title, error.message);
 }
 
 }  // namespace vesk

@@ -5,9 +5,9 @@
 #include <memory>
 #include <optional>
 
+#include "destinations/hostoraaccount/HostoraBackedPane.h"
 #include "destinations/twitter/TwitterProfile.h"
 #include "destinations/twitter/TwitterTokens.h"
-#include "destinations/web/HostoraBackedPane.h"
 
 class QLabel;
 class QLineEdit;

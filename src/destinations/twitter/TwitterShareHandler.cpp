@@ -5,8 +5,6 @@
 #include "destinations/twitter/TwitterServerProxy.h"
 #include "destinations/web/HostedCopy.h"
 #include "destinations/web/ServiceCallFailure.h"
-#include "log/HVLog.h"
-#include "sharing/ReachabilityChecker.h"
 #include "sharing/ShareFailureMessageFactory.h"
 #include "sharing/TransferShareError.h"
 
@@ -24,68 +22,39 @@ struct TweetOutcome : TwitterServerProxyDelegate {
 
 }  // namespace
 
-void TwitterShareHandler::share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
-  auto twitter = std::dynamic_pointer_cast<TwitterProfile>(profile);
-  if (!twitter) {
-    shareFailed(capture, profile, ShareFailureMessageFactory::unknownErrorMessage());
-    return;
-  }
-  // The sheet put the capture on Hostora; a record without that copy (shared again from the
-  // history after its copy was removed) has nothing the tweet could link to.
-  if (!HostedCopy::isRecordedIn(*capture)) {
-    shareFailed(capture, profile, HostedCopy::notUploadedMessage(*capture, *profile));
-    return;
-  }
-  // A tweet that is not posted takes its hosted copy with it.
-  const auto fail = [&](const ShareError &error) {
-    HostedCopy::removeAfterFailedShare(
-        *capture, HostedCopy::uploadInfoKeys() << kBitlyUrl,
-        [&] { return twitter->hostoraAuthCodeFromKeychain(); }, "twitter");
-    shareFailed(capture, profile, error);
-  };
+bool TwitterShareHandler::takes(const Profile &profile) const {
+  return dynamic_cast<const TwitterProfile *>(&profile) != nullptr;
+}
+
+QString TwitterShareHandler::hostoraAuthCode(Profile &profile) const {
+  return static_cast<TwitterProfile &>(profile).hostoraAuthCodeFromKeychain();
+}
+
+QStringList TwitterShareHandler::hostedCopyKeys() const {
+  return HostedCopy::uploadInfoKeys() << kBitlyUrl;
+}
+
+std::expected<QString, ShareError> TwitterShareHandler::publish(const CaptureInfo::Ptr &capture,
+                                                                const Profile::Ptr &profile) {
+  auto &twitter = static_cast<TwitterProfile &>(*profile);
   shareUpdateProgress(capture, profile, 50, 50, 100);
   shareUpdateProgressMessage(localizedString("Posting Tweet", "Localizable"), capture, profile);
-  const std::optional<TwitterAccessToken> token = twitter->accessTokenFromKeychain();
-  if (!token) return fail(ShareFailureMessageFactory::keychainFailureMessage());
-  if (!isConnected()) return fail(ShareFailureMessageFactory::internetNotFoundMessage());
-  // A tweet that went out cannot be taken back: from here on a Stop is refused.
-  if (!refuseStops(localizedString("The tweet is being posted and cannot be taken back.", "Vesk")))
-    return fail(ShareFailureMessageFactory::uploadCanceledMessage());
+  const std::optional<TwitterAccessToken> token = twitter.accessTokenFromKeychain();
+  if (!token) return std::unexpected(ShareFailureMessageFactory::keychainFailureMessage());
+  if (const std::optional<ShareError> refused = beginPublishing(
+          localizedString("The tweet is being posted and cannot be taken back.", "Vesk")))
+    return std::unexpected(*refused);
   auto outcome = std::make_shared<TweetOutcome>();
   TwitterServerProxy proxy(outcome);
   proxy.tweet(capture->profileSpecificInfo().value(kTweet).toString(), *token);
-  if (outcome->link) {
-    capture->setUrl(*outcome->link);
-    shareCompletedSuccessfully(capture, profile);
-    return;
-  }
+  if (outcome->link) return *outcome->link;
   const TwitterError error =
       outcome->error.value_or(TwitterServerProxy::errorForUnexpectedServerResponse());
   ShareError words = ShareError::destination(
       QStringLiteral("tweetFailed"), localizedString("Error", "Localizable"),
       error.localizedDescription + QLatin1Char(' ') + error.localizedRecoverySuggestion);
   if (error.transfer.httpStatus > 0) words.httpStatus = int(error.transfer.httpStatus);
-  fail(withTransferKind(shareErrorForTransfer(error.transfer), words));
-}
-
-std::expected<void, ShareError> TwitterShareHandler::removeRemoteCopy(const QVariantMap &identity,
-                                                                      const Profile::Ptr &profile,
-                                                                      std::stop_token) {
-  auto twitter = std::dynamic_pointer_cast<TwitterProfile>(profile);
-  return HostedCopy::remove(
-      identity.value(kMediaSetId).toString(),
-      [&] { return twitter ? twitter->hostoraAuthCodeFromKeychain() : QString(); }, "twitter");
-}
-
-void TwitterShareHandler::deleteWithProfile(const CaptureInfo::Ptr &capture,
-                                            const Profile::Ptr &profile) {
-  const std::expected<void, ShareError> removed =
-      removeRemoteCopy(capture->profileSpecificInfo(), profile, {});
-  if (removed) {
-    deleteCompletedSuccessfully(capture, profile);
-  } else {
-    deleteFailed(capture, profile, removed.error());
-  }
+  return std::unexpected(withTransferKind(shareErrorForTransfer(error.transfer), words));
 }
 
 }  // namespace vesk

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/Localization.h"
+#include "destinations/SignInWindow.h"
 #include "destinations/youtube/YoutubeShareMessages.h"
 #include "log/HVLog.h"
 #include "platform/UserDefaults.h"
@@ -45,23 +46,19 @@ void YoutubeShareHandler::setTimeouts(int connectSeconds, int stallSeconds) {
   mStallTimeoutSeconds = stallSeconds;
 }
 
-void YoutubeShareHandler::cancelShare() {
-  ShareHandlerBase::cancelShare();
-  mSignIn.cancel();
-}
-
 PasswordKeeper::Lookup YoutubeShareHandler::storedPassword(const YoutubeProfile &profile) {
   if (!profile.storePasswordInKeychain() || profile.userName().isEmpty()) {
     return std::optional<QString>();
   }
-  return passwordForHost(QString(), profile.userName(), YoutubeProfile::kShareType);
+  return PasswordKeeper::passwordForSignIn(QString(), profile.userName(),
+                                           YoutubeProfile::kShareType);
 }
 
 std::optional<QString> YoutubeShareHandler::getPasswordforProfile(
     YoutubeProfile &profile, const std::optional<QString> &stored) {
   if (profile.storePasswordInKeychain() && stored && !stored->isEmpty()) return stored;
-  const auto entered = mSignIn.ask(*profile.profileClass().loginWindow, profile.userName(),
-                                   profile.storePasswordInKeychain());
+  const auto entered = SignInWindow::ask(*profile.profileClass().loginWindow, profile.userName(),
+                                        profile.storePasswordInKeychain(), shareStopToken());
   if (!entered) return std::nullopt;
   profile.setUserName(entered->userName);
   profile.setStorePasswordInKeychain(entered->useKeyring);
@@ -89,7 +86,8 @@ void YoutubeShareHandler::storePasswordIfKept(const YoutubeProfile &profile,
                                               const QString &password) {
   // The service accepted the password: only now is it worth keeping.
   if (profile.storePasswordInKeychain()) {
-    (void)savePassword(password, QString(), profile.userName(), YoutubeProfile::kShareType);
+    (void)PasswordKeeper::savePasswordToKeychain(password, QString(), profile.userName(),
+                                                 YoutubeProfile::kShareType);
   }
 }
 
@@ -108,7 +106,9 @@ void YoutubeShareHandler::share(const CaptureInfo::Ptr &capture, const Profile::
   }
   // The upload window shows from the start, with its Cancel, until the video's link is in.
   shareUpdateProgress(capture, profile, 0, 0, 1);
-  const std::stop_token stop = mSignIn.begin(shareShouldCancel());
+  // Ends the exchange the share waits for (sign-in, probe, entry fetch or upload) within a second
+  // at a Stop, so the share ends cancelled at once whatever step it is in.
+  const std::stop_token stop = shareStopToken();
   std::optional<QString> keyring = *stored;
   // A failure is reported while the service is still signed in, which settles what the upload
   // left; only then does the service go.
@@ -302,7 +302,7 @@ void YoutubeShareHandler::deleteWithProfile(const CaptureInfo::Ptr &capture,
     deleteFailed(capture, profile, DeleteFailureMessageFactory::unknownErrorMessage());
     return;
   }
-  const std::stop_token stop = mSignIn.begin(false);
+  const std::stop_token stop = shareStopToken();  // a delete is not stopped
   std::optional<QString> keyring = *stored;
   for (;;) {
     const auto deleted = deleteConversation(*capture, *youtube, keyring, stop);

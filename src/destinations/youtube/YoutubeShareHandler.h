@@ -6,7 +6,6 @@
 #include <optional>
 #include <vector>
 
-#include "destinations/CancellableSignIn.h"
 #include "destinations/youtube/GDataServiceGoogleYouTube.h"
 #include "destinations/youtube/YoutubeProfile.h"
 #include "sharing/PasswordKeeper.h"
@@ -31,9 +30,6 @@ class YoutubeShareHandler : public ShareHandlerBase {
   YoutubeShareHandler();
   ~YoutubeShareHandler() override;
 
-  // Also ends the exchange the share waits for (sign-in, probe, entry fetch or upload) within a
-  // second, or closes its login window, so the share ends cancelled at once whatever step it is in.
-  void cancelShare() override;
   // Seconds to wait for a connection and for a stalled exchange to move again (default 30, 60).
   void setTimeouts(int connectSeconds, int stallSeconds);
 
@@ -87,7 +83,6 @@ class YoutubeShareHandler : public ShareHandlerBase {
   GDataServiceGoogleYouTube *settlingService(const Profile::Ptr &profile);
 
   std::unique_ptr<GDataServiceGoogleYouTube> mService;
-  CancellableSignIn mSignIn;
   int mConnectTimeoutSeconds = 30;
   int mStallTimeoutSeconds = 60;
 };

@@ -9,7 +9,7 @@
 #include <qpa/qwindowsysteminterface.h>
 
 #include "destinations/hostora/HostoraFirstRun.h"
-#include "destinations/web/HostoraAccount.h"
+#include "destinations/hostoraaccount/HostoraAccount.h"
 #include "hosting/MasterHostoraInfo.h"
 #include "support/Wait.h"
 #include "support/destinations/AccountWindowDriving.h"

@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
-#include "destinations/web/HostoraAccount.h"
+#include "destinations/hostoraaccount/HostoraAccount.h"
 
 namespace vesk::test {
 

@@ -8,7 +8,7 @@
 #include <QUuid>
 
 #include "destinations/hostora/HostoraProfile.h"
-#include "destinations/web/HostoraLoginHandler.h"
+#include "destinations/hostoraaccount/HostoraLoginHandler.h"
 #include "hosting/HostoraOMatic.h"
 #include "hosting/HostoraServiceSettings.h"
 #include "platform/UserDefaults.h"

@@ -16,9 +16,9 @@
 #include <QVariantAnimation>
 
 #include "core/Localization.h"
-#include "destinations/web/HostoraAccount.h"
-#include "destinations/web/HostoraLoginHandler.h"
-#include "destinations/web/HostoraRedirectTags.h"
+#include "destinations/hostoraaccount/HostoraAccount.h"
+#include "destinations/hostoraaccount/HostoraLoginHandler.h"
+#include "destinations/hostoraaccount/HostoraRedirectTags.h"
 #include "sharing/RedirectManager.h"
 #include "widgets/NamedImage.h"
 #include "widgets/WindowTitles.h"

@@ -1,6 +1,6 @@
 // Account creation of the sign-in flow: make the account, activate it and sign it in once.
 #include "core/Localization.h"
-#include "destinations/web/HostoraLoginHandler.h"
+#include "destinations/hostoraaccount/HostoraLoginHandler.h"
 #include "hosting/HostoraErrorCode.h"
 #include "hosting/HostoraOMatic.h"
 #include "hosting/HostoraProxy.h"

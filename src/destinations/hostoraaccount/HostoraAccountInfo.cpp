@@ -1,7 +1,7 @@
-#include "destinations/web/HostoraAccountInfo.h"
+#include "destinations/hostoraaccount/HostoraAccountInfo.h"
 
 #include "core/Localization.h"
-#include "destinations/web/HostoraLoginKeys.h"
+#include "destinations/hostoraaccount/HostoraLoginKeys.h"
 #include "hosting/HostoraOMatic.h"
 #include "sharing/PasswordKeeper.h"
 

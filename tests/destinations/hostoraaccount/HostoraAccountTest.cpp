@@ -24,20 +24,20 @@
 #include <thread>
 
 #include "core/DefaultsKeys.h"
-#include "destinations/web/FieldTooltipManager.h"
-#include "destinations/web/HostoraAccount.h"
-#include "destinations/web/HostoraAccountValidation.h"
-#include "destinations/web/HostoraLoginKeys.h"
+#include "destinations/hostoraaccount/FieldTooltipManager.h"
+#include "destinations/hostoraaccount/HostoraAccount.h"
+#include "destinations/hostoraaccount/HostoraAccountValidation.h"
+#include "destinations/hostoraaccount/HostoraLoginKeys.h"
 #include "platform/MainThread.h"
 #include "platform/ScreenGeometry.h"
 #include "platform/UserDefaults.h"
+#include "support/LabelValues.h"
 #include "support/Screenshots.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
 #include "support/destinations/AccountWindowDriving.h"
 #include "widgets/BorderlessWindow.h"
 #include "widgets/WidgetAccessibility.h"
-#include "support/LabelValues.h"
 
 namespace vesk {
 namespace {

@@ -1,12 +1,12 @@
-#include "destinations/web/HostoraBackedPane.h"
+#include "destinations/hostoraaccount/HostoraBackedPane.h"
 
 #include <QMessageBox>
 #include <QPushButton>
 
 #include "core/Localization.h"
 #include "destinations/PaneRelay.h"
-#include "destinations/web/HostoraAccountInfo.h"
-#include "destinations/web/HostoraLoginHandler.h"
+#include "destinations/hostoraaccount/HostoraAccountInfo.h"
+#include "destinations/hostoraaccount/HostoraLoginHandler.h"
 #include "sharing/RedirectManager.h"
 #include "widgets/HyperlinkTextField.h"
 

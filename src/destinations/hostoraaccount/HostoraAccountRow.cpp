@@ -1,4 +1,4 @@
-#include "destinations/web/HostoraAccountRow.h"
+#include "destinations/hostoraaccount/HostoraAccountRow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "destinations/web/CollapsibleBox.h"
+#include "destinations/hostoraaccount/CollapsibleBox.h"
 
 #include <QVBoxLayout>
 #include <algorithm>

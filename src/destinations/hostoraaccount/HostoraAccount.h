@@ -9,8 +9,8 @@
 #include <memory>
 #include <optional>
 
-#include "destinations/web/HostoraAccountForm.h"
-#include "destinations/web/HostoraAccountWindowDriver.h"
+#include "destinations/hostoraaccount/HostoraAccountForm.h"
+#include "destinations/hostoraaccount/HostoraAccountWindowDriver.h"
 
 class QAbstractButton;
 class QCheckBox;

@@ -1,7 +1,7 @@
-#include "destinations/web/HostoraAccountForm.h"
+#include "destinations/hostoraaccount/HostoraAccountForm.h"
 
 #include "core/Localization.h"
-#include "destinations/web/HostoraAccountValidation.h"
+#include "destinations/hostoraaccount/HostoraAccountValidation.h"
 
 namespace vesk {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "destinations/web/HostoraAccountWindowDriver.h"
+#include "destinations/hostoraaccount/HostoraAccountWindowDriver.h"
 
 namespace vesk {
 

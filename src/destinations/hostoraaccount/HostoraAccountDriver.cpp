@@ -1,12 +1,12 @@
-#include "destinations/web/HostoraAccountDriver.h"
+#include "destinations/hostoraaccount/HostoraAccountDriver.h"
 
 #include <QPointer>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 
-#include "destinations/web/HostoraAccount.h"
-#include "destinations/web/HostoraLoginHandler.h"
+#include "destinations/hostoraaccount/HostoraAccount.h"
+#include "destinations/hostoraaccount/HostoraLoginHandler.h"
 #include "platform/MainThread.h"
 
 namespace vesk {

@@ -1,4 +1,4 @@
-#include "destinations/web/HostoraAccount.h"
+#include "destinations/hostoraaccount/HostoraAccount.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,19 +18,19 @@
 
 #include "core/DefaultsKeys.h"
 #include "core/Localization.h"
-#include "destinations/web/CollapsibleBox.h"
-#include "destinations/web/FieldTooltipManager.h"
-#include "destinations/web/HostoraAccountValidation.h"
-#include "destinations/web/HostoraLoginHandler.h"
+#include "destinations/hostoraaccount/CollapsibleBox.h"
+#include "destinations/hostoraaccount/FieldTooltipManager.h"
+#include "destinations/hostoraaccount/HostoraAccountValidation.h"
+#include "destinations/hostoraaccount/HostoraLoginHandler.h"
 #include "log/HVLog.h"
 #include "platform/ScreenGeometry.h"
 #include "platform/UserDefaults.h"
 #include "sharing/RedirectManager.h"
+#include "widgets/FieldEdits.h"
 #include "widgets/HyperlinkTextField.h"
 #include "widgets/ScreenHelper.h"
 #include "widgets/TextLimitFormatter.h"
 #include "widgets/WindowTitles.h"
-#include "widgets/FieldEdits.h"
 
 namespace vesk {
 

@@ -9,8 +9,8 @@
 
 #include "core/DefaultsKeys.h"
 #include "core/NotificationNames.h"
-#include "destinations/web/HostoraAccount.h"
-#include "destinations/web/HostoraLoginHandler.h"
+#include "destinations/hostoraaccount/HostoraAccount.h"
+#include "destinations/hostoraaccount/HostoraLoginHandler.h"
 #include "hosting/MasterHostoraInfo.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"

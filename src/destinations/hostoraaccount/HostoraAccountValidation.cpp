@@ -1,4 +1,4 @@
-#include "destinations/web/HostoraAccountValidation.h"
+#include "destinations/hostoraaccount/HostoraAccountValidation.h"
 
 #include <QStringList>
 #include <array>

@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "destinations/web/HostoraAccountWindowDriver.h"
+#include "destinations/hostoraaccount/HostoraAccountWindowDriver.h"
 #include "hosting/HostoraOMaticError.h"
 
 namespace vesk {

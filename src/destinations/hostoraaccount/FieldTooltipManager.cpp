@@ -1,4 +1,4 @@
-#include "destinations/web/FieldTooltipManager.h"
+#include "destinations/hostoraaccount/FieldTooltipManager.h"
 
 #include <QColor>
 #include <QFontDatabase>

@@ -4,7 +4,7 @@
 #include <QVariantMap>
 #include <optional>
 
-#include "destinations/web/HostoraLoginKeys.h"
+#include "destinations/hostoraaccount/HostoraLoginKeys.h"
 
 namespace vesk {
 

@@ -1,10 +1,10 @@
-#include "destinations/web/HostoraLoginHandler.h"
+#include "destinations/hostoraaccount/HostoraLoginHandler.h"
 
 #include <QCoreApplication>
 #include <mutex>
 
-#include "destinations/web/HostoraAccountDriver.h"
-#include "destinations/web/HostoraLoginKeys.h"
+#include "destinations/hostoraaccount/HostoraAccountDriver.h"
+#include "destinations/hostoraaccount/HostoraLoginKeys.h"
 #include "hosting/HostoraOMatic.h"
 #include "hosting/HostoraOMaticError.h"
 #include "hosting/MasterHostoraInfo.h"
