@@ -61,9 +61,6 @@ TEST_F(ProxyLoginShareTest, EveryWebShareAsksForTheProxysLoginOnceAndGoesThrough
 TEST_F(ProxyLoginShareTest, ARefusedProxyLoginFailsTheShareWithNothingSent) {
   for (const auto &make : test::onlineWebDestinations()) {
     const std::unique_ptr<OnlineWebDestination> destination = make();
-    // The hosting service's share, its TLS tunnel refused, waits on a window instead of failing:
-    // not yet held to this case.
-    if (QLatin1String(destination->name()) == QLatin1String("Hostora")) continue;
     SCOPED_TRACE(destination->name());
     const test::InstalledProxyLogins logins(std::nullopt);  // the user cancels the login
     const ShareOutcome outcome = share(*destination);

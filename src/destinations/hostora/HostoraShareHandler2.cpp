@@ -93,6 +93,9 @@ std::expected<bool, ShareError> HostoraShareHandler2::login() {
       mHostoraServer->setAuthCode(authCode);
       return signedInWithUserName();
     }
+    // A proxy that refused its login let nothing through: no sign-in would get past it.
+    if (!valid && valid.error().code == RESTError::kProxyAuthRequired)
+      return serviceFailure(valid.error());
   }
 
   const QString email = profile.userEmailAddress();
@@ -107,6 +110,8 @@ std::expected<bool, ShareError> HostoraShareHandler2::login() {
         hostoraServer().setAuthCode(*code);
         return signedInWithUserName();
       }
+      if (!code && code.error().code == RESTError::kProxyAuthRequired)
+        return serviceFailure(RESTError::proxyAuthenticationRequired());
       if (!code) {
         if (const auto failed =
                 unreachable(code.error().code, HostoraShareMessages::hostoraUnavailableMessage()))
