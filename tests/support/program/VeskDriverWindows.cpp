@@ -1,11 +1,11 @@
 // The driver's own X windows, painted for the program to capture, and the screen's pixels read back.
 #include "VeskDriver.h"
 
-#include <QRandomGenerator>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include "platform/X11ScreenGrabber.h"
+#include "support/PixelSample.h"
 #include "support/Wait.h"
 
 namespace vesk::test {
@@ -31,10 +31,7 @@ Window VeskDriver::noiseWindow(QRect frame) {
   const int screen = DefaultScreen(display);
   const Pixmap pixmap = XCreatePixmap(display, DefaultRootWindow(display), unsigned(frame.width()),
                                       unsigned(frame.height()), unsigned(DefaultDepth(display, screen)));
-  QImage noise(frame.size(), QImage::Format_RGB32);
-  QRandomGenerator random(47);
-  for (int y = 0; y < noise.height(); ++y)
-    random.fillRange(reinterpret_cast<quint32 *>(noise.scanLine(y)), noise.width());
+  QImage noise = incompressiblePicture(frame.size());
   XImage *image = XCreateImage(display, DefaultVisual(display, screen),
                                unsigned(DefaultDepth(display, screen)), ZPixmap, 0,
                                reinterpret_cast<char *>(noise.bits()), unsigned(noise.width()),
