@@ -14,6 +14,7 @@
 #include "net/CurlLibrary.h"
 #include "net/CurlMultiRun.h"
 #include "net/MultipartBody.h"
+#include "net/SocketLinger.h"
 
 namespace vesk::HttpExchange {
 
@@ -111,10 +112,7 @@ int seekBody(void *user, curl_off_t offset, int origin) {
 int onNewSocket(void *user, curl_socket_t socket, curlsocktype purpose) {
   if (purpose != CURLSOCKTYPE_IPCXN) return CURL_SOCKOPT_OK;
   static_cast<Transfer *>(user)->socket = socket;
-  const linger abortive{1, 0};
-  return setsockopt(socket, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive) == 0
-             ? CURL_SOCKOPT_OK
-             : CURL_SOCKOPT_ERROR;
+  return setAbortiveClose(socket, true) ? CURL_SOCKOPT_OK : CURL_SOCKOPT_ERROR;
 }
 
 size_t writeReply(char *data, size_t size, size_t count, void *user) {

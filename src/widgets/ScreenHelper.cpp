@@ -20,10 +20,7 @@ QRectF grown(const QRectF &r) { return r.adjusted(-0.5, -0.5, 0.5, 0.5); }
 
 bool isEmpty(const QRectF &r) { return r.width() <= 0 || r.height() <= 0; }
 
-int xScreenNumber() {
-  const auto display = X11Access::display();
-  return display ? DefaultScreen(*display) : 0;
-}
+int xScreenNumber() { return X11Access::defaultScreen().value_or(0); }
 
 }  // namespace
 

@@ -1,7 +1,6 @@
 #include "destinations/ftp/CurlConnection.h"
 
 #include <stdio.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include "log/HVLog.h"
 #include "net/CurlLibrary.h"
 #include "net/CurlMultiRun.h"
+#include "net/SocketLinger.h"
 #include "platform/GuardedFileRead.h"
 
 namespace vesk {
@@ -56,10 +56,7 @@ QString quotedForSftp(const QString &path) {
 // otherwise: what waits in its send buffer is discarded, never sent after a cancel or after the
 // process was killed.
 int closeSocketsAbortively(void *, curl_socket_t socket, curlsocktype) {
-  const linger abortive{1, 0};
-  return setsockopt(socket, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive) == 0
-             ? CURL_SOCKOPT_OK
-             : CURL_SOCKOPT_ERROR;
+  return setAbortiveClose(socket, true) ? CURL_SOCKOPT_OK : CURL_SOCKOPT_ERROR;
 }
 
 }  // namespace
@@ -381,8 +378,7 @@ int CurlConnection::closeSocket(void *data, curl_socket_t socket) {  // libcurl'
       libcurl().curl_easy_getinfo(self->mHandle->curl.get(), CURLINFO_SIZE_UPLOAD_T, &sent) ==
           CURLE_OK &&
       sent >= self->mUploadSize) {
-    const linger graceful{0, 0};
-    setsockopt(socket, SOL_SOCKET, SO_LINGER, &graceful, sizeof graceful);
+    setAbortiveClose(socket, false);
   }
   return ::close(socket);
 }
