@@ -40,4 +40,14 @@ inline QImage noisyPicture(QSize size, quint32 seed = 7) {
   return picture;
 }
 
+// An opaque picture of random bits in every channel, which no compressor shrinks (a PNG of it is
+// as large as its pixels); the same for the same size.
+inline QImage incompressiblePicture(QSize size) {
+  QImage picture(size, QImage::Format_RGB32);
+  QRandomGenerator random(47);
+  for (int y = 0; y < size.height(); ++y)
+    random.fillRange(reinterpret_cast<quint32 *>(picture.scanLine(y)), size.width());
+  return picture;
+}
+
 }  // namespace vesk::test

@@ -6,7 +6,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
-#include <QRandomGenerator>
 #include <QTimer>
 #include <atomic>
 #include <thread>
@@ -14,6 +13,7 @@
 #include "core/NotificationNames.h"
 #include "platform/NotificationCenter.h"
 #include "sharing/ShareHandlerBase.h"
+#include "support/PixelSample.h"
 #include "support/Wait.h"
 #include "support/sharing/ShareNotificationRecorder.h"
 
@@ -31,12 +31,7 @@ ShareHandlerHarness::ShareHandlerHarness() {
 QString ShareHandlerHarness::largeSource(bool movie) {
   const QString made = path(movie ? "large.mp4" : "large.png");
   if (QFileInfo::exists(made)) return made;
-  QRandomGenerator noise(47);
-  QImage image(640, 640, QImage::Format_RGB32);
-  for (int y = 0; y < image.height(); ++y) {
-    auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
-    noise.fillRange(line, image.width());
-  }
+  const QImage image = incompressiblePicture({640, 640});
   if (movie) {
     const QByteArray pixels(reinterpret_cast<const char *>(image.constBits()),
                             image.sizeInBytes());
