@@ -23,13 +23,17 @@ BorderlessWindow::BorderlessWindow(const QRectF &contentRect, const QString &win
 }
 
 void BorderlessWindow::makeTransparent(Transparency transparency) {
-  const bool clear = transparency == Transparency::Transparent;
-  mSeeThrough = clear;
-  if (!clear) clearMask();
-  setAttribute(Qt::WA_TranslucentBackground, clear);
-  setAttribute(Qt::WA_NoSystemBackground, clear);
-  setAutoFillBackground(!clear);
-  if (!clear) {
+  mSeeThrough = transparency != Transparency::Opaque;
+  mBlended = transparency == Transparency::Transparent ||
+             (transparency == Transparency::TransparentWhereComposited &&
+              SeeThrough::modeFor(*this) == SeeThroughMode::Translucent);
+  if (!mSeeThrough) clearMask();
+  setAttribute(Qt::WA_TranslucentBackground, mBlended);
+  setAttribute(Qt::WA_NoSystemBackground, mBlended);
+  // A shaped opaque window is filled black as the toolkit draws it on the screen, not when it is
+  // rendered to find its shape.
+  setAutoFillBackground(!mSeeThrough);
+  if (!mBlended) {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);
     setPalette(pal);
@@ -101,7 +105,8 @@ void BorderlessWindow::closeEvent(QCloseEvent *event) {
 
 void BorderlessWindow::showEvent(QShowEvent *event) {
   // Decided at every showing: a compositing manager may have come or gone since the last one.
-  mSeeThroughMode = SeeThrough::modeFor(*this);
+  // A window without an alpha channel cannot be blended: its shape is all that is see-through.
+  mSeeThroughMode = mBlended || !mSeeThrough ? SeeThrough::modeFor(*this) : SeeThroughMode::ShapeClipped;
   if (mSeeThrough) updateSeeThroughShape();
   QWidget::showEvent(event);
 }
