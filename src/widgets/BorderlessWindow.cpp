@@ -10,6 +10,8 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QWindow>
 
@@ -29,11 +31,11 @@ void BorderlessWindow::makeTransparent(Transparency transparency) {
               SeeThrough::modeFor(*this) == SeeThroughMode::Translucent);
   if (!mSeeThrough) clearMask();
   setAttribute(Qt::WA_TranslucentBackground, mBlended);
-  setAttribute(Qt::WA_NoSystemBackground, mBlended);
-  // A shaped opaque window is filled black as the toolkit draws it on the screen, not when it is
-  // rendered to find its shape.
+  // A shaped opaque window paints its own black (paintEvent), not in its palette: its children
+  // draw with the palette as in a translucent one.
+  setAttribute(Qt::WA_NoSystemBackground, mSeeThrough);
   setAutoFillBackground(!mSeeThrough);
-  if (!mBlended) {
+  if (!mSeeThrough) {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);
     setPalette(pal);
@@ -54,7 +56,9 @@ void BorderlessWindow::updateSeeThroughShape() {
     if (!mask().isEmpty()) clearMask();
     return;
   }
+  mFindingShape = true;
   QRegion shape = SeeThrough::paintedShape(*this);
+  mFindingShape = false;
   // An empty mask would mean "no mask" (all of the window, black); a region beside the window
   // shows none of it.
   if (shape.isEmpty()) shape = QRegion(-1, -1, 1, 1);
@@ -83,6 +87,17 @@ bool BorderlessWindow::event(QEvent *event) {
       break;
   }
   return QWidget::event(event);
+}
+
+void BorderlessWindow::paintEvent(QPaintEvent *event) {
+  // Where the window is opaque but shaped, its clear parts are black, so that what its painting
+  // leaves at the edge of its shape (the smoothing of a rounded corner) shows as the X server
+  // shows a translucent window's: its colour bytes over nothing. Not when rendered to find the
+  // shape, which its alpha decides.
+  if (!mSeeThrough || mBlended || mFindingShape) return;
+  QPainter painter(this);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  for (const QRect &rect : event->region()) painter.fillRect(rect, Qt::black);
 }
 
 void BorderlessWindow::performClose() {

@@ -83,12 +83,14 @@ class BorderlessWindow : public QWidget {
   bool event(QEvent *event) override;
   void showEvent(QShowEvent *event) override;
   void closeEvent(QCloseEvent *event) override;
+  void paintEvent(QPaintEvent *event) override;
   bool focusNextPrevChild(bool next) override;
 
  private:
   Level mLevel = Level::Normal;
   bool mSeeThrough = false;
   bool mBlended = false;   // an alpha channel the window system blends
+  bool mFindingShape = false;   // rendered to find its shape, not drawn on the screen
   ShapeSource mShapeSource = ShapeSource::Content;
   bool mShapeStale = true;  // Frame: the outline may have changed since the shape was found
   SeeThroughMode mSeeThroughMode = SeeThroughMode::Translucent;
