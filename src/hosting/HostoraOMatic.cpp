@@ -192,10 +192,14 @@ std::expected<void, HostoraOMaticError> HostoraOMatic::deleteMediaSet(
     const QString &mediaSetId, const QString &authCode) const {
   const auto proxy = hostoraProxyWithAuthCode(authCode);
   const HostoraResult<void> deleted = proxy->deleteMediaSet(mediaSetId, serviceOptions());
-  if (!deleted) {
-    return std::unexpected(HostoraOMaticError::errorFromHostoraErrorDictionary(deleted.error()));
+  if (deleted) return {};
+  // The service may have deleted the set although its reply does not say so (a server error, a
+  // reply that cannot be read): a set it no longer has is deleted.
+  if (deleted.error().mayHaveActed()) {
+    const HostoraResult<QVariantMap> info = proxy->getInfoForMediaSet(mediaSetId, {}, serviceOptions());
+    if (!info && info.error().code == HostoraErrorCode::kMediaSetNotFound) return {};
   }
-  return {};
+  return std::unexpected(HostoraOMaticError::errorFromHostoraErrorDictionary(deleted.error()));
 }
 
 std::optional<QString> HostoraOMatic::urlOfFolderConfigOnHostoraWithAuthCode(
