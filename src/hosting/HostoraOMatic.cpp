@@ -196,7 +196,8 @@ std::expected<void, HostoraOMaticError> HostoraOMatic::deleteMediaSet(
   // The service may have deleted the set although its reply does not say so (a server error, a
   // reply that cannot be read): a set it no longer has is deleted.
   if (deleted.error().mayHaveActed()) {
-    const HostoraResult<QVariantMap> info = proxy->getInfoForMediaSet(mediaSetId, {}, serviceOptions());
+    const HostoraResult<QVariantMap> info =
+        proxy->getInfoForMediaSet(mediaSetId, {}, serviceOptions());
     if (!info && info.error().code == HostoraErrorCode::kMediaSetNotFound) return {};
   }
   return std::unexpected(HostoraOMaticError::errorFromHostoraErrorDictionary(deleted.error()));
