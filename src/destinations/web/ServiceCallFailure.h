@@ -12,12 +12,13 @@ class HVNRESTResponse;
 
 // How one call of a web destination's client failed: the call layer's error, which is the
 // service's own code and message or a code of the call layer's own for a transfer that ended
-// early (no usable reply, TLS, a proxy login, a reply too large), and how the call's last exchange
-// ended, as the HTTP client reported it. The typed error of the clients built on the REST call
-// layer (Flickr, Photobucket, Facebook). Any thread.
+// early (no usable reply, TLS, a proxy login, a reply too large), with how the call's last
+// exchange ended, as the HTTP client reported it. The typed error of the clients built on the
+// REST call layer (Flickr, Photobucket, Facebook). Any thread.
 struct ServiceCallFailure {
   RESTError error;
-  TransferEnd transfer;
+
+  const TransferEnd &transfer() const { return error.transfer; }
 
   // What a response reports (its error and its exchange's end); a call that made no request
   // (null) failed as a request that got no reply.
@@ -25,20 +26,19 @@ struct ServiceCallFailure {
   // A reply the call layer accepted but the client could not use (an element missing); null: the
   // client has no reply of its own to blame (a later step of a call that went well).
   static ServiceCallFailure unusableReply(const HVNRESTResponse *reply = nullptr);
-  // The hosting facade keeps only the call layer's code of a failed call, no exchange: the end
-  // that code stands for (no reply, TLS, a proxy login, a reply too large; else a whole reply).
-  static ServiceCallFailure ofHostingCode(const RESTError &error);
 
-  // The service answered with an error of its own, its code in a whole reply that could be read:
-  // not a transfer that ended early, a proxy's refusal, nor a reply that could not be used.
-  bool isServiceError() const;
+  // The service answered with an error of its own (RESTError::isServiceError).
+  bool isServiceError() const { return error.isServiceError(); }
   // TransferEnd's one rule, with the service's own error as the answer read.
-  bool mayHaveActed() const { return transfer.mayHaveActed(isServiceError()); }
+  bool mayHaveActed() const { return error.mayHaveActed(); }
   // What shareErrorForTransfer makes of the call's end; a call the user `stopped` ended
   // Cancelled, whatever the call layer made of it.
   std::optional<ShareError> transferError(bool stopped = false) const;
 
-  bool operator==(const ServiceCallFailure &) const = default;
+  // RESTError's own == leaves the exchange's end out; a failure's includes it.
+  bool operator==(const ServiceCallFailure &other) const {
+    return error == other.error && transfer() == other.transfer();
+  }
 };
 
 // A destination's failure in its own words (`words`, chosen by the service's or call layer's code)
