@@ -16,7 +16,7 @@
 // runs in a process of its own on a private Xvfb it starts, showing a desktop-like picture. The
 // figures are medians with their spread; only ratios to scrot taken in the same run mean much on a
 // shared machine. For the still, the program and scrot run pinned to the same two cores (taskset;
-// VESK_BENCH_CPUS=a,b chooses them). Usage: CaptureBench [rounds] (default 7);
+// VESK_BENCH_CORES=a,b chooses them). Usage: CaptureBench [rounds] (default 7);
 // VESK_CAPTURE_BENCH_SETUP=<n> runs one set-up, VESK_BENCH_PROGRAM=<path> another build of the
 // program.
 #include <benchmark/benchmark.h>
@@ -84,10 +84,10 @@ struct Server {
 
 double msSince(const QElapsedTimer &timer) { return double(timer.nsecsElapsed()) / 1e6; }
 
-// The two cores the program and scrot are both pinned to (taskset's list): VESK_BENCH_CPUS, else
+// The two cores the program and scrot are both pinned to (taskset's list): VESK_BENCH_CORES, else
 // the first two this process may run on.
 QString benchCores() {
-  if (qEnvironmentVariableIsSet("VESK_BENCH_CPUS")) return qEnvironmentVariable("VESK_BENCH_CPUS");
+  if (qEnvironmentVariableIsSet("VESK_BENCH_CORES")) return qEnvironmentVariable("VESK_BENCH_CORES");
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
   QStringList cores;

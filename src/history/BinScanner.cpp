@@ -13,6 +13,7 @@
 #include "log/HVLog.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileUtilities.h"
+#include "platform/UsableCores.h"
 
 namespace vesk {
 
@@ -81,7 +82,7 @@ BinScanner::Result BinScanner::scan(const QString &binRootPath, const QSet<QStri
   // read by a few threads, each taking a stretch of the listing; the order of the listing is kept.
   std::vector<BinItem::Ptr> items(found.size());
   const std::size_t workers =
-      std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMaxScanThreads);
+      std::clamp<std::size_t>(usableCores(), 1, kMaxScanThreads);
   const std::size_t stretch = std::max<std::size_t>(kItemsPerThread, (found.size() + workers - 1) / workers);
   const FileDescriptor rootFd(::open(QFile::encodeName(binRootPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   const auto readStretch = [&](std::size_t begin, std::size_t end) {

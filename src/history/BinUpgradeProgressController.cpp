@@ -1,12 +1,11 @@
 #include "history/BinUpgradeProgressController.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include "core/Localization.h"
+#include "widgets/ScreenHelper.h"
 #include "widgets/WindowTitles.h"
 
 namespace vesk {
@@ -27,12 +26,7 @@ BinUpgradeProgressController::BinUpgradeProgressController(QWidget *parent)
 }
 
 void BinUpgradeProgressController::showWindow() {
-  adjustSize();
-  if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-    QRect frame = geometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    setGeometry(frame);
-  }
+  ScreenHelper::centreOnPrimaryScreen(*this);
   show();
   raise();
 }

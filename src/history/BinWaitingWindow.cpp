@@ -1,12 +1,11 @@
 #include "history/BinWaitingWindow.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include "core/Localization.h"
+#include "widgets/ScreenHelper.h"
 #include "widgets/WindowTitles.h"
 
 namespace vesk {
@@ -34,12 +33,7 @@ void BinWaitingWindow::setItemsRead(int count) {
 }
 
 void BinWaitingWindow::showCentered() {
-  adjustSize();
-  if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-    QRect frame = geometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    setGeometry(frame);
-  }
+  ScreenHelper::centreOnPrimaryScreen(*this);
   show();
   raise();
   activateWindow();

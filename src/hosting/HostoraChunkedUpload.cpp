@@ -95,14 +95,14 @@ HostoraUploadResult HostoraChunkedUpload::run(const Request &request) {
     const int code = appended.error().code;
     // The service's own refusal stands even when it kept the bytes; an answer that was lost or
     // could not be read leaves it to the byte count the service gives below.
-    if (RESTError::isNoAnswer(code) || code == RESTError::kServerError) {
-      lastAppendError.reset();
-    } else {
+    if (appended.error().isServiceError()) {
       lastAppendError = appended.error();
+    } else {
+      lastAppendError.reset();
     }
     goOn = report(request, chunkPercent(request, offset), offset);
     if (!goOn || isStopCode(code)) {
-      error = RESTError{code, {}};
+      error = RESTError{code, {}, appended.error().transfer};
       break;
     }
     // The chunk may have reached the service in part or whole: go on from what it holds.

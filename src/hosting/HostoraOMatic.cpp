@@ -131,7 +131,7 @@ std::unique_ptr<HostoraProxy> HostoraOMatic::hostoraProxyWithAuthCode(
 std::expected<QVariantList, HostoraOMaticError> HostoraOMatic::countryList() const {
   const auto proxy = hostoraProxyWithAuthCode({});
   const HostoraResult<QVariantList> list = proxy->getCountryList(RESTCallOptions::withTimeOut(10));
-  if (!list) return std::unexpected(HostoraOMaticError::errorForErrorCode(list.error().code));
+  if (!list) return std::unexpected(HostoraOMaticError::errorFor(list.error()));
   return *list;
 }
 
@@ -139,10 +139,10 @@ std::expected<QString, HostoraOMaticError> HostoraOMatic::authCodeFromEmailAddre
     const QString &email, const QString &password) const {
   const auto proxy = hostoraProxyWithAuthCode({});
   if (const auto alive = proxy->isAlive(); !alive) {
-    return std::unexpected(HostoraOMaticError::errorForErrorCode(alive.error().code));
+    return std::unexpected(HostoraOMaticError::errorFor(alive.error()));
   }
   const auto code = proxy->authenticateUserWithEmail(email, password);
-  if (!code) return std::unexpected(HostoraOMaticError::errorForErrorCode(code.error().code));
+  if (!code) return std::unexpected(HostoraOMaticError::errorFor(code.error()));
   if (!*code) return std::unexpected(HostoraOMaticError::errorForErrorCode(HostoraErrorCode::kSignInRefused));
   return **code;
 }
@@ -152,10 +152,10 @@ std::expected<QString, HostoraOMaticError> HostoraOMatic::emailAddressFromAuthCo
   const auto proxy = hostoraProxyWithAuthCode(authCode);
   const HostoraResult<QString> userName = proxy->userNameFromAuthCode(authCode, serviceOptions());
   if (!userName) {
-    return std::unexpected(HostoraOMaticError::errorForErrorCode(userName.error().code));
+    return std::unexpected(HostoraOMaticError::errorFor(userName.error()));
   }
   const HostoraResult<QVariantMap> info = proxy->getUserInfoFromName(*userName, serviceOptions());
-  if (!info) return std::unexpected(HostoraOMaticError::errorForErrorCode(info.error().code));
+  if (!info) return std::unexpected(HostoraOMaticError::errorFor(info.error()));
   const QString email = info->value(QStringLiteral("emailAddress")).toString();
   if (email.isEmpty()) return std::unexpected(HostoraOMaticError::errorForErrorCode(0));
   return email;
@@ -179,10 +179,10 @@ std::expected<QString, HostoraOMaticError> HostoraOMatic::userIdFromEmail(
     const QString &email) const {
   const auto proxy = hostoraProxyWithAuthCode({});
   if (const auto alive = proxy->isAlive(); !alive) {
-    return std::unexpected(HostoraOMaticError::errorForErrorCode(alive.error().code));
+    return std::unexpected(HostoraOMaticError::errorFor(alive.error()));
   }
   const HostoraResult<QVariantMap> info = proxy->getUserInfoFromEmail(email, serviceOptions());
-  if (!info) return std::unexpected(HostoraOMaticError::errorForErrorCode(info.error().code));
+  if (!info) return std::unexpected(HostoraOMaticError::errorFor(info.error()));
   const QString userId = info->value(QStringLiteral("userId")).toString();
   if (userId.isEmpty()) return std::unexpected(HostoraOMaticError::errorForErrorCode(0));
   return userId;
@@ -192,10 +192,15 @@ std::expected<void, HostoraOMaticError> HostoraOMatic::deleteMediaSet(
     const QString &mediaSetId, const QString &authCode) const {
   const auto proxy = hostoraProxyWithAuthCode(authCode);
   const HostoraResult<void> deleted = proxy->deleteMediaSet(mediaSetId, serviceOptions());
-  if (!deleted) {
-    return std::unexpected(HostoraOMaticError::errorFromHostoraErrorDictionary(deleted.error()));
+  if (deleted) return {};
+  // The service may have deleted the set although its reply does not say so (a server error, a
+  // reply that cannot be read): a set it no longer has is deleted.
+  if (deleted.error().mayHaveActed()) {
+    const HostoraResult<QVariantMap> info =
+        proxy->getInfoForMediaSet(mediaSetId, {}, serviceOptions());
+    if (!info && info.error().code == HostoraErrorCode::kMediaSetNotFound) return {};
   }
-  return {};
+  return std::unexpected(HostoraOMaticError::errorFromHostoraErrorDictionary(deleted.error()));
 }
 
 std::optional<QString> HostoraOMatic::urlOfFolderConfigOnHostoraWithAuthCode(

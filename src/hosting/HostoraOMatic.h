@@ -110,7 +110,9 @@ class HostoraOMatic {
   // Nothing on any error.
   std::optional<QString> userNameFromEmail(const QString &email) const;
   std::expected<QString, HostoraOMaticError> userIdFromEmail(const QString &email) const;
-  // The service's own code and message on failure.
+  // Done when the set is deleted, also when the delete's reply failed but the service may have
+  // acted and no longer has the set; else the service's own code and message, and the delete's
+  // exchange's end.
   std::expected<void, HostoraOMaticError> deleteMediaSet(const QString &mediaSetId,
                                                         const QString &authCode) const;
   // A one-time signed link that opens the user's folder page on the service's web site.

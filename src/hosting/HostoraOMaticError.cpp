@@ -41,12 +41,19 @@ HostoraOMaticError HostoraOMaticError::errorForErrorCode(int code) {
   }
 }
 
+HostoraOMaticError HostoraOMaticError::errorFor(const RESTError &error) {
+  HostoraOMaticError shown = errorForErrorCode(error.code);
+  shown.transfer = error.transfer;
+  return shown;
+}
+
 HostoraOMaticError HostoraOMaticError::errorFromHostoraErrorDictionary(const RESTError &error) {
-  return {error.code, error.msg.isNull() ? QString(QLatin1String("")) : error.msg, {}};
+  return {error.code, error.msg.isNull() ? QString(QLatin1String("")) : error.msg, {},
+          error.transfer};
 }
 
 HostoraOMaticError HostoraOMaticError::tableErrorFor(const std::optional<RESTError> &error) {
-  return errorForErrorCode(error ? error->code : 0);
+  return error ? errorFor(*error) : errorForErrorCode(0);
 }
 
 HostoraOMaticError HostoraOMaticError::loginFailed() {

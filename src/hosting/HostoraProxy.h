@@ -19,7 +19,7 @@ namespace vesk {
 class ProgressObserver;
 
 // The result of one hosting-service operation: its value, or the reply's error (the service's own
-// code and message, or a transport code of the REST layer).
+// code and message, or a transport code of the REST layer) with how its exchange ended.
 template <class T>
 using HostoraResult = std::expected<T, RESTError>;
 
@@ -247,6 +247,8 @@ class HostoraProxy : public HVNRESTSignedServer {
   // Performs one call; a response with an error becomes that error.
   Reply call(const QString &method, const RESTParameters &parameters,
              const RESTCallOptions &options = {}, Verb verb = Verb::Get);
+  // The runtime error of a reply that lacks what the operation needs, with the reply's end.
+  static RESTError unusableReply(const HVNRESTResponse &response);
   // The reply's text under `tag`, or the runtime error of a reply that lacks it.
   static HostoraResult<QString> requiredText(const HVNRESTResponse &response, const QString &tag);
   // True when the reply's `tag` reads `expected`.

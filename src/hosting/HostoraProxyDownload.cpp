@@ -25,7 +25,7 @@ HostoraResult<std::pair<QString, qint64>> HostoraProxy::beginDownloadOfMedia(
   if (!downloadId) return std::unexpected(downloadId.error());
   bool ok = false;
   const qint64 size = (*reply)->stringForTag(QStringLiteral("fileSize")).trimmed().toLongLong(&ok);
-  if (!ok || size < 0) return std::unexpected(RESTError::serverRuntimeError());
+  if (!ok || size < 0) return std::unexpected(unusableReply(**reply));
   return std::pair{*downloadId, size};
 }
 
@@ -47,8 +47,9 @@ HostoraResult<QByteArray> HostoraProxy::getChunkWithSize(qint64 size, qint64 off
   // The service answers a refused chunk with its XML error document instead of bytes.
   if ((*reply)->contentType().contains(QLatin1String("xml"))) {
     HVNRESTResponse parsed;
+    parsed.setTransfer((*reply)->transferEnd(), (*reply)->contentType());
     parsed.initWithData(bytes);
-    return std::unexpected(parsed.restError().value_or(RESTError::serverRuntimeError()));
+    return std::unexpected(parsed.restError().value_or(unusableReply(**reply)));
   }
   return bytes;
 }

@@ -159,7 +159,11 @@ std::unique_ptr<HVNRESTResponse> HVNRESTCall::performAndReturnResponse() {
   }
 
   std::unique_ptr<HVNRESTResponse> response = mResponseFactory();
-  response->setTransfer(TransferEnd::of(result), result.contentType);
+  TransferEnd end = TransferEnd::of(result);
+  // A request without a body (the service's GET calls, deletes among them) reached the service
+  // whole once anyone answered it; without an answer nobody can say.
+  if (!body && result.outcome == Outcome::Completed) end.bodyDelivered = true;
+  response->setTransfer(end, result.contentType);
   if (failed && result.outcome == Outcome::Completed) {
     // The service answered, with no bytes (an empty 500): a reply that cannot be used, not a
     // network that is missing.

@@ -62,7 +62,7 @@ void HVNRESTResponse::initWithErrorMessage(const QString &message, int code) {
 
 std::optional<RESTError> HVNRESTResponse::restError() const {
   if (mErrorCode == 0) return std::nullopt;
-  return RESTError{mErrorCode, mErrorString};
+  return RESTError{mErrorCode, mErrorString, mTransferEnd};
 }
 
 QVariantMap HVNRESTResponse::errorDictionary() const {

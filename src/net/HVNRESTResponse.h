@@ -35,7 +35,7 @@ class HVNRESTResponse {
   int errorCode() const { return mErrorCode; }
   const QString &errorString() const { return mErrorString; }
   bool error() const { return mErrorCode != 0; }
-  // The error as a value; nothing on success.
+  // The error as a value, with the exchange's end; nothing on success.
   std::optional<RESTError> restError() const;
   // {"code", "msg"}; empty on success.
   QVariantMap errorDictionary() const;

@@ -4,11 +4,15 @@
 #include <QVariantMap>
 #include <optional>
 
+#include "net/TransferEnd.h"
+
 namespace vesk {
 
 // The error of one REST call: the service's own code and message (the `err` element of a reply),
-// or one of the transport codes the call layer makes itself. The service and its callers pass it
-// on as the dictionary {"code": number, "msg": text}; this is that dictionary as a value.
+// or one of the transport codes the call layer makes itself, and how the call's last exchange
+// ended. The service and its callers pass the code and message on as the dictionary
+// {"code": number, "msg": text}; the exchange's end goes with the value only, for the decisions
+// the code cannot make (the kind of a failure, whether the service may have acted).
 struct RESTError {
   // Codes the call layer produces.
   static constexpr int kRequestFailed = 30001;      // every attempt failed without a reply
@@ -25,6 +29,10 @@ struct RESTError {
   int code = 0;
   // Null when the error carries only a code (the upload's stop codes).
   QString msg;
+  // How the exchange the error came from ended, as the call reported it (a reply that lacks a
+  // value the caller needs carries that reply's end); Completed with no status for an error no
+  // exchange made (a file that cannot be read).
+  TransferEnd transfer = {};
 
   static RESTError requestFailed();
   static RESTError serverRuntimeError();
@@ -35,15 +43,29 @@ struct RESTError {
   static RESTError replyTooLarge();
 
   // Nothing came from the service (no connection, no reply, a certificate that did not verify:
-  // someone else answered), as opposed to a reply, even one that refuses or cannot be read.
+  // someone else answered), as opposed to a reply, even one that refuses or cannot be read. By
+  // the code alone: the facade also gives kRequestFailed to a service that answers it is not
+  // alive, which its callers treat as one that does not answer.
   static bool isNoAnswer(int code) { return code == kRequestFailed || code == kSSLFailed; }
+  // The service answered with an error of its own (`code`), in a whole reply that could be read:
+  // not a transfer that ended early, a proxy's refusal, nor a reply that could not be used.
+  static bool isServiceError(int code, const TransferEnd &end) {
+    return end.outcome == HttpExchange::Outcome::Completed && end.httpStatus != 407 && code != 0 &&
+           code != kServerError;
+  }
+  bool isServiceError() const { return isServiceError(code, transfer); }
+  // TransferEnd's one rule, with the service's own error as the answer read.
+  bool mayHaveActed() const { return transfer.mayHaveActed(isServiceError()); }
 
   // {"code": code, "msg": msg}; "msg" left out when null.
   QVariantMap dictionary() const;
   // Nothing for an empty dictionary; a missing or non-numeric code reads as 0.
   static std::optional<RESTError> fromDictionary(const QVariantMap &dictionary);
 
-  bool operator==(const RESTError &) const = default;
+  // Equal when they say the same (code and message), however their exchanges ended.
+  bool operator==(const RESTError &other) const {
+    return code == other.code && msg == other.msg;
+  }
 };
 
 }  // namespace vesk

@@ -10,7 +10,9 @@ namespace vesk {
 struct TransferEnd {
   HttpExchange::Outcome outcome = HttpExchange::Outcome::Completed;
   long httpStatus = 0;         // of the reply, when one came
-  bool bodyDelivered = false;  // the whole request body reached the service
+  // The whole request body reached the service (the REST calls count a request without one, a
+  // GET, as delivered once a reply came).
+  bool bodyDelivered = false;
 
   static TransferEnd of(const HttpExchange::Result &result) {
     return {result.outcome, result.httpStatus, result.bodyFullySent};

@@ -324,6 +324,17 @@ TEST(RESTErrorTest, DictionaryRoundTripAndTransportTexts) {
   EXPECT_EQ(codeOnly.dictionary(), (QVariantMap{{"code", 26}}));
   EXPECT_EQ(RESTError::fromDictionary(codeOnly.dictionary()), codeOnly);
   EXPECT_FALSE(RESTError::fromDictionary({}));
+
+  // A response's error carries its exchange's end, which its dictionary leaves out.
+  HVNRESTResponse refused;
+  const TransferEnd end{HttpExchange::Outcome::Completed, 503, true};
+  refused.setTransfer(end, QStringLiteral("text/xml"));
+  refused.initWithData("<rsp stat=\"fail\"><err code=\"77\" msg=\"Busy\"/></rsp>");
+  ASSERT_TRUE(refused.restError());
+  EXPECT_EQ(refused.restError()->transfer, end);
+  EXPECT_EQ(refused.restError()->dictionary(),
+            (QVariantMap{{"code", 77}, {"msg", QStringLiteral("Busy")}}));
+  EXPECT_EQ(RESTError::fromDictionary(refused.errorDictionary())->transfer, TransferEnd{});
 }
 
 }  // namespace

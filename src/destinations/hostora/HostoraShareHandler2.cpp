@@ -15,6 +15,7 @@
 #include "sharing/PasswordKeeper.h"
 #include "sharing/ReachabilityChecker.h"
 #include "sharing/ShareFailureMessageFactory.h"
+#include "sharing/TransferShareError.h"
 
 namespace vesk {
 
@@ -35,10 +36,11 @@ std::unexpected<ShareError> serviceFailure(const RESTError &error) {
   return std::unexpected(HostoraShareMessages::serviceCallFailed(error));
 }
 
-// The failure of a call that could not reach the service, in `words`; nothing when it did.
-std::optional<ShareError> unreachable(int code, const ShareError &words) {
-  if (!RESTError::isNoAnswer(code)) return std::nullopt;
-  return withTransferKind(ServiceCallFailure::ofHostingCode({code, {}}).transferError(), words);
+// The failure of a call that could not reach the service, in `words` with the kind of the way
+// its exchange ended; nothing when it did.
+std::optional<ShareError> unreachable(const HostoraOMaticError &error, const ShareError &words) {
+  if (!RESTError::isNoAnswer(error.code)) return std::nullopt;
+  return withTransferKind(shareErrorForTransfer(error.transfer), words);
 }
 
 }  // namespace
@@ -110,11 +112,14 @@ std::expected<bool, ShareError> HostoraShareHandler2::login() {
         hostoraServer().setAuthCode(*code);
         return signedInWithUserName();
       }
-      if (!code && code.error().code == RESTError::kProxyAuthRequired)
-        return serviceFailure(RESTError::proxyAuthenticationRequired());
+      if (!code && code.error().code == RESTError::kProxyAuthRequired) {
+        RESTError refused = RESTError::proxyAuthenticationRequired();
+        refused.transfer = code.error().transfer;
+        return serviceFailure(refused);
+      }
       if (!code) {
         if (const auto failed =
-                unreachable(code.error().code, HostoraShareMessages::hostoraUnavailableMessage()))
+                unreachable(code.error(), HostoraShareMessages::hostoraUnavailableMessage()))
           return std::unexpected(*failed);
       }
     }
@@ -434,7 +439,7 @@ HostoraShareHandler2::getFolderListForProfile(const std::shared_ptr<HostoraProfi
   const auto userId = facade().userIdFromEmail(profile->userEmailAddress());
   if (!userId) {
     if (const auto failed =
-            unreachable(userId.error().code, ShareFailureMessageFactory::internetNotFoundMessage()))
+            unreachable(userId.error(), ShareFailureMessageFactory::internetNotFoundMessage()))
       return std::unexpected(*failed);
   }
   const std::expected<bool, ShareError> signedIn = storeProfileAndLogin(profile);

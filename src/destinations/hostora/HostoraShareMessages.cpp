@@ -4,6 +4,7 @@
 #include "destinations/web/ServiceCallFailure.h"
 #include "hosting/HostoraErrorCode.h"
 #include "sharing/ShareFailureMessageFactory.h"
+#include "sharing/TransferShareError.h"
 
 namespace vesk::HostoraShareMessages {
 
@@ -23,9 +24,9 @@ ShareError generalShareError() {
   return error;
 }
 
-// `words` with the kind shareErrorForTransfer gives the call's transfer.
+// `words` with the kind shareErrorForTransfer gives the end of the call's exchange.
 ShareError withKindOfCall(const RESTError &error, ShareError words) {
-  return withTransferKind(ServiceCallFailure::ofHostingCode(error).transferError(), std::move(words));
+  return withTransferKind(shareErrorForTransfer(error.transfer), std::move(words));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "hosting/HostoraOMatic.h"
 #include "log/HVLog.h"
 #include "sharing/ShareFailureMessageFactory.h"
+#include "sharing/TransferShareError.h"
 
 namespace vesk::HostedCopy {
 
@@ -26,7 +27,7 @@ std::expected<void, ShareError> remove(const QString &mediaSetId,
   HVLogWithPrefix(LogCategory::Sharing, "%s couldn't delete on Hostora (%d)", service,
                   deleted.error().code);
   return std::unexpected(withTransferKind(
-      ServiceCallFailure::ofHostingCode({deleted.error().code, {}}).transferError(),
+      shareErrorForTransfer(deleted.error().transfer),
       ShareError::destination(QStringLiteral("hostoraDeleteFailed"),
                               QStringLiteral("Well, that didn't work"),
                               QStringLiteral("Could not delete on Hostora"))));

@@ -8,31 +8,20 @@ namespace vesk {
 using Outcome = HttpExchange::Outcome;
 
 ServiceCallFailure ServiceCallFailure::of(const HVNRESTResponse *response) {
-  if (response == nullptr) return {RESTError::requestFailed(), {Outcome::Failed, 0, false}};
-  return {response->restError().value_or(RESTError{}), response->transferEnd()};
+  if (response == nullptr) {
+    RESTError unmade = RESTError::requestFailed();
+    unmade.transfer = {Outcome::Failed, 0, false};
+    return {unmade, unmade.transfer};
+  }
+  RESTError error = response->restError().value_or(RESTError{});
+  error.transfer = response->transferEnd();
+  return {error, error.transfer};
 }
 
 ServiceCallFailure ServiceCallFailure::unusableReply(const HVNRESTResponse *reply) {
-  return {RESTError::serverRuntimeError(), reply ? reply->transferEnd() : TransferEnd{}};
-}
-
-ServiceCallFailure ServiceCallFailure::ofHostingCode(const RESTError &error) {
-  if (error == RESTError::replyTooLarge()) return {error, {Outcome::TooLarge}};
-  switch (error.code) {
-    case RESTError::kRequestFailed:
-      return {error, {Outcome::Failed}};
-    case RESTError::kSSLFailed:
-      return {error, {Outcome::SSLFailed}};
-    case RESTError::kProxyAuthRequired:
-      return {error, {Outcome::Completed, 407}};
-    default:
-      return {error, {}};
-  }
-}
-
-bool ServiceCallFailure::isServiceError() const {
-  return transfer.outcome == Outcome::Completed && transfer.httpStatus != 407 && error.code != 0 &&
-         error.code != RESTError::kServerError;
+  RESTError unusable = RESTError::serverRuntimeError();
+  if (reply) unusable.transfer = reply->transferEnd();
+  return {unusable, unusable.transfer};
 }
 
 std::optional<ShareError> ServiceCallFailure::transferError(bool stopped) const {

@@ -17,6 +17,7 @@ class HVNRESTResponse;
 // layer (Flickr, Photobucket, Facebook). Any thread.
 struct ServiceCallFailure {
   RESTError error;
+  // The same as error.transfer, which the factories below set alike.
   TransferEnd transfer;
 
   // What a response reports (its error and its exchange's end); a call that made no request
@@ -25,13 +26,9 @@ struct ServiceCallFailure {
   // A reply the call layer accepted but the client could not use (an element missing); null: the
   // client has no reply of its own to blame (a later step of a call that went well).
   static ServiceCallFailure unusableReply(const HVNRESTResponse *reply = nullptr);
-  // The hosting facade keeps only the call layer's code of a failed call, no exchange: the end
-  // that code stands for (no reply, TLS, a proxy login, a reply too large; else a whole reply).
-  static ServiceCallFailure ofHostingCode(const RESTError &error);
 
-  // The service answered with an error of its own, its code in a whole reply that could be read:
-  // not a transfer that ended early, a proxy's refusal, nor a reply that could not be used.
-  bool isServiceError() const;
+  // The service answered with an error of its own (RESTError::isServiceError).
+  bool isServiceError() const { return RESTError::isServiceError(error.code, transfer); }
   // TransferEnd's one rule, with the service's own error as the answer read.
   bool mayHaveActed() const { return transfer.mayHaveActed(isServiceError()); }
   // What shareErrorForTransfer makes of the call's end; a call the user `stopped` ended

@@ -9,6 +9,8 @@
 #include <functional>
 
 #include "HostoraShareHandler2Fixture.h"
+#include "sharing/ShareFailureMessageFactory.h"
+#include "sharing/ShareJournal.h"
 
 namespace vesk::test {
 namespace {
@@ -29,6 +31,7 @@ TEST_F(HostoraShareHandler2Test, EveryErrorRowEndsInItsText) {
        },
        "Network is unavailable", "Unable to connect to Hostora.  The capture is in your History.",
        ShareError::Kind::ConnectionFailed},
+      // The code alone, in the service's own whole reply: no proxy refused anything.
       {"30003 proxy login",
        [](auto &t, auto &) {
          t.bed.fake.injectFault({"Hostora.MediaSet.Create", Kind::ErrorCode, 1, 1, 30003});
@@ -36,7 +39,7 @@ TEST_F(HostoraShareHandler2Test, EveryErrorRowEndsInItsText) {
        "HTTP Proxy Requires Authentication",
        "Your capture cannot be shared until you log in to your HTTP proxy.  Your capture has been "
        "sent to your History",
-       ShareError::Kind::AuthenticationRefused},
+       ShareError::Kind::Destination},
       {"2 old client",
        [](auto &t, auto &) {
          t.bed.fake.injectFault({"Hostora.Upload.BeginUpload", Kind::ErrorCode, 1, 1, 2});
@@ -86,6 +89,66 @@ TEST_F(HostoraShareHandler2Test, EveryErrorRowEndsInItsText) {
     t.bed.fake.setStorageLimit(kUserName, -1);
     t.bed.fake.setUserExpired(kUserName, false);
     t.network->online = true;
+  }
+}
+
+// A failed call's kind is how its exchange ended, not what its code suggests; its words stay the
+// code's, and nothing stays online or in the journal of shares in flight.
+TEST_F(HostoraShareHandler2Test, AFailedCallTakesItsKindFromHowItsExchangeEnded) {
+  const QString general =
+      "An error occurred while sharing.  Your capture was not shared but is in your History.";
+  const struct {
+    const char *name;
+    FakeFault fault;
+    bool stop;  // the user stops the share while the call waits
+    QString message;
+    ShareError::Kind kind;
+    std::optional<int> httpStatus;
+  } rows[] = {
+      {"the service's error sent with a server error",
+       {.method = "Hostora.MediaSet.GetUrl", .code = 77, .status = 500}, false, general,
+       ShareError::Kind::ServerRefused, 500},
+      {"a gateway's refusal before the upload",
+       {.method = "Hostora.MediaSet.Create", .code = 77, .status = 502}, false, general,
+       ShareError::Kind::ServerRefused, 502},
+      {"no answer", {.method = "Hostora.MediaSet.Create", .kind = Kind::Close, .times = 3}, false,
+       "Unable to connect to Hostora.  The capture is in your History.",
+       ShareError::Kind::ConnectionFailed, std::nullopt},
+      {"every chunk's answer lost",
+       {.method = "Hostora.Upload.AppendData", .kind = Kind::Close, .times = 6}, false,
+       "Unable to connect to Hostora.  The capture is in your History.",
+       ShareError::Kind::ConnectionFailed, std::nullopt},
+      {"stopped while a call waits",
+       {.method = "Hostora.MediaGroup.FindByUserAndTitle", .kind = Kind::Stall,
+        .stallMs = 120'000},
+       true,
+       ShareFailureMessageFactory::uploadCanceledMessage().message,
+       ShareError::Kind::UploadCancelled, std::nullopt},
+  };
+  harness.onShareThread = true;
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    auto capture = t.pngCapture();
+    t.bed.fake.injectFault(row.fault);
+    Outcome outcome;
+    if (row.stop) {
+      ShareHandlerHarness::Stop stop;
+      outcome = harness.shareStoppedWhen(
+          handler, capture, signedInProfile(),
+          [&] { return requestsOf("Hostora.MediaGroup.FindByUserAndTitle") > 0; }, stop);
+      EXPECT_TRUE(stop.asked);
+    } else {
+      outcome = share(capture, signedInProfile());
+    }
+    t.bed.fake.clearFaults();
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_EQ(outcome.error.value("errorMessage").toString(), row.message);
+    EXPECT_EQ(outcome.shareError.kind, row.kind);
+    EXPECT_EQ(outcome.shareError.httpStatus, row.httpStatus);
+    EXPECT_TRUE(capture->url().isEmpty());
+    EXPECT_TRUE(capture->profileSpecificInfo().isEmpty());
+    EXPECT_TRUE(ShareJournal::entries().empty());
+    EXPECT_TRUE(t.bed.fake.mediaSets().empty());
   }
 }
 

@@ -19,19 +19,30 @@ TEST(HostedCopyTest, AFailedPostRemovesItsCopyOrLeavesItToTheHistorysDelete) {
   const QString keyringLost =
       "Vesk could not get required information from your Keychain.  Your capture is in your "
       "History.";
+  const test::FakeFault refused{.method = "Hostora.MediaSet.Delete", .code = 5};
+  const test::FakeFault deletedButFailed{.method = "Hostora.MediaSet.Delete",
+                                         .kind = test::FakeFault::Kind::StoreThenFail,
+                                         .status = 500};
+  const test::FakeFault serverError{.method = "Hostora.MediaSet.Delete", .status = 500};
   const struct {
     const char *name;
     bool refused;            // the service refuses the post
     bool keyringItem;        // the profile's keyring item (token, secret, Hostora code) is there
-    bool hostoraDeletes;     // the hosting service deletes when asked
+    // How the hosting service answers the delete; nothing: it deletes.
+    std::optional<test::FakeFault> deleteAnswer;
     bool recordHasCopy;      // the record names the copy (a share again from the history may not)
     QString title, message;  // empty: the service's refusal
     bool copyStays;
   } rows[] = {
-      {"post refused", true, true, true, true, {}, {}, false},
-      {"post refused, Hostora refuses the delete", true, true, false, true, {}, {}, true},
-      {"keyring item gone", false, false, true, true, "Keychain Error", keyringLost, true},
-      {"shared again without its copy", false, true, true, false, "Capture Not Shared",
+      {"post refused", true, true, {}, true, {}, {}, false},
+      {"post refused, Hostora refuses the delete", true, true, refused, true, {}, {}, true},
+      // The delete may have been carried out: the service is asked whether the copy is still there.
+      {"post refused, Hostora deletes but answers a server error", true, true, deletedButFailed,
+       true, {}, {}, false},
+      {"post refused, Hostora answers a server error and keeps the copy", true, true, serverError,
+       true, {}, {}, true},
+      {"keyring item gone", false, false, {}, true, "Keychain Error", keyringLost, true},
+      {"shared again without its copy", false, true, {}, false, "Capture Not Shared",
        "This capture is no longer on Hostora. Open it from your History and press \"Shots\" in "
        "the editor to share it again.",
        false},
@@ -51,8 +62,7 @@ TEST(HostedCopyTest, AFailedPostRemovesItsCopyOrLeavesItToTheHistorysDelete) {
     capture->setShareLocation("Shots");
     capture->setProfileSpecificInfo(record);
     if (row.refused) destination.refusePosts();
-    if (!row.hostoraDeletes)
-      hosting.bed.fake.injectFault({.method = "Hostora.MediaSet.Delete", .code = 5});
+    if (row.deleteAnswer) hosting.bed.fake.injectFault(*row.deleteAnswer);
 
     const test::ShareOutcome outcome = harness.share(destination.handler(), capture, profile);
     ASSERT_FALSE(outcome.succeeded);

@@ -39,6 +39,7 @@ TEST(ServiceCallFailureTest, TheCallsExchangeEndGivesTheKindAndWhetherTheService
     Outcome outcome;
     std::optional<Kind> kind;
     bool mayHaveActed;
+    bool get = false;  // a call without a body (the hosting service's deletes)
   } rows[] = {
       // The service's own refusal in a reply it could read: it did nothing.
       {"refusal", failureTestReply(refusal, 200), Outcome::Completed, std::nullopt, false},
@@ -51,14 +52,22 @@ TEST(ServiceCallFailureTest, TheCallsExchangeEndGivesTheKindAndWhetherTheService
       // The whole request arrived and the answer was lost.
       {"reply lost", HttpResponse{.action = HttpResponse::Action::Close}, Outcome::Failed,
        Kind::ConnectionFailed, true},
+      // A GET reached the service whole once it answered; without an answer nobody can say.
+      {"GET answered 500 with an error", failureTestReply(refusal, 500), Outcome::Completed,
+       Kind::ServerRefused, true, true},
+      {"GET refused", failureTestReply(refusal, 200), Outcome::Completed, std::nullopt, false,
+       true},
+      {"GET's reply lost", HttpResponse{.action = HttpResponse::Action::Close}, Outcome::Failed,
+       Kind::ConnectionFailed, false, true},
   };
   for (const auto &row : rows) {
     SCOPED_TRACE(row.name);
     LoopbackHttpServer peer([&](const HttpRequest &) { return row.answer; });
     HVNRESTServer server(peer.hostAndPort() + QStringLiteral("/api/"));
     server.setMaxNumberOfAttempts(1);
-    const auto response =
-        server.performPostCall(QStringLiteral("M"), {{QStringLiteral("a"), QStringLiteral("1")}});
+    const RESTParameters parameters{{QStringLiteral("a"), QStringLiteral("1")}};
+    const auto response = row.get ? server.performGetCall(QStringLiteral("M"), parameters)
+                                  : server.performPostCall(QStringLiteral("M"), parameters);
     const ServiceCallFailure failure = ServiceCallFailure::of(response.get());
     EXPECT_EQ(failure.transfer.outcome, row.outcome);
     const std::optional<ShareError> error = failure.transferError();

@@ -226,7 +226,9 @@ HttpResponse FakeHostoraService::handle(const HttpRequest &http) {
   if (fault) {
     switch (fault->kind) {
       case Kind::ErrorCode:
-        return finish(xmlResponse(replyFor(FakeAnswer::error(fault->code, fault->message))), fault->code);
+        return finish(
+            xmlResponse(replyFor(FakeAnswer::error(fault->code, fault->message)), fault->status),
+            fault->code);
       case Kind::Close: {
         HttpResponse close;
         close.action = HttpResponse::Action::Close;
@@ -265,7 +267,8 @@ HttpResponse FakeHostoraService::handle(const HttpRequest &http) {
   if (fault) {
     switch (fault->kind) {
       case Kind::StoreThenFail:
-        response = xmlResponse(replyFor(FakeAnswer::error(fault->code, fault->message)));
+        response =
+            xmlResponse(replyFor(FakeAnswer::error(fault->code, fault->message)), fault->status);
         code = fault->code;
         break;
       case Kind::Stall:

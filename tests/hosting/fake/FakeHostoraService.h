@@ -70,6 +70,7 @@ struct FakeFault {
   int code = 99;
   QString message = QStringLiteral("Internal error");
   int stallMs = 0;
+  int status = 200;  // the HTTP status of an ErrorCode or StoreThenFail answer
 };
 
 // A loopback fake of the hosting service's REST API, written from the service's protocol: it

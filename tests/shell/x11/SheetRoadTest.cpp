@@ -1,12 +1,14 @@
 // The compose sheets of the Twitter and Facebook buttons in the running program, one table over
 // both. The sheet's Cancel, pressed over AT-SPI once the capture is on the hosting fake, and
 // Escape typed into the sheet remove the upload there and record nothing. A post the service
-// refuses takes its hosted copy with it, and its history item names the copy no more; one whose
+// refuses takes its hosted copy with it (also when the hosting service deletes it but answers with
+// a server error), and its history item names the copy no more; one whose
 // hosted copy the hosting service will not delete at that moment shows the service's words and
 // leaves a history item that is not shared; its Delete in the history window removes the copy.
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <optional>
 
 #include "SheetButtonRoad.h"
 #include "history/BinFileHelper.h"
@@ -109,23 +111,42 @@ TEST_P(SheetRoad, CancelAndEscapeOnTheSheetRemoveTheUploadAndRecordNothing) {
 TEST_P(SheetRoad, ARefusedPostRemovesItsHostedCopyAndItsItemNamesItNoMore) {
   startWithPostsRefused();
   ASSERT_FALSE(HasFatalFailure());
-  captureIntoTheSheet();
-  ASSERT_FALSE(HasFatalFailure());
-  ASSERT_EQ(atspi({"press", GetParam().confirm, GetParam().sheet}), 0);
+  const struct {
+    const char *name;
+    std::optional<vesk::test::FakeFault> deleteAnswer;  // nothing: the delete goes well
+  } rows[] = {
+      {"deleted", std::nullopt},
+      // The service deleted the copy but answered with a server error: it is asked, and the copy
+      // is gone.
+      {"deleted, answered with a server error",
+       vesk::test::FakeFault{.method = "Hostora.MediaSet.Delete",
+                             .kind = vesk::test::FakeFault::Kind::StoreThenFail,
+                             .status = 500}},
+  };
+  int number = 0;
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    ++number;
+    if (row.deleteAnswer) hosting.fake.injectFault(*row.deleteAnswer);
+    captureIntoTheSheet();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(atspi({"press", GetParam().confirm, GetParam().sheet}), 0);
 
-  ASSERT_EQ(atspi({"wait", GetParam().refusal, "30"}), 0) << log().constData();
-  EXPECT_TRUE(waitFor([&] { return hosting.fake.mediaSets().empty(); }, 30000))
-      << log().constData();
-  // The item on disk, as the next start reads it: a share again from the history must not post
-  // the link of a copy that is gone.
-  const QString item = historyDir() + "/00000001/00000001.info2";
-  QVariantMap record;
-  EXPECT_TRUE(waitFor([&] {
-    const auto info = vesk::BinFileHelper::infoDictionaryFromInfoFilePath(item);
-    record = info ? info->value("profileInfo").toMap() : QVariantMap();
-    return info && !record.contains("mediaSetId");
-  })) << "the item still names the removed copy";
-  EXPECT_FALSE(record.contains("url")) << record.value("url").toString().toStdString();
+    ASSERT_EQ(atspi({"wait", GetParam().refusal, "30"}), 0) << log().constData();
+    EXPECT_TRUE(waitFor([&] { return hosting.fake.mediaSets().empty(); }, 30000))
+        << log().constData();
+    // The item on disk, as the next start reads it: a share again from the history must not
+    // post the link of a copy that is gone.
+    const QString folder = QStringLiteral("%1").arg(number, 8, 10, QLatin1Char('0'));
+    const QString item = QStringLiteral("%1/%2/%2.info2").arg(historyDir(), folder);
+    QVariantMap record;
+    EXPECT_TRUE(waitFor([&] {
+      const auto info = vesk::BinFileHelper::infoDictionaryFromInfoFilePath(item);
+      record = info ? info->value("profileInfo").toMap() : QVariantMap();
+      return info && !record.contains("mediaSetId");
+    })) << "the item still names the removed copy";
+    EXPECT_FALSE(record.contains("url")) << record.value("url").toString().toStdString();
+  }
 }
 
 TEST_P(SheetRoad, ARefusedPostLeavesAnItemWhoseDeleteRemovesItsHostedCopy) {
