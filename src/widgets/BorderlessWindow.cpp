@@ -10,6 +10,8 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QWindow>
 
@@ -23,13 +25,17 @@ BorderlessWindow::BorderlessWindow(const QRectF &contentRect, const QString &win
 }
 
 void BorderlessWindow::makeTransparent(Transparency transparency) {
-  const bool clear = transparency == Transparency::Transparent;
-  mSeeThrough = clear;
-  if (!clear) clearMask();
-  setAttribute(Qt::WA_TranslucentBackground, clear);
-  setAttribute(Qt::WA_NoSystemBackground, clear);
-  setAutoFillBackground(!clear);
-  if (!clear) {
+  mSeeThrough = transparency != Transparency::Opaque;
+  mBlended = transparency == Transparency::Transparent ||
+             (transparency == Transparency::TransparentWhereComposited &&
+              SeeThrough::modeFor(*this) == SeeThroughMode::Translucent);
+  if (!mSeeThrough) clearMask();
+  setAttribute(Qt::WA_TranslucentBackground, mBlended);
+  // A shaped opaque window paints its own black (paintEvent), not in its palette: its children
+  // draw with the palette as in a translucent one.
+  setAttribute(Qt::WA_NoSystemBackground, mSeeThrough);
+  setAutoFillBackground(!mSeeThrough);
+  if (!mSeeThrough) {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);
     setPalette(pal);
@@ -50,7 +56,9 @@ void BorderlessWindow::updateSeeThroughShape() {
     if (!mask().isEmpty()) clearMask();
     return;
   }
+  mFindingShape = true;
   QRegion shape = SeeThrough::paintedShape(*this);
+  mFindingShape = false;
   // An empty mask would mean "no mask" (all of the window, black); a region beside the window
   // shows none of it.
   if (shape.isEmpty()) shape = QRegion(-1, -1, 1, 1);
@@ -81,6 +89,17 @@ bool BorderlessWindow::event(QEvent *event) {
   return QWidget::event(event);
 }
 
+void BorderlessWindow::paintEvent(QPaintEvent *event) {
+  // Where the window is opaque but shaped, its clear parts are black, so that what its painting
+  // leaves at the edge of its shape (the smoothing of a rounded corner) shows as the X server
+  // shows a translucent window's: its colour bytes over nothing. Not when rendered to find the
+  // shape, which its alpha decides.
+  if (!mSeeThrough || mBlended || mFindingShape) return;
+  QPainter painter(this);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  for (const QRect &rect : event->region()) painter.fillRect(rect, Qt::black);
+}
+
 void BorderlessWindow::performClose() {
   if (mCloseHandler) {
     mCloseHandler();
@@ -101,7 +120,8 @@ void BorderlessWindow::closeEvent(QCloseEvent *event) {
 
 void BorderlessWindow::showEvent(QShowEvent *event) {
   // Decided at every showing: a compositing manager may have come or gone since the last one.
-  mSeeThroughMode = SeeThrough::modeFor(*this);
+  // A window without an alpha channel cannot be blended: its shape is all that is see-through.
+  mSeeThroughMode = mBlended || !mSeeThrough ? SeeThrough::modeFor(*this) : SeeThroughMode::ShapeClipped;
   if (mSeeThrough) updateSeeThroughShape();
   QWidget::showEvent(event);
 }

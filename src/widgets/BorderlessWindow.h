@@ -20,7 +20,12 @@ class WindowFocusChain;
 class BorderlessWindow : public QWidget {
   Q_OBJECT
  public:
-  enum class Transparency { Transparent, Opaque };
+  // Transparent: clear background, a see-through window. Opaque: black background.
+  // TransparentWhereComposited: see-through as Transparent where a compositing manager runs as it
+  // is made; else opaque over black and clipped to its shape, which is how the X server shows a
+  // translucent window there anyway, while sparing it a window-sized picture of its own, made and
+  // blended anew at every showing (for windows as large as the display, the editor's).
+  enum class Transparency { Transparent, Opaque, TransparentWhereComposited };
   // Stacking: Normal windows, Floating above them (overlays), Status above those (tooltips).
   enum class Level { Normal, Floating, Status };
 
@@ -29,8 +34,7 @@ class BorderlessWindow : public QWidget {
                             const QString &windowName = QStringLiteral("BorderlessWindow"),
                             QWidget *parent = nullptr);
 
-  // Transparent: clear background, not opaque: a see-through window. Opaque: black background.
-  // Either way full alpha and a full redraw.
+  // Either way full alpha and a full redraw. Called before the window is first shown.
   void makeTransparent(Transparency transparency);
   // How a see-through window shows, decided by SeeThrough::modeFor each time it is shown. Where
   // it is ShapeClipped the window keeps its mask in step with what it paints (at every repaint,
@@ -79,11 +83,14 @@ class BorderlessWindow : public QWidget {
   bool event(QEvent *event) override;
   void showEvent(QShowEvent *event) override;
   void closeEvent(QCloseEvent *event) override;
+  void paintEvent(QPaintEvent *event) override;
   bool focusNextPrevChild(bool next) override;
 
  private:
   Level mLevel = Level::Normal;
   bool mSeeThrough = false;
+  bool mBlended = false;   // an alpha channel the window system blends
+  bool mFindingShape = false;   // rendered to find its shape, not drawn on the screen
   ShapeSource mShapeSource = ShapeSource::Content;
   bool mShapeStale = true;  // Frame: the outline may have changed since the shape was found
   SeeThroughMode mSeeThroughMode = SeeThroughMode::Translucent;

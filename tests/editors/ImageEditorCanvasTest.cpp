@@ -5,10 +5,12 @@
 #include "editors/graphics/HVNEditorGraphicHilite.h"
 #include "editors/graphics/HVNEditorGraphicRoundedArrow.h"
 #include "editors/graphics/HVNEditorGraphicText.h"
+#include "editors/render/CanvasRenderer.h"
 #include "support/Wait.h"
 
 #include <QAbstractButton>
 #include <QColorSpace>
+#include <QPaintEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -56,6 +58,49 @@ TEST_F(ImageEditorCanvasTest, ANewCaptureOpensOnItsPixelsAndShowsThemAtOnce) {
   EXPECT_NE(drawn.pixelColor(120, 80), QColor(250, 10, 10)) << "the arrow does not show";
   EXPECT_EQ(drawn.pixelColor(10, 290), QColor(250, 10, 10));
   EXPECT_FALSE(canvas().backBuffer().isNull());
+}
+
+// The back buffer, made on a worker, comes with the capture drawn in it as the canvas shows it
+// (white under a translucent one): its arrival repaints nothing, and a graphic drawn then draws
+// on it. Taking and losing the focus repaints the focus ring, not the whole canvas (a copy of the
+// whole capture, 33 MB at 4K).
+TEST_F(ImageEditorCanvasTest, TheCanvasIsNotRepaintedWholeForItsBufferOrItsFocus) {
+  for (const QColor colour : {QColor(250, 10, 10), QColor(250, 10, 10, 100)}) {
+    QImage handed(400, 300, QImage::Format_ARGB32);
+    handed.fill(colour);
+    editor = ImageEditorController::initWithCapture(newCapture(), QPointF(50, 50), &delegate, handed);
+    ASSERT_TRUE(test::waitUntil([&] { return !canvas().backBuffer().isNull(); }));
+    const QImage drawn = CanvasRenderer::flatten(model()).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(canvas().backBuffer().pixel(10, 10), drawn.pixel(10, 10)) << colour.alpha();
+    EXPECT_EQ(canvas().backBuffer().pixel(399, 299), drawn.pixel(399, 299)) << colour.alpha();
+
+    // The offscreen platform activates each window it shows: those activations are over first.
+    test::runEventsFor(100);
+    // The pixels each paint of the canvas covers.
+    struct PaintLog : QObject {
+      std::vector<int> areas;
+      bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() != QEvent::Paint) return false;
+        int area = 0;
+        for (const QRect &rect : static_cast<QPaintEvent *>(event)->region()) area += rect.width() * rect.height();
+        areas.push_back(area);
+        return false;
+      }
+    } log;
+    canvas().installEventFilter(&log);
+    canvas().window()->activateWindow();
+    canvas().setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(test::waitFor([&] { return canvas().hasFocus(); }, 2000));
+    editor->titleField()->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(test::waitFor([&] { return !canvas().hasFocus(); }, 2000));
+    ASSERT_TRUE(test::waitForQueuedCalls());
+    canvas().removeEventFilter(&log);
+    EXPECT_FALSE(log.areas.empty()) << "the ring was not drawn";
+    for (const int area : log.areas) EXPECT_LT(area, 400 * 300 / 4);
+
+    drag({40, 40}, {200, 120});
+    EXPECT_NE(canvas().grab().toImage().pixelColor(120, 80), drawn.pixelColor(120, 80));
+  }
 }
 
 TEST_F(ImageEditorCanvasTest, AClickWithoutADragCreatesNothing) {

@@ -4,6 +4,7 @@
 #include "editors/controller/ToolPalette.h"
 #include "platform/UserDefaults.h"
 #include "widgets/HVNDropDownColorWell.h"
+#include "widgets/SeeThrough.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -18,6 +19,28 @@ class ImageEditorControllerTest : public test::EditorFixture {
   QColor wellColor() { return palette().colorWell()->color().value_or(QColor()); }
   void choose(EditorTool tool) { palette().toolButton(tool)->click(); }
 };
+
+// Without a compositing manager the X server shows a window's colour bytes as they are: there the
+// editor's window is opaque, clipped to its rounded outline, and the server keeps no window-sized
+// picture of its own for it. Where something composites, the window blends.
+TEST_F(ImageEditorControllerTest, TheEditorWindowBlendsOnlyWhereSomethingComposites) {
+  for (const SeeThroughMode mode : {SeeThroughMode::ShapeClipped, SeeThroughMode::Translucent}) {
+    SeeThrough::forceMode(mode);
+    open();
+    const bool clipped = mode == SeeThroughMode::ShapeClipped;
+    const QWidget &window = *editor->canvas()->window();
+    EXPECT_NE(window.testAttribute(Qt::WA_TranslucentBackground), clipped);
+    const QRegion mask = window.mask();
+    EXPECT_EQ(mask.isEmpty(), !clipped);
+    if (clipped) {
+      EXPECT_FALSE(mask.contains(QPoint(0, 0))) << "the rounded corner";
+      EXPECT_TRUE(mask.contains(QPoint(window.width() / 2, 1))) << "the frame's edge";
+      EXPECT_TRUE(mask.contains(editor->canvas()->mapTo(&window, QPoint(5, 5))));
+    }
+    editor.reset();
+  }
+  SeeThrough::forceMode(std::nullopt);
+}
 
 TEST_F(ImageEditorControllerTest, EveryControlHasTheNameUsersAndAssistiveToolsKnowItBy) {
   open();

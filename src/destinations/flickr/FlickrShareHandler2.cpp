@@ -73,7 +73,7 @@ std::expected<bool, ShareError> FlickrShareHandler2::validateToken(FlickrProfile
     }
     // A check that never reached the service says nothing of the token: the share ends as the
     // exchange did (no connection, an untrusted certificate), not with a new authorization.
-    if (checked.error().transfer.outcome != HttpExchange::Outcome::Completed)
+    if (checked.error().transfer().outcome != HttpExchange::Outcome::Completed)
       return std::unexpected(FlickrShareMessages::uploadFailed(checked.error(), false));
   }
   // A share stopped while its tokens were checked asks for no new authorization.

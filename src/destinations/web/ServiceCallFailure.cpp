@@ -11,22 +11,22 @@ ServiceCallFailure ServiceCallFailure::of(const HVNRESTResponse *response) {
   if (response == nullptr) {
     RESTError unmade = RESTError::requestFailed();
     unmade.transfer = {Outcome::Failed, 0, false};
-    return {unmade, unmade.transfer};
+    return {unmade};
   }
   RESTError error = response->restError().value_or(RESTError{});
   error.transfer = response->transferEnd();
-  return {error, error.transfer};
+  return {error};
 }
 
 ServiceCallFailure ServiceCallFailure::unusableReply(const HVNRESTResponse *reply) {
   RESTError unusable = RESTError::serverRuntimeError();
   if (reply) unusable.transfer = reply->transferEnd();
-  return {unusable, unusable.transfer};
+  return {unusable};
 }
 
 std::optional<ShareError> ServiceCallFailure::transferError(bool stopped) const {
-  if (stopped) return shareErrorForTransfer({Outcome::Cancelled, transfer.httpStatus});
-  return shareErrorForTransfer(transfer);
+  if (stopped) return shareErrorForTransfer({Outcome::Cancelled, transfer().httpStatus});
+  return shareErrorForTransfer(transfer());
 }
 
 ShareError withTransferKind(const std::optional<ShareError> &transfer, ShareError words) {

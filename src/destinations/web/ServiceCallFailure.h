@@ -12,13 +12,13 @@ class HVNRESTResponse;
 
 // How one call of a web destination's client failed: the call layer's error, which is the
 // service's own code and message or a code of the call layer's own for a transfer that ended
-// early (no usable reply, TLS, a proxy login, a reply too large), and how the call's last exchange
-// ended, as the HTTP client reported it. The typed error of the clients built on the REST call
-// layer (Flickr, Photobucket, Facebook). Any thread.
+// early (no usable reply, TLS, a proxy login, a reply too large), with how the call's last
+// exchange ended, as the HTTP client reported it. The typed error of the clients built on the
+// REST call layer (Flickr, Photobucket, Facebook). Any thread.
 struct ServiceCallFailure {
   RESTError error;
-  // The same as error.transfer, which the factories below set alike.
-  TransferEnd transfer;
+
+  const TransferEnd &transfer() const { return error.transfer; }
 
   // What a response reports (its error and its exchange's end); a call that made no request
   // (null) failed as a request that got no reply.
@@ -28,14 +28,17 @@ struct ServiceCallFailure {
   static ServiceCallFailure unusableReply(const HVNRESTResponse *reply = nullptr);
 
   // The service answered with an error of its own (RESTError::isServiceError).
-  bool isServiceError() const { return RESTError::isServiceError(error.code, transfer); }
+  bool isServiceError() const { return error.isServiceError(); }
   // TransferEnd's one rule, with the service's own error as the answer read.
-  bool mayHaveActed() const { return transfer.mayHaveActed(isServiceError()); }
+  bool mayHaveActed() const { return error.mayHaveActed(); }
   // What shareErrorForTransfer makes of the call's end; a call the user `stopped` ended
   // Cancelled, whatever the call layer made of it.
   std::optional<ShareError> transferError(bool stopped = false) const;
 
-  bool operator==(const ServiceCallFailure &) const = default;
+  // RESTError's own == leaves the exchange's end out; a failure's includes it.
+  bool operator==(const ServiceCallFailure &other) const {
+    return error == other.error && transfer() == other.transfer();
+  }
 };
 
 // A destination's failure in its own words (`words`, chosen by the service's or call layer's code)

@@ -19,6 +19,17 @@
 
 namespace vesk {
 
+namespace {
+
+// Where the focus ring drawn inside `bounds` reaches (its width and smoothing, and its corners).
+QRegion focusRingBand(const QRect &bounds) {
+  constexpr int kBand = 6;
+  if (bounds.isEmpty()) return {};
+  return QRegion(bounds).subtracted(QRegion(bounds.adjusted(kBand, kBand, -kBand, -kBand)));
+}
+
+}  // namespace
+
 // Moves a whole graphic; one undo step at the release when it moved.
 class ImageEditorView::MoveTracking final : public CanvasMouseTracking {
  public:
@@ -210,14 +221,20 @@ void ImageEditorView::invalidateCanvasRect(const QRectF &canvasRect) {
 }
 
 void ImageEditorView::makeBackBufferLater() {
-  // As large as the capture (33 MB at 4K): mapped and first written on a worker, not page by page on
-  // the GUI thread as the editor first paints. Until it is here the canvas shows the capture as it
-  // is; a graphic drawn before then makes it at once.
-  mBufferMaker = std::jthread([this, size = mCanvasSize] {
+  // As large as the capture (33 MB at 4K): mapped and drawn on a worker, not page by page on the GUI
+  // thread as the editor first paints. Until it is here the canvas shows the capture as it is; a
+  // graphic drawn before then makes it at once. It comes with the capture drawn in it, which is
+  // what the canvas shows already while no graphic is on it: then nothing is drawn again.
+  mBufferMaker = std::jthread([this, size = mCanvasSize, base = mModel->baseImage()] {
     QImage buffer = LargeImage::create(size, QImage::Format_ARGB32_Premultiplied);
-    QMetaObject::invokeMethod(this, [this, buffer, size] {
-      if (mBackBuffer.isNull() && size == mCanvasSize && !buffer.isNull()) {
-        mBackBuffer = buffer;
+    if (!buffer.isNull()) CanvasRenderer::renderCapture(buffer, base);
+    QMetaObject::invokeMethod(this, [this, buffer, size, key = base.cacheKey()] {
+      if (!mBackBuffer.isNull() || size != mCanvasSize || buffer.isNull() || !mModel) return;
+      mBackBuffer = buffer;
+      if (mModel->graphics().empty() && mModel->baseImage().cacheKey() == key) {
+        mDirty = QRegion();
+      } else {
+        mDirty = QRegion(QRect(QPoint(), mCanvasSize));
         update();
       }
     }, Qt::QueuedConnection);
@@ -287,22 +304,32 @@ void ImageEditorView::paintEvent(QPaintEvent *event) {
     painter.restore();
   }
   // The keyboard focus, around the part of the capture that shows (the canvas may be larger than
-  // its scroll view). Scrolled or resized since the last ring: the old one goes with a repaint of
-  // the whole canvas.
+  // its scroll view). Scrolled or resized since the last ring: the old one goes, and the new one
+  // is drawn whole, with a repaint of where they lie that this paint does not cover.
   if (hasFocus()) {
     const QRect shown = visibleRegion().boundingRect();
     if (shown != mFocusRingRect) {
+      const QRegion rings = focusRingBand(mFocusRingRect) + focusRingBand(shown);
       mFocusRingRect = shown;
-      update();
+      if (const QRegion left = rings.subtracted(event->region()); !left.isEmpty()) update(left);
     }
     FocusRing::paint(painter, shown, 3);
   }
 }
 
+void ImageEditorView::updateFocusRing() {
+  // Only the ring: a repaint of the whole canvas copies the whole capture (33 MB at 4K).
+  update(focusRingBand(mFocusRingRect) + focusRingBand(visibleRegion().boundingRect()));
+}
+
 void ImageEditorView::moveEvent(QMoveEvent *event) {
   QWidget::moveEvent(event);
-  if (hasFocus()) update();   // a scroll moves the part that shows
+  if (hasFocus()) updateFocusRing();   // a scroll moves the part that shows
 }
+
+void ImageEditorView::focusInEvent(QFocusEvent *) { updateFocusRing(); }
+
+void ImageEditorView::focusOutEvent(QFocusEvent *) { updateFocusRing(); }
 
 void ImageEditorView::beginPress() {
   if (mModel && !mPressOpen) {

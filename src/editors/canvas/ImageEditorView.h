@@ -95,6 +95,8 @@ class ImageEditorView : public QWidget, public TextEditingHost {
  protected:
   void paintEvent(QPaintEvent *event) override;
   void moveEvent(QMoveEvent *event) override;
+  void focusInEvent(QFocusEvent *event) override;
+  void focusOutEvent(QFocusEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
   void mouseMoveEvent(QMouseEvent *event) override;
   void mouseReleaseEvent(QMouseEvent *event) override;
@@ -120,6 +122,8 @@ class ImageEditorView : public QWidget, public TextEditingHost {
   void moveSelectionFromKeyboard(QPointF delta);
   void updateCursorAt(QPointF canvasPoint);
   void updateSelectionHandles(const HVNEditorGraphic::Ptr &graphic);
+  // Repaints where the focus ring was last drawn and where it goes now.
+  void updateFocusRing();
   // Repaints the widget over a canvas rectangle and the selection handles around it.
   void updateAroundCanvasRect(const QRectF &canvasRect);
   QScrollArea *enclosingScrollArea() const;

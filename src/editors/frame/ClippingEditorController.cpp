@@ -13,6 +13,7 @@
 #include "sharing/SharePreflightProtocol.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileManagerCategory.h"
+#include "widgets/BackingStoreWarmUp.h"
 #include "widgets/HVNScrollView.h"
 #include "widgets/HVNShadowView.h"
 #include "widgets/ScreenHelper.h"
@@ -150,6 +151,8 @@ void ClippingEditorController::prepareEditorWindow() {
   mLayout = EditorWindowLayout::compute(screens, input);
 
   mWindow->setFrame(mLayout.windowFrame);
+  // The window's drawing memory, written by workers while the rest is built.
+  BackingStoreWarmUp warmUp(*mWindow);
   mShareControl->window()->setFrame(mLayout.shareControlFrame);
   // The title keeps 12 from the window's sides.
   mTitleField->setGeometry(12, 6, static_cast<int>(mLayout.windowFrame.width()) - 24, 22);
@@ -168,6 +171,7 @@ void ClippingEditorController::prepareEditorWindow() {
   mTitleField->setText(mCachedTitle);
 
   joinWindowsForKeyboard();
+  warmUp.finish();
   mWindow->show();
   mWindow->raise();
   mWindow->activateWindow();

@@ -9,7 +9,7 @@ namespace vesk {
 
 PreviewWindow::PreviewWindow(const QString &windowName)
     : ResizeableBorderlessWindow(QRectF(), windowName) {
-  makeTransparent(Transparency::Transparent);
+  makeTransparent(Transparency::TransparentWhereComposited);
   setShapeSource(ShapeSource::Frame);  // the frame image is the outline
   mFrameView = new StretchedImageView(this);
   mFrameView->setObjectName(QStringLiteral("PreviewWindowFrame"));

@@ -72,15 +72,7 @@ void CanvasRenderer::drawPainted(QPainter &painter, const HVNEditorGraphic &grap
   painter.drawImage(origin, sprite);
 }
 
-void CanvasRenderer::render(QImage &target, QPoint targetOrigin, const QRect &area,
-                            const ImageEditorModel &model) {
-  const QImage &base = model.baseImage();
-  const QRect clip = area.intersected(QRect(targetOrigin, target.size()));
-  if (clip.isEmpty()) {
-    return;
-  }
-  QPainter painter;
-  beginPainting(painter, target, targetOrigin, clip);
+void CanvasRenderer::drawCapture(QPainter &painter, const QImage &base, const QRect &clip) {
   const QRect baseArea = clip.intersected(base.rect());
   // White where the capture leaves the canvas clear: none of it under an opaque capture.
   painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -90,6 +82,23 @@ void CanvasRenderer::render(QImage &target, QPoint targetOrigin, const QRect &ar
   if (!baseArea.isEmpty()) {
     painter.drawImage(baseArea.topLeft(), base, baseArea);
   }
+}
+
+void CanvasRenderer::renderCapture(QImage &target, const QImage &base) {
+  QPainter painter(&target);
+  drawCapture(painter, base, target.rect());
+}
+
+void CanvasRenderer::render(QImage &target, QPoint targetOrigin, const QRect &area,
+                            const ImageEditorModel &model) {
+  const QImage &base = model.baseImage();
+  const QRect clip = area.intersected(QRect(targetOrigin, target.size()));
+  if (clip.isEmpty()) {
+    return;
+  }
+  QPainter painter;
+  beginPainting(painter, target, targetOrigin, clip);
+  drawCapture(painter, base, clip);
   const auto &graphics = model.graphics();
   const std::span<const HVNEditorGraphic::Ptr> list(graphics.data(), graphics.size());
   for (std::size_t i = 0; i < list.size(); ++i) {

@@ -341,19 +341,23 @@ TEST_F(FlickrShareHandler2Test, AGonePhotoCountsAsDeletedButAFailedLookUpDoesNot
   // The decision is the kind: the service's own "photo not found" in a reply it could read, never
   // an HTTP status of its endpoint, which names no photo.
   using Outcome = HttpExchange::Outcome;
+  const auto failure = [](RESTError error, TransferEnd end) {
+    error.transfer = end;
+    return ServiceCallFailure{error};
+  };
   const struct {
     ServiceCallFailure failure;
     ShareError::Kind kind;
   } rows[] = {
-      {{{FlickrErrorCode::kPhotoNotFound, QStringLiteral("Photo not found")},
-        {Outcome::Completed, 200}},
+      {failure({FlickrErrorCode::kPhotoNotFound, QStringLiteral("Photo not found")},
+               {Outcome::Completed, 200}),
        ShareError::Kind::NotFound},
-      {{RESTError::serverRuntimeError(), {Outcome::Completed, 404}},
+      {failure(RESTError::serverRuntimeError(), {Outcome::Completed, 404}),
        ShareError::Kind::ServerRefused},
-      {{RESTError::requestFailed(), {Outcome::Failed}}, ShareError::Kind::ConnectionFailed},
+      {failure(RESTError::requestFailed(), {Outcome::Failed}), ShareError::Kind::ConnectionFailed},
   };
   for (const auto &row : rows) {
-    SCOPED_TRACE(row.failure.transfer.httpStatus);
+    SCOPED_TRACE(row.failure.transfer().httpStatus);
     EXPECT_EQ(FlickrShareMessages::deleteFailed(row.failure).kind, row.kind);
   }
 }

@@ -69,7 +69,7 @@ TEST(ServiceCallFailureTest, TheCallsExchangeEndGivesTheKindAndWhetherTheService
     const auto response = row.get ? server.performGetCall(QStringLiteral("M"), parameters)
                                   : server.performPostCall(QStringLiteral("M"), parameters);
     const ServiceCallFailure failure = ServiceCallFailure::of(response.get());
-    EXPECT_EQ(failure.transfer.outcome, row.outcome);
+    EXPECT_EQ(failure.transfer().outcome, row.outcome);
     const std::optional<ShareError> error = failure.transferError();
     EXPECT_EQ(error ? std::optional(error->kind) : std::nullopt, row.kind);
     EXPECT_EQ(failure.mayHaveActed(), row.mayHaveActed);
@@ -95,7 +95,7 @@ TEST(ServiceCallFailureTest, AStoppedCallIsTheUsersCancelNotALostNetwork) {
   });
   const auto response = server.performGetCall(QStringLiteral("M"), {});
   const ServiceCallFailure failure = ServiceCallFailure::of(response.get());
-  EXPECT_EQ(failure.transfer.outcome, Outcome::Cancelled);
+  EXPECT_EQ(failure.transfer().outcome, Outcome::Cancelled);
   ASSERT_TRUE(failure.transferError());
   EXPECT_EQ(failure.transferError()->kind, Kind::UploadCancelled);
 }

@@ -1,0 +1,50 @@
+#include "widgets/BackingStoreWarmUp.h"
+
+#include <QBackingStore>
+#include <QImage>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace vesk {
+
+namespace {
+
+constexpr qsizetype kPageBytes = 4096;
+// Below this (a 1080p window is 8 MB) the faults cost less than starting the workers.
+constexpr qsizetype kWarmUpBytes = 4 * 1024 * 1024;
+constexpr int kMostWorkers = 4;
+
+}  // namespace
+
+BackingStoreWarmUp::BackingStoreWarmUp(QWidget &window) {
+  if (!window.isWindow() || window.isVisible()) return;
+  window.winId();   // the native window, and with it the backing store
+  QBackingStore *store = window.backingStore();
+  if (store == nullptr || store->size() == window.size()) return;
+  store->resize(window.size());
+  QPaintDevice *device = store->paintDevice();
+  if (device == nullptr || device->devType() != QInternal::Image) return;
+  auto *image = static_cast<QImage *>(device);
+  const qsizetype bytes = image->sizeInBytes();
+  if (bytes < kWarmUpBytes) return;
+  // The memory as it is, not a detached copy.
+  uchar *memory = const_cast<uchar *>(std::as_const(*image).constBits());
+  const int workers = std::clamp(int(std::thread::hardware_concurrency()), 1, kMostWorkers);
+  const qsizetype share = (bytes / workers + kPageBytes - 1) / kPageBytes * kPageBytes;
+  for (qsizetype begin = 0; begin < bytes; begin += share) {
+    const qsizetype length = std::min(share, bytes - begin);
+    // One write a page maps it for writing; the first paint draws the whole window over it.
+    mWorkers.emplace_back([start = memory + begin, length] {
+      for (qsizetype at = 0; at < length; at += kPageBytes) start[at] = 0;
+      start[length - 1] = 0;
+    });
+  }
+}
+
+void BackingStoreWarmUp::finish() {
+  for (std::jthread &worker : mWorkers) worker.join();
+  mWorkers.clear();
+}
+
+}  // namespace vesk

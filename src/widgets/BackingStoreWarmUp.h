@@ -1,0 +1,36 @@
+#pragma once
+
+#include <thread>
+#include <vector>
+
+class QWidget;
+
+namespace vesk {
+
+// A large top-level window's drawing memory (its backing store: 33 MB for a window filling a 4K
+// display) made and written once by workers before the window is first shown. Fresh memory costs
+// a page fault per 4 KiB at its first write (the X server's shared memory gets no huge pages), and
+// in a virtual machine those faults cost more than the drawing: left to the first paint, which
+// clears the whole window, they held the GUI thread for a large part of a second. The workers
+// overlap what the GUI thread builds meanwhile and share the faults between cores.
+//
+// Made on the GUI thread. Until finish() the window must stay hidden and keep its size: the
+// workers write into memory its backing store owns, which a paint or a resize would use or free.
+class BackingStoreWarmUp {
+ public:
+  // Creates the native window and its backing store at the window's size and starts writing
+  // it; does nothing for a small window, or one whose backing store is already that size (drawn
+  // or readied before).
+  explicit BackingStoreWarmUp(QWidget &window);
+  ~BackingStoreWarmUp() { finish(); }
+  BackingStoreWarmUp(const BackingStoreWarmUp &) = delete;
+  BackingStoreWarmUp &operator=(const BackingStoreWarmUp &) = delete;
+
+  // Waits for the workers; the window may then be shown.
+  void finish();
+
+ private:
+  std::vector<std::jthread> mWorkers;
+};
+
+}  // namespace vesk
