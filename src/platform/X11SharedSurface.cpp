@@ -10,6 +10,7 @@
 #include <xcb/xcb.h>
 
 #include <cstring>
+#include <utility>
 
 namespace vesk {
 
@@ -55,6 +56,7 @@ std::expected<std::unique_ptr<X11SharedSurface>, QString> X11SharedSurface::crea
 }
 
 X11SharedSurface::~X11SharedSurface() {
+  waitForServer();
   if (QCoreApplication::instance() != nullptr)
     QCoreApplication::instance()->removeNativeEventFilter(this);
   X11ErrorTrap trap(mDisplay);  // the parent, and with it the window, may be gone already
@@ -67,7 +69,18 @@ X11SharedSurface::~X11SharedSurface() {
   }
 }
 
+QImage &X11SharedSurface::image() {
+  waitForServer();
+  return mImage;
+}
+
+void X11SharedSurface::waitForServer() {
+  if (!std::exchange(mPresenting, false)) return;
+  XSync(mDisplay, False);
+}
+
 void X11SharedSurface::prepare() {
+  waitForServer();
   const int screen = DefaultScreen(mDisplay);
   if (mImage.width() <= DisplayWidth(mDisplay, screen) &&
       mImage.height() <= DisplayHeight(mDisplay, screen)) {
@@ -85,8 +98,9 @@ void X11SharedSurface::present(const QRegion &region) {
     XShmPutImage(mDisplay, mWindow, mGc, mXImage, rect.x(), rect.y(), rect.x(), rect.y(),
                  unsigned(rect.width()), unsigned(rect.height()), False);
   }
-  // The server reads the memory as it handles the request: it must be done before we draw again.
-  XSync(mDisplay, False);
+  // The server reads the memory as it handles the requests, after this returns.
+  XFlush(mDisplay);
+  mPresenting = true;
 }
 
 bool X11SharedSurface::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) {

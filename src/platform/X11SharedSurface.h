@@ -43,15 +43,17 @@ class X11SharedSurface : public QAbstractNativeEventFilter {
   X11SharedSurface(const X11SharedSurface &) = delete;
   X11SharedSurface &operator=(const X11SharedSurface &) = delete;
 
-  // RGB32 over the shared memory; draw into it between presents.
-  QImage &image() { return mImage; }
+  // RGB32 over the shared memory, to draw into. Waits first until the server has read what was
+  // last presented.
+  QImage &image();
   unsigned long window() const { return mWindow; }
 
   // Has the server write every page of the memory once (a grab of the screen at the surface's
   // size), then wipes it: nothing of the screen stays.
   void prepare();
-  // Shows the parts of `region` (device pixels). Returns once the server has read them, so the
-  // image may be drawn into again at once.
+  // Shows the parts of `region` (device pixels). Returns once the requests are sent: the server
+  // reads the memory while the program goes on (drawing another surface), and `image()` waits
+  // for it.
   void present(const QRegion &region);
   // Called with the parts of the window uncovered (device pixels), which need presenting again.
   void setExposedHandler(std::function<void(const QRect &)> handler) {
@@ -62,6 +64,8 @@ class X11SharedSurface : public QAbstractNativeEventFilter {
 
  private:
   X11SharedSurface() = default;
+  // Until the server has handled the last present.
+  void waitForServer();
 
   Display *mDisplay = nullptr;
   unsigned long mWindow = 0;
@@ -69,6 +73,7 @@ class X11SharedSurface : public QAbstractNativeEventFilter {
   std::unique_ptr<X11SharedMemory> mMemory;
   XImage *mXImage = nullptr;  // a header over mMemory, which is not its to free
   QImage mImage;
+  bool mPresenting = false;   // a present the server may not have read yet
   std::function<void(const QRect &)> mOnExposed;
 };
 

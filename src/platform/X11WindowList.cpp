@@ -103,6 +103,24 @@ bool isViewable(Display *display, unsigned long window) {
   return !trap.check() && viewable;
 }
 
+bool anyWindowOver(Display *display, const QRegion &area) {
+  if (display == nullptr) return true;
+  Window rootReturn = None;
+  Window parent = None;
+  Window *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, DefaultRootWindow(display), &rootReturn, &parent, &children, &count)) return true;
+  XFreePtr<Window> owned(children);
+  // A window that goes meanwhile is skipped.
+  X11ErrorTrap trap(display);
+  const bool over = std::any_of(children, children + count, [&](Window child) {
+    const auto frame = viewableFrame(display, child, false);
+    return frame && area.intersects(*frame);
+  });
+  trap.check();
+  return over;
+}
+
 bool hasEwmhWindowManager(Display *display) {
   const Window root = DefaultRootWindow(display);
   X11ErrorTrap trap(display);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QRegion>
 #include <QString>
 
 #include <expected>
@@ -41,6 +42,11 @@ std::optional<X11OuterWindow> outerWindowOf(Display *display, unsigned long wind
 // Whether `window` shows: mapped, as every window above it up to the root is. False for a window
 // that is gone.
 bool isViewable(Display *display, unsigned long window);
+
+// Whether a viewable InputOutput child of the root window overlaps `area` (root pixels). Where none
+// does, the root window shows, and the server paints its background itself as windows leave it.
+// True when the windows cannot be listed.
+bool anyWindowOver(Display *display, const QRegion &area);
 
 // Whether an EWMH window manager runs (its _NET_SUPPORTING_WM_CHECK window exists and names itself).
 bool hasEwmhWindowManager(Display *display);

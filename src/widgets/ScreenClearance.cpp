@@ -4,6 +4,7 @@
 #include "platform/X11Access.h"
 #include "platform/X11ScreenGrabber.h"
 #include "platform/X11WindowList.h"
+#include "widgets/ScreenHelper.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -126,6 +127,17 @@ bool ScreenClearance::allGone() const {
   return std::ranges::none_of(mLeaving, [this](const Leaving &leaving) { return shows(leaving); });
 }
 
+bool ScreenClearance::othersRepaint() const {
+  const auto display = X11Access::display();
+  const auto screen = X11Access::defaultScreen();
+  if (!display || !screen) return true;
+  // A compositing manager draws the screen itself, a window fading out after it has gone.
+  if (ScreenHelper::compositingManagerRunning(*screen)) return true;
+  QRegion areas;
+  for (const Leaving &leaving : mLeaving) areas += leaving.area;
+  return X11WindowList::anyWindowOver(*display, areas);
+}
+
 std::vector<QImage> ScreenClearance::grabAreas() {
   std::vector<QImage> pixels;
   const auto display = X11Access::display();
@@ -146,6 +158,10 @@ void ScreenClearance::check() {
       if (now - mWaitStartedMs < kLeavingLimitMs) return;
       HVLogWithPrefix(LogCategory::UI, "A hidden window is still on the screen after %lld ms; not waited for",
                       static_cast<long long>(now - mWaitStartedMs));
+      finish();
+      return;
+    }
+    if (!othersRepaint()) {
       finish();
       return;
     }

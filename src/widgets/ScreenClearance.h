@@ -24,10 +24,12 @@ class X11ScreenGrabber;
 // Installed on the application, the filter keeps each of the program's top-level windows as it
 // hides, with the root window's child that holds it (the frame). whenClear() runs a function once
 // every window hidden in the last second has left the screen (neither it nor its frame viewable)
-// and the pixels they covered have stopped changing; after a limit it runs it anyway. A window
-// found gone more than a tenth of a second after it hid is not waited for: what lay beneath it has
-// been repainted. Without the filter, or without X11, or with nothing hidden lately, the function
-// runs at once. GUI thread.
+// and the pixels they covered have stopped changing; after a limit it runs it anyway. Where only
+// the root window lay beneath them and no compositing manager draws the screen, the server has
+// painted the root's background there as they went: nothing is left to repaint, and the function
+// runs as soon as they are gone. A window found gone more than a tenth of a second after it hid is
+// not waited for: what lay beneath it has been repainted. Without the filter, or without X11, or
+// with nothing hidden lately, the function runs at once. GUI thread.
 class ScreenClearance : public QObject {
   Q_OBJECT
  public:
@@ -62,6 +64,8 @@ class ScreenClearance : public QObject {
   // Whether the window or its frame is still viewable.
   bool shows(const Leaving &leaving) const;
   bool allGone() const;
+  // Whether another program may still be drawing where the windows were.
+  bool othersRepaint() const;
   std::vector<QImage> grabAreas();
   void finish();
 

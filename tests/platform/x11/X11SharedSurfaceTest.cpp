@@ -1,6 +1,7 @@
 // A shared-memory surface over a window of ours on a real X server: what it presents is what the
-// server shows, it leaves nothing of the screen in its memory once readied, clicks on it reach the
-// window beneath, and parts uncovered by another window are reported for presenting again.
+// server shows (and nothing drawn after), it leaves nothing of the screen in its memory once
+// readied, clicks on it reach the window beneath, and parts uncovered by another window are
+// reported for presenting again.
 #include "platform/X11Access.h"
 #include "platform/X11ScreenGrabber.h"
 #include "platform/X11SharedSurface.h"
@@ -83,6 +84,16 @@ TEST_F(SharedSurface, ReadiedMemoryHoldsNothingAndPresentedPixelsAreWhatTheServe
   EXPECT_EQ(after.pixel(39, 59), qRgb(255, 255, 255));
   EXPECT_EQ(after.pixel(40, 20), before.pixel(40, 20));
   EXPECT_EQ(after.pixel(100, 100), before.pixel(100, 100));
+}
+
+// A present returns before the server has read the memory; drawing at once must still not reach
+// the screen unpresented.
+TEST_F(SharedSurface, WhatIsDrawnRightAfterAPresentStaysOffTheScreen) {
+  fillNoise();
+  const QImage presented = mSurface->image().copy();
+  mSurface->present(QRegion(presented.rect()));
+  mSurface->image().fill(Qt::white);
+  EXPECT_EQ(onScreen(), presented);
 }
 
 TEST_F(SharedSurface, AClickOnTheSurfaceReachesTheWindowBeneath) {
