@@ -2,6 +2,7 @@
 
 #include <QBackingStore>
 #include <QImage>
+#include <QMetaObject>
 #include <QWidget>
 
 #include <algorithm>
@@ -32,12 +33,14 @@ BackingStoreWarmUp::BackingStoreWarmUp(QWidget &window) {
   uchar *memory = const_cast<uchar *>(std::as_const(*image).constBits());
   const int workers = std::clamp(int(std::thread::hardware_concurrency()), 1, kMostWorkers);
   const qsizetype share = (bytes / workers + kPageBytes - 1) / kPageBytes * kPageBytes;
+  mRunning = int((bytes + share - 1) / share);
   for (qsizetype begin = 0; begin < bytes; begin += share) {
     const qsizetype length = std::min(share, bytes - begin);
     // One write a page maps it for writing; the first paint draws the whole window over it.
-    mWorkers.emplace_back([start = memory + begin, length] {
+    mWorkers.emplace_back([this, start = memory + begin, length] {
       for (qsizetype at = 0; at < length; at += kPageBytes) start[at] = 0;
       start[length - 1] = 0;
+      workerDone();
     });
   }
 }
@@ -45,6 +48,27 @@ BackingStoreWarmUp::BackingStoreWarmUp(QWidget &window) {
 void BackingStoreWarmUp::finish() {
   for (std::jthread &worker : mWorkers) worker.join();
   mWorkers.clear();
+}
+
+void BackingStoreWarmUp::whenDone(QObject &context, std::function<void()> done) {
+  {
+    std::lock_guard lock(mMutex);
+    if (mRunning > 0) {
+      mContext = &context;
+      mDone = std::move(done);
+      return;
+    }
+  }
+  if (done) done();
+}
+
+// On a worker.
+void BackingStoreWarmUp::workerDone() {
+  std::lock_guard lock(mMutex);
+  if (--mRunning > 0 || !mDone) return;
+  // The context outlives this warm-up, whose end joins this worker first.
+  QMetaObject::invokeMethod(mContext, std::move(mDone), Qt::QueuedConnection);
+  mDone = nullptr;
 }
 
 }  // namespace vesk

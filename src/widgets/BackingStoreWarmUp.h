@@ -1,8 +1,11 @@
 #pragma once
 
+#include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
+class QObject;
 class QWidget;
 
 namespace vesk {
@@ -14,8 +17,9 @@ namespace vesk {
 // clears the whole window, they held the GUI thread for a large part of a second. The workers
 // overlap what the GUI thread builds meanwhile and share the faults between cores.
 //
-// Made on the GUI thread. Until finish() the window must stay hidden and keep its size: the
-// workers write into memory its backing store owns, which a paint or a resize would use or free.
+// Made on the GUI thread. Until the workers are done (whenDone() calls back, or finish()) the
+// window must stay hidden and keep its size: the workers write into memory its backing store
+// owns, which a paint or a resize would use or free.
 class BackingStoreWarmUp {
  public:
   // Creates the native window and its backing store at the window's size and starts writing
@@ -28,8 +32,18 @@ class BackingStoreWarmUp {
 
   // Waits for the workers; the window may then be shown.
   void finish();
+  // Calls `done` on `context`'s thread once the workers are done, without waiting for them: at
+  // once when they are done already (or there are none), else queued by the last of them. At
+  // most once. `context` must outlive this warm-up.
+  void whenDone(QObject &context, std::function<void()> done);
 
  private:
+  void workerDone();
+
+  std::mutex mMutex;
+  int mRunning = 0;                 // guarded by mMutex
+  QObject *mContext = nullptr;      // guarded by mMutex
+  std::function<void()> mDone;      // guarded by mMutex
   std::vector<std::jthread> mWorkers;
 };
 

@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <algorithm>
+#include <utility>
 
 namespace vesk {
 
@@ -101,6 +102,7 @@ ClippingEditorController::ClippingEditorController(CaptureInfo::Ptr capture, Cap
 }
 
 ClippingEditorController::~ClippingEditorController() {
+  mWarmUp.reset();
   mPreflight.reset();
   if (mShareControl) {
     mShareControl->window()->setCloseHandler({});
@@ -152,7 +154,7 @@ void ClippingEditorController::prepareEditorWindow() {
 
   mWindow->setFrame(mLayout.windowFrame);
   // The window's drawing memory, written by workers while the rest is built.
-  BackingStoreWarmUp warmUp(*mWindow);
+  mWarmUp = std::make_unique<BackingStoreWarmUp>(*mWindow);
   mShareControl->window()->setFrame(mLayout.shareControlFrame);
   // The title keeps 12 from the window's sides.
   mTitleField->setGeometry(12, 6, static_cast<int>(mLayout.windowFrame.width()) - 24, 22);
@@ -171,7 +173,15 @@ void ClippingEditorController::prepareEditorWindow() {
   mTitleField->setText(mCachedTitle);
 
   joinWindowsForKeyboard();
-  warmUp.finish();
+  // The GUI thread does not wait for the workers: building the editor and showing it are two
+  // turns of the event loop, each short enough to keep the program answering.
+  mWarmUp->whenDone(*this, [this] {
+    mWarmUp.reset();
+    showEditorWindows();
+  });
+}
+
+void ClippingEditorController::showEditorWindows() {
   mWindow->show();
   mWindow->raise();
   mWindow->activateWindow();
@@ -180,6 +190,15 @@ void ClippingEditorController::prepareEditorWindow() {
   mShareControl->window()->show();
   mShareControl->window()->raise();
   mShareControl->reenableTooltips();
+  for (const auto &step : std::exchange(mAfterShowing, {})) step();
+}
+
+void ClippingEditorController::afterShowing(std::function<void()> step) {
+  if (mWarmUp) {
+    mAfterShowing.push_back(std::move(step));
+  } else {
+    step();
+  }
 }
 
 void ClippingEditorController::joinWindowsForKeyboard() {

@@ -6,6 +6,7 @@
 #include "editors/frame/EditorWindowLayout.h"
 #include "editors/frame/PreviewWindow.h"
 #include "editors/share/ShareControlDelegate.h"
+#include "widgets/BackingStoreWarmUp.h"
 
 #include <QObject>
 #include <QPointer>
@@ -13,6 +14,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QLineEdit;
 class QMessageBox;
@@ -100,8 +102,11 @@ class ClippingEditorController : public QObject, public ShareControlDelegate {
   ClippingEditorController(CaptureInfo::Ptr capture, CaptureSource source, QPointF requestedOrigin,
                            ClippingEditorDelegate *delegate, const QString &windowName);
 
-  // Builds and shows the windows for the capture.
+  // Builds the windows for the capture and shows them: at once, or a turn of the event loop later
+  // once a large window's drawing memory is ready (see BackingStoreWarmUp).
   void prepareEditorWindow();
+  // Runs `step` once the editor's windows have shown (at once when they have).
+  void afterShowing(std::function<void()> step);
   // Called while the window is built: after its frame is set, and to load the content.
   virtual void setUpSubWindows() {}
   virtual void sizeContentsWithFile(const QString &path, QSizeF size, double scale) {}
@@ -126,6 +131,7 @@ class ClippingEditorController : public QObject, public ShareControlDelegate {
 
  private:
   void placeContent();
+  void showEditorWindows();
   void finishShare(const QString &profileGUID, bool isDirty);
   // Tab across the editor's windows, and Escape in each.
   void joinWindowsForKeyboard();
@@ -156,6 +162,9 @@ class ClippingEditorController : public QObject, public ShareControlDelegate {
   std::unique_ptr<SharePreflightProtocol> mPreflight;
   QPointer<QMessageBox> mDiscardQuestion;
   AlertPresenter mAlertPresenter;
+  // Until the editor window first shows, and what waits for it.
+  std::unique_ptr<BackingStoreWarmUp> mWarmUp;
+  std::vector<std::function<void()>> mAfterShowing;
 };
 
 }  // namespace vesk

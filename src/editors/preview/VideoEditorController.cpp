@@ -18,7 +18,9 @@ std::unique_ptr<VideoEditorController> VideoEditorController::initWithCapture(co
   std::unique_ptr<VideoEditorController> editor(
       new VideoEditorController(capture, CaptureSource::NewCapture, origin, delegate));
   editor->prepareEditorWindow();
-  if (truncated == Truncated::Yes) editor->showRecordLimitSheet();
+  // The sheet hangs from the shown window.
+  if (truncated == Truncated::Yes)
+    editor->afterShowing([shown = editor.get()] { shown->showRecordLimitSheet(); });
   return editor;
 }
 
