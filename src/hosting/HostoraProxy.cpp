@@ -70,27 +70,17 @@ HostoraProxy::Reply HostoraProxy::call(const QString &method, const RESTParamete
       response = performStreamGetCall(method, parameters, options);
       break;
   }
-  if (!response) {
-    RESTError unmade = RESTError::requestFailed();
-    unmade.transfer.outcome = HttpExchange::Outcome::Failed;
-    return std::unexpected(unmade);
-  }
+  if (!response) return std::unexpected(RESTError::requestFailed());
   if (const std::optional<RESTError> error = response->restError()) {
     return std::unexpected(*error);
   }
   return response;
 }
 
-RESTError HostoraProxy::unusableReply(const HVNRESTResponse &response) {
-  RESTError error = RESTError::serverRuntimeError();
-  error.transfer = response.transferEnd();
-  return error;
-}
-
 HostoraResult<QString> HostoraProxy::requiredText(const HVNRESTResponse &response,
                                                   const QString &tag) {
   const QString text = response.stringForTag(tag);
-  if (text.isNull()) return std::unexpected(unusableReply(response));
+  if (text.isNull()) return std::unexpected(RESTError::serverRuntimeError(response.transferEnd()));
   return text;
 }
 
@@ -250,11 +240,8 @@ HostoraResult<QVariantList> HostoraProxy::getCountryList(const RESTCallOptions &
 HostoraResult<void> HostoraProxy::isAlive() {
   const Reply reply = call(QStringLiteral("Hostora.Info.Alive"), {}, RESTCallOptions{2, 1, std::nullopt});
   if (!reply) return std::unexpected(reply.error());
-  if ((*reply)->stringForTag(QStringLiteral("aliveResponse")) != QLatin1String("alive")) {
-    RESTError notAlive = RESTError::requestFailed();
-    notAlive.transfer = (*reply)->transferEnd();
-    return std::unexpected(notAlive);
-  }
+  if ((*reply)->stringForTag(QStringLiteral("aliveResponse")) != QLatin1String("alive"))
+    return std::unexpected(RESTError::requestFailed((*reply)->transferEnd()));
   return {};
 }
 

@@ -247,8 +247,6 @@ class HostoraProxy : public HVNRESTSignedServer {
   // Performs one call; a response with an error becomes that error.
   Reply call(const QString &method, const RESTParameters &parameters,
              const RESTCallOptions &options = {}, Verb verb = Verb::Get);
-  // The runtime error of a reply that lacks what the operation needs, with the reply's end.
-  static RESTError unusableReply(const HVNRESTResponse &response);
   // The reply's text under `tag`, or the runtime error of a reply that lacks it.
   static HostoraResult<QString> requiredText(const HVNRESTResponse &response, const QString &tag);
   // True when the reply's `tag` reads `expected`.

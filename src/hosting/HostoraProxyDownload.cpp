@@ -25,7 +25,7 @@ HostoraResult<std::pair<QString, qint64>> HostoraProxy::beginDownloadOfMedia(
   if (!downloadId) return std::unexpected(downloadId.error());
   bool ok = false;
   const qint64 size = (*reply)->stringForTag(QStringLiteral("fileSize")).trimmed().toLongLong(&ok);
-  if (!ok || size < 0) return std::unexpected(unusableReply(**reply));
+  if (!ok || size < 0) return std::unexpected(RESTError::serverRuntimeError((*reply)->transferEnd()));
   return std::pair{*downloadId, size};
 }
 
@@ -49,7 +49,7 @@ HostoraResult<QByteArray> HostoraProxy::getChunkWithSize(qint64 size, qint64 off
     HVNRESTResponse parsed;
     parsed.setTransfer((*reply)->transferEnd(), (*reply)->contentType());
     parsed.initWithData(bytes);
-    return std::unexpected(parsed.restError().value_or(unusableReply(**reply)));
+    return std::unexpected(parsed.restError().value_or(RESTError::serverRuntimeError((*reply)->transferEnd())));
   }
   return bytes;
 }

@@ -2,13 +2,13 @@
 
 namespace vesk {
 
-RESTError RESTError::requestFailed() {
-  return {kRequestFailed, QStringLiteral("HTTP Request failed")};
+RESTError RESTError::requestFailed(const TransferEnd &end) {
+  return {kRequestFailed, QStringLiteral("HTTP Request failed"), end};
 }
 
 // The two server messages keep their "%@" as the service's clients have always shown it.
-RESTError RESTError::serverRuntimeError() {
-  return {kServerError, QStringLiteral("REST Server %@ Runtime Error")};
+RESTError RESTError::serverRuntimeError(const TransferEnd &end) {
+  return {kServerError, QStringLiteral("REST Server %@ Runtime Error"), end};
 }
 
 RESTError RESTError::serverNotResponding() {

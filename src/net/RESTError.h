@@ -34,8 +34,10 @@ struct RESTError {
   // exchange made (a file that cannot be read).
   TransferEnd transfer = {};
 
-  static RESTError requestFailed();
-  static RESTError serverRuntimeError();
+  // Every attempt failed without a reply (`end` unless told otherwise).
+  static RESTError requestFailed(const TransferEnd &end = {HttpExchange::Outcome::Failed});
+  // A reply that cannot be used, with that reply's end.
+  static RESTError serverRuntimeError(const TransferEnd &end = {});
   static RESTError serverNotResponding();
   static RESTError proxyAuthenticationRequired();
   static RESTError sslFailed();

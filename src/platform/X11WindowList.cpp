@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace vesk::X11WindowList {
 
@@ -69,6 +70,18 @@ std::optional<QRect> viewableFrame(Display *display, Window window, bool managed
   return frame;
 }
 
+// The root window's children, bottom to top; nothing when the server cannot list them.
+std::optional<std::vector<Window>> rootChildren(Display *display) {
+  Window rootReturn = None;
+  Window parent = None;
+  Window *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, DefaultRootWindow(display), &rootReturn, &parent, &children, &count))
+    return std::nullopt;
+  XFreePtr<Window> owned(children);
+  return std::vector<Window>(children, children + count);
+}
+
 }  // namespace
 
 std::optional<X11OuterWindow> outerWindowOf(Display *display, unsigned long window) {
@@ -105,15 +118,11 @@ bool isViewable(Display *display, unsigned long window) {
 
 bool anyWindowOver(Display *display, const QRegion &area) {
   if (display == nullptr) return true;
-  Window rootReturn = None;
-  Window parent = None;
-  Window *children = nullptr;
-  unsigned int count = 0;
-  if (!XQueryTree(display, DefaultRootWindow(display), &rootReturn, &parent, &children, &count)) return true;
-  XFreePtr<Window> owned(children);
+  const auto children = rootChildren(display);
+  if (!children) return true;
   // A window that goes meanwhile is skipped.
   X11ErrorTrap trap(display);
-  const bool over = std::any_of(children, children + count, [&](Window child) {
+  const bool over = std::ranges::any_of(*children, [&](Window child) {
     const auto frame = viewableFrame(display, child, false);
     return frame && area.intersects(*frame);
   });
@@ -139,15 +148,9 @@ std::expected<std::vector<X11WindowFrame>, QString> frontToBack(Display *display
   std::vector<unsigned long> bottomToTop;
   if (managed) bottomToTop = cardinals(display, root, "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
   if (!managed || bottomToTop.empty()) {
-    Window rootReturn = None;
-    Window parent = None;
-    Window *children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display, root, &rootReturn, &parent, &children, &count)) {
-      return std::unexpected(QStringLiteral("XQueryTree failed on the root window"));
-    }
-    XFreePtr<Window> owned(children);
-    bottomToTop.assign(children, children + count);
+    const auto children = rootChildren(display);
+    if (!children) return std::unexpected(QStringLiteral("XQueryTree failed on the root window"));
+    bottomToTop.assign(children->begin(), children->end());
   }
 
   std::vector<X11WindowFrame> windows;

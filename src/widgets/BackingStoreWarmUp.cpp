@@ -1,5 +1,7 @@
 #include "widgets/BackingStoreWarmUp.h"
 
+#include "platform/UsableCores.h"
+
 #include <QBackingStore>
 #include <QImage>
 #include <QMetaObject>
@@ -31,7 +33,7 @@ BackingStoreWarmUp::BackingStoreWarmUp(QWidget &window) {
   if (bytes < kWarmUpBytes) return;
   // The memory as it is, not a detached copy.
   uchar *memory = const_cast<uchar *>(std::as_const(*image).constBits());
-  const int workers = std::clamp(int(std::thread::hardware_concurrency()), 1, kMostWorkers);
+  const int workers = std::clamp(int(usableCores()), 1, kMostWorkers);
   const qsizetype share = (bytes / workers + kPageBytes - 1) / kPageBytes * kPageBytes;
   mRunning = int((bytes + share - 1) / share);
   for (qsizetype begin = 0; begin < bytes; begin += share) {

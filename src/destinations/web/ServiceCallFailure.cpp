@@ -8,20 +8,14 @@ namespace vesk {
 using Outcome = HttpExchange::Outcome;
 
 ServiceCallFailure ServiceCallFailure::of(const HVNRESTResponse *response) {
-  if (response == nullptr) {
-    RESTError unmade = RESTError::requestFailed();
-    unmade.transfer = {Outcome::Failed, 0, false};
-    return {unmade};
-  }
+  if (response == nullptr) return {RESTError::requestFailed()};
   RESTError error = response->restError().value_or(RESTError{});
   error.transfer = response->transferEnd();
   return {error};
 }
 
 ServiceCallFailure ServiceCallFailure::unusableReply(const HVNRESTResponse *reply) {
-  RESTError unusable = RESTError::serverRuntimeError();
-  if (reply) unusable.transfer = reply->transferEnd();
-  return {unusable};
+  return {RESTError::serverRuntimeError(reply ? reply->transferEnd() : TransferEnd{})};
 }
 
 std::optional<ShareError> ServiceCallFailure::transferError(bool stopped) const {
