@@ -20,7 +20,7 @@ namespace {
 // Sizing a backing store makes two ids (its segment and a pixmap); a few more leave room.
 constexpr unsigned long kMostNewIds = 8;
 // A strip the server reads in a few milliseconds, even where a page costs tens of microseconds.
-constexpr std::size_t kStripBytes = 4 * 1024 * 1024;
+constexpr std::size_t kStripBytes = 1024 * 1024;
 // Written into the memory and looked for in what the server read: names the segment.
 constexpr std::uint32_t kMark = 0x005ac3e1;
 

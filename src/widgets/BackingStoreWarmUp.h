@@ -16,8 +16,9 @@ namespace vesk {
 // in a virtual machine those faults cost more than the drawing: left to the first paint, which
 // clears the whole window, they held the GUI thread for a large part of a second. The workers
 // overlap what the GUI thread builds meanwhile and share the faults between cores. The X server
-// pays the same again when it first reads the pages, at the first paint's flush: another worker
-// has it read them beforehand, in strips it serves between other clients (X11SegmentPageIn).
+// pays the same again when it first reads the pages, at the first paint's flush: for a window of
+// 16 MB and more, another worker has it read them beforehand, in strips it serves between other
+// clients (X11SegmentPageIn).
 //
 // Made on the GUI thread. Until the workers are done (whenDone() calls back, or finish()) the
 // window must stay hidden and keep its size: the workers write into memory its backing store

@@ -37,9 +37,9 @@ class BackingStoreWarmUpX11 : public ::testing::TestWithParam<bool> {};
 
 TEST_P(BackingStoreWarmUpX11, ShownWindowShowsItsOwnPixels) {
   const bool endedEarly = GetParam();
-  // Larger than the test screen: large enough for the workers.
+  // Larger than the test screen: large enough for the server's reading ahead (16 MB).
   const QImage picture =
-      test::noisyPicture(QSize(1400, 900), 5).convertToFormat(QImage::Format_RGB32);
+      test::noisyPicture(QSize(2200, 1920), 5).convertToFormat(QImage::Format_RGB32);
   PictureWindow window(picture);
   auto warmUp = std::make_unique<BackingStoreWarmUp>(window);
   if (!endedEarly) {
