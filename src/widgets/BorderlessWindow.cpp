@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
+#include <utility>
 
 namespace vesk {
 
@@ -118,11 +119,25 @@ void BorderlessWindow::closeEvent(QCloseEvent *event) {
   QWidget::closeEvent(event);
 }
 
+SeeThroughMode BorderlessWindow::showingMode() const {
+  // A window without an alpha channel cannot be blended: its shape is all that is see-through.
+  return mBlended || !mSeeThrough ? SeeThrough::modeFor(*this) : SeeThroughMode::ShapeClipped;
+}
+
+void BorderlessWindow::readyShapeForShowing() {
+  if (isVisible()) return;
+  mSeeThroughMode = showingMode();
+  if (mSeeThrough) updateSeeThroughShape();
+  mShapeReadied = true;
+}
+
 void BorderlessWindow::showEvent(QShowEvent *event) {
   // Decided at every showing: a compositing manager may have come or gone since the last one.
-  // A window without an alpha channel cannot be blended: its shape is all that is see-through.
-  mSeeThroughMode = mBlended || !mSeeThrough ? SeeThrough::modeFor(*this) : SeeThroughMode::ShapeClipped;
-  if (mSeeThrough) updateSeeThroughShape();
+  const SeeThroughMode mode = showingMode();
+  const bool readied = std::exchange(mShapeReadied, false) && mode == mSeeThroughMode &&
+                       mShapeSource == ShapeSource::Frame && !mShapeStale;
+  mSeeThroughMode = mode;
+  if (mSeeThrough && !readied) updateSeeThroughShape();
   QWidget::showEvent(event);
 }
 

@@ -43,6 +43,11 @@ class BorderlessWindow : public QWidget {
   SeeThroughMode seeThroughMode() const { return mSeeThroughMode; }
   // Brings the mask in step with the content now, rather than at the next repaint.
   void updateSeeThroughShape();
+  // Decides how the hidden window will show and finds its shape now, so that its show() need not:
+  // finding a large window's shape takes a render of its frame, a turn of the event loop of its
+  // own. The next showing finds it again only if the outline changed in between (ShapeSource::
+  // Frame; a Content window finds it at every showing anyway).
+  void readyShapeForShowing();
   // What a ShapeClipped window's outline follows. Content: whatever it paints, so the shape is
   // found anew (by rendering the whole window) before every repaint; for windows whose outline
   // moves, such as the sun and its balls. Frame: its size and children, so the shape is found when
@@ -87,12 +92,15 @@ class BorderlessWindow : public QWidget {
   bool focusNextPrevChild(bool next) override;
 
  private:
+  SeeThroughMode showingMode() const;
+
   Level mLevel = Level::Normal;
   bool mSeeThrough = false;
   bool mBlended = false;   // an alpha channel the window system blends
   bool mFindingShape = false;   // rendered to find its shape, not drawn on the screen
   ShapeSource mShapeSource = ShapeSource::Content;
   bool mShapeStale = true;  // Frame: the outline may have changed since the shape was found
+  bool mShapeReadied = false;  // found for the next showing by readyShapeForShowing()
   SeeThroughMode mSeeThroughMode = SeeThroughMode::Translucent;
   std::function<void()> mCloseHandler;
   QPointer<WindowFocusChain> mFocusChain;

@@ -2,9 +2,11 @@
 
 #include "widgets/HyperlinkTextField.h"
 
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <QWidget>
 
@@ -112,6 +114,49 @@ class LinkAccessible : public LabelAccessible {
   }
 };
 
+// A scroll area, as Qt's own interface exposes it (the viewport, then the containers of the scroll
+// bars that show, then a corner widget that shows), except that it answers for a child it no longer
+// has with none. An assistive tool reads the number of children and then each child in calls of
+// its own, and the scroll bars hide in between when the area's window hides or the content shrinks:
+// Qt's interface reads such a child past the end of its list and ends the program.
+class ScrollAreaAccessible : public QAccessibleWidget {
+ public:
+  explicit ScrollAreaAccessible(QAbstractScrollArea *area) : QAccessibleWidget(area, QAccessible::Client) {}
+
+  bool isValid() const override { return QAccessibleWidget::isValid() && area()->viewport() != nullptr; }
+  int childCount() const override { return int(shownChildren().size()); }
+  QAccessibleInterface *child(int index) const override {
+    const QWidgetList children = shownChildren();
+    if (index < 0 || index >= children.size()) return nullptr;
+    return QAccessible::queryAccessibleInterface(children.at(index));
+  }
+  int indexOfChild(const QAccessibleInterface *child) const override {
+    if (child == nullptr || !child->object() || !child->object()->isWidgetType()) return -1;
+    return int(shownChildren().indexOf(static_cast<QWidget *>(child->object())));
+  }
+  QAccessibleInterface *childAt(int x, int y) const override {
+    if (!area()->isVisible()) return nullptr;
+    for (QWidget *shown : shownChildren()) {
+      if (QRect(shown->mapToGlobal(QPoint(0, 0)), shown->size()).contains(x, y))
+        return QAccessible::queryAccessibleInterface(shown);
+    }
+    return nullptr;
+  }
+
+ private:
+  QAbstractScrollArea *area() const { return static_cast<QAbstractScrollArea *>(widget()); }
+  QWidgetList shownChildren() const {
+    QWidgetList children;
+    if (QWidget *viewport = area()->viewport()) children.append(viewport);
+    for (const QScrollBar *bar : {area()->horizontalScrollBar(), area()->verticalScrollBar()}) {
+      if (bar != nullptr && bar->isVisible()) children.append(bar->parentWidget());
+    }
+    if (QWidget *corner = area()->cornerWidget(); corner != nullptr && corner->isVisible())
+      children.append(corner);
+    return children;
+  }
+};
+
 // Classes whose own Qt interface says nothing more than a plain widget's.
 bool plainWidgetClass(const char *className) {
   return qstrcmp(className, "QWidget") == 0 || qstrcmp(className, "QFrame") == 0;
@@ -142,6 +187,10 @@ QAccessibleInterface *kitInterface(const QString &className, QObject *object) {
     return new LinkAccessible(static_cast<HyperlinkTextField *>(widget));
   if (className == QLatin1String("QLabel")) {
     if (auto *label = qobject_cast<QLabel *>(widget)) return new LabelAccessible(label);
+  }
+  // Reached only by areas of no more specific class Qt has an interface for (lists, text edits).
+  if (className == QLatin1String("QScrollArea") || className == QLatin1String("QAbstractScrollArea")) {
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(widget)) return new ScrollAreaAccessible(area);
   }
   return nullptr;
 }

@@ -17,6 +17,8 @@ namespace vesk {
 //   for what it stands for ("Test Result") exposes what it shows ("Settings look good.") as its
 //   description, unless the program gave it a description of its own. Its buddy is labelled by it.
 // - A HyperlinkTextField is a link that the standard press action follows.
+// - A scroll area of no more specific Qt class exposes what Qt's own interface does, and answers
+//   for a child it no longer has (a scroll bar hidden since a tool counted) with none.
 //
 // GUI thread only.
 namespace WidgetAccessibility {

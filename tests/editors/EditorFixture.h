@@ -17,6 +17,7 @@
 #include "sharing/ProfileManager.h"
 #include "sharing/ShareHandlerRegistry.h"
 #include "support/TempHome.h"
+#include "support/Wait.h"
 
 #include <QApplication>
 #include <QImage>
@@ -97,8 +98,10 @@ class EditorFixture : public ::testing::Test {
     return capture;
   }
 
+  // The editor as the user first meets it: shown, a few turns of the event loop after it is made.
   ImageEditorController &open() {
     editor = ImageEditorController::initWithCapture(newCapture(), QPointF(50, 50), &delegate);
+    EXPECT_TRUE(test::waitUntil([&] { return editor->window()->isVisible(); })) << "not shown";
     return *editor;
   }
 

@@ -73,6 +73,7 @@ TEST_F(EditorGalleryTest, AnEditorWithEachToolsGraphic) {
   auto capture = newCapture();
   capture->setSize(QSizeF(460, 300));
   editor = ImageEditorController::initWithCapture(capture, QPointF(120, 60), &delegate);
+  ASSERT_TRUE(test::waitUntil([&] { return editor->window()->isVisible(); }));
   editor->titleField()->setText("Quarterly report");
 
   const QPoint arrowTail(380, 130), arrowHead(250, 95);

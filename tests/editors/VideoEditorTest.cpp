@@ -113,6 +113,7 @@ TEST_F(VideoPreview, PosterUntilPlayThenFramesAdvanceAndSoundReachesPulseAudio) 
     SCOPED_TRACE(format.toStdString());
     video = VideoEditorController::initWithCapture(movieCapture(format), QPointF(60, 60),
                                                    VideoEditorController::Truncated::No, &delegate);
+    ASSERT_TRUE(vesk::test::waitUntil([&] { return video->window()->isVisible(); }));
     VideoPlayerView &view = *video->playerView();
     EXPECT_EQ(video->window()->objectName(), "VideoEditor");
     EXPECT_EQ(video->editorView(), &view);
@@ -238,6 +239,8 @@ TEST_F(VideoPreview, TruncatedRecordingShowsTheLimitSheetOnceWithItsLinks) {
   video = VideoEditorController::initWithCapture(movieCapture("swf"), QPointF(60, 60),
                                                  VideoEditorController::Truncated::Yes, &delegate);
   EXPECT_EQ(video->kindsEditorSupports(), FileTypes::SWF);
+  // Over the preview once it shows.
+  ASSERT_TRUE(vesk::test::waitUntil([&] { return video->recordingLimitSheet() != nullptr; }));
   RecordingLimitSheet *sheet = video->recordingLimitSheet();
   ASSERT_NE(sheet, nullptr);
   EXPECT_TRUE(sheet->isVisible());

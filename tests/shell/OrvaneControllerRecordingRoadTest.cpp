@@ -67,7 +67,7 @@ TEST_F(ControllerRoadTest, ATruncatedRecordingSaysSoInThePreview) {
   ASSERT_EQ(controller->editors().clippingEditors().size(), 1u);
   auto *preview = dynamic_cast<VideoEditorController *>(controller->editors().clippingEditors().back().get());
   ASSERT_NE(preview, nullptr);
-  EXPECT_NE(preview->recordingLimitSheet(), nullptr);
+  EXPECT_TRUE(waitUntil([&] { return preview->recordingLimitSheet() != nullptr; }));
 }
 
 TEST_F(ControllerRoadTest, CancellingThePreviewOfARecordingDeletesTheMovie) {

@@ -14,7 +14,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QPointer>
+#include <QTest>
 #include <QThread>
+#include <algorithm>
+#include <functional>
 
 #include "ControllerRoadFixture.h"
 #include "FakeHotKeys.h"
@@ -25,6 +29,7 @@
 #include "editors/canvas/ImageEditorView.h"
 #include "editors/controller/ImageEditorController.h"
 #include "editors/controller/ToolPalette.h"
+#include "editors/share/ShareControlController.h"
 #include "history/Bin.h"
 #include "history/BinFileHelper.h"
 #include "platform/MainThread.h"
@@ -33,6 +38,7 @@
 #include "platform/UserDefaults.h"
 #include "sharing/ProfileManager.h"
 #include "sharing/ShareMonitorPresenter.h"
+#include "widgets/HVNDropDownColorWell.h"
 #include "shell/OrvaneController.h"
 #include "toasts/VeskToastManager.h"
 #include "shell/VeskUpdater.h"
@@ -140,6 +146,56 @@ TEST_F(ControllerRoadTest, CancelDeletesTheNewCaptureAndClosesTheEditor) {
   EXPECT_FALSE(controller->editorsAreOpen());
   EXPECT_FALSE(QFile::exists(capturePath));
   EXPECT_TRUE(bin().binItems().empty());
+}
+
+// Counts the showings of the windows it watches once `ended` says so.
+struct EditorWindowShows : QObject {
+  std::function<bool()> ended;
+  int count = 0;
+  bool eventFilter(QObject *, QEvent *event) override {
+    if (event->type() == QEvent::Show && ended()) ++count;
+    return false;
+  }
+};
+
+// An editor opens over several turns of the event loop. Ended between any two of them, by its
+// Cancel or by Escape in its tool palette and the answer that discards, it ends whole: none of its
+// windows shows again or is left, and the new capture is deleted.
+TEST_F(ControllerRoadTest, AnEditorEndedWhileItOpensLeavesNothingBehind) {
+  const struct {
+    int turns;  // of the opening before the close
+    bool escape;
+  } cases[] = {{0, false}, {1, false}, {2, false}, {3, false}, {1, true}, {2, true}, {3, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.turns << " turns, " << (c.escape ? "Escape" : "Cancel"));
+    ImageEditorController *editor = newCaptureInEditor();
+    ASSERT_FALSE(editor->window()->isVisible()) << "opened at once";
+    const QPointer<QWidget> windows[] = {editor->window(), editor->leftPanelWindow(),
+                                         editor->shareControl()->window()};
+    EditorWindowShows shows;
+    shows.ended = [&] { return !controller->editorsAreOpen(); };
+    for (QWidget *window : windows) window->installEventFilter(&shows);
+    for (int turn = 0; turn < c.turns; ++turn) QCoreApplication::sendPostedEvents();
+    if (c.escape) {
+      ASSERT_TRUE(editor->leftPanelWindow()->isVisible()) << "no palette to press Escape in";
+      QTest::keyClick(editor->toolPalette()->colorWell(), Qt::Key_Escape);
+      QMessageBox *question = nullptr;
+      ASSERT_TRUE(waitUntil([&] {
+        question = editor->window()->findChild<QMessageBox *>("DiscardQuestion");
+        return question && question->isVisible();
+      }));
+      for (QAbstractButton *button : question->buttons())
+        if (question->buttonRole(button) == QMessageBox::DestructiveRole) button->click();
+    } else {
+      editor->shareControl()->cancelButton()->click();
+    }
+    ASSERT_TRUE(waitUntil([&] {
+      return !controller->editorsAreOpen() &&
+             std::ranges::none_of(windows, [](const QPointer<QWidget> &window) { return bool(window); });
+    })) << "a window of the editor was left";
+    EXPECT_EQ(shows.count, 0) << "a window of the ended editor showed";
+    EXPECT_FALSE(QFile::exists(capturePath));
+  }
 }
 
 // A capture larger than the program's image readers decode opens no empty canvas (whose share

@@ -1,7 +1,9 @@
 // What the widget kit tells assistive tools: the roles of top-level windows, the values labels
-// show, links that can be followed, and the check every window test can run over its labels.
+// show, links that can be followed, scroll areas read while they change, and the check every
+// window test can run over its labels.
 #include "support/LabelValues.h"
 #include "widgets/BorderlessWindow.h"
+#include "widgets/HVNScrollView.h"
 #include "widgets/HyperlinkTextField.h"
 #include "widgets/OvlVideoTimeField.h"
 #include "widgets/WidgetAccessibility.h"
@@ -15,10 +17,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace vesk {
 namespace {
@@ -164,6 +171,41 @@ TEST_F(KitAccessibility, ALinkIsFocusableAndFollowedByReturnSpaceAndThePressActi
   QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
   QCoreApplication::sendEvent(link, &held);
   EXPECT_EQ(followed, 4);  // a held key follows once
+}
+
+// An assistive tool counts a scroll area's children, then reads them one call at a time; the
+// scroll bars hide in between when the area's window hides (the editor closing under a screen
+// reader). Each child counted is then there or none, never one read past the area's list.
+TEST_F(KitAccessibility, AScrollAreaReadWhileItsScrollBarsHideAnswersForEachChildCounted) {
+  const std::pair<const char *, std::function<QScrollArea *(QWidget *)>> areas[] = {
+      {"the editor's scroll view", [](QWidget *window) { return new HVNScrollView(window); }},
+      {"a plain scroll area", [](QWidget *window) { return new QScrollArea(window); }},
+  };
+  for (const auto &[what, make] : areas) {
+    SCOPED_TRACE(what);
+    PlainWindow window;
+    window.resize(200, 150);
+    QScrollArea *area = make(&window);
+    area->setGeometry(0, 0, 200, 150);
+    auto *content = new QWidget;
+    content->setFixedSize(800, 600);
+    area->setWidget(content);
+    window.show();
+    QAccessibleInterface *face = accessible(*area);
+    ASSERT_EQ(face->childCount(), 3);  // the viewport and the two scroll bars' containers
+    std::vector<QObject *> counted;
+    for (int i = 0; i < 3; ++i) counted.push_back(face->child(i)->object());
+    EXPECT_EQ(counted, (std::vector<QObject *>{area->viewport(), area->horizontalScrollBar()->parentWidget(),
+                                               area->verticalScrollBar()->parentWidget()}));
+    EXPECT_EQ(face->indexOfChild(face->child(2)), 2);
+
+    window.hide();
+    ASSERT_EQ(face->childCount(), 1);
+    ASSERT_NE(face->child(0), nullptr);
+    EXPECT_EQ(face->child(0)->object(), area->viewport());
+    for (int i = 1; i < 3; ++i) EXPECT_EQ(face->child(i), nullptr) << "child " << i;
+    EXPECT_EQ(face->child(-1), nullptr);
+  }
 }
 
 // The check the window tests run: it finds a label whose value a screen reader cannot read (a

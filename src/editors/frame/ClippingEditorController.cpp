@@ -161,7 +161,6 @@ void ClippingEditorController::prepareEditorWindow() {
   mShadowView->setGeometry(mWindow->rect());
   mShadowView->lower();
   mWindow->frameView()->lower();
-  setUpSubWindows();
   mWindow->setMovableByWindowBackground(BorderlessDragTracker::Movable::Yes);
   sizeContentsWithFile(mCaptureInfo->filePath(), mCaptureInfo->size(), mLayout.scale);
   placeContent();
@@ -173,12 +172,40 @@ void ClippingEditorController::prepareEditorWindow() {
   mTitleField->setText(mCachedTitle);
 
   joinWindowsForKeyboard();
-  // The GUI thread does not wait for the workers: building the editor and showing it are two
-  // turns of the event loop, each short enough to keep the program answering.
+  // The rest in later turns of the event loop, each short enough at 4K and more to keep the
+  // program answering: the side windows, the editor window's shape (a render of its frame), and
+  // the showing, which also waits for the workers without blocking on them.
+  mOpeningSteps = {[this] { setUpSubWindows(); }, [this] { mWindow->readyShapeForShowing(); }};
   mWarmUp->whenDone(*this, [this] {
     mWarmUp.reset();
-    showEditorWindows();
+    showWhenOpened();
   });
+  continueOpening();
+}
+
+void ClippingEditorController::continueOpening() {
+  // One step a turn, then the showing in a turn of its own.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (mOpening != Opening::Building) return;  // closed meanwhile
+        if (mOpeningSteps.empty()) {
+          mOpening = Opening::Built;
+          showWhenOpened();
+          return;
+        }
+        const std::function<void()> step = std::move(mOpeningSteps.front());
+        mOpeningSteps.erase(mOpeningSteps.begin());
+        step();
+        continueOpening();
+      },
+      Qt::QueuedConnection);
+}
+
+void ClippingEditorController::showWhenOpened() {
+  if (mOpening != Opening::Built || mWarmUp) return;
+  mOpening = Opening::Shown;
+  showEditorWindows();
 }
 
 void ClippingEditorController::showEditorWindows() {
@@ -194,10 +221,10 @@ void ClippingEditorController::showEditorWindows() {
 }
 
 void ClippingEditorController::afterShowing(std::function<void()> step) {
-  if (mWarmUp) {
-    mAfterShowing.push_back(std::move(step));
-  } else {
+  if (mOpening == Opening::Shown) {
     step();
+  } else if (mOpening != Opening::Closed) {
+    mAfterShowing.push_back(std::move(step));
   }
 }
 
@@ -333,6 +360,10 @@ void ClippingEditorController::placeContent() {
 }
 
 void ClippingEditorController::close() {
+  // Closed while it opens: what is left of the opening does not run.
+  mOpening = Opening::Closed;
+  mOpeningSteps.clear();
+  mAfterShowing.clear();
   if (mPreflight && mPreflight->window()) {
     mPreflight->window()->hide();
   }

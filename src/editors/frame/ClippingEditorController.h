@@ -102,12 +102,14 @@ class ClippingEditorController : public QObject, public ShareControlDelegate {
   ClippingEditorController(CaptureInfo::Ptr capture, CaptureSource source, QPointF requestedOrigin,
                            ClippingEditorDelegate *delegate, const QString &windowName);
 
-  // Builds the windows for the capture and shows them: at once, or a turn of the event loop later
-  // once a large window's drawing memory is ready (see BackingStoreWarmUp).
+  // Builds the windows for the capture and shows them over the next turns of the event loop, once
+  // a large window's drawing memory is ready too (see BackingStoreWarmUp). A close() on the way
+  // ends the opening.
   void prepareEditorWindow();
   // Runs `step` once the editor's windows have shown (at once when they have).
   void afterShowing(std::function<void()> step);
-  // Called while the window is built: after its frame is set, and to load the content.
+  // Called while the window is built: to load the content, and, in a later turn of its own, to
+  // set up the side windows.
   virtual void setUpSubWindows() {}
   virtual void sizeContentsWithFile(const QString &path, QSizeF size, double scale) {}
 
@@ -131,6 +133,10 @@ class ClippingEditorController : public QObject, public ShareControlDelegate {
 
  private:
   void placeContent();
+  // Runs the opening's next step after the build in a turn of its own.
+  void continueOpening();
+  // Shows the windows once the steps are done and the drawing memory is ready.
+  void showWhenOpened();
   void showEditorWindows();
   void finishShare(const QString &profileGUID, bool isDirty);
   // Tab across the editor's windows, and Escape in each.
@@ -163,6 +169,9 @@ class ClippingEditorController : public QObject, public ShareControlDelegate {
   QPointer<QMessageBox> mDiscardQuestion;
   AlertPresenter mAlertPresenter;
   // Until the editor window first shows, and what waits for it.
+  enum class Opening { Building, Built, Shown, Closed };
+  Opening mOpening = Opening::Building;
+  std::vector<std::function<void()>> mOpeningSteps;
   std::unique_ptr<BackingStoreWarmUp> mWarmUp;
   std::vector<std::function<void()>> mAfterShowing;
 };

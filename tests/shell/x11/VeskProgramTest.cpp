@@ -1,4 +1,5 @@
 // The built program on a private X server: start-up, the capture hot key and a second start.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -160,6 +161,20 @@ TEST_F(VeskProgram, TerminationSignalsEndVeskThroughItsNormalShutDown) {
     EXPECT_TRUE(socketFile().isEmpty()) << "the single-instance socket is left behind";
     EXPECT_FALSE(captureKeyIsGrabbedElsewhere());
   }
+}
+
+// A copy that ends on a fault of its own fails the test that drove it, saying how it ended: its
+// log just stops, and what the test waited for would otherwise be all it reports.
+TEST_F(VeskProgram, AnEndOnAFaultFailsTheTestAndNamesTheSignal) {
+  ASSERT_TRUE(openDisplay());
+  start(first);
+  ASSERT_TRUE(setUpWithCaptureKey());
+  EXPECT_NONFATAL_FAILURE(
+      {
+        ::kill(pid_t(first.processId()), SIGSEGV);
+        waitFor([&] { return first.state() == QProcess::NotRunning; });
+      },
+      "the program ended with signal 11 (Segmentation fault)");
 }
 
 TEST_F(VeskProgram, ASecondStartNeverRunsBesideACopyThatDoesNotAnswer) {

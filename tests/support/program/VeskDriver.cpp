@@ -9,7 +9,10 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #include "AtspiListing.h"
 #include "ReadableTitles.h"
@@ -19,6 +22,15 @@
 
 namespace vesk::test {
 namespace {
+
+// Set on a launched copy once the test ends it (stop()).
+constexpr char kEndAsked[] = "veskEndAsked";
+
+// Signals a program gets from a fault of its own, not from someone who ends it.
+bool faultSignal(int signal) {
+  static constexpr int kFaults[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+  return std::ranges::find(kFaults, signal) != std::end(kFaults);
+}
 
 int grabErrors = 0;
 int countGrabErrors(Display *, XErrorEvent *) {
@@ -108,6 +120,15 @@ void VeskDriver::launch(QProcess &process, QProcess::ProcessChannelMode channels
   if (adjustProgramEnvironment) adjustProgramEnvironment(env);
   process.setProcessEnvironment(env);
   process.setProcessChannelMode(channels);
+  process.setProperty(kEndAsked, false);
+  QObject::disconnect(&process, &QProcess::finished, &endWatch, nullptr);
+  QObject::connect(&process, &QProcess::finished, &endWatch,
+                   [&process](int code, QProcess::ExitStatus status) {
+                     if (status == QProcess::CrashExit && faultSignal(code) &&
+                         !process.property(kEndAsked).toBool())
+                       ADD_FAILURE() << "the program ended with signal " << code << " ("
+                                     << strsignal(code) << ")";
+                   });
   if (launchWrapper.isEmpty()) {
     process.start(VESK_PROGRAM, {});
   } else {
@@ -170,6 +191,9 @@ void VeskDriver::startVesk() {
 
 void VeskDriver::stop(QProcess &process) {
   if (process.state() == QProcess::NotRunning) return;
+  // An end that has already happened was the program's own, not this one.
+  if (process.waitForFinished(0)) return;
+  process.setProperty(kEndAsked, true);
   process.terminate();
   if (!process.waitForFinished(scaledMs(10000))) process.kill();
   process.waitForFinished();

@@ -56,6 +56,8 @@ class VeskDriver : public ::testing::Test {
   std::function<void(QProcessEnvironment &)> adjustProgramEnvironment;
   // A window manager on the test's X server, once startWindowManager() has started it.
   QProcess windowManager;
+  // Hears the programs the test launched end; made after them, so gone before they are.
+  QObject endWatch;
 
   // Checks the titles of every window the test opened, then ends the program.
   void TearDown() override;
@@ -70,7 +72,9 @@ class VeskDriver : public ::testing::Test {
   // Stopped at the end of the test.
   void startPrivateServer(QSize root);
 
-  // Starts a copy of the program in `process` with the test's environment and returns at once.
+  // Starts a copy of the program in `process` with the test's environment and returns at once. A
+  // copy that ends on a fault (a crash, an abort) before the test ends it fails the test there and
+  // then, naming the signal: its log just stops.
   void launch(QProcess &process,
               QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels);
   // Starts the program after its first run (whose account window is FirstRunProgramTest's) and
