@@ -50,6 +50,12 @@ std::expected<Display *, QString> display() {
   return x11->display();
 }
 
+std::expected<xcb_connection_t *, QString> xcbConnection() {
+  auto *x11 = x11Application();
+  if (x11 == nullptr || x11->connection() == nullptr) return std::unexpected(unavailableReason());
+  return x11->connection();
+}
+
 std::expected<unsigned long, QString> rootWindow() {
   auto dpy = display();
   if (!dpy) {

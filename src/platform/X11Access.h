@@ -10,6 +10,7 @@
 
 // Xlib's own spelling, so this header can name a display without pulling in Xlib's macros.
 typedef struct _XDisplay Display;
+typedef struct xcb_connection_t xcb_connection_t;
 
 namespace vesk {
 
@@ -47,6 +48,9 @@ bool isAvailable();
 
 // Qt's Xlib display; an error (never a crash) on another platform or before QGuiApplication.
 std::expected<Display *, QString> display();
+
+// The xcb connection under Qt's display, which Qt makes its own resources through.
+std::expected<xcb_connection_t *, QString> xcbConnection();
 
 // The root window of Qt's default screen, and that screen's number.
 std::expected<unsigned long, QString> rootWindow();

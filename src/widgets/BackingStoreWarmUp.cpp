@@ -1,6 +1,7 @@
 #include "widgets/BackingStoreWarmUp.h"
 
 #include "platform/UsableCores.h"
+#include "platform/X11SegmentPageIn.h"
 
 #include <QBackingStore>
 #include <QImage>
@@ -17,6 +18,9 @@ constexpr qsizetype kPageBytes = 4096;
 // Below this (a 1080p window is 8 MB) the faults cost less than starting the workers.
 constexpr qsizetype kWarmUpBytes = 4 * 1024 * 1024;
 constexpr int kMostWorkers = 4;
+// Below this (a 4K window is 33 MB) the server maps the pages in the first flush in a few
+// milliseconds, less than the reading ahead costs the GUI thread's requests meanwhile.
+constexpr qsizetype kServerReadBytes = 16 * 1024 * 1024;
 
 }  // namespace
 
@@ -25,7 +29,9 @@ BackingStoreWarmUp::BackingStoreWarmUp(QWidget &window) {
   window.winId();   // the native window, and with it the backing store
   QBackingStore *store = window.backingStore();
   if (store == nullptr || store->size() == window.size()) return;
+  auto pageIn = std::make_unique<X11SegmentPageIn>();
   store->resize(window.size());
+  pageIn->madeSegment();
   QPaintDevice *device = store->paintDevice();
   if (device == nullptr || device->devType() != QInternal::Image) return;
   auto *image = static_cast<QImage *>(device);
@@ -35,7 +41,8 @@ BackingStoreWarmUp::BackingStoreWarmUp(QWidget &window) {
   uchar *memory = const_cast<uchar *>(std::as_const(*image).constBits());
   const int workers = std::clamp(int(usableCores()), 1, kMostWorkers);
   const qsizetype share = (bytes / workers + kPageBytes - 1) / kPageBytes * kPageBytes;
-  mRunning = int((bytes + share - 1) / share);
+  const bool serverReads = bytes >= kServerReadBytes;
+  mRunning = int((bytes + share - 1) / share) + (serverReads ? 1 : 0);
   for (qsizetype begin = 0; begin < bytes; begin += share) {
     const qsizetype length = std::min(share, bytes - begin);
     // One write a page maps it for writing; the first paint draws the whole window over it.
@@ -45,6 +52,19 @@ BackingStoreWarmUp::BackingStoreWarmUp(QWidget &window) {
       workerDone();
     });
   }
+  if (!serverReads) return;
+  // Meanwhile the X server maps the same pages on its side, which it would do at the first paint.
+  mWorkers.emplace_back([this, pageIn = std::move(pageIn), memory, size = image->size(),
+                         bytesPerLine = std::size_t(image->bytesPerLine())](std::stop_token stop) {
+    // Off X11, or where the segment is not found, the server maps the pages at the first paint.
+    (void)pageIn->pageIn(memory, size, bytesPerLine, stop);
+    workerDone();
+  });
+}
+
+BackingStoreWarmUp::~BackingStoreWarmUp() {
+  for (std::jthread &worker : mWorkers) worker.request_stop();
+  finish();
 }
 
 void BackingStoreWarmUp::finish() {

@@ -15,7 +15,10 @@ namespace vesk {
 // a page fault per 4 KiB at its first write (the X server's shared memory gets no huge pages), and
 // in a virtual machine those faults cost more than the drawing: left to the first paint, which
 // clears the whole window, they held the GUI thread for a large part of a second. The workers
-// overlap what the GUI thread builds meanwhile and share the faults between cores.
+// overlap what the GUI thread builds meanwhile and share the faults between cores. The X server
+// pays the same again when it first reads the pages, at the first paint's flush: for a window of
+// 16 MB and more, another worker has it read them beforehand, in strips it serves between other
+// clients (X11SegmentPageIn).
 //
 // Made on the GUI thread. Until the workers are done (whenDone() calls back, or finish()) the
 // window must stay hidden and keep its size: the workers write into memory its backing store
@@ -26,7 +29,8 @@ class BackingStoreWarmUp {
   // it; does nothing for a small window, or one whose backing store is already that size (drawn
   // or readied before).
   explicit BackingStoreWarmUp(QWidget &window);
-  ~BackingStoreWarmUp() { finish(); }
+  // Ends the X server's reading early.
+  ~BackingStoreWarmUp();
   BackingStoreWarmUp(const BackingStoreWarmUp &) = delete;
   BackingStoreWarmUp &operator=(const BackingStoreWarmUp &) = delete;
 
