@@ -23,4 +23,15 @@ struct XImageDeleter {
 };
 using XImagePtr = std::unique_ptr<XImage, XImageDeleter>;
 
+// An image header over memory it does not own (a shared-memory segment's): the memory is let go
+// before XDestroyImage, which would free it.
+struct XImageHeaderDeleter {
+  void operator()(XImage *image) const {
+    if (image == nullptr) return;
+    image->data = nullptr;
+    XDestroyImage(image);
+  }
+};
+using XImageHeaderPtr = std::unique_ptr<XImage, XImageHeaderDeleter>;
+
 }  // namespace vesk

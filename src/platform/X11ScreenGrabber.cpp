@@ -63,9 +63,7 @@ void copyInto(const XImage &image, QImage &into, QPoint at) {
 }  // namespace
 
 void X11ScreenGrabber::SegmentImageDeleter::operator()(XImage *image) const {
-  if (image == nullptr) return;
-  image->data = nullptr;
-  XDestroyImage(image);
+  XImageHeaderDeleter{}(image);
 }
 
 X11ScreenGrabber::X11ScreenGrabber(Display *display, Transport preferred)

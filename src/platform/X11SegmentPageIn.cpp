@@ -24,15 +24,6 @@ constexpr std::size_t kStripBytes = 1024 * 1024;
 // Written into the memory and looked for in what the server read: names the segment.
 constexpr std::uint32_t kMark = 0x005ac3e1;
 
-// An image header over memory it does not own: its data is let go before XDestroyImage.
-struct HeaderDeleter {
-  void operator()(XImage *image) const {
-    if (image == nullptr) return;
-    image->data = nullptr;
-    XDestroyImage(image);
-  }
-};
-
 }  // namespace
 
 X11SegmentPageIn::X11SegmentPageIn() {
@@ -65,7 +56,7 @@ std::expected<void, QString> X11SegmentPageIn::pageIn(unsigned char *pixels, QSi
   const auto depth = unsigned(DefaultDepth(display, screen));
   XShmSegmentInfo segment{};
   segment.shmaddr = reinterpret_cast<char *>(pixels);
-  const std::unique_ptr<XImage, HeaderDeleter> header(
+  const XImageHeaderPtr header(
       XShmCreateImage(display, DefaultVisual(display, screen), depth, ZPixmap,
                       reinterpret_cast<char *>(pixels), &segment, unsigned(size.width()),
                       unsigned(size.height())));

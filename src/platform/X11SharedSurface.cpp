@@ -4,6 +4,9 @@
 #include "platform/X11SharedMemory.h"
 
 #include <QCoreApplication>
+
+#include "platform/X11Handles.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -63,10 +66,7 @@ X11SharedSurface::~X11SharedSurface() {
   if (mGc != nullptr) XFreeGC(mDisplay, mGc);
   if (mWindow != 0) XDestroyWindow(mDisplay, mWindow);
   trap.check();
-  if (mXImage != nullptr) {
-    mXImage->data = nullptr;
-    XDestroyImage(mXImage);
-  }
+  XImageHeaderDeleter{}(mXImage);
 }
 
 QImage &X11SharedSurface::image() {

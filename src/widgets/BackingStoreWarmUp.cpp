@@ -64,12 +64,7 @@ BackingStoreWarmUp::BackingStoreWarmUp(QWidget &window) {
 
 BackingStoreWarmUp::~BackingStoreWarmUp() {
   for (std::jthread &worker : mWorkers) worker.request_stop();
-  finish();
-}
-
-void BackingStoreWarmUp::finish() {
   for (std::jthread &worker : mWorkers) worker.join();
-  mWorkers.clear();
 }
 
 void BackingStoreWarmUp::whenDone(QObject &context, std::function<void()> done) {

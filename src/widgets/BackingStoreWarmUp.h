@@ -20,22 +20,20 @@ namespace vesk {
 // 16 MB and more, another worker has it read them beforehand, in strips it serves between other
 // clients (X11SegmentPageIn).
 //
-// Made on the GUI thread. Until the workers are done (whenDone() calls back, or finish()) the
-// window must stay hidden and keep its size: the workers write into memory its backing store
-// owns, which a paint or a resize would use or free.
+// Made on the GUI thread. Until the workers are done (whenDone() calls back) the window must
+// stay hidden and keep its size: the workers write into memory its backing store owns, which a
+// paint or a resize would use or free.
 class BackingStoreWarmUp {
  public:
   // Creates the native window and its backing store at the window's size and starts writing
   // it; does nothing for a small window, or one whose backing store is already that size (drawn
   // or readied before).
   explicit BackingStoreWarmUp(QWidget &window);
-  // Ends the X server's reading early.
+  // Ends the X server's reading early and waits for the workers.
   ~BackingStoreWarmUp();
   BackingStoreWarmUp(const BackingStoreWarmUp &) = delete;
   BackingStoreWarmUp &operator=(const BackingStoreWarmUp &) = delete;
 
-  // Waits for the workers; the window may then be shown.
-  void finish();
   // Calls `done` on `context`'s thread once the workers are done, without waiting for them: at
   // once when they are done already (or there are none), else queued by the last of them. At
   // most once. `context` must outlive this warm-up.

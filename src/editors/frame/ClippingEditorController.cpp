@@ -13,7 +13,6 @@
 #include "sharing/SharePreflightProtocol.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileManagerCategory.h"
-#include "widgets/BackingStoreWarmUp.h"
 #include "widgets/HVNScrollView.h"
 #include "widgets/HVNShadowView.h"
 #include "widgets/ScreenHelper.h"
