@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -61,6 +62,24 @@ class FakeEditorDelegate : public ClippingEditorDelegate {
   QStringList done;
   QStringList toasts;
   bool updateNeeded = false;
+};
+
+// The widgets shown while they were windows of their own, as long as it lives.
+class WindowsShown : public QObject {
+ public:
+  WindowsShown() { qApp->installEventFilter(this); }
+  ~WindowsShown() override { qApp->removeEventFilter(this); }
+  bool contains(const QWidget *widget) const { return std::ranges::find(mShown, widget) != mShown.end(); }
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow())
+      mShown.push_back(static_cast<QWidget *>(watched));
+    return false;
+  }
+
+ private:
+  std::vector<const QWidget *> mShown;
 };
 
 // One image editor on a capture file in a temporary home, with a Save and a Copy button, driven

@@ -42,6 +42,16 @@ TEST_F(ImageEditorControllerTest, TheEditorWindowBlendsOnlyWhereSomethingComposi
   SeeThrough::forceMode(std::nullopt);
 }
 
+// Shown before it had its place, the canvas was for a moment a window of its own, which the X
+// server made, mapped and destroyed as the editor opened.
+TEST_F(ImageEditorControllerTest, TheCanvasOpensInTheEditorWindowNeverAsAWindowOfItsOwn) {
+  const test::WindowsShown shown;
+  open();
+  EXPECT_TRUE(canvas().isVisible());
+  EXPECT_EQ(canvas().window(), editor->window());
+  EXPECT_FALSE(shown.contains(&canvas()));
+}
+
 TEST_F(ImageEditorControllerTest, EveryControlHasTheNameUsersAndAssistiveToolsKnowItBy) {
   open();
   QStringList names;

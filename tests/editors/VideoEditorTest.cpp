@@ -157,6 +157,16 @@ TEST_F(VideoPreview, PosterUntilPlayThenFramesAdvanceAndSoundReachesPulseAudio) 
   }
 }
 
+TEST_F(VideoPreview, ThePictureOpensInThePreviewWindowNeverAsAWindowOfItsOwn) {
+  const test::WindowsShown shown;
+  video = VideoEditorController::initWithCapture(movieCapture("mp4"), QPointF(60, 60),
+                                                 VideoEditorController::Truncated::No, &delegate);
+  ASSERT_TRUE(vesk::test::waitUntil([&] { return video->window()->isVisible(); }));
+  EXPECT_TRUE(video->playerView()->isVisible());
+  EXPECT_EQ(video->playerView()->window(), video->window());
+  EXPECT_FALSE(shown.contains(video->playerView()));
+}
+
 TEST_F(VideoPreview, ClickOnThePlayingPictureStopsItAndClosingStopsTheWorkers) {
   video = VideoEditorController::initWithCapture(movieCapture("mp4"), QPointF(60, 60),
                                                  VideoEditorController::Truncated::No, &delegate);

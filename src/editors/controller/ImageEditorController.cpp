@@ -224,8 +224,9 @@ void ImageEditorController::sizeContentsWithFile(const QString &path, QSizeF siz
   if (scale != 1.0 && windowLayout().scale != 1.0) {
     mImageEditorView->setScaleFactor(scale);
   }
+  // Shown once placed in the editor window (placeContent): shown before, with no parent yet, it
+  // would be a window of its own, made, mapped and destroyed on the X server.
   mImageEditorView->setModel(mModel.get());
-  mImageEditorView->show();
   updateUndoRedoButtons();
 }
 

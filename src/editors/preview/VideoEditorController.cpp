@@ -60,7 +60,7 @@ void VideoEditorController::sizeContentsWithFile(const QString &path, QSizeF siz
   connect(&mPlayerView->player(), &MoviePlayer::failed, this, [this](const QString &message) {
     HVLogWithPrefix(LogCategory::Error, "Preview of %s failed: %s", qPrintable(filepath()), qPrintable(message));
   });
-  mPlayerView->show();
+  // Shown once placed in the editor window (placeContent), never as a window of its own.
 }
 
 QWidget *VideoEditorController::editorView() const { return mPlayerView; }
