@@ -1,6 +1,7 @@
 #include "widgets/SeeThrough.h"
 
 #include "platform/X11Access.h"
+#include "widgets/OpaqueCover.h"
 #include "widgets/ScreenHelper.h"
 
 #include <QImage>
@@ -23,21 +24,6 @@ int xScreenOf(const QWidget &window) {
     if (screens[i] == window.screen()) return frames[i].screenNumber;
   }
   return frames.empty() ? 0 : frames.front().screenNumber;
-}
-
-// Where `window`'s visible children that paint every pixel of theirs (Qt::WA_OpaquePaintEvent)
-// show, clipped by their parents, in window coordinates.
-QRegion opaqueChildren(QWidget &window) {
-  QRegion opaque;
-  for (QWidget *child : window.findChildren<QWidget *>()) {
-    if (!child->testAttribute(Qt::WA_OpaquePaintEvent) || !child->isVisibleTo(&window)) continue;
-    QRect shown = child->rect();
-    QWidget *w = child;
-    for (; w != &window && !w->isWindow(); w = w->parentWidget())
-      shown = shown.translated(w->pos()).intersected(w->parentWidget()->rect());
-    if (w == &window) opaque += shown;   // not a child of a window of its own
-  }
-  return opaque;
 }
 
 }  // namespace
@@ -93,7 +79,7 @@ QRegion paintedShape(QWidget &window) {
   if (window.width() <= 0 || window.height() <= 0) return {};
   // What opaque children show belongs to the shape as it stands: only the rest is rendered, so a
   // window around a large canvas (the editor's, 4K and more) does not draw that canvas for it.
-  const QRegion opaque = opaqueChildren(window);
+  const QRegion opaque = OpaqueCover::opaqueDescendants(window);
   QRegion shape = opaque;
   for (const QRect &part : QRegion(window.rect()).subtracted(opaque)) {
     QImage image(part.size(), QImage::Format_ARGB32_Premultiplied);

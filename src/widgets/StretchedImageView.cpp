@@ -1,7 +1,9 @@
 #include "widgets/StretchedImageView.h"
 
 #include "platform/ScreenGeometry.h"
+#include "widgets/OpaqueCover.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <cmath>
 
@@ -105,8 +107,12 @@ void StretchedImageView::makeImageSlices() {
   }
 }
 
-void StretchedImageView::paintEvent(QPaintEvent *) {
+void StretchedImageView::paintEvent(QPaintEvent *event) {
   if (mImage.isNull()) return;
+  // What an opaque widget above covers is never seen: a panel's frame under a large canvas would
+  // otherwise stretch its centre over the whole canvas at every paint.
+  const QRegion shown = event->region() - OpaqueCover::hiddenFromAbove(*this);
+  if (shown.isEmpty()) return;
   std::array<QSizeF, 9> sizes;
   for (int slot = 0; slot < 9; ++slot) {
     const QImage &img = mImageSegments[slot];
@@ -115,10 +121,15 @@ void StretchedImageView::paintEvent(QPaintEvent *) {
   const auto dest = sliceDestinationRects(QSizeF(size()), sizes, mSlices);
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  for (int slot = 0; slot < 9; ++slot) {
-    if (slot == Centre && mMiddle == Middle::Hidden) continue;
-    if (dest[slot].isEmpty() || mImageSegments[slot].isNull()) continue;
-    painter.drawImage(ScreenGeometry::flipInView(dest[slot], height()), mImageSegments[slot]);
+  for (const QRect &part : shown) {
+    painter.setClipRect(part);
+    for (int slot = 0; slot < 9; ++slot) {
+      if (slot == Centre && mMiddle == Middle::Hidden) continue;
+      if (dest[slot].isEmpty() || mImageSegments[slot].isNull()) continue;
+      const QRectF target = ScreenGeometry::flipInView(dest[slot], height());
+      if (!target.intersects(QRectF(part))) continue;
+      painter.drawImage(target, mImageSegments[slot]);
+    }
   }
 }
 

@@ -2,9 +2,11 @@
 #include "EditorFixture.h"
 
 #include "editors/controller/ToolPalette.h"
+#include "editors/frame/PreviewWindow.h"
 #include "platform/UserDefaults.h"
 #include "widgets/HVNDropDownColorWell.h"
 #include "widgets/SeeThrough.h"
+#include "widgets/StretchedImageView.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -50,6 +52,24 @@ TEST_F(ImageEditorControllerTest, TheCanvasOpensInTheEditorWindowNeverAsAWindowO
   EXPECT_TRUE(canvas().isVisible());
   EXPECT_EQ(canvas().window(), editor->window());
   EXPECT_FALSE(shown.contains(&canvas()));
+}
+
+// The window's frame stretched its centre under the whole canvas at every paint, some 20 ms of a
+// 5K editor's first paint, for pixels the canvas draws over. What the canvas covers it leaves out.
+TEST_F(ImageEditorControllerTest, TheFrameIsNotDrawnUnderTheCanvas) {
+  open();
+  PreviewWindow &window = *editor->window();
+  QWidget &frame = *window.frameView();
+  QImage shot(frame.size(), QImage::Format_ARGB32_Premultiplied);
+  shot.fill(Qt::magenta);
+  frame.render(&shot, QPoint(), QRegion(), {});
+  const QPoint underCanvas =
+      frame.mapFrom(&window, canvas().mapTo(&window, canvas().rect().center()));
+  EXPECT_EQ(shot.pixelColor(underCanvas), QColor(Qt::magenta));
+  EXPECT_NE(shot.pixelColor(frame.width() / 2, 2), QColor(Qt::magenta)) << "the frame's edge";
+  // The window as it shows: the capture where the canvas is.
+  const QImage shown = window.grab().toImage();
+  EXPECT_EQ(shown.pixelColor(frame.mapTo(&window, underCanvas)), QColor(200, 220, 240));
 }
 
 TEST_F(ImageEditorControllerTest, EveryControlHasTheNameUsersAndAssistiveToolsKnowItBy) {

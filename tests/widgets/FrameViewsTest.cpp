@@ -8,7 +8,10 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <ostream>
+#include <string>
 
 namespace vesk {
 namespace {
@@ -152,6 +155,59 @@ TEST(StretchedImageViewRender, NoImageDrawsNothing) {
   view.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
   EXPECT_TRUE(pixelNear(shot, 3, 3, QColor(0, 0, 0, 0)));
 }
+
+// A frame under other widgets in a 100 x 80 panel: what an opaque widget above it covers (here
+// 30..69 x 20..59) is left unpainted, anything else is drawn as ever.
+struct CoverCase {
+  const char *name;
+  bool coverAbove;      // stacked over the frame, not under it
+  bool coverOpaque;     // paints every pixel (Qt::WA_OpaquePaintEvent)
+  bool insideHolder;    // a child of a see-through sibling, as a canvas in the shadow view
+  bool coverShown;
+  bool framePaintsUnderCover;
+};
+
+void PrintTo(const CoverCase &c, std::ostream *os) { *os << c.name; }
+
+class FrameUnderCover : public ::testing::TestWithParam<CoverCase> {};
+
+TEST_P(FrameUnderCover, PaintsOnlyWhatOpaqueWidgetsAboveLeaveInSight) {
+  const CoverCase c = GetParam();
+  QWidget panel;
+  panel.resize(100, 80);
+  auto *frame = new StretchedImageView(&panel);
+  frame->setGeometry(panel.rect());
+  frame->setTheImage(regionImage());
+  auto *holder = new QWidget(&panel);
+  holder->setGeometry(panel.rect());
+  auto *cover = new QWidget(c.insideHolder ? holder : &panel);
+  cover->setGeometry(30, 20, 40, 40);
+  cover->setAttribute(Qt::WA_OpaquePaintEvent, c.coverOpaque);
+  cover->setVisible(c.coverShown);
+  if (c.coverAbove) frame->lower(); else (c.insideHolder ? holder : cover)->lower();
+  QImage shot(100, 80, QImage::Format_ARGB32_Premultiplied);
+  shot.fill(Qt::magenta);
+  frame->render(&shot, QPoint(), QRegion(), {});
+  EXPECT_EQ(!pixelNear(shot, 50, 40, Qt::magenta), c.framePaintsUnderCover) << c.name;
+  EXPECT_TRUE(pixelNear(shot, 50, 40, Qt::blue) || !c.framePaintsUnderCover) << c.name;
+  // Beside the cover the frame is drawn in every case.
+  EXPECT_TRUE(pixelNear(shot, 20, 40, Qt::blue)) << c.name;
+  EXPECT_TRUE(pixelNear(shot, 2, 2, Qt::red)) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StretchedImageViewRender, FrameUnderCover,
+    ::testing::Values(CoverCase{"opaque sibling above", true, true, false, true, false},
+                      CoverCase{"opaque child of a sibling above", true, true, true, true, false},
+                      CoverCase{"opaque sibling below", false, true, false, true, true},
+                      CoverCase{"see-through sibling above", true, false, false, true, true},
+                      CoverCase{"hidden opaque sibling above", true, true, false, false, true},
+                      CoverCase{"hidden opaque child above", true, true, true, false, true}),
+    [](const ::testing::TestParamInfo<CoverCase> &info) {
+      std::string name = info.param.name;
+      for (char &ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+      return name;
+    });
 
 TEST(BlackWindowRender, BlackbackFramesTheWindow) {
   ASSERT_FALSE(NamedImage::load(QStringLiteral("blackback")).isNull());
