@@ -15,6 +15,8 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 #include "capturekit/FFmpegLibrary.h"
 #include "platform/FileUtilities.h"
@@ -175,6 +177,39 @@ TEST_F(VeskProgram, AnEndOnAFaultFailsTheTestAndNamesTheSignal) {
         waitFor([&] { return first.state() == QProcess::NotRunning; });
       },
       "the program ended with signal 11 (Segmentation fault)");
+}
+
+// A window that goes while the driver looks for another (xdotool walks the window tree and ends on
+// the X error) must not make the one it looks for seem gone: the program's windows come and go as
+// tests look for theirs.
+TEST_F(VeskProgram, WindowsGoingMeanwhileDoNotHideTheWindowLookedFor) {
+  ASSERT_TRUE(openDisplay());
+  const QRect frame(40, 50, 300, 200);
+  const Window steady = XCreateSimpleWindow(display, DefaultRootWindow(display), frame.x(), frame.y(),
+                                            frame.width(), frame.height(), 0, 0, 0);
+  XStoreName(display, steady, "Steady Window");
+  XMapWindow(display, steady);
+  XSync(display, False);
+
+  std::jthread churn([name = displayName](std::stop_token stop) {
+    Display *own = XOpenDisplay(name.constData());
+    if (own == nullptr) return;
+    while (!stop.stop_requested()) {
+      std::vector<Window> windows;
+      for (int i = 0; i < 50; ++i) {
+        windows.push_back(XCreateSimpleWindow(own, DefaultRootWindow(own), 0, 0, 10, 10, 0, 0, 0));
+        XMapWindow(own, windows.back());
+      }
+      XSync(own, False);
+      for (const Window window : windows) XDestroyWindow(own, window);
+      XSync(own, False);
+    }
+    XCloseDisplay(own);
+  });
+  for (int look = 0; look < 10; ++look) {
+    EXPECT_TRUE(windowShowing("Steady Window")) << "look " << look;
+    EXPECT_EQ(windowFrame("Steady Window"), frame) << "look " << look;
+  }
 }
 
 TEST_F(VeskProgram, ASecondStartNeverRunsBesideACopyThatDoesNotAnswer) {

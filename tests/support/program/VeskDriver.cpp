@@ -246,9 +246,11 @@ QImage VeskDriver::writtenCapture() const {
   return written;
 }
 
-int VeskDriver::run(const QString &program, const QStringList &arguments, QByteArray *output) {
+int VeskDriver::run(const QString &program, const QStringList &arguments, QByteArray *output,
+                    QByteArray *errors) {
   QProcess process;
-  process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  process.setProcessChannelMode(errors != nullptr ? QProcess::SeparateChannels
+                                                  : QProcess::ForwardedErrorChannel);
   process.setProcessEnvironment(environment());
   process.start(program, arguments);
   // Only a limit against a hung helper (an AT-SPI wait may take its own 45 seconds).
@@ -258,6 +260,7 @@ int VeskDriver::run(const QString &program, const QStringList &arguments, QByteA
     return -1;
   }
   if (output != nullptr) *output = process.readAllStandardOutput();
+  if (errors != nullptr) *errors = process.readAllStandardError();
   return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
@@ -342,8 +345,7 @@ bool VeskDriver::keyIsGrabbedElsewhere(KeySym sym, unsigned modifiers) {
 }
 
 bool VeskDriver::closeAsWindowManager(const QString &title) {
-  QByteArray found;
-  run("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"}, &found);
+  const QByteArray found = searchWindows({"--onlyvisible", "--name", "^" + title + "$"});
   bool ok = false;
   const Window window = found.trimmed().split('\n').value(0).toULong(&ok);
   if (!ok || !openDisplay()) return false;
@@ -443,16 +445,27 @@ QString VeskDriver::windowTitleAt(QPoint point) {
   return title;
 }
 
-bool VeskDriver::windowShowing(const QString &title) {
+QByteArray VeskDriver::searchWindows(const QStringList &arguments) {
+  // xdotool walks the window tree and ends on an X error (BadWindow) when a window it reached goes
+  // meanwhile, such as one of the program's closing: that search saw nothing, so it is asked again.
   QByteArray found;
-  run("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"}, &found);
-  return !found.trimmed().isEmpty();
+  waitFor(
+      [&] {
+        QByteArray errors;
+        run("xdotool", QStringList{"search"} + arguments, &found, &errors);
+        return !errors.contains("BadWindow");
+      },
+      scaledMs(10000));
+  return found;
+}
+
+bool VeskDriver::windowShowing(const QString &title) {
+  return !searchWindows({"--onlyvisible", "--name", "^" + title + "$"}).trimmed().isEmpty();
 }
 
 QRect VeskDriver::windowFrame(const QString &title) {
-  QByteArray geometry;
-  run("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$", "getwindowgeometry"},
-      &geometry);
+  const QByteArray geometry =
+      searchWindows({"--onlyvisible", "--name", "^" + title + "$", "getwindowgeometry"});
   const QRegularExpressionMatch match =
       QRegularExpression(R"(Position: (\d+),(\d+).*Geometry: (\d+)x(\d+))",
                          QRegularExpression::DotMatchesEverythingOption)

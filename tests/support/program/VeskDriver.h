@@ -114,7 +114,9 @@ class VeskDriver : public ::testing::Test {
   QImage writtenCapture() const;
 
   // Runs a helper program in the test's environment; its exit code, -1 when it crashed or hung.
-  int run(const QString &program, const QStringList &arguments, QByteArray *output = nullptr);
+  // Its error output goes to the test's, or into `errors` when given.
+  int run(const QString &program, const QStringList &arguments, QByteArray *output = nullptr,
+          QByteArray *errors = nullptr);
   int xdotool(const QStringList &arguments) { return run("xdotool", arguments); }
   // One command of tests/support/atspi-control on the running program; 0 when it succeeded.
   int atspi(const QStringList &arguments, QByteArray *output = nullptr);
@@ -213,6 +215,8 @@ class VeskDriver : public ::testing::Test {
   void startRecording(QRect selection);
 
  private:
+  // What `xdotool search <arguments>` prints, asked again while windows going spoil the search.
+  QByteArray searchWindows(const QStringList &arguments);
   // Maps a top-level window at `frame` with `pixmap` as its background, which it takes.
   Window windowWithBackground(QRect frame, Pixmap pixmap);
 };
