@@ -5,12 +5,17 @@
 #include "editors/frame/PreviewWindow.h"
 #include "platform/UserDefaults.h"
 #include "widgets/HVNDropDownColorWell.h"
+#include "widgets/HVNShadowView.h"
 #include "widgets/SeeThrough.h"
 #include "widgets/StretchedImageView.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QLineEdit>
+#include <QPaintEvent>
+#include <QScopeGuard>
+#include <initializer_list>
+#include <map>
 
 namespace vesk {
 namespace {
@@ -219,6 +224,85 @@ TEST_F(ImageEditorControllerTest, TheCommandKeysReachTheModelThroughTheWindow) {
   EXPECT_TRUE(model().graphics().empty());
   keys->redo();
   EXPECT_EQ(model().graphics().size(), 1u);
+}
+
+// What the watched widgets painted, in window coordinates.
+class PaintRecorder : public QObject {
+ public:
+  explicit PaintRecorder(std::initializer_list<QWidget *> widgets) {
+    for (QWidget *widget : widgets) {
+      mPainted[widget] = {};
+      widget->installEventFilter(this);
+    }
+  }
+  int paints(QWidget *widget) const { return mPaints.contains(widget) ? mPaints.at(widget) : 0; }
+  const QRegion &painted(QWidget *widget) const { return mPainted.at(widget); }
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::Paint) {
+      auto *widget = static_cast<QWidget *>(watched);
+      ++mPaints[widget];
+      mPainted[widget] += static_cast<QPaintEvent *>(event)->region().translated(widget->mapTo(widget->window(), QPoint()));
+    }
+    return false;
+  }
+
+ private:
+  std::map<QWidget *, int> mPaints;
+  std::map<QWidget *, QRegion> mPainted;
+};
+
+// The application's palette differs between active and inactive windows, and Qt repaints every
+// widget whose palette does when its window's activation changes: at 5K a copy of 59 MB of canvas
+// to the screen, each time the user came back to the editor. The title field still changes; the
+// canvas repaints only its focus ring (the focus leaves and comes back with the window).
+TEST_F(ImageEditorControllerTest, ActivationRepaintsTheTitleFieldButNotTheCapture) {
+  // As on the desktop (offscreen, the groups are the same): the selection greys out.
+  const QPalette before = QApplication::palette();
+  QPalette desktop = before;
+  desktop.setColor(QPalette::Inactive, QPalette::Highlight, QColor(145, 141, 126));
+  QApplication::setPalette(desktop);
+  const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+  const QString bigPath = home.file("big.png");
+  QImage big(3000, 2400, QImage::Format_RGB32);
+  big.fill(QColor(200, 220, 240));
+  ASSERT_TRUE(big.save(bigPath));
+  for (const QSize size : {QSize(400, 300), QSize(3000, 2400)}) {
+    SCOPED_TRACE(size.width());
+    auto capture = newCapture();
+    if (size.width() > 400) capture->setFilePath(bigPath);
+    capture->setSize(size);
+    editor = ImageEditorController::initWithCapture(capture, QPointF(50, 50), &delegate);
+    PreviewWindow &window = *editor->window();
+    ASSERT_TRUE(test::waitUntil([&] { return window.isVisible(); }));
+    QApplication::setActiveWindow(&window);
+    auto *title = window.findChild<QLineEdit *>(QStringLiteral("TitleField"));
+    auto *shadow = window.findChild<HVNShadowView *>();
+    ASSERT_TRUE(title && shadow);
+    EXPECT_EQ(canvas().parentWidget() != shadow, size.width() > 400) << "scrolls";
+    QWidget *frame = window.frameView();
+    ASSERT_TRUE(test::waitUntil([&] { return window.isActiveWindow() && !frame->visibleRegion().isEmpty(); }));
+    QCoreApplication::processEvents();
+    const PaintRecorder recorder{title, &canvas(), frame, shadow};
+    QWidget other;
+    other.setGeometry(0, 0, 50, 50);
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(test::waitUntil([&] { return recorder.paints(title) >= 1; })) << "inactive look";
+    const int inactive = recorder.paints(title);
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(test::waitUntil([&] { return recorder.paints(title) > inactive; })) << "active look";
+    const QPoint inCapture = canvas().mapTo(&window, canvas().visibleRegion().boundingRect().center());
+    const QPoint besideIt(4, window.height() / 2);
+    for (QWidget *same : {static_cast<QWidget *>(&canvas()), frame, static_cast<QWidget *>(shadow)}) {
+      EXPECT_FALSE(recorder.painted(same).contains(inCapture)) << same->metaObject()->className();
+      if (same != &canvas()) {
+        EXPECT_FALSE(recorder.painted(same).contains(besideIt)) << same->metaObject()->className();
+      }
+    }
+    editor.reset();
+  }
 }
 
 }  // namespace

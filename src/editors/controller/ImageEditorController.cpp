@@ -18,6 +18,7 @@
 #include "log/HVLog.h"
 #include "platform/ScreenGeometry.h"
 #include "sharing/ProfileClass.h"
+#include "widgets/ActivationRepaintFilter.h"
 #include "widgets/HVNDropDownColorWell.h"
 #include "widgets/ScreenHelper.h"
 #include "widgets/SelectiveColorWellTextView.h"
@@ -102,6 +103,8 @@ ImageEditorController::ImageEditorController(const CaptureInfo::Ptr &capture, Ca
   mToolPalette->sizeToFrameView();
 
   mImageEditorView = new ImageEditorView();
+  // The capture looks the same in an inactive window (the focus ring follows the focus itself).
+  (new ActivationRepaintFilter(mImageEditorView))->watch(*mImageEditorView);
   mImageEditorView->setDelegate(this);
   mImageEditorView->setModel(mModel.get());
   window()->setUndoManager(this);

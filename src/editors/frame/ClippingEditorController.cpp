@@ -13,6 +13,7 @@
 #include "sharing/SharePreflightProtocol.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileManagerCategory.h"
+#include "widgets/ActivationRepaintFilter.h"
 #include "widgets/HVNScrollView.h"
 #include "widgets/HVNShadowView.h"
 #include "widgets/ScreenHelper.h"
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <algorithm>
+#include <initializer_list>
 #include <utility>
 
 namespace vesk {
@@ -98,6 +100,12 @@ ClippingEditorController::ClippingEditorController(CaptureInfo::Ptr capture, Cap
   mTitleField->setMaxLength(128);
   mScrollView = new HVNScrollView(mShadowView);
   mScrollView->hide();
+  // The frame, the shadow and the scroll view's area draw alike in an active and an inactive
+  // window: its activation repaints the title field and the scroll bars, not the whole window.
+  auto *activation = new ActivationRepaintFilter(mWindow);
+  for (QWidget *same : std::initializer_list<QWidget *>{mWindow, mWindow->frameView(), mShadowView,
+                                                        mScrollView, mScrollView->viewport()})
+    activation->watch(*same);
 }
 
 ClippingEditorController::~ClippingEditorController() {
