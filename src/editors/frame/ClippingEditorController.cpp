@@ -384,7 +384,9 @@ void ClippingEditorController::close() {
 }
 
 std::expected<void, EditorError> ClippingEditorController::saveToPath(const QString &path) {
-  const QString source = mCaptureInfo->filePath();
+  // The content is the file the editor opened: a changed history capture's record has moved on
+  // to the new file this copy fills, while its content is still in the item's own.
+  const QString source = mHistoryRecord ? mHistoryRecord->filePath() : mCaptureInfo->filePath();
   // Copying a file onto itself would truncate it: its own path is already saved.
   if (QFileInfo(path).absoluteFilePath() == QFileInfo(source).absoluteFilePath()) {
     return {};

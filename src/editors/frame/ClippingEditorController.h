@@ -86,7 +86,8 @@ class ClippingEditorController : public QObject, public ShareControlDelegate {
   virtual BorderlessWindow *leftPanelWindow() const { return nullptr; }
   // Hides the editor's windows; the application controller calls it when it is done.
   virtual void close();
-  // Writes the capture to `path`: here a copy of the capture file (nothing to do for its own path).
+  // Writes the capture to `path`: here a copy of the file the editor opened (nothing to do for
+  // that file's own path).
   virtual std::expected<void, EditorError> saveToPath(const QString &path);
 
   // ShareControlDelegate
