@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -66,6 +67,10 @@ class Bin : public QObject {
   // An editor closed without sharing: its file is deleted when it lies in "New Captures"; a history
   // item's file is left alone.
   void editFinished(const QString &mediaPath);
+  // The titles typed for captures of "New Captures" (path -> title) that the program may end
+  // under, their editors or compose sheets open: the start that adds them to the history titles
+  // them so (KeptCaptureNotes). Paths elsewhere are passed over.
+  void noteTitlesOfNewCaptures(const QMap<QString, QString> &titlesByPath);
 
   // Makes a new item of the capture: a new numbered folder (never one that exists), the capture
   // file moved into it (copied when it already belongs to an item), the record's file path and
@@ -156,6 +161,7 @@ class Bin : public QObject {
   BinProtocol *mParent = nullptr;
   const QString mBinRootPath;
   const QString mCapturesRootPath;
+  const QString mKeptNotesPath;
   State mState = State::Loading;
   std::vector<BinItem::Ptr> mItems;
   int mHighestItemNumber = 0;

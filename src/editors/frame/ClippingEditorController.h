@@ -66,6 +66,9 @@ class ClippingEditorController : public QObject, public ShareControlDelegate {
   // New, changed content, or a title that differs from the capture's.
   virtual bool dirty() const;
   QString cachedTitle() const { return mCachedTitle; }
+  // The title the capture is shared under: the title field's, trimmed, or the one it opened with
+  // when that leaves nothing.
+  QString chosenTitle() const;
   void setDelegate(ClippingEditorDelegate *delegate) { mDelegate = delegate; }
   bool isFromHistory() const { return mSource == CaptureSource::History; }
 
