@@ -112,8 +112,9 @@ class Bin : public QObject {
   void residueSwept();
   // Captures an earlier run left in "New Captures" are now history items: images whose editor was
   // open when the program ended, recordings kept at a quit or a lost X server or made whole from
-  // what a kill left. Their new paths; once per start, before residueSwept(), and only when there
-  // were any.
+  // what a kill left. Their new paths, and the paths in "New Captures" of those an earlier start
+  // added but ended before it said so; once per start, before residueSwept(), and only when there
+  // were any. The store takes them as said once the call returns.
   void keptCapturesAdded(const QStringList &mediaPaths);
 
  private:

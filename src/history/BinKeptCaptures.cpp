@@ -112,6 +112,24 @@ void Bin::addKeptCaptures(const std::vector<KeptCapture> &captures) {
     HVLogWithPrefix(LogCategory::Bin | LogCategory::Error,
                     "Kept captures are added without their notes: %s", qPrintable(notes.error()));
   }
+  // Added by a start that ended before it said so: they have left "New Captures" since.
+  QStringList addedBefore;
+  for (const QString &name : notes ? notes->unannounced : QStringList()) {
+    if (!QFileInfo::exists(newCaptures.filePath(name))) addedBefore << newCaptures.filePath(name);
+  }
+  // Noted before the first add, so that a start that ends from here on is named by the next.
+  if (notes && !captures.empty()) {
+    KeptCaptureNotes adding = *notes;
+    adding.unannounced.clear();
+    for (const QString &path : std::as_const(addedBefore))
+      adding.unannounced << QFileInfo(path).fileName();
+    for (const KeptCapture &kept : captures) adding.unannounced << QFileInfo(kept.path).fileName();
+    if (const auto written = adding.write(mKeptNotesPath); !written) {
+      HVLogWithPrefix(LogCategory::Bin | LogCategory::Error,
+                      "The kept captures are not noted before they are added: %s",
+                      qPrintable(written.error()));
+    }
+  }
   QStringList added;
   for (const KeptCapture &kept : captures) {
     auto capture = CaptureInfo::create();
@@ -134,10 +152,10 @@ void Bin::addKeptCaptures(const std::vector<KeptCapture> &captures) {
                     kept.movie ? "recording" : "image", qPrintable(kept.path), qPrintable(*item));
     added << *item;
   }
-  if (!added.isEmpty()) Q_EMIT keptCapturesAdded(added);
+  if (!added.isEmpty() || !addedBefore.isEmpty()) Q_EMIT keptCapturesAdded(addedBefore + added);
   if (!notes) return;
-  // Only the titles of captures still waiting in "New Captures" stay noted (read again, as the
-  // titles of this run's may have been noted meanwhile).
+  // Said: only the titles of captures still waiting in "New Captures" stay noted (read again, as
+  // the titles of this run's may have been noted meanwhile).
   const auto now = KeptCaptureNotes::read(mKeptNotesPath);
   if (!now) return;
   KeptCaptureNotes waiting;

@@ -13,6 +13,7 @@ namespace vesk {
 namespace {
 
 const QString kTitles = QStringLiteral("titles");
+const QString kUnannounced = QStringLiteral("unannounced");
 
 // A handful of captures at a time; a larger file is none of ours.
 constexpr qint64 kMaxNotesBytes = 1 << 20;
@@ -29,11 +30,17 @@ std::expected<KeptCaptureNotes, QString> KeptCaptureNotes::read(const QString &p
   if (wellFormed) {
     const QVariantMap map = read->toMap();
     const QVariant titles = map.value(kTitles, QVariantMap());
-    wellFormed = titles.typeId() == QMetaType::QVariantMap;
+    const QVariant unannounced = map.value(kUnannounced, QVariantList());
+    wellFormed = titles.typeId() == QMetaType::QVariantMap &&
+                 unannounced.typeId() == QMetaType::QVariantList;
     const QVariantMap titleMap = titles.toMap();
     for (auto it = titleMap.cbegin(); wellFormed && it != titleMap.cend(); ++it) {
       wellFormed = it.value().typeId() == QMetaType::QString;
       notes.titles.insert(it.key(), it.value().toString());
+    }
+    for (const QVariant &name : unannounced.toList()) {
+      wellFormed = wellFormed && name.typeId() == QMetaType::QString;
+      notes.unannounced << name.toString();
     }
   }
   if (!wellFormed) {
@@ -56,7 +63,10 @@ std::expected<void, QString> KeptCaptureNotes::write(const QString &path) const 
     return std::unexpected(folder.error());
   QVariantMap titleMap;
   for (auto it = titles.cbegin(); it != titles.cend(); ++it) titleMap.insert(it.key(), it.value());
-  return PropertyList::writeFile(path, QVariantMap{{kTitles, titleMap}}, PlistFormat::Xml);
+  QVariantList names;
+  for (const QString &name : unannounced) names.append(name);
+  return PropertyList::writeFile(path, QVariantMap{{kTitles, titleMap}, {kUnannounced, names}},
+                                 PlistFormat::Xml);
 }
 
 }  // namespace vesk

@@ -2,7 +2,8 @@
 // SIGTERM or SIGHUP, a lost X server, kill -9), or with a compose sheet up over the editor: the
 // next start adds it to the history as it was on disk, under the title typed for it where the
 // program could keep it, and says so once, as it does for a recording cut the same way; with both
-// kinds kept, the toast names both.
+// kinds kept, the toast names both; a start killed while it adds them leaves them to be named by
+// the next.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -16,6 +17,7 @@
 #include "platform/PropertyList.h"
 #include "support/MovieProbe.h"
 #include "support/Wait.h"
+#include "support/history/HistoryFiles.h"
 #include "support/program/VeskDriver.h"
 
 namespace {
@@ -208,5 +210,47 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EndingCase{"Quit", EditorEnd::Quit, true},
                       EndingCase{"KillNine", EditorEnd::KillNine, true}),
     [](const ::testing::TestParamInfo<EndingCase> &info) { return std::string(info.param.name); });
+
+// A start killed while it adds what an earlier run left, before it could say so: the next start
+// names every capture kept, also those already added.
+class KeptUnsaid : public KeptAtTheNextStart<vesk::test::VeskDriver> {};
+
+TEST_F(KeptUnsaid, TheNextStartNamesWhatAKilledStartAdded) {
+  // Enough for their adds to outlast the kill that follows the first.
+  constexpr int kImages = 60;
+  ASSERT_TRUE(QDir().mkpath(newCaptures()));
+  for (int i = 0; i < kImages; ++i) {
+    ASSERT_TRUE(vesk::test::HistoryFiles::writePng(
+        QDir(newCaptures()).filePath(QStringLiteral("temp_%1.png").arg(1000 + i)), kRoot,
+        qRgb(20 + i, 90, 160)));
+  }
+  ASSERT_TRUE(vesk::test::HistoryFiles::waitUntilWrittenFilesAreOlder(home.path()));
+  startPrivateServer(kRoot);
+  ASSERT_FALSE(HasFatalFailure());
+  writePrefs({{"LaunchCount", 0}});
+  ASSERT_FALSE(HasFatalFailure());
+  // Not startVesk(): the adds begin before the program answers over AT-SPI.
+  launch(vesk);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(waitFor([&] { return log().contains("of an earlier run is added to the history"); },
+                      60000))
+      << log().constData();
+  killVesk();
+  const qsizetype added = log().count("of an earlier run is added to the history");
+  ASSERT_LT(leftInNewCaptures().size(), kImages) << "nothing was added";
+  // The toast comes once every capture is added: with some still waiting, none was shown.
+  ASSERT_GT(leftInNewCaptures().size(), 0)
+      << "the kill came after all " << added << " adds, too late to tell";
+
+  startAgainAndSeeKept("Images Kept", "ImagesKept-afterAKilledStart.png");
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(shownTexts(QStringLiteral("%1 images left unshared when Vesk last ended are now in "
+                                      "your history.")
+                           .arg(kImages))
+                .size(),
+            1)
+      << log().constData();
+  EXPECT_EQ(QDir(historyDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), kImages);
+}
 
 }  // namespace
