@@ -2,10 +2,13 @@
 
 #include <QSet>
 #include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
 
 #include "core/Localization.h"
 #include "core/NotificationNames.h"
 #include "log/HVLog.h"
+#include "platform/GuardedFileRead.h"
 #include "platform/MainThread.h"
 #include "sharing/DeleteFailureMessageFactory.h"
 #include "sharing/ProfileManager.h"
@@ -53,6 +56,18 @@ ShareHandlerBase::KnownCopy copiesHeldByHistory(const ShareManager2::HistoryReco
     }
     return held(identity);
   };
+}
+
+// Why the capture's file cannot be handed to a destination: it cannot be opened as a regular
+// file, or it holds nothing (a destination would upload, copy or save an empty file and call
+// that a success). Nothing when it can be read.
+std::optional<QString> unshareableCaptureFile(const QString &path) {
+  const auto file = GuardedFileRead::openRegular(path);
+  if (!file) return file.error().text;
+  struct stat info {};
+  if (::fstat(file->get(), &info) != 0) return FileUtilities::errnoText(path, errno);
+  if (info.st_size == 0) return QStringLiteral("%1 is empty").arg(path);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -147,6 +162,11 @@ void ShareManager2::share(const CaptureInfo::Ptr &capture, const HistoryRecords 
                                     "Localizable"),
                     localizedString("Another upload is in progress", "Localizable"));
     return;
+  }
+
+  if (const auto why = unshareableCaptureFile(capture->filePath())) {
+    return failShareToStart(capture, qPrintable(*why),
+                            ShareFailureMessageFactory::unreadableCaptureMessage());
   }
 
   const auto built = mProfileManager.profileFromDictionary(capture->profileDictionary());
