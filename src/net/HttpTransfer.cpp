@@ -1,7 +1,9 @@
 #include "net/HttpTransfer.h"
 
+#include <linux/sockios.h>
 #include <linux/tcp.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <cstddef>
@@ -54,6 +56,7 @@ struct Transfer {
   Clock::time_point lastProgressCall{};
   curl_off_t lastDown = 0;
   curl_off_t lastUp = -1;
+  qint64 lastReceived = -1;  // of the body, as last reported to the progress callback
   // The connection's socket: the one the transfer opens while it connects, then the one its
   // request goes out on, a connection kept from an exchange before included.
   curl_socket_t socket = CURL_SOCKET_BAD;
@@ -185,6 +188,18 @@ int onRequestStart(void *user, char *peerIp, char *localIp, int peerPort, int lo
   return CURL_PREREQFUNC_OK;
 }
 
+// Bytes of the body the service has received: what libcurl handed to the socket less what still
+// waits in it unacknowledged (a slow reader leaves megabytes there). Over TLS the waiting bytes
+// include the records' own, so the figure errs low, never high.
+qint64 bodyReceived(const Transfer &transfer, curl_off_t uploaded) {
+  const curl_socket_t socket = openSocket(transfer);
+  int waiting = 0;
+  if (socket == CURL_SOCKET_BAD || ioctl(socket, SIOCOUTQ, &waiting) != 0) {
+    return static_cast<qint64>(uploaded);
+  }
+  return std::max<qint64>(0, static_cast<qint64>(uploaded) - waiting);
+}
+
 // Ends the transfer from the progress callback. A body whose end libcurl has not written yet, or
 // the kernel has not sent yet, never reaches the service whole: the close that follows discards
 // it. Bytes already on the wire may still arrive, so a body that left whole may have been taken.
@@ -215,13 +230,16 @@ int onProgress(void *user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_o
   } else if (now - transfer->lastMoved > std::chrono::seconds(request.timeOutSeconds)) {
     return giveUp(*transfer, uploaded, &Transfer::timedOut);
   }
-  const bool uploadedChanged = uploaded != transfer->lastUp;
   transfer->lastUp = uploaded;
-  if (request.progress && transfer->bodySize > 0 &&
-      (uploadedChanged || now - transfer->lastProgressCall >= kProgressInterval)) {
-    transfer->lastProgressCall = now;
-    if (!request.progress(static_cast<qint64>(uploaded), transfer->bodySize)) {
-      return giveUp(*transfer, uploaded, &Transfer::cancelled);
+  if (request.progress && transfer->bodySize > 0) {
+    const qint64 received = bodyReceived(*transfer, uploaded);
+    if (received != transfer->lastReceived ||
+        now - transfer->lastProgressCall >= kProgressInterval) {
+      transfer->lastProgressCall = now;
+      transfer->lastReceived = received;
+      if (!request.progress(received, transfer->bodySize)) {
+        return giveUp(*transfer, uploaded, &Transfer::cancelled);
+      }
     }
   }
   return 0;

@@ -151,8 +151,9 @@ TEST(HttpExchangeTest, EachBoundEndsTheExchangeWithItsOutcome) {
 
 // A stop request ends the exchange within a second in every phase; the result says whether the
 // service got the whole body, since only then may it have acted on it. A body given up is never
-// completed behind the program's back: not by the bytes still waiting in the socket either; on a
-// connection kept from a call before too.
+// completed behind the program's back: not by the bytes still waiting in the socket either. The
+// progress says what the peer has received, never what only waits in the socket; all of it holds
+// on a connection kept from a call before too.
 TEST(HttpExchangeTest, ACancelEndsEveryPhaseWithinASecondAndSaysWhetherTheBodyWentOut) {
   enum class Phase { Sending, InTheSocket, WaitingForTheReply };
   const struct {
@@ -182,8 +183,11 @@ TEST(HttpExchangeTest, ACancelEndsEveryPhaseWithinASecondAndSaysWhetherTheBodyWe
     HttpExchange::Request request = post(peer.url(), size);
     request.timeOutSeconds = 120;
     std::atomic<qint64> sent = 0;
+    std::atomic<qint64> mostAheadOfThePeer = 0;
     request.progress = [&](qint64 bytes, qint64) {
       sent = bytes;
+      const qint64 ahead = bytes - peer.server.bodyBytesRead();
+      if (ahead > mostAheadOfThePeer) mostAheadOfThePeer = ahead;
       return true;
     };
     std::stop_source stop;
@@ -223,6 +227,10 @@ TEST(HttpExchangeTest, ACancelEndsEveryPhaseWithinASecondAndSaysWhetherTheBodyWe
     EXPECT_EQ(result.outcome, Outcome::Cancelled) << qPrintable(result.failure);
     EXPECT_LT(ended - stoppedAt, 1s);
     EXPECT_EQ(result.bodyFullySent, c.bodyFullySent);
+    // The peer's receive buffer holds what it acknowledged and has not read yet.
+    if (c.phase == Phase::InTheSocket) {
+      EXPECT_LE(mostAheadOfThePeer, 4 * kSmallReceiveBuffer);
+    }
     EXPECT_EQ(peer.server.connectionsAccepted(), 1);
     if (c.bodyFullySent) continue;
     EXPECT_TRUE(test::waitUntil([&] { return peer.server.bodiesCutShort() == 1; }))
@@ -239,8 +247,9 @@ TEST(HttpExchangeTest, AKilledProcessSendsNoMoreOfItsBody) {
     // A thread of the child's own: the exchange's handles are the thread's.
     std::thread([&] {
       HttpExchange::Request request = post(peer.url(), kBodyInTheSocket);
-      request.progress = [&](qint64 sent, qint64 total) {
-        if (sent == total) killHere();
+      request.progress = [&](qint64 received, qint64 total) {
+        // Killed once the whole body is in the socket.
+        if (received + test::socketQueuesOf(peer.server.port()).unacknowledged >= total) killHere();
         return true;
       };
       (void)HttpExchange::perform(request);
