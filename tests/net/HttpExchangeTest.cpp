@@ -430,6 +430,20 @@ TEST(HttpExchangeTest, AProxysLoginIsAskedForAndEveryExchangeGoesThroughWithIt) 
   EXPECT_EQ(logins->cleared, 2);
   EXPECT_EQ(reached, 0);
 
+  // Work the user did not start asks no one and clears nothing: it ends with the 407 and names the
+  // proxy that wanted a login.
+  {
+    logins->askedFor.clear();
+    logins->cleared = 0;
+    const UnaskedProxyLogins unasked;
+    result = HttpExchange::perform(request);
+    EXPECT_EQ(result.httpStatus, 407);
+    EXPECT_TRUE(logins->askedFor.isEmpty());
+    EXPECT_EQ(logins->cleared, 0);
+    EXPECT_EQ(unasked.proxiesWantingALogin(), QStringList{QStringLiteral("127.0.0.1")});
+    EXPECT_EQ(reached, 0);
+  }
+
   // The request's own delegate comes first; with none at all the 407 is the answer.
   ProxyLogins own;
   own.login = RESTProxyCredentials{QStringLiteral("office"), QStringLiteral("pr0xy"), {}};
