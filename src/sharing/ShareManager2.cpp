@@ -8,6 +8,7 @@
 #include "core/Localization.h"
 #include "core/NotificationNames.h"
 #include "log/HVLog.h"
+#include "net/ProxyLogins.h"
 #include "platform/GuardedFileRead.h"
 #include "platform/MainThread.h"
 #include "sharing/DeleteFailureMessageFactory.h"
@@ -192,6 +193,7 @@ void ShareManager2::share(const CaptureInfo::Ptr &capture, const HistoryRecords 
             handler->runShare(capture, profile, stop);
             // What the share could not settle as it ended is settled later.
             settleWhenLateCopiesCannotArrive();
+            settleWithANewProxyLogin();
             *finished = true;
           })});
       return;
@@ -250,12 +252,37 @@ void ShareManager2::settleWhenLateCopiesCannotArrive() {
   startWorkerLocked();
 }
 
+void ShareManager2::settleWithANewProxyLogin() {
+  QStringList proxies;
+  {
+    std::lock_guard lock(mMutex);
+    proxies = mProxiesWantingALogin;
+  }
+  const std::shared_ptr<HVNRESTProxyCredentialDelegate> logins = installedProxyLogins();
+  if (!logins || std::ranges::none_of(proxies, [&](const QString &proxy) {
+        return logins->knownCredentialsForProxy(proxy).has_value();
+      })) {
+    return;
+  }
+  std::lock_guard lock(mMutex);
+  if (mStopping || !mHistoryRecords) return;
+  mProxiesWantingALogin.clear();
+  mSettleAt = SteadyClock::now();
+  startWorkerLocked();
+}
+
 void ShareManager2::settleEntries(const HistoryRecordsSource &records, std::stop_token stop) {
+  // Work the user did not start: a proxy's login is never asked for here.
+  UnaskedProxyLogins unasked;
   for (const ShareJournal::Entry &entry : ShareJournal::entriesToSettle()) {
-    if (stop.stop_requested()) return;
+    if (stop.stop_requested()) break;
     settleOne(entry, records, stop);
   }
-  settleWhenLateCopiesCannotArrive();
+  {
+    std::lock_guard lock(mMutex);
+    mProxiesWantingALogin = unasked.proxiesWantingALogin();
+  }
+  if (!stop.stop_requested()) settleWhenLateCopiesCannotArrive();
 }
 
 void ShareManager2::settleOne(const ShareJournal::Entry &entry, const HistoryRecordsSource &records,
