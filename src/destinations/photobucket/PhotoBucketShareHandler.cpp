@@ -57,7 +57,7 @@ PBConnection &PhotoBucketShareHandler::getConnection() {
   return *mConnection;
 }
 
-std::optional<PBUser> PhotoBucketShareHandler::authorize() {
+std::optional<PBUser> PhotoBucketShareHandler::authorize(std::stop_token stop) {
   PBConnection connection;
   const std::optional<QString> page = connection.loginStep1();
   if (!page) {
@@ -69,11 +69,13 @@ std::optional<PBUser> PhotoBucketShareHandler::authorize() {
       localizedString("You did not authorize Vesk to share from the %1 website", "Vesk")
           .arg(kServiceName)};
   const std::optional<QVariantMap> result = runAuthorizationFlow(
-      kServiceName, QUrl(*page, QUrl::StrictMode), refused, [&]() -> std::optional<QVariantMap> {
+      kServiceName, QUrl(*page, QUrl::StrictMode), refused,
+      [&]() -> std::optional<QVariantMap> {
         const std::optional<PBUser> user = connection.loginStep2();
         if (!user) return std::nullopt;
         return QVariantMap{{QStringLiteral("user"), user->serializeToDictionary()}};
-      });
+      },
+      stop);
   if (!result) return std::nullopt;
   return PBUser::fromDictionary(result->value(QStringLiteral("user")).toMap());
 }
