@@ -21,10 +21,12 @@
 #include "destinations/evernote/EvernoteProfile.h"
 #include "destinations/evernote/EvernoteShareHandler.h"
 #include "log/HVLog.h"
+#include "platform/MainThread.h"
 #include "platform/UserDefaults.h"
 #include "sharing/DeleteFailureMessageFactory.h"
 #include "sharing/PasswordKeeper.h"
 #include "sharing/ShareFailureMessageFactory.h"
+#include "support/ChildProcess.h"
 #include "support/FolderContents.h"
 #include "support/Screenshots.h"
 #include "support/TempHome.h"
@@ -376,6 +378,22 @@ TEST_F(EvernoteShareHandlerTest, ACancelWhileTheWindowAsksClosesItAndCancelsTheS
   handler.cancelShare();
   EXPECT_TRUE(remove(record, profile()).succeeded());
   EXPECT_EQ(fake.trashedNotes().size(), 1u);
+}
+
+// Once the program's ending has begun nobody answers the sign-in window: a share without a stored
+// password shows none and ends as with its Cancel, the service never called. In a child of its
+// own: the ending lasts for the process.
+TEST_F(EvernoteShareHandlerTest, OnceTheProgramIsEndingNoSignInWindowShows) {
+  if (!test::isChildRun()) {
+    EXPECT_EQ(test::runCurrentTestInChild({}, {}), 0);
+    return;
+  }
+  MainThread::beginEnding();
+  const Outcome outcome = share(capture(), profile());
+  EXPECT_EQ(outcome.name, SHShareFailed);
+  EXPECT_EQ(outcome.error, ShareFailureMessageFactory::unknownErrorMessage());  // as its Cancel
+  EXPECT_EQ(logins.shown(), 0);
+  EXPECT_TRUE(fake.calls().empty());
 }
 
 TEST_F(EvernoteShareHandlerTest, DeleteMovesTheNoteToTheTrash) {

@@ -9,8 +9,11 @@
 #include "destinations/flickr/FlickrShareHandler2.h"
 #include "destinations/flickr/FlickrShareMessages.h"
 #include "log/HVLog.h"
+#include "platform/MainThread.h"
 #include "sharing/ShareFailureMessageFactory.h"
+#include "support/ChildProcess.h"
 #include "support/FolderContents.h"
+#include "support/ModalDialogs.h"
 #include "support/sharing/ShareHandlerHarness.h"
 
 namespace vesk {
@@ -321,6 +324,26 @@ TEST_F(FlickrShareHandler2Test, CancellingTheAuthorizationFailsTheShareAndTheDel
   EXPECT_FALSE(outcome.succeeded);
   EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::LoginCancelled);
   EXPECT_EQ(fake.photos().size(), 1u);
+}
+
+// Once the program's ending has begun nobody answers the authorisation window: a share whose
+// token was refused shows none and ends as with its Cancel, uploading nothing. In a child of its
+// own: the ending lasts for the process.
+TEST_F(FlickrShareHandler2Test, OnceTheProgramIsEndingNoAuthorizationWindowShows) {
+  if (!test::isChildRun()) {
+    EXPECT_EQ(test::runCurrentTestInChild({}, {}), 0);
+    return;
+  }
+  MainThread::beginEnding();
+  const test::ModalWindowsClosed windows;
+  harness.onShareThread = true;
+  FlickrShareHandler2 handler;
+  const ShareOutcome outcome =
+      harness.share(handler, capture(QStringLiteral("Dock")), profile(QStringLiteral("old")));
+  EXPECT_EQ(windows.closed(), QStringList());
+  EXPECT_EQ(outcome.error, FlickrShareMessages::flickrCancelAuthorization().toDictionary());
+  EXPECT_FALSE(fake.methods().contains(QStringLiteral("upload")));
+  EXPECT_TRUE(browser.opened.isEmpty());
 }
 
 TEST_F(FlickrShareHandler2Test, AGonePhotoCountsAsDeletedButAFailedLookUpDoesNot) {
