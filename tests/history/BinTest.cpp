@@ -306,6 +306,9 @@ TEST_F(BinTest, AHistoryThatCannotBeMadeNeverLeavesCallersWaiting) {
   const auto available = bin.historyIsAvailable();
   ASSERT_FALSE(available.has_value());
   EXPECT_EQ(available.error().kind, BinError::Kind::Unavailable);
+  // Shown in the alert of a capture that could not be shared: the feature by its name.
+  EXPECT_TRUE(available.error().text.startsWith("The History folder "))
+      << available.error().text.toStdString();
   auto capture = CaptureInfo::create();
   capture->setFilePath(home.file("x.png"));
   EXPECT_FALSE(bin.addItemWithCaptureInfo(capture).has_value());
