@@ -88,23 +88,36 @@ std::optional<X11OuterWindow> outerWindowOf(Display *display, unsigned long wind
   if (display == nullptr || window == 0) return std::nullopt;
   const Window root = DefaultRootWindow(display);
   X11ErrorTrap trap(display);
-  Window outer = window;
-  // A window manager nests a client a level or two deep (a frame, sometimes a wrapper in it).
-  for (int depth = 0; depth < 8; ++depth) {
-    Window rootReturn = None;
-    Window parent = None;
-    Window *children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display, outer, &rootReturn, &parent, &children, &count)) return std::nullopt;
-    XFreePtr<Window> owned(children);
-    if (parent == root || parent == None) break;
-    outer = parent;
+  // A window manager takes its frame down when it sees the window go, maybe between two of these
+  // requests: the walk then starts again from the window, whose parent is by then the root (or a
+  // new frame). Only the window itself gone ends it with nothing.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    Window outer = window;
+    bool walked = true;
+    // A window manager nests a client a level or two deep (a frame, sometimes a wrapper in it).
+    for (int depth = 0; depth < 8; ++depth) {
+      Window rootReturn = None;
+      Window parent = None;
+      Window *children = nullptr;
+      unsigned int count = 0;
+      if (!XQueryTree(display, outer, &rootReturn, &parent, &children, &count)) {
+        walked = false;
+        break;
+      }
+      XFreePtr<Window> owned(children);
+      if (parent == root || parent == None) break;
+      outer = parent;
+    }
+    XWindowAttributes attributes{};
+    if (walked && XGetWindowAttributes(display, outer, &attributes) && !trap.check()) {
+      const int border = attributes.border_width;
+      return X11OuterWindow{outer, QRect(attributes.x, attributes.y, attributes.width + 2 * border,
+                                         attributes.height + 2 * border)};
+    }
+    trap.check();
+    if (!walked && outer == window) return std::nullopt;
   }
-  XWindowAttributes attributes{};
-  if (!XGetWindowAttributes(display, outer, &attributes) || trap.check()) return std::nullopt;
-  const int border = attributes.border_width;
-  return X11OuterWindow{outer, QRect(attributes.x, attributes.y, attributes.width + 2 * border,
-                                     attributes.height + 2 * border)};
+  return std::nullopt;
 }
 
 bool isViewable(Display *display, unsigned long window) {
