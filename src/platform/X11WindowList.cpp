@@ -70,19 +70,18 @@ std::optional<QRect> viewableFrame(Display *display, Window window, bool managed
   return frame;
 }
 
-// The root window's children, bottom to top; nothing when the server cannot list them.
-std::optional<std::vector<Window>> rootChildren(Display *display) {
+}  // namespace
+
+std::optional<std::vector<unsigned long>> childrenOf(Display *display, unsigned long window) {
+  if (display == nullptr || window == 0) return std::nullopt;
   Window rootReturn = None;
   Window parent = None;
   Window *children = nullptr;
   unsigned int count = 0;
-  if (!XQueryTree(display, DefaultRootWindow(display), &rootReturn, &parent, &children, &count))
-    return std::nullopt;
+  if (!XQueryTree(display, window, &rootReturn, &parent, &children, &count)) return std::nullopt;
   XFreePtr<Window> owned(children);
-  return std::vector<Window>(children, children + count);
+  return std::vector<unsigned long>(children, children + count);
 }
-
-}  // namespace
 
 std::optional<X11OuterWindow> outerWindowOf(Display *display, unsigned long window) {
   if (display == nullptr || window == 0) return std::nullopt;
@@ -129,9 +128,24 @@ bool isViewable(Display *display, unsigned long window) {
   return !trap.check() && viewable;
 }
 
+std::optional<QRect> viewableRect(Display *display, unsigned long window) {
+  if (display == nullptr || window == 0) return std::nullopt;
+  X11ErrorTrap trap(display);
+  XWindowAttributes attributes{};
+  int x = 0;
+  int y = 0;
+  Window child = None;
+  if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable ||
+      !XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child) ||
+      trap.check()) {
+    return std::nullopt;
+  }
+  return QRect(x, y, attributes.width, attributes.height);
+}
+
 bool anyWindowOver(Display *display, const QRegion &area) {
   if (display == nullptr) return true;
-  const auto children = rootChildren(display);
+  const auto children = childrenOf(display, DefaultRootWindow(display));
   if (!children) return true;
   // A window that goes meanwhile is skipped.
   X11ErrorTrap trap(display);
@@ -161,7 +175,7 @@ std::expected<std::vector<X11WindowFrame>, QString> frontToBack(Display *display
   std::vector<unsigned long> bottomToTop;
   if (managed) bottomToTop = cardinals(display, root, "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
   if (!managed || bottomToTop.empty()) {
-    const auto children = rootChildren(display);
+    const auto children = childrenOf(display, root);
     if (!children) return std::unexpected(QStringLiteral("XQueryTree failed on the root window"));
     bottomToTop.assign(children->begin(), children->end());
   }
