@@ -49,7 +49,10 @@ TEST_F(RESTProxyTest, A407WithoutALoginEndsAtOnceIn30003) {
   EXPECT_FALSE(client->isAlive());
   const auto alive = client->getCountryList();
   ASSERT_FALSE(alive);
-  EXPECT_EQ(alive.error(), RESTError::proxyAuthenticationRequired());
+  // A GET counts as delivered once anyone answered; the proxy's refusal says it forwarded nothing.
+  EXPECT_EQ(alive.error(),
+            RESTError::proxyAuthenticationRequired({HttpExchange::Outcome::Completed, 407, true}));
+  EXPECT_FALSE(alive.error().mayHaveActed());
   EXPECT_EQ(proxy.challenges(), 2);  // no retries, no pauses
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
   EXPECT_FALSE(client->serverError());

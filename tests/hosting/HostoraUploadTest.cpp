@@ -17,6 +17,8 @@ using test::FakeFault;
 using Kind = test::FakeFault::Kind;
 
 constexpr qint64 kOneMB = 1 << 20;
+// How a call ends that the service answered in a whole reply (a GET counts as delivered then).
+const TransferEnd kAnswered{HttpExchange::Outcome::Completed, 200, true};
 
 class HostoraUploadTest : public ::testing::Test {
  protected:
@@ -203,7 +205,7 @@ TEST_P(HostoraUploadStopTest, StopCodesEndTheUploadAtTheFirstFailureAndCleanUp) 
   const HostoraUploadResult set = upload(*proxy, path, &observer);
   ASSERT_FALSE(set);
   ASSERT_TRUE(set.error());
-  EXPECT_EQ(*set.error(), (RESTError{GetParam().code, {}}));
+  EXPECT_EQ(*set.error(), (RESTError{GetParam().code, {}, kAnswered}));
   EXPECT_EQ(test::appendSizes(bed.fake).size(), 3u);
   EXPECT_TRUE(bed.fake.requestsFor("Hostora.Upload.GetInfo").empty());
   EXPECT_TRUE(bed.fake.mediaSets().empty());
@@ -240,7 +242,7 @@ TEST_F(HostoraUploadTest, SixFailuresInARowEndWithTheLastError) {
   auto proxy = bed.signedInProxy();
   const HostoraUploadResult set = upload(*proxy, path);
   ASSERT_FALSE(set);
-  EXPECT_EQ(*set.error(), (RESTError{77, "Busy"}));
+  EXPECT_EQ(*set.error(), (RESTError{77, "Busy", kAnswered}));
   EXPECT_EQ(test::appendSizes(bed.fake),
             (std::vector<qint64>{100000, 50000, 25000, 12500, 6250, 4000}));
   EXPECT_TRUE(bed.fake.mediaSets().empty());
@@ -310,14 +312,20 @@ TEST_F(HostoraUploadTest, EveryInjectedFaultEndsInItsCodeWithNothingLeftBehind) 
     std::size_t appends;
   };
   const Case cases[] = {
-      {"close", "Hostora.Upload.AppendData", Kind::Close, RESTError::requestFailed(), 6},
+      // The connection dropped after the chunk went out whole.
+      {"close", "Hostora.Upload.AppendData", Kind::Close,
+       RESTError::requestFailed({HttpExchange::Outcome::Failed, 0, true}), 6},
       // An empty answer is the service's, not a network that is missing.
-      {"empty", "Hostora.Upload.AppendData", Kind::EmptyReply, RESTError::serverNotResponding(), 6},
-      {"html", "Hostora.Upload.AppendData", Kind::NonXmlReply, RESTError::serverRuntimeError(), 6},
+      {"empty", "Hostora.Upload.AppendData", Kind::EmptyReply,
+       RESTError::serverNotResponding(kAnswered), 6},
+      {"html", "Hostora.Upload.AppendData", Kind::NonXmlReply,
+       RESTError::serverRuntimeError(kAnswered), 6},
       {"fail without err", "Hostora.Upload.AppendData", Kind::FailWithoutErr,
-       RESTError::serverRuntimeError(), 6},
-      {"error code", "Hostora.Upload.AppendData", Kind::ErrorCode, RESTError{99, "Internal error"}, 6},
-      {"stalled begin", "Hostora.Upload.BeginUpload", Kind::Stall, RESTError::requestFailed(), 0},
+       RESTError::serverRuntimeError(kAnswered), 6},
+      {"error code", "Hostora.Upload.AppendData", Kind::ErrorCode,
+       RESTError{99, "Internal error", kAnswered}, 6},
+      {"stalled begin", "Hostora.Upload.BeginUpload", Kind::Stall,
+       RESTError::requestFailed({HttpExchange::Outcome::TimedOut}), 0},
   };
   for (const Case &c : cases) {
     test::HostoraTestBed fresh;
@@ -343,7 +351,8 @@ TEST_F(HostoraUploadTest, AProxyThatWantsALoginStopsTheUploadBeforeAnythingIsMad
   proxy->setHTTPProxy(loginProxy.hostAndPort());
   const HostoraUploadResult set = upload(*proxy, test::writePatternFile(dir, "p.bin", 1000));
   ASSERT_FALSE(set);
-  EXPECT_EQ(*set.error(), RESTError::proxyAuthenticationRequired());
+  EXPECT_EQ(*set.error(),
+            RESTError::proxyAuthenticationRequired({HttpExchange::Outcome::Completed, 407, true}));
   EXPECT_TRUE(bed.fake.requests().empty());
 }
 
@@ -436,7 +445,7 @@ TEST_F(HostoraUploadTest, AFailedMediaSetCreationEndsWithItsError) {
   const HostoraUploadResult set =
       proxy->uploadFile(test::writePatternFile(dir, "c.bin", 10), "C", {});
   ASSERT_FALSE(set);
-  EXPECT_EQ(*set.error(), (RESTError{2, "Old client"}));
+  EXPECT_EQ(*set.error(), (RESTError{2, "Old client", kAnswered}));
   EXPECT_TRUE(bed.fake.requestsFor("Hostora.MediaSet.Delete").empty());
 }
 
@@ -447,7 +456,7 @@ TEST_F(HostoraUploadTest, AFailedBeginDeletesTheMediaSet) {
   const HostoraUploadResult set =
       upload(*proxy, test::writePatternFile(dir, "b.bin", 10), &observer);
   ASSERT_FALSE(set);
-  EXPECT_EQ(*set.error(), (RESTError{99, "Nope"}));
+  EXPECT_EQ(*set.error(), (RESTError{99, "Nope", kAnswered}));
   EXPECT_TRUE(bed.fake.mediaSets().empty());
   EXPECT_EQ(observer.percents(), (std::vector<float>{5, 10, 0}));
 }
