@@ -65,7 +65,7 @@ TEST_F(RESTProxyTest, TheDelegatesLoginIsUsedAndAWrongOneForgotten) {
   auto client = bed.proxy();
   client->setHTTPProxy(proxy.hostAndPort());
   client->setDelegate(&logins);
-  EXPECT_TRUE(client->isAlive());
+  EXPECT_TRUE(client->isAlive().value_or(false));
   EXPECT_EQ(logins.asked, QStringList({QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1")}));
   EXPECT_EQ(logins.cleared, QStringList({QStringLiteral("127.0.0.1")}));
   EXPECT_EQ(proxy.forwarded(), 1);

@@ -356,6 +356,49 @@ TEST_F(HostoraUploadTest, AProxyThatWantsALoginStopsTheUploadBeforeAnythingIsMad
   EXPECT_TRUE(bed.fake.requests().empty());
 }
 
+// A proxy that refused its login lets no chunk through: the upload ends at the append it refused.
+// The service's own error that happens to carry the number the call layer gives that refusal is
+// an error like any other: the upload asks how far it got and goes on.
+TEST_F(HostoraUploadTest, AnAppendEndsTheUploadOnAProxysRefusalNotOnItsNumber) {
+  const struct {
+    const char *name;
+    std::optional<FakeFault> fault;
+    bool proxyLoginRunsOut;
+    bool completes;
+  } rows[] = {
+      {"the service's own error 30003",
+       FakeFault{"Hostora.Upload.AppendData", Kind::ErrorCode, 2, 1, RESTError::kProxyAuthRequired},
+       false, true},
+      {"the proxy wants its login from the appends on", std::nullopt, true, false},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    test::HostoraTestBed fresh;
+    test::FakeHttpProxy loginProxy(fresh.fake, "u", "p");
+    loginProxy.wantLoginFrom("Hostora.Upload.AppendData");
+    if (row.fault) fresh.fake.injectFault(*row.fault);
+    auto proxy = fresh.signedInProxy();
+    if (row.proxyLoginRunsOut) proxy->setHTTPProxy(loginProxy.hostAndPort());
+    const QString path = test::writePatternFile(dir, "m.bin", 400000);
+    const HostoraUploadResult set = upload(*proxy, path);
+    if (row.completes) {
+      ASSERT_TRUE(set) << (set.error() ? set.error()->code : 0);
+      EXPECT_EQ(fresh.fake.requestsFor("Hostora.Upload.GetInfo").size(), 1u);
+      const auto media = fresh.fake.media();
+      ASSERT_EQ(media.size(), 1u);
+      EXPECT_EQ(fresh.fake.storedBytes(media[0].id), test::fileBytes(path));
+      continue;
+    }
+    ASSERT_FALSE(set);
+    ASSERT_TRUE(set.error());
+    EXPECT_EQ(set.error()->code, RESTError::kProxyAuthRequired);
+    EXPECT_TRUE(set.error()->transfer.proxyRefused());
+    EXPECT_TRUE(fresh.fake.requestsFor("Hostora.Upload.AppendData").empty());
+    EXPECT_TRUE(fresh.fake.requestsFor("Hostora.Upload.GetInfo").empty());
+    EXPECT_EQ(loginProxy.challenges(), 2);  // the append, then the set's delete
+  }
+}
+
 TEST_F(HostoraUploadTest, AnObserversStopEndsTheUploadWithoutAnError) {
   const QString path = test::writePatternFile(dir, "stop.bin", kOneMB);
   auto proxy = bed.signedInProxy();
