@@ -51,11 +51,6 @@ struct RESTError {
   // A reply larger than a reply document may be (kServerError).
   static RESTError replyTooLarge(const TransferEnd &end = {});
 
-  // Nothing came from the service (no connection, no reply, a certificate that did not verify:
-  // someone else answered), as opposed to a reply, even one that refuses or cannot be read. By
-  // the code alone: the facade also gives kRequestFailed to a service that answers it is not
-  // alive, which its callers treat as one that does not answer.
-  static bool isNoAnswer(int code) { return code == kRequestFailed || code == kSSLFailed; }
   // The service answered with an error of its own (`code`), in a whole reply that could be read:
   // not a transfer that ended early, a proxy's refusal, nor a reply that could not be used.
   static bool isServiceError(int code, const TransferEnd &end) {
