@@ -41,7 +41,8 @@ Bin::Bin(BinProtocol *parent, QObject *qtParent)
     : QObject(qtParent),
       mParent(parent),
       mBinRootPath(BinPaths::binRootPath()),
-      mCapturesRootPath(BinPaths::capturesRootPath()) {
+      mCapturesRootPath(BinPaths::capturesRootPath()),
+      mKeptNotesPath(BinPaths::keptCaptureNotesPath()) {
   // The clock file times are taken from, so every file this run makes is not older.
   ::clock_gettime(CLOCK_REALTIME_COARSE, &mStartedAt);
   // Copied video records ask the history for their poster picture.
