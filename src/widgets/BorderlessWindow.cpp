@@ -4,6 +4,7 @@
 #include "platform/ScreenGeometry.h"
 #include "widgets/SaneGeometry.h"
 #include "widgets/ScreenHelper.h"
+#include "widgets/TaskbarEntry.h"
 #include "widgets/WindowFocusChain.h"
 #include "widgets/WindowTitles.h"
 
@@ -138,6 +139,7 @@ void BorderlessWindow::showEvent(QShowEvent *event) {
                        mShapeSource == ShapeSource::Frame && !mShapeStale;
   mSeeThroughMode = mode;
   if (mSeeThrough && !readied) updateSeeThroughShape();
+  if (!mListedInTaskbar) TaskbarEntry::keepOff(*this);
   QWidget::showEvent(event);
 }
 
