@@ -264,12 +264,25 @@ void PartialMovieFile::close() {
   if (mFd >= 0) ::close(std::exchange(mFd, -1));
 }
 
-std::expected<void, RecordingError> PartialMovieFile::commit() {
+std::expected<void, RecordingError> PartialMovieFile::flush() {
   if (mFd < 0)
     return recordingFailure(RecordingError::Kind::NotPrepared,
                             QStringLiteral("The recording file is already closed"));
-  if (::fsync(mFd) != 0)
-    return recordingFailure(RecordingError::Kind::File, failure("Cannot write", mPartialPath));
+  if (::fsync(mFd) != 0) {
+    const int error = errno;
+    HVLogWithPrefix(LogCategory::Error, "Cannot flush the recording %s: %s",
+                    qPrintable(mPartialPath), qPrintable(FileUtilities::errnoText(error)));
+    return recordingFailure(
+        RecordingError::Kind::File,
+        QStringLiteral("Cannot write the movie: %1").arg(FileUtilities::errnoText(error)));
+  }
+  return {};
+}
+
+std::expected<void, RecordingError> PartialMovieFile::commitFlushed() {
+  if (mFd < 0)
+    return recordingFailure(RecordingError::Kind::NotPrepared,
+                            QStringLiteral("The recording file is already closed"));
   // Never replace a file that appeared at the final name meanwhile, on any file system.
   if (const auto renamed = FileUtilities::renameNoReplace(mPartialPath, mFinalPath); !renamed) {
     errno = static_cast<int>(renamed.error());
@@ -277,6 +290,11 @@ std::expected<void, RecordingError> PartialMovieFile::commit() {
   }
   close();
   return {};
+}
+
+std::expected<void, RecordingError> PartialMovieFile::commit() {
+  if (auto flushed = flush(); !flushed) return flushed;
+  return commitFlushed();
 }
 
 std::expected<void, RecordingError> PartialMovieFile::commitWhatPlays() {
@@ -294,7 +312,10 @@ std::expected<void, RecordingError> PartialMovieFile::commitWhatPlays() {
     return recordingFailure(RecordingError::Kind::File,
                             QStringLiteral("Nothing that plays was written to %1").arg(mFinalPath));
   }
-  return commit();
+  // A disk that failed the writes or the flush before may fail this flush too: the movie plays as
+  // it reads now, and the failure is what the user is already told.
+  (void)flush();
+  return commitFlushed();
 }
 
 void PartialMovieFile::discard() {

@@ -40,11 +40,17 @@ class PartialMovieFile {
   const QString &partialPath() const { return mPartialPath; }
   const QString &finalPath() const { return mFinalPath; }
 
+  // Flushes the bytes to disk. A failure (EIO or ENOSPC from a network or loop-mounted volume, a
+  // failing device) leaves the file as it is: what it holds may still play (commitWhatPlays()).
+  // The error names no file: the user reads it.
+  std::expected<void, RecordingError> flush();
+  // Renames the file, flushed, to its final name.
+  std::expected<void, RecordingError> commitFlushed();
   // Flushes the bytes to disk and renames the file to its final name.
   std::expected<void, RecordingError> commit();
-  // After writing failed mid-way (a full disk): ends the movie after its last whole fragment or
-  // tag, as keepAbandoned() does, and commits it when it plays; otherwise removes it and says so
-  // in the log and the error.
+  // After writing or flushing failed (a full disk, a failing one): ends the movie after its last
+  // whole fragment or tag, as keepAbandoned() does, and commits it when it plays, also when the
+  // disk fails its flush again; otherwise removes it and says so in the log and the error.
   std::expected<void, RecordingError> commitWhatPlays();
   // Removes the file.
   void discard();

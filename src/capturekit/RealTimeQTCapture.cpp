@@ -384,8 +384,17 @@ std::expected<FinishedMovie, RecordingError> RealTimeQTCapture::finish(FinishMod
   }
   mOutput.reset();
   if (!mFailed) {
-    if (auto committed = mFile->commit(); !committed) return std::unexpected(committed.error());
-    return FinishedMovie{};
+    // A disk may fail only the last flush (a network or failing volume): the movie written whole
+    // is then kept as one cut short, below.
+    if (auto flushed = mFile->flush(); !flushed) {
+      std::lock_guard lock(mMuxMutex);
+      mFailure = flushed.error();
+      mFailed = true;
+    } else if (auto committed = mFile->commitFlushed(); !committed) {
+      return std::unexpected(committed.error());
+    } else {
+      return FinishedMovie{};
+    }
   }
   // Every fragment out before the failure is whole on disk with its own index: the movie is kept
   // up to the last of them.

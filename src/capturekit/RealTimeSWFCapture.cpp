@@ -174,13 +174,19 @@ std::expected<FinishedMovie, RecordingError> RealTimeSWFCapture::finish(FinishMo
   mWriter->patchU16Later(mNumFramesOffset, std::uint16_t(std::min<std::int64_t>(mSlotsWritten, 0xFFFF)));
   auto written = mWriter->finish(std::uint16_t(std::min<std::int64_t>(mSlotsWritten, 0xFFFF)));
   mWriter.reset();
-  if (written && !mFailed) {
-    if (auto committed = mFile->commit(); !committed) return std::unexpected(committed.error());
+  // A disk may fail only the last flush (a network or failing volume): the movie written whole is
+  // then kept as one cut short, below.
+  std::expected<void, RecordingError> flushed;
+  if (written && !mFailed) flushed = mFile->flush();
+  if (written && !mFailed && flushed) {
+    if (auto committed = mFile->commitFlushed(); !committed)
+      return std::unexpected(committed.error());
     return FinishedMovie{};
   }
   // The file holds every tag written before the failure: the movie is kept up to the last whole
   // one.
-  const RecordingError failure = written ? mEncodeFailure : written.error();
+  const RecordingError failure =
+      !written ? written.error() : !flushed ? flushed.error() : mEncodeFailure;
   if (!mFile->commitWhatPlays()) return std::unexpected(failure);
   HVLogWithPrefix(LogCategory::Normal, "SWF recording cut short, kept as %s: %s",
                   mOutputPath.c_str(), qPrintable(failure.text));

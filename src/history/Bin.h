@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -66,6 +67,10 @@ class Bin : public QObject {
   // An editor closed without sharing: its file is deleted when it lies in "New Captures"; a history
   // item's file is left alone.
   void editFinished(const QString &mediaPath);
+  // The titles typed for captures of "New Captures" (path -> title) that the program may end
+  // under, their editors or compose sheets open: the start that adds them to the history titles
+  // them so (KeptCaptureNotes). Paths elsewhere are passed over.
+  void noteTitlesOfNewCaptures(const QMap<QString, QString> &titlesByPath);
 
   // Makes a new item of the capture: a new numbered folder (never one that exists), the capture
   // file moved into it (copied when it already belongs to an item), the record's file path and
@@ -107,8 +112,9 @@ class Bin : public QObject {
   void residueSwept();
   // Captures an earlier run left in "New Captures" are now history items: images whose editor was
   // open when the program ended, recordings kept at a quit or a lost X server or made whole from
-  // what a kill left. Their new paths; once per start, before residueSwept(), and only when there
-  // were any.
+  // what a kill left. Their new paths, and the paths in "New Captures" of those an earlier start
+  // added but ended before it said so; once per start, before residueSwept(), and only when there
+  // were any. The store takes them as said once the call returns.
   void keptCapturesAdded(const QStringList &mediaPaths);
 
  private:
@@ -156,6 +162,7 @@ class Bin : public QObject {
   BinProtocol *mParent = nullptr;
   const QString mBinRootPath;
   const QString mCapturesRootPath;
+  const QString mKeptNotesPath;
   State mState = State::Loading;
   std::vector<BinItem::Ptr> mItems;
   int mHighestItemNumber = 0;

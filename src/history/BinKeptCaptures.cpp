@@ -5,11 +5,13 @@
 #include "history/Bin.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
 #include "history/BinFileHelper.h"
+#include "history/KeptCaptureNotes.h"
 #include "history/MovieFirstFrame.h"
 #include "log/HVLog.h"
 #include "platform/AtomicFile.h"
@@ -83,14 +85,60 @@ std::vector<Bin::KeptCapture> Bin::readKeptCaptures(const QStringList &recording
   return kept;
 }
 
+void Bin::noteTitlesOfNewCaptures(const QMap<QString, QString> &titlesByPath) {
+  auto notes = KeptCaptureNotes::read(mKeptNotesPath);
+  if (!notes) {
+    HVLogWithPrefix(LogCategory::Bin | LogCategory::Error, "Titles of new captures not noted: %s",
+                    qPrintable(notes.error()));
+    return;
+  }
+  KeptCaptureNotes noted = *notes;
+  for (auto it = titlesByPath.cbegin(); it != titlesByPath.cend(); ++it) {
+    const QFileInfo file(QDir::cleanPath(it.key()));
+    if (file.path() == QDir::cleanPath(mCapturesRootPath) && !it.value().isEmpty())
+      noted.titles.insert(file.fileName(), it.value());
+  }
+  if (noted == *notes) return;
+  if (const auto written = noted.write(mKeptNotesPath); !written) {
+    HVLogWithPrefix(LogCategory::Bin | LogCategory::Error, "Titles of new captures not noted: %s",
+                    qPrintable(written.error()));
+  }
+}
+
 void Bin::addKeptCaptures(const std::vector<KeptCapture> &captures) {
+  const QDir newCaptures(mCapturesRootPath);
+  const auto notes = KeptCaptureNotes::read(mKeptNotesPath);
+  if (!notes) {
+    HVLogWithPrefix(LogCategory::Bin | LogCategory::Error,
+                    "Kept captures are added without their notes: %s", qPrintable(notes.error()));
+  }
+  // Added by a start that ended before it said so: they have left "New Captures" since.
+  QStringList addedBefore;
+  for (const QString &name : notes ? notes->unannounced : QStringList()) {
+    if (!QFileInfo::exists(newCaptures.filePath(name))) addedBefore << newCaptures.filePath(name);
+  }
+  // Noted before the first add, so that a start that ends from here on is named by the next.
+  if (notes && !captures.empty()) {
+    KeptCaptureNotes adding = *notes;
+    adding.unannounced.clear();
+    for (const QString &path : std::as_const(addedBefore))
+      adding.unannounced << QFileInfo(path).fileName();
+    for (const KeptCapture &kept : captures) adding.unannounced << QFileInfo(kept.path).fileName();
+    if (const auto written = adding.write(mKeptNotesPath); !written) {
+      HVLogWithPrefix(LogCategory::Bin | LogCategory::Error,
+                      "The kept captures are not noted before they are added: %s",
+                      qPrintable(written.error()));
+    }
+  }
   QStringList added;
   for (const KeptCapture &kept : captures) {
     auto capture = CaptureInfo::create();
     capture->setFilePath(kept.path);
     capture->setSize(kept.size);
     capture->setThumbNail(kept.thumbnail);
-    capture->setTitle(kept.title);
+    // The title typed in its editor, else its date.
+    capture->setTitle(notes ? notes->titles.value(QFileInfo(kept.path).fileName(), kept.title)
+                            : kept.title);
     auto item = addItemWithCaptureInfo(capture);
     if (!item) {
       HVLogWithPrefix(LogCategory::Error, "The capture %s could not be added to the history: %s",
@@ -104,8 +152,22 @@ void Bin::addKeptCaptures(const std::vector<KeptCapture> &captures) {
                     kept.movie ? "recording" : "image", qPrintable(kept.path), qPrintable(*item));
     added << *item;
   }
-  if (added.isEmpty()) return;
-  Q_EMIT keptCapturesAdded(added);
+  if (!added.isEmpty() || !addedBefore.isEmpty()) Q_EMIT keptCapturesAdded(addedBefore + added);
+  if (!notes) return;
+  // Said: only the titles of captures still waiting in "New Captures" stay noted (read again, as
+  // the titles of this run's may have been noted meanwhile).
+  const auto now = KeptCaptureNotes::read(mKeptNotesPath);
+  if (!now) return;
+  KeptCaptureNotes waiting;
+  for (auto it = now->titles.cbegin(); it != now->titles.cend(); ++it) {
+    if (QFileInfo::exists(newCaptures.filePath(it.key())))
+      waiting.titles.insert(it.key(), it.value());
+  }
+  if (waiting == *now) return;
+  if (const auto written = waiting.write(mKeptNotesPath); !written) {
+    HVLogWithPrefix(LogCategory::Bin | LogCategory::Error,
+                    "The notes on kept captures are not updated: %s", qPrintable(written.error()));
+  }
 }
 
 }  // namespace vesk

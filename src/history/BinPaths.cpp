@@ -14,6 +14,8 @@ QString binRootPath() { return filesRootPath() + QStringLiteral("/Bin"); }
 
 QString capturesRootPath() { return Paths::temporaryDir() + QStringLiteral("/New Captures"); }
 
+QString keptCaptureNotesPath() { return filesRootPath() + QStringLiteral("/KeptCaptures.plist"); }
+
 QString itemFolderName(int itemNumber) { return QStringLiteral("%1").arg(itemNumber, 8, 10, QLatin1Char('0')); }
 
 std::optional<int> itemNumberFromFolderName(QStringView name) {

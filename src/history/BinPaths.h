@@ -12,6 +12,9 @@ QString filesRootPath();
 QString binRootPath();
 // New captures wait here until they are shared: "<private temporary folder>/New Captures".
 QString capturesRootPath();
+// What the history notes about the captures waiting there (KeptCaptureNotes):
+// "<Application Support>/Holvane/Vesk/KeptCaptures.plist".
+QString keptCaptureNotesPath();
 
 // New items are numbered 1 to this, so their folder names are always eight digits.
 inline constexpr int kMaxItemNumber = 99'999'999;

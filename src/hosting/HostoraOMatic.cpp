@@ -116,6 +116,8 @@ HostoraOMatic::ThreadStopScope::ThreadStopScope(std::stop_token stop)
 
 HostoraOMatic::ThreadStopScope::~ThreadStopScope() { threadStopToken() = std::move(mPrevious); }
 
+std::stop_token HostoraOMatic::ThreadStopScope::current() { return threadStopToken(); }
+
 void HostoraOMatic::setDelegate(HostoraOMaticDelegate *delegate) { mGate->setDelegate(delegate); }
 
 std::unique_ptr<HostoraProxy> HostoraOMatic::hostoraProxyWithAuthCode(

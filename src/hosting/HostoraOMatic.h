@@ -141,6 +141,8 @@ class HostoraOMatic {
     ~ThreadStopScope();
     ThreadStopScope(const ThreadStopScope &) = delete;
     ThreadStopScope &operator=(const ThreadStopScope &) = delete;
+    // The stop the calling thread's scope gives; one that never comes outside any scope.
+    static std::stop_token current();
 
    private:
     std::stop_token mPrevious;

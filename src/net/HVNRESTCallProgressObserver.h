@@ -10,7 +10,8 @@ namespace vesk {
 class HVNRESTCallProgressObserver {
  public:
   virtual ~HVNRESTCallProgressObserver() = default;
-  // Called on the calling thread as the request body is sent; returns false to abort the call.
+  // Called on the calling thread as the request body goes out, with the bytes of it the service
+  // has received; returns false to abort the call.
   virtual bool updateProgress(qint64 bytesUploaded, const QVariant &progressId) = 0;
 };
 

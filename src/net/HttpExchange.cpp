@@ -151,6 +151,11 @@ Result perform(const Request &request) {
       delegate = installed.get();
     }
     if (delegate == nullptr || asked >= kMaxProxyLogins) break;
+    // Work the user did not start asks no one, nor clears the login the user gave.
+    if (UnaskedProxyLogins *unasked = UnaskedProxyLogins::current()) {
+      unasked->wanted(proxyHost);
+      break;
+    }
     if (proxyLogin) delegate->clearCredentialsForProxy(proxyHost);
     proxyLogin = delegate->getCredentialsForProxy(proxyHost, end.proxyNeedsDomain);
     if (!proxyLogin) break;

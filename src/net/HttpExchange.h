@@ -93,10 +93,10 @@ struct Request {
   qint64 maxReplyBytes = kDefaultMaxReplyBytes;
   // Takes the reply as it arrives, instead of Result::reply; false ends the exchange as Failed.
   std::function<bool(QByteArrayView bytes)> replySink;
-  // Bytes of the body handed to the connection and the body's size, on the calling thread: at
-  // least every 20 ms while the body goes out (so a cancel is heard), and once more with the last
-  // byte. False ends the exchange as Cancelled.
-  std::function<bool(qint64 sent, qint64 total)> progress;
+  // Bytes of the body the service has received (handed to the connection and acknowledged by the
+  // peer) and the body's size, on the calling thread: at least every 20 ms while the body goes out
+  // (so a cancel is heard), and whenever the figure grows. False ends the exchange as Cancelled.
+  std::function<bool(qint64 received, qint64 total)> progress;
 
   QString caCertificatesFile;  // PEM authorities to trust instead of the system's
   // The proxy: nothing uses the environment's (http_proxy, https_proxy, no_proxy), an empty text

@@ -1,7 +1,9 @@
 #include "net/HttpTransfer.h"
 
+#include <linux/sockios.h>
 #include <linux/tcp.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <cstddef>
@@ -11,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "net/ConnectionSockets.h"
 #include "net/CurlLibrary.h"
 #include "net/CurlMultiRun.h"
 #include "net/MultipartBody.h"
@@ -30,6 +33,7 @@ constexpr long kUploadBufferBytes = 512 * 1024;
 // the thread's open connections there between exchanges, and a stop request from another thread
 // can wake its wait at once.
 struct ThreadHandles {
+  ConnectionSockets sockets;  // goes last: the multi's cleanup closes its connections through it
   std::unique_ptr<CURLM, CurlMultiCleanup> multi{libcurl().curl_multi_init()};
   std::unique_ptr<CURL, CurlEasyCleanup> easy{libcurl().curl_easy_init()};  // goes before the multi
 };
@@ -44,6 +48,7 @@ struct Transfer {
   const Request &request;
   Clock::time_point deadline;
   Result &result;
+  ConnectionSockets &sockets;
   qint64 bodySize = 0;
   qint64 bodyOffset = 0;
   qint64 replyBytes = 0;
@@ -51,11 +56,12 @@ struct Transfer {
   Clock::time_point lastProgressCall{};
   curl_off_t lastDown = 0;
   curl_off_t lastUp = -1;
-  // The connection's socket: set when the transfer opens a new one; a reused one is the handle's
-  // last connection.
+  qint64 lastReceived = -1;  // of the body, as last reported to the progress callback
+  // The connection's socket: the one the transfer opens while it connects, then the one its
+  // request goes out on, a connection kept from an exchange before included.
   curl_socket_t socket = CURL_SOCKET_BAD;
   std::uint64_t lastAcked = 0;
-  std::uint64_t lastReceived = 0;
+  std::uint64_t lastBytesIn = 0;
   bool bodyHandedOver = false;  // libcurl took the body's last byte at least once
   // The exchange was given up while the body's end had not left this computer yet: the abortive
   // close (onNewSocket()) discards it, so the service never has the whole body.
@@ -111,8 +117,16 @@ int seekBody(void *user, curl_off_t offset, int origin) {
 // completed has read its whole reply, which came after the whole request.
 int onNewSocket(void *user, curl_socket_t socket, curlsocktype purpose) {
   if (purpose != CURLSOCKTYPE_IPCXN) return CURL_SOCKOPT_OK;
-  static_cast<Transfer *>(user)->socket = socket;
+  auto *transfer = static_cast<Transfer *>(user);
+  transfer->sockets.opened(socket);
+  transfer->socket = socket;
   return setAbortiveClose(socket, true) ? CURL_SOCKOPT_OK : CURL_SOCKOPT_ERROR;
+}
+
+// Every connection keeps this from the exchange that opened it, so its socket is forgotten as it
+// closes, also when a later exchange or the multi handle's cleanup closes it.
+int onCloseSocket(void *sockets, curl_socket_t socket) {
+  return static_cast<ConnectionSockets *>(sockets)->close(socket);
 }
 
 size_t writeReply(char *data, size_t size, size_t count, void *user) {
@@ -134,15 +148,16 @@ size_t writeReply(char *data, size_t size, size_t count, void *user) {
   return size * count;
 }
 
+// The transfer's socket while it is open.
+curl_socket_t openSocket(const Transfer &transfer) {
+  return transfer.sockets.holds(transfer.socket) ? transfer.socket : CURL_SOCKET_BAD;
+}
+
 // The kernel's account of the transfer's connection; nothing without one, or from a kernel that
 // does not give the counters used here.
 std::optional<tcp_info> connectionInfo(const Transfer &transfer) {
-  curl_socket_t socket = transfer.socket;
-  if (socket == CURL_SOCKET_BAD &&
-      (libcurl().curl_easy_getinfo(transfer.handle, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK ||
-       socket == CURL_SOCKET_BAD)) {
-    return std::nullopt;
-  }
+  const curl_socket_t socket = openSocket(transfer);
+  if (socket == CURL_SOCKET_BAD) return std::nullopt;
   tcp_info info{};
   socklen_t length = sizeof info;
   if (getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
@@ -158,10 +173,31 @@ bool connectionMoved(Transfer &transfer) {
   const std::optional<tcp_info> info = connectionInfo(transfer);
   if (!info) return false;
   const bool moved = info->tcpi_bytes_acked != transfer.lastAcked ||
-                     info->tcpi_bytes_received != transfer.lastReceived;
+                     info->tcpi_bytes_received != transfer.lastBytesIn;
   transfer.lastAcked = info->tcpi_bytes_acked;
-  transfer.lastReceived = info->tcpi_bytes_received;
+  transfer.lastBytesIn = info->tcpi_bytes_received;
   return moved;
+}
+
+// The request is about to go out on its connection, a new one or one kept from an exchange
+// before: the kernel's counters of that socket are the transfer's from now on.
+int onRequestStart(void *user, char *peerIp, char *localIp, int peerPort, int localPort) {
+  auto *transfer = static_cast<Transfer *>(user);
+  transfer->socket = transfer->sockets.find(peerIp, peerPort, localIp, localPort);
+  (void)connectionMoved(*transfer);  // what the connection moved before is not this exchange's
+  return CURL_PREREQFUNC_OK;
+}
+
+// Bytes of the body the service has received: what libcurl handed to the socket less what still
+// waits in it unacknowledged (a slow reader leaves megabytes there). Over TLS the waiting bytes
+// include the records' own, so the figure errs low, never high.
+qint64 bodyReceived(const Transfer &transfer, curl_off_t uploaded) {
+  const curl_socket_t socket = openSocket(transfer);
+  int waiting = 0;
+  if (socket == CURL_SOCKET_BAD || ioctl(socket, SIOCOUTQ, &waiting) != 0) {
+    return static_cast<qint64>(uploaded);
+  }
+  return std::max<qint64>(0, static_cast<qint64>(uploaded) - waiting);
 }
 
 // Ends the transfer from the progress callback. A body whose end libcurl has not written yet, or
@@ -194,13 +230,16 @@ int onProgress(void *user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_o
   } else if (now - transfer->lastMoved > std::chrono::seconds(request.timeOutSeconds)) {
     return giveUp(*transfer, uploaded, &Transfer::timedOut);
   }
-  const bool uploadedChanged = uploaded != transfer->lastUp;
   transfer->lastUp = uploaded;
-  if (request.progress && transfer->bodySize > 0 &&
-      (uploadedChanged || now - transfer->lastProgressCall >= kProgressInterval)) {
-    transfer->lastProgressCall = now;
-    if (!request.progress(static_cast<qint64>(uploaded), transfer->bodySize)) {
-      return giveUp(*transfer, uploaded, &Transfer::cancelled);
+  if (request.progress && transfer->bodySize > 0) {
+    const qint64 received = bodyReceived(*transfer, uploaded);
+    if (received != transfer->lastReceived ||
+        now - transfer->lastProgressCall >= kProgressInterval) {
+      transfer->lastProgressCall = now;
+      transfer->lastReceived = received;
+      if (!request.progress(received, transfer->bodySize)) {
+        return giveUp(*transfer, uploaded, &Transfer::cancelled);
+      }
     }
   }
   return 0;
@@ -250,6 +289,10 @@ void configure(const Request &request, Transfer &transfer,
   curl.curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
   curl.curl_easy_setopt(handle, CURLOPT_SOCKOPTFUNCTION, onNewSocket);
   curl.curl_easy_setopt(handle, CURLOPT_SOCKOPTDATA, &transfer);
+  curl.curl_easy_setopt(handle, CURLOPT_CLOSESOCKETFUNCTION, onCloseSocket);
+  curl.curl_easy_setopt(handle, CURLOPT_CLOSESOCKETDATA, &transfer.sockets);
+  curl.curl_easy_setopt(handle, CURLOPT_PREREQFUNCTION, onRequestStart);
+  curl.curl_easy_setopt(handle, CURLOPT_PREREQDATA, &transfer);
   curl.curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, writeReply);
   curl.curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
   // A reply that announces its length is refused before any of it is read.
@@ -339,7 +382,7 @@ Attempt transfer(const Request &request, Clock::time_point deadline,
     return end;
   }
   libcurl().curl_easy_reset(handle);  // keeps the thread's open connections
-  Transfer transfer{handle, request, deadline, result};
+  Transfer transfer{handle, request, deadline, result, handles.sockets};
   if (post) {
     transfer.bodySize = request.plainBody ? request.plainBody->bytes.size() : request.body->size();
   }

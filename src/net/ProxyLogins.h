@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -33,5 +34,29 @@ class HVNRESTProxyCredentialDelegate {
 // installed: a proxy's request for a login ends the exchange.
 void installProxyLogins(std::shared_ptr<HVNRESTProxyCredentialDelegate> logins);
 std::shared_ptr<HVNRESTProxyCredentialDelegate> installedProxyLogins();
+
+// While one lives, the HTTP exchanges of the thread that made it ask no one for a proxy's login:
+// work the user did not start goes with a login already given for the proxy, else ends with the
+// proxy's 407, and this says which proxies wanted one. On the thread that made it.
+class UnaskedProxyLogins {
+ public:
+  UnaskedProxyLogins();
+  ~UnaskedProxyLogins();
+  UnaskedProxyLogins(const UnaskedProxyLogins &) = delete;
+  UnaskedProxyLogins &operator=(const UnaskedProxyLogins &) = delete;
+
+  // The proxies (hosts, as the program's proxy logins name them) that wanted a login the
+  // exchanges did not have, each once.
+  const QStringList &proxiesWantingALogin() const { return mWanting; }
+
+  // The innermost of the calling thread; nullptr when its exchanges may ask.
+  static UnaskedProxyLogins *current();
+  // An exchange ended with the 407 of `proxyHost`.
+  void wanted(const QString &proxyHost);
+
+ private:
+  UnaskedProxyLogins *mOuter;
+  QStringList mWanting;
+};
 
 }  // namespace vesk

@@ -61,6 +61,59 @@ class FinishWhenGone {
   std::shared_ptr<Completion> mCompletion;
 };
 
+// One step of runUnlessStopped: whoever comes first, the GUI thread taking it or the stop, decides
+// under the mutex whether it runs.
+class StoppableStep {
+ public:
+  enum class State { Queued, Running, Done, Dropped };
+
+  // GUI thread: true when the step may run (it is marked running).
+  bool begin() {
+    std::lock_guard lock(mMutex);
+    if (mState != State::Queued) return false;
+    mState = State::Running;
+    return true;
+  }
+  void finish() { settle(State::Done); }
+  // Any thread: a step not begun yet never will be.
+  void drop() { settle(State::Dropped); }
+  // True when the step ran.
+  bool wait() {
+    std::unique_lock lock(mMutex);
+    mChanged.wait(lock, [this] { return mState == State::Done || mState == State::Dropped; });
+    return mState == State::Done;
+  }
+
+ private:
+  void settle(State end) {
+    {
+      std::lock_guard lock(mMutex);
+      if (mState == State::Done || mState == State::Dropped) return;
+      if (end == State::Dropped && mState == State::Running) return;
+      mState = end;
+    }
+    mChanged.notify_all();
+  }
+
+  std::mutex mMutex;
+  std::condition_variable mChanged;
+  State mState = State::Queued;
+};
+
+// Lives in the queued call: a call Qt destroys unrun still frees its waiter.
+class DropWhenGone {
+ public:
+  explicit DropWhenGone(std::shared_ptr<StoppableStep> step) : mStep(std::move(step)) {}
+  DropWhenGone(DropWhenGone &&) noexcept = default;
+  DropWhenGone &operator=(DropWhenGone &&) noexcept = default;
+  ~DropWhenGone() {
+    if (mStep) mStep->drop();
+  }
+
+ private:
+  std::shared_ptr<StoppableStep> mStep;
+};
+
 }  // namespace
 
 bool isMainThread() {
@@ -105,6 +158,35 @@ void run(std::function<void()> fn, Wait wait) {
         Qt::QueuedConnection);
   }
   completion->wait();
+}
+
+bool runUnlessStopped(std::function<void()> fn, std::stop_token stop) {
+  if (!fn || stop.stop_requested()) return false;
+  QCoreApplication *app = QCoreApplication::instance();
+  if (app == nullptr) {
+    qWarning("MainThread::runUnlessStopped without an application object; the call is dropped");
+    return false;
+  }
+  if (isMainThread()) {
+    fn();
+    return true;
+  }
+  auto step = std::make_shared<StoppableStep>();
+  // Runs on the thread that requests the stop, which may be the GUI thread about to join this one.
+  const std::stop_callback dropAtStop(stop, [step] { step->drop(); });
+  {
+    std::lock_guard handOver(gHandOver);
+    QMetaObject::invokeMethod(
+        app,
+        [fn = std::move(fn), step, gone = DropWhenGone(step)] {
+          receiveHandOver();
+          if (!step->begin()) return;
+          fn();
+          step->finish();
+        },
+        Qt::QueuedConnection);
+  }
+  return step->wait();
 }
 
 void waitServing(const std::function<bool()> &done) {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <stop_token>
 #include <vector>
 
 namespace vesk {
@@ -18,8 +19,9 @@ namespace DestinationOffers {
 struct DefaultAccount {
   std::function<QString()> emailAddress;  // the default account's e-mail; empty: none
   // The account window and its service calls; called on a worker thread (the window itself is
-  // shown on the GUI thread). True when the user chose an account.
-  std::function<bool()> change;
+  // shown on the GUI thread). True when the user chose an account. `stop` ends both at once, with
+  // no step left waiting for the GUI thread: the program's ending stops the worker and joins it.
+  std::function<bool(std::stop_token stop)> change;
 };
 void setDefaultAccount(DefaultAccount account);
 // Empty functions while no destination offers one.

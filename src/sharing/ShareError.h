@@ -27,6 +27,7 @@ struct ShareError {
     Alert,            // a failure the destination describes in an alert's words
     Destination,      // a failure of one destination; `reason` names which
     NoProfile,        // the capture's record holds no profile a share could be made with
+    CaptureUnreadable,  // the capture's file is empty or cannot be read: nothing was handed over
     Unknown,          // anything else
   };
 

@@ -85,6 +85,17 @@ ShareError ShareFailureMessageFactory::noProfileMessage(const QString &buttonNam
           message,         std::nullopt, {}};
 }
 
+ShareError ShareFailureMessageFactory::unreadableCaptureMessage() {
+  return {Kind::CaptureUnreadable,
+          {},
+          localizedString("Capture Not Shared", "Vesk"),
+          localizedString("The capture's file is empty or cannot be read, so nothing was shared "
+                          "or saved.",
+                          "Vesk"),
+          std::nullopt,
+          {}};
+}
+
 ShareError ShareFailureMessageFactory::unconfirmedMessage(const ShareError &failure) {
   ShareError told = failure;
   if (failure.kind == Kind::UploadCancelled) {

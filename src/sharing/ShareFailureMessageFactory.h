@@ -28,6 +28,8 @@ class ShareFailureMessageFactory {
   // A capture whose record lacks its profile (or names a destination this program does not have):
   // names the button it was shared with, `buttonName` (may be empty).
   static ShareError noProfileMessage(const QString &buttonName);
+  // A capture whose file is empty or cannot be read: nothing was handed to its destination.
+  static ShareError unreadableCaptureMessage();
   // A share that ended with `failure` (a cancel too) after its upload may have reached the
   // service, where no copy could be found (yet) or the service could not be asked: the capture
   // may be online, and Vesk checks again. The kind and details stay `failure`'s.

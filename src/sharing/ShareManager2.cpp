@@ -2,10 +2,14 @@
 
 #include <QSet>
 #include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
 
 #include "core/Localization.h"
 #include "core/NotificationNames.h"
 #include "log/HVLog.h"
+#include "net/ProxyLogins.h"
+#include "platform/GuardedFileRead.h"
 #include "platform/MainThread.h"
 #include "sharing/DeleteFailureMessageFactory.h"
 #include "sharing/ProfileManager.h"
@@ -53,6 +57,18 @@ ShareHandlerBase::KnownCopy copiesHeldByHistory(const ShareManager2::HistoryReco
     }
     return held(identity);
   };
+}
+
+// Why the capture's file cannot be handed to a destination: it cannot be opened as a regular
+// file, or it holds nothing (a destination would upload, copy or save an empty file and call
+// that a success). Nothing when it can be read.
+std::optional<QString> unshareableCaptureFile(const QString &path) {
+  const auto file = GuardedFileRead::openRegular(path);
+  if (!file) return file.error().text;
+  struct stat info {};
+  if (::fstat(file->get(), &info) != 0) return FileUtilities::errnoText(path, errno);
+  if (info.st_size == 0) return QStringLiteral("%1 is empty").arg(path);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -149,6 +165,11 @@ void ShareManager2::share(const CaptureInfo::Ptr &capture, const HistoryRecords 
     return;
   }
 
+  if (const auto why = unshareableCaptureFile(capture->filePath())) {
+    return failShareToStart(capture, qPrintable(*why),
+                            ShareFailureMessageFactory::unreadableCaptureMessage());
+  }
+
   const auto built = mProfileManager.profileFromDictionary(capture->profileDictionary());
   if (!built) {
     // No share starts without the profile the capture was shared with; the user is told which
@@ -172,6 +193,7 @@ void ShareManager2::share(const CaptureInfo::Ptr &capture, const HistoryRecords 
             handler->runShare(capture, profile, stop);
             // What the share could not settle as it ended is settled later.
             settleWhenLateCopiesCannotArrive();
+            settleWithANewProxyLogin();
             *finished = true;
           })});
       return;
@@ -230,12 +252,37 @@ void ShareManager2::settleWhenLateCopiesCannotArrive() {
   startWorkerLocked();
 }
 
+void ShareManager2::settleWithANewProxyLogin() {
+  QStringList proxies;
+  {
+    std::lock_guard lock(mMutex);
+    proxies = mProxiesWantingALogin;
+  }
+  const std::shared_ptr<HVNRESTProxyCredentialDelegate> logins = installedProxyLogins();
+  if (!logins || std::ranges::none_of(proxies, [&](const QString &proxy) {
+        return logins->knownCredentialsForProxy(proxy).has_value();
+      })) {
+    return;
+  }
+  std::lock_guard lock(mMutex);
+  if (mStopping || !mHistoryRecords) return;
+  mProxiesWantingALogin.clear();
+  mSettleAt = SteadyClock::now();
+  startWorkerLocked();
+}
+
 void ShareManager2::settleEntries(const HistoryRecordsSource &records, std::stop_token stop) {
+  // Work the user did not start: a proxy's login is never asked for here.
+  UnaskedProxyLogins unasked;
   for (const ShareJournal::Entry &entry : ShareJournal::entriesToSettle()) {
-    if (stop.stop_requested()) return;
+    if (stop.stop_requested()) break;
     settleOne(entry, records, stop);
   }
-  settleWhenLateCopiesCannotArrive();
+  {
+    std::lock_guard lock(mMutex);
+    mProxiesWantingALogin = unasked.proxiesWantingALogin();
+  }
+  if (!stop.stop_requested()) settleWhenLateCopiesCannotArrive();
 }
 
 void ShareManager2::settleOne(const ShareJournal::Entry &entry, const HistoryRecordsSource &records,

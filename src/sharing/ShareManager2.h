@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <atomic>
 #include <chrono>
@@ -79,7 +80,9 @@ class ShareManager2 {
   // began): each copy the history does not hold is removed at its destination, without the user.
   // An entry whose look-up finds nothing while a late copy may still appear is settled again once
   // it cannot; what cannot be settled then waits for the next start. `records` is asked when a
-  // settlement needs to know which copies the history holds. Every entry's end is logged.
+  // settlement needs to know which copies the history holds. Every entry's end is logged. It never
+  // asks the user for a proxy's login: an entry whose proxy wants one it does not have waits for
+  // the next start, or for a share of the user's own after which a login for that proxy is known.
   void settleSharesInFlight(HistoryRecordsSource records);
 
   ProfileManager &profileManager() const { return mProfileManager; }
@@ -108,6 +111,9 @@ class ShareManager2 {
   // Has the worker settle again once the first entry whose late copy may still appear can no
   // longer have one; nothing when there is none, or no history yet.
   void settleWhenLateCopiesCannotArrive();
+  // Has the worker settle again at once when a proxy that wanted a login of a settlement has one
+  // now (the share that just ended asked the user for it).
+  void settleWithANewProxyLogin();
   void deleteOne(const CaptureInfo::Ptr &capture, std::vector<Profile::Ptr> &userCanceledProfiles,
                  std::stop_token stop);
 
@@ -125,6 +131,8 @@ class ShareManager2 {
   HistoryRecordsSource mHistoryRecords;  // from settleSharesInFlight()
   // When the shares in flight are settled next (before the batches queued by then).
   std::optional<std::chrono::steady_clock::time_point> mSettleAt;
+  // The proxies whose login a settlement wanted and did not have since its last run.
+  QStringList mProxiesWantingALogin;
   bool mDeleteWorkerIsRunning = false;
   std::jthread mDeleteWorker;
   std::list<ShareRun> mShareRuns;

@@ -29,7 +29,22 @@ EditorHost::EditorHost(RoadServices &services, ShareRoad &share)
 
 EditorHost::~EditorHost() { closeAll(); }
 
-void EditorHost::closeAll() { mClippingEditors.clear(); }
+void EditorHost::closeAll() {
+  keepTitlesOfNewCaptures();
+  mClippingEditors.clear();
+}
+
+void EditorHost::keepTitlesOfNewCaptures() {
+  QMap<QString, QString> titles;
+  for (const auto &editor : mClippingEditors) {
+    if (!editor->isFromHistory()) titles.insert(editor->filepath(), editor->chosenTitle());
+  }
+  if (!titles.isEmpty() && mServices.bin) mServices.bin->noteTitlesOfNewCaptures(titles);
+}
+
+void EditorHost::keepTitleOfNewCapture(const QString &filePath, const QString &title) {
+  if (mServices.bin) mServices.bin->noteTitlesOfNewCaptures({{filePath, title}});
+}
 
 bool EditorHost::imageOpens(const QString &path) {
   // Only the header is read here; the editor decodes the pixels. An image the program's readers

@@ -38,8 +38,12 @@ class EditorHost : public ClippingEditorDelegate {
     return mClippingEditors;
   }
   bool editorsAreOpen() const { return !mClippingEditors.empty(); }
-  // Closes every editor (the application is quitting).
+  // Closes every editor (the application is quitting); the titles of their new captures are kept
+  // for the next start, which adds the captures to the history.
   void closeAll();
+  // Notes the titles of the new captures open in editors for the next start, as closeAll() does:
+  // for an ending that closes nothing (the X server gone).
+  void keepTitlesOfNewCaptures();
 
   // ClippingEditorDelegate.
   void shareCapture(const CaptureInfo::Ptr &capture, const QString &profileGUID, bool isDirty,
@@ -47,6 +51,7 @@ class EditorHost : public ClippingEditorDelegate {
   void editorDoneWithFilePath(const QString &filePath, ClippingEditorController *sender) override;
   ProfileManager &profileManager() override;
   void displayToastWithTitle(const QString &title, const QString &description) override;
+  void keepTitleOfNewCapture(const QString &filePath, const QString &title) override;
   bool needsUpdate() const override;
   bool framixIsInstalled() const override;
   std::optional<QRectF> launcherFrame() const override;

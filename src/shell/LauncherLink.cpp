@@ -28,12 +28,14 @@ constexpr double kNearSunSize = 40;
 
 // "Hosting Account...": the account window and its service calls run on a worker while the GUI
 // thread keeps its events going (the window itself is shown on the GUI thread); true when the user
-// chose an account.
-bool changeDefaultHostingAccount(const std::function<bool()> &change) {
+// chose an account. When the program ends meanwhile, the application leaves this loop with the
+// worker still running, and nothing serves a step it waits for from then on: the jthread, as it
+// goes, stops the worker before it joins it, which ends its window steps and service calls at once.
+bool changeDefaultHostingAccount(const std::function<bool(std::stop_token)> &change) {
   bool chosen = false;
   QEventLoop loop;
-  std::jthread worker([&] {
-    chosen = change();
+  std::jthread worker([&](std::stop_token stop) {
+    chosen = change(stop);
     QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
   });
   loop.exec();

@@ -103,10 +103,12 @@ int runVesk(int argc, char **argv) {
                      [&controller] { controller.applicationShouldHandleReopen(); });
     controller.applicationDidFinishLaunching();
     // Losing the X server ends the program without unwinding to the shut-down below: a recording
-    // is kept as a quit keeps it, then the settings are written.
+    // is kept as a quit keeps it, and the titles of captures open in editors, then the settings
+    // are written.
     X11ConnectionLoss::setFinishing([&controller, &defaults] {
       if (CaptureControl *control = controller.capture().captureControl())
         control->recording().keepAtQuit();
+      controller.editors().keepTitlesOfNewCaptures();
       defaults.synchronize();
     });
     MovieLibraryGate movieLibraries([] { QApplication::quit(); });

@@ -152,16 +152,13 @@ TEST_F(ServiceRoadsTest, EveryRoadEndsWithNothingOnlineThatTheHistoryDoesNotKnow
               *handler, large, profile,
               [&] { return server.bodyBytesRead() - before > kUploadUnderWay; }, stop);
           ASSERT_TRUE(stop.asked) << "the upload never began";
-          EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::UploadCancelled);
-          EXPECT_EQ(outcome.shareError.title, cancelled.title);
+          // The upload runs on the connection of the calls before it, and the share still sees
+          // that the service never had the whole body: the Stop is a plain cancel, and nothing is
+          // left to look up.
+          EXPECT_EQ(outcome.error, cancelled.toDictionary());
           EXPECT_TRUE(test::waitUntil([&] { return server.bodiesCutShort() > 0; }))
               << "the service is still getting the body";
           EXPECT_EQ(destination->copies(), 0);
-          // Whether the service's end took the last bytes sent the share cannot always tell: its
-          // entry then waits for the share manager's later look-up.
-          for (const ShareJournal::Entry &entry : ShareJournal::entries())
-            EXPECT_TRUE(entry.remote.isEmpty());
-          forgetJournal();
           server.setBodyPace({});
           break;
         }

@@ -19,6 +19,7 @@
 #include "support/net/LocalCertificateAuthority.h"
 #include "support/net/LoopbackHttpProxy.h"
 #include "support/net/LoopbackHttpServer.h"
+#include "support/net/SocketQueues.h"
 
 namespace vesk {
 namespace {
@@ -61,21 +62,60 @@ HttpExchange::Request post(const QByteArray &url, qsizetype bytes) {
   return request;
 }
 
-// Each bound ends the exchange with its own outcome, long before the peer would have finished.
+// A body that waits in the sending socket for seconds while a slow peer reads it, and that peer's
+// receive buffer: most of the body has not been sent yet while the peer reads.
+constexpr qsizetype kBodyInTheSocket = 3 << 20;
+constexpr int kSmallReceiveBuffer = 64 * 1024;
+
+// A peer reading slowly through a small receive buffer, its answer as the test says. With
+// `followsAnother` the peer first answers a call on the same connection (as a token check comes
+// before an upload), so the exchange under test runs on a connection kept from the one before.
+struct SlowPeer : Peer {
+  SlowPeer(HttpResponse response, bool slowReader, bool followsAnother)
+      : Peer(
+            [this, response = std::move(response), followsAnother](const HttpRequest &) {
+              return followsAnother && requests == 1 ? answer("before") : response;
+            },
+            slowReader ? kSmallReceiveBuffer : 0) {
+    if (slowReader) server.setBodyPace(LoopbackHttpServer::kSlowReader);
+  }
+  // The call before, on the connection the exchange under test then takes over.
+  ::testing::AssertionResult callBefore() {
+    HttpExchange::Request before;
+    before.url = url("/before");
+    const HttpExchange::Result result = HttpExchange::perform(before);
+    if (result.outcome != Outcome::Completed || result.reply != "before")
+      return ::testing::AssertionFailure()
+             << "the call before failed: " << qPrintable(result.failure);
+    return ::testing::AssertionSuccess();
+  }
+};
+
+// Each bound ends the exchange with its own outcome, long before the peer would have finished. A
+// peer that keeps taking a body is not stalled, also while the body's last megabytes wait in the
+// socket after all of it was handed over, and also on a connection kept from an exchange before.
 TEST(HttpExchangeTest, EachBoundEndsTheExchangeWithItsOutcome) {
+  const auto stallOfOneSecond = [](HttpExchange::Request &request) { request.timeOutSeconds = 1; };
+  const HttpResponse silent = [] {
+    HttpResponse late = answer("late");
+    late.delayMs = 60'000;
+    return late;
+  }();
   const struct {
     const char *name;
     HttpResponse response;
     std::function<void(HttpExchange::Request &)> adjust;
     Outcome outcome;
+    bool slowReader = false;      // a body of megabytes, taken slowly
+    bool followsAnother = false;  // on the connection of a call before
   } cases[] = {
-      {"stall: a minute of silence",
-       [] {
-         HttpResponse silent = answer("late");
-         silent.delayMs = 60'000;
-         return silent;
-       }(),
-       [](HttpExchange::Request &request) { request.timeOutSeconds = 1; }, Outcome::TimedOut},
+      {"stall: a minute of silence", silent, stallOfOneSecond, Outcome::TimedOut},
+      {"stall: a minute of silence, on a kept connection", silent, stallOfOneSecond,
+       Outcome::TimedOut, false, true},
+      {"stall: a slow reader takes the body in the socket for longer than the stall time-out",
+       answer("taken"), stallOfOneSecond, Outcome::Completed, true},
+      {"stall: the same slow reader, on a kept connection", answer("taken"), stallOfOneSecond,
+       Outcome::Completed, true, true},
       {"total: two bytes a second, never silent for the stall time-out",
        [] {
          HttpResponse trickle = answer(QByteArray(400, 't'));
@@ -94,107 +134,122 @@ TEST(HttpExchangeTest, EachBoundEndsTheExchangeWithItsOutcome) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    Peer peer([&](const HttpRequest &) { return c.response; });
+    SlowPeer peer(c.response, c.slowReader, c.followsAnother);
+    if (c.followsAnother) {
+      ASSERT_TRUE(peer.callBefore());
+    }
     HttpExchange::Request request;
     request.url = peer.url();
+    if (c.slowReader) request = post(peer.url(), kBodyInTheSocket / 2);
     c.adjust(request);
     const HttpExchange::Result result = HttpExchange::perform(request);
     EXPECT_EQ(result.outcome, c.outcome) << qPrintable(result.failure);
     EXPECT_EQ(result.reply.isEmpty(), c.outcome != Outcome::Completed);
+    EXPECT_EQ(peer.server.connectionsAccepted(), 1);
   }
 }
 
-// A body that waits in the sending socket for seconds while a slow peer reads it, and that peer's
-// receive buffer: most of the body has not been sent yet while the peer reads.
-constexpr qsizetype kBodyInTheSocket = 3 << 20;
-constexpr int kSmallReceiveBuffer = 64 * 1024;
-
 // A stop request ends the exchange within a second in every phase; the result says whether the
 // service got the whole body, since only then may it have acted on it. A body given up is never
-// completed behind the program's back: not by the bytes still waiting in the socket either.
+// completed behind the program's back: not by the bytes still waiting in the socket either. The
+// progress says what the peer has received, never what only waits in the socket; all of it holds
+// on a connection kept from a call before too.
 TEST(HttpExchangeTest, ACancelEndsEveryPhaseWithinASecondAndSaysWhetherTheBodyWentOut) {
   enum class Phase { Sending, InTheSocket, WaitingForTheReply };
   const struct {
     const char *name;
     Phase phase;
     bool bodyFullySent;
+    bool followsAnother = false;
   } cases[] = {
       {"waiting for the reply to a body the service has", Phase::WaitingForTheReply, true},
+      {"waiting for the reply, on a kept connection", Phase::WaitingForTheReply, true, true},
       {"sending the body", Phase::Sending, false},
       {"the whole body written, the peer still reading it", Phase::InTheSocket, false},
+      {"the whole body written, the peer still reading it, on a kept connection",
+       Phase::InTheSocket, false, true},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    std::atomic<bool> bodyArrived = false;
-    Peer peer(
-        [&](const HttpRequest &) {
-          bodyArrived = true;
-          HttpResponse late = answer("late");
-          late.delayMs = 60'000;
-          return late;
-        },
-        c.phase == Phase::InTheSocket ? kSmallReceiveBuffer : 0);
+    HttpResponse late = answer("late");
+    late.delayMs = 60'000;
+    SlowPeer peer(late, c.phase == Phase::InTheSocket, c.followsAnother);
     // Read slowly, so the body is still on its way while the test looks.
     if (c.phase == Phase::Sending) peer.server.setBodyPace({64 * 1024, 50, 0, 0});
-    if (c.phase == Phase::InTheSocket) peer.server.setBodyPace(LoopbackHttpServer::kSlowReader);
-    HttpExchange::Request request = post(peer.url(), c.phase == Phase::Sending       ? 64 << 20
-                                                     : c.phase == Phase::InTheSocket ? kBodyInTheSocket
-                                                                                     : 1000);
+    const int requestsBefore = c.followsAnother ? 1 : 0;
+    const qsizetype size = c.phase == Phase::Sending       ? 64 << 20
+                           : c.phase == Phase::InTheSocket ? kBodyInTheSocket
+                                                           : 1000;
+    HttpExchange::Request request = post(peer.url(), size);
     request.timeOutSeconds = 120;
     std::atomic<qint64> sent = 0;
+    std::atomic<qint64> mostAheadOfThePeer = 0;
     request.progress = [&](qint64 bytes, qint64) {
       sent = bytes;
+      const qint64 ahead = bytes - peer.server.bodyBytesRead();
+      if (ahead > mostAheadOfThePeer) mostAheadOfThePeer = ahead;
       return true;
     };
     std::stop_source stop;
     request.stop = stop.get_token();
-    auto running = std::async(std::launch::async, [&] { return HttpExchange::perform(request); });
+    std::atomic<bool> calledBefore = false;
+    auto running = std::async(std::launch::async, [&] {
+      // The call before goes on this thread, whose connection the exchange then takes over.
+      if (c.followsAnother) calledBefore = bool(peer.callBefore());
+      return HttpExchange::perform(request);
+    });
     ASSERT_TRUE(test::waitUntil([&] {
       switch (c.phase) {
         case Phase::Sending:
           return sent > 0;
-        case Phase::InTheSocket:
-          return sent == kBodyInTheSocket;
+        case Phase::InTheSocket: {
+          // What the peer read, and what the kernel holds of the rest on its way, make the whole
+          // body: all of it has been handed to the socket.
+          const qint64 read = peer.server.bodyBytesRead();
+          const test::SocketQueues queues = test::socketQueuesOf(peer.server.port());
+          return read + queues.unread + queues.unacknowledged >= size;
+        }
         case Phase::WaitingForTheReply:
           break;
       }
-      return bodyArrived.load();
+      return peer.requests > requestsBefore;
     }));
     if (c.phase == Phase::InTheSocket) {
-      ASSERT_FALSE(bodyArrived) << "the peer read the body faster than the test looked";
+      ASSERT_EQ(peer.requests, requestsBefore)
+          << "the peer read the body faster than the test looked";
     }
     const auto stoppedAt = HttpExchange::Clock::now();
     stop.request_stop();
     ASSERT_TRUE(test::waitUntil([&] { return running.wait_for(0s) == std::future_status::ready; }));
     const auto ended = HttpExchange::Clock::now();
     const HttpExchange::Result result = running.get();
+    EXPECT_EQ(calledBefore, c.followsAnother);
     EXPECT_EQ(result.outcome, Outcome::Cancelled) << qPrintable(result.failure);
     EXPECT_LT(ended - stoppedAt, 1s);
     EXPECT_EQ(result.bodyFullySent, c.bodyFullySent);
+    // The peer's receive buffer holds what it acknowledged and has not read yet.
+    if (c.phase == Phase::InTheSocket) {
+      EXPECT_LE(mostAheadOfThePeer, 4 * kSmallReceiveBuffer);
+    }
+    EXPECT_EQ(peer.server.connectionsAccepted(), 1);
     if (c.bodyFullySent) continue;
     EXPECT_TRUE(test::waitUntil([&] { return peer.server.bodiesCutShort() == 1; }))
         << "the peer is still getting the body";
-    EXPECT_FALSE(bodyArrived) << "the peer got the whole body after the cancel";
+    EXPECT_EQ(peer.requests, requestsBefore) << "the peer got the whole body after the cancel";
   }
 }
 
 // A process killed while its body waits in the socket sends no more of it: the kernel, which
 // closes the socket, discards the rest instead of delivering it.
 TEST(HttpExchangeTest, AKilledProcessSendsNoMoreOfItsBody) {
-  std::atomic<bool> bodyArrived = false;
-  Peer peer(
-      [&](const HttpRequest &) {
-        bodyArrived = true;
-        return answer("too late");
-      },
-      kSmallReceiveBuffer);
-  peer.server.setBodyPace(LoopbackHttpServer::kSlowReader);
+  SlowPeer peer(answer("too late"), true, false);
   ASSERT_TRUE(test::forkAndKillNine([&](const test::KillPoint &killHere) {
     // A thread of the child's own: the exchange's handles are the thread's.
     std::thread([&] {
       HttpExchange::Request request = post(peer.url(), kBodyInTheSocket);
-      request.progress = [&](qint64 sent, qint64 total) {
-        if (sent == total) killHere();
+      request.progress = [&](qint64 received, qint64 total) {
+        // Killed once the whole body is in the socket.
+        if (received + test::socketQueuesOf(peer.server.port()).unacknowledged >= total) killHere();
         return true;
       };
       (void)HttpExchange::perform(request);
@@ -202,7 +257,7 @@ TEST(HttpExchangeTest, AKilledProcessSendsNoMoreOfItsBody) {
   }));
   EXPECT_TRUE(test::waitUntil([&] { return peer.server.bodiesCutShort() == 1; }))
       << "the peer is still getting the body";
-  EXPECT_FALSE(bodyArrived) << "the peer got the whole body after the kill";
+  EXPECT_EQ(peer.requests, 0) << "the peer got the whole body after the kill";
 }
 
 // A connection lost after the body reached the service is no answer, and the result says the body
@@ -374,6 +429,20 @@ TEST(HttpExchangeTest, AProxysLoginIsAskedForAndEveryExchangeGoesThroughWithIt) 
   EXPECT_EQ(logins->askedFor.size(), 3);
   EXPECT_EQ(logins->cleared, 2);
   EXPECT_EQ(reached, 0);
+
+  // Work the user did not start asks no one and clears nothing: it ends with the 407 and names the
+  // proxy that wanted a login.
+  {
+    logins->askedFor.clear();
+    logins->cleared = 0;
+    const UnaskedProxyLogins unasked;
+    result = HttpExchange::perform(request);
+    EXPECT_EQ(result.httpStatus, 407);
+    EXPECT_TRUE(logins->askedFor.isEmpty());
+    EXPECT_EQ(logins->cleared, 0);
+    EXPECT_EQ(unasked.proxiesWantingALogin(), QStringList{QStringLiteral("127.0.0.1")});
+    EXPECT_EQ(reached, 0);
+  }
 
   // The request's own delegate comes first; with none at all the 407 is the answer.
   ProxyLogins own;

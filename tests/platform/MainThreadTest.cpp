@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <stop_token>
 #include <thread>
 
 using namespace vesk;
@@ -62,6 +63,57 @@ TEST(MainThread, AWorkerThatDoesNotWaitHandsTheCallOver) {
   EXPECT_FALSE(ran.load());   // the GUI thread has not turned its event loop yet
   ASSERT_TRUE(waitUntil([&] { return ran.load(); }));
   EXPECT_TRUE(ranOnGui.load());
+}
+
+// A GUI thread that stops a worker and joins it, serving nothing meanwhile (as a program's ending
+// joins its workers): the step the worker handed over and the GUI thread never began is dropped,
+// and the join returns.
+// Repeated: the stop comes before or after the step is queued, as it happens.
+TEST(MainThread, AStopDropsAStepTheGuiThreadHasNotBegun) {
+  std::atomic<int> ran = 0;
+  for (int round = 0; round < 20; ++round) {
+    std::atomic<bool> handingOver = false;
+    std::atomic<bool> returned = false;
+    std::atomic<bool> ranAnswer = true;
+    {
+      std::jthread worker([&](std::stop_token stop) {
+        handingOver = true;
+        ranAnswer = MainThread::runUnlessStopped([&] { ++ran; }, stop);
+        returned = true;
+      });
+      while (!handingOver) std::this_thread::yield();
+    }  // the jthread stops and joins the worker here, the GUI thread serving nothing
+    EXPECT_TRUE(returned.load());
+    EXPECT_FALSE(ranAnswer.load());
+  }
+  ASSERT_TRUE(test::waitForQueuedCalls());
+  EXPECT_EQ(ran.load(), 0) << "a dropped step ran later";
+}
+
+// Unstopped, the worker waits until its step has run; a stop that comes while the step runs (here
+// from inside it) does not cut it short.
+TEST(MainThread, AStepTheGuiThreadHasBegunIsWaitedFor) {
+  for (bool stopInside : {false, true}) {
+    SCOPED_TRACE(stopInside ? "stopped while it runs" : "never stopped");
+    std::stop_source source;
+    std::atomic<bool> finished = false;
+    std::atomic<bool> ranAnswer = false;
+    std::atomic<bool> stepEnded = false;
+    std::atomic<bool> endedBeforeReturn = false;
+    std::jthread worker([&] {
+      ranAnswer = MainThread::runUnlessStopped(
+          [&] {
+            if (stopInside) source.request_stop();
+            stepEnded = true;
+          },
+          source.get_token());
+      endedBeforeReturn = stepEnded.load();
+      finished = true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return finished.load(); }));
+    EXPECT_TRUE(ranAnswer.load());
+    EXPECT_TRUE(endedBeforeReturn.load());
+  }
 }
 
 }  // namespace

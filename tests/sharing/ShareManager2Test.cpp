@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <functional>
 #include <latch>
 #include <mutex>
 #include <stdexcept>
@@ -63,14 +66,29 @@ class ShareManager2Test : public ::testing::Test {
     return profiles->registerShareProfile(profile);
   }
 
+  // A capture of its own file (a few bytes: no handler here reads them).
   CaptureInfo::Ptr captureFor(const QString &guid, const QString &title = "capture") {
     auto capture = CaptureInfo::create();
-    capture->setFilePath("/tmp/" + title + ".png");
+    capture->setFilePath(home.file(title + ".png"));
+    QFile file(capture->filePath());
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write("capture") == 7);
     capture->setTitle(title);
     capture->setProfileGUID(guid);
     if (const Profile::Ptr profile = profiles->profileForGUID(guid))
       capture->setProfileDictionary(ProfileManager::dictionaryFromProfile(*profile));
     return capture;
+  }
+
+  // Shares the capture, which the manager refuses to start: the failure it posts, its only
+  // notification.
+  ShareError failureOfAShareRefused(const CaptureInfo::Ptr &capture) {
+    ShareNotificationRecorder recorder(kAll);
+    manager->share(capture);
+    EXPECT_EQ(recorder.names(), QStringList({SHShareFailed}));
+    if (recorder.notifications().size() != 1) return {};
+    EXPECT_EQ(recorder.notifications()[0].object, manager.get());
+    EXPECT_EQ(test::captureOf(recorder.notifications()[0]), capture);
+    return test::shareErrorOf(recorder.notifications()[0]);
   }
 
   std::size_t handlerCount() {
@@ -218,18 +236,37 @@ TEST_F(ShareManager2Test, ASnapshotThatNamesNoProfileClassSaysWhichButtonItNeeds
   };
   for (const auto &row : rows) {
     SCOPED_TRACE(row.name);
-    ShareNotificationRecorder recorder(kAll);
     auto capture = captureFor(registerProfile("/tmp/a"));
     capture->setProfileDictionary(row.snapshot);
     capture->setShareLocation(row.button);
-    manager->share(capture);
-    ASSERT_EQ(recorder.names(), QStringList({SHShareFailed}));
-    EXPECT_EQ(recorder.notifications()[0].object, manager.get());
-    EXPECT_EQ(test::captureOf(recorder.notifications()[0]), capture);
-    const ShareError error = test::shareErrorOf(recorder.notifications()[0]);
+    const ShareError error = failureOfAShareRefused(capture);
     EXPECT_EQ(error.kind, ShareError::Kind::NoProfile);
     EXPECT_EQ(error.title, "Capture Not Shared");
     EXPECT_EQ(error.message, row.message);
+  }
+  EXPECT_EQ(handlerCount(), 0u);
+  EXPECT_TRUE(alerts.isEmpty());
+}
+
+// No handler is handed a capture whose file holds nothing or cannot be read as a file: it would
+// upload, copy or save nothing and report a success.
+TEST_F(ShareManager2Test, ACaptureWhoseFileIsEmptyOrUnreadableReachesNoHandler) {
+  const struct {
+    const char *name;
+    std::function<bool(const QString &)> spoil;
+  } rows[] = {
+      {"empty", [](const QString &path) { return QFile(path).resize(0); }},
+      {"gone", [](const QString &path) { return QFile::remove(path); }},
+      {"a folder", [](const QString &path) { return QFile::remove(path) && QDir().mkpath(path); }},
+  };
+  const QString guid = registerProfile("/tmp/a");
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    auto capture = captureFor(guid, row.name);
+    ASSERT_TRUE(row.spoil(capture->filePath()));
+    const ShareError error = failureOfAShareRefused(capture);
+    EXPECT_EQ(error.kind, ShareError::Kind::CaptureUnreadable);
+    EXPECT_EQ(error.title, "Capture Not Shared");
   }
   EXPECT_EQ(handlerCount(), 0u);
   EXPECT_TRUE(alerts.isEmpty());

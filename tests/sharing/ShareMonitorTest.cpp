@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <optional>
 #include <thread>
 
@@ -115,10 +116,13 @@ class ShareMonitorTest : public ::testing::Test {
     sampleProfile = profiles->profileForGUID(guid);
   }
 
+  // A capture of its own file (a few bytes: no handler here reads them).
   CaptureInfo::Ptr capture(const QString &title) {
     auto c = CaptureInfo::create();
     c->setTitle(title);
     c->setFilePath(home.file(title + ".png"));
+    QFile file(c->filePath());
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write("capture") == 7);
     c->setProfileGUID(guid);
     c->setProfileDictionary(ProfileManager::dictionaryFromProfile(*sampleProfile));
     return c;

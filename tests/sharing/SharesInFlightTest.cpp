@@ -143,9 +143,12 @@ class SharesInFlightTest : public ::testing::Test {
     profile = profiles->profileForGUID(guid);
   }
 
+  // A capture of its own file (a few bytes: no handler here reads them).
   CaptureInfo::Ptr capture(const QString &title) {
     auto made = CaptureInfo::create();
     made->setFilePath(home.file(title + ".png"));
+    QFile file(made->filePath());
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write("capture") == 7);
     made->setTitle(title);
     made->setProfileGUID(guid);
     made->setProfileDictionary(ProfileManager::dictionaryFromProfile(*profile));

@@ -62,6 +62,53 @@ TEST_F(ControllerRoadTest, AGoodRecordingOpensThePreviewAndReachesTheHistoryByTh
   EXPECT_TRUE(QFile::exists(item(1, "mov"))) << "a history movie stays with its item";
 }
 
+// A history recording that becomes a new item (retitled, or shared with another button than its
+// own) takes the item's movie into its new file: the new item and what the share saved hold it.
+TEST_F(ControllerRoadTest, AHistoryRecordingSharedAsANewItemHoldsItsMovie) {
+  const QString path = recordedMovie(bin());
+  const QByteArray movie = test::HistoryFiles::readAll(path);
+  ASSERT_FALSE(movie.isEmpty());
+  controller->capture().captureFinished(recordingEnded(QRectF(40, 60, 160, 120), path, false, true));
+  ASSERT_EQ(controller->editors().clippingEditors().size(), 1u);
+  ClippingEditorController *preview = controller->editors().clippingEditors().back().get();
+  preview->titleField()->setText("Movie");
+  shareAndWait(preview, saveGuid, "Save");
+  ASSERT_EQ(toastTitle(), "Capture Saved");
+  ASSERT_EQ(bin().binItems().size(), 1u);
+  const CaptureInfo::Ptr first = bin().binItems().front()->captureInfo();
+
+  const QString elsewhere = home.file("Elsewhere");
+  ASSERT_TRUE(QDir().mkpath(elsewhere));
+  auto other = std::make_shared<FileProfile>();
+  other->setFilePath(elsewhere);
+  other->setPromptForSaveLocation(false);
+  const QString otherGuid = controller->profileManager().registerShareProfile(other);
+
+  const struct {
+    const char *what;
+    QString title;  // typed into the reopened preview
+    QString guid;   // of the button pressed
+    QString savedAs;
+    int item;       // the new item's number
+  } cases[] = {
+      {"retitled, saved again with its own button", "Movie again", saveGuid,
+       out + "/Movie again.mov", 2},
+      {"shared with another button", "Movie", otherGuid, elsewhere + "/Movie.mov", 3},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    controller->history().openBinVideoInEditor(first);
+    ASSERT_EQ(controller->editors().clippingEditors().size(), 1u);
+    ClippingEditorController *again = controller->editors().clippingEditors().back().get();
+    again->titleField()->setText(c.title);
+    shareAndWait(again, c.guid, "Save");
+    EXPECT_EQ(toastTitle(), "Capture Saved") << presenter.failureToasts.join("; ").toStdString();
+    EXPECT_EQ(test::HistoryFiles::readAll(item(c.item, "mov")), movie) << "the new item's movie";
+    EXPECT_EQ(test::HistoryFiles::readAll(c.savedAs), movie) << "the saved file";
+    EXPECT_EQ(test::HistoryFiles::readAll(item(1, "mov")), movie) << "the first item's movie";
+  }
+}
+
 TEST_F(ControllerRoadTest, ATruncatedRecordingSaysSoInThePreview) {
   controller->capture().captureFinished(recordingEnded(QRectF(0, 0, 160, 120), recordedMovie(bin()), true, true));
   ASSERT_EQ(controller->editors().clippingEditors().size(), 1u);

@@ -245,6 +245,39 @@ TEST_F(ControllerRoadTest, AnUnchangedHistoryCaptureSharedAgainAddsNoItem) {
   EXPECT_EQ(bin().binItems().size(), 1u);
 }
 
+// A history capture whose file has been emptied, or replaced by what no destination can read, is
+// handed to no destination: the share fails and says so, and nothing is saved.
+TEST_F(ControllerRoadTest, AnEmptyOrUnreadableCaptureIsHandedToNoDestination) {
+  shareAndWait(newCaptureInEditor(), saveGuid, "Save");
+  ASSERT_EQ(bin().binItems().size(), 1u);
+  const CaptureInfo::Ptr record = bin().binItems().front()->captureInfo();
+  const QString media = item(1, "png");
+  const struct {
+    const char *what;
+    std::function<bool()> spoil;
+  } cases[] = {
+      {"emptied", [&] { return test::HistoryFiles::truncate(media, 0); }},
+      {"a folder in its place", [&] { return QFile::remove(media) && QDir().mkpath(media); }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    // The copy saved before goes, so that a Save would write one again.
+    for (const QString &name : saved()) ASSERT_TRUE(QFile::remove(out + "/" + name));
+    ASSERT_TRUE(c.spoil());
+    VeskToastManager::sharedManager().closeCurrentToast();
+    const qsizetype failures = presenter.failureToasts.size();
+    controller->history().shareFromBin(record);
+    ASSERT_TRUE(waitUntil([&] { return toast() || presenter.failureToasts.size() > failures; }));
+    EXPECT_EQ(toast(), nullptr) << "told it was shared: " << toastTitle().toStdString();
+    ASSERT_EQ(presenter.failureToasts.size(), failures + 1);
+    EXPECT_TRUE(presenter.failureToasts.back().startsWith(
+        "Capture Not Shared: The capture's file is empty or cannot be read"))
+        << presenter.failureToasts.back().toStdString();
+    EXPECT_TRUE(saved().isEmpty()) << saved().join(", ").toStdString();
+    EXPECT_EQ(reportedCaptures.size(), 1) << "reported as shared";
+  }
+}
+
 TEST_F(ControllerRoadTest, TheUpdateGateKeepsTheCaptureInTheHistoryUnshared) {
   updateOverdue = true;
   ImageEditorController *editor = newCaptureInEditor();

@@ -123,7 +123,7 @@ void FlickrProfileViewController::authorizedClicked() {
   mAuthorizeButton->setEnabled(false);
   WebAccountPaneParts::authorizeOnThread<std::optional<QVariantMap>>(
       mAuthorization, mView.get(),
-      [] { return FlickrShareHandler2::authorizeUsingFreshUser(true); },
+      [](std::stop_token stop) { return FlickrShareHandler2::authorizeUsingFreshUser(true, stop); },
       [this](const std::optional<QVariantMap> &result) { authorizationFinished(result); });
 }
 

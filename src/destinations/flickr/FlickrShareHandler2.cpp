@@ -37,7 +37,8 @@ std::unique_ptr<FlickrRESTProxy> FlickrShareHandler2::flickrRestProxyFactory() {
   return std::make_unique<FlickrRESTProxy>(FlickrServiceSettings::current());
 }
 
-std::optional<QVariantMap> FlickrShareHandler2::authorizeUsingFreshUser(bool useFresh) {
+std::optional<QVariantMap> FlickrShareHandler2::authorizeUsingFreshUser(bool useFresh,
+                                                                        std::stop_token stop) {
   const std::unique_ptr<FlickrRESTProxy> proxy = flickrRestProxyFactory();
   const FlickrResult<QString> frob = proxy->getFrob();
   if (!frob) {
@@ -55,7 +56,8 @@ std::optional<QVariantMap> FlickrShareHandler2::authorizeUsingFreshUser(bool use
         const QString account =
             proxy->usernameFromToken(*token).value_or(QStringLiteral("unknown"));
         return QVariantMap{{kFlickrToken, *token}, {kFlickrAccount, account}};
-      });
+      },
+      stop);
 }
 
 std::expected<bool, ShareError> FlickrShareHandler2::validateToken(FlickrProfile &profile) {

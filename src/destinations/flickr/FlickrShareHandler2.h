@@ -36,8 +36,10 @@ class FlickrShareHandler2 : public ShareHandlerBase, public ProgressObserver {
   static std::unique_ptr<FlickrRESTProxy> flickrRestProxyFactory();
 
   // Runs the authorisation flow (the window on the GUI thread); {"flickrToken", "flickrAccount"},
-  // or nothing when the user cancelled or no frob could be had. Call it from a worker thread.
-  static std::optional<QVariantMap> authorizeUsingFreshUser(bool useFresh);
+  // or nothing when the user cancelled, `stop` ended it or no frob could be had. Call it from a
+  // worker thread.
+  static std::optional<QVariantMap> authorizeUsingFreshUser(bool useFresh,
+                                                            std::stop_token stop = {});
 
   // True when the profile's token (in memory, else in the keyring) is accepted, or after a new
   // authorisation, whose token and account the profile then holds (the token also in the

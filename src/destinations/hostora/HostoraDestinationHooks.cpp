@@ -6,6 +6,7 @@
 #include "destinations/hostora/HostoraProfileViewController.h"
 #include "destinations/hostoraaccount/HostoraLoginHandler.h"
 #include "destinations/hostoraaccount/HostoraRedirectTags.h"
+#include "hosting/HostoraOMatic.h"
 #include "hosting/HostoraServiceSettings.h"
 #include "hosting/MasterHostoraInfo.h"
 #include "platform/UserDefaults.h"
@@ -29,7 +30,12 @@ void installHostoraDestination(const UserDefaults &defaults) {
   ReachabilityChecker::setDefaultHostName(host.isEmpty() ? QStringLiteral("www.hostora.com") : host);
   DestinationOffers::setDefaultAccount({
       .emailAddress = [] { return MasterHostoraInfo::sharedMasterInfo().defaultEmailAddress(); },
-      .change = [] { return HostoraLoginHandler::changeDefaultHostoraAccount().has_value(); },
+      .change =
+          [](std::stop_token stop) {
+            // The window and the service calls of this thread end at the stop.
+            const HostoraOMatic::ThreadStopScope stopScope(stop);
+            return HostoraLoginHandler::changeDefaultHostoraAccount().has_value();
+          },
   });
   DestinationOffers::addHomePage({"Hostora Home Page", kRedirectTagWhatIsHostora});
   DestinationOffers::addWebDomain(QStringLiteral("hostora.com"));

@@ -441,13 +441,15 @@ void HostoraAccount::switchToLogIn(const QString &email) {
 }
 
 void HostoraAccount::setBusy(bool busy) {
+  if (busy && !mBusy) mFocusBeforeBusy = focusWidget();
   mBusy = busy;
   setEnabled(!busy);
   if (busy) {
     setCursor(Qt::BusyCursor);
-  } else {
-    unsetCursor();
+    return;
   }
+  unsetCursor();
+  if (mFocusBeforeBusy && !focusWidget()) mFocusBeforeBusy->setFocus();
 }
 
 void HostoraAccount::closeEvent(QCloseEvent *event) {

@@ -71,7 +71,7 @@ class HostoraAccount : public QWidget {
   // Stores the usage-data choice when it was asked, hides the bubbles and the window.
   void closeWindow();
   // While the sign-in flow waits for the service: the window takes no input and shows the busy
-  // pointer; the user's close button waits too.
+  // pointer; the user's close button waits too. The control that had the keys gets them back.
   void setBusy(bool busy);
   bool isBusy() const { return mBusy; }
   // Ends a modal run or alert without a result; later runs end at once.
@@ -150,6 +150,8 @@ class HostoraAccount : public QWidget {
   bool mUsageDataOptionSeen = false;
   bool mAborted = false;
   bool mBusy = false;
+  // The control that had the keys when the window went busy: disabling the window takes them away.
+  QPointer<QWidget> mFocusBeforeBusy;
   RunEnd mRunEnd = RunEnd::None;
   QEventLoop *mLoop = nullptr;
   std::function<void()> mTutorialDone;

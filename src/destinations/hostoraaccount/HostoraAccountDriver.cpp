@@ -1,9 +1,7 @@
 #include "destinations/hostoraaccount/HostoraAccountDriver.h"
 
 #include <QPointer>
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
+#include <stop_token>
 
 #include "destinations/hostoraaccount/HostoraAccount.h"
 #include "destinations/hostoraaccount/HostoraLoginHandler.h"
@@ -15,42 +13,8 @@ namespace vesk {
 // thread.
 struct HostoraAccountDriver::Shared {
   QPointer<HostoraAccount> window;
-  std::atomic<bool> aborted = false;
-  std::mutex mutex;                 // guards every Call's state
-  std::condition_variable changed;  // a call's state changed, or the driver was aborted
+  std::stop_source aborted;  // abort(): no step waits from then on
 };
-
-namespace {
-
-// One step handed to the GUI thread. Queued until the GUI thread takes it or the waiter gives it
-// up (abort): whichever comes first decides, under the driver's mutex.
-struct Call {
-  enum class State { Queued, Running, Done, Dropped };
-  State state = State::Queued;
-};
-
-// Held by the queued call: a call that Qt drops unrun (the application went away) still frees
-// its waiter.
-class DropWhenGone {
- public:
-  DropWhenGone(std::shared_ptr<HostoraAccountDriver::Shared> shared, std::shared_ptr<Call> call)
-      : mShared(std::move(shared)), mCall(std::move(call)) {}
-  DropWhenGone(const DropWhenGone &) = delete;
-  DropWhenGone &operator=(const DropWhenGone &) = delete;
-  ~DropWhenGone() {
-    {
-      std::lock_guard lock(mShared->mutex);
-      if (mCall->state == Call::State::Queued) mCall->state = Call::State::Dropped;
-    }
-    mShared->changed.notify_all();
-  }
-
- private:
-  std::shared_ptr<HostoraAccountDriver::Shared> mShared;
-  std::shared_ptr<Call> mCall;
-};
-
-}  // namespace
 
 HostoraAccountDriver::HostoraAccountDriver() : mShared(std::make_shared<Shared>()) {}
 
@@ -66,41 +30,13 @@ HostoraAccountDriver::~HostoraAccountDriver() {
 HostoraAccount *HostoraAccountDriver::window() const { return mShared->window.data(); }
 
 void HostoraAccountDriver::onGuiThread(std::function<void()> step) {
-  if (mShared->aborted) return;
-  if (MainThread::isMainThread()) {
-    step();
-    return;
-  }
-  auto call = std::make_shared<Call>();
   // `step` may refer to this thread's stack: it runs only while this thread waits for it.
-  MainThread::run(
-      [shared = mShared, call, &step, guard = std::make_shared<DropWhenGone>(mShared, call)] {
-        bool dropped = false;
-        {
-          std::lock_guard lock(shared->mutex);
-          dropped = call->state != Call::State::Queued || shared->aborted;
-          call->state = dropped ? Call::State::Dropped : Call::State::Running;
-        }
-        shared->changed.notify_all();
-        if (dropped) return;
-        step();
-        {
-          std::lock_guard lock(shared->mutex);
-          call->state = Call::State::Done;
-        }
-        shared->changed.notify_all();
-      },
-      MainThread::Wait::No);
-  std::unique_lock lock(mShared->mutex);
-  mShared->changed.wait(lock, [&] {
-    if (call->state == Call::State::Queued && mShared->aborted) call->state = Call::State::Dropped;
-    return call->state == Call::State::Done || call->state == Call::State::Dropped;
-  });
+  MainThread::runUnlessStopped(std::move(step), mShared->aborted.get_token());
 }
 
 void HostoraAccountDriver::onWindow(const std::function<void(HostoraAccount &)> &step) {
   onGuiThread([shared = mShared, &step] {
-    if (shared->window && !shared->aborted) step(*shared->window);
+    if (shared->window && !shared->aborted.stop_requested()) step(*shared->window);
   });
 }
 
@@ -150,7 +86,7 @@ void HostoraAccountDriver::close() {
     if (shared->window) shared->window->closeWindow();
   };
   // An aborted flow still takes its window down, without waiting for it.
-  if (mShared->aborted) {
+  if (mShared->aborted.stop_requested()) {
     MainThread::run(closeWindow, MainThread::Wait::No);
   } else {
     onGuiThread(closeWindow);
@@ -158,11 +94,7 @@ void HostoraAccountDriver::close() {
 }
 
 void HostoraAccountDriver::abort() {
-  {
-    std::lock_guard lock(mShared->mutex);
-    mShared->aborted = true;
-  }
-  mShared->changed.notify_all();
+  mShared->aborted.request_stop();
   MainThread::run(
       [shared = mShared] {
         if (shared->window) shared->window->abortRun();

@@ -7,6 +7,7 @@
 #include "destinations/PaneRelay.h"
 #include "destinations/hostoraaccount/HostoraAccountInfo.h"
 #include "destinations/hostoraaccount/HostoraLoginHandler.h"
+#include "hosting/HostoraOMatic.h"
 #include "sharing/RedirectManager.h"
 #include "widgets/HyperlinkTextField.h"
 
@@ -85,8 +86,10 @@ void HostoraBackedPane::loadHostoraAccount(const QString &email,
 
 void HostoraBackedPane::signInToHostora() {
   const QString email = HostoraAccountInfo::emailAddress(mHostoraAuthInfoDict);
-  // The sign-in's window runs on the GUI thread while its service calls run on this thread.
-  detach([relay = relay(), email](std::stop_token) {
+  // The sign-in's window runs on the GUI thread while its service calls run on this thread; the
+  // pane's going stops both.
+  detach([relay = relay(), email](std::stop_token stop) {
+    const HostoraOMatic::ThreadStopScope stopScope(stop);
     const std::optional<QVariantMap> result =
         HostoraLoginHandler().loginWithEmailAddress(email, true);
     if (auto target = relay.lock()) {

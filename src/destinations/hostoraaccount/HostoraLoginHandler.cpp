@@ -49,7 +49,8 @@ QVariantMap withoutPassword(QVariantMap result) {
 }  // namespace
 
 HostoraLoginHandler::HostoraLoginHandler(std::shared_ptr<HostoraAccountWindowDriver> window)
-    : mWindow(window ? std::move(window) : std::make_shared<HostoraAccountDriver>()) {
+    : mWindow(window ? std::move(window) : std::make_shared<HostoraAccountDriver>()),
+      mAbortAtThreadStop(HostoraOMatic::ThreadStopScope::current(), [this] { abort(); }) {
   watchApplicationQuit();
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 #include "destinations/hostoraaccount/HostoraAccountWindowDriver.h"
 #include "hosting/HostoraOMaticError.h"
@@ -22,7 +23,11 @@ namespace vesk {
 //
 // May be used on any thread: the window runs on the GUI thread while the caller waits, the
 // service calls run on the caller's thread. A run ends with no result when the user cancels, when
-// abort() is called (the share it serves was cancelled) or when the application quits.
+// abort() is called (the share it serves was cancelled), when the application quits, or when the
+// stop of the scope the handler was made in (HostoraOMatic::ThreadStopScope: a share, a setup
+// pane's or the more ball's worker) is requested: as the service calls of that thread end then, so
+// does its window, and the thread that stops it (the GUI thread, about to join it) never waits on a
+// step of the window.
 class HostoraLoginHandler {
  public:
   // Why an account could not be made: the alert's text and the service's explanation (may be
@@ -116,6 +121,8 @@ class HostoraLoginHandler {
   HostoraAccountUse mUse = HostoraAccountUse::SignIn;
   std::atomic<bool> mAborted = false;
   bool mUserChoseNoAccount = false;
+  // Last: abort() uses the members above.
+  std::stop_callback<std::function<void()>> mAbortAtThreadStop;
 };
 
 }  // namespace vesk

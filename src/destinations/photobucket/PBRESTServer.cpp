@@ -36,7 +36,7 @@ QString PBRESTServer::nonce() {
   return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
-std::optional<QString> PBRESTServer::serverTime() {
+std::expected<QString, RESTError> PBRESTServer::serverTime() {
   HttpExchange::Request request;
   request.url = QString(mSettings.serverURL(mSettings.apiHost, QStringLiteral("/time")))
                     .prepend(mSettings.scheme().isEmpty() ? QStringLiteral("http://") : QString())
@@ -47,24 +47,26 @@ std::optional<QString> PBRESTServer::serverTime() {
   request.httpProxy = httpProxy();
   request.stop = stopToken();
   const HttpExchange::Result result = HttpExchange::perform(request);
-  if (result.outcome != HttpExchange::Outcome::Completed || result.httpStatus != 200) {
-    HVLogWithPrefix(LogCategory::RESTCall | LogCategory::Error,
-                    "Photobucket: the service's time could not be read");
-    return std::nullopt;
-  }
   const QString time = QString::fromUtf8(result.reply).trimmed();
   // A clock is seconds since the epoch; anything else is not sent.
   bool isNumber = false;
   time.toLongLong(&isNumber);
-  if (!isNumber) return std::nullopt;
-  return time;
+  if (result.outcome == HttpExchange::Outcome::Completed && result.httpStatus == 200 && isNumber)
+    return time;
+  HVLogWithPrefix(LogCategory::RESTCall | LogCategory::Error,
+                  "Photobucket: the service's time could not be read (%s, HTTP status %ld)",
+                  HttpExchange::outcomeName(result.outcome), result.httpStatus);
+  return std::unexpected(RESTError{kServiceTimeUnread,
+                                   QStringLiteral("The service's time could not be read"),
+                                   TransferEnd::of(result)});
 }
 
-RESTParameters PBRESTServer::createRequiredParameters() {
+std::expected<RESTParameters, RESTError> PBRESTServer::createRequiredParameters() {
+  const std::expected<QString, RESTError> time = serverTime();
+  if (!time) return std::unexpected(time.error());
   RESTParameters parameters;
-  const std::optional<QString> time = serverTime();
   parameters.set(QStringLiteral("oauth_nonce"), nonce());
-  if (time) parameters.set(QStringLiteral("oauth_timestamp"), *time);
+  parameters.set(QStringLiteral("oauth_timestamp"), *time);
   if (mUser && mUser->loginState != 0)
     parameters.set(QStringLiteral("oauth_token"), mUser->oauthToken);
   return parameters;
@@ -116,9 +118,16 @@ std::unique_ptr<HVNRESTResponse> PBRESTServer::makeRequest(Verb verb, const QStr
   mHttpMethod = verb == Verb::Get    ? QStringLiteral("GET")
                 : verb == Verb::Post ? QStringLiteral("POST")
                                      : QStringLiteral("DELETE");
+  const std::expected<RESTParameters, RESTError> required = createRequiredParameters();
+  if (!required) {
+    auto unsent = std::make_unique<PBRESTResponse>();
+    unsent->setTransfer(required.error().transfer, {});
+    unsent->initWithErrorMessage(required.error().msg, required.error().code);
+    return unsent;
+  }
   RESTParameters all = parameters;
   if (verb == Verb::Delete) all.set(QStringLiteral("_method"), QStringLiteral("DELETE"));
-  for (const auto &[name, value] : createRequiredParameters()) all.set(name, value);
+  for (const auto &[name, value] : *required) all.set(name, value);
 
   // Addressed by the URL alone: no method name.
   std::unique_ptr<HVNRESTCall> call;

@@ -2,12 +2,14 @@
 
 #include <QString>
 #include <QVariant>
+#include <expected>
 #include <memory>
 #include <optional>
 
 #include "destinations/photobucket/PBUser.h"
 #include "destinations/photobucket/PhotoBucketServiceSettings.h"
 #include "net/HVNRESTSignedServer.h"
+#include "net/RESTError.h"
 
 namespace vesk {
 
@@ -18,9 +20,9 @@ class HVNRESTCallProgressObserver;
 // (its "%2F" encoded again), and the encoded parameter text (names sorted without regard to case,
 // values in the REST layer's encoding); the key is the consumer secret and "&" and the user's
 // token secret. Every request first reads the service's clock ("/time") and carries a fresh
-// upper-case UUID nonce. Requests are synchronous on the calling thread; the user and method
-// fields belong to one request at a time, so one connection must never be used by two threads at
-// once.
+// upper-case UUID nonce; a request whose clock read failed is not sent, and fails with the read's
+// failure. Requests are synchronous on the calling thread; the user and method fields belong to
+// one request at a time, so one connection must never be used by two threads at once.
 class PBRESTServer : public HVNRESTSignedServer {
  public:
   explicit PBRESTServer(const PhotoBucketServiceSettings &settings);
@@ -50,11 +52,16 @@ class PBRESTServer : public HVNRESTSignedServer {
   // The text the signature is made over.
   QString signatureBaseText(const RESTParameters &stringParameters) const;
 
-  // {"oauth_nonce", "oauth_timestamp" (when the clock could be read), "oauth_token" (a user past
-  // state 0)}.
-  RESTParameters createRequiredParameters();
-  // The service's clock, as the text "/time" answers; nothing when it cannot be read.
-  std::optional<QString> serverTime();
+  // The code of a request that was not sent because the service's clock could not be read: the
+  // service refuses a request without its time. The response's transfer is the clock read's.
+  static constexpr int kServiceTimeUnread = -2;
+
+  // {"oauth_nonce", "oauth_timestamp", "oauth_token" (a user past state 0)}; the clock read's
+  // failure when the service's time could not be read.
+  std::expected<RESTParameters, RESTError> createRequiredParameters();
+  // The service's clock, as the text "/time" answers; how the read failed (kServiceTimeUnread,
+  // with the read's transfer) when it answered nothing usable.
+  std::expected<QString, RESTError> serverTime();
   static QString nonce();
 
  private:

@@ -72,7 +72,8 @@ void PhotoBucketProfileViewController::authorizeClicked() {
   if (mAuthorization.joinable()) return;
   mAuthorizeButton->setEnabled(false);
   WebAccountPaneParts::authorizeOnThread<std::optional<PBUser>>(
-      mAuthorization, mView.get(), [] { return PhotoBucketShareHandler::authorize(); },
+      mAuthorization, mView.get(),
+      [](std::stop_token stop) { return PhotoBucketShareHandler::authorize(stop); },
       [this](const std::optional<PBUser> &user) { authorizationFinished(user); });
 }
 

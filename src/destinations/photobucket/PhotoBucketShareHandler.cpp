@@ -25,6 +25,14 @@ const QString kServiceName = QStringLiteral("PhotoBucket");
 const QString kLookupTitle = QStringLiteral("title");
 const QString kLookupAlbum = QStringLiteral("album");
 
+// The service answered a look-up of media that it has no such media: an error of its own, but
+// not a refused sign-in, nor a request that never went out for want of the service's clock.
+bool saysNoSuchMedia(const PBResult &found) {
+  return !found && found.error().isServiceError() &&
+         found.error().error.code != PBRESTServer::kServiceTimeUnread &&
+         PBConnection::resultClassOf(found) != ResultClass::AuthorizationNeeded;
+}
+
 // A failed request in `words`, with the kind shareErrorForTransfer gives its transfer.
 ShareError failureOf(const ServiceCallFailure &failure, bool stopped, ShareError words) {
   return withTransferKind(failure.transferError(stopped), std::move(words));
@@ -49,7 +57,7 @@ PBConnection &PhotoBucketShareHandler::getConnection() {
   return *mConnection;
 }
 
-std::optional<PBUser> PhotoBucketShareHandler::authorize() {
+std::optional<PBUser> PhotoBucketShareHandler::authorize(std::stop_token stop) {
   PBConnection connection;
   const std::optional<QString> page = connection.loginStep1();
   if (!page) {
@@ -61,11 +69,13 @@ std::optional<PBUser> PhotoBucketShareHandler::authorize() {
       localizedString("You did not authorize Vesk to share from the %1 website", "Vesk")
           .arg(kServiceName)};
   const std::optional<QVariantMap> result = runAuthorizationFlow(
-      kServiceName, QUrl(*page, QUrl::StrictMode), refused, [&]() -> std::optional<QVariantMap> {
+      kServiceName, QUrl(*page, QUrl::StrictMode), refused,
+      [&]() -> std::optional<QVariantMap> {
         const std::optional<PBUser> user = connection.loginStep2();
         if (!user) return std::nullopt;
         return QVariantMap{{QStringLiteral("user"), user->serializeToDictionary()}};
-      });
+      },
+      stop);
   if (!result) return std::nullopt;
   return PBUser::fromDictionary(result->value(QStringLiteral("user")).toMap());
 }
@@ -168,9 +178,12 @@ void PhotoBucketShareHandler::share(const CaptureInfo::Ptr &capture, const Profi
             return;
           }
         }
+        // Without the service's clock nothing was sent: the clock read's failure is the cause.
         shareFailed(capture, profile,
                     failureOf(uploaded.error(), shareShouldCancel(),
-                              ShareFailureMessageFactory::unknownErrorMessage()));
+                              uploaded.error().error.code == PBRESTServer::kServiceTimeUnread
+                                  ? PhotoBucketShareMessages::serviceTimeUnread()
+                                  : ShareFailureMessageFactory::unknownErrorMessage()));
         return;
     }
   }
@@ -235,9 +248,7 @@ std::expected<void, ShareError> PhotoBucketShareHandler::removeRemoteCopy(
   // Media the service says it does not have is what the removal wanted.
   const PBResult found = pb->mediaExists(identity.value(kImageURL).toString(), user);
   const PBResult deleted = found ? pb->deleteMedia(media, user) : found;
-  if (deleted || (!found && found.error().isServiceError() &&
-                  PBConnection::resultClassOf(found) != ResultClass::AuthorizationNeeded))
-    return {};
+  if (deleted || saysNoSuchMedia(found)) return {};
   return std::unexpected(failureOf(deleted.error(), false,
                                    PhotoBucketShareMessages::photobucketAuthDeleteFailedMessage()));
 }
@@ -298,8 +309,7 @@ void PhotoBucketShareHandler::deleteWithProfile(const CaptureInfo::Ptr &capture,
       user = signedIn;
       continue;
     }
-    if (!found && found.error().isServiceError()) {
-      // The service answered that it has no such media.
+    if (saysNoSuchMedia(found)) {
       deleteCompletedSuccessfully(capture, profile);
       return;
     }

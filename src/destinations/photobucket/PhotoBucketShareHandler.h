@@ -29,9 +29,9 @@ class PhotoBucketShareHandler : public ShareHandlerBase, public ProgressObserver
   PhotoBucketShareHandler();
   ~PhotoBucketShareHandler() override;
 
-  // The sign-in flow; the signed-in user, or nothing when the user cancelled or the service gave
-  // no sign-in page. Call it from a worker thread.
-  static std::optional<PBUser> authorize();
+  // The sign-in flow; the signed-in user, or nothing when the user cancelled, `stop` ended it or
+  // the service gave no sign-in page. Call it from a worker thread.
+  static std::optional<PBUser> authorize(std::stop_token stop = {});
 
   PBConnection &getConnection();
 

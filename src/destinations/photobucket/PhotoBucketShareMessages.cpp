@@ -22,6 +22,15 @@ ShareError albumCreationFailed() {
       QStringLiteral("The album specific could not be found or created"));
 }
 
+ShareError serviceTimeUnread() {
+  return ShareError::destination(
+      QStringLiteral("photobucketTimeUnread"),
+      localizedString("Photobucket Did Not Answer", "Vesk"),
+      localizedString("Vesk could not read Photobucket's clock, which every upload must carry, so "
+                      "your capture was not sent. The capture is in your History.",
+                      "Vesk"));
+}
+
 ShareError photobucketAuthDeleteFailedMessage() {
   return ShareError::destination(
       QStringLiteral("photobucketDeleteFailed"),

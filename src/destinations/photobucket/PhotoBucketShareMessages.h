@@ -9,6 +9,9 @@ namespace vesk::PhotoBucketShareMessages {
 ShareError photobucketCancelAuthorization();
 // The album is missing and could not be made.
 ShareError albumCreationFailed();
+// The service's clock, which every request is signed with, could not be read: the upload was not
+// sent.
+ShareError serviceTimeUnread();
 // A delete the service did not carry out.
 ShareError photobucketAuthDeleteFailedMessage();
 

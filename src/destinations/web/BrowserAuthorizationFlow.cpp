@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
+#include <memory>
 
 #include "core/Localization.h"
 #include "destinations/web/FlickrAuthorizationController.h"
@@ -13,41 +15,51 @@ namespace vesk {
 std::optional<QVariantMap> runAuthorizationFlow(
     const QString &serviceName, const QUrl &authorizationURL,
     const AuthorizationRefusedAlert &refused,
-    const std::function<std::optional<QVariantMap>()> &exchange) {
-  std::unique_ptr<FlickrAuthorizationController> window;
-  MainThread::run(
-      [&] {
-        window = std::make_unique<FlickrAuthorizationController>(serviceName);
-        window->setAuthorizationURL(authorizationURL);
-      },
-      MainThread::Wait::Yes);
+    const std::function<std::optional<QVariantMap>()> &exchange, std::stop_token stop) {
+  // The window, touched on the GUI thread only.
+  struct Shown {
+    QPointer<FlickrAuthorizationController> window;
+  };
+  const auto shown = std::make_shared<Shown>();
+  // Runs on the thread that stops the flow (or here, when it is stopped already).
+  const std::stop_callback closeAtStop(stop, [shown] {
+    MainThread::run([shown] {
+      if (shown->window) shown->window->reject();
+    });
+  });
 
   std::optional<QVariantMap> result;
   for (;;) {
     FlickrAuthorizationController::Outcome outcome = FlickrAuthorizationController::Cancel;
-    MainThread::run(
+    const bool ran = MainThread::runUnlessStopped(
         [&] {
-          window->show();
-          window->raise();
-          window->activateWindow();
-          outcome = window->run();
+          if (!shown->window) {
+            shown->window = new FlickrAuthorizationController(serviceName);
+            shown->window->setAuthorizationURL(authorizationURL);
+          }
+          shown->window->show();
+          shown->window->raise();
+          shown->window->activateWindow();
+          outcome = shown->window->run();
         },
-        MainThread::Wait::Yes);
-    if (outcome == FlickrAuthorizationController::Cancel) break;
+        stop);
+    if (!ran || outcome == FlickrAuthorizationController::Cancel) break;
     result = exchange();
     if (result) break;
-    MainThread::run(
+    const bool alerted = MainThread::runUnlessStopped(
         [&] {
           QMessageBox alert(QMessageBox::Warning, refused.title, refused.title, QMessageBox::Ok,
-                            window.get());
+                            shown->window.data());
           alert.setInformativeText(refused.text);
           alert.button(QMessageBox::Ok)->setText(localizedString("OK", "Common"));
           alert.button(QMessageBox::Ok)->setAccessibleName(QStringLiteral("OK"));
           alert.exec();
         },
-        MainThread::Wait::Yes);
+        stop);
+    if (!alerted) break;
   }
-  MainThread::run([&] { window.reset(); }, MainThread::Wait::Yes);
+  // Not waited for: once stopped, the GUI thread may be about to join this thread.
+  MainThread::run([shown] { delete shown->window.data(); });
   return result;
 }
 

@@ -38,14 +38,17 @@ QHBoxLayout *makeRow(QWidget *wide, QWidget *side);
 void layOut(QWidget *pane, QFormLayout *form, QWidget *help);
 
 // Runs `authorize` on `thread` (the pane's, joinable while the authorisation runs), then hands
-// its result to `finished` on the GUI thread while `view` still lives.
+// its result to `finished` on the GUI thread while `view` still lives. The pane's going stops the
+// thread (`authorize` is given its stop) before it joins it.
 template <class Result>
-void authorizeOnThread(std::jthread &thread, QWidget *view, std::function<Result()> authorize,
+void authorizeOnThread(std::jthread &thread, QWidget *view,
+                       std::function<Result(std::stop_token)> authorize,
                        std::function<void(const Result &)> finished) {
   QPointer<QWidget> pane = view;
-  thread = std::jthread(
-      [&thread, pane, authorize = std::move(authorize), finished = std::move(finished)] {
-        const Result result = authorize();
+  thread =
+      std::jthread([&thread, pane, authorize = std::move(authorize),
+                    finished = std::move(finished)](std::stop_token stop) {
+        const Result result = authorize(stop);
         MainThread::run([&thread, pane, finished, result] {
           if (!pane) return;
           thread.join();

@@ -130,6 +130,11 @@ QString ClippingEditorController::title() const { return mTitleField ? mTitleFie
 
 QSizeF ClippingEditorController::size() const { return mCaptureInfo->size(); }
 
+QString ClippingEditorController::chosenTitle() const {
+  const QString typed = title().trimmed();
+  return typed.isEmpty() ? mCachedTitle : typed;
+}
+
 bool ClippingEditorController::dirty() const { return mDirty || title() != mCaptureInfo->title(); }
 
 double ClippingEditorController::minContentWidth() const {
@@ -384,7 +389,9 @@ void ClippingEditorController::close() {
 }
 
 std::expected<void, EditorError> ClippingEditorController::saveToPath(const QString &path) {
-  const QString source = mCaptureInfo->filePath();
+  // The content is the file the editor opened: a changed history capture's record has moved on
+  // to the new file this copy fills, while its content is still in the item's own.
+  const QString source = mHistoryRecord ? mHistoryRecord->filePath() : mCaptureInfo->filePath();
   // Copying a file onto itself would truncate it: its own path is already saved.
   if (QFileInfo(path).absoluteFilePath() == QFileInfo(source).absoluteFilePath()) {
     return {};
@@ -482,8 +489,7 @@ void ClippingEditorController::shareClickedWithProfileGUID(const QString &profil
 
   // 4. Fill in the record.
   mCaptureInfo->setProfileGUID(profileGUID);
-  const QString typed = title().trimmed();
-  mCaptureInfo->setTitle(typed.isEmpty() ? mCachedTitle : typed);
+  mCaptureInfo->setTitle(chosenTitle());
   mCaptureInfo->setShareLocation(buttonName);
 
   // 5. A new file, or a capture not yet in the history, is added to the history.
@@ -503,6 +509,11 @@ void ClippingEditorController::shareClickedWithProfileGUID(const QString &profil
 void ClippingEditorController::runPreflightSheet(std::unique_ptr<SharePreflightProtocol> sheet,
                                                  const QString &profileGUID, bool isDirty) {
   mPreflight = std::move(sheet);
+  // The program may end under the sheet, a kill too: a new capture then joins the history at the
+  // next start under the title it is being shared with.
+  if (!isFromHistory()) {
+    mDelegate->keepTitleOfNewCapture(mCaptureInfo->filePath(), mCaptureInfo->title());
+  }
   mPreflight->setCaptureInfoAndUpload(mCaptureInfo);
   mPreflight->setSheetDidEnd([this, guard = QPointer<QObject>(this), profileGUID, isDirty](int code) {
     if (!guard) {

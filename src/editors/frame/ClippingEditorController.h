@@ -66,6 +66,9 @@ class ClippingEditorController : public QObject, public ShareControlDelegate {
   // New, changed content, or a title that differs from the capture's.
   virtual bool dirty() const;
   QString cachedTitle() const { return mCachedTitle; }
+  // The title the capture is shared under: the title field's, trimmed, or the one it opened with
+  // when that leaves nothing.
+  QString chosenTitle() const;
   void setDelegate(ClippingEditorDelegate *delegate) { mDelegate = delegate; }
   bool isFromHistory() const { return mSource == CaptureSource::History; }
 
@@ -86,7 +89,8 @@ class ClippingEditorController : public QObject, public ShareControlDelegate {
   virtual BorderlessWindow *leftPanelWindow() const { return nullptr; }
   // Hides the editor's windows; the application controller calls it when it is done.
   virtual void close();
-  // Writes the capture to `path`: here a copy of the capture file (nothing to do for its own path).
+  // Writes the capture to `path`: here a copy of the file the editor opened (nothing to do for
+  // that file's own path).
   virtual std::expected<void, EditorError> saveToPath(const QString &path);
 
   // ShareControlDelegate

@@ -25,6 +25,9 @@ class ClippingEditorDelegate {
   // The user closed the editor without sharing: the controller closes it and deletes a capture
   // file that was never shared. `sender` may be destroyed by this call.
   virtual void editorDoneWithFilePath(const QString &filePath, ClippingEditorController *sender) = 0;
+  // A compose sheet opens on a new capture (not yet in the history) titled `title`: should the
+  // program end before the sheet does, the capture joins the history under that title.
+  virtual void keepTitleOfNewCapture(const QString &filePath, const QString &title) {}
   // The store the share buttons' profiles come from.
   virtual ProfileManager &profileManager() = 0;
   // A toast beside the launcher (title, description; no link, no auto-hide control).

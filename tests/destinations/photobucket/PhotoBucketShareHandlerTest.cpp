@@ -3,7 +3,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-#include "support/destinations/FakePhotoBucketService.h"
 #include "destinations/flickr/FlickrTestBed.h"
 #include "destinations/photobucket/PBConnection.h"
 #include "destinations/photobucket/PBRESTResponse.h"
@@ -12,7 +11,9 @@
 #include "destinations/photobucket/PhotoBucketShareMessages.h"
 #include "log/HVLog.h"
 #include "sharing/ShareFailureMessageFactory.h"
+#include "sharing/ShareJournal.h"
 #include "support/FolderContents.h"
+#include "support/destinations/FakePhotoBucketService.h"
 #include "support/sharing/ShareHandlerHarness.h"
 
 namespace vesk {
@@ -241,6 +242,52 @@ TEST_F(PhotoBucketShareHandlerTest, AFailedUploadIsTheGeneralErrorOfItsTransfers
     EXPECT_FALSE(outcome.succeeded);
     EXPECT_EQ(outcome.error, c.told.toDictionary());
     EXPECT_EQ(outcome.shareError.kind, c.kind);
+  }
+}
+
+// The service refuses a request without its time: when the clock cannot be read nothing is sent,
+// and the share fails with the clock read's own end in the destination's words, asking for no
+// sign-in and leaving no share in flight. A delete cannot take it for the media being gone either.
+TEST_F(PhotoBucketShareHandlerTest, AClockThatCannotBeReadFailsTheShareWithItsCause) {
+  const struct {
+    const char *name;
+    std::function<void()> spoil;
+    ShareError::Kind kind;
+    std::optional<int> httpStatus;
+  } cases[] = {
+      {"the connection dropped", [&] { fake.setFault(QStringLiteral("/time"), 0); },
+       ShareError::Kind::ConnectionFailed, std::nullopt},
+      {"an empty 500",
+       [&] { fake.spoilAnswers(QStringLiteral("/time"), test::SpoiledAnswer::Empty500); },
+       ShareError::Kind::ServerRefused, 500},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.addAlbum(QStringLiteral("Holiday_2024"));
+    PhotoBucketShareHandler handler;
+    const auto photobucket = profile(fake.issueAccessToken());
+    const CaptureInfo::Ptr sharedBefore = capture(QStringLiteral("Quay"));
+    ASSERT_TRUE(harness.share(handler, sharedBefore, photobucket).succeeded);
+    const std::size_t online = fake.media().size();
+    fake.clearCalls();
+    c.spoil();
+    AuthorizationRobot robot(browser, AuthorizationRobot::Plan::Cancel);
+    const ShareOutcome outcome =
+        harness.share(handler, capture(QStringLiteral("Harbour")), photobucket);
+    const ShareOutcome removal = harness.remove(handler, sharedBefore, photobucket);
+    fake.clearFaults();
+    ShareError told = PhotoBucketShareMessages::serviceTimeUnread();
+    told.kind = c.kind;
+    told.httpStatus = c.httpStatus;
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_EQ(outcome.error, told.toDictionary());
+    EXPECT_EQ(outcome.shareError.kind, c.kind);
+    EXPECT_EQ(outcome.shareError.httpStatus, c.httpStatus);
+    EXPECT_EQ(serviceRequests(), QStringList()) << "a request went out without the service's time";
+    EXPECT_EQ(robot.windowsSeen, 0) << "a sign-in was asked for";
+    EXPECT_TRUE(ShareJournal::entries().empty());
+    EXPECT_FALSE(removal.succeeded);
+    EXPECT_EQ(fake.media().size(), online);
   }
 }
 

@@ -195,6 +195,8 @@ TEST_F(EditorDiscard, AStoredHistoryCaptureClosesAtOnceAndAChangedOneAsks) {
   drag(shown.topLeft() + QPoint(40, 40), shown.topLeft() + QPoint(200, 150));
   key("Escape");
   ASSERT_TRUE(asking("Discard Changes")) << "the changes would have gone unasked";
+  EXPECT_EQ(atspi({"wait", "Your History keeps the capture as it was before these changes.", "5"}),
+            0);
   keepScreenshot(windowFrame("Discard Changes").adjusted(-10, -10, 10, 10),
                  "EditorDiscard-changes.png");
   key("Return");

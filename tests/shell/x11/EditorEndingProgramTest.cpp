@@ -1,7 +1,9 @@
 // A capture open in an image editor when the program ends, however it ends (a quit, a logout's
 // SIGTERM or SIGHUP, a lost X server, kill -9), or with a compose sheet up over the editor: the
-// next start adds it to the history as it was on disk and says so once, as it does for a recording
-// cut the same way; with both kinds kept, the toast names both.
+// next start adds it to the history as it was on disk, under the title typed for it where the
+// program could keep it, and says so once, as it does for a recording cut the same way; with both
+// kinds kept, the toast names both; a start killed while it adds them leaves them to be named by
+// the next.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -12,8 +14,10 @@
 #include <csignal>
 
 #include "SheetButtonRoad.h"
+#include "platform/PropertyList.h"
 #include "support/MovieProbe.h"
 #include "support/Wait.h"
+#include "support/history/HistoryFiles.h"
 #include "support/program/VeskDriver.h"
 
 namespace {
@@ -26,11 +30,21 @@ QByteArray contentsOf(const QString &path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The title of a history item, as its record holds it.
+QString titleOfItem(const QString &infoPath) {
+  const auto info = vesk::PropertyList::readFile(infoPath);
+  return info ? info->toMap().value("name").toString() : QString();
+}
+
+// Typed into the editor's title field before the program ends.
+const QString kTypedTitle = QStringLiteral("Harbour at dusk");
+
 enum class EditorEnd { Quit, Hangup, XServerKilled, KillNine };
 
 struct EndingCase {
   const char *name;
   EditorEnd ending;
+  bool keepsTypedTitle;  // kill -9 leaves the title only the editor held to the capture's date
 };
 
 void PrintTo(const EndingCase &end, std::ostream *os) { *os << end.name; }
@@ -99,6 +113,7 @@ TEST_P(EditorEnding, TheCaptureOpenInTheEditorJoinsTheHistoryAtTheNextStart) {
   const QString left = QDir(newCaptures()).filePath(captures().front());
   ASSERT_TRUE(waitFor([&] { return !QImage(left).isNull(); }));
   const QByteArray capture = contentsOf(left);
+  ASSERT_EQ(atspi({"set", "Title", kTypedTitle}), 0);
 
   end(ending.ending);
   ASSERT_FALSE(HasFatalFailure());
@@ -106,20 +121,26 @@ TEST_P(EditorEnding, TheCaptureOpenInTheEditorJoinsTheHistoryAtTheNextStart) {
 
   startAgainAndSeeKept("Image Kept", QStringLiteral("ImageKept-%1.png").arg(ending.name));
   ASSERT_FALSE(HasFatalFailure());
-  EXPECT_EQ(shownTexts("An image left unshared when Vesk last ended is now in your history.").size(),
-            1);
+  EXPECT_EQ(
+      shownTexts("An image left unshared when Vesk last ended is now in your History.").size(), 1);
   const QString item = historyDir() + "/00000001/00000001.png";
   EXPECT_EQ(contentsOf(item), capture) << "the history's capture is not the one left";
   // Fitted to the thumbnail's 500 x 375, as any image item's.
   EXPECT_EQ(QImage(historyDir() + "/00000001/00000001.tmb").size(), QSize(500, 312));
   EXPECT_EQ(log().count("added to the history"), 1);
+  const QString title = titleOfItem(historyDir() + "/00000001/00000001.info2");
+  if (ending.keepsTypedTitle)
+    EXPECT_EQ(title, kTypedTitle);
+  else
+    EXPECT_FALSE(title.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Endings, EditorEnding,
-    ::testing::Values(EndingCase{"Quit", EditorEnd::Quit}, EndingCase{"Hangup", EditorEnd::Hangup},
-                      EndingCase{"XServerKilled", EditorEnd::XServerKilled},
-                      EndingCase{"KillNine", EditorEnd::KillNine}),
+    ::testing::Values(EndingCase{"Quit", EditorEnd::Quit, true},
+                      EndingCase{"Hangup", EditorEnd::Hangup, true},
+                      EndingCase{"XServerKilled", EditorEnd::XServerKilled, true},
+                      EndingCase{"KillNine", EditorEnd::KillNine, false}),
     [](const ::testing::TestParamInfo<EndingCase> &info) { return std::string(info.param.name); });
 
 // An image and a recording left by one kill: one toast names both.
@@ -151,33 +172,86 @@ TEST_F(KeptTogether, AnImageAndARecordingAreNamedInOneToast) {
   startAgainAndSeeKept("Captures Kept", "CapturesKept-both.png");
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(
-      shownTexts("An image and a recording left unshared when Vesk last ended are now in your history.")
+      shownTexts(
+          "An image and a recording left unshared when Vesk last ended are now in your History.")
           .size(),
       1);
   EXPECT_EQ(log().count("added to the history"), 2);
 }
 
-// A compose sheet up over the editor when the program quits: the capture the sheet was about is
-// kept like any other left in an editor.
-class SheetEnding : public KeptAtTheNextStart<vesk::test::SheetButtonRoad> {};
+// A compose sheet up over the editor when the program quits or is killed: the capture the sheet
+// was about is kept like any other left in an editor, under the title typed for it.
+class SheetEnding : public KeptAtTheNextStart<vesk::test::SheetButtonRoad>,
+                    public ::testing::WithParamInterface<EndingCase> {};
 
-TEST_F(SheetEnding, TheCaptureUnderAnOpenTweetSheetJoinsTheHistoryAtTheNextStart) {
+TEST_P(SheetEnding, TheCaptureUnderAnOpenTweetSheetJoinsTheHistoryAtTheNextStart) {
   startPrivateServer(kRoot);
   ASSERT_FALSE(HasFatalFailure());
   startWithTwitterButton();
   ASSERT_FALSE(HasFatalFailure());
   captureIntoEditor("Twitter");
   ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(atspi({"set", "Title", kTypedTitle}), 0);
   ASSERT_EQ(atspi({"press", "Twitter"}), 0);
   ASSERT_EQ(atspi({"wait", "Tweet Text"}), 0) << log().constData();
   ASSERT_EQ(captures().size(), 1);
   const QByteArray capture = contentsOf(QDir(newCaptures()).filePath(captures().front()));
 
-  end(EditorEnd::Quit);
+  end(GetParam().ending);
   ASSERT_FALSE(HasFatalFailure());
-  startAgainAndSeeKept("Image Kept", "ImageKept-TweetSheet.png");
+  startAgainAndSeeKept("Image Kept",
+                       QStringLiteral("ImageKept-TweetSheet%1.png").arg(GetParam().name));
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(contentsOf(historyDir() + "/00000001/00000001.png"), capture);
+  EXPECT_EQ(titleOfItem(historyDir() + "/00000001/00000001.info2"), kTypedTitle);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, SheetEnding,
+    ::testing::Values(EndingCase{"Quit", EditorEnd::Quit, true},
+                      EndingCase{"KillNine", EditorEnd::KillNine, true}),
+    [](const ::testing::TestParamInfo<EndingCase> &info) { return std::string(info.param.name); });
+
+// A start killed while it adds what an earlier run left, before it could say so: the next start
+// names every capture kept, also those already added.
+class KeptUnsaid : public KeptAtTheNextStart<vesk::test::VeskDriver> {};
+
+TEST_F(KeptUnsaid, TheNextStartNamesWhatAKilledStartAdded) {
+  // Enough for their adds to outlast the kill that follows the first.
+  constexpr int kImages = 60;
+  ASSERT_TRUE(QDir().mkpath(newCaptures()));
+  for (int i = 0; i < kImages; ++i) {
+    ASSERT_TRUE(vesk::test::HistoryFiles::writePng(
+        QDir(newCaptures()).filePath(QStringLiteral("temp_%1.png").arg(1000 + i)), kRoot,
+        qRgb(20 + i, 90, 160)));
+  }
+  ASSERT_TRUE(vesk::test::HistoryFiles::waitUntilWrittenFilesAreOlder(home.path()));
+  startPrivateServer(kRoot);
+  ASSERT_FALSE(HasFatalFailure());
+  writePrefs({{"LaunchCount", 0}});
+  ASSERT_FALSE(HasFatalFailure());
+  // Not startVesk(): the adds begin before the program answers over AT-SPI.
+  launch(vesk);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(waitFor([&] { return log().contains("of an earlier run is added to the history"); },
+                      60000))
+      << log().constData();
+  killVesk();
+  const qsizetype added = log().count("of an earlier run is added to the history");
+  ASSERT_LT(leftInNewCaptures().size(), kImages) << "nothing was added";
+  // The toast comes once every capture is added: with some still waiting, none was shown.
+  ASSERT_GT(leftInNewCaptures().size(), 0)
+      << "the kill came after all " << added << " adds, too late to tell";
+
+  startAgainAndSeeKept("Images Kept", "ImagesKept-afterAKilledStart.png");
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(shownTexts(QStringLiteral("%1 images left unshared when Vesk last ended are now in "
+                                      "your history.")
+                           .arg(kImages))
+                .size(),
+            1)
+      << log().constData();
+  EXPECT_EQ(QDir(historyDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), kImages);
 }
 
 }  // namespace

@@ -103,6 +103,24 @@ TEST_F(FirstRunProgram, SigningInToAnAccountMakesItTheDefault) {
   EXPECT_TRUE(vesk::test::noFileHoldsASecret(home.path(), {"older-secret-7"}));
 }
 
+// Once the introduction is skipped, the keys are in the form's first field: the address can be
+// typed at once.
+TEST_F(FirstRunProgram, AfterTheIntroductionTheKeysAreInTheEmailField) {
+  launch(vesk);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(waitForControl("Skip"));
+  ASSERT_EQ(atspi({"press", "Skip"}), 0);
+  ASSERT_TRUE(waitForControl("Create"));
+  ASSERT_TRUE(waitFor([&] { return shownControl("Create").enabled; }));
+  EXPECT_TRUE(waitFor([&] { return focusedControl() == "Email"; }))
+      << "the keys are in \"" << focusedControl().toStdString() << "\"";
+  xdotool({"type", "--delay", "20", email});
+  EXPECT_TRUE(waitFor([&] { return shownControl("Email", "text").text == email; }))
+      << shownControl("Email", "text").text.toStdString();
+  keepScreenshot(steadyWindowFrame("Hostora Account"),
+                 "FirstRun-AddressTypedAfterTheIntroduction.png");
+}
+
 // A logout or kill while the account window waits for the user ends the program normally.
 TEST_F(FirstRunProgram, ATerminationWhileTheAccountWindowIsOpenDoesNotHang) {
   launch(vesk);

@@ -1,6 +1,7 @@
 // A recording the user never stopped: its X server killed under it (a logout, a crashed server),
-// kill -9, a quit, a disk that filled up under it. The program ends in order where it can and says
-// why, what was recorded plays, and the next start adds the movie to the history and says so once.
+// kill -9, a quit, a disk that filled up under it; and one whose disk fails the flush at its end.
+// The program ends in order where it can and says why, what was recorded plays, and the next start
+// adds the movie to the history and says so once.
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <unistd.h>
 
 #include "support/MovieProbe.h"
@@ -294,5 +296,95 @@ INSTANTIATE_TEST_SUITE_P(
     Disks, RecordingDiskFull,
     ::testing::Values(DiskCase{"SWF", 1, "swf"}, DiskCase{"MPEG4", 2, "mov"}),
     [](const ::testing::TestParamInfo<DiskCase> &info) { return std::string(info.param.name); });
+
+struct FlushCase {
+  const char *name;
+  qint64 format;      // the stored "PrefFormat": 1 SWF, 2 MPEG-4
+  bool stopped;       // by Stop Recording; else the program is sent SIGTERM, as at a logout
+  const char *kept;   // the movie's extension
+};
+
+void PrintTo(const FlushCase &flush, std::ostream *os) { *os << flush.name; }
+
+class RecordingFlushFails : public RecordingProgram,
+                            public ::testing::WithParamInterface<FlushCase> {
+ protected:
+  // A volume that reports the full disk only when the movie is flushed at its end (a network or
+  // loop-mounted one): every flush of an unfinished movie fails with ENOSPC, every write succeeds.
+  void failFlushesOfUnfinishedMovies() {
+    adjustProgramEnvironment = [](QProcessEnvironment &env) {
+      env.insert("LD_PRELOAD", VESK_FAILING_FLUSH_LIBRARY);
+      env.insert("VESK_TEST_FLUSH_FAILS_FOR", ".partial");
+      env.insert("VESK_TEST_FLUSH_ERRNO", QString::number(ENOSPC));
+      // The preloaded library comes before a sanitizer's runtime.
+      env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+    };
+  }
+};
+
+// A disk that fails only the flush at the end of a recording: the movie written is kept under its
+// own name, Stop says so in the user's words (never the hidden file's name) and opens the preview,
+// and a SIGTERM keeps it for the next start, which adds it to the history.
+TEST_P(RecordingFlushFails, TheMovieWrittenIsKeptAndTheUserIsToldWhy) {
+  if (!soundServer()) GTEST_SKIP() << "no PulseAudio (run inside scripts/test-session)";
+  const FlushCase &flush = GetParam();
+  failFlushesOfUnfinishedMovies();
+  ASSERT_TRUE(startRecordingProgram(flush.format).isValid()) << log().constData();
+  const QString partial = waitForRecorded(2.0);
+  ASSERT_FALSE(partial.isEmpty());
+  const QString recorded = partial.chopped(int(qstrlen(".partial")));
+
+  if (flush.stopped) {
+    ASSERT_EQ(atspi({"press", "Stop Recording"}), 0);
+    ASSERT_EQ(atspi({"wait", "Recording Cut Short", "30"}), 0) << log().constData();
+    QByteArray listing;
+    ASSERT_EQ(atspi({"list"}, &listing), 0);
+    EXPECT_TRUE(listing.contains("Your recording was cut short: Cannot write the movie: No space "
+                                 "left on device. What was recorded up to then is kept."))
+        << listing.constData();
+    EXPECT_FALSE(listing.contains(".partial")) << listing.constData();
+    EXPECT_FALSE(listing.contains(QFileInfo(recorded).fileName().toUtf8())) << listing.constData();
+    ASSERT_EQ(atspi({"wait", "Play", "30"}), 0) << "no preview\n" << log().constData();
+    // The preview opens over the alert on a display without a window manager.
+    xdotool({"search", "--name", "^Recording Cut Short$", "windowraise"});
+    keepScreenshot(windowFrame("Recording Cut Short").adjusted(-20, -20, 20, 20),
+                   QStringLiteral("RecordingFlushFailed-%1.png")
+                       .arg(QString::fromLatin1(flush.name)));
+    const auto handedOn =
+        QRegularExpression(R"re(videoCaptureFinishedWithRect:"([^"]+)" \(goodRecording\))re")
+            .match(QString::fromUtf8(log()));
+    ASSERT_TRUE(handedOn.hasMatch()) << log().constData();
+    const QString movie = handedOn.captured(1);
+    EXPECT_TRUE(movie.endsWith(flush.kept)) << movie.toStdString();
+    EXPECT_EQ(leftInNewCaptures(), QStringList{QFileInfo(movie).fileName()});
+    expectPlays(movie, 2.0);
+    return;
+  }
+
+  stopVesk();
+  EXPECT_EQ(vesk.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(vesk.exitCode(), 0);
+  EXPECT_TRUE(log().contains("the movie is kept as " + recorded.toUtf8())) << log().constData();
+  EXPECT_EQ(leftInNewCaptures(), QStringList{QFileInfo(recorded).fileName()});
+  expectPlays(recorded, 2.0);
+
+  killPrivateServer();
+  startPrivateServer(kRoot);
+  ASSERT_FALSE(HasFatalFailure());
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(logged("added to the history")) << log().constData();
+  expectPlays(historyDir() + "/00000001/00000001." + flush.kept, 2.0);
+  ASSERT_EQ(atspi({"wait", "Recording Kept"}), 0) << "the user is not told";
+  EXPECT_TRUE(leftInNewCaptures().isEmpty()) << leftInNewCaptures().join(", ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flushes, RecordingFlushFails,
+    ::testing::Values(FlushCase{"StoppedSWF", 1, true, "swf"},
+                      FlushCase{"StoppedMPEG4", 2, true, "mov"},
+                      FlushCase{"TerminatedSWF", 1, false, "swf"},
+                      FlushCase{"TerminatedMPEG4", 2, false, "mov"}),
+    [](const ::testing::TestParamInfo<FlushCase> &info) { return std::string(info.param.name); });
 
 }  // namespace

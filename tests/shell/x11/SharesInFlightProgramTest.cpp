@@ -3,8 +3,9 @@
 // share "Upload Cancelled" with nothing left online; a kill -9 instead leaves a share in flight
 // that the next start settles, removing the copy no history item holds; a kill while the service
 // still reads a large capture sends no more of it, and the start right after keeps the share in
-// flight; an answer lost beside a copy of the same title is found. One table over the
-// destinations, each through its OnlineDestination adapter.
+// flight; an answer lost beside a copy of the same title is found; behind a proxy that wants a
+// login, the settling asks for none and goes on once the user's own share gave it. One table over
+// the destinations, each through its OnlineDestination adapter.
 #include <gtest/gtest.h>
 
 #include <QClipboard>
@@ -20,6 +21,7 @@
 #include "support/destinations/OnlineDestinations.h"
 #include "support/destinations/ProgramButton.h"
 #include "support/hosting/HostoraTestBed.h"
+#include "support/net/LoopbackHttpProxy.h"
 #include "support/net/LoopbackHttpServer.h"
 #include "support/program/VeskDriver.h"
 
@@ -229,6 +231,78 @@ TEST_F(SharesInFlightProgram, AKillWhileTheServiceReadsTheBodySendsNoMoreOfIt) {
     server.setBodyPace({});
     stopVesk();
   }
+}
+
+// Behind an office proxy that wants a login, the start's settling of the shares earlier runs left
+// asks the user for nothing: every entry waits, and no "Proxy Login" window comes up. The user's
+// own share asks for the login once; with it given, the settling goes on and removes what those
+// shares left online.
+TEST_F(SharesInFlightProgram, TheSettlingBehindAProxyAsksForNoLoginAndGoesOnWithTheUsers) {
+  const std::unique_ptr<OnlineDestination> destination = std::move(imageDestinations().front());
+  SCOPED_TRACE(destination->name());
+  startWithButton(*destination);
+  ASSERT_FALSE(HasFatalFailure());
+  // Shares killed while their answers stall; the service refuses deletes meanwhile, so each start
+  // keeps the entries of the runs before.
+  constexpr int kEntries = 3;
+  destination->refuseDeletes();
+  destination->spoilUploadAnswers(SpoiledAnswer::Stalled, kLongStallMs);
+  for (int share = 0; share < kEntries; ++share) {
+    if (share > 0) startVesk();
+    ASSERT_FALSE(HasFatalFailure());
+    captureAndShare(*destination);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitFor([&] { return destination->copies() == share + 1; }, 30000))
+        << log().constData();
+    killVesk();
+  }
+  ASSERT_EQ(journal().size(), kEntries);
+  ASSERT_EQ(destination->copies(), kEntries);
+  destination->clearFaults();
+
+  vesk::test::LoopbackHttpProxy proxy(QStringLiteral("office"), QStringLiteral("pr0xy"));
+  adjustProgramEnvironment = [&proxy](QProcessEnvironment &environment) {
+    environment.insert(QStringLiteral("http_proxy"), QString::fromLatin1(proxy.environmentValue()));
+    environment.insert(QStringLiteral("https_proxy"),
+                       QString::fromLatin1(proxy.environmentValue()));
+    // Loopback addresses go through it too; the program's own update and marketing feeds, which
+    // this test is not about, do not.
+    environment.insert(QStringLiteral("no_proxy"),
+                       QStringLiteral("updates.vesk.app,redirect.vesk.app"));
+    environment.remove(QStringLiteral("NO_PROXY"));
+  };
+  const qsizetype keptBefore = log().count("; kept");
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(waitFor([&] { return log().count("; kept") >= keptBefore + kEntries; }, 30000))
+      << "the settling did not end\n"
+      << log().constData();
+  const auto proxyLoginShown = [&] {
+    for (const auto &window : windowTitles->mappedWindowsOf(vesk.processId()))
+      if (window.titles.contains(QStringLiteral("Proxy Login"))) return true;
+    return false;
+  };
+  EXPECT_FALSE(proxyLoginShown()) << "work the user did not start asked for the proxy's login";
+  EXPECT_GT(proxy.challenges(), 0) << "the settling never met the proxy";
+  EXPECT_EQ(journal().size(), kEntries);
+  EXPECT_EQ(destination->copies(), kEntries);
+
+  // The user's own share asks for the login, and goes through with it.
+  const int sharedBefore = sharedItems();
+  captureAndShare(*destination);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(atspi({"set", "User name:", QStringLiteral("office")}), 0) << "no proxy login asked";
+  ASSERT_EQ(atspi({"set", "Password:", QStringLiteral("pr0xy")}), 0);
+  ASSERT_EQ(atspi({"press", "OK"}), 0);
+  ASSERT_TRUE(waitFor([&] { return sharedItems() == sharedBefore + 1; }, 30000))
+      << log().constData();
+  EXPECT_TRUE(proxyLoginShown());
+  // Then the settling goes on with that login: only the new share's copy stays.
+  EXPECT_TRUE(waitFor([&] { return journal().isEmpty() && destination->copies() == 1; }, 30000))
+      << "the shares in flight were not settled\n"
+      << log().constData();
+  EXPECT_GT(proxy.tunnels() + proxy.forwarded(), 0);
+  stopVesk();
 }
 
 // Captures shared within a minute share their title. The second's answer is lost: its look-up
