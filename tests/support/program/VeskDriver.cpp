@@ -371,12 +371,14 @@ QString VeskDriver::writeRecordingBrowser(const QString &openedFile) {
   return browser;
 }
 
-void VeskDriver::startWindowManager() {
+void VeskDriver::startWindowManager(WindowManager manager) {
   ASSERT_TRUE(openDisplay()) << "no X server at " << displayName.constData();
+  const WindowManagerStart start = windowManagerStart(manager, home.path());
   windowManager.setProcessEnvironment(environment());
   windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  windowManager.start("openbox", {"--sm-disable"});
-  ASSERT_TRUE(windowManager.waitForStarted()) << "openbox did not start (scripts/setup-deps)";
+  windowManager.start(start.program, start.arguments);
+  ASSERT_TRUE(windowManager.waitForStarted())
+      << start.program.toStdString() << " did not start (scripts/setup-deps)";
   // A manager announces itself on the root window once it runs.
   const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
   ASSERT_TRUE(waitFor([&] {

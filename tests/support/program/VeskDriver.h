@@ -21,6 +21,7 @@
 
 #include "AtspiHelper.h"
 #include "AtspiListing.h"
+#include "WindowManagers.h"
 #include "WindowTitleWatch.h"
 
 // Xlib's own names for its types, without its macros (None, Bool, Status...), which would break the
@@ -152,9 +153,10 @@ class VeskDriver : public ::testing::Test {
   // A browser for the program (its BROWSER): a script in the test's home that adds each address it
   // is given to the file `openedFile`, one a line. Its path.
   QString writeRecordingBrowser(const QString &openedFile);
-  // Starts a window manager (openbox) on `displayName` and waits until it manages windows: for
-  // what only a window manager does, such as keeping windows in the "above" state over others.
-  void startWindowManager();
+  // Starts a window manager on `displayName` and waits until it manages windows: for what only a
+  // window manager does, such as keeping windows in the "above" state over others, placing and
+  // framing them, listing them in a taskbar.
+  void startWindowManager(WindowManager manager = WindowManager::Openbox);
   // The title of the program's window a click at `point` (X11 pixels) reaches: the topmost mapped
   // window there; empty when none of the program's windows is there.
   QString windowTitleAt(QPoint point);
