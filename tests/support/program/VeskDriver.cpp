@@ -42,6 +42,7 @@ int countGrabErrors(Display *, XErrorEvent *) {
 
 void VeskDriver::TearDown() {
   expectReadableWindowTitles();
+  expectWindowsOnTheScreens();
   atspiHelper.stop();
   stopVesk();
   stop(windowManager);
@@ -62,6 +63,7 @@ void VeskDriver::startPrivateServer(QSize root) {
   // The titles seen on the server before this one are checked now: the watch moves to the new one.
   if (windowTitles) {
     expectReadableWindowTitles();
+    expectWindowsOnTheScreens();
     windowTitles.reset();
     launchedPids.clear();
   }
@@ -116,6 +118,7 @@ QProcessEnvironment VeskDriver::environment() const {
 void VeskDriver::launch(QProcess &process, QProcess::ProcessChannelMode channels) {
   ASSERT_TRUE(openDisplay()) << "no X server at " << displayName.constData();
   if (!windowTitles) windowTitles = std::make_unique<WindowTitleWatch>(displayName);
+  screensAtLaunch = screens();
   QProcessEnvironment env = environment();
   if (adjustProgramEnvironment) adjustProgramEnvironment(env);
   process.setProcessEnvironment(env);
