@@ -538,7 +538,7 @@ QRect VeskDriver::captureIntoEditor(const QString &editorControl) {
     openSelector();
     ASSERT_FALSE(HasFatalFailure());
     drag(kCaptureSelection.topLeft(), kCaptureSelection.bottomRight() + QPoint(1, 1));
-    ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
+    ASSERT_TRUE(clickControl("Capture an Image"));
     ASSERT_EQ(atspi({"wait", editorControl}), 0)
         << "no editor with " << editorControl.toStdString();
     ASSERT_TRUE(waitFor([&] {
