@@ -149,6 +149,11 @@ class VeskDriver : public ::testing::Test {
   QString focusedControl();
 
   void pressCaptureKey();
+  // Types `keys` through XTest at once, as xdotool names them ("ctrl+w", "Escape"): for a key that
+  // must come at a given moment, with no helper program started first (VeskDriverKeys.cpp).
+  void pressKeys(const QString &keys);
+  // The title of the viewable window that has the keyboard focus; empty when none has.
+  QString focusedWindowTitle();
   // True when another client cannot grab the key because the program holds it. One look only:
   // polling with grabs of our own could hold the key at the moment the program grabs it.
   bool keyIsGrabbedElsewhere(KeySym sym, unsigned modifiers);
