@@ -1,5 +1,5 @@
 #include "platform/MainThread.h"
-#include "support/ChildProcess.h"
+#include "support/ProgramEnding.h"
 #include "support/Wait.h"
 
 #include <QCoreApplication>
@@ -123,10 +123,7 @@ TEST(MainThread, AStepTheGuiThreadHasBegunIsWaitedFor) {
 // may be joining them); one handed over later is not run either. Steps that ask no one still run,
 // as the ending serves the workers it joins. The ending lasts for the process: a child of its own.
 TEST(MainThread, OnceTheEndingHasBegunNoStepThatAsksTheUserRuns) {
-  if (!test::isChildRun()) {
-    EXPECT_EQ(test::runCurrentTestInChild({}, {}), 0);
-    return;
-  }
+  if (test::endingTestRanInChild()) return;
   constexpr int kWorkers = 8;
   std::atomic<int> asked = 0;  // steps that asked
   std::atomic<int> answered = 0;

@@ -19,8 +19,7 @@
 #include "sharing/ShareHandlerRegistry.h"
 #include "sharing/ShareAlert.h"
 #include "sharing/ShareManager2.h"
-#include "support/ChildProcess.h"
-#include "support/ModalDialogs.h"
+#include "support/ProgramEnding.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
 #include "support/sharing/ShareNotificationRecorder.h"
@@ -440,10 +439,7 @@ TEST_F(ShareManager2Test, DestroyingTheManagerStopsAShareThatNeedsTheGuiThread) 
 // GUI thread it waits for, but the alert it shows as it ends asks nobody, so the end waits for no
 // answer. In a child of its own: the ending lasts for the process.
 TEST_F(ShareManager2Test, AtTheProgramsEndingAShareThatEndsShowsNoAlert) {
-  if (!test::isChildRun()) {
-    EXPECT_EQ(test::runCurrentTestInChild({}, {}), 0);
-    return;
-  }
+  if (test::endingTestRanInChild()) return;
   std::latch shareEntered(1);
   std::atomic<bool> served = false;
   shareStep = [&](ScriptedShareHandler &h, const CaptureInfo::Ptr &c, const Profile::Ptr &p) {
@@ -456,8 +452,7 @@ TEST_F(ShareManager2Test, AtTheProgramsEndingAShareThatEndsShowsNoAlert) {
   ShareNotificationRecorder recorder(kAll);
   manager->share(captureFor(registerProfile("/tmp/a")));
   waitServing(shareEntered);
-  const test::ModalWindowsClosed windows;
-  MainThread::beginEnding();
+  const test::EndingBegun windows;
   manager.reset();  // cancels, serves the share thread and joins it
   EXPECT_TRUE(served.load());
   EXPECT_EQ(windows.closed(), QStringList());

@@ -19,7 +19,7 @@
 #include "sharing/ShareMonitor.h"
 #include "sharing/ShareMonitorBatchAlert.h"
 #include "sharing/ShareMonitorUploadDisplay.h"
-#include "support/ChildProcess.h"
+#include "support/ProgramEnding.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
 #include "support/sharing/ShareNotificationRecorder.h"
@@ -258,11 +258,8 @@ TEST_F(ShareMonitorTest, CancelKeepsTheFailedCaptureAndAllGoodShowsNoAlert) {
 // share threads it joins) ask nobody: a cancelled login shows no alert, and a batch's failures
 // none either, the failed captures staying in the history. In a child: the ending lasts.
 TEST_F(ShareMonitorTest, OnceTheProgramIsEndingNoFailureWaitsForAnAnswer) {
-  if (!test::isChildRun()) {
-    EXPECT_EQ(test::runCurrentTestInChild({}, {}), 0);
-    return;
-  }
-  MainThread::beginEnding();
+  if (test::endingTestRanInChild()) return;
+  const test::EndingBegun ending;
   postFromWorker(SHShareFailed, outcome(capture("z"), ShareFailureMessageFactory::loginCanceledMessage()));
   const auto bad = capture("fail-one");
   presenter.answer = Choice::Delete;

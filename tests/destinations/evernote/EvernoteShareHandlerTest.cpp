@@ -21,13 +21,12 @@
 #include "destinations/evernote/EvernoteProfile.h"
 #include "destinations/evernote/EvernoteShareHandler.h"
 #include "log/HVLog.h"
-#include "platform/MainThread.h"
 #include "platform/UserDefaults.h"
 #include "sharing/DeleteFailureMessageFactory.h"
 #include "sharing/PasswordKeeper.h"
 #include "sharing/ShareFailureMessageFactory.h"
-#include "support/ChildProcess.h"
 #include "support/FolderContents.h"
+#include "support/ProgramEnding.h"
 #include "support/Screenshots.h"
 #include "support/TempHome.h"
 #include "support/destinations/FakeEvernoteService.h"
@@ -384,15 +383,13 @@ TEST_F(EvernoteShareHandlerTest, ACancelWhileTheWindowAsksClosesItAndCancelsTheS
 // password shows none and ends as with its Cancel, the service never called. In a child of its
 // own: the ending lasts for the process.
 TEST_F(EvernoteShareHandlerTest, OnceTheProgramIsEndingNoSignInWindowShows) {
-  if (!test::isChildRun()) {
-    EXPECT_EQ(test::runCurrentTestInChild({}, {}), 0);
-    return;
-  }
-  MainThread::beginEnding();
+  if (test::endingTestRanInChild()) return;
+  const test::EndingBegun windows;
   const Outcome outcome = share(capture(), profile());
   EXPECT_EQ(outcome.name, SHShareFailed);
   EXPECT_EQ(outcome.error, ShareFailureMessageFactory::unknownErrorMessage());  // as its Cancel
   EXPECT_EQ(logins.shown(), 0);
+  EXPECT_EQ(windows.closed(), QStringList());
   EXPECT_TRUE(fake.calls().empty());
 }
 

@@ -7,9 +7,7 @@
 
 #include "destinations/file/FileProfile.h"
 #include "destinations/file/FileShareHandler2.h"
-#include "platform/MainThread.h"
-#include "support/ChildProcess.h"
-#include "support/ModalDialogs.h"
+#include "support/ProgramEnding.h"
 #include "support/sharing/ShareHandlerHarness.h"
 
 namespace vesk {
@@ -311,12 +309,8 @@ TEST_F(FileShareHandler2Test, CancellingThePromptCopiesNothing) {
 // to save shows none and ends as with its Cancel, copying nothing. In a child of its own: the
 // ending lasts for the process.
 TEST_F(FileShareHandler2Test, OnceTheProgramIsEndingNoSavePanelShows) {
-  if (!test::isChildRun()) {
-    EXPECT_EQ(test::runCurrentTestInChild({}, {}), 0);
-    return;
-  }
-  MainThread::beginEnding();
-  const test::ModalWindowsClosed windows;
+  if (test::endingTestRanInChild()) return;
+  const test::EndingBegun windows;
   harness.onShareThread = true;
   auto profile = saveProfile(folder());
   profile->setPromptForSaveLocation(true);

@@ -9,11 +9,9 @@
 #include "destinations/flickr/FlickrShareHandler2.h"
 #include "destinations/flickr/FlickrShareMessages.h"
 #include "log/HVLog.h"
-#include "platform/MainThread.h"
 #include "sharing/ShareFailureMessageFactory.h"
-#include "support/ChildProcess.h"
 #include "support/FolderContents.h"
-#include "support/ModalDialogs.h"
+#include "support/ProgramEnding.h"
 #include "support/sharing/ShareHandlerHarness.h"
 
 namespace vesk {
@@ -330,12 +328,8 @@ TEST_F(FlickrShareHandler2Test, CancellingTheAuthorizationFailsTheShareAndTheDel
 // token was refused shows none and ends as with its Cancel, uploading nothing. In a child of its
 // own: the ending lasts for the process.
 TEST_F(FlickrShareHandler2Test, OnceTheProgramIsEndingNoAuthorizationWindowShows) {
-  if (!test::isChildRun()) {
-    EXPECT_EQ(test::runCurrentTestInChild({}, {}), 0);
-    return;
-  }
-  MainThread::beginEnding();
-  const test::ModalWindowsClosed windows;
+  if (test::endingTestRanInChild()) return;
+  const test::EndingBegun windows;
   harness.onShareThread = true;
   FlickrShareHandler2 handler;
   const ShareOutcome outcome =

@@ -11,10 +11,10 @@
 #include "destinations/ftp/FTPLoginController.h"
 #include "destinations/ftp/FTPProfile.h"
 #include "destinations/ftp/FTPShareHandler.h"
-#include "platform/MainThread.h"
 #include "sharing/PasswordKeeper.h"
 #include "support/ChildProcess.h"
 #include "support/ModalDialogs.h"
+#include "support/ProgramEnding.h"
 #include "support/Screenshots.h"
 #include "support/TempHome.h"
 #include "support/destinations/FtpPeers.h"
@@ -425,12 +425,8 @@ TEST_F(FTPShareHandlerTest, TheLoginWindowAsksAndItsCancelEndsTheShare) {
 // login or whether to trust a server's new key shows neither and ends as with their Cancel, the
 // password never sent to the untrusted server. In a child of its own: the ending lasts.
 TEST_F(FTPShareHandlerTest, OnceTheProgramIsEndingNoLoginOrKeyQuestionShows) {
-  if (!test::isChildRun()) {
-    EXPECT_EQ(test::runCurrentTestInChild({}, {}), 0);
-    return;
-  }
-  MainThread::beginEnding();
-  const test::ModalWindowsClosed windows;
+  if (test::endingTestRanInChild()) return;
+  const test::EndingBegun windows;
   harness.onShareThread = true;
   FTPShareHandler ftp;  // with the program's own windows
 

@@ -18,10 +18,9 @@
 #include "shell/OrvaneController.h"
 #include "shell/ProxyCredentials.h"
 #include "launcher/SunLauncher.h"
-#include "platform/MainThread.h"
 #include "toasts/VeskToastManager.h"
-#include "support/ChildProcess.h"
 #include "support/ModalDialogs.h"
+#include "support/ProgramEnding.h"
 #include "support/Wait.h"
 #include "support/net/LoopbackHttpProxy.h"
 #include "support/net/ProxyLoginSupport.h"
@@ -156,17 +155,13 @@ TEST_F(UpdaterWiringTest, OnlyTheUsersCheckAsksForTheProxysLogin) {
 // proxy asks for no login, and its failure shows no alert. In a child of its own: the ending
 // lasts for the process.
 TEST_F(UpdaterWiringTest, OnceTheProgramIsEndingTheUsersCheckAsksNothing) {
-  if (!test::isChildRun()) {
-    EXPECT_EQ(test::runCurrentTestInChild({}, {}), 0);
-    return;
-  }
+  if (test::endingTestRanInChild()) return;
   test::LoopbackHttpProxy proxy(QStringLiteral("office"), QStringLiteral("pr0xy"));
   const test::ProxyEnvironment throughTheProxy(proxy);
   prompt.login = ProxyCredentials{QStringLiteral("office"), QStringLiteral("pr0xy")};
   QAbstractButton *button = checkForUpdateButton();
   ASSERT_NE(button, nullptr);
-  const test::ModalWindowsClosed windows;
-  MainThread::beginEnding();
+  const test::EndingBegun windows;
   EXPECT_EQ(checkEnded([&] { button->click(); }), Outcome::Failed);
   EXPECT_EQ(prompt.askedFor, QStringList());
   EXPECT_EQ(windows.closed(), QStringList());
