@@ -15,6 +15,7 @@
 #include "hosting/VeskHostoraRDTGenerator.h"
 #include "platform/MainThread.h"
 #include "platform/UserDefaults.h"
+#include "support/TableRows.h"
 #include "support/Wait.h"
 #include "support/hosting/HostoraTestBed.h"
 
@@ -245,7 +246,7 @@ TEST_F(HostoraOMaticTest, UploadFailuresReachTheDelegateAsTableErrors) {
       {"no link", FakeFault{QStringLiteral("Hostora.MediaSet.GetUrl"), Kind::ErrorCode, 1, 1, 19}, {}, 19, false},
       {"observer stop", std::nullopt, {}, 0, true},
   };
-  for (const Case &c : cases) {
+  test::forEachRow(cases, [&](const Case &c) {
     test::HostoraTestBed fresh;
     HostoraOMatic uploader(fresh.settings(), master);
     if (c.fault) fresh.fake.injectFault(*c.fault);
@@ -268,7 +269,7 @@ TEST_F(HostoraOMaticTest, UploadFailuresReachTheDelegateAsTableErrors) {
     }
     // A failed upload leaves nothing online.
     EXPECT_TRUE(fresh.fake.mediaSets().empty()) << c.name;
-  }
+  });
 }
 
 // A delegate that fails the test if it is called after its owner let go of the facade.
@@ -309,8 +310,8 @@ TEST_F(HostoraOMaticTest, NothingIsCalledAfterTheOwnerLetsGoOfTheFacade) {
 // An upload stopped once its bytes are up, while the set's player data or its link is on the
 // way, removes the set: no delegate heard of it, so nobody else would.
 TEST_F(HostoraOMaticTest, AnUploadStoppedAfterItsBytesRemovesTheSetNobodyHeardOf) {
-  for (const char *method : {"Hostora.MediaSet.SetRdtData", "Hostora.MediaSet.GetUrl"}) {
-    SCOPED_TRACE(method);
+  const char *const methods[] = {"Hostora.MediaSet.SetRdtData", "Hostora.MediaSet.GetUrl"};
+  test::forEachRow(methods, [&](const char *method) {
     bed.fake.clearRequests();
     bed.fake.injectFault({.method = method, .kind = Kind::Stall, .stallMs = 30000});
     RecordingDelegate delegate;
@@ -325,7 +326,7 @@ TEST_F(HostoraOMaticTest, AnUploadStoppedAfterItsBytesRemovesTheSetNobodyHeardOf
     EXPECT_EQ(delegate.outcomes, 0);
     EXPECT_TRUE(bed.fake.mediaSets().empty());
     bed.fake.clearFaults();
-  }
+  });
 }
 
 // A delegate whose failure callback takes a while.

@@ -8,6 +8,7 @@
 #include "FakeHttpProxy.h"
 #include "hosting/HostoraChunkedUpload.h"
 #include "hosting/HostoraProxy.h"
+#include "support/TableRows.h"
 #include "support/hosting/HostoraTestBed.h"
 
 namespace vesk {
@@ -171,7 +172,7 @@ TEST_F(HostoraUploadTest, ALastChunkThatFailedAfterStoringIsNotComplete) {
 
 TEST_F(HostoraUploadTest, ARefusedDefaultMediumFailsTheUploadAndDeletesTheSet) {
   const QString path = test::writePatternFile(dir, "d.bin", 150000);
-  for (const Kind kind : {Kind::ErrorCode, Kind::FailWithoutErr}) {
+  test::forEachRow({Kind::ErrorCode, Kind::FailWithoutErr}, [&](const Kind kind) {
     bed.fake.injectFault({"Hostora.MediaSet.SetDefaultMedia", kind, 1, 1, 55});
     auto proxy = bed.signedInProxy();
     const HostoraUploadResult set = upload(*proxy, path);
@@ -183,7 +184,7 @@ TEST_F(HostoraUploadTest, ARefusedDefaultMediumFailsTheUploadAndDeletesTheSet) {
     EXPECT_TRUE(bed.fake.mediaSets().empty());
     EXPECT_EQ(bed.fake.unfinishedUploads(), 0);
     bed.fake.clearFaults();
-  }
+  });
 }
 
 struct StopCase {
@@ -259,7 +260,7 @@ TEST_F(HostoraUploadTest, TransportFaultsOnAnAppendAreRetriedAfterAResync) {
       {"fail without err", {"Hostora.Upload.AppendData", Kind::FailWithoutErr, 2}},
       {"500 with a document", {"Hostora.Upload.AppendData", Kind::Http500, 2}},
   };
-  for (const Case &c : cases) {
+  test::forEachRow(cases, [&](const Case &c) {
     test::HostoraTestBed fresh;
     fresh.fake.injectFault(c.fault);
     const QString path = test::writePatternFile(dir, "t.bin", 400000);
@@ -270,7 +271,7 @@ TEST_F(HostoraUploadTest, TransportFaultsOnAnAppendAreRetriedAfterAResync) {
     const auto media = fresh.fake.media();
     ASSERT_EQ(media.size(), 1u) << c.name;
     EXPECT_EQ(fresh.fake.storedBytes(media[0].id), test::fileBytes(path)) << c.name;
-  }
+  });
 }
 
 TEST_F(HostoraUploadTest, AByteCountOutsideTheFileIsClampedToIt) {
@@ -319,7 +320,7 @@ TEST_F(HostoraUploadTest, EveryInjectedFaultEndsInItsCodeWithNothingLeftBehind) 
       {"error code", "Hostora.Upload.AppendData", Kind::ErrorCode, RESTError{99, "Internal error"}, 6},
       {"stalled begin", "Hostora.Upload.BeginUpload", Kind::Stall, RESTError::requestFailed(), 0},
   };
-  for (const Case &c : cases) {
+  test::forEachRow(cases, [&](const Case &c) {
     test::HostoraTestBed fresh;
     FakeFault fault{c.method, c.kind, 1, 1000};
     fault.stallMs = 2500;
@@ -334,7 +335,7 @@ TEST_F(HostoraUploadTest, EveryInjectedFaultEndsInItsCodeWithNothingLeftBehind) 
     EXPECT_EQ(test::appendSizes(fresh.fake).size(), c.appends) << c.name;
     EXPECT_TRUE(fresh.fake.mediaSets().empty()) << c.name;
     EXPECT_EQ(fresh.fake.unfinishedUploads(), 0) << c.name;
-  }
+  });
 }
 
 TEST_F(HostoraUploadTest, AProxyThatWantsALoginStopsTheUploadBeforeAnythingIsMade) {

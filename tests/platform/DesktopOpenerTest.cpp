@@ -2,6 +2,7 @@
 // ends as a real one does, with a browser (0), with none (3), or no xdg-open at all. Only its exit
 // status says whether anything opened.
 #include "platform/DesktopOpener.h"
+#include "support/TableRows.h"
 #include "support/Wait.h"
 
 #include <QFile>
@@ -84,13 +85,13 @@ TEST_F(DesktopOpenerTest, OnlyTheOpenersExitStatusSaysWhetherAnythingOpened) {
 TEST_F(DesktopOpenerTest, WhatIsNoAbsoluteAddressIsNeverHandedToTheOpener) {
   installOpener(0);
   // A relative address could be read as one of xdg-open's options ("--help").
-  for (const QUrl &target : {QUrl(QStringLiteral("--help")), QUrl(QStringLiteral("page.html")),
-                             QUrl::fromLocalFile(QStringLiteral("relative/file.png")), QUrl()}) {
-    SCOPED_TRACE(target.toString().toStdString());
+  const QUrl targets[] = {QUrl(QStringLiteral("--help")), QUrl(QStringLiteral("page.html")),
+                          QUrl::fromLocalFile(QStringLiteral("relative/file.png")), QUrl()};
+  test::forEachRow(targets, [&](const QUrl &target) {
     const Result refused = open(target);
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error().kind, DesktopOpener::Error::Kind::BadTarget);
-  }
+  });
   EXPECT_FALSE(QFile::exists(argsFile()));
 }
 

@@ -14,6 +14,7 @@
 #include "core/NotificationNames.h"
 #include "sharing/DeleteFailureMessageFactory.h"
 #include "sharing/ShareFailureMessageFactory.h"
+#include "support/TableRows.h"
 #include "support/Wait.h"
 #include "support/sharing/ShareNotificationRecorder.h"
 
@@ -128,8 +129,7 @@ TEST(ShareHandlerBaseTest, EveryShareEndsWithExactlyOneOutcome) {
        },
        SHShareCompletedSuccessfully, false},
   };
-  for (const GuardCase &c : cases) {
-    SCOPED_TRACE(c.name);
+  test::forEachRow(cases, [&](const GuardCase &c) {
     ShareNotificationRecorder recorder(kOutcomes);
     ScriptedShareHandler handler(c.step, {});
     handler.beginShare(makeCapture(), std::make_shared<test::SampleProfile>());
@@ -145,7 +145,7 @@ TEST(ShareHandlerBaseTest, EveryShareEndsWithExactlyOneOutcome) {
     // A report after the share ended belongs to no share and is dropped.
     handler.shareFailed(makeCapture(), std::make_shared<test::SampleProfile>(), {});
     EXPECT_EQ(recorder.count(), 1u);
-  }
+  });
 }
 
 TEST(ShareHandlerBaseTest, EveryDeleteEndsWithExactlyOneOutcome) {
@@ -160,8 +160,7 @@ TEST(ShareHandlerBaseTest, EveryDeleteEndsWithExactlyOneOutcome) {
        },
        SHDeleteCompletedSuccessfully, false},
   };
-  for (const GuardCase &c : cases) {
-    SCOPED_TRACE(c.name);
+  test::forEachRow(cases, [&](const GuardCase &c) {
     ShareNotificationRecorder recorder(kOutcomes);
     ScriptedShareHandler handler({}, c.step);
     handler.runDelete(makeCapture(), std::make_shared<test::SampleProfile>());
@@ -170,7 +169,7 @@ TEST(ShareHandlerBaseTest, EveryDeleteEndsWithExactlyOneOutcome) {
       EXPECT_EQ(test::shareErrorOf(recorder.notifications()[0]).kind,
                 ShareError::Kind::Unknown);
     }
-  }
+  });
 }
 
 // The delete's caller learns how it ended from the call itself, also when the destination reports
@@ -197,8 +196,7 @@ TEST(ShareHandlerBaseTest, ADeleteReturnsTheOutcomeItReported) {
        },
        std::nullopt},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
+  test::forEachRow(cases, [&](const auto &c) {
     ScriptedShareHandler handler({}, c.step);
     const auto ended = handler.runDelete(makeCapture(), std::make_shared<test::SampleProfile>());
     ASSERT_TRUE(ended.has_value());
@@ -207,7 +205,7 @@ TEST(ShareHandlerBaseTest, ADeleteReturnsTheOutcomeItReported) {
       EXPECT_EQ(ended->error(), *c.error);
     }
     if (reporter.joinable()) reporter.join();
-  }
+  });
 }
 
 // A delete whose outcome another thread is still posting (its observers are slow) keeps its
@@ -367,7 +365,7 @@ TEST(ShareHandlerBaseTest, ADeleteWaitsForTheRunningShareOfItsHandler) {
 // without waiting for the delete, when the program quits (its thread's stop) or the user presses
 // Stop in the upload window.
 TEST(ShareHandlerBaseTest, AStopWhileTheShareWaitsForADeleteEndsItAtOnce) {
-  for (const bool quit : {true, false}) {
+  test::forEachRow({true, false}, [&](const bool quit) {
     SCOPED_TRACE(quit ? "a quit" : "the user's Stop");
     std::latch deleteEntered(1);
     std::latch releaseDelete(1);
@@ -403,7 +401,7 @@ TEST(ShareHandlerBaseTest, AStopWhileTheShareWaitsForADeleteEndsItAtOnce) {
     EXPECT_EQ(test::shareErrorOf(recorder.notifications()[0]).kind,
               ShareError::Kind::UploadCancelled);
     EXPECT_FALSE(handler.currentlySharing());
-  }
+  });
 }
 
 }  // namespace
