@@ -51,9 +51,6 @@ class FakeController : public ShareManagerObserver {
   void deleteItemWithCaptureInfoMainThread(const CaptureInfo::Ptr &capture) override {
     MainThread::run([this, capture] { deleteItemWithCapture(capture); }, MainThread::Wait::Yes);
   }
-  bool hideMoreBallIfOut() override { return false; }
-  void reshowMoreBall() override {}
-  QVariantMap proxyCredentials() override { return {}; }
 
   QList<CaptureInfo::Ptr> completed;
   QList<CaptureInfo::Ptr> removed;

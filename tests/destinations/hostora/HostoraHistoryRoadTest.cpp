@@ -57,9 +57,6 @@ class ControllerHooks : public ShareManagerObserver {
   void deleteItemWithCaptureInfoMainThread(const CaptureInfo::Ptr &capture) override {
     MainThread::run([this, capture] { deleteItemWithCapture(capture); }, MainThread::Wait::Yes);
   }
-  bool hideMoreBallIfOut() override { return false; }
-  void reshowMoreBall() override {}
-  QVariantMap proxyCredentials() override { return {}; }
 
   Bin *bin = nullptr;
   int sharesCompleted = 0;
