@@ -17,6 +17,7 @@
 #include "support/TableRows.h"
 #include "support/Wait.h"
 #include "support/sharing/ShareNotificationRecorder.h"
+#include "support/sharing/ShareStart.h"
 
 namespace vesk {
 namespace {
@@ -46,7 +47,7 @@ TEST(ShareHandlerBaseTest, ReportsPostTheirNotificationsWithTheSpecifiedKeys) {
       {});
   const auto capture = makeCapture();
   const Profile::Ptr profile = std::make_shared<test::SampleProfile>();
-  handler.beginShare(capture, profile);
+  test::startShare(handler, capture, profile);
 
   const auto notes = recorder.notifications();
   ASSERT_EQ(recorder.names(), QStringList({SHShareUpdateProgress, SHShareUpdateWithMessage,
@@ -88,7 +89,7 @@ TEST(ShareHandlerBaseTest, SuccessPutsTheResultOnTheClipboardAndMarksTheCaptureB
           internetAtPost = capture->isSharedToInternet();
         });
     ScriptedShareHandler handler(test::succeed(), {});
-    handler.beginShare(capture, c.profile);
+    test::startShare(handler, capture, c.profile);
     NotificationCenter::defaultCenter().removeObserver(token);
     EXPECT_EQ(clipboardAtPost, "https://example.test/c/1");
     EXPECT_TRUE(sharedAtPost);
@@ -132,7 +133,7 @@ TEST(ShareHandlerBaseTest, EveryShareEndsWithExactlyOneOutcome) {
   test::forEachRow(cases, [&](const GuardCase &c) {
     ShareNotificationRecorder recorder(kOutcomes);
     ScriptedShareHandler handler(c.step, {});
-    handler.beginShare(makeCapture(), std::make_shared<test::SampleProfile>());
+    test::startShare(handler, makeCapture(), std::make_shared<test::SampleProfile>());
     ASSERT_EQ(recorder.names(), QStringList({c.expectedOutcome}));
     if (c.unknownError) {
       const Notification failed = recorder.notifications()[0];
@@ -264,7 +265,7 @@ TEST(ShareHandlerBaseTest, CancelBetweenPreparingAndRunningIsNotLost) {
   EXPECT_FALSE(handler.currentlySharing());
 
   // The next share starts clean.
-  handler.beginShare(makeCapture(), std::make_shared<test::SampleProfile>());
+  test::startShare(handler, makeCapture(), std::make_shared<test::SampleProfile>());
   EXPECT_EQ(handler.shareCalls, 1);
   EXPECT_EQ(recorder.names().last(), SHShareCompletedSuccessfully);
 }
@@ -290,7 +291,7 @@ TEST(ShareHandlerBaseTest, TheStopStopsTheSharesTokenAndADeleteHasNone) {
         h.deleteCompletedSuccessfully(capture, profile);
       });
   std::jthread sharer(
-      [&] { handler.beginShare(makeCapture(), std::make_shared<test::SampleProfile>()); });
+      [&] { test::startShare(handler, makeCapture(), std::make_shared<test::SampleProfile>()); });
   waiting.wait();
   EXPECT_EQ(handler.requestCancel(), std::nullopt);
   sharer.join();
@@ -304,9 +305,10 @@ TEST(ShareHandlerBaseTest, ASecondPrepareWhileSharingIsRefused) {
   EXPECT_TRUE(handler.prepareShare());
   EXPECT_FALSE(handler.prepareShare());
   ShareNotificationRecorder recorder(kOutcomes);
-  handler.beginShare(makeCapture(), std::make_shared<test::SampleProfile>());  // refused: already sharing
-  EXPECT_EQ(handler.shareCalls, 0);
-  EXPECT_EQ(recorder.count(), 0u);
+  // The refusal leaves the prepared share as it was: it runs once, with one outcome.
+  handler.runShare(makeCapture(), std::make_shared<test::SampleProfile>());
+  EXPECT_EQ(handler.shareCalls, 1);
+  EXPECT_EQ(recorder.names(), QStringList({SHShareCompletedSuccessfully}));
 }
 
 TEST(ShareHandlerBaseTest, AnOutcomeReportedFromAnotherThreadEndsTheShareOnce) {
@@ -318,7 +320,7 @@ TEST(ShareHandlerBaseTest, AnOutcomeReportedFromAnotherThreadEndsTheShareOnce) {
       {});
   // The success puts its result on the clipboard through the GUI thread, which stays free.
   std::jthread sharer(
-      [&] { handler.beginShare(makeCapture(), std::make_shared<test::SampleProfile>()); });
+      [&] { test::startShare(handler, makeCapture(), std::make_shared<test::SampleProfile>()); });
   ASSERT_TRUE(recorder.waitForCount(1));
   sharer.join();
   EXPECT_EQ(recorder.names(), QStringList({SHShareCompletedSuccessfully}));
@@ -346,7 +348,7 @@ TEST(ShareHandlerBaseTest, ADeleteWaitsForTheRunningShareOfItsHandler) {
       });
   ShareNotificationRecorder recorder(kOutcomes);
   const Profile::Ptr profile = std::make_shared<test::SampleProfile>();
-  std::jthread sharer([&] { handler.beginShare(makeCapture(), profile); });
+  std::jthread sharer([&] { test::startShare(handler, makeCapture(), profile); });
   shareEntered.wait();
   std::jthread deleter([&] { handler.runDelete(makeCapture(), profile); });
   test::pauseFor(100);  // every chance for the delete to start early; it must not

@@ -25,6 +25,7 @@
 #include "support/TempHome.h"
 #include "support/Wait.h"
 #include "support/sharing/ShareNotificationRecorder.h"
+#include "support/sharing/ShareStart.h"
 
 namespace vesk {
 namespace {
@@ -159,7 +160,7 @@ class SharesInFlightTest : public ::testing::Test {
   // Shares on this thread, as the share thread would, and returns the outcome's notification.
   Notification shareWith(CopyingShareHandler &handler, const CaptureInfo::Ptr &shared) {
     test::ShareNotificationRecorder recorder({SHShareCompletedSuccessfully, SHShareFailed});
-    handler.beginShare(shared, profile);
+    test::startShare(handler, shared, profile);
     EXPECT_EQ(recorder.count(), 1u);
     return recorder.notifications().empty() ? Notification{} : recorder.notifications().front();
   }

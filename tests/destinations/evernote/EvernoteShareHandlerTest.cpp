@@ -32,6 +32,7 @@
 #include "support/destinations/FakeEvernoteService.h"
 #include "support/sharing/ShareHandlerHarness.h"
 #include "support/sharing/ShareNotificationRecorder.h"
+#include "support/sharing/ShareStart.h"
 
 namespace vesk {
 namespace {
@@ -151,7 +152,7 @@ class EvernoteShareHandlerTest : public ::testing::Test {
     return {note.name, note.userInfo.value(ShareHandlerBase::kShareError).value<ShareError>()};
   }
   Outcome share(const CaptureInfo::Ptr &record, const Profile::Ptr &withProfile) {
-    return runOnWorker([&] { handler.beginShare(record, withProfile); });
+    return runOnWorker([&] { test::startShare(handler, record, withProfile); });
   }
   Outcome remove(const CaptureInfo::Ptr &record, const Profile::Ptr &withProfile) {
     return runOnWorker([&] { handler.runDelete(record, withProfile); });
