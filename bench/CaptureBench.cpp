@@ -12,13 +12,16 @@
 //    after the editor shows, the longest time the program's GUI thread answered nothing: a
 //    _NET_WM_PING to one of its windows every 2 ms, from a connection and thread of the bench's
 //    own, which Qt answers on the GUI thread as it reads its events.
-// Each set-up (1920x1080, 3840x2160, 5120x2880, two 3840x2160 displays through RandR monitors)
-// runs in a process of its own on a private Xvfb it starts, showing a desktop-like picture. The
-// figures are medians with their spread; only ratios to scrot taken in the same run mean much on a
-// shared machine. For the still, the program and scrot run pinned to the same two cores (taskset;
-// VESK_BENCH_CORES=a,b chooses them). Usage: CaptureBench [rounds] (default 7);
-// VESK_CAPTURE_BENCH_SETUP=<n> runs one set-up, VESK_BENCH_PROGRAM=<path> another build of the
-// program.
+//  - the hot key with another program's window under the sun that draws 60 frames a second (a
+//    film: tests/support/painter), next to the same hot key over the bare desktop, round by round,
+//    and what the film adds.
+// Each set-up (1920x1080, 3840x2160, 5120x2880, two 3840x2160 displays through RandR monitors, and
+// 1920x1080 with the film) runs in a process of its own on a private Xvfb it starts, showing a
+// desktop-like picture. The figures are medians with their spread; only ratios to scrot taken in
+// the same run, and the film next to the bare desktop, mean much on a shared machine. For the
+// still, the program and scrot run pinned to the same two cores (taskset; VESK_BENCH_CORES=a,b
+// chooses them). Usage: CaptureBench [rounds] (default 7); VESK_CAPTURE_BENCH_SETUP=<n> runs one
+// set-up, VESK_BENCH_PROGRAM=<path> another build of the program.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -538,6 +541,79 @@ constexpr int kLongIdleMs = 8000;
 // Each window in which the program's CPU is counted with the selector up and the pointer still.
 constexpr int kStillSeconds = 2;
 
+// Another program's window that draws 60 frames a second beneath the program's windows.
+class Film {
+ public:
+  Film(Display *display, QRect frame) {
+    mPainter.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const QString geometry = QStringLiteral("%1,%2,%3,%4")
+                                 .arg(frame.x())
+                                 .arg(frame.y())
+                                 .arg(frame.width())
+                                 .arg(frame.height());
+    mPainter.start(QString::fromUtf8(VESK_WINDOW_PAINTER), {"--frame", geometry, "--fps", "60"});
+    if (!mPainter.waitForReadyRead(10000)) return;
+    const QByteArray said = mPainter.readLine();
+    if (!said.startsWith("ready 0x")) return;
+    mWindow = said.mid(6).trimmed().toULong(nullptr, 16);
+    // Beneath every other window (no window manager runs here): under the sun.
+    XLowerWindow(display, mWindow);
+    XSync(display, False);
+  }
+  ~Film() {
+    mPainter.kill();
+    mPainter.waitForFinished();
+  }
+  bool playing() const { return mWindow != 0 && mPainter.state() == QProcess::Running; }
+
+ private:
+  QProcess mPainter;
+  unsigned long mWindow = 0;
+};
+
+// The hot key with a film under the sun, next to the hot key over the bare desktop: each round one
+// of each, the film started before its press and stopped after it.
+int runFilmSetup(Display *display, const QImage &picture, int rounds) {
+  Road road(display, picture, {});
+  if (!road.start()) {
+    std::fprintf(stderr, "capture bench: the program did not start\n");
+    return 1;
+  }
+  QThread::msleep(kStartUpIdleMs);
+  // The sun docks in the top right corner; the film covers it and the toasts beside it.
+  const QRect film(picture.width() - 640, 0, 640, 360);
+  Series withFilm, bare, added;
+  for (int i = 0; i < rounds; ++i) {
+    std::optional<double> filmMs;
+    {
+      Film playing(display, film);
+      if (!playing.playing()) {
+        std::fprintf(stderr, "capture bench: the film did not start\n");
+        return 1;
+      }
+      QThread::msleep(500);
+      filmMs = road.hotKeyToSelector();
+      road.cancelSelector();
+    }
+    QThread::msleep(500);
+    const std::optional<double> bareMs = road.hotKeyToSelector();
+    road.cancelSelector();
+    QThread::msleep(300);
+    if (!filmMs || !bareMs) {
+      std::fprintf(stderr, "capture bench: round %d: the selector did not show\n", i);
+      continue;
+    }
+    withFilm.add(*filmMs);
+    bare.add(*bareMs);
+    added.add(*filmMs - *bareMs);
+  }
+  road.stop();
+  withFilm.print("hot key, film under sun (ms)");
+  bare.print("hot key, bare desktop (ms)");
+  added.print("added by the film (ms)");
+  return 0;
+}
+
 int runSetup(Display *display, const QImage &picture, const std::vector<QRect> &monitors,
              bool still, int rounds) {
   const QSize root = picture.size();
@@ -627,12 +703,14 @@ int main(int argc, char **argv) {
     QSize root;
     std::vector<QRect> monitors;
     bool still;
+    bool film = false;
   };
   const Setup setups[] = {
       {"1920x1080", {1920, 1080}, {}, true},
       {"3840x2160", {3840, 2160}, {}, true},
       {"5120x2880", {5120, 2880}, {}, true},
       {"two 3840x2160", {7680, 2160}, {QRect(0, 0, 3840, 2160), QRect(3840, 0, 3840, 2160)}, false},
+      {"1920x1080, a film under the sun", {1920, 1080}, {}, false, true},
   };
   // Each set-up gets its own server (Qt binds to one display per process), so the program runs
   // itself once per set-up.
@@ -671,7 +749,8 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "capture bench: no 24-bit X server\n");
     return 1;
   }
-  const int status = runSetup(display, picture, setup.monitors, setup.still, rounds);
+  const int status = setup.film ? runFilmSetup(display, picture, rounds)
+                                : runSetup(display, picture, setup.monitors, setup.still, rounds);
   XCloseDisplay(display);
   std::fflush(stdout);
   return status;

@@ -169,7 +169,7 @@ std::expected<void, BinError> Bin::historyIsAvailable() {
   if (mState == State::Unavailable) {
     return std::unexpected(
         BinError{BinError::Kind::Unavailable,
-                 QStringLiteral("The history folder %1 could not be made.").arg(mBinRootPath)});
+                 QStringLiteral("The History folder %1 could not be made.").arg(mBinRootPath)});
   }
   // Waits in a loop that leaves user input queued: a second press of the hot key or of a share
   // button would otherwise start the capture road again inside this one.
@@ -200,7 +200,7 @@ std::expected<void, BinError> Bin::historyIsAvailable() {
   }
   if (mState != State::Ready) {
     return std::unexpected(
-        BinError{BinError::Kind::Unavailable, QStringLiteral("The history could not be read.")});
+        BinError{BinError::Kind::Unavailable, QStringLiteral("The History could not be read.")});
   }
   return {};
 }

@@ -22,7 +22,7 @@ bool BinGrid::setViewWidth(double width) {
 }
 
 void BinGrid::setFilter(int filter) {
-  mSelection.clear();
+  deselectAll();
   if (filter == mFilter) return;  // the same cells: a large history is not laid out again
   mFilter = filter;
   rebuildCells();
@@ -34,6 +34,7 @@ void BinGrid::setSort(Sort sort) {
 }
 
 void BinGrid::rebuildCells() {
+  const int currentWas = indexOf(mCurrent);
   mCells.clear();
   // From last to first: the running count gives the newest-added item the lowest index before
   // sorting, which keeps equal keys in that order.
@@ -48,6 +49,15 @@ void BinGrid::rebuildCells() {
   mRows = (int(mCells.size()) + mColumns - 1) / mColumns;
   sortCells();
   pruneSelection();
+  // The keys go on from the place of a current cell that left (deleted from the keys, say).
+  if (currentWas >= 0 && !currentCell()) {
+    if (mCells.empty()) {
+      mCurrent.reset();
+    } else {
+      setCurrent(mCells[std::size_t(std::min(currentWas, int(mCells.size()) - 1))]->binItem(),
+                 true);
+    }
+  }
 }
 
 void BinGrid::sortCells() {
@@ -109,7 +119,23 @@ std::vector<BinItem::Ptr> BinGrid::selectedItems() const {
   return items;
 }
 
-void BinGrid::deselectAll() { mSelection.clear(); }
+void BinGrid::deselectAll() {
+  mSelection.clear();
+  mCurrent.reset();
+  mAnchor.reset();
+}
+
+int BinGrid::indexOf(const std::weak_ptr<BinItem> &item) const {
+  const BinItemRep *cell = cellForItem(item.lock().get());
+  return cell ? cell->index() : -1;
+}
+
+BinItemRep *BinGrid::currentCell() const { return cellForItem(mCurrent.lock().get()); }
+
+void BinGrid::setCurrent(const BinItem::Ptr &item, bool anchor) {
+  mCurrent = item;
+  if (anchor) mAnchor = item;
+}
 
 BinGrid::Click BinGrid::mouseDown(QPointF point, int clickCount, bool shift) {
   Click click;
@@ -157,6 +183,7 @@ BinGrid::Click BinGrid::mouseDown(QPointF point, int clickCount, bool shift) {
   // Selecting: the cells whose look changes are repainted.
   click.kind = Click::Kind::SelectionChanged;
   click.item = item;
+  setCurrent(item, true);
   const bool selected = isSelected(item.get());
   if (!shift) {
     if (!selected) {
@@ -177,6 +204,112 @@ BinGrid::Click BinGrid::mouseDown(QPointF point, int clickCount, bool shift) {
     std::erase_if(mSelection, [&](const auto &weak) { return weak.lock() == item; });
   }
   return click;
+}
+
+BinGrid::Click BinGrid::moveCurrent(Move move, MoveMode mode) {
+  const int count = int(mCells.size());
+  if (count == 0) return {};
+  const int from = indexOf(mCurrent);
+  int to = from;
+  if (from < 0) {
+    to = move == Move::Last ? count - 1 : 0;
+  } else {
+    switch (move) {
+      case Move::Left:
+        to = std::max(0, from - 1);
+        break;
+      case Move::Right:
+        to = std::min(count - 1, from + 1);
+        break;
+      case Move::Up:
+        if (from >= mColumns) to = from - mColumns;
+        break;
+      case Move::Down:
+        if (from + mColumns < count) {
+          to = from + mColumns;
+        } else if ((count - 1) / mColumns > from / mColumns) {
+          to = count - 1;  // the last row is short: its last cell
+        }
+        break;
+      case Move::First:
+        to = 0;
+        break;
+      case Move::Last:
+        to = count - 1;
+        break;
+    }
+  }
+  const BinItem::Ptr target = mCells[std::size_t(to)]->binItem();
+  std::vector<BinItem::Ptr> selection;
+  switch (mode) {
+    case MoveMode::Select:
+      selection = {target};
+      break;
+    case MoveMode::Extend: {
+      int anchor = indexOf(mAnchor);
+      if (anchor < 0) anchor = from < 0 ? to : from;
+      const int step = anchor <= to ? 1 : -1;
+      for (int i = anchor;; i += step) {
+        selection.push_back(mCells[std::size_t(i)]->binItem());
+        if (i == to) break;
+      }
+      mAnchor = mCells[std::size_t(anchor)]->binItem();
+      break;
+    }
+    case MoveMode::FocusOnly:
+      selection = selectedItems();
+      break;
+  }
+  if (to == from && selection == selectedItems()) return {};  // at the edge: nothing changes
+  Click click{Click::Kind::SelectionChanged, target, {}, {}};
+  const auto dirtyOf = [this, &click](const std::vector<BinItem::Ptr> &items) {
+    for (const auto &item : items) {
+      if (BinItemRep *cell = cellForItem(item.get())) click.dirty.push_back(cell->dirtyRect());
+    }
+  };
+  dirtyOf(selectedItems());
+  if (BinItemRep *old = currentCell()) click.dirty.push_back(old->dirtyRect());
+  mSelection.assign(selection.begin(), selection.end());
+  setCurrent(target, mode != MoveMode::Extend);
+  dirtyOf(selection);
+  click.dirty.push_back(mCells[std::size_t(to)]->dirtyRect());
+  return click;
+}
+
+BinGrid::Click BinGrid::toggleCurrent() {
+  if (mCells.empty()) return {};
+  BinItemRep *cell = currentCell();
+  if (!cell) cell = mCells.front().get();
+  const BinItem::Ptr item = cell->binItem();
+  Click click{Click::Kind::SelectionChanged, item, {}, {}};
+  // Every selected cell is repainted: one or several selected draw different button rows.
+  const auto dirtyOfSelection = [this, &click] {
+    for (const auto &selected : selectedItems()) {
+      if (BinItemRep *other = cellForItem(selected.get()))
+        click.dirty.push_back(other->dirtyRect());
+    }
+  };
+  dirtyOfSelection();
+  if (isSelected(item.get())) {
+    std::erase_if(mSelection, [&](const auto &weak) { return weak.lock() == item; });
+  } else {
+    mSelection.push_back(item);
+  }
+  setCurrent(item, true);
+  dirtyOfSelection();
+  click.dirty.push_back(cell->dirtyRect());
+  return click;
+}
+
+BinGrid::Click BinGrid::openCurrent() const {
+  const BinItemRep *cell = currentCell();
+  if (!cell) return {};
+  return {Click::Kind::Edit, cell->binItem(), {}, {}};
+}
+
+BinGrid::Click BinGrid::deleteSelection() const {
+  if (mSelection.empty()) return {};
+  return {Click::Kind::Delete, nullptr, selectedItems(), {}};
 }
 
 BinGrid::Hover BinGrid::hoverAt(QPointF point) const {

@@ -14,19 +14,20 @@
 namespace vesk {
 
 // The history grid without its view: the cells of the items that pass the filter, in the chosen
-// order, laid out for the view's width; the selection; and what a click asks for. The selection is
-// held by item, not by cell, so when the cells are rebuilt (a delete or a share landed) it follows
-// its items and drops the ones that left. GUI thread.
+// order, laid out for the view's width; the selection; the current cell, which the keys act from;
+// and what a click or a key asks for. The selection and the current cell are held by item, not by
+// cell, so when the cells are rebuilt (a delete or a share landed) they follow their items; a
+// current cell that left hands its place to the cell now there. GUI thread.
 class BinGrid {
  public:
   enum Filter { Images = 1, Videos = 6, Both = 7 };
   enum class Sort { Date = 0, Size = 1 };
 
-  // What a press on the grid asks for.
+  // What a press on the grid, or a key, asks for.
   struct Click {
     enum class Kind { None, SelectionChanged, Edit, Share, Delete };
     Kind kind = Kind::None;
-    BinItem::Ptr item;                // Edit, Share; for a selection, the cell clicked
+    BinItem::Ptr item;                // Edit, Share; for a selection, the current cell
     std::vector<BinItem::Ptr> items;  // Delete
     std::vector<QRectF> dirty;        // what to repaint
   };
@@ -67,6 +68,23 @@ class BinGrid {
   };
   Hover hoverAt(QPointF point) const;
 
+  // The keys. A move goes from the current cell (from before the first cell when there is none)
+  // to a neighbour in reading order, the cell above or below (below the last full row, the last
+  // cell), or the first or last cell, and then selects that cell alone (Select, the arrows alone),
+  // the cells from the anchor to it (Extend, with Shift) or nothing (FocusOnly, with Ctrl).
+  enum class Move { Left, Right, Up, Down, First, Last };
+  enum class MoveMode { Select, Extend, FocusOnly };
+  Click moveCurrent(Move move, MoveMode mode);
+  // Space: the current cell (the first when there is none) joins or leaves the selection, as a
+  // Shift-click on it does.
+  Click toggleCurrent();
+  // Return: the current cell opens, as a double click on it does.
+  Click openCurrent() const;
+  // Delete: the selection is to be deleted, as its Delete button asks.
+  Click deleteSelection() const;
+  // The cell the keys act from (the one last clicked, acted on or moved to); null for none.
+  BinItemRep *currentCell() const;
+
   // Lays every cell out again with the image sizes of now (a thumbnail loaded).
   void refreshImageSizes();
 
@@ -74,11 +92,15 @@ class BinGrid {
   void rebuildCells();
   void sortCells();
   void pruneSelection();
+  int indexOf(const std::weak_ptr<BinItem> &item) const;
+  void setCurrent(const BinItem::Ptr &item, bool anchor);
 
   ImageSizeSource mImageSize;
   std::vector<BinItem::Ptr> mItems;
   std::vector<std::unique_ptr<BinItemRep>> mCells;
   std::vector<std::weak_ptr<BinItem>> mSelection;  // in the order selected
+  std::weak_ptr<BinItem> mCurrent;
+  std::weak_ptr<BinItem> mAnchor;  // where an extended selection starts
   double mViewWidth = 0;
   int mColumns = 1;
   int mRows = 0;

@@ -6,6 +6,7 @@
 
 #include "core/Localization.h"
 #include "widgets/AMButtonBar.h"
+#include "widgets/FocusRing.h"
 
 namespace vesk {
 namespace {
@@ -60,10 +61,13 @@ QPushButton *makeHeaderButton(QWidget *parent, const QString &name, const QStrin
   button->setAccessibleName(name);
   button->setToolTip(name);
   button->setFlat(true);
-  button->setFocusPolicy(Qt::NoFocus);
+  // Tab reaches it; Space, Return or Enter presses it.
+  button->setFocusPolicy(Qt::TabFocus);
+  button->setAutoDefault(true);
   button->setStyleSheet(
       QStringLiteral("QPushButton { color: white; border: none; background: transparent; "
-                     "font-size: 14px; } QPushButton:hover { color: #ffd33a; }"));
+                     "font-size: 14px; } QPushButton:hover { color: #ffd33a; } ") +
+      FocusRing::styleSheetRule(QStringLiteral("QPushButton")));
   return button;
 }
 

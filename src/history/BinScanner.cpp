@@ -70,11 +70,8 @@ BinScanner::Result BinScanner::scan(const QString &binRootPath, const QSet<QStri
   };
   std::vector<Found> found;
   for (const QString &infoPath : BinFileHelper::binFilePathsOfType(QStringLiteral("info2"), binRootPath)) {
-    // Every folder that holds its own record is an item, whatever its name; new items number on
-    // from the highest name read as a number.
-    const QString folder = QFileInfo(infoPath).path();
-    result.highestItemNumber = std::max(result.highestItemNumber,
-                                        BinPaths::numberReadFromFolderName(QFileInfo(folder).fileName()));
+    // Every folder that holds its own record is an item, whatever its name, once its media file is
+    // found below.
     found.push_back({QString(), infoPath});
   }
 
@@ -132,6 +129,15 @@ BinScanner::Result BinScanner::scan(const QString &binRootPath, const QSet<QStri
     return result;
   }
   for (std::size_t i = 0; i < found.size(); ++i) {
+    // New items number on from the highest item folder name read as a number. A folder holding a
+    // record without its capture (an add cut short, which the residue sweep clears) is no item and
+    // raises nothing.
+    if (!found[i].media.isEmpty()) {
+      const QString folder = QFileInfo(found[i].infoPath).path();
+      result.highestItemNumber =
+          std::max(result.highestItemNumber,
+                   BinPaths::numberReadFromFolderName(QFileInfo(folder).fileName()));
+    }
     if (found[i].held) {
       result.seenHeldMediaPaths.insert(found[i].media);
     } else if (items[i]) {

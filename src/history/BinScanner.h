@@ -21,7 +21,7 @@ class BinScanner {
     bool rootIsNotAFolder = false;   // nothing was scanned
     std::vector<BinItem::Ptr> newItems;
     QSet<QString> seenHeldMediaPaths;   // held items whose files are still there
-    int highestItemNumber = 0;          // of every item folder seen
+    int highestItemNumber = 0;          // of every item folder seen that holds its capture
     bool stopped = false;
   };
 

@@ -1,19 +1,24 @@
 #include "history/BinView.h"
 
 #include <QAccessible>
-#include <algorithm>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "core/Localization.h"
 #include "history/BinDetailView.h"
 #include "history/BinThumbnailCache.h"
 #include "history/BinTooltipView.h"
 #include "history/BinViewAccessible.h"
+#include "widgets/FocusRing.h"
 #include "widgets/NamedImage.h"
 
 static void initHistoryWindowArt() { Q_INIT_RESOURCE(history); }
@@ -26,8 +31,12 @@ QPushButton *rowButton(QWidget *parent, const QString &name) {
   button->setFlat(true);
   button->setAccessibleName(name);
   button->setAttribute(Qt::WA_TransparentForMouseEvents);  // the grid takes the pointer itself
-  button->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
-  button->setFocusPolicy(Qt::NoFocus);
+  button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; } ") +
+                        FocusRing::styleSheetRule(QStringLiteral("QPushButton"), 4));
+  // Tab reaches the row after the grid; Space, Return or Enter presses the button. The other keys
+  // go on to the grid, so the arrows still move the selection, the row with it.
+  button->setFocusPolicy(Qt::TabFocus);
+  button->setAutoDefault(true);
   button->hide();
   return button;
 }
@@ -40,7 +49,7 @@ BinView::BinView(QWidget *parent)
   Q_UNUSED(artLoaded);
   installBinViewAccessibility();
   setMouseTracking(true);
-  setFocusPolicy(Qt::ClickFocus);
+  setFocusPolicy(Qt::StrongFocus);
   setAccessibleName(localizedString("History items", "Vesk"));
   mElapsed.start();
   mClock = [this] { return mElapsed.nsecsElapsed() / 1e9; };
@@ -149,8 +158,12 @@ void BinView::deselectAll() {
 }
 
 BinItem::Ptr BinView::focusItem() const {
-  BinItem::Ptr item = mFocusItem.lock();
-  return item && mGrid.isSelected(item.get()) ? item : nullptr;
+  const BinItemRep *cell = mGrid.currentCell();
+  return cell ? cell->binItem() : nullptr;
+}
+
+std::vector<QWidget *> BinView::rowButtons() const {
+  return {mViewButton, mShareButton, mDeleteButton};
 }
 
 void BinView::announceSelection(const BinItem::Ptr &chosen) {
@@ -164,10 +177,8 @@ void BinView::announceSelection(const BinItem::Ptr &chosen) {
     for (const BinItem::Ptr &item : now)
       if (!in(mAnnouncedSelection, item)) BinViewAccessible::cellChanged(*this, *item, QAccessible::SelectionAdd);
   }
-  if (chosen && in(now, chosen)) {
-    mFocusItem = chosen;
-    if (QAccessible::isActive()) BinViewAccessible::cellChanged(*this, *chosen, QAccessible::Focus);
-  }
+  if (chosen && QAccessible::isActive())
+    BinViewAccessible::cellChanged(*this, *chosen, QAccessible::Focus);
   mAnnouncedSelection = std::move(now);
 }
 
@@ -238,6 +249,11 @@ void BinView::paintEvent(QPaintEvent *event) {
     look.selected = mGrid.isSelected(&item);
     cell->draw(painter, look);
   }
+  // Where the keys act, once they are used: a ring just inside the current cell's frame.
+  if (const BinItemRep *current = mGrid.currentCell();
+      current && mKeysInUse && hasFocus() && current->dirtyRect().intersects(exposed)) {
+    FocusRing::paint(painter, current->selectionFrame().adjusted(1, 1, -1, -1), 7);
+  }
   if (mCache && mThumbnailsPending) {
     mThumbnailsPending = false;
     requestThumbnailsAround(visibleRegion().boundingRect());
@@ -246,8 +262,88 @@ void BinView::paintEvent(QPaintEvent *event) {
   }
 }
 
+void BinView::keyPressEvent(QKeyEvent *event) {
+  static constexpr std::pair<int, BinGrid::Move> kMoves[] = {
+      {Qt::Key_Left, BinGrid::Move::Left},  {Qt::Key_Right, BinGrid::Move::Right},
+      {Qt::Key_Up, BinGrid::Move::Up},      {Qt::Key_Down, BinGrid::Move::Down},
+      {Qt::Key_Home, BinGrid::Move::First}, {Qt::Key_End, BinGrid::Move::Last},
+  };
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  const bool plain = modifiers == Qt::NoModifier;
+  const int key = event->key();
+  const bool toggle = key == Qt::Key_Space && (plain || modifiers == Qt::ControlModifier);
+  const bool open = (key == Qt::Key_Return || key == Qt::Key_Enter) && plain;
+  const bool remove = (key == Qt::Key_Delete || key == Qt::Key_Backspace) && plain;
+  if (toggle || open || remove) {
+    // Once for a held key: one editor, one question, no cell flickering in and out.
+    if (!event->isAutoRepeat())
+      applyKey(toggle ? mGrid.toggleCurrent()
+               : open ? mGrid.openCurrent()
+                      : mGrid.deleteSelection());
+    return;
+  }
+  const auto *move = std::ranges::find(kMoves, key, &std::pair<int, BinGrid::Move>::first);
+  std::optional<BinGrid::MoveMode> mode;
+  if (plain) {
+    mode = BinGrid::MoveMode::Select;
+  } else if (modifiers == Qt::ShiftModifier) {
+    mode = BinGrid::MoveMode::Extend;
+  } else if (modifiers == Qt::ControlModifier) {
+    mode = BinGrid::MoveMode::FocusOnly;
+  }
+  if (move != std::end(kMoves) && mode) {
+    applyKey(mGrid.moveCurrent(move->second, *mode));
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void BinView::applyKey(const BinGrid::Click &click) {
+  if (!mKeysInUse) {
+    mKeysInUse = true;
+    repaintCurrentCell();
+  }
+  applyClick(click);
+  const BinItemRep *current = mGrid.currentCell();
+  if (click.kind != BinGrid::Click::Kind::SelectionChanged || !current) return;
+  // The cell moved to is scrolled into view with its button row.
+  for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
+    if (auto *area = qobject_cast<QScrollArea *>(up)) {
+      const QRectF shown = current->dirtyRect();
+      area->ensureVisible(int(shown.center().x()), int(shown.center().y()),
+                          int(shown.width() / 2) + 6, int(shown.height() / 2) + 6);
+      break;
+    }
+  }
+}
+
+void BinView::repaintCurrentCell() {
+  if (const BinItemRep *current = mGrid.currentCell())
+    update(current->dirtyRect().toAlignedRect().adjusted(-6, -6, 6, 6));
+}
+
+void BinView::focusInEvent(QFocusEvent *event) {
+  QWidget::focusInEvent(event);
+  if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) {
+    mKeysInUse = true;
+    // Tabbed into, the grid shows where its keys act: the first cell when none was chosen yet.
+    if (!mGrid.currentCell())
+      applyClick(mGrid.moveCurrent(BinGrid::Move::First, BinGrid::MoveMode::FocusOnly));
+  }
+  repaintCurrentCell();
+}
+
+void BinView::focusOutEvent(QFocusEvent *event) {
+  QWidget::focusOutEvent(event);
+  repaintCurrentCell();
+}
+
 void BinView::mousePressEvent(QMouseEvent *event) {
   if (event->button() != Qt::LeftButton) return;
+  if (mKeysInUse) {
+    mKeysInUse = false;  // the pointer took over: no ring until the keys are used again
+    repaintCurrentCell();
+  }
   applyClick(mGrid.mouseDown(event->position(), 1, event->modifiers() & Qt::ShiftModifier));
 }
 

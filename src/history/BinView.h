@@ -20,12 +20,16 @@ class BinDetailView;
 class BinThumbnailCache;
 class BinTooltipView;
 
-// The history grid: draws the cells that are exposed, selects on clicks, opens, shares or deletes
-// through its signals, and runs the hover that shows the detail panel and the button tool tips.
-// For assistive tools the grid is one list whose children are the cells in index order, each with
-// its frame on screen (a click there selects it) and its actions (select, View, Share, Delete), and
-// the row buttons of the selection are buttons named "View", "Share" and "Delete" over the squares
-// drawn for them. GUI thread.
+// The history grid: draws the cells that are exposed, selects on clicks and keys, opens, shares or
+// deletes through its signals, and runs the hover that shows the detail panel and the button tool
+// tips. The keys act from the current cell (BinGrid): the arrows, Home and End move the selection
+// (with Shift extend it, with Ctrl move only the current cell), Space adds the current cell to the
+// selection or takes it out, Return opens it and Delete asks to delete the selection; once the keys
+// are used the current cell shows the focus ring. For assistive tools the grid is one list whose
+// children are the cells in index order, each with its frame on screen (a click there selects it)
+// and its actions (select, View, Share, Delete), and the row buttons of the selection are buttons
+// named "View", "Share" and "Delete" over the squares drawn for them, which Tab reaches after the
+// grid. GUI thread.
 class BinView : public QWidget, public AMButtonBarDelegate {
   Q_OBJECT
  public:
@@ -68,9 +72,11 @@ class BinView : public QWidget, public AMButtonBarDelegate {
   // then for View, Share and Delete presses that row button of it.
   enum class CellAction { Select, View, Share, Delete };
   void actOnCell(int index, CellAction action);
-  // The cell an assistive tool reads as having the focus: the one last chosen alone by a click or
-  // an action, while it stays selected; null for none.
+  // The cell an assistive tool reads as having the focus: the current cell (the one last clicked,
+  // acted on or moved to with the keys); null for none.
   BinItem::Ptr focusItem() const;
+  // The row buttons in Tab order: View, Share, Delete.
+  std::vector<QWidget *> rowButtons() const;
 
   void buttonBarSelectionDidChange(AMButtonBar &bar, const QStringList &selectedItems) override;
 
@@ -82,6 +88,9 @@ class BinView : public QWidget, public AMButtonBarDelegate {
  protected:
   void paintEvent(QPaintEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+  void focusInEvent(QFocusEvent *event) override;
+  void focusOutEvent(QFocusEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
   void mouseDoubleClickEvent(QMouseEvent *event) override;
   void mouseMoveEvent(QMouseEvent *event) override;
@@ -92,6 +101,9 @@ class BinView : public QWidget, public AMButtonBarDelegate {
  private:
   void relayout();
   void applyClick(const BinGrid::Click &click);
+  // What a key asks for, done, with the current cell scrolled into view and its ring shown.
+  void applyKey(const BinGrid::Click &click);
+  void repaintCurrentCell();
   void placeRowButtons();
   void renewAccessibleCells();
   // Tells assistive tools what the selection became: each cell that left or joined it, and the
@@ -114,7 +126,7 @@ class BinView : public QWidget, public AMButtonBarDelegate {
   QPointer<BinDetailView> mDetail;
   QPointer<BinTooltipView> mTooltip;
   std::vector<BinItem::Ptr> mAnnouncedSelection;  // the selection assistive tools were told of
-  std::weak_ptr<BinItem> mFocusItem;
+  bool mKeysInUse = false;  // the focus came from the keys or they were used since the last click
   bool mActive = false;
   bool mBadgeShared = false;
   bool mThumbnailsPending = false;

@@ -40,6 +40,7 @@ constexpr int kBottom = 14;
 
 BinWindow::BinWindow(Bin &bin, BinProtocol *parent)
     : ResizeableBorderlessWindow({}, QStringLiteral("Bin")), mBin(bin), mParent(parent) {
+  setListedInTaskbar(true);  // a window the user switches to
   makeTransparent(Transparency::Transparent);
   setShapeSource(ShapeSource::Frame);  // the frame image is the outline
   setResizable(BorderlessDragTracker::Resizable::Yes);
@@ -57,6 +58,7 @@ BinWindow::BinWindow(Bin &bin, BinProtocol *parent)
   mScrollView->setFrameShape(QFrame::NoFrame);
   mScrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   mScrollView->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  mScrollView->setFocusPolicy(Qt::NoFocus);  // the grid inside takes the keys
   mBinView = new BinView;
   mScrollView->setWidget(mBinView);
   mScrollView->viewport()->setAutoFillBackground(false);
@@ -103,6 +105,17 @@ BinWindow::BinWindow(Bin &bin, BinProtocol *parent)
   AMButtonBar &filterBar = mHeader->filterBar();
   filterBar.selectItemWithIdentifier(QStringLiteral("Both"));
   filterBar.setDelegate(mBinView);
+
+  // Tab goes along the header from left to right, then into the grid and the selection's row
+  // buttons.
+  std::vector<QWidget *> tabStops{&mHeader->closeBox()};
+  for (AMButtonBar *bar : {&sortBar, &filterBar}) {
+    for (QAbstractButton *item : bar->itemButtons()) tabStops.push_back(item);
+  }
+  tabStops.push_back(&mHeader->menuButton());
+  tabStops.push_back(mBinView);
+  for (QWidget *button : mBinView->rowButtons()) tabStops.push_back(button);
+  for (std::size_t i = 1; i < tabStops.size(); ++i) setTabOrder(tabStops[i - 1], tabStops[i]);
 
   connect(mBinView, &BinView::editRequested, this, &BinWindow::editItem);
   connect(mBinView, &BinView::shareRequested, this, &BinWindow::shareItem);
@@ -164,6 +177,8 @@ void BinWindow::display() {
     mBinView->setItems(mBin.binItems());
   }
   showOrHideNoItemsText();
+  // The keys go to the captures first.
+  mBinView->setFocus(Qt::ActiveWindowFocusReason);
   animateBinOut();
 }
 
@@ -234,6 +249,11 @@ void BinWindow::openSheet(QMessageBox *sheet) {
   if (mSheet && mSheet->isVisible()) mSheet->reject();
   mSheet = sheet;
   sheet->setAttribute(Qt::WA_DeleteOnClose);
+  // The keys come back to the grid: with no window manager to hand them back, the window the
+  // sheet leaves would not be the active one again.
+  connect(sheet, &QMessageBox::finished, this, [this] {
+    if (isVisible()) activateWindow();
+  });
   sheet->setWindowModality(Qt::WindowModal);
   sheet->setIcon(QMessageBox::Warning);
   sheet->adjustSize();

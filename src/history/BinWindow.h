@@ -27,8 +27,10 @@ class StretchedImageView;
 // The history window ("Bin"): a borderless, resizable window with a header of sort and filter
 // bars over the grid of the history's captures. It zooms out of the launcher when it opens and
 // back into it when it closes. From it the user reopens a capture in its editor, shares it again
-// or deletes it, locally or also at its destination, through the application controller. Ctrl+W
-// closes it; other keys that reach it are dropped. GUI thread.
+// or deletes it, locally or also at its destination, through the application controller. Tab
+// reaches every control, the header's from left to right, then the grid (which takes the focus
+// when the window opens) and the selection's row buttons; the grid takes its keys (BinView).
+// Ctrl+W closes the window; other keys that reach it are dropped. GUI thread.
 class BinWindow : public ResizeableBorderlessWindow {
   Q_OBJECT
  public:

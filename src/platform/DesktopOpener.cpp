@@ -1,8 +1,10 @@
 #include "platform/DesktopOpener.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSet>
+#include <memory>
 #include <mutex>
 #include <unistd.h>
 
@@ -76,18 +78,24 @@ void open(const QUrl &target, Done done) {
       ended(failure(Error::Kind::NotStarted,
                     QStringLiteral("xdg-open could not be started: %1").arg(process->errorString())));
   });
-  QObject::connect(process, &QProcess::finished, process,
-                   [ended](int exitCode, QProcess::ExitStatus status) {
-                     if (status == QProcess::NormalExit && exitCode == 0) {
-                       ended({});
-                     } else if (status == QProcess::NormalExit) {
-                       ended(failure(Error::Kind::NothingOpened,
-                                     QStringLiteral("xdg-open ended with status %1").arg(exitCode)));
-                     } else {
-                       ended(failure(Error::Kind::NothingOpened,
-                                     QStringLiteral("xdg-open ended abnormally")));
-                     }
-                   });
+  // Timed from the moment it runs: a busy machine's slow start is no time the target was shown.
+  auto running = std::make_shared<QElapsedTimer>();
+  QObject::connect(process, &QProcess::started, process, [running] { running->start(); });
+  QObject::connect(
+      process, &QProcess::finished, process,
+      [ended, running](int exitCode, QProcess::ExitStatus status) {
+        if (status == QProcess::NormalExit && exitCode == 0) {
+          ended({});
+          return;
+        }
+        const QString how = status == QProcess::NormalExit
+                                ? QStringLiteral("xdg-open ended with status %1").arg(exitCode)
+                                : QStringLiteral("xdg-open ended abnormally");
+        const bool late = running->isValid() && running->elapsed() >= kShownAfterMs;
+        ended(late ? failure(Error::Kind::EndedLater,
+                             how + QStringLiteral(" after %1 s").arg(running->elapsed() / 1000))
+                   : failure(Error::Kind::NothingOpened, how));
+      });
   process->start();
 }
 

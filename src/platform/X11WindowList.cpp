@@ -70,41 +70,53 @@ std::optional<QRect> viewableFrame(Display *display, Window window, bool managed
   return frame;
 }
 
-// The root window's children, bottom to top; nothing when the server cannot list them.
-std::optional<std::vector<Window>> rootChildren(Display *display) {
+}  // namespace
+
+std::optional<std::vector<unsigned long>> childrenOf(Display *display, unsigned long window) {
+  if (display == nullptr || window == 0) return std::nullopt;
   Window rootReturn = None;
   Window parent = None;
   Window *children = nullptr;
   unsigned int count = 0;
-  if (!XQueryTree(display, DefaultRootWindow(display), &rootReturn, &parent, &children, &count))
-    return std::nullopt;
+  if (!XQueryTree(display, window, &rootReturn, &parent, &children, &count)) return std::nullopt;
   XFreePtr<Window> owned(children);
-  return std::vector<Window>(children, children + count);
+  return std::vector<unsigned long>(children, children + count);
 }
-
-}  // namespace
 
 std::optional<X11OuterWindow> outerWindowOf(Display *display, unsigned long window) {
   if (display == nullptr || window == 0) return std::nullopt;
   const Window root = DefaultRootWindow(display);
   X11ErrorTrap trap(display);
-  Window outer = window;
-  // A window manager nests a client a level or two deep (a frame, sometimes a wrapper in it).
-  for (int depth = 0; depth < 8; ++depth) {
-    Window rootReturn = None;
-    Window parent = None;
-    Window *children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display, outer, &rootReturn, &parent, &children, &count)) return std::nullopt;
-    XFreePtr<Window> owned(children);
-    if (parent == root || parent == None) break;
-    outer = parent;
+  // A window manager takes its frame down when it sees the window go, maybe between two of these
+  // requests: the walk then starts again from the window, whose parent is by then the root (or a
+  // new frame). Only the window itself gone ends it with nothing.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    Window outer = window;
+    bool walked = true;
+    // A window manager nests a client a level or two deep (a frame, sometimes a wrapper in it).
+    for (int depth = 0; depth < 8; ++depth) {
+      Window rootReturn = None;
+      Window parent = None;
+      Window *children = nullptr;
+      unsigned int count = 0;
+      if (!XQueryTree(display, outer, &rootReturn, &parent, &children, &count)) {
+        walked = false;
+        break;
+      }
+      XFreePtr<Window> owned(children);
+      if (parent == root || parent == None) break;
+      outer = parent;
+    }
+    XWindowAttributes attributes{};
+    if (walked && XGetWindowAttributes(display, outer, &attributes) && !trap.check()) {
+      const int border = attributes.border_width;
+      return X11OuterWindow{outer, QRect(attributes.x, attributes.y, attributes.width + 2 * border,
+                                         attributes.height + 2 * border)};
+    }
+    trap.check();
+    if (!walked && outer == window) return std::nullopt;
   }
-  XWindowAttributes attributes{};
-  if (!XGetWindowAttributes(display, outer, &attributes) || trap.check()) return std::nullopt;
-  const int border = attributes.border_width;
-  return X11OuterWindow{outer, QRect(attributes.x, attributes.y, attributes.width + 2 * border,
-                                     attributes.height + 2 * border)};
+  return std::nullopt;
 }
 
 bool isViewable(Display *display, unsigned long window) {
@@ -116,9 +128,24 @@ bool isViewable(Display *display, unsigned long window) {
   return !trap.check() && viewable;
 }
 
+std::optional<QRect> viewableRect(Display *display, unsigned long window) {
+  if (display == nullptr || window == 0) return std::nullopt;
+  X11ErrorTrap trap(display);
+  XWindowAttributes attributes{};
+  int x = 0;
+  int y = 0;
+  Window child = None;
+  if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable ||
+      !XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child) ||
+      trap.check()) {
+    return std::nullopt;
+  }
+  return QRect(x, y, attributes.width, attributes.height);
+}
+
 bool anyWindowOver(Display *display, const QRegion &area) {
   if (display == nullptr) return true;
-  const auto children = rootChildren(display);
+  const auto children = childrenOf(display, DefaultRootWindow(display));
   if (!children) return true;
   // A window that goes meanwhile is skipped.
   X11ErrorTrap trap(display);
@@ -148,7 +175,7 @@ std::expected<std::vector<X11WindowFrame>, QString> frontToBack(Display *display
   std::vector<unsigned long> bottomToTop;
   if (managed) bottomToTop = cardinals(display, root, "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
   if (!managed || bottomToTop.empty()) {
-    const auto children = rootChildren(display);
+    const auto children = childrenOf(display, root);
     if (!children) return std::unexpected(QStringLiteral("XQueryTree failed on the root window"));
     bottomToTop.assign(children->begin(), children->end());
   }

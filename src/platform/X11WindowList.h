@@ -30,6 +30,10 @@ namespace X11WindowList {
 std::expected<std::vector<X11WindowFrame>, QString> frontToBack(Display *display,
                                                                 std::span<const unsigned long> exclude = {});
 
+// The children of `window`, bottom to top; nothing when the server cannot list them (the window
+// is gone).
+std::optional<std::vector<unsigned long>> childrenOf(Display *display, unsigned long window);
+
 // The root window's child that holds `window`, with its rectangle on the root (device pixels,
 // border included): a reparenting window manager's frame around a managed window, else the window
 // itself. Nothing when the window is gone.
@@ -42,6 +46,10 @@ std::optional<X11OuterWindow> outerWindowOf(Display *display, unsigned long wind
 // Whether `window` shows: mapped, as every window above it up to the root is. False for a window
 // that is gone.
 bool isViewable(Display *display, unsigned long window);
+
+// The rectangle `window` shows in on the root window (device pixels, its border left out) while it
+// is viewable; nothing when it is not, or is gone.
+std::optional<QRect> viewableRect(Display *display, unsigned long window);
 
 // Whether a viewable InputOutput child of the root window overlaps `area` (root pixels). Where none
 // does, the root window shows, and the server paints its background itself as windows leave it.

@@ -62,13 +62,18 @@ void DraggableStretchedView::placeButton(QWidget *button, int slot) {
 void DraggableStretchedView::refreshButtonBar() {
   for (int i = 0; i < buttonCount(); ++i) placeButton(mButtonArray.at(i), i);
   if (mNewButton) placeButton(mNewButton, ButtonBarGeometry::newButtonSlot(buttonCount()));
-  // Tab follows the bar, not the order the buttons were made in.
+  // Tab follows the bar, not the order the buttons were made in, and so do assistive tools, which
+  // list a widget's children in the order raise() leaves them.
   QWidget *previous = nullptr;
   for (DraggableVeskButton *button : mButtonArray) {
     if (previous) setTabOrder(previous, button);
+    button->raise();
     previous = button;
   }
-  if (previous && mNewButton) setTabOrder(previous, mNewButton);
+  if (mNewButton) {
+    if (previous) setTabOrder(previous, mNewButton);
+    mNewButton->raise();
+  }
   update();
   resizeParent();
 }

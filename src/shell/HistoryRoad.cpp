@@ -99,26 +99,25 @@ void HistoryRoad::capturesOfAnEarlierRunAdded(const QStringList &mediaPaths) {
   QString description;
   if (images > 0 && recordings > 0) {
     title = veskText("Captures Kept");
-    description =
-        veskText("%1 and %2 left unshared when Vesk last ended are now in your history.")
-            .arg(images == 1 ? veskText("An image") : veskText("%1 images").arg(images),
-                 recordings == 1 ? veskText("a recording")
-                                 : veskText("%1 recordings").arg(recordings));
+    description = veskText("%1 and %2 left unshared when Vesk last ended are now in your History.")
+                      .arg(images == 1 ? veskText("An image") : veskText("%1 images").arg(images),
+                           recordings == 1 ? veskText("a recording")
+                                           : veskText("%1 recordings").arg(recordings));
   } else if (images == 1) {
     title = veskText("Image Kept");
-    description = veskText("An image left unshared when Vesk last ended is now in your history.");
+    description = veskText("An image left unshared when Vesk last ended is now in your History.");
   } else if (images > 1) {
     title = veskText("Images Kept");
-    description =
-        veskText("%1 images left unshared when Vesk last ended are now in your history.").arg(images);
+    description = veskText("%1 images left unshared when Vesk last ended are now in your History.")
+                      .arg(images);
   } else if (recordings == 1) {
     title = veskText("Recording Kept");
     description =
-        veskText("A recording left unshared when Vesk last ended is now in your history.");
+        veskText("A recording left unshared when Vesk last ended is now in your History.");
   } else if (recordings > 1) {
     title = veskText("Recordings Kept");
     description =
-        veskText("%1 recordings left unshared when Vesk last ended are now in your history.")
+        veskText("%1 recordings left unshared when Vesk last ended are now in your History.")
             .arg(recordings);
   } else {
     return;

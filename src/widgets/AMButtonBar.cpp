@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/NotificationCenter.h"
+#include "widgets/FocusRing.h"
 
 namespace vesk {
 
@@ -123,8 +124,12 @@ void AMButtonBar::placeAccessibleButtons() {
     auto *button = new QPushButton(this);
     button->setFlat(true);
     button->setAttribute(Qt::WA_TransparentForMouseEvents);  // the bar takes the pointer itself
-    button->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; border: none; } ") +
+        FocusRing::styleSheetRule(QStringLiteral("QPushButton"), AMButtonBarCell::kItemHeight / 2));
+    // Tab reaches every item; Space, Return or Enter chooses the one with the focus.
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setAutoDefault(true);
     const std::size_t index = mAccessibleButtons.size();
     connect(button, &QPushButton::clicked, this, [this, index] {
       if (index < mItems.size() && mItems[index]->isEnabled()) didClickItem(mItems[index]);
@@ -144,6 +149,13 @@ void AMButtonBar::placeAccessibleButtons() {
     button->setGeometry(item.frame().toAlignedRect());
     button->show();
   }
+}
+
+std::vector<QAbstractButton *> AMButtonBar::itemButtons() {
+  layoutItemsIfNeeded();
+  return {mAccessibleButtons.begin(),
+          mAccessibleButtons.begin() +
+              std::ptrdiff_t(std::min(mItems.size(), mAccessibleButtons.size()))};
 }
 
 AMButtonBarItem::Ptr AMButtonBar::itemAtPoint(QPointF point) {

@@ -36,8 +36,9 @@ class AMButtonBarDelegate {
 // held; sliding off lets it go, and for as long as the button stays down the bar looks again every
 // 0.1 s, so a press slid onto another item takes that one up; releasing on an item selects it.
 // A selection change sends the item's action, tells the delegate, then posts
-// AMButtonBarSelectionDidChangeNotification. For assistive tools each item is a button named by
-// its title over its frame. GUI thread.
+// AMButtonBarSelectionDidChangeNotification. For assistive tools and the keyboard each item is a
+// button named by its title over its frame: Tab reaches it, showing the focus ring, and Space,
+// Return or Enter chooses it. GUI thread.
 class AMButtonBar : public QWidget {
   Q_OBJECT
  public:
@@ -76,6 +77,8 @@ class AMButtonBar : public QWidget {
   QString selectedItemIdentifier() const;
   QStringList selectedItemIdentifiers() const;
 
+  // The buttons that stand for the items, in bar order (Tab stops and assistive tools' buttons).
+  std::vector<QAbstractButton *> itemButtons();
   // Lays the items out now when the layout is out of date (drawing does it too).
   void layoutItemsIfNeeded();
   // Bar coordinates; none when no item's frame holds the point.

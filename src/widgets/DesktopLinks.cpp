@@ -17,6 +17,22 @@ QString addressForLog(const QUrl &url) {
   return url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
 }
 
+// Whether the user is to be told that nothing opened `target`; logged either way. A program that
+// ran a while and then ended in failure had the target (a viewer that showed it and crashed
+// later): the user saw it, and hears nothing of it now.
+bool nothingOpened(const std::expected<void, DesktopOpener::Error> &opened, const char *program,
+                   const QString &target) {
+  if (opened) return false;
+  if (opened.error().kind == DesktopOpener::Error::Kind::EndedLater) {
+    HVLogWithPrefix(LogCategory::Normal, "The %s that opened %s ended in failure: %s", program,
+                    qPrintable(target), qPrintable(opened.error().text));
+    return false;
+  }
+  HVLogWithPrefix(LogCategory::Error, "No %s opened %s: %s", program, qPrintable(target),
+                  qPrintable(opened.error().text));
+  return true;
+}
+
 void showNotOpened(const QString &windowName, const QString &message, const QString &where) {
   auto *alert = new QMessageBox(QMessageBox::Warning, QString(), message, QMessageBox::Ok);
   WindowTitles::name(*alert, windowName);
@@ -32,9 +48,7 @@ void showNotOpened(const QString &windowName, const QString &message, const QStr
 void openWebPage(const QUrl &url) {
   MainThread::run([url] {
     DesktopOpener::open(url, [url](const std::expected<void, DesktopOpener::Error> &opened) {
-      if (opened) return;
-      HVLogWithPrefix(LogCategory::Error, "No web browser opened %s: %s",
-                      qPrintable(addressForLog(url)), qPrintable(opened.error().text));
+      if (!nothingOpened(opened, "web browser", addressForLog(url))) return;
       showNotOpened(QStringLiteral("BrowserUnavailable"),
                     veskText("Vesk could not open a web browser."),
                     veskText("To see this page, open this address in a web browser:") +
@@ -47,9 +61,7 @@ void openFile(const QString &path) {
   MainThread::run([path] {
     DesktopOpener::open(
         QUrl::fromLocalFile(path), [path](const std::expected<void, DesktopOpener::Error> &opened) {
-          if (opened) return;
-          HVLogWithPrefix(LogCategory::Error, "No program opened %s: %s", qPrintable(path),
-                          qPrintable(opened.error().text));
+          if (!nothingOpened(opened, "program", path)) return;
           showNotOpened(QStringLiteral("FileNotOpened"),
                         veskText("Vesk could not open the file."),
                         veskText("No program on this desktop opened it. The file is here:") +

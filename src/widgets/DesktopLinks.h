@@ -7,8 +7,9 @@ namespace vesk {
 
 // The one way the program opens a link or a file the user asked for: through the desktop's opener
 // (DesktopOpener), and, when nothing opened, an application-modal alert that says so and shows the
-// address or the file's path, selectable, to open by hand. Each returns at once. Any thread: the
-// opener runs and the alert shows on the GUI thread.
+// address or the file's path, selectable, to open by hand. A browser or viewer that had the target
+// and ended in failure later (DesktopOpener::Error::Kind::EndedLater) is only logged. Each returns
+// at once. Any thread: the opener runs and the alert shows on the GUI thread.
 namespace DesktopLinks {
 
 // A web page in the user's browser; the alert is "No Web Browser".

@@ -18,6 +18,16 @@ void paint(QPainter &painter, const QRectF &bounds, double radius) {
   painter.restore();
 }
 
+QString styleSheetRule(const QString &selector, double radius) {
+  return QStringLiteral("%1:focus { border: %2px solid rgb(%3, %4, %5); border-radius: %6px; }")
+      .arg(selector)
+      .arg(kWidth)
+      .arg(kColor.red())
+      .arg(kColor.green())
+      .arg(kColor.blue())
+      .arg(radius);
+}
+
 void announce(QWidget &control) {
   QAccessibleEvent event(&control, QAccessible::Focus);
   QAccessible::updateAccessibility(&event);

@@ -2,12 +2,14 @@
 
 #include "log/HVLog.h"
 #include "platform/X11Access.h"
+#include "platform/X11RetainedContents.h"
 #include "platform/X11ScreenGrabber.h"
 #include "platform/X11WindowList.h"
 #include "widgets/ScreenHelper.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QRectF>
 #include <QWidget>
 
 #include <algorithm>
@@ -42,6 +44,13 @@ ScreenClearance::ScreenClearance(QObject *parent) : QObject(parent) {
   mClock.start();
   mPoll.setTimerType(Qt::PreciseTimer);
   connect(&mPoll, &QTimer::timeout, this, &ScreenClearance::check);
+  auto retained = X11RetainedContents::start();
+  if (retained) {
+    mRetained = *std::move(retained);
+  } else {
+    HVLogWithPrefix(LogCategory::UI, "Windows beneath ours are waited for to repaint: %s",
+                    qPrintable(retained.error()));
+  }
 }
 
 ScreenClearance::~ScreenClearance() = default;
@@ -109,6 +118,8 @@ void ScreenClearance::wait(QObject *context, std::function<void()> then) {
     if (context) then();
     return;
   }
+  // A window another program mapped just now is taken in before the screen is read.
+  if (mRetained) mRetained->catchUp();
   mWaiters.push_back({context, std::move(then)});
   mPhase = Phase::Leaving;
   mWaitStartedMs = now;
@@ -127,15 +138,44 @@ bool ScreenClearance::allGone() const {
   return std::ranges::none_of(mLeaving, [this](const Leaving &leaving) { return shows(leaving); });
 }
 
+QRegion ScreenClearance::leftAreas() const {
+  QRegion areas;
+  for (const Leaving &leaving : mLeaving) areas += leaving.area;
+  return areas;
+}
+
 bool ScreenClearance::othersRepaint() const {
   const auto display = X11Access::display();
   const auto screen = X11Access::defaultScreen();
   if (!display || !screen) return true;
   // A compositing manager draws the screen itself, a window fading out after it has gone.
   if (ScreenHelper::compositingManagerRunning(*screen)) return true;
-  QRegion areas;
-  for (const Leaving &leaving : mLeaving) areas += leaving.area;
-  return X11WindowList::anyWindowOver(*display, areas);
+  // The server put back what the other programs drew beneath ours as ours went.
+  if (mRetained) return false;
+  return X11WindowList::anyWindowOver(*display, leftAreas());
+}
+
+void ScreenClearance::drawOwnWindowsBeneath() {
+  const auto display = X11Access::display();
+  if (!display) return;
+  const QRegion areas = leftAreas();
+  for (QWidget *window : QApplication::topLevelWidgets()) {
+    if (!window->isVisible() || window->internalWinId() == 0) continue;
+    const auto shown = X11WindowList::viewableRect(*display, window->internalWinId());
+    if (!shown) continue;
+    const QRegion beneath = areas.intersected(*shown).translated(-shown->topLeft());
+    if (beneath.isEmpty()) continue;
+    // Device pixels to the window's own, rounded outwards.
+    const qreal ratio = window->devicePixelRatioF();
+    QRegion uncovered;
+    for (const QRect &pixels : beneath) {
+      const QRectF points(pixels.x() / ratio, pixels.y() / ratio, pixels.width() / ratio,
+                          pixels.height() / ratio);
+      uncovered += points.toAlignedRect();
+    }
+    // Painted and handed to the server now, before anything reads the screen.
+    window->repaint(uncovered);
+  }
 }
 
 std::vector<QImage> ScreenClearance::grabAreas() {
@@ -162,6 +202,9 @@ void ScreenClearance::check() {
       return;
     }
     if (!othersRepaint()) {
+      // The program's own windows are not kept by the server: they are drawn again here, instead
+      // of when their exposures come round.
+      if (mRetained) drawOwnWindowsBeneath();
       finish();
       return;
     }

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QRegion>
 #include <QTimer>
 
 #include <functional>
@@ -13,23 +14,29 @@
 
 namespace vesk {
 
+class X11RetainedContents;
 class X11ScreenGrabber;
 
 // A window the program hides leaves the screen some time after hide() returns: a reparenting window
 // manager unmaps its frame around the window only once it has seen the window go (until then the
-// frame's background shows in the window's place), and the windows beneath are repainted by their
-// own programs after that. A capture must not read the screen before then, or it holds a black
-// shape, or what the program's window showed, where the user sees the desktop.
+// frame's background shows in the window's place). And what lay beneath shows only once it is drawn
+// again: by the programs beneath, when they answer their exposures (a busy one tens or hundreds of
+// milliseconds later; until then the screen holds what our window showed), unless the server kept
+// it. A capture must not read the screen before then, or it holds a black shape, or what the
+// program's window showed, where the user sees the desktop.
 //
-// Installed on the application, the filter keeps each of the program's top-level windows as it
-// hides, with the root window's child that holds it (the frame). whenClear() runs a function once
-// every window hidden in the last second has left the screen (neither it nor its frame viewable)
-// and the pixels they covered have stopped changing; after a limit it runs it anyway. Where only
-// the root window lay beneath them and no compositing manager draws the screen, the server has
-// painted the root's background there as they went: nothing is left to repaint, and the function
-// runs as soon as they are gone. A window found gone more than a tenth of a second after it hid is
-// not waited for: what lay beneath it has been repainted. Without the filter, or without X11, or
-// with nothing hidden lately, the function runs at once. GUI thread.
+// Installed on the application, the filter has the server keep the whole contents of the other
+// programs' top-level windows (X11RetainedContents), so what they drew beneath our windows is on
+// the screen the moment ours and their frames have gone; the program's own windows beneath are
+// painted again on the spot. It keeps each of the program's top-level windows as it hides, with
+// the root window's child that holds it (the frame). whenClear() runs a function once every
+// window hidden in the last second has left the screen (neither it nor its frame viewable); after
+// a limit it runs it anyway. Only where a compositing manager draws the screen (in its own time, a
+// window fading out after it has gone), or where the server cannot keep the contents and another
+// window lay beneath, does it then wait for the pixels they covered to stop changing, with a
+// limit. A window found gone more than a tenth of a second after it hid is not waited for: what
+// lay beneath it has been drawn again. Without the filter, or without X11, or with nothing hidden
+// lately, the function runs at once. GUI thread.
 class ScreenClearance : public QObject {
   Q_OBJECT
  public:
@@ -64,8 +71,13 @@ class ScreenClearance : public QObject {
   // Whether the window or its frame is still viewable.
   bool shows(const Leaving &leaving) const;
   bool allGone() const;
-  // Whether another program may still be drawing where the windows were.
+  // The rectangles the windows left (root pixels).
+  QRegion leftAreas() const;
+  // Whether another program may still be drawing where the windows were: a compositing manager,
+  // or, where the server keeps no contents, a program whose window lay beneath.
   bool othersRepaint() const;
+  // Paints again the parts of the program's own windows that the leaving ones uncovered.
+  void drawOwnWindowsBeneath();
   std::vector<QImage> grabAreas();
   void finish();
 
@@ -78,6 +90,8 @@ class ScreenClearance : public QObject {
   qint64 mSettleStartedMs = 0;
   std::unique_ptr<X11ScreenGrabber> mGrabber;  // while settling
   std::vector<QImage> mLastPixels;
+  // The server keeping the other programs' windows' contents; none without Composite.
+  std::unique_ptr<X11RetainedContents> mRetained;
 };
 
 }  // namespace vesk

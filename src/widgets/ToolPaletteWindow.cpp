@@ -12,6 +12,9 @@ ToolPaletteWindow::ToolPaletteWindow(const QString &windowName, QWidget *parent)
   setAttribute(Qt::WA_ShowWithoutActivating);
   setWindowFlag(Qt::WindowDoesNotAcceptFocus);
   setFocusPolicy(Qt::NoFocus);
+  // Qt shows tool tips only in the active window, and the window the user works in (the editor,
+  // the region selector) stays the active one while the pointer rests on the panel.
+  setAttribute(Qt::WA_AlwaysShowToolTips);
   makeTransparent(Transparency::Transparent);
   setShapeSource(ShapeSource::Frame);  // the frame image is the outline
   mFrameView->setSliceTop(20, 10, 10, 10);

@@ -11,9 +11,9 @@ namespace vesk {
 class StretchedImageView;
 
 // The borderless, transparent panel framed by a nine-slice background: the capture-type panel, the
-// record bar, the share control and the editors' tool palette. It never takes the keyboard focus, so
-// keys keep going to the window the user works in (the region selector, an editor).
-// GUI thread only.
+// record bar, the share control and the editors' tool palette. It never takes the keyboard focus,
+// so keys keep going to the window the user works in (the region selector, an editor), and its
+// controls' tool tips show while that window is the active one. GUI thread only.
 class ToolPaletteWindow : public BorderlessWindow, public HasUndoManager {
   Q_OBJECT
  public:

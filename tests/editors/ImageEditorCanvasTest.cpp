@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QColorSpace>
+#include <QLineEdit>
 #include <QPaintEvent>
 #include <QScrollArea>
 #include <QScrollBar>

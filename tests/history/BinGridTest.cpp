@@ -5,6 +5,8 @@
 #include <QFontMetricsF>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include "history/BinDetailView.h"
 #include "history/BinGrid.h"
 #include "history/BinHoverTracker.h"
@@ -235,6 +237,118 @@ TEST_F(BinGridTest, SelectionFollowsItsItemsAcrossRebuilds) {
   // A filter change clears the selection.
   grid.setFilter(BinGrid::Images);
   EXPECT_TRUE(grid.selectedItems().empty());
+}
+
+// The keys, from the current cell, over seven cells in three columns:
+//   0 1 2
+//   3 4 5
+//   6
+TEST_F(BinGridTest, TheKeysMoveExtendAndToggleTheSelectionFromTheCurrentCell) {
+  std::vector<BinItem::Ptr> seven;
+  for (int i = 0; i < 7; ++i) seven.push_back(items.make(QString("i%1").arg(i), "png", 1, 10 - i));
+  grid.setViewWidth(400);
+  grid.setItems(seven);
+  ASSERT_EQ(grid.columns(), 3);
+  ASSERT_EQ(titles(grid).front(), "i0");  // the index is the number
+  using Move = BinGrid::Move;
+  using Mode = BinGrid::MoveMode;
+  using Kind = BinGrid::Click::Kind;
+  const auto current = [&] { return grid.currentCell() ? grid.currentCell()->index() : -1; };
+  const auto selected = [&] {
+    std::vector<int> indices;
+    for (const auto &item : grid.selectedItems())
+      indices.push_back(grid.cellForItem(item.get())->index());
+    return indices;
+  };
+  struct Step {
+    const char *what;
+    Move move;
+    Mode mode;
+    int current;
+    std::vector<int> selected;  // in the order selected
+  };
+  const Step steps[] = {
+      {"Right with no current cell starts at the first", Move::Right, Mode::Select, 0, {0}},
+      {"Left at the first cell stays", Move::Left, Mode::Select, 0, {0}},
+      {"Right", Move::Right, Mode::Select, 1, {1}},
+      {"Down", Move::Down, Mode::Select, 4, {4}},
+      {"Down from the row above the short last row: its last cell",
+       Move::Down,
+       Mode::Select,
+       6,
+       {6}},
+      {"Down on the last row stays", Move::Down, Mode::Select, 6, {6}},
+      {"Up", Move::Up, Mode::Select, 3, {3}},
+      {"Left goes on along the rows", Move::Left, Mode::Select, 2, {2}},
+      {"Up on the first row stays", Move::Up, Mode::Select, 2, {2}},
+      {"Home", Move::First, Mode::Select, 0, {0}},
+      {"End", Move::Last, Mode::Select, 6, {6}},
+      {"Up", Move::Up, Mode::Select, 3, {3}},
+      {"Shift+Right extends from the anchor", Move::Right, Mode::Extend, 4, {3, 4}},
+      {"Shift+Up extends back past it", Move::Up, Mode::Extend, 1, {3, 2, 1}},
+      {"Shift+End", Move::Last, Mode::Extend, 6, {3, 4, 5, 6}},
+      {"Ctrl+Home moves only the current cell", Move::First, Mode::FocusOnly, 0, {3, 4, 5, 6}},
+      {"Ctrl+Right", Move::Right, Mode::FocusOnly, 1, {3, 4, 5, 6}},
+  };
+  for (const Step &step : steps) {
+    SCOPED_TRACE(step.what);
+    const int from = current();
+    const std::vector<int> before = selected();
+    const BinGrid::Click click = grid.moveCurrent(step.move, step.mode);
+    EXPECT_EQ(current(), step.current);
+    EXPECT_EQ(selected(), step.selected);
+    const bool changed = from != step.current || before != step.selected;
+    EXPECT_EQ(click.kind, changed ? Kind::SelectionChanged : Kind::None);
+    if (changed) {
+      // The cell moved to is the one a screen reader hears of, and every cell whose look changed
+      // is repainted.
+      EXPECT_EQ(click.item, seven[std::size_t(step.current)]);
+      for (int index : step.selected) {
+        const QRectF cell = grid.cells()[std::size_t(index)]->dirtyRect();
+        EXPECT_TRUE(std::ranges::any_of(click.dirty, [&](const QRectF &r) {
+          return r.contains(cell);
+        })) << index;
+      }
+    }
+  }
+
+  // Space adds the current cell to the selection, as a Shift-click does, and takes it out again;
+  // Return opens it, selected or not; Delete asks for the selection.
+  EXPECT_EQ(grid.toggleCurrent().kind, Kind::SelectionChanged);
+  EXPECT_EQ(selected(), (std::vector<int>{3, 4, 5, 6, 1}));
+  const BinGrid::Click removeAll = grid.deleteSelection();
+  EXPECT_EQ(removeAll.kind, Kind::Delete);
+  EXPECT_EQ(removeAll.items.size(), 5u);
+  grid.toggleCurrent();
+  EXPECT_EQ(selected(), (std::vector<int>{3, 4, 5, 6}));
+  const BinGrid::Click open = grid.openCurrent();
+  EXPECT_EQ(open.kind, Kind::Edit);
+  EXPECT_EQ(open.item, seven[1]);
+  // Shift extends from the cell Space last chose.
+  grid.moveCurrent(Move::Right, Mode::Extend);
+  EXPECT_EQ(selected(), (std::vector<int>{1, 2}));
+
+  // A click makes its cell the current one; the keys go on from there.
+  grid.mouseDown(grid.cells()[5]->thumbnailCenter(), 1, false);
+  grid.moveCurrent(Move::Right, Mode::Select);
+  EXPECT_EQ(current(), 6);
+  EXPECT_EQ(grid.openCurrent().item, seven[6]);
+
+  // The current cell deleted: the keys go on from its place, with nothing selected for them.
+  grid.moveCurrent(Move::Up, Mode::Select);
+  ASSERT_EQ(current(), 3);
+  std::vector<BinItem::Ptr> six = seven;
+  six.erase(six.begin() + 3);
+  grid.setItems(six);
+  EXPECT_EQ(current(), 3);
+  EXPECT_EQ(grid.currentCell()->binItem(), seven[4]);
+  EXPECT_TRUE(selected().empty());
+  EXPECT_EQ(grid.deleteSelection().kind, Kind::None);
+  // Closing the window, or another filter, starts over.
+  grid.deselectAll();
+  EXPECT_EQ(grid.currentCell(), nullptr);
+  EXPECT_EQ(grid.openCurrent().kind, Kind::None);
+  EXPECT_EQ(grid.moveCurrent(Move::Last, Mode::Select).item, six.back());
 }
 
 TEST_F(BinGridTest, HoverShowsTheDetailAfterARestAndFollowsThePointer) {

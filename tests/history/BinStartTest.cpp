@@ -225,34 +225,35 @@ TEST_F(BinStartTest, ResidueOfInterruptedWorkIsSweptAndEveryCaptureKept) {
   QSignalSpy capturesAdded(&bin, &Bin::keptCapturesAdded);
   ASSERT_TRUE(bin.historyIsAvailable().has_value());
   ASSERT_TRUE(test::waitUntil([&] { return swept.count() > 0; }, 30'000));
-  // The two recordings that play and the whole image joined the history after the highest item,
-  // once.
+  // The two recordings that play and the whole image joined the history once, numbered on from
+  // the highest item (the cut add's folder, which holds no capture, raises nothing and was swept),
+  // past the folder that is someone else's.
   ASSERT_EQ(capturesAdded.count(), 1);
   EXPECT_EQ(capturesAdded.front().front().toStringList(),
-            (QStringList{base(root, 4) + ".swf", base(root, 5) + ".mov", base(root, 6) + ".png"}));
+            (QStringList{base(root, 2) + ".swf", base(root, 4) + ".mov", base(root, 5) + ".png"}));
   EXPECT_EQ(bin.binItems().size(), 4u);
   EXPECT_EQ(entries(root),
-            (QStringList{"00000001", "00000003", "00000004", "00000005", "00000006"}));
+            (QStringList{"00000001", "00000002", "00000003", "00000004", "00000005"}));
   EXPECT_EQ(entries(root + "/00000001"),
             (QStringList{"00000001.info2", "00000001.png", "00000001.stm", "00000001.tmb"}));
   EXPECT_EQ(entries(root + "/00000003"), QStringList{"mine.png"});
-  EXPECT_EQ(entries(root + "/00000004"),
-            (QStringList{"00000004.info2", "00000004.stm", "00000004.swf", "00000004.tmb"}));
-  EXPECT_TRUE(MovieFirstFrame::read(base(root, 4) + ".swf").has_value());
-  const auto info = BinFileHelper::infoDictionaryFromInfoFilePath(base(root, 5) + ".info2");
+  EXPECT_EQ(entries(root + "/00000002"),
+            (QStringList{"00000002.info2", "00000002.stm", "00000002.swf", "00000002.tmb"}));
+  EXPECT_TRUE(MovieFirstFrame::read(base(root, 2) + ".swf").has_value());
+  const auto info = BinFileHelper::infoDictionaryFromInfoFilePath(base(root, 4) + ".info2");
   ASSERT_TRUE(info.has_value());
   EXPECT_EQ(info->value("width").toDouble(), 160.0);
   EXPECT_EQ(info->value("height").toDouble(), 120.0);
-  EXPECT_TRUE(BinFileHelper::isCompletePng(base(root, 5) + ".tmb"));
-  const auto image = BinFileHelper::infoDictionaryFromInfoFilePath(base(root, 6) + ".info2");
+  EXPECT_TRUE(BinFileHelper::isCompletePng(base(root, 4) + ".tmb"));
+  const auto image = BinFileHelper::infoDictionaryFromInfoFilePath(base(root, 5) + ".info2");
   ASSERT_TRUE(image.has_value());
   EXPECT_EQ(image->value("width").toDouble(), 30.0);
   EXPECT_EQ(image->value("height").toDouble(), 20.0);
   // Titled as the editor titles a new capture: when it was made.
   EXPECT_TRUE(QDateTime::fromString(image->value("name").toString(), "yyyy-MM-dd_HHmm").isValid())
       << image->value("name").toString().toStdString();
-  EXPECT_EQ(QImage(base(root, 6) + ".tmb").size(), QSize(30, 20));
-  EXPECT_TRUE(BinFileHelper::isCompletePng(base(root, 6) + ".stm"));
+  EXPECT_EQ(QImage(base(root, 5) + ".tmb").size(), QSize(30, 20));
+  EXPECT_TRUE(BinFileHelper::isCompletePng(base(root, 5) + ".stm"));
   // Only what is no capture stays: the movie that does not play and the images that do not read,
   // kept aside, and a file of someone else's.
   EXPECT_EQ(entries(captures),

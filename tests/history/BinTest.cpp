@@ -81,6 +81,9 @@ TEST_F(BinTest, ScanFindsEveryKindAndNumbersOnFromTheHighest) {
   const QString both = HistoryFiles::writeItem(root, 5, "png", {{"name", "five"}});
   HistoryFiles::writeItem(root, 5, "mp4", {});   // the png is the item
   HistoryFiles::writeItem(root, 6, "png", {});   // no info2: not an item
+  // A record whose capture never arrived (an add cut short): no item, and no number to go on from.
+  const QString recordOnly = HistoryFiles::writeItem(root, 40, "png", {{"name", "forty"}});
+  ASSERT_TRUE(QFile::remove(recordOnly));
   auto bin = openBin();
   QStringList names;
   for (const auto &item : bin->binItems()) names << item->mediaName();
@@ -88,7 +91,8 @@ TEST_F(BinTest, ScanFindsEveryKindAndNumbersOnFromTheHighest) {
   EXPECT_EQ(names, (QStringList{"five", "four", "one", "seven", "three"}));
   EXPECT_EQ(bin->existingItemForMedia(both)->mediaName(), "five");
 
-  // 00000006 exists without metadata: it is skipped, never reused, and never removed.
+  // 00000006 exists without metadata: it is skipped, never reused, and never removed; 00000040
+  // holds no capture, so numbers go on from 7.
   const auto added = bin->addItemWithCaptureInfo(newCapture(*bin));
   ASSERT_TRUE(added.has_value());
   EXPECT_EQ(folderOf(*added), "00000008");
@@ -302,6 +306,9 @@ TEST_F(BinTest, AHistoryThatCannotBeMadeNeverLeavesCallersWaiting) {
   const auto available = bin.historyIsAvailable();
   ASSERT_FALSE(available.has_value());
   EXPECT_EQ(available.error().kind, BinError::Kind::Unavailable);
+  // Shown in the alert of a capture that could not be shared: the feature by its name.
+  EXPECT_TRUE(available.error().text.startsWith("The History folder "))
+      << available.error().text.toStdString();
   auto capture = CaptureInfo::create();
   capture->setFilePath(home.file("x.png"));
   EXPECT_FALSE(bin.addItemWithCaptureInfo(capture).has_value());

@@ -327,6 +327,33 @@ TEST_F(BinWindowTest, ACellsActionsSelectViewShareAndDeleteItAsThePointerDoes) {
   EXPECT_EQ(cellNames(), QStringList{"movie"});
 }
 
+// The grid's keys reach the controller as its row buttons do: a selected cell, Right and Return
+// open the next capture; Delete asks about the selection, Space adds a cell to it.
+TEST_F(BinWindowTest, TheKeysOpenTheNextCaptureAndAskBeforeDeleting) {
+  const auto image = add("image", "png", {200, 150}, 3);
+  const auto movie = add("movie", "swf", {320, 240}, 2, 1'234);
+  const auto last = add("last", "png", {64, 48}, 1);
+  open();
+  BinView &view = window->binView();
+  QTest::mouseClick(&view, Qt::LeftButton, {}, centreOf(image));
+  QTest::keyClick(&view, Qt::Key_Right);
+  EXPECT_TRUE(view.grid().isSelected(movie.get()));
+  EXPECT_FALSE(view.grid().isSelected(image.get()));
+  QTest::keyClick(&view, Qt::Key_Return);
+  EXPECT_EQ(parent.calls, QStringList{"video:movie"});
+
+  QTest::keyClick(&view, Qt::Key_Right, Qt::ControlModifier);
+  QTest::keyClick(&view, Qt::Key_Space);
+  EXPECT_TRUE(view.grid().isSelected(movie.get()));
+  EXPECT_TRUE(view.grid().isSelected(last.get()));
+  QTest::keyClick(&view, Qt::Key_Delete);
+  ASSERT_NE(window->deleteSheet(), nullptr);
+  EXPECT_EQ(window->deleteSheet()->text(), "Delete captures");
+  answer("Delete");
+  EXPECT_EQ(cellNames(), QStringList{"image"});
+  EXPECT_EQ(parent.calls, (QStringList{"video:movie", "deleteShared:"}));
+}
+
 TEST_F(BinWindowTest, RestingOnACellShowsTheDetailPanel) {
   add("flash", "swf", {320, 240}, 3, 1'234);
   open();

@@ -25,7 +25,7 @@ DiscardTexts discardTextsFor(EditorLoss loss) {
               "Keep Recording"};
     case EditorLoss::Changes:
       return {"Discard Changes", "Discard your changes?",
-              "Your history keeps the capture as it was before these changes.", "Keep Editing"};
+              "Your History keeps the capture as it was before these changes.", "Keep Editing"};
     case EditorLoss::NewImage:
     case EditorLoss::Nothing:
       break;

@@ -14,6 +14,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace vesk {
@@ -216,6 +218,51 @@ TEST_F(X11Sources, WithAnEwmhWindowManagerItsStackingListFramesAndKinds) {
   EXPECT_EQ((*windows)[1].frame, QRect(198, 180, 405, 324));
   EXPECT_EQ((*windows)[1].kind, X11WindowFrame::Kind::Normal);
   EXPECT_EQ((*windows)[2].kind, X11WindowFrame::Kind::Desktop);
+}
+
+// What a window manager does once, right after the next request the program's connection makes.
+std::function<void()> gAfterNextRequest;
+int runAfterNextRequest(Display *display) {
+  XSetAfterFunction(display, nullptr);
+  std::exchange(gAfterNextRequest, nullptr)();
+  return 0;
+}
+
+TEST_F(X11Sources, OuterWindowIsFoundWhenTheFrameGoesDuringTheWalk) {
+  // A reparenting manager on a connection of its own: a frame with the program's window in it.
+  X11DisplayPtr manager = *X11Access::openDisplay();
+  const Window frame = XCreateSimpleWindow(manager.get(), root, 100, 100, 300, 220, 0, 0, 0);
+  XMapWindow(manager.get(), frame);
+  XSync(manager.get(), False);
+  const Window client = XCreateSimpleWindow(dpy, root, 0, 0, 300, 200, 0, 0, 0);
+  XSync(dpy, False);
+  XReparentWindow(manager.get(), client, frame, 0, 20);
+  XMapWindow(manager.get(), client);
+  XSync(manager.get(), False);
+  const auto framed = X11WindowList::outerWindowOf(dpy, client);
+  ASSERT_TRUE(framed);
+  EXPECT_EQ(framed->window, frame);
+  EXPECT_EQ(framed->frame, QRect(100, 100, 300, 220));
+
+  // The window hidden: the manager takes the window out of its frame and destroys the frame just
+  // after the program's first look at the window's parent.
+  XUnmapWindow(dpy, client);
+  XSync(dpy, False);
+  gAfterNextRequest = [&] {
+    XReparentWindow(manager.get(), client, root, 100, 120);
+    XDestroyWindow(manager.get(), frame);
+    XSync(manager.get(), False);
+  };
+  XSetAfterFunction(dpy, runAfterNextRequest);
+  const auto unframed = X11WindowList::outerWindowOf(dpy, client);
+  EXPECT_FALSE(gAfterNextRequest) << "the manager never acted";
+  ASSERT_TRUE(unframed) << "the frame's going lost the window";
+  EXPECT_EQ(unframed->window, client);
+  EXPECT_EQ(unframed->frame, QRect(100, 120, 300, 200));
+
+  XDestroyWindow(dpy, client);
+  XSync(dpy, False);
+  EXPECT_FALSE(X11WindowList::outerWindowOf(dpy, client)) << "a window that is gone";
 }
 
 TEST_F(X11Sources, ManagerThatNoLongerRunsIsIgnored) {

@@ -121,8 +121,8 @@ TEST_P(EditorEnding, TheCaptureOpenInTheEditorJoinsTheHistoryAtTheNextStart) {
 
   startAgainAndSeeKept("Image Kept", QStringLiteral("ImageKept-%1.png").arg(ending.name));
   ASSERT_FALSE(HasFatalFailure());
-  EXPECT_EQ(shownTexts("An image left unshared when Vesk last ended is now in your history.").size(),
-            1);
+  EXPECT_EQ(
+      shownTexts("An image left unshared when Vesk last ended is now in your History.").size(), 1);
   const QString item = historyDir() + "/00000001/00000001.png";
   EXPECT_EQ(contentsOf(item), capture) << "the history's capture is not the one left";
   // Fitted to the thumbnail's 500 x 375, as any image item's.
@@ -172,7 +172,8 @@ TEST_F(KeptTogether, AnImageAndARecordingAreNamedInOneToast) {
   startAgainAndSeeKept("Captures Kept", "CapturesKept-both.png");
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(
-      shownTexts("An image and a recording left unshared when Vesk last ended are now in your history.")
+      shownTexts(
+          "An image and a recording left unshared when Vesk last ended are now in your History.")
           .size(),
       1);
   EXPECT_EQ(log().count("added to the history"), 2);
@@ -245,7 +246,7 @@ TEST_F(KeptUnsaid, TheNextStartNamesWhatAKilledStartAdded) {
   startAgainAndSeeKept("Images Kept", "ImagesKept-afterAKilledStart.png");
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(shownTexts(QStringLiteral("%1 images left unshared when Vesk last ended are now in "
-                                      "your history.")
+                                      "your History.")
                            .arg(kImages))
                 .size(),
             1)

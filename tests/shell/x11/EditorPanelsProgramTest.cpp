@@ -1,9 +1,13 @@
 // The image editor's helper panels in the built program: the font panel the palette's Font button
-// opens stands beside the button, whole, with none of the editor's windows over it.
+// opens stands beside the button, whole, with none of the editor's windows over it; the tool tips
+// of the panels beside the editor show while the editor is the active window.
 #include <QRect>
 
 #include "support/Wait.h"
+#include "support/program/AtspiListing.h"
 #include "support/program/VeskDriver.h"
+
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -39,5 +43,58 @@ TEST_F(EditorPanelsProgram, TheFontButtonsPanelStandsBesideItWithNothingOverIt) 
     EXPECT_EQ(windowTitleAt(at), "Fonts") << at.x() << "," << at.y();
   }
 }
+
+// The tool palette never takes the active window from the editor (the keys stay with the canvas);
+// resting the real pointer on one of its buttons shows that button's tool tip all the same, with a
+// window manager keeping the editor active and without one.
+class PaletteToolTipsProgram : public EditorPanelsProgram,
+                               public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PaletteToolTipsProgram, TheToolTipsShowWhileTheEditorIsTheActiveWindow) {
+  if (GetParam()) startWindowManager();
+  ASSERT_FALSE(HasFatalFailure());
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  const Window captured = stripedWindow({100, 100, 900, 560}, {0x3050d0, 0x30a040, 0xe0c020});
+  openSelector();
+  ASSERT_FALSE(HasFatalFailure());
+  drag({300, 200}, {700, 500});
+  ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
+  ASSERT_TRUE(waitForControl("Rectangle")) << "no editor";
+  // The captured window goes under the editor, as an application's does when another one comes
+  // up (the stand-in is one no window manager restacks).
+  XLowerWindow(display, captured);
+  XSync(display, False);
+  const auto activeWindow = [&] {
+    QByteArray name;
+    run("xdotool", {"getwindowfocus", "getwindowname"}, &name);
+    return QString::fromUtf8(name.trimmed());
+  };
+  ASSERT_TRUE(waitFor([&] { return activeWindow() == "Image Editor"; }))
+      << activeWindow().toStdString();
+  const auto tipShows = [&](const QString &text) {
+    QByteArray listing;
+    atspi({"list"}, &listing);
+    for (const vesk::test::AtspiNode &node : vesk::test::atspiNodes(listing))
+      if (node.role == "tool tip" && node.showing && node.name == text) return true;
+    return false;
+  };
+  const QPoint rectangle = controlCentre("Rectangle");
+  ASSERT_FALSE(rectangle.isNull());
+  xdotool({"mousemove", QString::number(rectangle.x()), QString::number(rectangle.y())});
+  EXPECT_TRUE(waitFor([&] { return tipShows("Rectangle"); })) << "no tool tip over the button";
+  EXPECT_EQ(activeWindow(), "Image Editor");
+  keepScreenshot(windowFrame("Tools").adjusted(-10, -10, 160, 40),
+                 GetParam() ? "EditorPanels-tool-tip-openbox.png" : "EditorPanels-tool-tip.png");
+  // The pointer away, the tip goes.
+  const QRect canvas = controlFrame("Capture");
+  xdotool(
+      {"mousemove", QString::number(canvas.center().x()), QString::number(canvas.center().y())});
+  EXPECT_TRUE(waitFor([&] { return !tipShows("Rectangle"); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutAWindowManager, PaletteToolTipsProgram,
+                         ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "Openbox" : "NoManager"; });
 
 }  // namespace

@@ -4,7 +4,8 @@
 // detail panel; Ctrl+W closes; Delete asks and removes the capture's folder, a capture on the
 // hosting service (the loopback fake) is deleted there too, or offline only from the history;
 // View opens the editor or the preview; the menu's links open in the browser; an open window at
-// rest does not wake the program.
+// rest does not wake the program; the keys alone select, view and delete, and Tab reaches every
+// control.
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -26,6 +27,7 @@
 #include "support/Wait.h"
 #include "support/history/HistoryFiles.h"
 #include "support/hosting/HostoraTestBed.h"
+#include "support/program/AtspiHelper.h"
 
 namespace {
 
@@ -259,6 +261,135 @@ TEST_F(HistoryWindowProgram, ShareAgainWritesANewCopyAndATweetedItemOpensItsEdit
   EXPECT_EQ(atspi({"wait", "Arrow", "20"}), 0) << "no editor";
   EXPECT_EQ(QDir(out).entryList({"*.png"}, QDir::Files).size(), 1);
 }
+
+// From the keys alone (XTest): the grid has them when the window opens; the arrows, Home and End
+// move the selection, Shift extends it, Ctrl moves without selecting and Space adds or takes out
+// the cell, as a screen reader hears; Delete asks as the Delete button does, and the keys come
+// back to the grid when its sheet goes; Tab goes along the header, into the grid and its
+// selection's row buttons. A selected cell, Right and Return open the next capture. With a window
+// manager handing the keys around and without one.
+class HistoryKeysProgram : public HistoryWindowProgram,
+                           public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HistoryKeysProgram, TheKeysSelectViewAndDeleteAndTabReachesEveryControl) {
+  if (GetParam()) startWindowManager();
+  ASSERT_FALSE(HasFatalFailure());
+  seed(1, "png", "fourth", 1, 0, {64, 48});
+  seed(2, "png", "third", 2, 0, {64, 48});
+  seed(3, "png", "second", 3, 0, {64, 48});
+  seed(4, "png", "first", 4, 0, {64, 48});
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  vesk::test::AtspiEventWatch hearing;
+  ASSERT_TRUE(hearing.start(environment(), vesk.processId(),
+                            {"object:state-changed:selected", "object:state-changed:focused"}));
+  openHistory();
+  ASSERT_FALSE(HasFatalFailure());
+  const QRect frame = windowFrame("Vesk History");
+  const auto key = [&](const QString &keys) { xdotool({"key", keys}); };
+  const auto focusIs = [&](const QString &name) {
+    return waitFor([&] { return focusedControl() == name; });
+  };
+  const auto selectedCells = [&] {
+    QByteArray listing;
+    atspi({"list"}, &listing);
+    QStringList names;
+    for (const vesk::test::AtspiNode &node : vesk::test::atspiNodes(listing))
+      if (node.role == "list item" && node.showing && node.selected) names << node.name;
+    return names;
+  };
+  const auto selectionIs = [&](const QStringList &names) {
+    return waitFor([&] { return selectedCells() == names; });
+  };
+  ASSERT_TRUE(focusIs("History items"))
+      << "the grid has no keys: " << focusedControl().toStdString();
+
+  // Tab along the header and back into the grid.
+  QStringList passed;
+  for (int i = 0; i < 8; ++i) {
+    const QString from = focusedControl();
+    key("Tab");
+    waitFor([&] { return focusedControl() != from; });
+    passed << focusedControl();
+  }
+  EXPECT_EQ(passed.join(", ").toStdString(),
+            "Close, Date, Size, Images, Videos, Both, Menu, History items");
+
+  // End and Home select the last and the first capture; a screen reader hears each.
+  key("End");
+  EXPECT_TRUE(selectionIs({"fourth"})) << selectedCells().join(", ").toStdString();
+  key("Home");
+  EXPECT_TRUE(selectionIs({"first"})) << selectedCells().join(", ").toStdString();
+  EXPECT_TRUE(waitFor([&] {
+    bool selected = false, focused = false;
+    for (const auto &event : hearing.heard()) {
+      if (event.name != "fourth") continue;
+      selected = selected || (event.type == "object:state-changed:selected" && event.detail1 == 1);
+      focused = focused || (event.type == "object:state-changed:focused" && event.detail1 == 1);
+    }
+    return selected && focused;
+  })) << "a screen reader heard nothing of the move";
+  keepScreenshot(frame, GetParam() ? "BinWindow-keys-openbox.png" : "BinWindow-keys-Xvfb.png");
+
+  // Shift extends; with two selected, Tab goes from the grid to their one row button, Delete.
+  key("shift+Right");
+  EXPECT_TRUE(selectionIs({"first", "second"})) << selectedCells().join(", ").toStdString();
+  key("Tab");
+  EXPECT_TRUE(focusIs("Delete")) << focusedControl().toStdString();
+  key("shift+Tab");
+  EXPECT_TRUE(focusIs("History items")) << focusedControl().toStdString();
+  key("Delete");
+  ASSERT_EQ(atspi({"wait", "Delete captures", "10"}), 0) << "Delete asked nothing";
+  key("Escape");
+  EXPECT_EQ(atspi({"gone", "Delete captures", "5"}), 0);
+  EXPECT_TRUE(selectionIs({"first", "second"}));
+
+  // Ctrl moves on without selecting; Space adds the cell and takes it out again.
+  key("ctrl+Right");
+  key("space");
+  EXPECT_TRUE(selectionIs({"first", "second", "third"}))
+      << selectedCells().join(", ").toStdString();
+  key("space");
+  EXPECT_TRUE(selectionIs({"first", "second"})) << selectedCells().join(", ").toStdString();
+
+  // One selected: Tab reaches its View, Share and Delete.
+  key("Right");
+  EXPECT_TRUE(selectionIs({"fourth"})) << selectedCells().join(", ").toStdString();
+  passed.clear();
+  for (int i = 0; i < 3; ++i) {
+    const QString from = focusedControl();
+    key("Tab");
+    waitFor([&] { return focusedControl() != from; });
+    passed << focusedControl();
+  }
+  EXPECT_EQ(passed.join(", ").toStdString(), "View, Share, Delete");
+  for (int i = 0; i < 3; ++i) key("shift+Tab");
+  ASSERT_TRUE(focusIs("History items")) << focusedControl().toStdString();
+
+  // Delete asks, and Return answers with the sheet's default: the capture goes.
+  const QString fourthFolder = historyDir() + "/" + vesk::BinPaths::itemFolderName(1);
+  key("Delete");
+  ASSERT_EQ(atspi({"wait", "Delete capture", "10"}), 0) << "Delete asked nothing";
+  key("Return");
+  EXPECT_TRUE(waitFor([&] { return !QFileInfo::exists(fourthFolder); }));
+  EXPECT_TRUE(waitFor([&] {
+    return cells() == QStringList{"first", "second", "third"};
+  })) << cells().join(", ").toStdString();
+
+  // A selected cell, Right and Return: the next capture opens.
+  clickCell("first");
+  ASSERT_FALSE(HasFatalFailure());
+  key("Right");
+  EXPECT_TRUE(selectionIs({"second"})) << selectedCells().join(", ").toStdString();
+  key("Return");
+  ASSERT_EQ(atspi({"wait", "Arrow", "20"}), 0) << "Return opened no editor";
+  EXPECT_TRUE(waitFor([&] { return shownTexts("Title").contains("second"); }))
+      << "Title fields read " << shownTexts("Title").join(", ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutAWindowManager, HistoryKeysProgram,
+                         ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "Openbox" : "NoManager"; });
 
 // A capture shared from the history to the account's Hostora button goes to the fake service;
 // Delete removes it there and its folder here. With the service's host unreachable the window

@@ -2,13 +2,14 @@
 // which keeps the launcher's floating windows above others: each comes up above them and takes the
 // pointer's clicks, also the consent window of a first start under the splash; the help links open
 // the browser with the program's own version and platform, and say so where no browser opened them
-// (xdg-open ends with status 3).
+// (xdg-open ends with status 3), but not where a browser showed the page and crashed later.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
 
+#include "platform/DesktopOpener.h"
 #include "support/Wait.h"
 #include "support/program/AtspiListing.h"
 #include "support/program/VeskDriver.h"
@@ -35,6 +36,18 @@ class LauncherWindowsProgram : public vesk::test::VeskDriver {
   }
 
   QVariant storedConsent() { return prefs().value("UserAllowsSendingStats"); }
+
+  // Starts the program with its help links pointed at a test address and presses the more ball's
+  // "Vesk Help Center".
+  void openHelpCenter() {
+    writePrefs({{"LaunchCount", 0}, {"RedirectEndpoint", "http://redirect.test/go.asp"}});
+    startVesk();
+    ASSERT_FALSE(HasFatalFailure());
+    openMoreBall();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(atspi({"press", "Help"}), 0);
+    ASSERT_EQ(atspi({"press", "Vesk Help Center"}), 0);
+  }
 };
 
 TEST_F(LauncherWindowsProgram, WindowsTheMoreBallOpensComeUpAboveItAndTakeTheClicks) {
@@ -121,13 +134,8 @@ TEST_F(LauncherWindowsProgram, HelpLinksSendTheProgramsVersionAndSayWhenNoBrowse
       env.remove("BROWSER");
     }
   };
-  writePrefs({{"LaunchCount", 0}, {"RedirectEndpoint", "http://redirect.test/go.asp"}});
-  startVesk();
+  openHelpCenter();
   ASSERT_FALSE(HasFatalFailure());
-  openMoreBall();
-  ASSERT_FALSE(HasFatalFailure());
-  ASSERT_EQ(atspi({"press", "Help"}), 0);
-  ASSERT_EQ(atspi({"press", "Vesk Help Center"}), 0);
   ASSERT_TRUE(waitFor([&] {
     QFile file(opened);
     return file.open(QIODevice::ReadOnly) && file.readAll().trimmed() == expected.toUtf8();
@@ -164,6 +172,40 @@ TEST_F(LauncherWindowsProgram, HelpLinksSendTheProgramsVersionAndSayWhenNoBrowse
       << listing.constData();
   ASSERT_EQ(atspi({"press", "OK"}), 0);
   EXPECT_TRUE(waitFor([&] { return !windowShowing("No Web Browser"); }));
+}
+
+// xdg-open where it knows no desktop waits on the browser it runs, and when that browser ends in
+// failure it tries the next and then says it found none (status 3): a browser that showed the page
+// for a while and then crashed is no missing browser, and the user hears nothing of it.
+TEST_F(LauncherWindowsProgram, ABrowserThatShowedThePageAndCrashedLaterIsNoMissingBrowser) {
+  const QString opened = home.filePath("opened.txt");
+  const QString release = home.filePath("crash-now");
+  const QString browser = home.filePath("crashing-browser.sh");
+  QFile script(browser);
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+  script.write(QString("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n"
+                       "while [ ! -e '%2' ]; do sleep 0.1; done\nkill -SEGV $$\n")
+                   .arg(opened, release)
+                   .toUtf8());
+  script.close();
+  QFile::setPermissions(browser, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  adjustProgramEnvironment = [&](QProcessEnvironment &env) {
+    env.remove("DEFAULT_BROWSER");
+    env.insert("BROWSER", browser);
+  };
+  openHelpCenter();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(waitFor([&] { return QFile::exists(opened); })) << "the browser was not started";
+  vesk::test::pauseFor(vesk::DesktopOpener::kShownAfterMs + 500);  // the page shows a while
+  QFile(release).open(QIODevice::WriteOnly);
+  // The opener's end is logged, either way.
+  ASSERT_TRUE(logged("opened http://redirect.test/go.asp")) << log().right(2000).constData();
+  EXPECT_TRUE(
+      log().contains("The web browser that opened http://redirect.test/go.asp ended in failure"))
+      << log().right(2000).constData();
+  EXPECT_EQ(atspi({"gone", "Vesk could not open a web browser.", "2"}), 0)
+      << "the user was told so";
+  EXPECT_FALSE(windowShowing("No Web Browser"));
 }
 
 }  // namespace

@@ -1,24 +1,58 @@
 // A capture holds the screen as the user sees it without the program's own windows, pixel for
 // pixel: the sun and a toast step aside for it, with a window manager (openbox, which frames them)
-// and without one. The desktop is a root window painted with a known pattern; each capture of the
-// whole screen (the hot key, the launcher's Capture ball) must equal it.
+// and without one. The desktop is a root window painted with a known pattern, and beneath the sun
+// and the toast another program's window may lie: one with no background that repaints what is
+// uncovered 40 or 200 ms late, or one that draws a new frame 60 times a second. Each capture of
+// the whole screen (the hot key, the launcher's Capture ball) must equal what the screen showed
+// before the program started, that window's frame as it drew it then.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QImage>
-#include <ostream>
 #include <X11/Xlib.h>
+#include <ostream>
+#include <string>
 
 #include "support/MovieProbe.h"
 #include "support/Wait.h"
+#include "support/WindowPainter.h"
 #include "support/program/VeskDriver.h"
 
 namespace {
 
 using vesk::test::pauseFor;
 using vesk::test::waitFor;
+using vesk::test::WindowPainter;
 
 enum class Manager { Openbox, NoWindowManager };
+
+// What lies beneath the sun and the toast.
+enum class Beneath { Desktop, LateBy40Ms, LateBy200Ms, Film };
+
+struct Surroundings {
+  Manager manager;
+  Beneath beneath;
+};
+
+std::string nameOf(const Surroundings &around) {
+  std::string name = around.manager == Manager::Openbox ? "Openbox" : "NoWindowManager";
+  switch (around.beneath) {
+    case Beneath::Desktop:
+      return name;
+    case Beneath::LateBy40Ms:
+      return name + "_WindowLateBy40Ms";
+    case Beneath::LateBy200Ms:
+      return name + "_WindowLateBy200Ms";
+    case Beneath::Film:
+      return name + "_Film";
+  }
+  return name;
+}
+void PrintTo(const Surroundings &around, std::ostream *out) { *out << nameOf(around); }
+
+// The other program's window: over the sun in the top right corner and the toast beside it, clear
+// of the middle of the screen, where a click selects the whole screen.
+constexpr QRect kPainted{700, 0, 580, 330};
 
 // Where two pictures of one size differ: how many pixels, within which rectangle.
 struct Unlike {
@@ -39,21 +73,39 @@ Unlike unlike(const QImage &a, const QImage &b) {
   return found;
 }
 std::ostream &operator<<(std::ostream &out, const Unlike &found) {
-  return out << found.pixels << " pixels unlike the desktop within " << found.within.x() << ","
+  return out << found.pixels << " pixels unlike the screen within " << found.within.x() << ","
              << found.within.y() << " " << found.within.width() << "x" << found.within.height();
 }
 
-class ScreenAsSeen : public vesk::test::VeskDriver, public ::testing::WithParamInterface<Manager> {
+class ScreenAsSeen : public vesk::test::VeskDriver,
+                     public ::testing::WithParamInterface<Surroundings> {
  protected:
   // What the screen showed before the program started.
   QImage desktop;
+  WindowPainter painter;
+  // Where the painter's window shows its pixels (root pixels); empty without one.
+  QRect painted;
 
-  // The window manager of the case, the patterned desktop, then the program with its sun.
+  // The window manager of the case, the patterned desktop, the other program's window, then the
+  // program with its sun.
   void SetUp() override {
-    if (GetParam() == Manager::Openbox) startWindowManager();
-    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(openDisplay());
-    desktop = paintDesktop();
+    paintDesktop();
+    // The other program first: a window manager takes in the windows already there as it starts
+    // (one asking to be mapped while the manager still starts may be lost).
+    startPainter();
+    ASSERT_FALSE(HasFatalFailure());
+    if (GetParam().manager == Manager::Openbox) startWindowManager();
+    ASSERT_FALSE(HasFatalFailure());
+    locatePainter();
+    ASSERT_FALSE(HasFatalFailure());
+    // A film never stands still: its window is taken as showing its first frame.
+    const auto steady = vesk::test::steadyValue<QImage>([&] {
+      const QImage now = rootPixels(screen());
+      return painted.isEmpty() ? now : WindowPainter::withFrame(now, painted, 0);
+    });
+    ASSERT_TRUE(steady) << "the screen never settled";
+    desktop = *steady;
     startVesk();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_FALSE(steadyWindowFrame("Vesk").isEmpty()) << "no sun";
@@ -63,11 +115,59 @@ class ScreenAsSeen : public vesk::test::VeskDriver, public ::testing::WithParamI
     return {0, 0, DisplayWidth(display, DefaultScreen(display)),
             DisplayHeight(display, DefaultScreen(display))};
   }
-  QString caseName() const { return GetParam() == Manager::Openbox ? "Openbox" : "NoWindowManager"; }
+  QString caseName() const { return QString::fromStdString(nameOf(GetParam())); }
+
+  void startPainter() {
+    WindowPainter::Pace pace;
+    switch (GetParam().beneath) {
+      case Beneath::Desktop:
+        return;
+      case Beneath::LateBy40Ms:
+        pace.lateMs = 40;
+        break;
+      case Beneath::LateBy200Ms:
+        pace.lateMs = 200;
+        break;
+      case Beneath::Film:
+        pace.framesPerSecond = 60;
+        break;
+    }
+    QString error;
+    ASSERT_TRUE(painter.start(kPainted, pace, environment(), &error)) << qPrintable(error);
+  }
+
+  // Where the painter's window shows, inside the frame a window manager put around it.
+  void locatePainter() {
+    if (painter.window() == 0) return;
+    const Window root = DefaultRootWindow(display);
+    const bool framed = GetParam().manager == Manager::Openbox;
+    int x = 0, y = 0;
+    ASSERT_TRUE(waitFor([&] {
+      XWindowAttributes attributes{};
+      Window rootReturn = 0, parent = 0, child = 0, *children = nullptr;
+      unsigned count = 0;
+      if (!XQueryTree(display, painter.window(), &rootReturn, &parent, &children, &count))
+        return false;
+      if (children) XFree(children);
+      return (parent != root || !framed) &&
+             XGetWindowAttributes(display, painter.window(), &attributes) &&
+             attributes.map_state == IsViewable &&
+             XTranslateCoordinates(display, painter.window(), root, 0, 0, &x, &y, &child);
+    })) << "the painter's window never showed";
+    painted = QRect(QPoint(x, y), kPainted.size()).intersected(screen());
+  }
+
+  // What a capture of the screen should hold: the desktop, with the painter's window in the frame
+  // the capture shows of it (its one picture, or the film's frame at the moment of the capture).
+  QImage expectedFor(const QImage &captured) const {
+    if (painted.isEmpty()) return desktop;
+    const int frame = WindowPainter::frameShownAt(captured, painted.topLeft(), painted.topLeft());
+    return WindowPainter::withFrame(desktop, painted, frame);
+  }
 
   // The root window painted with tiles of many colours (none black), which the server repaints by
-  // itself wherever a window leaves it. What the screen then shows.
-  QImage paintDesktop() {
+  // itself wherever a window leaves it.
+  void paintDesktop() {
     const QRect all = screen();
     const Window root = DefaultRootWindow(display);
     const Pixmap pixmap = XCreatePixmap(display, root, unsigned(all.width()), unsigned(all.height()),
@@ -87,11 +187,11 @@ class ScreenAsSeen : public vesk::test::VeskDriver, public ::testing::WithParamI
     XClearWindow(display, root);
     XFreePixmap(display, pixmap);
     XSync(display, False);
-    return rootPixels(all);
   }
 
   // With the selector up: a click on the bare desktop selects the whole screen, "Capture an
-  // Image" writes it; it must equal the desktop. The capture is kept beside the screenshots.
+  // Image" writes it; it must equal what the screen showed. The capture is kept beside the
+  // screenshots.
   void expectWholeScreenCapture(const QString &how) {
     const QPoint bare = screen().center();
     xdotool({"mousemove", "--sync", QString::number(bare.x()), QString::number(bare.y())});
@@ -101,7 +201,7 @@ class ScreenAsSeen : public vesk::test::VeskDriver, public ::testing::WithParamI
     ASSERT_EQ(written.size(), desktop.size()) << qPrintable(how);
     QDir().mkpath("screenshots");
     written.save(QStringLiteral("screenshots/ScreenAsSeen-%1-%2.png").arg(caseName(), how));
-    const Unlike found = unlike(written, desktop);
+    const Unlike found = unlike(written, expectedFor(written));
     EXPECT_EQ(found.pixels, 0) << qPrintable(how) << ": " << found;
   }
 
@@ -139,9 +239,11 @@ TEST_P(ScreenAsSeen, WholeScreenCapturesHoldNeitherTheSunNorTheToast) {
   expectWholeScreenCapture("CaptureBall-SunAndToast");
 }
 
+class RecordedAsSeen : public ScreenAsSeen {};
+
 // The countdown's window covers the recorded rectangle until the recording starts: no frame of the
-// movie holds it, nor the sun that stood in the rectangle, only the desktop.
-TEST_P(ScreenAsSeen, EveryFrameOfARecordingHoldsTheDesktop) {
+// movie holds it, nor the sun that stood in the rectangle, only what lay beneath them.
+TEST_P(RecordedAsSeen, EveryFrameOfARecordingHoldsTheDesktop) {
   constexpr QRect kRecorded{560, 20, 640, 360};  // over the sun's lower left part
   openSelector();
   ASSERT_FALSE(HasFatalFailure());
@@ -159,7 +261,9 @@ TEST_P(ScreenAsSeen, EveryFrameOfARecordingHoldsTheDesktop) {
   const auto frames = vesk::test::decodeFramesRGB(QDir(newCaptures()).filePath(movies.front()));
   ASSERT_TRUE(frames.has_value()) << qPrintable(frames.error());
 
-  const QImage expected = desktop.copy(kRecorded).convertToFormat(QImage::Format_RGB888);
+  // The painter's window shows its one picture (no film is recorded here).
+  const QImage seen = painted.isEmpty() ? desktop : WindowPainter::withFrame(desktop, painted, 0);
+  const QImage expected = seen.copy(kRecorded).convertToFormat(QImage::Format_RGB888);
   const qsizetype frameBytes = expected.sizeInBytes();
   ASSERT_EQ(expected.bytesPerLine(), kRecorded.width() * 3);
   ASSERT_GE(frames->size(), frameBytes);
@@ -175,9 +279,27 @@ TEST_P(ScreenAsSeen, EveryFrameOfARecordingHoldsTheDesktop) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowManagers, ScreenAsSeen, ::testing::Values(Manager::Openbox, Manager::NoWindowManager),
-                         [](const testing::TestParamInfo<Manager> &info) {
-                           return std::string(info.param == Manager::Openbox ? "Openbox" : "NoWindowManager");
-                         });
+std::string caseName(const testing::TestParamInfo<Surroundings> &info) {
+  return nameOf(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowManagers, ScreenAsSeen,
+    ::testing::Values(Surroundings{Manager::Openbox, Beneath::Desktop},
+                      Surroundings{Manager::NoWindowManager, Beneath::Desktop},
+                      Surroundings{Manager::Openbox, Beneath::LateBy40Ms},
+                      Surroundings{Manager::NoWindowManager, Beneath::LateBy40Ms},
+                      Surroundings{Manager::Openbox, Beneath::LateBy200Ms},
+                      Surroundings{Manager::NoWindowManager, Beneath::LateBy200Ms},
+                      Surroundings{Manager::Openbox, Beneath::Film},
+                      Surroundings{Manager::NoWindowManager, Beneath::Film}),
+    caseName);
+INSTANTIATE_TEST_SUITE_P(WindowManagers, RecordedAsSeen,
+                         ::testing::Values(Surroundings{Manager::Openbox, Beneath::Desktop},
+                                           Surroundings{Manager::NoWindowManager, Beneath::Desktop},
+                                           Surroundings{Manager::Openbox, Beneath::LateBy200Ms},
+                                           Surroundings{Manager::NoWindowManager,
+                                                        Beneath::LateBy200Ms}),
+                         caseName);
 
 }  // namespace

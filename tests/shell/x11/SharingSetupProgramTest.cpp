@@ -12,6 +12,7 @@
 #include "platform/PropertyList.h"
 #include "sharing/ButtonModel.h"
 #include "support/Wait.h"
+#include "support/program/AtspiListing.h"
 #include "support/program/VeskDriver.h"
 
 namespace {
@@ -211,6 +212,16 @@ TEST_F(SharingSetupProgram, TheKeysMoveAndDeleteTheFocusedButton) {
   ASSERT_TRUE(waitFor([&] { return storedButtons() == QStringList({"B", "A", "C"}); }))
       << storedButtons().join(", ").toStdString();
   EXPECT_EQ(barX({"B", "A", "C"}), QList<int>({5, 50, 95}));
+  // A screen reader reads the bar in its new order too.
+  const auto readOrder = [&] {
+    QByteArray listing;
+    atspi({"list"}, &listing);
+    QStringList names;
+    for (const vesk::test::AtspiNode &node : vesk::test::atspiNodes(listing))
+      if (node.showing && node.name.startsWith("Edit '")) names << node.name;
+    return names;
+  };
+  EXPECT_EQ(readOrder().join(", ").toStdString(), "Edit 'B', Edit 'A', Edit 'C'");
   EXPECT_TRUE(focusIs("Edit 'A'")) << focusedControl().toStdString();
   EXPECT_TRUE(log().contains("PrefsMoveButton A:") && log().contains("from 0 to 1"))
       << log().constData();

@@ -1,7 +1,11 @@
 #include "FakeCompositor.h"
+#include "platform/X11Access.h"
+#include "platform/X11ScreenGrabber.h"
 #include "support/Wait.h"
+#include "support/WindowPainter.h"
 #include "widgets/ScreenClearance.h"
 
+#include <QProcessEnvironment>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -19,8 +23,8 @@ using test::FakeCompositor;
 constexpr QRect kLeaving(100, 100, 200, 150);
 
 // What lay on the screen with the hidden window, and whether a capture may read the screen as soon
-// as the window has gone: only where nothing but the root window lay beneath it (the server paints
-// the root's background itself) and no compositing manager draws the screen.
+// as the window has gone: wherever no compositing manager draws the screen, as the server keeps the
+// contents of the windows beneath and puts them back itself (and paints the root's background).
 struct Surroundings {
   const char *name;
   std::optional<QRect> otherWindow;   // another program's window, which repaints itself
@@ -30,7 +34,7 @@ struct Surroundings {
 
 void PrintTo(const Surroundings &around, std::ostream *out) { *out << around.name; }
 
-class ScreenClearanceX11 : public ::testing::TestWithParam<Surroundings> {
+class ScreenClearanceWindows : public ::testing::Test {
  protected:
   static void showAt(QWidget &window, const QRect &frame) {
     window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -40,7 +44,10 @@ class ScreenClearanceX11 : public ::testing::TestWithParam<Surroundings> {
   }
 };
 
-TEST_P(ScreenClearanceX11, WaitsForRepaintsOnlyWhereAnotherWindowOrACompositorDraws) {
+class ScreenClearanceX11 : public ScreenClearanceWindows,
+                           public ::testing::WithParamInterface<Surroundings> {};
+
+TEST_P(ScreenClearanceX11, WaitsForRepaintsOnlyWhereACompositorDraws) {
   const Surroundings &around = GetParam();
   ScreenClearance::install();
   std::optional<FakeCompositor> compositor;
@@ -62,11 +69,74 @@ TEST_P(ScreenClearanceX11, WaitsForRepaintsOnlyWhereAnotherWindowOrACompositorDr
   EXPECT_TRUE(test::waitUntil([&] { return clear; })) << around.name;
 }
 
+// Whose window lies beneath the hidden one: another program's, which repaints what is uncovered
+// only 200 ms later, or one of the program's own, which the toolkit repaints when it comes round
+// to the exposure.
+enum class Owner { AnotherProgram, ThisProgram };
+void PrintTo(Owner owner, std::ostream *out) {
+  *out << (owner == Owner::AnotherProgram ? "AnotherProgram" : "ThisProgram");
+}
+
+class ScreenClearanceBeneath : public ScreenClearanceWindows,
+                               public ::testing::WithParamInterface<Owner> {};
+
+// What a capture reads once the screen is clear is what the window beneath drew, pixel for pixel,
+// never what the hidden window showed.
+TEST_P(ScreenClearanceBeneath, WhatTheWindowBeneathDrewIsOnTheScreenOnceClear) {
+  constexpr QRect kBeneath(50, 50, 400, 300);
+  ScreenClearance::install();
+  test::WindowPainter painter;
+  QWidget ours;
+  QImage drawn;
+  if (GetParam() == Owner::AnotherProgram) {
+    QString error;
+    ASSERT_TRUE(
+        painter.start(kBeneath, {.lateMs = 200}, QProcessEnvironment::systemEnvironment(), &error))
+        << qPrintable(error);
+    drawn = test::WindowPainter::picture(kBeneath.size(), 0)
+                .copy(kLeaving.translated(-kBeneath.topLeft()));
+  } else {
+    ours.setStyleSheet("background: #20c040");
+    showAt(ours, kBeneath);
+    ASSERT_FALSE(HasFatalFailure());
+    drawn = QImage(kLeaving.size(), QImage::Format_RGB32);
+    drawn.fill(qRgb(0x20, 0xc0, 0x40));
+  }
+  QWidget leaving;
+  leaving.setStyleSheet("background: #ff2080");
+  showAt(leaving, kLeaving);
+  ASSERT_FALSE(HasFatalFailure());
+  const auto display = X11Access::display();
+  ASSERT_TRUE(display);
+  X11ScreenGrabber grabber(*display);
+  const auto shown =
+      test::steadyValue<QImage>([&] { return grabber.grab(kLeaving).value_or(QImage()); });
+  ASSERT_TRUE(shown && shown->pixel(10, 10) == qRgb(0xff, 0x20, 0x80))
+      << "the window to hide never showed";
+
+  leaving.hide();
+  QObject context;
+  std::optional<QImage> captured;
+  ScreenClearance::whenClear(&context,
+                             [&] { captured = grabber.grab(kLeaving).value_or(QImage()); });
+  ASSERT_TRUE(test::waitUntil([&] { return captured.has_value(); }));
+  EXPECT_TRUE(*captured == drawn)
+      << "the capture holds what the hidden window showed, not what lay beneath";
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, ScreenClearanceBeneath,
+                         ::testing::Values(Owner::AnotherProgram, Owner::ThisProgram),
+                         [](const testing::TestParamInfo<Owner> &info) {
+                           return std::string(info.param == Owner::AnotherProgram ? "AnotherProgram"
+                                                                                  : "ThisProgram");
+                         });
+
 INSTANTIATE_TEST_SUITE_P(
     Beneath, ScreenClearanceX11,
     ::testing::Values(Surroundings{"the bare root window", std::nullopt, false, true},
                       Surroundings{"a window elsewhere", QRect(400, 300, 120, 80), false, true},
-                      Surroundings{"a window beneath", QRect(50, 50, 400, 300), false, false},
+                      Surroundings{"a window of ours beneath", QRect(50, 50, 400, 300), false,
+                                   true},
                       Surroundings{"a compositing manager", std::nullopt, true, false}),
     [](const testing::TestParamInfo<Surroundings> &info) {
       std::string name;
