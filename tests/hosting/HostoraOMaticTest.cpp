@@ -115,8 +115,7 @@ TEST_F(HostoraOMaticTest, AServiceThatIsNotAliveGivesTheNetworkError) {
        true},
       {"the service's own 30001", {alive, Kind::ErrorCode, 1, 10, 30001}, false},
   };
-  for (const auto &row : rows) {
-    SCOPED_TRACE(row.name);
+  test::forEachRow(rows, [&](const auto &row) {
     bed.fake.injectFault(row.fault);
     const auto code = facade.authCodeFromEmailAddress(test::kEmail, test::kPassword);
     const auto userId = facade.userIdFromEmail(test::kEmail);
@@ -130,7 +129,7 @@ TEST_F(HostoraOMaticTest, AServiceThatIsNotAliveGivesTheNetworkError) {
     ASSERT_FALSE(userId);
     EXPECT_EQ(userId.error().code, 30001);
     EXPECT_EQ(userId.error().unreachable(), row.unreachable);
-  }
+  });
 }
 
 TEST_F(HostoraOMaticTest, CreateFolderMakesItHiddenAndTemplatesFollowTheDefaultAccount) {

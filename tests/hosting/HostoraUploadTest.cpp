@@ -372,8 +372,7 @@ TEST_F(HostoraUploadTest, AnAppendEndsTheUploadOnAProxysRefusalNotOnItsNumber) {
        false, true},
       {"the proxy wants its login from the appends on", std::nullopt, true, false},
   };
-  for (const auto &row : rows) {
-    SCOPED_TRACE(row.name);
+  test::forEachRow(rows, [&](const auto &row) {
     test::HostoraTestBed fresh;
     test::FakeHttpProxy loginProxy(fresh.fake, "u", "p");
     loginProxy.wantLoginFrom("Hostora.Upload.AppendData");
@@ -388,7 +387,7 @@ TEST_F(HostoraUploadTest, AnAppendEndsTheUploadOnAProxysRefusalNotOnItsNumber) {
       const auto media = fresh.fake.media();
       ASSERT_EQ(media.size(), 1u);
       EXPECT_EQ(fresh.fake.storedBytes(media[0].id), test::fileBytes(path));
-      continue;
+      return;
     }
     ASSERT_FALSE(set);
     ASSERT_TRUE(set.error());
@@ -397,7 +396,7 @@ TEST_F(HostoraUploadTest, AnAppendEndsTheUploadOnAProxysRefusalNotOnItsNumber) {
     EXPECT_TRUE(fresh.fake.requestsFor("Hostora.Upload.AppendData").empty());
     EXPECT_TRUE(fresh.fake.requestsFor("Hostora.Upload.GetInfo").empty());
     EXPECT_EQ(loginProxy.challenges(), 2);  // the append, then the set's delete
-  }
+  });
 }
 
 TEST_F(HostoraUploadTest, AnObserversStopEndsTheUploadWithoutAnError) {
