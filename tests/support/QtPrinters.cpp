@@ -24,6 +24,8 @@
 #include <QVariant>
 #include <ostream>
 
+#include "platform/PropertyList.h"
+
 namespace {
 
 // Longer byte strings are shown up to here, with their length: a failed comparison of a whole
@@ -115,21 +117,13 @@ void PrintTo(const QVariant &value, std::ostream *out) {
     case QMetaType::Bool:
       *out << (value.toBool() ? "true" : "false");
       return;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-      *out << value.toString().toStdString();
-      return;
     default:
-      printDebugText(value, out);
+      break;
   }
+  if (vesk::PropertyList::isNumber(value))
+    *out << value.toString().toStdString();
+  else
+    printDebugText(value, out);
 }
 
 void PrintTo(const QUrl &value, std::ostream *out) { printDebugText(value, out); }
