@@ -12,6 +12,7 @@
 #include "sharing/ShareFailureMessageFactory.h"
 #include "support/FolderContents.h"
 #include "support/ProgramEnding.h"
+#include "support/TableRows.h"
 #include "support/sharing/ShareHandlerHarness.h"
 
 namespace vesk {
@@ -133,7 +134,7 @@ TEST_F(FlickrShareHandler2Test, EmbedCodeTakesTheMediumSizeElseTheLastAndEscapes
     QString source;
     int width, height;
   } cases[] = {{false, "_m.png", 500, 375}, {true, "_b.png", 1024, 768}};
-  for (const auto &c : cases) {
+  test::forEachRow(cases, [&](const auto &c) {
     fake.setWithoutMediumSize(c.withoutMedium);
     auto flickr = profile(fake.issueToken());
     flickr->setIsEmbed(true);
@@ -150,7 +151,7 @@ TEST_F(FlickrShareHandler2Test, EmbedCodeTakesTheMediumSizeElseTheLastAndEscapes
                   .arg(c.width)
                   .arg(c.height));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), record->url());
-  }
+  });
 }
 
 TEST_F(FlickrShareHandler2Test, ReSharingAnExistingPhotoUploadsNothingAndAGonePhotoUploadsAnew) {
