@@ -68,22 +68,21 @@ BackingStoreWarmUp::~BackingStoreWarmUp() {
 }
 
 void BackingStoreWarmUp::whenDone(QObject &context, std::function<void()> done) {
-  {
-    std::lock_guard lock(mMutex);
-    if (mRunning > 0) {
-      mContext = &context;
-      mDone = std::move(done);
-      return;
-    }
-  }
-  if (done) done();
+  std::lock_guard lock(mMutex);
+  mContext = &context;
+  mDone = std::move(done);
+  if (mRunning == 0) postReport();
 }
 
 // On a worker.
 void BackingStoreWarmUp::workerDone() {
   std::lock_guard lock(mMutex);
   if (--mRunning > 0 || !mDone) return;
-  // The context outlives this warm-up, whose end joins this worker first.
+  postReport();
+}
+
+void BackingStoreWarmUp::postReport() {
+  // Queued even when done already, and touching nothing of the warm-up, which `done` may end.
   QMetaObject::invokeMethod(mContext, std::move(mDone), Qt::QueuedConnection);
   mDone = nullptr;
 }

@@ -34,13 +34,15 @@ class BackingStoreWarmUp {
   BackingStoreWarmUp(const BackingStoreWarmUp &) = delete;
   BackingStoreWarmUp &operator=(const BackingStoreWarmUp &) = delete;
 
-  // Calls `done` on `context`'s thread once the workers are done, without waiting for them: at
-  // once when they are done already (or there are none), else queued by the last of them. At
-  // most once. `context` must outlive this warm-up.
+  // Calls `done` on `context`'s thread once the workers are done, in a later turn of its event
+  // loop, never from within a call of this warm-up: `done` may end the warm-up. At most once.
+  // `context` must outlive this warm-up; once it is gone, a report queued to it is dropped.
   void whenDone(QObject &context, std::function<void()> done);
 
  private:
   void workerDone();
+  // Queues the report to the context. Under mMutex.
+  void postReport();
 
   std::mutex mMutex;
   int mRunning = 0;                 // guarded by mMutex
