@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -71,6 +72,39 @@ TEST(BackingStoreWarmUp, EndedWithItsContextReportsNothingLater) {
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents();
   EXPECT_EQ(reports, 0);
+}
+
+// The workers write memory the window's store owns until the warm-up reports: a window shown
+// before then, or resized meanwhile, breaks the warm-up's rule, which the tests (and a debug
+// build) do not let pass.
+TEST(BackingStoreWarmUpDeathTest, WindowShownOrResizedBeforeTheReportBreaksTheRule) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char *name;
+    std::function<void(QWidget &)> meanwhile;
+    const char *broken;
+  };
+  const Case cases[] = {
+      {"shown", [](QWidget &window) { window.show(); },
+       "shown before its drawing memory was ready"},
+      {"resized", [](QWidget &window) { window.resize(2000, 1500); },
+       "resized while its drawing memory was readied"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_DEATH(
+        {
+          QWidget window;
+          window.resize(2560, 1600);
+          QObject context;
+          bool done = false;
+          BackingStoreWarmUp warmUp(window);
+          warmUp.whenDone(context, [&] { done = true; });
+          c.meanwhile(window);
+          test::waitUntil([&] { return done; });
+        },
+        c.broken);
+  }
 }
 
 }  // namespace
