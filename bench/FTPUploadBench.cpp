@@ -5,10 +5,11 @@
 // vs_curl is our throughput over curl's (1.0: as fast). The servers run in a child process, so the
 // memory figures are the client's own: our RSS before the uploads and our peak RSS during one
 // (reset before each; the upload streams from the file, so it does not grow with the file), and
-// curl's maximum RSS.
+// curl's maximum RSS. It times the connection class alone, without the keyring, the journal of
+// shares in flight, the share manager or the GUI thread, so set beside FTPShareBench (the share
+// road against stock servers) it tells the road's own cost from the transfer's.
 
 #include <benchmark/benchmark.h>
-#include <sched.h>
 
 #include <QDir>
 #include <QFile>
@@ -155,20 +156,6 @@ BENCHMARK_CAPTURE(BM_UploadAgainstCurl, sftp, Protocol::SFTP)
     ->Iterations(4)
     ->Unit(benchmark::kMillisecond);
 
-// Runs this thread, and the curl processes it starts, on the cores VESK_BENCH_CORES names.
-bool pinToBenchCores() {
-  const QByteArray told = qgetenv("VESK_BENCH_CORES");
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  for (const QByteArray &core : (told.isEmpty() ? QByteArray("0,1") : told).split(',')) {
-    bool ok = false;
-    const int index = core.trimmed().toInt(&ok);
-    if (!ok || index < 0 || index >= CPU_SETSIZE) return false;
-    CPU_SET(index, &set);
-  }
-  return sched_setaffinity(0, sizeof set, &set) == 0;
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -193,7 +180,7 @@ int main(int argc, char **argv) {
   }
   if (!gFtpPort || !gSftpPort) return 1;
   // After the servers started: they keep every core.
-  if (!pinToBenchCores()) {
+  if (!bench::pinToBenchCores()) {
     fprintf(stderr, "VESK_BENCH_CORES: not cores of this machine\n");
     return 1;
   }

@@ -1,10 +1,13 @@
 #pragma once
 
 // What the upload benchmarks share: the process's resident memory as /proc tells it, a capture
-// file of noise, a command run to its end with its own peak memory, and the run of the benchmarks
-// with the child process of the loopback fakes ended after them.
+// file of noise, a command run to its end with its own peak memory and CPU time, the pinning to
+// the benchmark's cores, and the run of the benchmarks with the child process of the loopback
+// fakes ended after them.
 
 #include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -15,8 +18,10 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace vesk::bench {
@@ -57,11 +62,18 @@ inline bool writeNoiseFile(const QString &path, qint64 size) {
   return true;
 }
 
-// A program run to its end: how it ended, its peak RSS and its wall time.
+// User and system time of a resource usage.
+inline double cpuSeconds(const rusage &usage) {
+  const auto seconds = [](const timeval &time) { return double(time.tv_sec) + time.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// A program run to its end: how it ended, its peak RSS, its wall time and its CPU time.
 struct ProgramRun {
   int status = -1;
   long maxRssKilobytes = 0;
   double seconds = 0;
+  double cpuSeconds = 0;  // user and system
   bool exitedCleanly() const { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 };
 
@@ -82,7 +94,30 @@ inline ProgramRun runProgram(std::vector<QByteArray> arguments) {
   wait4(child, &run.status, 0, &usage);
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run.maxRssKilobytes = usage.ru_maxrss;
+  run.cpuSeconds = cpuSeconds(usage);
   return run;
+}
+
+// Runs every thread of this process, and whatever it starts later, on the cores VESK_BENCH_CORES
+// names ("0,1" unless told). False when they are not cores of this machine.
+inline bool pinToBenchCores() {
+  const QByteArray told = qgetenv("VESK_BENCH_CORES");
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  for (const QByteArray &core : (told.isEmpty() ? QByteArray("0,1") : told).split(',')) {
+    bool ok = false;
+    const int index = core.trimmed().toInt(&ok);
+    if (!ok || index < 0 || index >= CPU_SETSIZE) return false;
+    CPU_SET(index, &set);
+  }
+  const std::unique_ptr<DIR, int (*)(DIR *)> tasks(opendir("/proc/self/task"), &closedir);
+  if (!tasks) return false;
+  bool pinned = true;
+  while (const dirent *task = readdir(tasks.get())) {
+    if (task->d_name[0] == '.') continue;
+    pinned = sched_setaffinity(atoi(task->d_name), sizeof set, &set) == 0 && pinned;
+  }
+  return pinned;
 }
 
 inline volatile sig_atomic_t gFakesShouldEnd = 0;

@@ -227,6 +227,9 @@ void CaptureControl::userWantsToCaptureImage() {
 
 void CaptureControl::takeImage() {
   mImageChosen = false;
+  // The keys are the editor's from here on: the selector only fades out, and holding the keyboard
+  // until the fade's end it took the keys typed as the editor showed.
+  mRegionSelector->releaseKeys();
   mParent.captureFinished(writeImage(mRegionSelector->rectCurrentSelection()));
   mFadingOut = mSelection;
   fade(1.0, 0.0);

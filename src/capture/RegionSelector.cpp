@@ -360,12 +360,16 @@ void RegionSelector::startSelecting(RegionSelectionModel::Start start) {
 void RegionSelector::endSelecting() {
   mKeyboardPress = false;
   stopPoll();
-  for (CGRegionSelectorView *view : mViews) view->releaseKeyboard();
+  releaseKeys();
   for (const auto &window : mWindows) window->hide();
   mSelecting = false;
   mModel.reset();
   pushStateToViews();
   if (!mWarmUpSteps.empty()) mWarmUpStepTimer.start();
+}
+
+void RegionSelector::releaseKeys() {
+  for (CGRegionSelectorView *view : mViews) view->releaseKeyboard();
 }
 
 void RegionSelector::setRectCurrentSelection(const QRectF &selection) {

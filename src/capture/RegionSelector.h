@@ -46,6 +46,8 @@ class RegionSelector : public QObject {
   // Reset: a fresh selection. KeepSelection: the current one stays editable.
   void startSelecting(RegionSelectionModel::Start start = RegionSelectionModel::Start::Reset);
   void endSelecting();
+  // Lets go of the keyboard the selection holds (ending the selection does too).
+  void releaseKeys();
   // The pointer poll's period now: fast while the pointer or the keys change; while they are
   // still, 0 where the user's next input wakes it (an X server with XInput 2), else slow.
   int pollIntervalMs() const { return mPollTimer.isActive() ? mPollTimer.interval() : 0; }

@@ -9,6 +9,7 @@
 #include "core/Localization.h"
 #include "history/BinDetailThumb.h"
 #include "widgets/SeeThrough.h"
+#include "widgets/TaskbarEntry.h"
 
 namespace vesk {
 namespace {
@@ -111,6 +112,7 @@ QString BinDetailView::sharedText() const { return mShared->text(); }
 void BinDetailView::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
   clipToPanel();
+  TaskbarEntry::keepOff(*this);  // a panel of the history window, no window of its own to a user
 }
 
 void BinDetailView::resizeEvent(QResizeEvent *event) {

@@ -40,6 +40,7 @@ constexpr int kBottom = 14;
 
 BinWindow::BinWindow(Bin &bin, BinProtocol *parent)
     : ResizeableBorderlessWindow({}, QStringLiteral("Bin")), mBin(bin), mParent(parent) {
+  setListedInTaskbar(true);  // a window the user switches to
   makeTransparent(Transparency::Transparent);
   setShapeSource(ShapeSource::Frame);  // the frame image is the outline
   setResizable(BorderlessDragTracker::Resizable::Yes);

@@ -9,10 +9,10 @@
 
 namespace vesk {
 
-bool HostoraChunkedUpload::isStopCode(int code) {
-  return std::ranges::find(HostoraErrorCode::kUploadRefused, code) !=
+bool HostoraChunkedUpload::endsTheUpload(const RESTError &error) {
+  return std::ranges::find(HostoraErrorCode::kUploadRefused, error.code) !=
              HostoraErrorCode::kUploadRefused.end() ||
-         code == RESTError::kProxyAuthRequired;
+         error.transfer.proxyRefused();
 }
 
 bool HostoraChunkedUpload::report(const Request &request, double percent, qint64 bytes) const {
@@ -92,7 +92,6 @@ HostoraUploadResult HostoraChunkedUpload::run(const Request &request) {
       }
       continue;
     }
-    const int code = appended.error().code;
     // The service's own refusal stands even when it kept the bytes; an answer that was lost or
     // could not be read leaves it to the byte count the service gives below.
     if (appended.error().isServiceError()) {
@@ -101,8 +100,8 @@ HostoraUploadResult HostoraChunkedUpload::run(const Request &request) {
       lastAppendError.reset();
     }
     goOn = report(request, chunkPercent(request, offset), offset);
-    if (!goOn || isStopCode(code)) {
-      error = RESTError{code, {}, appended.error().transfer};
+    if (!goOn || endsTheUpload(appended.error())) {
+      error = RESTError{appended.error().code, {}, appended.error().transfer};
       break;
     }
     // The chunk may have reached the service in part or whole: go on from what it holds.

@@ -30,8 +30,9 @@ class HostoraUploadSource {
 // proxy's upper bound) and halve after each failed one (not below 4000 bytes). After a failure the
 // upload asks the service how many bytes it holds and goes on from there (clamped to the file): a
 // last chunk whose answer was lost is complete when the service holds every byte;
-// the service codes of HostoraErrorCode::kUploadRefused and the proxy-login code end it at once,
-// as does a sixth failure in a row. Anything but a complete upload deletes the media set again.
+// the service codes of HostoraErrorCode::kUploadRefused and a proxy's refused login end it at
+// once, as does a sixth failure in a row. Anything but a complete upload deletes the media set
+// again.
 //
 // Progress: location + 5 before the medium is begun, + 10 after, then location + 15 +
 // (length - 20) * sent / total after each chunk, and location + length at the end; the observer's
@@ -61,8 +62,9 @@ class HostoraChunkedUpload {
 
   HostoraUploadResult run(const Request &request);
 
-  // True for the service codes that end an upload at the first failed chunk.
-  static bool isStopCode(int code);
+  // True for a failed append that ends the upload at once: the service codes that would refuse
+  // it again, and a proxy that refused its login (it lets no other chunk through either).
+  static bool endsTheUpload(const RESTError &error);
 
  private:
   bool report(const Request &request, double percent, qint64 bytes) const;

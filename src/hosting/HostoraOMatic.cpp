@@ -25,6 +25,14 @@ RESTCallOptions serviceOptions() {
   return RESTCallOptions::withTimeOut(HostoraOMatic::kServiceTimeOutSeconds);
 }
 
+// Why the service cannot be asked now; nothing when it answers that it is alive.
+std::optional<HostoraOMaticError> aliveError(HostoraProxy &proxy) {
+  const HostoraResult<bool> alive = proxy.isAlive();
+  if (!alive) return HostoraOMaticError::errorFor(alive.error());
+  if (!*alive) return HostoraOMaticError::serviceNotAlive();
+  return std::nullopt;
+}
+
 }  // namespace
 
 HostoraOMatic::HostoraOMatic()
@@ -140,9 +148,7 @@ std::expected<QVariantList, HostoraOMaticError> HostoraOMatic::countryList() con
 std::expected<QString, HostoraOMaticError> HostoraOMatic::authCodeFromEmailAddress(
     const QString &email, const QString &password) const {
   const auto proxy = hostoraProxyWithAuthCode({});
-  if (const auto alive = proxy->isAlive(); !alive) {
-    return std::unexpected(HostoraOMaticError::errorFor(alive.error()));
-  }
+  if (const auto alive = aliveError(*proxy)) return std::unexpected(*alive);
   const auto code = proxy->authenticateUserWithEmail(email, password);
   if (!code) return std::unexpected(HostoraOMaticError::errorFor(code.error()));
   if (!*code) return std::unexpected(HostoraOMaticError::errorForErrorCode(HostoraErrorCode::kSignInRefused));
@@ -180,9 +186,7 @@ std::optional<QString> HostoraOMatic::userNameFromEmail(const QString &email) co
 std::expected<QString, HostoraOMaticError> HostoraOMatic::userIdFromEmail(
     const QString &email) const {
   const auto proxy = hostoraProxyWithAuthCode({});
-  if (const auto alive = proxy->isAlive(); !alive) {
-    return std::unexpected(HostoraOMaticError::errorFor(alive.error()));
-  }
+  if (const auto alive = aliveError(*proxy)) return std::unexpected(*alive);
   const HostoraResult<QVariantMap> info = proxy->getUserInfoFromEmail(email, serviceOptions());
   if (!info) return std::unexpected(HostoraOMaticError::errorFor(info.error()));
   const QString userId = info->value(QStringLiteral("userId")).toString();

@@ -99,8 +99,9 @@ class HostoraOMatic {
 
   // The service's countries (10-second time-out).
   std::expected<QVariantList, HostoraOMaticError> countryList() const;
-  // Signs in; a service that is not alive gives the 30001 error, an unknown e-mail the refused
-  // sign-in (code 10), other errors the table's text for their code.
+  // Signs in; a service that is not alive gives the error of one that cannot be reached (the
+  // words of 30001, HostoraOMaticError::unreachable), an unknown e-mail the refused sign-in
+  // (code 10), other errors the table's text for their code.
   std::expected<QString, HostoraOMaticError> authCodeFromEmailAddress(
       const QString &email, const QString &password) const;
   std::expected<QString, HostoraOMaticError> emailAddressFromAuthCode(
@@ -109,6 +110,7 @@ class HostoraOMatic {
   bool authCodeIsValid(const QString &authCode) const;
   // Nothing on any error.
   std::optional<QString> userNameFromEmail(const QString &email) const;
+  // The account's id; a service that is not alive fails as for a sign-in.
   std::expected<QString, HostoraOMaticError> userIdFromEmail(const QString &email) const;
   // Done when the set is deleted, also when the delete's reply failed but the service may have
   // acted and no longer has the set; else the service's own code and message, and the delete's

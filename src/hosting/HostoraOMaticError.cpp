@@ -56,6 +56,12 @@ HostoraOMaticError HostoraOMaticError::tableErrorFor(const std::optional<RESTErr
   return error ? errorFor(*error) : errorForErrorCode(0);
 }
 
+HostoraOMaticError HostoraOMaticError::serviceNotAlive() {
+  HostoraOMaticError error = errorForErrorCode(RESTError::kRequestFailed);
+  error.notAlive = true;
+  return error;
+}
+
 HostoraOMaticError HostoraOMaticError::loginFailed() {
   return make(kLoginFailedCode, "Hostora log in failed",
               "Failed to log in to Hostora. Retry or return to button setup and try to log in "

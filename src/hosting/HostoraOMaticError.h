@@ -9,8 +9,8 @@
 namespace vesk {
 
 // An error of the hosting facade as the user sees it: a title (localizedDescription) and an
-// explanation (localizedRecoverySuggestion), with the service's or the transport's code and how
-// the failed call's exchange ended.
+// explanation (localizedRecoverySuggestion), with the service's or the transport's code, which
+// chooses the words, and how the failed call's exchange ended, which decides what the error means.
 struct HostoraOMaticError {
   // The upload's auth code was refused before anything was sent.
   static constexpr int kLoginFailedCode = -1;
@@ -20,6 +20,12 @@ struct HostoraOMaticError {
   QString localizedRecoverySuggestion;
   // Completed with no status when no exchange failed (a reply without the value asked for).
   TransferEnd transfer = {};
+  // The service answered that it is not alive: it is there but serves nobody.
+  bool notAlive = false;
+
+  // The service cannot be reached: nothing came from it (TransferEnd::noAnswer), or it said it is
+  // not alive.
+  bool unreachable() const { return notAlive || transfer.noAnswer(); }
 
   // The facade's texts for a code: no network, proxy login, old client, storage full, account
   // expired, unreadable file, refused sign-in; anything else the general error.
@@ -31,12 +37,10 @@ struct HostoraOMaticError {
   // errorFor() the error; no error gives the general error with code 0.
   static HostoraOMaticError tableErrorFor(const std::optional<RESTError> &error);
   static HostoraOMaticError loginFailed();
+  // The service answered that it is not alive: the words of a service that cannot be reached.
+  static HostoraOMaticError serviceNotAlive();
 
-  // Equal when they say the same, however their exchanges ended.
-  bool operator==(const HostoraOMaticError &other) const {
-    return code == other.code && localizedDescription == other.localizedDescription &&
-           localizedRecoverySuggestion == other.localizedRecoverySuggestion;
-  }
+  bool operator==(const HostoraOMaticError &) const = default;
 };
 
 }  // namespace vesk

@@ -237,12 +237,10 @@ HostoraResult<QVariantList> HostoraProxy::getCountryList(const RESTCallOptions &
   return (*reply)->listForTag(QStringLiteral("countryList")).value_or(QVariantList());
 }
 
-HostoraResult<void> HostoraProxy::isAlive() {
+HostoraResult<bool> HostoraProxy::isAlive() {
   const Reply reply = call(QStringLiteral("Hostora.Info.Alive"), {}, RESTCallOptions{2, 1, std::nullopt});
   if (!reply) return std::unexpected(reply.error());
-  if ((*reply)->stringForTag(QStringLiteral("aliveResponse")) != QLatin1String("alive"))
-    return std::unexpected(RESTError::requestFailed((*reply)->transferEnd()));
-  return {};
+  return (*reply)->stringForTag(QStringLiteral("aliveResponse")) == QLatin1String("alive");
 }
 
 std::optional<QString> HostoraProxy::getInfoVersion(const RESTCallOptions &options) {

@@ -120,10 +120,10 @@ class HostoraProxy : public HVNRESTSignedServer {
                                                   const RESTCallOptions &options = {});
   // The entries of `countryList`; empty when the reply has none.
   HostoraResult<QVariantList> getCountryList(const RESTCallOptions &options = {});
-  // The service answers "alive" within 2 seconds (one attempt, whatever the proxy's settings); the
-  // call's error when it does not (a certificate that did not verify, say), a failed request when
-  // its answer is not "alive".
-  HostoraResult<void> isAlive();
+  // Whether the service answers "alive" within 2 seconds (one attempt, whatever the proxy's
+  // settings): false for any other answer; the call's error when none came that could be read (a
+  // certificate that did not verify, say).
+  HostoraResult<bool> isAlive();
   std::optional<QString> getInfoVersion(const RESTCallOptions &options = {});
 
   // --- Media groups (folders) --------------------------------------------------------------------

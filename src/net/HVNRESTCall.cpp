@@ -127,7 +127,7 @@ std::unique_ptr<HVNRESTResponse> HVNRESTCall::performAndReturnResponse() {
   for (int attempt = 1;; ++attempt) {
     result = HttpExchange::perform(request);
     // A proxy that wants a login the program could not give fails every attempt alike.
-    const bool proxyRefused = result.outcome == Outcome::Completed && result.httpStatus == 407;
+    const bool proxyRefused = TransferEnd::of(result).proxyRefused();
     failed = !proxyRefused && (result.outcome != Outcome::Completed || result.reply.isEmpty());
     if (!failed) break;
     if (result.outcome == Outcome::SSLFailed) {
@@ -167,26 +167,19 @@ std::unique_ptr<HVNRESTResponse> HVNRESTCall::performAndReturnResponse() {
   if (failed && result.outcome == Outcome::Completed) {
     // The service answered, with no bytes (an empty 500): a reply that cannot be used, not a
     // network that is missing.
-    const RESTError error = RESTError::serverNotResponding();
-    response->initWithErrorMessage(error.msg, error.code);
+    response->initWithError(RESTError::serverNotResponding(end));
   } else if (failed && result.outcome == Outcome::TooLarge) {
-    const RESTError error = RESTError::replyTooLarge();
-    response->initWithErrorMessage(error.msg, error.code);
+    response->initWithError(RESTError::replyTooLarge(end));
   } else if (failed && result.outcome == Outcome::SSLFailed) {
-    const RESTError error = RESTError::sslFailed();
-    response->initWithErrorMessage(error.msg, error.code);
+    response->initWithError(RESTError::sslFailed(end));
   } else if (failed) {
-    const RESTError error = RESTError::requestFailed();
-    response->initWithErrorMessage(error.msg, error.code);
-  } else if (result.httpStatus == 407) {
-    const RESTError error = RESTError::proxyAuthenticationRequired();
-    response->initWithErrorMessage(error.msg, error.code);
+    response->initWithError(RESTError::requestFailed(end));
+  } else if (end.proxyRefused()) {
+    response->initWithError(RESTError::proxyAuthenticationRequired(end));
   } else {
     response->initWithData(result.reply);
   }
-  if (response->errorCode() != 0) {
-    mServer.recordError(response->errorString(), response->errorCode());
-  }
+  if (const std::optional<RESTError> &error = response->restError()) mServer.recordError(*error);
   return response;
 }
 

@@ -16,8 +16,7 @@ void HVNRESTResponse::initWithData(const QByteArray &data) {
   HVLogWithPrefix(LogCategory::RESTCall, "REST RESPONSE: %s",
                   qPrintable(RESTLogText::replyForLog(data)));
   if (data.size() > HVNRESTXML::kMaxDocumentBytes) {
-    const RESTError error = RESTError::replyTooLarge();
-    initWithErrorMessage(error.msg, error.code);
+    initWithError(RESTError::replyTooLarge(mTransferEnd));
     return;
   }
   const std::optional<HVNRESTXML::Document> document = HVNRESTXML::parse(data);
@@ -25,49 +24,52 @@ void HVNRESTResponse::initWithData(const QByteArray &data) {
       !document->rootAttributes.isEmpty()) {
     initWithDictionary(document->children);
     // A reply that says it failed but names no error is still a failure.
-    if (mErrorCode == 0) {
+    if (!mError) {
       const QVariant stat = document->rootAttributes.value(QStringLiteral("stat"));
-      if (stat.isValid() && stat.toString() != QLatin1String("ok")) {
-        mErrorCode = RESTError::kServerError;
-        mErrorString = RESTError::serverRuntimeError().msg;
-      }
+      if (stat.isValid() && stat.toString() != QLatin1String("ok"))
+        mError = RESTError::serverRuntimeError(mTransferEnd);
     }
     return;
   }
-  const RESTError error =
-      data.isEmpty() ? RESTError::serverNotResponding() : RESTError::serverRuntimeError();
-  initWithErrorMessage(error.msg, error.code);
+  initWithError(data.isEmpty() ? RESTError::serverNotResponding(mTransferEnd)
+                               : RESTError::serverRuntimeError(mTransferEnd));
 }
 
 void HVNRESTResponse::initWithDictionary(const QVariantMap &dictionary) {
   mResults = dictionary;
-  mErrorCode = 0;
-  mErrorString.clear();
+  clearError();
   const QVariant err = dictionary.value(kErrTag);
   if (!err.isValid()) return;
   const QVariantMap fields = err.toMap();
   bool ok = false;
   const int code = fields.value(RESTError::kCodeKey).toString().trimmed().toInt(&ok);
   // An error element whose code is missing, 0 or unreadable still marks a failed call.
-  mErrorCode = ok && code != 0 ? code : RESTError::kServerError;
-  mErrorString = fields.value(RESTError::kMessageKey).toString();
-  HVLogWithPrefix(LogCategory::RESTCall, "Found error %d %s", mErrorCode, qPrintable(mErrorString));
+  setError(ok && code != 0 ? code : RESTError::kServerError,
+           fields.value(RESTError::kMessageKey).toString());
+  HVLogWithPrefix(LogCategory::RESTCall, "Found error %d %s", mError->code,
+                  qPrintable(mError->msg));
+}
+
+void HVNRESTResponse::initWithError(const RESTError &error) {
+  mResults.clear();
+  mError = error;
 }
 
 void HVNRESTResponse::initWithErrorMessage(const QString &message, int code) {
   mResults.clear();
-  mErrorString = message;
-  mErrorCode = code;
+  setError(code, message);
 }
 
-std::optional<RESTError> HVNRESTResponse::restError() const {
-  if (mErrorCode == 0) return std::nullopt;
-  return RESTError{mErrorCode, mErrorString, mTransferEnd};
+void HVNRESTResponse::setError(int code, const QString &message) {
+  if (code == 0) {
+    clearError();
+    return;
+  }
+  mError = RESTError{code, message, mTransferEnd};
 }
 
 QVariantMap HVNRESTResponse::errorDictionary() const {
-  const std::optional<RESTError> error = restError();
-  return error ? error->dictionary() : QVariantMap();
+  return mError ? mError->dictionary() : QVariantMap();
 }
 
 QVariant HVNRESTResponse::valueForTag(const QString &name) const {
@@ -97,8 +99,8 @@ std::optional<QVariantList> HVNRESTResponse::listForTag(const QString &name) con
 QString HVNRESTResponse::description() const {
   return QStringLiteral("{ data = %1\n, errorCode=%2, errorString=%3 }")
       .arg(RESTLogText::dictionaryForLog(mResults))
-      .arg(mErrorCode)
-      .arg(mErrorString);
+      .arg(errorCode())
+      .arg(errorString());
 }
 
 void HVNRESTResponse::setTransfer(const TransferEnd &end, const QString &contentType) {
@@ -110,8 +112,7 @@ void HVNRESTStreamResponse::initWithData(const QByteArray &data) {
   HVLogWithPrefix(LogCategory::RESTCall, "REST RESPONSE: %lld bytes",
                   static_cast<long long>(data.size()));
   mResults = {{QStringLiteral("data"), data}};
-  mErrorCode = 0;
-  mErrorString.clear();
+  clearError();
 }
 
 }  // namespace vesk

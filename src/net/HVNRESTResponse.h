@@ -28,15 +28,17 @@ class HVNRESTResponse {
   virtual void initWithData(const QByteArray &data);
   // Keeps the dictionary as results and takes the error from its "err" entry.
   void initWithDictionary(const QVariantMap &dictionary);
-  // An error response without results.
+  // An error response without results: the error as it is, its exchange's end included.
+  void initWithError(const RESTError &error);
+  // An error response without results, the error of this response's exchange.
   void initWithErrorMessage(const QString &message, int code);
 
   const QVariantMap &results() const { return mResults; }
-  int errorCode() const { return mErrorCode; }
-  const QString &errorString() const { return mErrorString; }
-  bool error() const { return mErrorCode != 0; }
-  // The error as a value, with the exchange's end; nothing on success.
-  std::optional<RESTError> restError() const;
+  int errorCode() const { return mError ? mError->code : 0; }
+  QString errorString() const { return mError ? mError->msg : QString(); }
+  bool error() const { return mError.has_value(); }
+  // The error, with the end of the exchange it came from; nothing on success.
+  const std::optional<RESTError> &restError() const { return mError; }
   // {"code", "msg"}; empty on success.
   QVariantMap errorDictionary() const;
   // The raw reply bytes of a stream response; empty otherwise.
@@ -53,8 +55,8 @@ class HVNRESTResponse {
 
   QString description() const;
 
-  // Set by the call after the transfer: how its last exchange ended, and the content type of the
-  // reply.
+  // Set by the call after the transfer and before the reply is read: how its last exchange ended
+  // (which every error read from the reply then carries), and the content type of the reply.
   void setTransfer(const TransferEnd &end, const QString &contentType);
   // What the call's failure carries on (ServiceCallFailure): Completed with the status for any
   // reply, else the way the exchange failed, and whether the whole request body reached the
@@ -63,9 +65,12 @@ class HVNRESTResponse {
   const QString &contentType() const { return mContentType; }
 
  protected:
+  // The reply's own error (a code of 0 is none), with this response's exchange end.
+  void setError(int code, const QString &message);
+  void clearError() { mError.reset(); }
+
   QVariantMap mResults;
-  QString mErrorString;
-  int mErrorCode = 0;
+  std::optional<RESTError> mError;
   TransferEnd mTransferEnd;
   QString mContentType;
 };

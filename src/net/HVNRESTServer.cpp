@@ -23,19 +23,10 @@ void HVNRESTServer::setURL(const QString &url) {
   }
 }
 
-void HVNRESTServer::clearError() {
-  mErrorCode = 0;
-  mErrorString.clear();
-}
-
-void HVNRESTServer::recordError(const QString &message, int code) {
-  mErrorCode = code;
-  mErrorString = message;
-}
-
 bool HVNRESTServer::serverError() const {
-  return mErrorCode == 30000 || mErrorCode == RESTError::kRequestFailed ||
-         mErrorCode == RESTError::kServerError || mErrorCode == RESTError::kSSLFailed;
+  const int code = errorCode();
+  return code == 30000 || code == RESTError::kRequestFailed || code == RESTError::kServerError ||
+         code == RESTError::kSSLFailed;
 }
 
 std::unique_ptr<HVNRESTGetCall> HVNRESTServer::getCall(const QString &method,

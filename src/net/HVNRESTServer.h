@@ -74,11 +74,11 @@ class HVNRESTServer {
   void setStopToken(std::stop_token token) { mStopToken = std::move(token); }
 
   // The last error of a call made through this server; cleared by performCall().
-  bool error() const { return mErrorCode != 0; }
-  int errorCode() const { return mErrorCode; }
-  const QString &errorString() const { return mErrorString; }
-  void clearError();
-  void recordError(const QString &message, int code);
+  bool error() const { return mLastError.has_value(); }
+  int errorCode() const { return mLastError ? mLastError->code : 0; }
+  QString errorString() const { return mLastError ? mLastError->msg : QString(); }
+  void clearError() { mLastError.reset(); }
+  void recordError(const RESTError &error) { mLastError = error; }
   // True for the transport codes but the proxy's login (30000, 30001, 30002, 30004).
   bool serverError() const;
   QString type() const { return QStringLiteral("REST Server"); }
@@ -125,8 +125,7 @@ class HVNRESTServer {
   QString mApiKey;
   QString mSecretKey;
   RESTParameters mCommonParameters;
-  int mErrorCode = 0;
-  QString mErrorString;
+  std::optional<RESTError> mLastError;
   int mMaxNumberOfAttempts = kDefaultMaxNumberOfAttempts;
   int mTimeOutSeconds = kDefaultTimeOutSeconds;
   int mTimeLimitSeconds = kDefaultTimeLimitSeconds;

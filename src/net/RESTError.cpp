@@ -11,20 +11,20 @@ RESTError RESTError::serverRuntimeError(const TransferEnd &end) {
   return {kServerError, QStringLiteral("REST Server %@ Runtime Error"), end};
 }
 
-RESTError RESTError::serverNotResponding() {
-  return {kServerError, QStringLiteral("REST Server %@ not responding")};
+RESTError RESTError::serverNotResponding(const TransferEnd &end) {
+  return {kServerError, QStringLiteral("REST Server %@ not responding"), end};
 }
 
-RESTError RESTError::proxyAuthenticationRequired() {
-  return {kProxyAuthRequired, QStringLiteral("HTTP Proxy requires authentication")};
+RESTError RESTError::proxyAuthenticationRequired(const TransferEnd &end) {
+  return {kProxyAuthRequired, QStringLiteral("HTTP Proxy requires authentication"), end};
 }
 
-RESTError RESTError::sslFailed() {
-  return {kSSLFailed, QStringLiteral("HTTP Request failed SSL error")};
+RESTError RESTError::sslFailed(const TransferEnd &end) {
+  return {kSSLFailed, QStringLiteral("HTTP Request failed SSL error"), end};
 }
 
-RESTError RESTError::replyTooLarge() {
-  return {kServerError, QStringLiteral("REST Server reply too large")};
+RESTError RESTError::replyTooLarge(const TransferEnd &end) {
+  return {kServerError, QStringLiteral("REST Server reply too large"), end};
 }
 
 QVariantMap RESTError::dictionary() const {

@@ -11,8 +11,10 @@ namespace vesk {
 // The error of one REST call: the service's own code and message (the `err` element of a reply),
 // or one of the transport codes the call layer makes itself, and how the call's last exchange
 // ended. The service and its callers pass the code and message on as the dictionary
-// {"code": number, "msg": text}; the exchange's end goes with the value only, for the decisions
-// the code cannot make (the kind of a failure, whether the service may have acted).
+// {"code": number, "msg": text}; the exchange's end goes with the value only. Whatever depends on
+// how the call ended (nothing came, a proxy refused, the kind of a failure, whether the service
+// may have acted) is decided on the end: a service may send any number in its own error, the call
+// layer's codes too, so those codes only choose words.
 struct RESTError {
   // Codes the call layer produces.
   static constexpr int kRequestFailed = 30001;      // every attempt failed without a reply
@@ -34,25 +36,25 @@ struct RESTError {
   // exchange made (a file that cannot be read).
   TransferEnd transfer = {};
 
-  // Every attempt failed without a reply (`end` unless told otherwise).
-  static RESTError requestFailed(const TransferEnd &end = {HttpExchange::Outcome::Failed});
-  // A reply that cannot be used, with that reply's end.
+  // The call layer's errors, each with the end of the exchange it came from (`end`; the default
+  // is the end that makes it, for a caller that has none of its own to give).
+  using Outcome = HttpExchange::Outcome;
+  // Every attempt failed without a reply.
+  static RESTError requestFailed(const TransferEnd &end = {Outcome::Failed});
+  // A reply that cannot be used.
   static RESTError serverRuntimeError(const TransferEnd &end = {});
-  static RESTError serverNotResponding();
-  static RESTError proxyAuthenticationRequired();
-  static RESTError sslFailed();
+  // A reply without a byte (an empty HTTP 500).
+  static RESTError serverNotResponding(const TransferEnd &end = {});
+  // The HTTP proxy wanted a login that nobody gave (TransferEnd::proxyRefused).
+  static RESTError proxyAuthenticationRequired(const TransferEnd &end = {Outcome::Completed, 407});
+  static RESTError sslFailed(const TransferEnd &end = {Outcome::SSLFailed});
   // A reply larger than a reply document may be (kServerError).
-  static RESTError replyTooLarge();
+  static RESTError replyTooLarge(const TransferEnd &end = {});
 
-  // Nothing came from the service (no connection, no reply, a certificate that did not verify:
-  // someone else answered), as opposed to a reply, even one that refuses or cannot be read. By
-  // the code alone: the facade also gives kRequestFailed to a service that answers it is not
-  // alive, which its callers treat as one that does not answer.
-  static bool isNoAnswer(int code) { return code == kRequestFailed || code == kSSLFailed; }
   // The service answered with an error of its own (`code`), in a whole reply that could be read:
   // not a transfer that ended early, a proxy's refusal, nor a reply that could not be used.
   static bool isServiceError(int code, const TransferEnd &end) {
-    return end.outcome == HttpExchange::Outcome::Completed && end.httpStatus != 407 && code != 0 &&
+    return end.outcome == Outcome::Completed && !end.proxyRefused() && code != 0 &&
            code != kServerError;
   }
   bool isServiceError() const { return isServiceError(code, transfer); }
@@ -64,10 +66,8 @@ struct RESTError {
   // Nothing for an empty dictionary; a missing or non-numeric code reads as 0.
   static std::optional<RESTError> fromDictionary(const QVariantMap &dictionary);
 
-  // Equal when they say the same (code and message), however their exchanges ended.
-  bool operator==(const RESTError &other) const {
-    return code == other.code && msg == other.msg;
-  }
+  // Equal when they say the same (code and message) of exchanges that ended the same way.
+  bool operator==(const RESTError &) const = default;
 };
 
 }  // namespace vesk

@@ -18,16 +18,30 @@ struct TransferEnd {
     return {result.outcome, result.httpStatus, result.bodyFullySent};
   }
 
+  // A proxy between the program and the service wanted a login the program could not give: it
+  // forwarded nothing, and no sign-in with the service gets past it.
+  bool proxyRefused() const {
+    return outcome == HttpExchange::Outcome::Completed && httpStatus == 407;
+  }
+  // Nothing came from the service: no connection, no reply or one cut short, a time-out, a stop
+  // before the reply, or a certificate that did not verify (someone else answered). A reply of any
+  // kind, one that cannot be read or is too large too, came from it.
+  bool noAnswer() const {
+    using HttpExchange::Outcome;
+    return outcome == Outcome::Failed || outcome == Outcome::TimedOut ||
+           outcome == Outcome::SSLFailed || outcome == Outcome::Cancelled;
+  }
+
   // The one rule for "the service may have done what the request asked" although the caller
   // cannot say so: the whole body reached the service, and no answer of the service's own said it
   // did not (`answerRead`: the caller read a refusal, an error or a not-found from the reply). No
   // whole reply, a reply the caller cannot read and a server error (5xx) all may hide a done
-  // request; a proxy's refusal (407) forwarded nothing. The caller looks before it reports that
-  // nothing happened.
+  // request; a proxy's refusal forwarded nothing. The caller looks before it reports that nothing
+  // happened.
   bool mayHaveActed(bool answerRead) const {
     if (!bodyDelivered) return false;
     if (outcome != HttpExchange::Outcome::Completed) return true;
-    if (httpStatus == 407) return false;
+    if (proxyRefused()) return false;
     return httpStatus >= 500 || !answerRead;
   }
 

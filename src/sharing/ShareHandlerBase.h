@@ -148,9 +148,11 @@ class ShareHandlerBase {
   // or a cancel first removes what arrived (removeRemoteCopy(), after findRemoteCopies() when the
   // service never named the copy) and, when that fails or finds nothing yet, leaves the entry to
   // the share manager and tells the user so (a copy remains, or the upload is not confirmed).
+  // A destination that names the copy before it uploads gives its identity here (`remote`, as
+  // journalRemoteCopy() would), so the entry is written once.
   void journalUploadStarting(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile,
-                             const QVariantMap &lookup) {
-    mInFlight.uploadStarting(capture, profile, lookup);
+                             const QVariantMap &lookup, const QVariantMap &remote = {}) {
+    mInFlight.uploadStarting(capture, profile, lookup, remote);
   }
   // The service named the copy: the keys the capture's record will hold.
   void journalRemoteCopy(const QVariantMap &identity) { mInFlight.remoteCopy(identity); }

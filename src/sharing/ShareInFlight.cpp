@@ -11,7 +11,7 @@
 namespace vesk {
 
 void ShareInFlight::uploadStarting(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile,
-                                   const QVariantMap &lookup) {
+                                   const QVariantMap &lookup, const QVariantMap &remote) {
   ShareJournal::Entry entry;
   entry.capturePath = capture->filePath();
   entry.title = capture->title();
@@ -20,6 +20,7 @@ void ShareInFlight::uploadStarting(const CaptureInfo::Ptr &capture, const Profil
   if (entry.profile.isEmpty() && profile) entry.profile = ProfileManager::dictionaryFromProfile(*profile);
   entry.started = QDateTime::currentDateTimeUtc();
   entry.lookup = lookup;
+  entry.remote = remote;
   // A journal that cannot be written leaves only a kill unsettled: the share goes on.
   if (const auto added = ShareJournal::add(entry)) entry.id = *added;
   mEntry = entry;

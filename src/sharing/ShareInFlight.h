@@ -47,9 +47,10 @@ class ShareInFlight {
 
   explicit ShareInFlight(Copies copies) : mCopies(std::move(copies)) {}
 
-  // The running share's entry: written before its upload, with what the look-up needs.
+  // The running share's entry: written before its upload, with what the look-up needs and, when
+  // the destination names the copy before it uploads, its identity (one write instead of two).
   void uploadStarting(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile,
-                      const QVariantMap &lookup);
+                      const QVariantMap &lookup, const QVariantMap &remote = {});
   // The service named the copy.
   void remoteCopy(const QVariantMap &identity);
   // Nothing reached the service: the entry goes.

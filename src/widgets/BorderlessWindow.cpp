@@ -4,6 +4,7 @@
 #include "platform/ScreenGeometry.h"
 #include "widgets/SaneGeometry.h"
 #include "widgets/ScreenHelper.h"
+#include "widgets/TaskbarEntry.h"
 #include "widgets/WindowFocusChain.h"
 #include "widgets/WindowTitles.h"
 
@@ -138,6 +139,7 @@ void BorderlessWindow::showEvent(QShowEvent *event) {
                        mShapeSource == ShapeSource::Frame && !mShapeStale;
   mSeeThroughMode = mode;
   if (mSeeThrough && !readied) updateSeeThroughShape();
+  if (!mListedInTaskbar) TaskbarEntry::keepOff(*this);
   QWidget::showEvent(event);
 }
 
@@ -178,7 +180,20 @@ void BorderlessWindow::setFrame(const QRectF &frame) {
                     qPrintable(objectName()));
     return;
   }
-  setGeometry(ScreenGeometry::yUpToQt(*sane).toRect());
+  const QRect rect = ScreenGeometry::yUpToQt(*sane).toRect();
+  if (testAttribute(Qt::WA_WState_Created)) {
+    setGeometry(rect);
+    return;
+  }
+  // Before the native window exists, a position given as the frame's makes Qt ask the window
+  // manager for north-west gravity (the window's outer corner where it asks), which Qt keeps for
+  // the native window's life. Under the static gravity of setGeometry() fluxbox checks a frame
+  // with a title bar above the window before it drops the decorations: a window at the top edge of
+  // the screen (the sun docked in a top corner) counts as off the screen and is placed anew, at the
+  // top-left corner. A frameless window's frame is the window, so every manager then puts it
+  // exactly where it asks.
+  resize(rect.size());
+  move(rect.topLeft());
 }
 
 void BorderlessWindow::setFrameOrigin(QPointF origin) { setFrame(QRectF(origin, frame().size())); }

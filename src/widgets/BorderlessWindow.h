@@ -58,6 +58,11 @@ class BorderlessWindow : public QWidget {
   void setShapeSource(ShapeSource source);
   void setLevel(Level level);
   Level level() const { return mLevel; }
+  // Whether taskbars and pagers list the window, said before it shows. Only the windows a user
+  // switches to are listed (the editors, the history); every other frameless window serves one of
+  // them or the launcher (the sun, the splash, the more ball, palettes, toasts, pop-overs) and is
+  // kept off them, so a taskbar shows no entry of its own for each.
+  void setListedInTaskbar(bool listed) { mListedInTaskbar = listed; }
 
   // Frame in y-up global coordinates. A frame with a NaN or infinite component is refused (the
   // window stays where it was); a negative size becomes 0 and absurd values are clamped
@@ -101,6 +106,7 @@ class BorderlessWindow : public QWidget {
   ShapeSource mShapeSource = ShapeSource::Content;
   bool mShapeStale = true;  // Frame: the outline may have changed since the shape was found
   bool mShapeReadied = false;  // found for the next showing by readyShapeForShowing()
+  bool mListedInTaskbar = false;
   SeeThroughMode mSeeThroughMode = SeeThroughMode::Translucent;
   std::function<void()> mCloseHandler;
   QPointer<WindowFocusChain> mFocusChain;

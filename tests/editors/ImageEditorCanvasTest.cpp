@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QColorSpace>
+#include <QLineEdit>
 #include <QPaintEvent>
 #include <QScrollArea>
 #include <QScrollBar>

@@ -98,14 +98,38 @@ TEST_F(HostoraOMaticTest, SignInAndAccountLookUps) {
   bed.expectEveryRequestSignedAndClean();
 }
 
+// A service that does not answer its alive check, or answers that it is not alive, cannot be
+// reached, in the words of no connection; the service's own error there, whatever its number, is
+// an answer.
 TEST_F(HostoraOMaticTest, AServiceThatIsNotAliveGivesTheNetworkError) {
-  bed.fake.injectFault({QStringLiteral("Hostora.Info.Alive"), Kind::Close, 1, 10});
-  const auto code = facade.authCodeFromEmailAddress(test::kEmail, test::kPassword);
-  ASSERT_FALSE(code);
-  EXPECT_EQ(code.error(), HostoraOMaticError::errorForErrorCode(30001));
-  EXPECT_EQ(code.error().localizedDescription, QStringLiteral("Vesk is unable to connect to Hostora."));
-  EXPECT_TRUE(bed.fake.requestsFor(QStringLiteral("Hostora.Auth.GetCode")).empty());
-  EXPECT_EQ(facade.userIdFromEmail(test::kEmail).error().code, 30001);
+  const QString alive = QStringLiteral("Hostora.Info.Alive");
+  const struct {
+    const char *name;
+    FakeFault fault;
+    bool unreachable;
+  } rows[] = {
+      {"no answer", {alive, Kind::Close, 1, 10}, true},
+      {"not alive",
+       {alive, Kind::Replace, 1, 10, 0, "<aliveResponse>maintenance</aliveResponse>"},
+       true},
+      {"the service's own 30001", {alive, Kind::ErrorCode, 1, 10, 30001}, false},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    bed.fake.injectFault(row.fault);
+    const auto code = facade.authCodeFromEmailAddress(test::kEmail, test::kPassword);
+    const auto userId = facade.userIdFromEmail(test::kEmail);
+    bed.fake.clearFaults();
+    ASSERT_FALSE(code);
+    EXPECT_EQ(code.error().code, 30001);
+    EXPECT_EQ(code.error().localizedDescription,
+              QStringLiteral("Vesk is unable to connect to Hostora."));
+    EXPECT_EQ(code.error().unreachable(), row.unreachable);
+    EXPECT_TRUE(bed.fake.requestsFor(QStringLiteral("Hostora.Auth.GetCode")).empty());
+    ASSERT_FALSE(userId);
+    EXPECT_EQ(userId.error().code, 30001);
+    EXPECT_EQ(userId.error().unreachable(), row.unreachable);
+  }
 }
 
 TEST_F(HostoraOMaticTest, CreateFolderMakesItHiddenAndTemplatesFollowTheDefaultAccount) {

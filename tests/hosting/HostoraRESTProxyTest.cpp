@@ -49,7 +49,10 @@ TEST_F(RESTProxyTest, A407WithoutALoginEndsAtOnceIn30003) {
   EXPECT_FALSE(client->isAlive());
   const auto alive = client->getCountryList();
   ASSERT_FALSE(alive);
-  EXPECT_EQ(alive.error(), RESTError::proxyAuthenticationRequired());
+  // A GET counts as delivered once anyone answered; the proxy's refusal says it forwarded nothing.
+  EXPECT_EQ(alive.error(),
+            RESTError::proxyAuthenticationRequired({HttpExchange::Outcome::Completed, 407, true}));
+  EXPECT_FALSE(alive.error().mayHaveActed());
   EXPECT_EQ(proxy.challenges(), 2);  // no retries, no pauses
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
   EXPECT_FALSE(client->serverError());
@@ -62,7 +65,7 @@ TEST_F(RESTProxyTest, TheDelegatesLoginIsUsedAndAWrongOneForgotten) {
   auto client = bed.proxy();
   client->setHTTPProxy(proxy.hostAndPort());
   client->setDelegate(&logins);
-  EXPECT_TRUE(client->isAlive());
+  EXPECT_TRUE(client->isAlive().value_or(false));
   EXPECT_EQ(logins.asked, QStringList({QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1")}));
   EXPECT_EQ(logins.cleared, QStringList({QStringLiteral("127.0.0.1")}));
   EXPECT_EQ(proxy.forwarded(), 1);

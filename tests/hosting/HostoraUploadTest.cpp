@@ -17,6 +17,8 @@ using test::FakeFault;
 using Kind = test::FakeFault::Kind;
 
 constexpr qint64 kOneMB = 1 << 20;
+// How a call ends that the service answered in a whole reply (a GET counts as delivered then).
+const TransferEnd kAnswered{HttpExchange::Outcome::Completed, 200, true};
 
 class HostoraUploadTest : public ::testing::Test {
  protected:
@@ -203,7 +205,7 @@ TEST_P(HostoraUploadStopTest, StopCodesEndTheUploadAtTheFirstFailureAndCleanUp) 
   const HostoraUploadResult set = upload(*proxy, path, &observer);
   ASSERT_FALSE(set);
   ASSERT_TRUE(set.error());
-  EXPECT_EQ(*set.error(), (RESTError{GetParam().code, {}}));
+  EXPECT_EQ(*set.error(), (RESTError{GetParam().code, {}, kAnswered}));
   EXPECT_EQ(test::appendSizes(bed.fake).size(), 3u);
   EXPECT_TRUE(bed.fake.requestsFor("Hostora.Upload.GetInfo").empty());
   EXPECT_TRUE(bed.fake.mediaSets().empty());
@@ -240,7 +242,7 @@ TEST_F(HostoraUploadTest, SixFailuresInARowEndWithTheLastError) {
   auto proxy = bed.signedInProxy();
   const HostoraUploadResult set = upload(*proxy, path);
   ASSERT_FALSE(set);
-  EXPECT_EQ(*set.error(), (RESTError{77, "Busy"}));
+  EXPECT_EQ(*set.error(), (RESTError{77, "Busy", kAnswered}));
   EXPECT_EQ(test::appendSizes(bed.fake),
             (std::vector<qint64>{100000, 50000, 25000, 12500, 6250, 4000}));
   EXPECT_TRUE(bed.fake.mediaSets().empty());
@@ -310,14 +312,20 @@ TEST_F(HostoraUploadTest, EveryInjectedFaultEndsInItsCodeWithNothingLeftBehind) 
     std::size_t appends;
   };
   const Case cases[] = {
-      {"close", "Hostora.Upload.AppendData", Kind::Close, RESTError::requestFailed(), 6},
+      // The connection dropped after the chunk went out whole.
+      {"close", "Hostora.Upload.AppendData", Kind::Close,
+       RESTError::requestFailed({HttpExchange::Outcome::Failed, 0, true}), 6},
       // An empty answer is the service's, not a network that is missing.
-      {"empty", "Hostora.Upload.AppendData", Kind::EmptyReply, RESTError::serverNotResponding(), 6},
-      {"html", "Hostora.Upload.AppendData", Kind::NonXmlReply, RESTError::serverRuntimeError(), 6},
+      {"empty", "Hostora.Upload.AppendData", Kind::EmptyReply,
+       RESTError::serverNotResponding(kAnswered), 6},
+      {"html", "Hostora.Upload.AppendData", Kind::NonXmlReply,
+       RESTError::serverRuntimeError(kAnswered), 6},
       {"fail without err", "Hostora.Upload.AppendData", Kind::FailWithoutErr,
-       RESTError::serverRuntimeError(), 6},
-      {"error code", "Hostora.Upload.AppendData", Kind::ErrorCode, RESTError{99, "Internal error"}, 6},
-      {"stalled begin", "Hostora.Upload.BeginUpload", Kind::Stall, RESTError::requestFailed(), 0},
+       RESTError::serverRuntimeError(kAnswered), 6},
+      {"error code", "Hostora.Upload.AppendData", Kind::ErrorCode,
+       RESTError{99, "Internal error", kAnswered}, 6},
+      {"stalled begin", "Hostora.Upload.BeginUpload", Kind::Stall,
+       RESTError::requestFailed({HttpExchange::Outcome::TimedOut}), 0},
   };
   for (const Case &c : cases) {
     test::HostoraTestBed fresh;
@@ -343,8 +351,52 @@ TEST_F(HostoraUploadTest, AProxyThatWantsALoginStopsTheUploadBeforeAnythingIsMad
   proxy->setHTTPProxy(loginProxy.hostAndPort());
   const HostoraUploadResult set = upload(*proxy, test::writePatternFile(dir, "p.bin", 1000));
   ASSERT_FALSE(set);
-  EXPECT_EQ(*set.error(), RESTError::proxyAuthenticationRequired());
+  EXPECT_EQ(*set.error(),
+            RESTError::proxyAuthenticationRequired({HttpExchange::Outcome::Completed, 407, true}));
   EXPECT_TRUE(bed.fake.requests().empty());
+}
+
+// A proxy that refused its login lets no chunk through: the upload ends at the append it refused.
+// The service's own error that happens to carry the number the call layer gives that refusal is
+// an error like any other: the upload asks how far it got and goes on.
+TEST_F(HostoraUploadTest, AnAppendEndsTheUploadOnAProxysRefusalNotOnItsNumber) {
+  const struct {
+    const char *name;
+    std::optional<FakeFault> fault;
+    bool proxyLoginRunsOut;
+    bool completes;
+  } rows[] = {
+      {"the service's own error 30003",
+       FakeFault{"Hostora.Upload.AppendData", Kind::ErrorCode, 2, 1, RESTError::kProxyAuthRequired},
+       false, true},
+      {"the proxy wants its login from the appends on", std::nullopt, true, false},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    test::HostoraTestBed fresh;
+    test::FakeHttpProxy loginProxy(fresh.fake, "u", "p");
+    loginProxy.wantLoginFrom("Hostora.Upload.AppendData");
+    if (row.fault) fresh.fake.injectFault(*row.fault);
+    auto proxy = fresh.signedInProxy();
+    if (row.proxyLoginRunsOut) proxy->setHTTPProxy(loginProxy.hostAndPort());
+    const QString path = test::writePatternFile(dir, "m.bin", 400000);
+    const HostoraUploadResult set = upload(*proxy, path);
+    if (row.completes) {
+      ASSERT_TRUE(set) << (set.error() ? set.error()->code : 0);
+      EXPECT_EQ(fresh.fake.requestsFor("Hostora.Upload.GetInfo").size(), 1u);
+      const auto media = fresh.fake.media();
+      ASSERT_EQ(media.size(), 1u);
+      EXPECT_EQ(fresh.fake.storedBytes(media[0].id), test::fileBytes(path));
+      continue;
+    }
+    ASSERT_FALSE(set);
+    ASSERT_TRUE(set.error());
+    EXPECT_EQ(set.error()->code, RESTError::kProxyAuthRequired);
+    EXPECT_TRUE(set.error()->transfer.proxyRefused());
+    EXPECT_TRUE(fresh.fake.requestsFor("Hostora.Upload.AppendData").empty());
+    EXPECT_TRUE(fresh.fake.requestsFor("Hostora.Upload.GetInfo").empty());
+    EXPECT_EQ(loginProxy.challenges(), 2);  // the append, then the set's delete
+  }
 }
 
 TEST_F(HostoraUploadTest, AnObserversStopEndsTheUploadWithoutAnError) {
@@ -436,7 +488,7 @@ TEST_F(HostoraUploadTest, AFailedMediaSetCreationEndsWithItsError) {
   const HostoraUploadResult set =
       proxy->uploadFile(test::writePatternFile(dir, "c.bin", 10), "C", {});
   ASSERT_FALSE(set);
-  EXPECT_EQ(*set.error(), (RESTError{2, "Old client"}));
+  EXPECT_EQ(*set.error(), (RESTError{2, "Old client", kAnswered}));
   EXPECT_TRUE(bed.fake.requestsFor("Hostora.MediaSet.Delete").empty());
 }
 
@@ -447,7 +499,7 @@ TEST_F(HostoraUploadTest, AFailedBeginDeletesTheMediaSet) {
   const HostoraUploadResult set =
       upload(*proxy, test::writePatternFile(dir, "b.bin", 10), &observer);
   ASSERT_FALSE(set);
-  EXPECT_EQ(*set.error(), (RESTError{99, "Nope"}));
+  EXPECT_EQ(*set.error(), (RESTError{99, "Nope", kAnswered}));
   EXPECT_TRUE(bed.fake.mediaSets().empty());
   EXPECT_EQ(observer.percents(), (std::vector<float>{5, 10, 0}));
 }

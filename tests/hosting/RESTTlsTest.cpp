@@ -38,7 +38,7 @@ TEST_F(RESTTlsTest, ACertificateFromTheTrustedAuthorityForTheHostWorks) {
   auto bed = serveWith(mTrusted, {QStringLiteral("localhost")}, {QStringLiteral("127.0.0.1")});
   auto proxy = bed->proxy();
   proxy->setCACertificatesFile(mTrusted.certificateFile());
-  EXPECT_TRUE(proxy->isAlive());
+  EXPECT_TRUE(proxy->isAlive().value_or(false));
   const auto code = proxy->authenticateUser(test::kUserName, test::kPassword);
   ASSERT_TRUE(code) << qPrintable(code.error().msg);
   for (const test::RecordedRequest &request : bed->fake.requests()) EXPECT_TRUE(request.secure);

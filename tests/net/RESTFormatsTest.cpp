@@ -337,5 +337,17 @@ TEST(RESTErrorTest, DictionaryRoundTripAndTransportTexts) {
   EXPECT_EQ(RESTError::fromDictionary(refused.errorDictionary())->transfer, TransferEnd{});
 }
 
+// Errors are equal when they say the same of exchanges that ended the same way: the call layer's
+// proxy-login error and the service's own error of that number and message are two errors.
+TEST(RESTErrorTest, EqualErrorsEndedTheSameWay) {
+  const RESTError refused = RESTError::proxyAuthenticationRequired();
+  EXPECT_TRUE(refused.transfer.proxyRefused());
+  RESTError answered = refused;
+  answered.transfer = {HttpExchange::Outcome::Completed, 200, true};
+  EXPECT_NE(refused, answered);
+  EXPECT_EQ(refused,
+            RESTError::proxyAuthenticationRequired({HttpExchange::Outcome::Completed, 407}));
+}
+
 }  // namespace
 }  // namespace vesk

@@ -104,8 +104,15 @@ TEST(RESTRepliesTest, EmptyAndUnreadableRepliesAndA500WithADocument) {
     HttpResponse answer;
     int code;
     QString message;
+    bool proxyRefused = false;  // what the error's exchange end says, whatever the code
   };
   const Case cases[] = {
+      // A refused proxy login and the service's own error of the same number tell apart by how
+      // their exchanges ended, which the response's error carries.
+      {"407", reply("<html><body>Proxy login required</body></html>", 407), 30003,
+       QStringLiteral("HTTP Proxy requires authentication"), true},
+      {"the service's 30003", reply("<rsp stat=\"fail\"><err code=\"30003\" msg=\"Busy\"/></rsp>"),
+       30003, QStringLiteral("Busy"), false},
       // An answer without bytes is the service's, not a missing network.
       {"empty", reply({}), 30002, QStringLiteral("REST Server %@ not responding")},
       {"empty 500", reply({}, 500), 30002, QStringLiteral("REST Server %@ not responding")},
@@ -123,6 +130,10 @@ TEST(RESTRepliesTest, EmptyAndUnreadableRepliesAndA500WithADocument) {
     const auto response = server.performGetCall(QStringLiteral("M"), {});
     EXPECT_EQ(response->errorCode(), c.code) << c.name;
     EXPECT_EQ(response->errorString(), c.message) << c.name;
+    if (c.code == 0) continue;
+    EXPECT_EQ(response->restError()->transfer, response->transferEnd()) << c.name;
+    EXPECT_EQ(response->restError()->transfer.proxyRefused(), c.proxyRefused) << c.name;
+    EXPECT_EQ(server.errorCode(), c.code) << c.name;
   }
 }
 

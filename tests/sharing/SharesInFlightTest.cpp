@@ -62,6 +62,11 @@ struct CopyService {
     std::lock_guard lock(mutex);
     return copies.size();
   }
+  // The id the next copy stored gets.
+  QString nextId() {
+    std::lock_guard lock(mutex);
+    return QStringLiteral("c%1").arg(copies.size() + 1);
+  }
 };
 
 // How the share of the scripted destination goes.
@@ -74,6 +79,7 @@ enum class Road {
   NothingArrives,      // the upload never reached the service
   StoppedAsItFinishes, // a Stop is accepted while the last step runs
   RefusesStops,        // the last step cannot be taken back
+  NamedFirstThenFails, // the copy is named before its upload (as FTP does), a later step fails
 };
 
 class CopyingShareHandler : public ShareHandlerBase {
@@ -81,9 +87,18 @@ class CopyingShareHandler : public ShareHandlerBase {
   explicit CopyingShareHandler(CopyService &service) : mService(service) {}
   Road road = Road::Succeeds;
   std::optional<QString> stopAnswer;
+  // The journal as the upload began, for a road that names its copy first.
+  std::vector<ShareJournal::Entry> journalAtUpload;
 
  protected:
   void share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) override {
+    if (road == Road::NamedFirstThenFails) {
+      journalUploadStarting(capture, profile, {{QStringLiteral("title"), capture->title()}},
+                            {{kCopyId, mService.nextId()}});
+      journalAtUpload = ShareJournal::entries();
+      (void)mService.store(capture->title());
+      return shareFailed(capture, profile, ShareFailureMessageFactory::unknownErrorMessage());
+    }
     journalUploadStarting(capture, profile, {{QStringLiteral("title"), capture->title()}});
     if (road == Road::NothingArrives) {
       journalNothingArrived();
@@ -271,6 +286,24 @@ TEST_F(SharesInFlightTest, EveryRoadOfAShareLeavesOnlyWhatItsRecordHolds) {
                 service.copies.begin()->first);
     }
   }
+}
+
+// A destination that names its copy before the upload (FTP's file name) journals it with the
+// entry's first write: a kill during the upload leaves the name, and a failure removes exactly that
+// copy, with no look-up that another capture of the same title could confuse.
+TEST_F(SharesInFlightTest, ACopyNamedBeforeItsUploadIsJournaledAtOnceAndRemovedByName) {
+  const QString other = service.store(QStringLiteral("named first"));
+  CopyingShareHandler handler(service);
+  handler.road = Road::NamedFirstThenFails;
+  const Notification outcome = shareWith(handler, capture(QStringLiteral("named first")));
+  EXPECT_EQ(outcome.name, SHShareFailed);
+  ASSERT_EQ(handler.journalAtUpload.size(), 1u);
+  EXPECT_EQ(handler.journalAtUpload.front().remote,
+            (QVariantMap{{kCopyId, QStringLiteral("c2")}}));
+  EXPECT_EQ(service.lookUps, 0);
+  ASSERT_EQ(service.size(), 1u);
+  EXPECT_TRUE(service.copies.contains(other));
+  EXPECT_TRUE(ShareJournal::entries().empty());
 }
 
 // What an earlier run left is settled at the next start: copies no record holds are removed (also

@@ -27,8 +27,7 @@ void FacebookRESTResponse::initWithData(const QByteArray &data) {
   const std::optional<QVariantMap> dictionary = createDictionaryWithDocument(data);
   if (!dictionary) {
     HVLogWithPrefix(LogCategory::Sharing, "facebook: error parsing xml result");
-    const RESTError unreadable = RESTError::serverRuntimeError();
-    initWithErrorMessage(unreadable.msg, unreadable.code);
+    initWithError(RESTError::serverRuntimeError(mTransferEnd));
     return;
   }
   initWithFacebookDictionary(*dictionary);
@@ -57,10 +56,9 @@ void FacebookRESTResponse::initWithFacebookDictionary(const QVariantMap &diction
   if (dictionary.contains(QStringLiteral("error_response"))) {
     const QString code = textAtPath({"error_response", "error_code"});
     const QString message = textAtPath({"error_response", "error_msg"});
-    mErrorCode = code.toInt();
-    if (mErrorCode == 0) mErrorCode = -1;
-    mErrorString = message;
-    HVLogWithPrefix(LogCategory::Sharing, "facebook: Response error %d %s", mErrorCode,
+    // A code that is missing or not a number still marks a failed call.
+    setError(code.toInt() != 0 ? code.toInt() : -1, message);
+    HVLogWithPrefix(LogCategory::Sharing, "facebook: Response error %d %s", errorCode(),
                     qUtf8Printable(message));
   }
 }

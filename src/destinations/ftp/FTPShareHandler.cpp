@@ -216,9 +216,8 @@ void FTPShareHandler::share(const CaptureInfo::Ptr &capture, const Profile::Ptr 
     mLastReportedPercent = -1;
     connection.setDelegate(this);
     // The name is known before a byte goes: what a kill leaves under it or its partial name is
-    // removed at the next start.
-    journalUploadStarting(capture, profile, {});
-    journalRemoteCopy({{kFileName, name}});
+    // removed at the next start. One write of the journal: each costs its file two syncs.
+    journalUploadStarting(capture, profile, {}, {{kFileName, name}});
     Result uploaded = connection.uploadLocalFilePath(capture->filePath(), name);
     connection.setDelegate(nullptr);
     mPendingCapture.reset();

@@ -39,7 +39,7 @@ std::unexpected<ShareError> serviceFailure(const RESTError &error) {
 // The failure of a call that could not reach the service, in `words` with the kind of the way
 // its exchange ended; nothing when it did.
 std::optional<ShareError> unreachable(const HostoraOMaticError &error, const ShareError &words) {
-  if (!RESTError::isNoAnswer(error.code)) return std::nullopt;
+  if (!error.unreachable()) return std::nullopt;
   return withTransferKind(shareErrorForTransfer(error.transfer), words);
 }
 
@@ -96,8 +96,7 @@ std::expected<bool, ShareError> HostoraShareHandler2::login() {
       return signedInWithUserName();
     }
     // A proxy that refused its login let nothing through: no sign-in would get past it.
-    if (!valid && valid.error().code == RESTError::kProxyAuthRequired)
-      return serviceFailure(valid.error());
+    if (!valid && valid.error().transfer.proxyRefused()) return serviceFailure(valid.error());
   }
 
   const QString email = profile.userEmailAddress();
@@ -112,11 +111,8 @@ std::expected<bool, ShareError> HostoraShareHandler2::login() {
         hostoraServer().setAuthCode(*code);
         return signedInWithUserName();
       }
-      if (!code && code.error().code == RESTError::kProxyAuthRequired) {
-        RESTError refused = RESTError::proxyAuthenticationRequired();
-        refused.transfer = code.error().transfer;
-        return serviceFailure(refused);
-      }
+      if (!code && code.error().transfer.proxyRefused())
+        return serviceFailure(RESTError::proxyAuthenticationRequired(code.error().transfer));
       if (!code) {
         if (const auto failed =
                 unreachable(code.error(), HostoraShareMessages::hostoraUnavailableMessage()))
@@ -420,7 +416,7 @@ std::expected<void, ShareError> HostoraShareHandler2::deleteSignedIn(
                   deleted.error().code);
   // An expired account and a proxy that wants a login have messages of their own.
   if (deleted.error().code == HostoraErrorCode::kAccountExpired ||
-      deleted.error().code == RESTError::kProxyAuthRequired) {
+      deleted.error().transfer.proxyRefused()) {
     return std::unexpected(HostoraShareMessages::deleteCallFailed(deleted.error()));
   }
   // Gone already counts as deleted; the folder look-up only narrows the question.

@@ -56,9 +56,9 @@ HostoraLoginHandler::createAccountWithUserName(const QString &userName, const QS
   if (!created) {
     HVLogWithPrefix(LogCategory::Sharing, "Hostora account not created: code %d",
                     created.error().code);
-    return std::unexpected(AccountCreationFailure{
-        alert, creationFailureText(created.error(), userName, email),
-        RESTError::isNoAnswer(created.error().code)});
+    return std::unexpected(
+        AccountCreationFailure{alert, creationFailureText(created.error(), userName, email),
+                               created.error().transfer.noAnswer()});
   }
   const HostoraResult<QString> activateCode = proxy->createActivateCodeForUserName(userName);
   const HostoraResult<bool> activated =

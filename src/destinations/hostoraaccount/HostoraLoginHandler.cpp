@@ -9,7 +9,6 @@
 #include "hosting/HostoraOMaticError.h"
 #include "hosting/MasterHostoraInfo.h"
 #include "log/HVLog.h"
-#include "net/RESTError.h"
 #include "sharing/PasswordKeeper.h"
 #include "sharing/ReachabilityChecker.h"
 
@@ -125,7 +124,7 @@ bool HostoraLoginHandler::serviceAnswers() {
   }
   // A host that resolves but does not answer (no route out, a portal's page) is not reachable
   // either; a service that answers with a refusal is.
-  return !RESTError::isNoAnswer(countries.error().code);
+  return !countries.error().unreachable();
 }
 
 std::optional<QVariantMap> HostoraLoginHandler::runHostoraAccountWindowWithInfo(
@@ -210,7 +209,7 @@ HostoraLoginHandler::Outcome HostoraLoginHandler::logIn(QVariantMap result) {
     // A reply with neither a code nor an error is a failure too, told in the general words.
     const HostoraOMaticError error =
         code ? HostoraOMaticError::errorForErrorCode(0) : code.error();
-    if (RESTError::isNoAnswer(error.code)) return {std::nullopt, result, true};
+    if (error.unreachable()) return {std::nullopt, result, true};
     alert(error.localizedDescription, error.localizedRecoverySuggestion);
     return {std::nullopt, result};
   }

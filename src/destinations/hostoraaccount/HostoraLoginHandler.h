@@ -31,7 +31,7 @@ namespace vesk {
 class HostoraLoginHandler {
  public:
   // Why an account could not be made: the alert's text and the service's explanation (may be
-  // empty); `noAnswer` when the service did not answer at all.
+  // empty); `noAnswer` when nothing came from the service (TransferEnd::noAnswer).
   struct AccountCreationFailure {
     QString alertMessage;
     QString infoMessage;
@@ -105,7 +105,7 @@ class HostoraLoginHandler {
   struct Outcome {
     std::optional<QVariantMap> result;
     std::optional<QVariantMap> retryInfo;
-    bool noAnswer = false;  // the service did not answer the call
+    bool noAnswer = false;  // the service could not be reached (HostoraOMaticError::unreachable)
   };
   // Whether the service can be reached: its host, then (unless fetched before) its country list,
   // which the window is given.

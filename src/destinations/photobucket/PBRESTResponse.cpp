@@ -40,15 +40,15 @@ void PBRESTResponse::initWithData(const QByteArray &data) {
 
 void PBRESTResponse::initWithDictionary(const QVariantMap &dictionary) {
   mResults = dictionary;
-  mErrorCode = 0;
-  mErrorString.clear();
+  clearError();
   if (dictionary.value(QStringLiteral("status")).toString() != QLatin1String("Exception")) return;
   bool ok = false;
   const int code = dictionary.value(QStringLiteral("code")).toString().trimmed().toInt(&ok);
   // An exception without a readable code is still a failure.
-  mErrorCode = ok && code != 0 ? code : RESTError::kServerError;
-  mErrorString = dictionary.value(QStringLiteral("message")).toString();
-  HVLogWithPrefix(LogCategory::RESTCall, "Found error %d %s", mErrorCode, qPrintable(mErrorString));
+  setError(ok && code != 0 ? code : RESTError::kServerError,
+           dictionary.value(QStringLiteral("message")).toString());
+  HVLogWithPrefix(LogCategory::RESTCall, "Found error %d %s", errorCode(),
+                  qPrintable(errorString()));
 }
 
 QVariantMap PBRESTAuthResponse::formValues(const QByteArray &data) {
@@ -68,8 +68,7 @@ void PBRESTAuthResponse::initWithData(const QByteArray &data) {
       form.contains(QStringLiteral("oauth_token_secret"))) {
     logReply(data);
     mResults = form;
-    mErrorCode = 0;
-    mErrorString.clear();
+    clearError();
     return;
   }
   PBRESTResponse::initWithData(data);

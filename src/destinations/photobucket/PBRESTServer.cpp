@@ -122,7 +122,7 @@ std::unique_ptr<HVNRESTResponse> PBRESTServer::makeRequest(Verb verb, const QStr
   if (!required) {
     auto unsent = std::make_unique<PBRESTResponse>();
     unsent->setTransfer(required.error().transfer, {});
-    unsent->initWithErrorMessage(required.error().msg, required.error().code);
+    unsent->initWithError(required.error());
     return unsent;
   }
   RESTParameters all = parameters;

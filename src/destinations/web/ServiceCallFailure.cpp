@@ -9,9 +9,7 @@ using Outcome = HttpExchange::Outcome;
 
 ServiceCallFailure ServiceCallFailure::of(const HVNRESTResponse *response) {
   if (response == nullptr) return {RESTError::requestFailed()};
-  RESTError error = response->restError().value_or(RESTError{});
-  error.transfer = response->transferEnd();
-  return {error};
+  return {response->restError().value_or(RESTError{0, {}, response->transferEnd()})};
 }
 
 ServiceCallFailure ServiceCallFailure::unusableReply(const HVNRESTResponse *reply) {

@@ -35,10 +35,7 @@ struct ServiceCallFailure {
   // Cancelled, whatever the call layer made of it.
   std::optional<ShareError> transferError(bool stopped = false) const;
 
-  // RESTError's own == leaves the exchange's end out; a failure's includes it.
-  bool operator==(const ServiceCallFailure &other) const {
-    return error == other.error && transfer() == other.transfer();
-  }
+  bool operator==(const ServiceCallFailure &) const = default;
 };
 
 // A destination's failure in its own words (`words`, chosen by the service's or call layer's code)

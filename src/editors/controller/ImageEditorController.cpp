@@ -275,17 +275,19 @@ void ImageEditorController::setUpSubWindows() {
 }
 
 void ImageEditorController::followWindowMoves() {
-  // Attached: the palette and the share buttons move with the window from now on.
+  // Attached: the palette and the share buttons move with the window from now on, and only from
+  // now on. The frame filters the window's events from its build (its keys), so this filter sees
+  // the window's first showing and the slide's moves too, which must not carry them along.
   if (window()) {
-    mLastWindowPosition = window()->pos();
+    mFollowedWindowPosition = window()->pos();
     window()->installEventFilter(this);
   }
 }
 
 bool ImageEditorController::eventFilter(QObject *watched, QEvent *event) {
-  if (watched == window() && event->type() == QEvent::Move) {
-    const QPoint moved = window()->pos() - mLastWindowPosition.toPoint();
-    mLastWindowPosition = window()->pos();
+  if (watched == window() && event->type() == QEvent::Move && mFollowedWindowPosition) {
+    const QPoint moved = window()->pos() - *mFollowedWindowPosition;
+    mFollowedWindowPosition = window()->pos();
     if (mToolPalette) mToolPalette->move(mToolPalette->pos() + moved);
     if (shareControl()) {
       QWidget *panel = shareControl()->window();

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QVariantAnimation>
 #include <memory>
+#include <optional>
 
 namespace vesk {
 
@@ -47,6 +48,8 @@ class ImageEditorController final : public ClippingEditorController,
   ImageEditorView *canvas() const { return mImageEditorView; }
   ToolPalette *toolPalette() const { return mPalette; }
   ToolPaletteWindow *toolPaletteWindow() const { return mToolPalette; }
+  // The palette has slid out and is attached: it and the share row move with the window.
+  bool sideWindowsAttached() const { return mFollowedWindowPosition.has_value(); }
 
   EditorTool toolType() const { return mToolType; }
   // The options a new graphic takes: the well's colour, the line width and the shadow.
@@ -129,7 +132,10 @@ class ImageEditorController final : public ClippingEditorController,
   QImage mOpeningImage;  // the pixels of that file, handed over with a new capture, until loaded
   QPointer<QVariantAnimation> mAnimPalette;
   QPointer<QVariantAnimation> mAnimWindow;
-  QPointF mLastWindowPosition;
+  // Where the editor window was when the palette and the share row last followed it; none until
+  // they are attached at the slide's end. The window moves before that (its showing, the slide)
+  // while the side windows are placed by the layout and the slide, not by following.
+  std::optional<QPoint> mFollowedWindowPosition;
 };
 
 }  // namespace vesk

@@ -9,6 +9,7 @@ namespace vesk {
 
 PreviewWindow::PreviewWindow(const QString &windowName)
     : ResizeableBorderlessWindow(QRectF(), windowName) {
+  setListedInTaskbar(true);  // the editor is a window the user switches to
   makeTransparent(Transparency::TransparentWhereComposited);
   setShapeSource(ShapeSource::Frame);  // the frame image is the outline
   mFrameView = new StretchedImageView(this);

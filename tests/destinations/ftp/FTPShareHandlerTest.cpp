@@ -161,6 +161,24 @@ TEST_F(FTPShareHandlerTest, ReSharesKeepTheRecordedNameAndNewSharesTakeAFreeOne)
   }
 }
 
+// The folder a user shares to fills with captures: an SFTP share proves it is there without
+// reading its listing, which costs a request per batch of names.
+TEST_F(FTPShareHandlerTest, AnSftpShareIntoAFullFolderNeverReadsItsListing) {
+  auto p = profile(Type::SFTP, "full");
+  for (int i = 1; i <= 200; ++i) {
+    QFile earlier(peers.file(QStringLiteral("full/Capture %1.png").arg(i)));
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+  }
+  storePassword(*p, FtpPeers::kPassword);
+  auto ftp = handler();
+  const auto capture = png("shot");
+  ASSERT_TRUE(harness.share(*ftp, capture, p).succeeded);
+  EXPECT_EQ(test::ShareHandlerHarness::readAll(peers.file("full/shot.png")),
+            test::ShareHandlerHarness::readAll(capture->filePath()));
+  const QStringList events = peers.events();
+  EXPECT_TRUE(events.filter("sftp-listdir").isEmpty()) << qPrintable(events.join(u'\n'));
+}
+
 TEST_F(FTPShareHandlerTest, ACancelEndsTheUploadAndLeavesNoFile) {
   FtpPeers::Options throttled;
   throttled.ftpReadLimit = 20 * 1024 * 1024;

@@ -8,9 +8,12 @@
 #include <QGuiApplication>
 #include <functional>
 
+#include "FakeHttpProxy.h"
 #include "HostoraShareHandler2Fixture.h"
+#include "sharing/PasswordKeeper.h"
 #include "sharing/ShareFailureMessageFactory.h"
 #include "sharing/ShareJournal.h"
+#include "support/net/ProxyLoginSupport.h"
 
 namespace vesk::test {
 namespace {
@@ -198,6 +201,125 @@ TEST_F(HostoraShareHandler2Test, AnUnreachableServiceAndAFailingKeyringHaveTheir
             "History.");
   EXPECT_EQ(outcome.error.value("errorType").toInt(), 4);
   EXPECT_EQ(signIn.asked, 0);
+}
+
+// What a sign-in does next depends on how its call ended, not on the number its error carries: a
+// proxy that refused its login ends the share (no sign-in gets past it), a service that cannot be
+// reached or says it is not alive fails it as unreachable, and an error of the service's own,
+// whatever its number, goes on to the next way of signing in.
+TEST_F(HostoraShareHandler2Test, ASignInDecidesOnHowItsCallEndedNotOnItsCode) {
+  // An account of this test's own: the keyring is shared with the tests running beside it.
+  const QString email = test::HostoraDestinationTestBed::uniqueEmail("lee");
+  t.bed.fake.addUser("lee", email, kPassword);
+  t.savePassword(email, kPassword);
+  const QString proxyWords =
+      "Your capture cannot be shared until you log in to your HTTP proxy.  "
+      "Your capture has been sent to your History";
+  const QString unavailable =
+      "Vesk is unable to connect to Hostora. Your capture was not uploaded but is in your History.";
+  enum class Ends { Shared, AskedToSignIn, Failed };
+  const struct {
+    const char *name;
+    bool storedCode;  // the profile's auth code is checked first; else the keyring's password
+    std::optional<FakeFault> fault;
+    const char *proxyLoginFrom;  // a proxy wants its login from this call on
+    Ends ends;
+    QString message = {};  // of a failure
+    ShareError::Kind kind = {};
+  } rows[] = {
+      {"the service's own 30003 to the code check", true,
+       FakeFault{"Hostora.Auth.CheckCode", Kind::ErrorCode, 1, 1, 30003}, nullptr, Ends::Shared},
+      {"a proxy's refusal of the code check", true, std::nullopt, "Hostora.Auth.CheckCode",
+       Ends::Failed, proxyWords, ShareError::Kind::AuthenticationRefused},
+      {"the service's own 30003 to the password", false,
+       FakeFault{"Hostora.Auth.GetCode", Kind::ErrorCode, 1, 1, 30003}, nullptr,
+       Ends::AskedToSignIn},
+      {"a proxy's refusal of the password", false, std::nullopt, "Hostora.Auth.GetCode",
+       Ends::Failed, proxyWords, ShareError::Kind::AuthenticationRefused},
+      {"the service's own 30001 to the password", false,
+       FakeFault{"Hostora.Auth.GetCode", Kind::ErrorCode, 1, 1, 30001}, nullptr,
+       Ends::AskedToSignIn},
+      {"no answer to the password", false, FakeFault{"Hostora.Auth.GetCode", Kind::Close, 1, 5},
+       nullptr, Ends::Failed, unavailable, ShareError::Kind::ConnectionFailed},
+      {"a service that says it is not alive", false,
+       FakeFault{"Hostora.Info.Alive", Kind::Replace, 1, 5, 0,
+                 "<aliveResponse>maintenance</aliveResponse>"},
+       nullptr, Ends::Failed, unavailable, ShareError::Kind::NoNetwork},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    signIn.asked = 0;
+    auto profile = test::HostoraDestinationTestBed::profile(email);
+    profile->setStorePasswordInKeychain(true);
+    if (row.storedCode) profile->setAuthCode(t.bed.fake.authCodeFor("lee"));
+    if (row.fault) t.bed.fake.injectFault(*row.fault);
+    test::FakeHttpProxy proxy(t.bed.fake, QStringLiteral("office"), QStringLiteral("pr0xy"));
+    std::optional<test::ProxyEnvironment> throughTheProxy;
+    const test::InstalledProxyLogins logins(std::nullopt);  // the user gives no login
+    if (row.proxyLoginFrom) {
+      proxy.wantLoginFrom(QString::fromLatin1(row.proxyLoginFrom));
+      throughTheProxy.emplace("http://" + proxy.hostAndPort().toLatin1());
+    }
+
+    const Outcome outcome = share(t.pngCapture(), profile);
+    t.bed.fake.clearFaults();
+    EXPECT_EQ(outcome.succeeded, row.ends == Ends::Shared)
+        << qPrintable(outcome.error.value("errorMessage").toString());
+    EXPECT_EQ(signIn.asked, row.ends == Ends::AskedToSignIn ? 1 : 0);
+    if (row.ends == Ends::AskedToSignIn) {
+      EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::LoginCancelled);
+    }
+    if (row.ends != Ends::Failed) continue;
+    EXPECT_EQ(outcome.error.value("errorMessage").toString(), row.message);
+    EXPECT_EQ(outcome.shareError.kind, row.kind);
+    if (row.proxyLoginFrom) {
+      EXPECT_EQ(outcome.shareError.httpStatus, 407);
+      EXPECT_GE(logins.asked(), 1);
+      EXPECT_EQ(proxy.challenges(), 1);  // nothing was asked again past the proxy
+    }
+  }
+}
+
+// A delete the service carried out although its answer carries the proxy-login number is done;
+// one a proxy refused is not, and says so.
+TEST_F(HostoraShareHandler2Test, ADeleteDecidesOnHowItsCallEndedNotOnItsCode) {
+  const struct {
+    const char *name;
+    std::optional<FakeFault> fault;
+    bool proxyRefusesTheDelete;
+    bool deleted;
+  } rows[] = {
+      {"deleted, answered with the service's own 30003",
+       FakeFault{"Hostora.MediaSet.Delete", Kind::StoreThenFail, 1, 1, 30003}, false, true},
+      {"a proxy's refusal", std::nullopt, true, false},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    for (const auto &set : t.bed.fake.mediaSets())
+      ASSERT_TRUE(t.bed.signedInProxy()->deleteMediaSet(set.id));
+    auto capture = t.pngCapture();
+    ASSERT_TRUE(share(capture, signedInProfile()).succeeded);
+    if (row.fault) t.bed.fake.injectFault(*row.fault);
+    test::FakeHttpProxy proxy(t.bed.fake, QStringLiteral("office"), QStringLiteral("pr0xy"));
+    std::optional<test::ProxyEnvironment> throughTheProxy;
+    const test::InstalledProxyLogins logins(std::nullopt);
+    if (row.proxyRefusesTheDelete) {
+      proxy.wantLoginFrom(QStringLiteral("Hostora.MediaSet.Delete"));
+      throughTheProxy.emplace("http://" + proxy.hostAndPort().toLatin1());
+    }
+
+    const Outcome outcome = remove(capture, signedInProfile());
+    t.bed.fake.clearFaults();
+    EXPECT_EQ(outcome.succeeded, row.deleted)
+        << qPrintable(outcome.error.value("errorMessage").toString());
+    EXPECT_EQ(t.bed.fake.mediaSets().empty(), row.deleted);
+    if (row.deleted) continue;
+    EXPECT_EQ(outcome.error.value("errorTitle").toString(), "HTTP proxy requires authentication");
+    EXPECT_EQ(outcome.error.value("errorMessage").toString(),
+              "Your HTTP proxy requires authentication.  Your capture was not deleted.");
+    EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::AuthenticationRefused);
+    EXPECT_EQ(outcome.shareError.httpStatus, 407);
+  }
 }
 
 TEST_F(HostoraShareHandler2Test, ACancelStopsTheUploadAndLeavesNothingBehind) {

@@ -197,6 +197,9 @@ TEST_F(HostoraLoginHandlerTest, AServiceThatDoesNotAnswerOpensTheWindowWithTheNo
            Case{"name does not resolve", std::nullopt, false, false},
            Case{"connection dropped", FakeFault{countries, Kind::Close, 1, 100}, true, false},
            Case{"a refusal", FakeFault{countries, Kind::ErrorCode, 1, 100}, true, true},
+           // The service's own error, numbered as the call layer numbers no answer: it answered.
+           Case{"a refusal numbered 30001", FakeFault{countries, Kind::ErrorCode, 1, 100, 30001},
+                true, true},
        }) {
     HostoraLoginHandler::forgetCountryList();
     t.bed.fake.clearFaults();
@@ -222,6 +225,40 @@ TEST_F(HostoraLoginHandlerTest, AServiceThatDoesNotAnswerOpensTheWindowWithTheNo
   EXPECT_FALSE(handler.runHostoraAccountWindowWithInfo(std::nullopt));
   EXPECT_TRUE(window->alerts.isEmpty());
   EXPECT_EQ(window->reachable, (std::vector<bool>{true, false}));
+}
+
+// A log-in that gets nothing from the service, or hears that it is not alive, brings the
+// no-Internet sheet back; any answer of the service's own is an alert in its words, whatever its
+// number.
+TEST_F(HostoraLoginHandlerTest, ALogInThatGetsNoAnswerBringsTheSheetBackAndARefusalAnAlert) {
+  const QString signIn = QStringLiteral("Hostora.Auth.GetCode");
+  const struct {
+    const char *name;
+    FakeFault fault;
+    bool alerted;
+  } rows[] = {
+      {"connection dropped", FakeFault{signIn, Kind::Close, 1, 100}, false},
+      {"not alive",
+       FakeFault{"Hostora.Info.Alive", Kind::Replace, 1, 100, 0,
+                 "<aliveResponse>maintenance</aliveResponse>"},
+       false},
+      {"a refusal numbered 30001", FakeFault{signIn, Kind::ErrorCode, 1, 100, 30001}, true},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    HostoraLoginHandler::forgetCountryList();
+    t.bed.fake.injectFault(row.fault);
+    auto scripted = std::make_shared<ScriptedAccountWindow>();
+    scripted->results.push_back(logInResult(kEmail, test::kPassword, false));
+    scripted->results.push_back(QVariantMap{{"accountMode", 2}});
+    HostoraLoginHandler oneRun(scripted);
+    oneRun.setupHostoraAccountWindow(false);
+    EXPECT_FALSE(oneRun.runHostoraAccountWindowWithInfo(std::nullopt));
+    t.bed.fake.clearFaults();
+    EXPECT_EQ(scripted->alerts.size(), row.alerted ? 1 : 0);
+    // The second run opens with the sheet after a call that got no answer.
+    EXPECT_EQ(scripted->reachable, (std::vector<bool>{true, row.alerted}));
+  }
 }
 
 // The country index means something only in the create form; elsewhere, or out of range, it is
@@ -309,6 +346,7 @@ TEST_F(HostoraLoginHandlerTest, AccountCreationTellsWhyItFailed) {
     const char *email;
     std::optional<FakeFault> fault;
     const char *info;
+    bool noAnswer = false;  // the window then shows the no-Internet sheet instead of the alert
   } rows[] = {
       {"e-mail in use", "newbie", "taken@example.com", std::nullopt,
        "The email address taken@example.com is already in use."},
@@ -325,7 +363,12 @@ TEST_F(HostoraLoginHandlerTest, AccountCreationTellsWhyItFailed) {
        "Password not valid.  Please select a stronger password."},
       {"no connection", "newbie", "fresh@example.com",
        FakeFault{"Hostora.Admin.User.Create", Kind::Close, 1, 3},
-       "You must be connected to the internet to create a Hostora account"},
+       "You must be connected to the internet to create a Hostora account", true},
+      // The service's own error, numbered as the call layer numbers no answer: it answered (the
+      // number still chooses the words).
+      {"a refusal numbered 30001", "newbie", "fresh@example.com",
+       FakeFault{"Hostora.Admin.User.Create", Kind::ErrorCode, 1, 1, 30001},
+       "You must be connected to the internet to create a Hostora account", false},
       {"another code", "newbie", "fresh@example.com",
        FakeFault{"Hostora.Admin.User.Create", Kind::ErrorCode, 1, 1, 88, "Try again later"},
        "Try again later"},
@@ -338,6 +381,7 @@ TEST_F(HostoraLoginHandlerTest, AccountCreationTellsWhyItFailed) {
     ASSERT_FALSE(made);
     EXPECT_EQ(made.error().alertMessage, alert);
     EXPECT_EQ(made.error().infoMessage, row.info);
+    EXPECT_EQ(made.error().noAnswer, row.noAnswer);
     t.bed.fake.clearFaults();
   }
 

@@ -15,8 +15,24 @@ FakeHttpProxy::~FakeHttpProxy() { mServer->stop(); }
 
 QString FakeHttpProxy::hostAndPort() const { return mServer->hostAndPort(); }
 
+void FakeHttpProxy::wantLoginFrom(const QString &method) {
+  std::lock_guard lock(mMutex);
+  mLoginFrom = method.toUtf8();
+  mLoginDue = false;
+}
+
+bool FakeHttpProxy::wantsLogin(const HttpRequest &request) {
+  std::lock_guard lock(mMutex);
+  // The method rides in the query of a GET and in a part of a POST's body (lines end in LF).
+  if (!mLoginDue && (request.target.contains("method=" + mLoginFrom) ||
+                     request.body.contains("\n\n" + mLoginFrom + "\n"))) {
+    mLoginDue = true;
+  }
+  return mLoginDue;
+}
+
 HttpResponse FakeHttpProxy::handle(const HttpRequest &request) {
-  if (request.header("proxy-authorization") != mExpectedAuthorization) {
+  if (wantsLogin(request) && request.header("proxy-authorization") != mExpectedAuthorization) {
     ++mChallenges;
     HttpResponse challenge;
     challenge.status = 407;

@@ -1,6 +1,6 @@
 // The capture road of the built program, driven as a user would: the hot key (XTest), the pointer
-// and keys (xdotool), the capture-type panel's buttons by their accessible names (AT-SPI), and the
-// results read from the files and the log the program writes.
+// and keys (xdotool), the capture-type panel's buttons clicked where they show (found by their
+// accessible names over AT-SPI), and the results read from the files and the log the program writes.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -25,6 +25,19 @@ class CaptureRoad : public vesk::test::VeskDriver {
       if (line.contains("regionSelected")) lines += line.toStdString() + "\n";
     }
     return lines;
+  }
+
+  // On a private X server with one screen of `screen` pixels and a striped desktop: the program,
+  // the hot key and a drag from `from` to `to`.
+  void dragOnAScreenOfItsOwn(QSize screen, QPoint from, QPoint to) {
+    startPrivateServer(screen);
+    ASSERT_FALSE(HasFatalFailure());
+    startVesk();
+    ASSERT_FALSE(HasFatalFailure());
+    stripedWindow(QRect(QPoint(0, 0), screen), {0xd03030, 0x30a040, 0x3050d0, 0xe0c020});
+    openSelector();
+    ASSERT_FALSE(HasFatalFailure());
+    drag(from, to);
   }
 
   // A private X server whose one root window RandR splits into two monitors, so Qt sees two
@@ -82,7 +95,7 @@ TEST_F(CaptureRoad, DragThenImageWritesTheFrozenPixelsOfTheRectangle) {
   run("xdotool", {"search", "--onlyvisible", "--name", "^Capture Controls$", "getwindowgeometry"}, &geometry);
   EXPECT_TRUE(geometry.contains("Position: 200,600")) << geometry.constData();
 
-  ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
+  ASSERT_TRUE(clickControl("Capture an Image"));
   const QImage written = writtenCapture();
   ASSERT_TRUE(logged("CC Captured image to temp file"));
   ASSERT_EQ(captures().size(), 1);
@@ -101,7 +114,7 @@ TEST_F(CaptureRoad, EscapeAndTheCancelButtonCloseEverythingAndLeaveNoFile) {
   openSelector();
   drag({300, 300}, {500, 450});
   ASSERT_TRUE(logged("CaptureControl: regionSelected"));
-  ASSERT_EQ(atspi({"press", "Cancel"}), 0);
+  ASSERT_TRUE(clickControl("Cancel"));
   EXPECT_TRUE(waitFor([&] { return log().count("OrvaneController: userCanceledSelection") == 2; }));
   EXPECT_TRUE(waitFor([&] { return !selectorShowing(); }));
   QByteArray panel;
@@ -118,15 +131,14 @@ TEST_F(CaptureRoad, WindowSnapShiftFor169AndThePresetSnap) {
   click({350, 300});
   ASSERT_TRUE(logged("CaptureControl: regionSelected (300.0,250.0  400.0,300.0)"));
 
-  ASSERT_EQ(atspi({"press", "Select Again"}), 0);
+  ASSERT_TRUE(clickControl("Select Again"));
   ASSERT_TRUE(logged("CC redoSelecting"));
   xdotool({"keydown", "shift"});
   drag({100, 100}, {500, 400});
   xdotool({"keyup", "shift"});
   ASSERT_TRUE(logged("CaptureControl: regionSelected (100.0,400.0  534.0,300.0)")) << selections();
 
-  ASSERT_EQ(atspi({"press", "Select Again"}), 0);
-  // A press over AT-SPI clicks a moment later (Qt animates it): the selection starts again then.
+  ASSERT_TRUE(clickControl("Select Again"));
   ASSERT_TRUE(waitFor([&] { return log().count("CC redoSelecting") == 2; }));
   xdotool({"keydown", "shift"});
   drag({100, 100}, {735, 455});
@@ -151,7 +163,7 @@ TEST_F(CaptureRoad, SelectionAcrossTwoDisplaysCropsFromBothAndCannotBeRecorded) 
   EXPECT_TRUE(controls.contains("{\"role\": \"push button\", \"name\": \"Cannot record two displays\", \"enabled\": false"))
       << controls.constData();
 
-  ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
+  ASSERT_TRUE(clickControl("Capture an Image"));
   const QImage written = writtenCapture().convertToFormat(QImage::Format_RGB32);
   ASSERT_EQ(written.size(), QSize(200, 200));
   EXPECT_EQ(written.pixel(50, 100) & 0xffffff, 0xc02020u);
@@ -166,7 +178,7 @@ TEST_F(CaptureRoad, QuitAfterACaptureEndsCleanly) {
   openSelector();
   drag({300, 300}, {500, 450});
   ASSERT_TRUE(logged("CaptureControl: regionSelected"));
-  ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
+  ASSERT_TRUE(clickControl("Capture an Image"));
   ASSERT_TRUE(waitFor([&] { return captures().size() == 1; }));
   vesk.terminate();   // ends through the normal quit, as the menu's Quit does
   ASSERT_TRUE(vesk.waitForFinished(15000));
@@ -205,7 +217,7 @@ TEST_F(CaptureRoad, ACaptureThatCannotBeWrittenIsReportedAndLeavesNoFile) {
   openSelector();
   drag({300, 300}, {500, 450});
   ASSERT_TRUE(logged("CaptureControl: regionSelected"));
-  ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
+  ASSERT_TRUE(clickControl("Capture an Image"));
   ASSERT_TRUE(logged("OrvaneController: the capture was not saved"));
   EXPECT_FALSE(log().contains("CC Captured image to temp file"));
   QByteArray alert;
@@ -221,16 +233,10 @@ TEST_F(CaptureRoad, ACaptureThatCannotBeWrittenIsReportedAndLeavesNoFile) {
 // limit for a decoded image) opens in the editor with its pixels, not as an empty canvas.
 TEST_F(CaptureRoad, ACaptureOfThreeFiveKScreensOpensInTheEditor) {
   constexpr QSize kRoot(15360, 2880);
-  startPrivateServer(kRoot);
+  dragOnAScreenOfItsOwn(kRoot, {0, 0}, {kRoot.width() - 1, kRoot.height() - 1});
   ASSERT_FALSE(HasFatalFailure());
-  startVesk();
-  ASSERT_FALSE(HasFatalFailure());
-  stripedWindow({0, 0, kRoot.width(), kRoot.height()}, {0xd03030, 0x30a040, 0x3050d0, 0xe0c020});
-  openSelector();
-  ASSERT_FALSE(HasFatalFailure());
-  drag({0, 0}, {kRoot.width() - 1, kRoot.height() - 1});
   ASSERT_TRUE(logged("CaptureControl: regionSelected"));
-  ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
+  ASSERT_TRUE(clickControl("Capture an Image"));
   ASSERT_EQ(atspi({"wait", "Arrow", "240"}), 0) << "no editor";
   EXPECT_FALSE(log().contains("Unable to read capture")) << log().constData();
   EXPECT_FALSE(log().contains("cannot be opened in the editor")) << log().constData();
@@ -262,12 +268,12 @@ TEST_F(CaptureRoad, CancelInTheEditorWithTheHistoryUnavailableRemovesTheCapture)
   openSelector();
   drag({300, 300}, {500, 450});
   ASSERT_TRUE(logged("CaptureControl: regionSelected"));
-  ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
+  ASSERT_TRUE(clickControl("Capture an Image"));
   ASSERT_EQ(atspi({"wait", "Arrow"}), 0) << "no editor";
   ASSERT_EQ(captures().size(), 1);
   // The capture panel has a Cancel of its own: the editor's is the only one once the panel is gone.
   ASSERT_EQ(atspi({"gone", "Capture an Image"}), 0) << "the capture panel stayed";
-  ASSERT_EQ(atspi({"press", "Cancel"}), 0);
+  ASSERT_TRUE(clickControl("Cancel"));
   ASSERT_TRUE(logged("OrvaneController: editorDoneWithFilePath"));
   EXPECT_TRUE(waitFor([&] { return captures().isEmpty(); })) << captures().join(", ").toStdString();
 }
@@ -276,17 +282,11 @@ TEST_F(CaptureRoad, CancelInTheEditorWithTheHistoryUnavailableRemovesTheCapture)
 // on the screen where the user can reach all of it.
 TEST_F(CaptureRoad, ANearlyFullScreenCaptureOpensAnEditorThatLiesOnTheScreen) {
   const QRect screen(0, 0, 1920, 1080);
-  startPrivateServer(screen.size());
+  dragOnAScreenOfItsOwn(screen.size(), {30, 40}, {30 + 1860, 40 + 1000});
   ASSERT_FALSE(HasFatalFailure());
-  startVesk();
-  ASSERT_FALSE(HasFatalFailure());
-  stripedWindow(screen, {0xd03030, 0x30a040, 0x3050d0, 0xe0c020});
-  openSelector();
-  ASSERT_FALSE(HasFatalFailure());
-  drag({30, 40}, {30 + 1860, 40 + 1000});
   ASSERT_TRUE(logged("CaptureControl: regionSelected (30.0,40.0  1860.0,1000.0)"))
       << log().constData();
-  ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
+  ASSERT_TRUE(clickControl("Capture an Image"));
   ASSERT_EQ(atspi({"wait", "Arrow"}), 0) << "no editor";
   const QRect editor = steadyWindowFrame("Image Editor");  // slid into place
   ASSERT_FALSE(editor.isEmpty());
@@ -304,6 +304,36 @@ TEST_F(CaptureRoad, ANearlyFullScreenCaptureOpensAnEditorThatLiesOnTheScreen) {
   const QRect share = steadyWindowFrame("Share");
   EXPECT_TRUE(share.isEmpty() || screen.contains(share))
       << share.x() << "," << share.y() << " " << share.width() << "x" << share.height();
+}
+
+// A capture away from the screen's top-left corner: the editor's share row lies on the screen at
+// the editor's lower edge (its first showing once carried the row by the editor's whole position,
+// below the screen), and a share button there answers the real pointer.
+TEST_F(CaptureRoad, TheShareRowOfACaptureAwayFromTheCornerLiesAtTheEditorsFootAndAnswersThePointer) {
+  const QRect screen(0, 0, 1280, 800);
+  dragOnAScreenOfItsOwn(screen.size(), {500, 300}, {800, 600});
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(logged("CaptureControl: regionSelected (500.0,200.0  300.0,300.0)")) << selections();
+  ASSERT_TRUE(clickControl("Capture an Image"));
+  ASSERT_EQ(atspi({"wait", "Copy"}), 0) << "no editor";
+
+  const QRect editor = steadyWindowFrame("Image Editor");
+  const QRect shareRow = steadyWindowFrame("Share");
+  ASSERT_FALSE(editor.isEmpty());
+  ASSERT_FALSE(shareRow.isEmpty());
+  keepScreenshot(screen, "CaptureRoad-ShareRowAtTheEditorsFoot.png");
+  const auto text = [](QRect r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+  };
+  EXPECT_TRUE(screen.contains(editor)) << text(editor);
+  EXPECT_TRUE(screen.contains(shareRow)) << text(shareRow);
+  EXPECT_EQ(shareRow.bottom(), editor.bottom()) << "editor " << text(editor) << ", share row " << text(shareRow);
+  EXPECT_TRUE(editor.contains(QRect(shareRow.left(), editor.top(), shareRow.width(), 1)))
+      << "editor " << text(editor) << ", share row " << text(shareRow);
+
+  ASSERT_TRUE(clickControl("Copy"));
+  EXPECT_EQ(atspi({"wait", "Capture Copied"}), 0) << "the click shared nothing";
+  EXPECT_TRUE(waitFor([&] { return !windowShowing("Image Editor"); }));
 }
 
 }  // namespace

@@ -145,6 +145,39 @@ TEST_F(EditorDiscard, TheShareRowAndTheToolsTakeTheEditorsKeysAsTheCanvasDoes) {
       << "Shift+Ctrl+Z over the tools did not redo";
 }
 
+// A key typed the moment the editor shows acts. The region selector held the keyboard while it
+// faded out after the capture, and took the keys typed at the new editor meanwhile: Escape or
+// Ctrl+W at once did nothing.
+TEST_F(EditorDiscard, AKeyTypedTheMomentTheEditorShowsActs) {
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  stripedWindow({100, 100, 900, 560}, {0x3050d0, 0x30a040, 0xe0c020, 0x808080});
+  for (const char *close : {"Escape", "ctrl+w"}) {
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(testing::Message() << close << ", round " << round);
+      const qsizetype selections = log().count("CaptureControl: regionSelected");
+      openSelector();
+      ASSERT_FALSE(HasFatalFailure());
+      drag(kCaptureSelection.topLeft(), kCaptureSelection.bottomRight());
+      ASSERT_TRUE(waitFor([&] { return log().count("CaptureControl: regionSelected") > selections; }));
+      ASSERT_TRUE(clickControl("Capture an Image"));
+      // Asked without a pause between the questions: the key goes the moment the editor's
+      // window has the keyboard.
+      ASSERT_TRUE(vesk::test::waitUntil([&] { return focusedWindowTitle() == "Image Editor"; }))
+          << "the editor never had the keyboard";
+      pressKeys(close);
+      const bool asked = asking("Delete Capture");
+      EXPECT_TRUE(asked) << "the key was lost";
+      if (asked) {
+        ASSERT_EQ(atspi({"press", "Delete Capture", "Delete Capture"}), 0);
+      } else {
+        ASSERT_EQ(atspi({"press", "Cancel", "Share"}), 0);
+      }
+      ASSERT_TRUE(waitFor([&] { return !windowShowing("Image Editor"); })) << "the editor stayed";
+    }
+  }
+}
+
 // A history capture as the history holds it closes at once; changed, it asks whether to discard
 // the changes, and the history keeps the capture as it was.
 TEST_F(EditorDiscard, AStoredHistoryCaptureClosesAtOnceAndAChangedOneAsks) {

@@ -246,7 +246,7 @@ TEST_F(KeptUnsaid, TheNextStartNamesWhatAKilledStartAdded) {
   startAgainAndSeeKept("Images Kept", "ImagesKept-afterAKilledStart.png");
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(shownTexts(QStringLiteral("%1 images left unshared when Vesk last ended are now in "
-                                      "your history.")
+                                      "your History.")
                            .arg(kImages))
                 .size(),
             1)

@@ -1,6 +1,7 @@
 // The launcher of the built program on a private X server, driven as a user would: the pointer
-// and keys by xdotool, buttons and menus by their accessible names over AT-SPI, a system tray from
-// trayer for the status-bar form; results read from the defaults file, the log and the windows.
+// and keys by xdotool (the balls clicked where they show), buttons and menus by their accessible
+// names over AT-SPI, a system tray from trayer for the status-bar form; results read from the
+// defaults file, the log and the windows.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -121,10 +122,8 @@ TEST_F(LauncherProgram, SunDocksWhereStoredIsDraggedToTheBottomEdgeAndItsCapture
   // A click on the sun opens it; a click on the capture ball starts a capture.
   click({615, 785});
   ASSERT_EQ(atspi({"wait", "Capture"}), 0);
-  const QPoint capture = controlCentre("Capture");
-  ASSERT_FALSE(capture.isNull());
   screenshot("Sun-Xvfb-BottomEdge");
-  click(capture);
+  ASSERT_TRUE(clickControl("Capture"));
   EXPECT_TRUE(waitFor([&] { return log().contains("OrvaneController: selectionShouldShow"); }));
   xdotool({"key", "Escape"});
 }
@@ -139,7 +138,7 @@ TEST_F(LauncherProgram, MoreBallPreferencesChangeTheHotKeyTheVideoFormatAndTheLa
   EXPECT_EQ(window("Vesk"), "1080 24 200 200");
 
   ASSERT_EQ(atspi({"press", "Vesk Launcher"}), 0);
-  ASSERT_EQ(atspi({"press", "More"}), 0);
+  ASSERT_TRUE(clickControl("More"));
   ASSERT_TRUE(waitFor([&] { return !window("Vesk Menu").isEmpty(); }));
   ASSERT_EQ(atspi({"press", "Preferences"}), 0);
 
@@ -193,7 +192,7 @@ TEST_F(LauncherProgram, ATrayThatComesAfterTheStartAndGoesAgainIsFollowed) {
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_FALSE(window("Vesk").isEmpty()) << "no sun";
   ASSERT_EQ(atspi({"press", "Vesk Launcher"}), 0);
-  ASSERT_EQ(atspi({"press", "More"}), 0);
+  ASSERT_TRUE(clickControl("More"));
   ASSERT_TRUE(waitFor([&] { return !window("Vesk Menu").isEmpty(); }));
   ASSERT_EQ(atspi({"press", "Preferences"}), 0);
   const QString box = "Use the status menu instead of the sun";
@@ -250,7 +249,7 @@ TEST_F(LauncherProgram, ACaptureOfTheLaunchersCornerHoldsNoLauncherPixel) {
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_TRUE(windowFrame("Vesk").isEmpty()) << "the sun shows over the selection";
   drag({1040, 2}, {1278, 240});
-  ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
+  ASSERT_TRUE(clickControl("Capture an Image"));
   const QImage written = writtenCapture().convertToFormat(QImage::Format_RGB32);
   ASSERT_FALSE(written.isNull());
   int launcherPixels = 0;
@@ -269,7 +268,7 @@ TEST_F(LauncherProgram, MoreBallOpenedFromTheSunAnswersTheMouse) {
   startVesk();
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(atspi({"press", "Vesk Launcher"}), 0);
-  ASSERT_EQ(atspi({"press", "More"}), 0);
+  ASSERT_TRUE(clickControl("More"));
   // It shows at the end of its opening animation.
   ASSERT_TRUE(waitFor([&] { return !window("Vesk Menu").isEmpty(); }));
   const QRect done = steadyControlFrame("Done");
@@ -312,7 +311,7 @@ TEST_F(LauncherProgram, LaunchAtLoginTickedOverAtSpiWritesTheAutostartEntry) {
   const auto entries = [&] { return autostart.entryList({"*.desktop"}, QDir::Files); };
   ASSERT_TRUE(entries().isEmpty());
   ASSERT_EQ(atspi({"press", "Vesk Launcher"}), 0);
-  ASSERT_EQ(atspi({"press", "More"}), 0);
+  ASSERT_TRUE(clickControl("More"));
   ASSERT_TRUE(waitFor([&] { return !window("Vesk Menu").isEmpty(); }));
   ASSERT_EQ(atspi({"press", "Preferences"}), 0);
   ASSERT_EQ(atspi({"press", "Launch Vesk at login"}), 0);

@@ -1,5 +1,6 @@
 // The whole road of the built program, driven as a user would: the capture hot key, a selection,
-// "Capture an Image", an arrow drawn in the editor, a share button; then the shared file, the
+// "Capture an Image", an arrow drawn in the editor, a share button (the panel's and the editor's
+// buttons clicked with the pointer where they show); then the shared file, the
 // clipboard, the toast and the history item on disk. Also a share that fails, kill -9 in the
 // middle of adding and sharing, and a recording ("Capture a Video") that opens in the preview and
 // is saved or cancelled there.
@@ -97,7 +98,7 @@ TEST_F(ShareRoad, SaveButtonPutsTheAnnotatedCaptureInTheFolderTheHistoryAndTheCl
   const QRect canvas = captureIntoEditor();
   ASSERT_FALSE(HasFatalFailure());
   drawArrow(canvas);
-  ASSERT_EQ(atspi({"press", "Save"}), 0);
+  ASSERT_TRUE(clickControl("Save"));
 
   // The toast says where it went.
   ASSERT_EQ(atspi({"wait", "Capture Saved"}), 0) << log().constData();
@@ -187,7 +188,7 @@ TEST_F(ShareRoad, CopyButtonPutsTheAnnotatedImageOnTheClipboard) {
   const QRect canvas = captureIntoEditor();
   ASSERT_FALSE(HasFatalFailure());
   drawArrow(canvas);
-  ASSERT_EQ(atspi({"press", "Copy"}), 0);
+  ASSERT_TRUE(clickControl("Copy"));
   ASSERT_EQ(atspi({"wait", "Capture Copied"}), 0) << log().constData();
   EXPECT_EQ(atspi({"wait", "Your capture is ready to be pasted."}), 0);
 
@@ -226,7 +227,7 @@ TEST_F(ShareRoad, ACopyShareIsReportedWhenTheUserAllows) {
   startVesk();
   captureIntoEditor();
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_EQ(atspi({"press", "Copy"}), 0);
+  ASSERT_TRUE(clickControl("Copy"));
   ASSERT_EQ(atspi({"wait", "Capture Copied"}), 0) << log().constData();
   ASSERT_TRUE(waitFor([&] {
     std::lock_guard lock(mutex);
@@ -255,7 +256,7 @@ TEST_F(ShareRoad, AFailedShareShowsTheFailureAndKeepsTheCaptureInTheHistory) {
   startVesk();
   captureIntoEditor();
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_EQ(atspi({"press", "Save"}), 0);
+  ASSERT_TRUE(clickControl("Save"));
 
   ASSERT_EQ(atspi({"wait", "The specified location is not a folder.  Your capture was not shared but is in your "
                            "History."}),
@@ -281,7 +282,7 @@ TEST_F(ShareRoad, KillDuringAnAddOrAShareNeverLeavesAnItemTheNextStartCannotRead
     ASSERT_FALSE(HasFatalFailure());
     captureIntoEditor();
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(atspi({"press", "Save"}), 0);
+    ASSERT_TRUE(clickControl("Save"));
     // Somewhere between the save, the add to the history, the copy and the metadata update.
     pauseFor(QRandomGenerator::global()->bounded(0, 400));  // a kill at any moment of it
     killVesk();
@@ -312,7 +313,7 @@ TEST_F(ShareRoad, KillDuringAnAddOrAShareNeverLeavesAnItemTheNextStartCannotRead
   const QRect canvas = captureIntoEditor();
   ASSERT_FALSE(HasFatalFailure());
   Q_UNUSED(canvas);
-  ASSERT_EQ(atspi({"press", "Save"}), 0);
+  ASSERT_TRUE(clickControl("Save"));
   ASSERT_EQ(atspi({"wait", "Capture Saved"}), 0) << log().constData();
   const QStringList numbered = QDir(historyDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
   ASSERT_FALSE(numbered.isEmpty());
@@ -357,7 +358,7 @@ TEST_F(ShareRoad, ARecordingOpensInThePreviewAndSaveSharesTheMovie) {
       << posterColours() << " colours: the poster does not show the striped window";
   keepScreenshot(window.adjusted(-40, -40, 40, 40), "VideoRoad-Preview.png");
 
-  ASSERT_EQ(atspi({"press", "Save"}), 0);
+  ASSERT_TRUE(clickControl("Save"));
   ASSERT_EQ(atspi({"wait", "Capture Saved"}), 0) << log().constData();
   EXPECT_TRUE(log().contains("(dirty)"));
   EXPECT_TRUE(waitFor([&] { return !windowShowing("Video Editor"); }));
@@ -391,7 +392,7 @@ TEST_F(ShareRoad, CancellingThePreviewOfARecordingDeletesTheMovie) {
   const QString movie = recordIntoPreview();
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(QFile::exists(movie));
-  ASSERT_EQ(atspi({"press", "Cancel"}), 0);
+  ASSERT_TRUE(clickControl("Cancel"));
   ASSERT_TRUE(logged("OrvaneController: editorDoneWithFilePath"));
   EXPECT_TRUE(waitFor([&] { return !QFile::exists(movie); })) << movie.toStdString();
   EXPECT_TRUE(waitFor([&] { return !windowShowing("Video Editor"); }));

@@ -24,8 +24,11 @@ ScopedEnvironment::~ScopedEnvironment() {
 }
 
 ProxyEnvironment::ProxyEnvironment(const LoopbackHttpProxy &proxy)
-    : mPlain("http_proxy", proxy.environmentValue()),
-      mSecure("https_proxy", proxy.environmentValue()),
+    : ProxyEnvironment(proxy.environmentValue()) {}
+
+ProxyEnvironment::ProxyEnvironment(const QByteArray &address)
+    : mPlain("http_proxy", address),
+      mSecure("https_proxy", address),
       mNoProxy("no_proxy", QByteArray()),
       mNoProxyUpper("NO_PROXY", QByteArray()) {}
 

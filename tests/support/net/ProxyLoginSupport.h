@@ -30,6 +30,8 @@ class ScopedEnvironment {
 class ProxyEnvironment {
  public:
   explicit ProxyEnvironment(const LoopbackHttpProxy &proxy);
+  // The same for the proxy at `address` ("http://127.0.0.1:port").
+  explicit ProxyEnvironment(const QByteArray &address);
 
  private:
   ScopedEnvironment mPlain;

@@ -28,6 +28,14 @@ QList<AtspiNode> atspiNodes(const QByteArray &listing) {
   return nodes;
 }
 
+std::optional<AtspiPlace> atspiPlace(const QByteArray &output) {
+  const QJsonObject place = QJsonDocument::fromJson(output.trimmed()).object();
+  if (place.isEmpty() || !place.value("window").isString()) return std::nullopt;
+  return AtspiPlace{QRect(place.value("x").toInt(), place.value("y").toInt(),
+                          place.value("width").toInt(), place.value("height").toInt()),
+                    place.value("window").toString()};
+}
+
 QStringList showingControlsOfRole(const QByteArray &listing, const QString &role) {
   QStringList names;
   for (const AtspiNode &node : atspiNodes(listing)) {

@@ -5,8 +5,11 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace vesk::test {
 
@@ -26,6 +29,15 @@ struct AtspiNode {
 };
 
 QList<AtspiNode> atspiNodes(const QByteArray &listing);
+
+// Where a control shows, as tests/support/atspi-control's "place" prints it.
+struct AtspiPlace {
+  QRect frame;     // on the screen
+  QString window;  // the title of the top-level window it is in
+  bool operator==(const AtspiPlace &) const = default;
+};
+// Nothing when `output` is no place.
+std::optional<AtspiPlace> atspiPlace(const QByteArray &output);
 
 // The names of the showing controls of `role` (such as "list item"), in the listing's order.
 QStringList showingControlsOfRole(const QByteArray &listing, const QString &role);

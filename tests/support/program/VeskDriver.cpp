@@ -42,6 +42,7 @@ int countGrabErrors(Display *, XErrorEvent *) {
 
 void VeskDriver::TearDown() {
   expectReadableWindowTitles();
+  expectWindowsOnTheScreens();
   atspiHelper.stop();
   stopVesk();
   stop(windowManager);
@@ -62,6 +63,7 @@ void VeskDriver::startPrivateServer(QSize root) {
   // The titles seen on the server before this one are checked now: the watch moves to the new one.
   if (windowTitles) {
     expectReadableWindowTitles();
+    expectWindowsOnTheScreens();
     windowTitles.reset();
     launchedPids.clear();
   }
@@ -116,6 +118,7 @@ QProcessEnvironment VeskDriver::environment() const {
 void VeskDriver::launch(QProcess &process, QProcess::ProcessChannelMode channels) {
   ASSERT_TRUE(openDisplay()) << "no X server at " << displayName.constData();
   if (!windowTitles) windowTitles = std::make_unique<WindowTitleWatch>(displayName);
+  screensAtLaunch = screens();
   QProcessEnvironment env = environment();
   if (adjustProgramEnvironment) adjustProgramEnvironment(env);
   process.setProcessEnvironment(env);
@@ -371,12 +374,14 @@ QString VeskDriver::writeRecordingBrowser(const QString &openedFile) {
   return browser;
 }
 
-void VeskDriver::startWindowManager() {
+void VeskDriver::startWindowManager(WindowManager manager) {
   ASSERT_TRUE(openDisplay()) << "no X server at " << displayName.constData();
+  const WindowManagerStart start = windowManagerStart(manager, home.path());
   windowManager.setProcessEnvironment(environment());
   windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  windowManager.start("openbox", {"--sm-disable"});
-  ASSERT_TRUE(windowManager.waitForStarted()) << "openbox did not start (scripts/setup-deps)";
+  windowManager.start(start.program, start.arguments);
+  ASSERT_TRUE(windowManager.waitForStarted())
+      << start.program.toStdString() << " did not start (scripts/setup-deps)";
   // A manager announces itself on the root window once it runs.
   const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
   ASSERT_TRUE(waitFor([&] {
@@ -535,7 +540,7 @@ QRect VeskDriver::captureIntoEditor(const QString &editorControl) {
     openSelector();
     ASSERT_FALSE(HasFatalFailure());
     drag(kCaptureSelection.topLeft(), kCaptureSelection.bottomRight() + QPoint(1, 1));
-    ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
+    ASSERT_TRUE(clickControl("Capture an Image"));
     ASSERT_EQ(atspi({"wait", editorControl}), 0)
         << "no editor with " << editorControl.toStdString();
     ASSERT_TRUE(waitFor([&] {

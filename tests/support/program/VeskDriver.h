@@ -21,6 +21,7 @@
 
 #include "AtspiHelper.h"
 #include "AtspiListing.h"
+#include "WindowManagers.h"
 #include "WindowTitleWatch.h"
 
 // Xlib's own names for its types, without its macros (None, Bool, Status...), which would break the
@@ -51,6 +52,9 @@ class VeskDriver : public ::testing::Test {
   QStringList launchWrapper;
   // Every top-level window the programs the test starts map, from the first start on.
   std::unique_ptr<WindowTitleWatch> windowTitles;
+  // The screens when a program last started: what its windows are checked against where the
+  // server has gone by the end of the test.
+  QList<QRect> screensAtLaunch;
   QList<qint64> launchedPids;
   // Changes the environment of the programs the test starts (not of the helpers it runs).
   std::function<void(QProcessEnvironment &)> adjustProgramEnvironment;
@@ -64,6 +68,11 @@ class VeskDriver : public ::testing::Test {
   // Every window the programs mapped during the test has a title a person reads, the one a screen
   // reader reads for it too; and no window was named without a title of its own (the log).
   void expectReadableWindowTitles();
+  // Every window the programs mapped during the test lay wholly on the screens wherever it showed,
+  // but for what the program places partly off them on purpose (VeskDriverPlaces.cpp).
+  void expectWindowsOnTheScreens();
+  // The screens of `displayName` (RandR's monitors, else the root window); empty without a server.
+  QList<QRect> screens();
 
   // Opens the connection to `displayName` once; false when there is no server.
   bool openDisplay();
@@ -141,6 +150,11 @@ class VeskDriver : public ::testing::Test {
   QString focusedControl();
 
   void pressCaptureKey();
+  // Types `keys` through XTest at once, as xdotool names them ("ctrl+w", "Escape"): for a key that
+  // must come at a given moment, with no helper program started first (VeskDriverKeys.cpp).
+  void pressKeys(const QString &keys);
+  // The title of the viewable window that has the keyboard focus; empty when none has.
+  QString focusedWindowTitle();
   // True when another client cannot grab the key because the program holds it. One look only:
   // polling with grabs of our own could hold the key at the moment the program grabs it.
   bool keyIsGrabbedElsewhere(KeySym sym, unsigned modifiers);
@@ -152,9 +166,10 @@ class VeskDriver : public ::testing::Test {
   // A browser for the program (its BROWSER): a script in the test's home that adds each address it
   // is given to the file `openedFile`, one a line. Its path.
   QString writeRecordingBrowser(const QString &openedFile);
-  // Starts a window manager (openbox) on `displayName` and waits until it manages windows: for
-  // what only a window manager does, such as keeping windows in the "above" state over others.
-  void startWindowManager();
+  // Starts a window manager on `displayName` and waits until it manages windows: for what only a
+  // window manager does, such as keeping windows in the "above" state over others, placing and
+  // framing them, listing them in a taskbar.
+  void startWindowManager(WindowManager manager = WindowManager::Openbox);
   // The title of the program's window a click at `point` (X11 pixels) reaches: the topmost mapped
   // window there; empty when none of the program's windows is there.
   QString windowTitleAt(QPoint point);
@@ -189,6 +204,11 @@ class VeskDriver : public ::testing::Test {
   // Moves the pointer to `at` and clicks there, holding `modifiers` ("ctrl", "shift"...); a null
   // point (a control not found) is a fatal failure.
   void click(QPoint at, const QStringList &modifiers = {});
+  // Clicks the showing control `name` (of `role` when a label carries the same name) with the real
+  // pointer in the middle of where it shows, once it has stopped moving (slid, opened, laid out),
+  // as a user does: a failure that says why when it does not show, lies off the screens, or
+  // another window (or nothing of the program) is there to take the click.
+  ::testing::AssertionResult clickControl(const QString &name, const QString &role = {});
 
   // The selection captureIntoEditor makes (X11 pixels), so the size of its capture.
   static constexpr QRect kCaptureSelection{200, 150, 640, 400};

@@ -70,6 +70,31 @@ struct WindowTitleWatch::Connection {
     return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
   }
 
+  // Where the window is on the screen, inside a window manager's frame too; nothing when it is gone.
+  std::optional<QRect> frame(xcb_window_t window) const {
+    const auto geometryCookie = xcb_get_geometry(c, window);
+    const auto rootCookie = xcb_translate_coordinates(c, window, root, 0, 0);
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&free)> geometry(
+        xcb_get_geometry_reply(c, geometryCookie, nullptr), &free);
+    std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&free)> onRoot(
+        xcb_translate_coordinates_reply(c, rootCookie, nullptr), &free);
+    if (!geometry || !onRoot) return std::nullopt;
+    return QRect(onRoot->dst_x, onRoot->dst_y, geometry->width, geometry->height);
+  }
+
+  // Inside another program's window (a tray icon docked in the tray), where a window manager's
+  // frame, which is no client of its own, does not count.
+  bool inAnotherClient(xcb_window_t window) const {
+    for (int depth = 0; depth < 8; ++depth) {
+      std::unique_ptr<xcb_query_tree_reply_t, decltype(&free)> tree(
+          xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr), &free);
+      if (!tree || tree->parent == root || tree->parent == XCB_WINDOW_NONE) return false;
+      window = tree->parent;
+      if (pid(window) != 0) return true;
+    }
+    return false;
+  }
+
   QList<xcb_window_t> children(xcb_window_t window) const {
     std::unique_ptr<xcb_query_tree_reply_t, decltype(&free)> reply(
         xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr), &free);
@@ -120,13 +145,17 @@ void WindowTitleWatch::run(std::stop_token stop, Connection &connection) {
     const std::optional<QString> title = connection.title(window);
     if (!title) return;  // gone meanwhile
     const qint64 pid = connection.pid(window);
+    const std::optional<QRect> frame = connection.frame(window);
+    const bool embedded = connection.inAnotherClient(window);
     // Still there after the reads: a window unmapped or destroyed before them (a short-lived
     // overlay, whose map the watch sees late) gives empty reads, not a window without a title.
-    if (!connection.viewable(window)) return;
+    if (!frame || !connection.viewable(window)) return;
     std::lock_guard lock(mMutex);
     Window &seen = mMapped[window];
     if (pid != 0) seen.pid = pid;
     if (seen.titles.isEmpty() || seen.titles.back() != *title) seen.titles.append(*title);
+    if (seen.frames.isEmpty() || seen.frames.back() != *frame) seen.frames.append(*frame);
+    seen.embedded = seen.embedded || embedded;
   };
   const auto watch = [&](xcb_window_t window) {
     // Its own mapping and title changes reach the watch wherever a window manager puts it.
@@ -147,6 +176,14 @@ void WindowTitleWatch::run(std::stop_token stop, Connection &connection) {
         case XCB_MAP_NOTIFY: {
           const auto *mapped = reinterpret_cast<xcb_map_notify_event_t *>(event);
           if (mapped->event == mapped->window) record(mapped->window);
+          break;
+        }
+        case XCB_CONFIGURE_NOTIFY: {
+          // Moved or resized: by the program, or by a window manager (which tells the client of a
+          // move of its frame by a configure event of its own).
+          const auto *configured = reinterpret_cast<xcb_configure_notify_event_t *>(event);
+          if (configured->event == configured->window && connection.viewable(configured->window))
+            record(configured->window);
           break;
         }
         case XCB_PROPERTY_NOTIFY: {

@@ -1,14 +1,15 @@
 #pragma once
 
 // Every top-level window mapped on an X server while the watch runs, with the titles it had while
-// mapped and the process that made it (_NET_WM_PID): the titles a window manager, a task switcher
-// and a screen reader show, for the windows a test opened and closed again as well as the ones still
-// open. A thread of its own on an XCB connection of its own (XCB reports a failed request to its
+// mapped, the places it showed at and the process that made it (_NET_WM_PID): the titles a window
+// manager, a task switcher and a screen reader show, and where a person saw the window, for the
+// windows a test opened and closed again as well as the ones still open. A thread of its own on an XCB connection of its own (XCB reports a failed request to its
 // caller, where Xlib's one error handler would be shared with the test's own X calls); any thread
 // may read.
 
 #include <QByteArray>
 #include <QList>
+#include <QRect>
 #include <QString>
 
 #include <atomic>
@@ -23,6 +24,8 @@ class WindowTitleWatch {
   struct Window {
     qint64 pid = 0;
     QList<QString> titles;  // each title it had while mapped, in order
+    QList<QRect> frames;    // each place it had while mapped (root coordinates), in order
+    bool embedded = false;  // in another program's window (a tray icon), which places it
   };
 
   // Starts watching `displayName`; nothing is watched when it cannot be opened.
