@@ -25,15 +25,6 @@ QVariantMap ShareHandlerBase::failureInfo(const ShareError &error) {
   return {{kError, error.toDictionary()}, {kShareError, QVariant::fromValue(error)}};
 }
 
-void ShareHandlerBase::beginShare(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) {
-  if (!prepareShare()) {
-    HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing,
-                    "beginShare: the handler is already sharing; share refused");
-    return;
-  }
-  runShare(capture, profile);
-}
-
 void ShareHandlerBase::runShare(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile,
                                 std::stop_token stop) {
   const std::optional<OperationGuard::Id> operation = mGuard.acquire(Operation::Share, stop);

@@ -72,8 +72,6 @@ class ShareHandlerBase {
   // share as cancelled.
   void runShare(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile,
                 std::stop_token stop = {});
-  // prepareShare() and runShare() in one, for a caller that is its own share thread.
-  void beginShare(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile);
 
   // How a delete ended: nothing for a success, the error it reported for a failure.
   using DeleteResult = OperationGuard::DeleteResult;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QVariantMap>
-
 #include "core/CaptureInfo.h"
 
 namespace vesk {
@@ -25,14 +23,6 @@ class ShareManagerObserver {
   // Any thread: the capture was deleted at its destination; removes it from the history on the
   // GUI thread and waits for that.
   virtual void deleteItemWithCaptureInfoMainThread(const CaptureInfo::Ptr &capture) = 0;
-  // The rest of the controller's protocol, which the sharing core does not call: the more ball
-  // stays as it is during a share, and proxy logins are kept per proxy, never handed out here.
-  // GUI thread: hides the more ball; true when it was showing.
-  virtual bool hideMoreBallIfOut() = 0;
-  // GUI thread: shows the more ball again after hideMoreBallIfOut().
-  virtual void reshowMoreBall() = 0;
-  // Any thread: proxy credentials for a caller that names no proxy: always none.
-  virtual QVariantMap proxyCredentials() = 0;
 };
 
 }  // namespace vesk

@@ -112,8 +112,6 @@ std::optional<QRectF> LauncherLink::launcherFrame() const {
   return mSunLauncher->sunFrame();
 }
 
-bool LauncherLink::hideMoreBallIfOut() { return mMoreBall && mMoreBall->hideIfShowing(); }
-
 bool LauncherLink::updatesShown() const {
   return mEnv.updater && VeskUpdater::buildHasFeed() && VeskAppConfiguration::appUpdatesEnabled();
 }
@@ -121,10 +119,6 @@ bool LauncherLink::updatesShown() const {
 void LauncherLink::userCheckForUpdate() {
   HVLogWithPrefix(LogCategory::Normal, "OrvaneController: userCheckForUpdate");
   if (mEnv.updater) mEnv.updater->userCheckForUpdate();
-}
-
-void LauncherLink::reshowMoreBall() {
-  if (mMoreBall) mMoreBall->unhide();
 }
 
 void LauncherLink::selectionShouldShow() {

@@ -62,10 +62,6 @@ class LauncherLink : public QObject, public LauncherProtocol, public MoreBallPro
   std::optional<QRectF> launcherFrame() const;
   bool hasCaptureHotKey() const { return mCaptureHotKey.has_value(); }
 
-  // The more ball steps aside while a share runs, and comes back after.
-  bool hideMoreBallIfOut();
-  void reshowMoreBall();
-
   // A capture ended (image, recording or cancel): the launcher hidden for it comes back.
   void captureEnded();
 

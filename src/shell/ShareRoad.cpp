@@ -190,14 +190,4 @@ void ShareRoad::deleteItemWithCapture(const CaptureInfo::Ptr &capture) {
   mHistory.removeDeletedCapture(capture, HistoryRoad::DeletedAtDestination::No);
 }
 
-bool ShareRoad::hideMoreBallIfOut() { return mLauncher.hideMoreBallIfOut(); }
-
-void ShareRoad::reshowMoreBall() { mLauncher.reshowMoreBall(); }
-
-QVariantMap ShareRoad::proxyCredentials() {
-  // Logins are kept per proxy and given only to the proxy they were entered for; a caller that
-  // does not name its proxy gets none.
-  return {};
-}
-
 }  // namespace vesk

@@ -60,9 +60,6 @@ class ShareRoad : public ShareManagerObserver {
   void shareFailed(const CaptureInfo::Ptr &capture) override;
   void deleteItemWithCapture(const CaptureInfo::Ptr &capture) override;
   void deleteItemWithCaptureInfoMainThread(const CaptureInfo::Ptr &capture) override;
-  bool hideMoreBallIfOut() override;
-  void reshowMoreBall() override;
-  QVariantMap proxyCredentials() override;
 
  private:
   // The history's records as they stand (GUI thread).

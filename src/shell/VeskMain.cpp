@@ -6,6 +6,7 @@
 #include "capture/CaptureControl.h"
 #include "log/HVLog.h"
 #include "platform/DiskFlusher.h"
+#include "platform/FileSizeLimitSignal.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "platform/UserDefaults.h"
@@ -37,6 +38,8 @@ constexpr int kSingleInstanceWaitMs = 5000;
 }  // namespace
 
 int runVesk(int argc, char **argv) {
+  // Before anything is written: a file-size limit then fails a write instead of ending Vesk.
+  FileSizeLimitSignal::install();
   // Beside the toolkit's connection to the display, which takes longer.
   FontConfigWarmUp fonts;
   // Without a display to reach, the start says so and ends here.

@@ -8,6 +8,7 @@
 #include "capture/audio/AudioPopOverPlacement.h"
 #include "core/DefaultsKeys.h"
 #include "platform/UserDefaults.h"
+#include "support/TableRows.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
 #include "widgets/MAAttachedWindow.h"
@@ -97,16 +98,17 @@ TEST_F(Chooser, SelectsTheStoredElseTheDefaultElseTheFirstInput) {
     QString defaultID;
     QString selected;
   };
-  for (const Case &c : {Case{kUsb.uniqueID, kMonitor.uniqueID, kUsb.uniqueID},
+  const Case cases[] = {Case{kUsb.uniqueID, kMonitor.uniqueID, kUsb.uniqueID},
                         Case{QString("gone"), kMonitor.uniqueID, kMonitor.uniqueID},
-                        Case{std::nullopt, QString("also-gone"), kBuiltIn.uniqueID}}) {
+                        Case{std::nullopt, QString("also-gone"), kBuiltIn.uniqueID}};
+  test::forEachRow(cases, [&](const Case &c) {
     server.defaultID = c.defaultID;
     auto chooser = open(c.stored);
     EXPECT_EQ(chooser->selectedDeviceID(), c.selected);
     chooser->finishedSelectingDevice();
     ASSERT_FALSE(answer.answers.empty());
     EXPECT_EQ(answer.answers.back(), c.selected);
-  }
+  });
   auto chooser = open(std::nullopt);
   ASSERT_EQ(list(*chooser)->count(), 3);
   EXPECT_EQ(list(*chooser)->item(0)->text(), "Built-in Audio") << "sorted by name";

@@ -4,6 +4,7 @@
 // display change cancels the selection; a late fade-out ends only its own selection.
 #include "capture/CaptureControl.h"
 
+#include "support/TableRows.h"
 #include "support/Wait.h"
 #include "widgets/ToolPaletteWindow.h"
 
@@ -167,7 +168,7 @@ TEST_F(Control, AnImageNotWrittenSaysWhy) {
       {"unwritable", QString(), true, CaptureError::Kind::NotWritten},
       {"no name", captureFailure(CaptureError::Kind::NoFile, "the folder is full"), false,
        CaptureError::Kind::NoFile}};
-  for (const auto &c : cases) {
+  test::forEachRow(cases, [&](const auto &c) {
     SCOPED_TRACE(c.what);
     parent.results.clear();
     const QString unwritable = parent.dir.filePath("missing-folder/capture.png");
@@ -184,7 +185,7 @@ TEST_F(Control, AnImageNotWrittenSaysWhy) {
     }
     EXPECT_FALSE(QFile::exists(unwritable));
     EXPECT_TRUE(vesk::test::waitUntil([&] { return !control.regionSelectorShowing(); }, 3000));
-  }
+  });
   EXPECT_TRUE(QDir(parent.dir.path()).entryList(QDir::Files).isEmpty());
 }
 

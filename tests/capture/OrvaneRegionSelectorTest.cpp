@@ -4,6 +4,7 @@
 
 #include "capture/CGRegionSelectorView.h"
 #include "platform/DesktopOpener.h"
+#include "support/TableRows.h"
 #include "support/Wait.h"
 
 #include <QApplication>
@@ -82,7 +83,7 @@ TEST_F(Keys, ADragSelectsFromThePressToTheReleaseWithTheKeysHeldThen) {
     Qt::KeyboardModifiers atRelease;
     QSizeF selected;
   } cases[] = {{Qt::NoModifier, {200, 150}}, {Qt::ShiftModifier, {267, 150}}};
-  for (const auto &c : cases) {
+  test::forEachRow(cases, [&](const auto &c) {
     SCOPED_TRACE(int(c.atRelease));
     parent.selected.reset();
     selector.startSelecting();
@@ -97,7 +98,7 @@ TEST_F(Keys, ADragSelectsFromThePressToTheReleaseWithTheKeysHeldThen) {
     EXPECT_EQ(parent.selected->size(), c.selected);
     EXPECT_EQ(parent.selected->left(), origin.x() + 100);
     selector.endSelecting();
-  }
+  });
 }
 
 // From the keyboard alone: the arrows move the pointer (ten pixels, one with Alt), Return presses

@@ -16,6 +16,7 @@
 #include "widgets/ToolPaletteWindow.h"
 #include "widgets/VeskButton.h"
 #include "support/LabelValues.h"
+#include "support/TableRows.h"
 #include "widgets/WidgetAccessibility.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ TEST(RecordBarProgress, FiveMinutesAtTenFramesFillOneSegmentPerMinute) {
       {300, 0, 30, "0:30 / 5:00"},  {599, 0, 59, "0:59 / 5:00"},  {600, 1, 0, "1:00 / 5:00"},
       {1250, 2, 5, "2:05 / 5:00"},  {2999, 4, 59, "4:59 / 5:00"}, {3000, 5, 0, "5:00 / 5:00"},
   };
-  for (const ProgressCase &c : cases) {
+  test::forEachRow(cases, [&](const ProgressCase &c) {
     SCOPED_TRACE(c.frames);
     const auto segments = VideoProgress::segments(c.frames, 3000, 10, 300);
     ASSERT_EQ(segments.size(), 5u);
@@ -55,7 +56,7 @@ TEST(RecordBarProgress, FiveMinutesAtTenFramesFillOneSegmentPerMinute) {
     }
     EXPECT_EQ(OvlVideoTimeField::timeText(unsigned(c.frames), 10) + " / " + OvlVideoTimeField::timeText(3000, 10),
               c.timeText);
-  }
+  });
 }
 
 TEST(RecordBarProgress, NeitherAZeroRateNorAShortLimitDividesByZero) {

@@ -6,6 +6,7 @@
 #include "capture/frame/VideoCountdownView.h"
 #include "core/DefaultsKeys.h"
 #include "platform/UserDefaults.h"
+#include "support/TableRows.h"
 #include "support/Wait.h"
 #include "widgets/BorderlessWindow.h"
 #include "widgets/TiledImageView.h"
@@ -57,7 +58,8 @@ TEST(Countdown, ThreeTwoOneOnTheInjectedClockWithTheMicrophoneState) {
     long long muteAudio;
     const char *text;
   };
-  for (const Case c : {Case{0, "Mic on"}, Case{1, "Muted"}, Case{2, "No Mic detected"}}) {
+  const Case cases[] = {{0, "Mic on"}, {1, "Muted"}, {2, "No Mic detected"}};
+  test::forEachRow(cases, [&](const Case c) {
     SCOPED_TRACE(c.text);
     Clock clock;
     RecordingCountdown countdown(clock.function(), [&] { return c.muteAudio; });
@@ -82,7 +84,7 @@ TEST(Countdown, ThreeTwoOneOnTheInjectedClockWithTheMicrophoneState) {
     }
     clock.now += 10;
     EXPECT_FALSE(countdown.tick()) << "finished stays finished";
-  }
+  });
 }
 
 TEST(Countdown, MicrophoneTextColours) {

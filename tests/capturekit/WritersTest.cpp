@@ -7,6 +7,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/KillNine.h"
 #include "support/MovieProbe.h"
+#include "support/TableRows.h"
 #include "support/Wait.h"
 
 #include <QDir>
@@ -126,7 +127,7 @@ TEST_F(Writers, UnfinishedMovieIsOnlyAPartialFileAndDiscardLeavesNothing) {
 // as it went, never removed unseen. The QuickTime movie is written in fragments that each carry
 // their index, so it plays up to its last whole fragment.
 TEST_F(Writers, ARecordingCutByAKillIsKeptAsACapture) {
-  for (const bool swf : {true, false}) {
+  test::forEachRow({true, false}, [&](const bool swf) {
     SCOPED_TRACE(swf ? "SWF" : "QuickTime");
     const QString final = path(swf ? "cut.swf" : "cut.mov");
     ASSERT_TRUE(test::forkAndKillNine([&](const test::KillPoint &killHere) {
@@ -162,7 +163,7 @@ TEST_F(Writers, ARecordingCutByAKillIsKeptAsACapture) {
     ASSERT_TRUE(movie->stream("video").has_value());
     // What x264 still held for its look-ahead is lost with the process; the seconds before are not.
     EXPECT_GE(movie->stream("video")->end, swf ? 3.9 : 1.0);
-  }
+  });
 }
 
 // Top-level boxes of an ISO media file: type and offset.
@@ -274,8 +275,7 @@ TEST_F(Writers, AMovieThatCannotBeWrittenOnIsKeptCutShortAsFarAsItPlays) {
     return std::make_unique<RealTimeQTCapture>(path(name).toStdString(), kFrameWidth, kFrameHeight,
                                                QTCodec::H264, 768, 10, HVNPixelFormat::BGRA);
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
+  test::forEachRow(cases, [&](const Case &c) {
     const char *wholeName = c.swf ? "whole.swf" : "whole.mov";
     const char *cutName = c.swf ? "cut.swf" : "cut.mov";
     record(*writer(c.swf, wholeName), 80, 8.0);
@@ -310,7 +310,7 @@ TEST_F(Writers, AMovieThatCannotBeWrittenOnIsKeptCutShortAsFarAsItPlays) {
       EXPECT_LT(movie->stream("video")->end, fitted + 0.3);
     }
     for (const QString &name : files()) QFile::remove(path(name.toUtf8().constData()));
-  }
+  });
 }
 
 TEST_F(Writers, RefusesSoundRatesSWFCannotCarryAndExistingFiles) {

@@ -23,6 +23,7 @@
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
 #include "sharing/ShareHandlerRegistry.h"
+#include "support/TableRows.h"
 #include "support/TempHome.h"
 
 namespace vesk {
@@ -40,15 +41,14 @@ TEST_F(BuiltinDestinationsTest, EveryProfileClassFindsItsShareHandler) {
   ASSERT_TRUE(registerBuiltinDestinations(loader, handlers));
   const QStringList keys = loader.registeredKeys();
   EXPECT_EQ(keys.size(), QSet<QString>(keys.begin(), keys.end()).size());
-  for (const QString &key : keys) {
-    SCOPED_TRACE(qPrintable(key));
+  test::forEachRow(keys, [&](const QString &key) {
     const auto profileClass = loader.profileClass(key);
     ASSERT_TRUE(profileClass);
     const auto made = loader.defaultProfile(key);
     ASSERT_TRUE(made);
     EXPECT_EQ((*made)->serializationKey(), key);
     EXPECT_TRUE(handlers.instantiateShareHandler(profileClass->shareHandlerName));
-  }
+  });
 }
 
 TEST_F(BuiltinDestinationsTest, ASecondRegistrationIsRefused) {
@@ -141,7 +141,7 @@ TEST_F(BuiltinDestinationsTest, EveryDestinationBringsItsOwnHooks) {
   ASSERT_TRUE(registerBuiltinDestinations(loader, handlers));
   const QStringList keys = loader.registeredKeys();
   ASSERT_EQ(keys.size(), int(std::size(kHooks)));
-  for (const Hooks &expected : kHooks) {
+  test::forEachRow(kHooks, [&](const Hooks &expected) {
     SCOPED_TRACE(expected.key);
     const auto profileClass = loader.profileClass(expected.key);
     ASSERT_TRUE(profileClass);
@@ -182,7 +182,7 @@ TEST_F(BuiltinDestinationsTest, EveryDestinationBringsItsOwnHooks) {
       EXPECT_TRUE(pane->view());
     }
     EXPECT_EQ(bool(profileClass->startUp), expected.hasStartUp);
-  }
+  });
 }
 
 // The hosting destination's start-up points the reachability check at the service the settings

@@ -10,6 +10,7 @@
 #include "sharing/ProfileLoader.h"
 #include "sharing/ShareHandlerRegistry.h"
 #include "widgets/NamedImage.h"
+#include "support/TableRows.h"
 
 namespace vesk {
 namespace {
@@ -40,8 +41,7 @@ class DestinationArtTest : public ::testing::Test {
 };
 
 TEST_F(DestinationArtTest, EveryRegisteredDestinationHasItsIconAndButtonImage) {
-  for (const QString &key : loader.registeredKeys()) {
-    SCOPED_TRACE(qPrintable(key));
+  test::forEachRow(loader.registeredKeys(), [&](const QString &key) {
     const ProfileClass profileClass = *loader.profileClass(key);
     const QImage icon = NamedImage::load(profileClass.defaultIconPath);
     ASSERT_FALSE(icon.isNull()) << qPrintable(profileClass.defaultIconPath);
@@ -49,7 +49,7 @@ TEST_F(DestinationArtTest, EveryRegisteredDestinationHasItsIconAndButtonImage) {
     const QImage button = NamedImage::load(profileClass.defaultButtonIconPath, 2.0);
     ASSERT_FALSE(button.isNull()) << qPrintable(profileClass.defaultButtonIconPath);
     EXPECT_EQ(button.size(), QSize(60, 36));
-  }
+  });
 }
 
 // Ten destinations, two pictures each: a rounded tile (clear corners, coloured edge) with a white

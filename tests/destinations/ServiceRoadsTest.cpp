@@ -13,6 +13,7 @@
 #include "sharing/ShareFailureMessageFactory.h"
 #include "sharing/ShareHandlerBase.h"
 #include "sharing/ShareJournal.h"
+#include "support/TableRows.h"
 #include "support/Wait.h"
 #include "support/destinations/OnlineDestinations.h"
 #include "support/destinations/OnlineShareTest.h"
@@ -59,10 +60,10 @@ TEST_F(ServiceRoadsTest, EveryRoadEndsWithNothingOnlineThatTheHistoryDoesNotKnow
       "be removed. Vesk will try again in a few minutes, and each time it starts, until the copy "
       "is removed. Your capture is in your History.");
   for (const auto &makeDestination : test::onlineDestinations()) {
-    for (const auto &row : roads) {
+    test::forEachRow(roads, [&](const auto &row) {
       const std::unique_ptr<OnlineDestination> destination = makeDestination();
-      if (!destination->takes(row.road)) continue;
-      SCOPED_TRACE(std::string(destination->name()) + ": " + row.name);
+      if (!destination->takes(row.road)) return;
+      SCOPED_TRACE(destination->name());
       test::installPreferences(destination->preferences());
       forgetJournal();
       const Profile::Ptr profile = destination->profile();
@@ -197,7 +198,7 @@ TEST_F(ServiceRoadsTest, EveryRoadEndsWithNothingOnlineThatTheHistoryDoesNotKnow
       EXPECT_TRUE(ShareJournal::entries().empty() ||
                   row.road == ServiceRoad::DeleteRefusedAtTheStop);
       destination->clearFaults();
-    }
+    });
   }
 }
 

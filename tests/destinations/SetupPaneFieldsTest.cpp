@@ -13,6 +13,7 @@
 #include "sharing/ProfileViewControllerBase.h"
 #include "sharing/ShareHandlerRegistry.h"
 #include "support/LabelValues.h"
+#include "support/TableRows.h"
 #include "support/TempHome.h"
 #include "widgets/WidgetAccessibility.h"
 
@@ -26,9 +27,9 @@ TEST(SetupPaneFields, TheButtonNameSetThroughItsAccessibleTextNamesTheButtonAndL
   ShareHandlerRegistry handlers;
   ASSERT_TRUE(registerBuiltinDestinations(loader, handlers));
   int panes = 0;
-  for (const QString &key : loader.registeredKeys()) {
+  test::forEachRow(loader.registeredKeys(), [&](const QString &key) {
     const auto profileClass = loader.profileClass(key);
-    if (!profileClass || !profileClass->makeSetupPane) continue;
+    if (!profileClass || !profileClass->makeSetupPane) return;
     SCOPED_TRACE(key.toStdString());
     ++panes;
     const auto pane = profileClass->makeSetupPane();
@@ -74,7 +75,7 @@ TEST(SetupPaneFields, TheButtonNameSetThroughItsAccessibleTextNamesTheButtonAndL
     window.show();
     EXPECT_EQ(test::labelsHidingTheirText(), QStringList());
     pane->view()->setParent(nullptr);
-  }
+  });
   EXPECT_GE(panes, 8);
 }
 

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <utility>
 
 namespace vesk {
 namespace {
@@ -89,8 +90,11 @@ TEST_F(EditorGalleryTest, AnEditorWithEachToolsGraphic) {
   click({440, 20});
   click({240, 200});  // the box, selected by its edge: its handles show
 
-  // Let the palette finish sliding out.
-  test::runEventsFor(600);
+  // The palette slides out of the window (which may move aside for it): both have stopped.
+  using Frames = std::pair<QRect, QRect>;
+  ASSERT_TRUE(test::steadyValue<Frames>([&] {
+    return Frames(editor->toolPaletteWindow()->frameGeometry(), editor->window()->frameGeometry());
+  }));
   const QString folder = outputFolder();
   const QImage editorShot = composeWindows(
       {editor->window(), editor->toolPaletteWindow(), editor->shareControl()->window()});

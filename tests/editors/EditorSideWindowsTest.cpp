@@ -8,6 +8,7 @@
 #include "editors/share/ShareControlController.h"
 #include "widgets/ScreenHelper.h"
 #include "widgets/ToolPaletteWindow.h"
+#include "support/TableRows.h"
 
 #include <functional>
 
@@ -55,7 +56,7 @@ TEST_F(EditorSideWindowsTest, ThePaletteAndTheShareRowStayBesideTheEditorAndFoll
          return ImageEditorController::initWithCaptureFromBin(record, &delegate);
        }},
   };
-  for (const auto &c : cases) {
+  test::forEachRow(cases, [&](const auto &c) {
     SCOPED_TRACE(c.capture);
     editor = c.open();
     ASSERT_TRUE(test::waitUntil([&] { return editor->window()->isVisible(); })) << "not shown";
@@ -79,7 +80,7 @@ TEST_F(EditorSideWindowsTest, ThePaletteAndTheShareRowStayBesideTheEditorAndFoll
         test::waitUntil([&] { return editor->shareControl()->window()->pos() == shareRow + by; }))
         << "the share row stayed";
     editor.reset();
-  }
+  });
 }
 
 }  // namespace

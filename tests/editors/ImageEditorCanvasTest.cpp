@@ -6,6 +6,7 @@
 #include "editors/graphics/HVNEditorGraphicRoundedArrow.h"
 #include "editors/graphics/HVNEditorGraphicText.h"
 #include "editors/render/CanvasRenderer.h"
+#include "support/TableRows.h"
 #include "support/Wait.h"
 
 #include <QAbstractButton>
@@ -66,7 +67,7 @@ TEST_F(ImageEditorCanvasTest, ANewCaptureOpensOnItsPixelsAndShowsThemAtOnce) {
 // on it. Taking and losing the focus repaints the focus ring, not the whole canvas (a copy of the
 // whole capture, 33 MB at 4K).
 TEST_F(ImageEditorCanvasTest, TheCanvasIsNotRepaintedWholeForItsBufferOrItsFocus) {
-  for (const QColor colour : {QColor(250, 10, 10), QColor(250, 10, 10, 100)}) {
+  test::forEachRow({QColor(250, 10, 10), QColor(250, 10, 10, 100)}, [&](const QColor colour) {
     QImage handed(400, 300, QImage::Format_ARGB32);
     handed.fill(colour);
     editor = ImageEditorController::initWithCapture(newCapture(), QPointF(50, 50), &delegate, handed);
@@ -101,7 +102,7 @@ TEST_F(ImageEditorCanvasTest, TheCanvasIsNotRepaintedWholeForItsBufferOrItsFocus
 
     drag({40, 40}, {200, 120});
     EXPECT_NE(canvas().grab().toImage().pixelColor(120, 80), drawn.pixelColor(120, 80));
-  }
+  });
 }
 
 TEST_F(ImageEditorCanvasTest, AClickWithoutADragCreatesNothing) {
@@ -230,7 +231,7 @@ TEST_F(ImageEditorCanvasTest, DraggingASelectedGraphicLeavesNoHandlesWhereItWas)
                {EditorTool::Highlight, 3, {110, 80}}};
   QWidget &window = *editor->window();
   ASSERT_TRUE(test::waitUntilExposed(window));
-  for (const auto &c : cases) {
+  test::forEachRow(cases, [&](const auto &c) {
     SCOPED_TRACE(int(c.tool) * 100 + c.lineWidth);
     while (!model().graphics().empty()) model().deleteGraphic(graphic(0));
     editor->changeToTool(c.tool);
@@ -269,7 +270,7 @@ TEST_F(ImageEditorCanvasTest, DraggingASelectedGraphicLeavesNoHandlesWhereItWas)
         }
       }
     }
-  }
+  });
 }
 
 TEST_F(ImageEditorCanvasTest, AtHalfScaleAClickReachesTheModelAtTwiceItsPosition) {

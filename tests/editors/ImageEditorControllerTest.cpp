@@ -8,6 +8,7 @@
 #include "widgets/HVNShadowView.h"
 #include "widgets/SeeThrough.h"
 #include "widgets/StretchedImageView.h"
+#include "support/TableRows.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -268,7 +269,7 @@ TEST_F(ImageEditorControllerTest, ActivationRepaintsTheTitleFieldButNotTheCaptur
   QImage big(3000, 2400, QImage::Format_RGB32);
   big.fill(QColor(200, 220, 240));
   ASSERT_TRUE(big.save(bigPath));
-  for (const QSize size : {QSize(400, 300), QSize(3000, 2400)}) {
+  test::forEachRow({QSize(400, 300), QSize(3000, 2400)}, [&](const QSize size) {
     SCOPED_TRACE(size.width());
     auto capture = newCapture();
     if (size.width() > 400) capture->setFilePath(bigPath);
@@ -302,7 +303,7 @@ TEST_F(ImageEditorControllerTest, ActivationRepaintsTheTitleFieldButNotTheCaptur
       }
     }
     editor.reset();
-  }
+  });
 }
 
 }  // namespace

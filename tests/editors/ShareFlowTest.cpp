@@ -5,6 +5,7 @@
 #include "editors/share/ShareControlController.h"
 #include "sharing/ProfileClass.h"
 #include "sharing/SharePreflightProtocol.h"
+#include "support/TableRows.h"
 #include "support/Wait.h"
 #include "widgets/BorderlessWindow.h"
 
@@ -249,7 +250,7 @@ TEST_F(ShareFlowTest, TheCancelButtonAndClosingTheEditorsWindowsEndItWithoutShar
       {"the tool palette", [&] { userClose(editor->toolPalette()->window()); }, true},
       {"the share row", [&] { userClose(editor->shareControl()->window()); }, true},
   };
-  for (const auto &way : ways) {
+  test::forEachRow(ways, [&](const auto &way) {
     SCOPED_TRACE(way.way);
     delegate.done.clear();
     open();
@@ -264,7 +265,7 @@ TEST_F(ShareFlowTest, TheCancelButtonAndClosingTheEditorsWindowsEndItWithoutShar
     }
     EXPECT_EQ(delegate.done, QStringList{capturePath});
     EXPECT_TRUE(delegate.shares.empty());
-  }
+  });
 }
 
 // The frame's own saving copies the capture file (the video editor's); onto itself it is a no-op.

@@ -10,6 +10,7 @@
 #include "editors/preview/VideoPlayerView.h"
 #include "editors/share/ShareControlController.h"
 #include "platform/DesktopOpener.h"
+#include "support/TableRows.h"
 #include "support/Wait.h"
 #include "widgets/VeskButton.h"
 
@@ -74,8 +75,7 @@ class VideoPreview : public test::EditorFixture {
 };
 
 TEST_F(VideoPreview, DecoderReadsPicturesAndSoundOfBothFormats) {
-  for (const QString format : {"mp4", "swf"}) {
-    SCOPED_TRACE(format.toStdString());
+  test::forEachRow({"mp4", "swf"}, [&](const QString format) {
     const QString path = makeMovie(home.file("decode." + format), format);
     ASSERT_FALSE(path.isEmpty());
     auto pictures = MovieDecoder::open(path, MovieDecoder::Stream::Video);
@@ -98,7 +98,7 @@ TEST_F(VideoPreview, DecoderReadsPicturesAndSoundOfBothFormats) {
       bytes += (*piece)->sound.size();
     }
     EXPECT_NEAR(double(bytes) / (44100 * 4), 2.0, 0.1) << "two seconds of 16-bit stereo";
-  }
+  });
   const auto missing = MovieDecoder::open(home.file("missing.mp4"), MovieDecoder::Stream::Video);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().kind, EditorError::Kind::Unreadable);
@@ -109,8 +109,7 @@ TEST_F(VideoPreview, DecoderReadsPicturesAndSoundOfBothFormats) {
 
 TEST_F(VideoPreview, PosterUntilPlayThenFramesAdvanceAndSoundReachesPulseAudio) {
   if (!soundServer()) GTEST_SKIP() << "no PulseAudio (run inside scripts/test-session)";
-  for (const QString format : {"mp4", "swf"}) {
-    SCOPED_TRACE(format.toStdString());
+  test::forEachRow({"mp4", "swf"}, [&](const QString format) {
     video = VideoEditorController::initWithCapture(movieCapture(format), QPointF(60, 60),
                                                    VideoEditorController::Truncated::No, &delegate);
     ASSERT_TRUE(vesk::test::waitUntil([&] { return video->window()->isVisible(); }));
@@ -154,7 +153,7 @@ TEST_F(VideoPreview, PosterUntilPlayThenFramesAdvanceAndSoundReachesPulseAudio) 
     EXPECT_LE(view.player().framesShown(), 20);
     EXPECT_TRUE(view.playButton()->isVisible()) << "Play comes back at the end";
     video.reset();
-  }
+  });
 }
 
 TEST_F(VideoPreview, ThePictureOpensInThePreviewWindowNeverAsAWindowOfItsOwn) {
@@ -213,8 +212,7 @@ TEST_F(VideoPreview, EscapeOrCtrlWAsksBeforeThePreviewDeletesItsRecording) {
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
   } closes[] = {{"Escape", Qt::Key_Escape, Qt::NoModifier}, {"Ctrl+W", Qt::Key_W, Qt::ControlModifier}};
-  for (const auto &close : closes) {
-    SCOPED_TRACE(close.name);
+  test::forEachRow(closes, [&](const auto &close) {
     delegate.done.clear();
     auto capture = movieCapture("mp4");
     video = VideoEditorController::initWithCapture(capture, QPointF(60, 60), VideoEditorController::Truncated::No,
@@ -237,7 +235,7 @@ TEST_F(VideoPreview, EscapeOrCtrlWAsksBeforeThePreviewDeletesItsRecording) {
     EXPECT_EQ(delegate.done, QStringList{capture->filePath()});
     EXPECT_TRUE(delegate.shares.empty());
     video.reset();
-  }
+  });
 }
 
 TEST_F(VideoPreview, TruncatedRecordingShowsTheLimitSheetOnceWithItsLinks) {

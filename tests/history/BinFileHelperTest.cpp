@@ -6,6 +6,7 @@
 
 #include "history/BinFileHelper.h"
 #include "platform/PropertyList.h"
+#include "support/TableRows.h"
 #include "support/TempHome.h"
 #include "support/history/HistoryFiles.h"
 
@@ -96,12 +97,14 @@ TEST_F(BinFileHelperTest, RemovesOnlyItemFoldersDirectlyInTheRoot) {
   ASSERT_TRUE(QDir().mkpath(root + "/00000001/00000002"));
   ASSERT_TRUE(QDir().mkpath(root + "/Notes"));
   ASSERT_TRUE(QFile::link(outside, root + "/00000009"));
-  for (const QString &refused : {root, outside, root + "/00000001/00000002", root + "/Notes", root + "/00000009",
-                                 root + "/00000001/../../Precious", root + "/../Precious"}) {
+  const QString refusedFolders[] = {root, outside, root + "/00000001/00000002", root + "/Notes",
+                                    root + "/00000009", root + "/00000001/../../Precious",
+                                    root + "/../Precious"};
+  test::forEachRow(refusedFolders, [&](const QString &refused) {
     const auto removed = BinFileHelper::removeItemFolder(refused, root);
     ASSERT_FALSE(removed.has_value()) << refused.toStdString();
     EXPECT_EQ(removed.error().kind, BinError::Kind::NotAnItem) << refused.toStdString();
-  }
+  });
   EXPECT_TRUE(outsideIntact());
   EXPECT_TRUE(QFileInfo(root + "/00000001/00000002").isDir());
 
@@ -118,12 +121,13 @@ TEST_F(BinFileHelperTest, CopiesAndMovesWithoutReplacingAnything) {
   const QString taken = root + "/taken.png";
   ASSERT_TRUE(HistoryFiles::writePng(taken, {4, 4}, qRgb(255, 0, 0)));
   const QByteArray takenBytes = HistoryFiles::readAll(taken);
-  for (const auto &placed : {BinFileHelper::copyFileExclusively(source, taken),
-                             BinFileHelper::moveFileExclusively(source, taken)}) {
+  const auto placings = {BinFileHelper::copyFileExclusively(source, taken),
+                         BinFileHelper::moveFileExclusively(source, taken)};
+  test::forEachRow(placings, [&](const auto &placed) {
     ASSERT_FALSE(placed.has_value());
     EXPECT_EQ(placed.error().kind, BinError::Kind::TargetExists)
         << placed.error().text.toStdString();
-  }
+  });
   EXPECT_EQ(HistoryFiles::readAll(taken), takenBytes);
   EXPECT_TRUE(outsideIntact());
 

@@ -5,6 +5,7 @@
 #include "history/BinFileHelper.h"
 #include "history/BinInfoDictionary.h"
 #include "platform/PropertyList.h"
+#include "support/TableRows.h"
 #include "support/TempHome.h"
 #include "support/history/HistoryFiles.h"
 
@@ -46,10 +47,11 @@ TEST(BinInfoDictionary, WritesEveryKeyWithItsTypeThroughABinaryFile) {
       {"profile", QMetaType::QVariantMap},            {"isOnline", QMetaType::Bool},
       {"isSharedToInternet", QMetaType::Bool}};
   EXPECT_EQ(stored->size(), qsizetype(types.size()));
-  for (const auto &[key, type] : types) {
+  test::forEachRow(types, [&](const auto &row) {
+    const auto &[key, type] = row;
     ASSERT_TRUE(stored->contains(key)) << key.toStdString();
     EXPECT_EQ(stored->value(key).typeId(), type) << key.toStdString();
-  }
+  });
   EXPECT_FALSE(stored->contains("isDirty"));
   // Single precision: what comes back is the float, not the double that went in.
   EXPECT_EQ(stored->value("width").toDouble(), double(1000.3f));

@@ -9,6 +9,7 @@
 #include "history/BinFileHelper.h"
 #include "history/BinItem.h"
 #include "history/BinPaths.h"
+#include "support/TableRows.h"
 #include "support/TempHome.h"
 #include "support/history/HistoryFiles.h"
 
@@ -82,11 +83,11 @@ TEST_F(BinItemTest, ItemFromDiskFillsWhatIsMissingAndRewritesOnlyWhenAsked) {
 TEST_F(BinItemTest, ThumbnailsCutShortAreMadeAgain) {
   const QString media = HistoryFiles::writeItem(root, 2, "png", {{"name", "n"}}, {640, 480});
   BinItem::binItemWithMedia(media, {{"name", "n"}});
-  for (const char *extension : {"tmb", "stm"}) {
+  test::forEachRow({"tmb", "stm"}, [&](const char *extension) {
     const QString path = sibling(media, extension);
     ASSERT_TRUE(BinFileHelper::isCompletePng(path)) << extension;
     HistoryFiles::truncate(path, QFileInfo(path).size() / 2);
-  }
+  });
   auto item = BinItem::binItemWithMedia(media, {{"name", "n"}});
   EXPECT_EQ(imageSize(sibling(media, "tmb")), QSize(500, 375));
   EXPECT_TRUE(BinFileHelper::isCompletePng(sibling(media, "stm")));

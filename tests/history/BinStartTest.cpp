@@ -21,6 +21,7 @@
 #include "history/BinScanner.h"
 #include "history/MovieFirstFrame.h"
 #include "support/ChildProcess.h"
+#include "support/TableRows.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
 #include "support/history/HistoryFiles.h"
@@ -76,8 +77,7 @@ class BinStartTest : public ::testing::Test {
 // A FIFO in place of a thumbnail or of the metadata used to hang the scan (and so every capture)
 // for ever. Should it still block, the test opens the FIFO's other end to free the scan and fails.
 TEST_F(BinStartTest, AFifoInAnItemFolderNeverHangsTheScan) {
-  for (const char *extension : {"tmb", "stm", "info2"}) {
-    SCOPED_TRACE(extension);
+  test::forEachRow({"tmb", "stm", "info2"}, [&](const char *extension) {
     QDir(root).removeRecursively();
     ASSERT_TRUE(QDir().mkpath(root));
     const QString media = HistoryFiles::writeItem(root, 1, "png", {{"name", "one"}}, {64, 48});
@@ -104,13 +104,13 @@ TEST_F(BinStartTest, AFifoInAnItemFolderNeverHangsTheScan) {
     if (QString(extension) == "info2") {
       EXPECT_TRUE(bin.binItems().empty());  // no metadata file: not an item, and left as it is
       EXPECT_FALSE(QFileInfo(fifo).isFile());
-      continue;
+      return;
     }
     ASSERT_EQ(bin.binItems().size(), 1u);
     EXPECT_FALSE(bin.binItems().front()->smallThumbnail().isNull());
     ASSERT_TRUE(test::waitFor([&] { return !bin.isMakingMissingThumbnails(); }));
     EXPECT_TRUE(BinFileHelper::isCompletePng(fifo));  // made again in its place
-  }
+  });
 }
 
 // A record that cannot be read now (a passing permission problem) was kept aside and its item

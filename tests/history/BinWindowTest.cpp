@@ -27,6 +27,7 @@
 #include "support/history/HistoryFiles.h"
 #include "widgets/AMButtonBar.h"
 #include "support/LabelValues.h"
+#include "support/TableRows.h"
 #include "widgets/WidgetAccessibility.h"
 
 namespace vesk {
@@ -182,7 +183,7 @@ TEST_F(BinWindowTest, SortAndFilterBarsOrderTheGridAndReopeningKeepsTheSort) {
             window->windowHandle());
       },
   };
-  for (const auto &close : closes) {
+  test::forEachRow(closes, [&](const auto &close) {
     window->header().filterBar().selectItemWithIdentifier("Videos");
     ASSERT_TRUE(test::waitUntil([&] { return window->thumbnailCache().size() > 0; }));
     close();
@@ -192,7 +193,7 @@ TEST_F(BinWindowTest, SortAndFilterBarsOrderTheGridAndReopeningKeepsTheSort) {
     EXPECT_EQ(window->header().sortBar().selectedItemIdentifier(), "Size");
     EXPECT_EQ(window->header().filterBar().selectedItemIdentifier(), "Both");
     EXPECT_EQ(cellNames().size(), 4);
-  }
+  });
 }
 
 // A display works from the store's list, kept right by its own adds and deletes while the window

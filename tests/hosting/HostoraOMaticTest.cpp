@@ -15,6 +15,7 @@
 #include "hosting/VeskHostoraRDTGenerator.h"
 #include "platform/MainThread.h"
 #include "platform/UserDefaults.h"
+#include "support/TableRows.h"
 #include "support/Wait.h"
 #include "support/hosting/HostoraTestBed.h"
 
@@ -114,8 +115,7 @@ TEST_F(HostoraOMaticTest, AServiceThatIsNotAliveGivesTheNetworkError) {
        true},
       {"the service's own 30001", {alive, Kind::ErrorCode, 1, 10, 30001}, false},
   };
-  for (const auto &row : rows) {
-    SCOPED_TRACE(row.name);
+  test::forEachRow(rows, [&](const auto &row) {
     bed.fake.injectFault(row.fault);
     const auto code = facade.authCodeFromEmailAddress(test::kEmail, test::kPassword);
     const auto userId = facade.userIdFromEmail(test::kEmail);
@@ -129,7 +129,7 @@ TEST_F(HostoraOMaticTest, AServiceThatIsNotAliveGivesTheNetworkError) {
     ASSERT_FALSE(userId);
     EXPECT_EQ(userId.error().code, 30001);
     EXPECT_EQ(userId.error().unreachable(), row.unreachable);
-  }
+  });
 }
 
 TEST_F(HostoraOMaticTest, CreateFolderMakesItHiddenAndTemplatesFollowTheDefaultAccount) {
@@ -269,7 +269,7 @@ TEST_F(HostoraOMaticTest, UploadFailuresReachTheDelegateAsTableErrors) {
       {"no link", FakeFault{QStringLiteral("Hostora.MediaSet.GetUrl"), Kind::ErrorCode, 1, 1, 19}, {}, 19, false},
       {"observer stop", std::nullopt, {}, 0, true},
   };
-  for (const Case &c : cases) {
+  test::forEachRow(cases, [&](const Case &c) {
     test::HostoraTestBed fresh;
     HostoraOMatic uploader(fresh.settings(), master);
     if (c.fault) fresh.fake.injectFault(*c.fault);
@@ -292,7 +292,7 @@ TEST_F(HostoraOMaticTest, UploadFailuresReachTheDelegateAsTableErrors) {
     }
     // A failed upload leaves nothing online.
     EXPECT_TRUE(fresh.fake.mediaSets().empty()) << c.name;
-  }
+  });
 }
 
 // A delegate that fails the test if it is called after its owner let go of the facade.
@@ -333,8 +333,8 @@ TEST_F(HostoraOMaticTest, NothingIsCalledAfterTheOwnerLetsGoOfTheFacade) {
 // An upload stopped once its bytes are up, while the set's player data or its link is on the
 // way, removes the set: no delegate heard of it, so nobody else would.
 TEST_F(HostoraOMaticTest, AnUploadStoppedAfterItsBytesRemovesTheSetNobodyHeardOf) {
-  for (const char *method : {"Hostora.MediaSet.SetRdtData", "Hostora.MediaSet.GetUrl"}) {
-    SCOPED_TRACE(method);
+  const char *const methods[] = {"Hostora.MediaSet.SetRdtData", "Hostora.MediaSet.GetUrl"};
+  test::forEachRow(methods, [&](const char *method) {
     bed.fake.clearRequests();
     bed.fake.injectFault({.method = method, .kind = Kind::Stall, .stallMs = 30000});
     RecordingDelegate delegate;
@@ -349,7 +349,7 @@ TEST_F(HostoraOMaticTest, AnUploadStoppedAfterItsBytesRemovesTheSetNobodyHeardOf
     EXPECT_EQ(delegate.outcomes, 0);
     EXPECT_TRUE(bed.fake.mediaSets().empty());
     bed.fake.clearFaults();
-  }
+  });
 }
 
 // A delegate whose failure callback takes a while.

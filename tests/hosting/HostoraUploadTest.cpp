@@ -8,6 +8,7 @@
 #include "FakeHttpProxy.h"
 #include "hosting/HostoraChunkedUpload.h"
 #include "hosting/HostoraProxy.h"
+#include "support/TableRows.h"
 #include "support/hosting/HostoraTestBed.h"
 
 namespace vesk {
@@ -173,7 +174,7 @@ TEST_F(HostoraUploadTest, ALastChunkThatFailedAfterStoringIsNotComplete) {
 
 TEST_F(HostoraUploadTest, ARefusedDefaultMediumFailsTheUploadAndDeletesTheSet) {
   const QString path = test::writePatternFile(dir, "d.bin", 150000);
-  for (const Kind kind : {Kind::ErrorCode, Kind::FailWithoutErr}) {
+  test::forEachRow({Kind::ErrorCode, Kind::FailWithoutErr}, [&](const Kind kind) {
     bed.fake.injectFault({"Hostora.MediaSet.SetDefaultMedia", kind, 1, 1, 55});
     auto proxy = bed.signedInProxy();
     const HostoraUploadResult set = upload(*proxy, path);
@@ -185,7 +186,7 @@ TEST_F(HostoraUploadTest, ARefusedDefaultMediumFailsTheUploadAndDeletesTheSet) {
     EXPECT_TRUE(bed.fake.mediaSets().empty());
     EXPECT_EQ(bed.fake.unfinishedUploads(), 0);
     bed.fake.clearFaults();
-  }
+  });
 }
 
 struct StopCase {
@@ -261,7 +262,7 @@ TEST_F(HostoraUploadTest, TransportFaultsOnAnAppendAreRetriedAfterAResync) {
       {"fail without err", {"Hostora.Upload.AppendData", Kind::FailWithoutErr, 2}},
       {"500 with a document", {"Hostora.Upload.AppendData", Kind::Http500, 2}},
   };
-  for (const Case &c : cases) {
+  test::forEachRow(cases, [&](const Case &c) {
     test::HostoraTestBed fresh;
     fresh.fake.injectFault(c.fault);
     const QString path = test::writePatternFile(dir, "t.bin", 400000);
@@ -272,7 +273,7 @@ TEST_F(HostoraUploadTest, TransportFaultsOnAnAppendAreRetriedAfterAResync) {
     const auto media = fresh.fake.media();
     ASSERT_EQ(media.size(), 1u) << c.name;
     EXPECT_EQ(fresh.fake.storedBytes(media[0].id), test::fileBytes(path)) << c.name;
-  }
+  });
 }
 
 TEST_F(HostoraUploadTest, AByteCountOutsideTheFileIsClampedToIt) {
@@ -327,7 +328,7 @@ TEST_F(HostoraUploadTest, EveryInjectedFaultEndsInItsCodeWithNothingLeftBehind) 
       {"stalled begin", "Hostora.Upload.BeginUpload", Kind::Stall,
        RESTError::requestFailed({HttpExchange::Outcome::TimedOut}), 0},
   };
-  for (const Case &c : cases) {
+  test::forEachRow(cases, [&](const Case &c) {
     test::HostoraTestBed fresh;
     FakeFault fault{c.method, c.kind, 1, 1000};
     fault.stallMs = 2500;
@@ -342,7 +343,7 @@ TEST_F(HostoraUploadTest, EveryInjectedFaultEndsInItsCodeWithNothingLeftBehind) 
     EXPECT_EQ(test::appendSizes(fresh.fake).size(), c.appends) << c.name;
     EXPECT_TRUE(fresh.fake.mediaSets().empty()) << c.name;
     EXPECT_EQ(fresh.fake.unfinishedUploads(), 0) << c.name;
-  }
+  });
 }
 
 TEST_F(HostoraUploadTest, AProxyThatWantsALoginStopsTheUploadBeforeAnythingIsMade) {
@@ -371,8 +372,7 @@ TEST_F(HostoraUploadTest, AnAppendEndsTheUploadOnAProxysRefusalNotOnItsNumber) {
        false, true},
       {"the proxy wants its login from the appends on", std::nullopt, true, false},
   };
-  for (const auto &row : rows) {
-    SCOPED_TRACE(row.name);
+  test::forEachRow(rows, [&](const auto &row) {
     test::HostoraTestBed fresh;
     test::FakeHttpProxy loginProxy(fresh.fake, "u", "p");
     loginProxy.wantLoginFrom("Hostora.Upload.AppendData");
@@ -387,7 +387,7 @@ TEST_F(HostoraUploadTest, AnAppendEndsTheUploadOnAProxysRefusalNotOnItsNumber) {
       const auto media = fresh.fake.media();
       ASSERT_EQ(media.size(), 1u);
       EXPECT_EQ(fresh.fake.storedBytes(media[0].id), test::fileBytes(path));
-      continue;
+      return;
     }
     ASSERT_FALSE(set);
     ASSERT_TRUE(set.error());
@@ -396,7 +396,7 @@ TEST_F(HostoraUploadTest, AnAppendEndsTheUploadOnAProxysRefusalNotOnItsNumber) {
     EXPECT_TRUE(fresh.fake.requestsFor("Hostora.Upload.AppendData").empty());
     EXPECT_TRUE(fresh.fake.requestsFor("Hostora.Upload.GetInfo").empty());
     EXPECT_EQ(loginProxy.challenges(), 2);  // the append, then the set's delete
-  }
+  });
 }
 
 TEST_F(HostoraUploadTest, AnObserversStopEndsTheUploadWithoutAnError) {

@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 
+#include "support/TableRows.h"
 #include "support/Wait.h"
 #include "support/hosting/HostoraTestBed.h"
 #include "support/net/LocalCertificateAuthority.h"
@@ -56,7 +57,7 @@ TEST_F(RESTTlsTest, AnUnknownAuthorityOrAnotherHostNameFailsWith30004) {
       {"untrusted authority", &mStranger, {QStringLiteral("localhost")}, {QStringLiteral("127.0.0.1")}},
       {"other host", &mTrusted, {QStringLiteral("elsewhere.test")}, {QStringLiteral("10.9.8.7")}},
   };
-  for (const Case &c : cases) {
+  test::forEachRow(cases, [&](const Case &c) {
     auto bed = serveWith(*c.issuer, c.dnsNames, c.ips);
     auto proxy = bed->proxy(HostoraProxyOptions::withCalls(5, 2));
     proxy->setCACertificatesFile(mTrusted.certificateFile());
@@ -64,7 +65,7 @@ TEST_F(RESTTlsTest, AnUnknownAuthorityOrAnotherHostNameFailsWith30004) {
     ASSERT_FALSE(code) << c.name;
     EXPECT_EQ(code.error(), RESTError::sslFailed()) << c.name;
     EXPECT_TRUE(bed->fake.requests().empty()) << c.name << ": a request got through";
-  }
+  });
 }
 
 TEST_F(RESTTlsTest, WithoutTheLocalAuthorityTheSystemsDoNotTrustIt) {

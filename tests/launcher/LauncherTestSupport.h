@@ -27,9 +27,6 @@ struct QuietObserver : ShareManagerObserver {
   void shareFailed(const CaptureInfo::Ptr &) override {}
   void deleteItemWithCapture(const CaptureInfo::Ptr &) override {}
   void deleteItemWithCaptureInfoMainThread(const CaptureInfo::Ptr &) override {}
-  bool hideMoreBallIfOut() override { return false; }
-  void reshowMoreBall() override {}
-  QVariantMap proxyCredentials() override { return {}; }
 };
 
 struct QuietPresenter : ShareMonitorPresenter {

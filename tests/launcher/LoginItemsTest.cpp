@@ -7,6 +7,7 @@
 
 #include "platform/Paths.h"
 #include "launcher/LoginItems.h"
+#include "support/TableRows.h"
 #include "support/TempHome.h"
 
 namespace vesk {
@@ -97,11 +98,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ExecQuote, ControlCharactersAreRefused) {
-  for (const char *path : {"/opt/new\nline/vesk", "/opt/tab\there/vesk"}) {
+  test::forEachRow({"/opt/new\nline/vesk", "/opt/tab\there/vesk"}, [&](const char *path) {
     const auto quoted = LoginItems::quoteExecArgument(path);
     ASSERT_FALSE(quoted.has_value()) << path;
     EXPECT_EQ(quoted.error().kind, LoginItems::Error::Kind::UnsafePath) << path;
-  }
+  });
 }
 
 TEST_F(LoginItemsTest, TheWrittenEntryParsesBackToThePathAsADesktopReaderSeesIt) {

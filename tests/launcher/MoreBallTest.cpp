@@ -20,6 +20,7 @@
 #include "widgets/BorderlessWindow.h"
 #include "widgets/VeskButton.h"
 #include "support/LabelValues.h"
+#include "support/TableRows.h"
 #include "widgets/WidgetAccessibility.h"
 
 namespace vesk {
@@ -294,7 +295,7 @@ TEST_F(MoreBallTest, EachFloatingButtonIsWhereItIsDrawnOnceTheBallShows) {
 }
 
 TEST_F(MoreBallTest, RendersItsTabs) {
-  for (const bool tray : {true, false}) {
+  test::forEachRow({true, false}, [&](const bool tray) {
     auto ball = make({.sharingSetup = [] {}, .changeDefaultHostingAccount = [] { return false; },
                       .defaultEmailAddress = [] { return QStringLiteral("me@example.com"); },
                       .selectAudioDevice = [] {}, .usageReporting = [] {},
@@ -310,7 +311,7 @@ TEST_F(MoreBallTest, RendersItsTabs) {
       test::saveOnBackdrop(*ball->window(),
                            QStringLiteral("MoreBall-%1%2").arg(tab, tray ? "" : "-no-tray"));
     }
-  }
+  });
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "log/LogManager.h"
 #include "log/LogSetup.h"
 #include "platform/Paths.h"
+#include "support/TableRows.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
 
@@ -87,13 +88,13 @@ TEST_F(LogManagerTest, EachFileCategoryHasItsOwnFile) {
                {LogCategory::Verbose, "Vesk.log", 'V'},
                {LogCategory::Beta, "Vesk.log", 'B'},
                {LogCategory::Normal, "Vesk.log", 'N'}};
-  for (const auto &c : cases) {
+  test::forEachRow(cases, [&](const auto &c) {
     HVLogWithPrefix(c.category, "line for %c", c.letter);
     const QStringList lines = linesOf(logFile(c.file));
     ASSERT_FALSE(lines.isEmpty()) << c.file;
     EXPECT_TRUE(lines.last().endsWith(QStringLiteral(" %1 line for %1").arg(QChar(c.letter))))
         << lines.last().toStdString();
-  }
+  });
 }
 
 TEST_F(LogManagerTest, TheMaskIsReadAtEachCall) {

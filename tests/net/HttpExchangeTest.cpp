@@ -14,6 +14,7 @@
 #include "net/MultipartBody.h"
 #include "support/FolderContents.h"
 #include "support/KillNine.h"
+#include "support/TableRows.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
 #include "support/net/LocalCertificateAuthority.h"
@@ -132,8 +133,7 @@ TEST(HttpExchangeTest, EachBoundEndsTheExchangeWithItsOutcome) {
        [](HttpExchange::Request &request) { request.maxReplyBytes = 100; }, Outcome::TooLarge},
       {"within every bound", answer("fine"), [](HttpExchange::Request &) {}, Outcome::Completed},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
+  test::forEachRow(cases, [&](const auto &c) {
     SlowPeer peer(c.response, c.slowReader, c.followsAnother);
     if (c.followsAnother) {
       ASSERT_TRUE(peer.callBefore());
@@ -146,7 +146,7 @@ TEST(HttpExchangeTest, EachBoundEndsTheExchangeWithItsOutcome) {
     EXPECT_EQ(result.outcome, c.outcome) << qPrintable(result.failure);
     EXPECT_EQ(result.reply.isEmpty(), c.outcome != Outcome::Completed);
     EXPECT_EQ(peer.server.connectionsAccepted(), 1);
-  }
+  });
 }
 
 // A stop request ends the exchange within a second in every phase; the result says whether the
@@ -169,8 +169,7 @@ TEST(HttpExchangeTest, ACancelEndsEveryPhaseWithinASecondAndSaysWhetherTheBodyWe
       {"the whole body written, the peer still reading it, on a kept connection",
        Phase::InTheSocket, false, true},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
+  test::forEachRow(cases, [&](const auto &c) {
     HttpResponse late = answer("late");
     late.delayMs = 60'000;
     SlowPeer peer(late, c.phase == Phase::InTheSocket, c.followsAnother);
@@ -232,11 +231,11 @@ TEST(HttpExchangeTest, ACancelEndsEveryPhaseWithinASecondAndSaysWhetherTheBodyWe
       EXPECT_LE(mostAheadOfThePeer, 4 * kSmallReceiveBuffer);
     }
     EXPECT_EQ(peer.server.connectionsAccepted(), 1);
-    if (c.bodyFullySent) continue;
+    if (c.bodyFullySent) return;
     EXPECT_TRUE(test::waitUntil([&] { return peer.server.bodiesCutShort() == 1; }))
         << "the peer is still getting the body";
     EXPECT_EQ(peer.requests, requestsBefore) << "the peer got the whole body after the cancel";
-  }
+  });
 }
 
 // A process killed while its body waits in the socket sends no more of it: the kernel, which

@@ -6,6 +6,7 @@
 
 #include "net/HVNRESTXML.h"
 #include "net/XmlDocument.h"
+#include "support/TableRows.h"
 
 namespace vesk {
 namespace {
@@ -48,15 +49,14 @@ TEST(XmlDocumentTest, AttributeHeavyDocumentsAreRefusedBeforeTheyAreParsed) {
        Kind::TooLarge},
       {"no root element", "just text", Kind::Malformed},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
+  test::forEachRow(cases, [&](const auto &c) {
     const auto document = XmlDocument::read(c.bytes, XmlDocument::Form::Reply);
     ASSERT_EQ(document.has_value(), !c.refused.has_value());
     if (c.refused) {
       EXPECT_EQ(document.error().kind, *c.refused);
       EXPECT_FALSE(document.error().text.isEmpty());
     }
-  }
+  });
   // The REST layer reads through it: a refused reply is no document.
   EXPECT_FALSE(HVNRESTXML::parse("<rsp stat=\"ok\"><e" + attributes(1000) + "/></rsp>"));
 }
@@ -98,9 +98,10 @@ TEST(XmlDocumentTest, AttributeLimitsHoldInEveryEncoding) {
        {}},
       {"EBCDIC", QByteArray("\x4c\x6f\xa7\x94") + heavy.toUtf8(), {}},
   };
-  for (const auto form :
-       {XmlDocument::Form::Reply, XmlDocument::Form::Repaired, XmlDocument::Form::Strict}) {
-    for (const auto &c : cases) {
+  const XmlDocument::Form forms[] = {XmlDocument::Form::Reply, XmlDocument::Form::Repaired,
+                                     XmlDocument::Form::Strict};
+  test::forEachRow(forms, [&](const auto form) {
+    test::forEachRow(cases, [&](const auto &c) {
       SCOPED_TRACE(std::string(c.name) + " read as form " + std::to_string(int(form)));
       if (const auto document = XmlDocument::read(c.heavy, form)) {
         const xmlNode *element = Xml::child(&document->root(), "e");
@@ -115,8 +116,8 @@ TEST(XmlDocumentTest, AttributeLimitsHoldInEveryEncoding) {
         ASSERT_NE(element, nullptr);
         EXPECT_EQ(Xml::attribute(element, "a"), QStringLiteral("\u00e9"));
       }
-    }
-  }
+    });
+  });
   // Encodings where '<' and '=' are those bytes and nothing else still read.
   for (const QByteArray encoding : {"UTF-8", "US-ASCII", "ISO-8859-15", "windows-1252"}) {
     SCOPED_TRACE(encoding.constData());

@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 #include "support/FolderContents.h"
+#include "support/TableRows.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,8 +45,7 @@ const struct {
 };
 
 TEST_F(AtomicFileTest, WritesReplacesAndAppliesTheMode) {
-  for (const auto &writer : kWriters) {
-    SCOPED_TRACE(writer.name);
+  test::forEachRow(kWriters, [&](const auto &writer) {
     ASSERT_TRUE(writer.write(mPath, "first", 0600));
     EXPECT_EQ(test::fileContents(mPath), "first");
     EXPECT_EQ(modeOf(mPath), 0600u);
@@ -60,7 +60,7 @@ TEST_F(AtomicFileTest, WritesReplacesAndAppliesTheMode) {
     ASSERT_TRUE(writer.write(mPath, QByteArray(), 0600));
     EXPECT_TRUE(QFileInfo::exists(mPath));
     EXPECT_EQ(QFileInfo(mPath).size(), 0);
-  }
+  });
   EXPECT_FALSE(AtomicFile::flushToDisk(mDir.filePath("missing")));
 }
 
@@ -71,8 +71,7 @@ TEST_F(AtomicFileTest, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
   QFile inside(folderTarget + "/x");
   ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
   inside.close();
-  for (const auto &writer : kWriters) {
-    SCOPED_TRACE(writer.name);
+  test::forEachRow(kWriters, [&](const auto &writer) {
     ASSERT_TRUE(writer.write(mPath, "old", 0600));
     auto result = writer.write(folderTarget, "new", 0600);
     ASSERT_FALSE(result);
@@ -82,7 +81,7 @@ TEST_F(AtomicFileTest, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
 
     EXPECT_FALSE(writer.write(mDir.filePath("missing/file"), "x", 0600));
     EXPECT_FALSE(writer.write(mDir.path() + "/", "x", 0600));
-  }
+  });
 }
 
 TEST_F(AtomicFileTest, ACopyReplacesWholeWithTheSourcesModeOrNotAtAll) {

@@ -3,6 +3,7 @@
 // status says whether anything opened, and only while it ends soon: one that ran the viewer it
 // chose for a while ends when that viewer does, in failure too when the viewer crashes.
 #include "platform/DesktopOpener.h"
+#include "support/TableRows.h"
 #include "support/Wait.h"
 
 #include <QFile>
@@ -150,13 +151,13 @@ TEST_F(DesktopOpenerTest, AFailureAfterTheViewerRanAWhileIsNoTargetThatDidNotOpe
 TEST_F(DesktopOpenerTest, WhatIsNoAbsoluteAddressIsNeverHandedToTheOpener) {
   installOpener(0);
   // A relative address could be read as one of xdg-open's options ("--help").
-  for (const QUrl &target : {QUrl(QStringLiteral("--help")), QUrl(QStringLiteral("page.html")),
-                             QUrl::fromLocalFile(QStringLiteral("relative/file.png")), QUrl()}) {
-    SCOPED_TRACE(target.toString().toStdString());
+  const QUrl targets[] = {QUrl(QStringLiteral("--help")), QUrl(QStringLiteral("page.html")),
+                          QUrl::fromLocalFile(QStringLiteral("relative/file.png")), QUrl()};
+  test::forEachRow(targets, [&](const QUrl &target) {
     const Result refused = open(target);
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error().kind, DesktopOpener::Error::Kind::BadTarget);
-  }
+  });
   EXPECT_FALSE(QFile::exists(argsFile()));
 }
 

@@ -1,6 +1,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/DiskFlusher.h"
 #include "platform/PlatformLog.h"
+#include "support/TableRows.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -53,8 +54,7 @@ TEST(DiskFlusherTest, ReportsOnlyWhatCannotBeFlushedAndNeverBlocks) {
        },
        true},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
+  test::forEachRow(cases, [&](const auto &c) {
     QTemporaryDir dir;
     const QString path = dir.filePath("com.holVane.vesk.plist");
     ASSERT_TRUE(AtomicFile::write(path, "<plist/>"));
@@ -69,7 +69,7 @@ TEST(DiskFlusherTest, ReportsOnlyWhatCannotBeFlushedAndNeverBlocks) {
     if (c.reported) {
       EXPECT_TRUE(reports.reported().first().contains(path));
     }
-  }
+  });
 }
 
 // The end of the program flushes what is still queued rather than dropping it.

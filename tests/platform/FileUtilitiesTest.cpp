@@ -1,6 +1,7 @@
 #include "platform/FileUtilities.h"
 #include "platform/PlatformLog.h"
 #include "support/FolderContents.h"
+#include "support/TableRows.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,11 +92,11 @@ TEST(FileUtilities, RenameNoReplaceNeverReplacesAFileOrALink) {
   writeFile(taken, "old contents");
   ASSERT_TRUE(QFile::link(dir.filePath("nowhere"), dangling));
 
-  for (const QString &target : {taken, dangling}) {
+  test::forEachRow({taken, dangling}, [&](const QString &target) {
     const auto refused = FileUtilities::renameNoReplace(from, target);
     ASSERT_FALSE(refused) << qPrintable(target);
     EXPECT_EQ(refused.error(), std::errc::file_exists);
-  }
+  });
   EXPECT_EQ(test::fileContents(taken), "old contents");
   EXPECT_TRUE(QFileInfo(dangling).isSymLink());
   EXPECT_FALSE(QFileInfo::exists(dir.filePath("nowhere")));   // the link was not followed
@@ -146,12 +147,12 @@ TEST(FileUtilities, CopyNoReplaceNeverReplacesAndLeavesNoTemporaryBehind) {
   ASSERT_TRUE(QFile::link(dir.filePath("nowhere"), dangling));
   const QStringList before = entriesOf(dir.path());
 
-  for (const QString &target : {taken, dangling}) {
+  test::forEachRow({taken, dangling}, [&](const QString &target) {
     const auto refused = FileUtilities::copyNoReplace(source, target);
     ASSERT_FALSE(refused) << qPrintable(target);
     EXPECT_EQ(refused.error().kind, FileUtilities::CopyError::Kind::TargetExists);
     EXPECT_TRUE(refused.error().description.startsWith(target)) << qPrintable(refused.error().description);
-  }
+  });
   EXPECT_EQ(test::fileContents(taken), "old contents");
   EXPECT_FALSE(QFileInfo::exists(dir.filePath("nowhere")));
 

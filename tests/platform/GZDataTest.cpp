@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include "platform/GZData.h"
+#include "support/TableRows.h"
 
 namespace vesk {
 namespace {
@@ -78,13 +79,12 @@ TEST_F(GZDataTest, DamagedOrCutOffStreamsAreErrorsNotShortData) {
       {"plain.txt", "not compressed at all", Kind::NotGzip},
       {"zero.gz", {}, Kind::NotGzip},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
+  test::forEachRow(cases, [&](const Case &c) {
     auto read = GZData::dataWithContentsOfGzipFile(write(c.name, c.bytes));
     ASSERT_FALSE(read) << "read " << read->size() << " bytes";
     EXPECT_EQ(int(read.error().kind), int(c.kind)) << qPrintable(read.error().message);
     EXPECT_TRUE(read.error().message.contains(c.name)) << qPrintable(read.error().message);
-  }
+  });
 }
 
 TEST_F(GZDataTest, AMissingFileIsUnreadable) {

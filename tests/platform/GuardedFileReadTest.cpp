@@ -1,4 +1,5 @@
 #include "platform/GuardedFileRead.h"
+#include "support/TableRows.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,8 +49,7 @@ TEST(GuardedFileRead, ReadsOnlyRegularFilesUpToTheLimit) {
       {"nothing", [](const QString &) {}, ReadErrorKind::Unreadable},
   };
   int n = 0;
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
+  test::forEachRow(cases, [&](const auto &c) {
     const QString name = QString("entry%1").arg(n++);
     c.make(dir.filePath(name));
     const auto byPath = GuardedFileRead::read(dir.filePath(name), 1024);
@@ -79,7 +79,7 @@ TEST(GuardedFileRead, ReadsOnlyRegularFilesUpToTheLimit) {
       EXPECT_EQ(opened.error().kind, ReadErrorKind::Unreadable);
       EXPECT_FALSE(file.isOpen());
     }
-  }
+  });
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "platform/KeyedArchive.h"
+#include "support/TableRows.h"
 
 #include <QDateTime>
 #include <QPoint>
@@ -257,12 +258,11 @@ TEST(KeyedArchive, EncodingRefusesWhatCannotBeArchived) {
       {"no class name", QVariant::fromValue(ArchivedObject{"", {}, {}}), "class name"},
       {"unsupported in a list", QVariantList{QPoint(1, 2)}, "[0]"},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
+  test::forEachRow(cases, [&](const auto &c) {
     auto archive = KeyedArchive::encode(c.root);
     ASSERT_FALSE(archive.has_value());
     EXPECT_TRUE(archive.error().contains(QLatin1String(c.errorMentions))) << qPrintable(archive.error());
-  }
+  });
 }
 
 TEST(KeyedArchive, AnEmptyListAndANilRootRoundTrip) {

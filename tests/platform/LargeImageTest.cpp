@@ -1,6 +1,7 @@
 // Screen-sized images come with all their memory mapped in, whatever their size against the huge
 // pages it is mapped in by, so that nothing faults in as they are first drawn.
 #include "platform/LargeImage.h"
+#include "support/TableRows.h"
 
 #include <gtest/gtest.h>
 
@@ -38,11 +39,11 @@ TEST(LargeImage, ComesWithEveryPageMappedIn) {
   if (!populates) GTEST_SKIP() << "this kernel does not map memory in ahead";
 
   // Less than a huge page, a few and a part, and a 4K display's.
-  for (const QSize size : {QSize(300, 200), QSize(1921, 1083), QSize(3840, 2160)}) {
+  test::forEachRow({QSize(300, 200), QSize(1921, 1083), QSize(3840, 2160)}, [&](const QSize size) {
     const QImage image = LargeImage::create(size, QImage::Format_ARGB32_Premultiplied);
     ASSERT_EQ(image.size(), size);
     EXPECT_EQ(pagesMissing(image), 0u) << size.width() << "x" << size.height();
-  }
+  });
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "platform/MainThread.h"
+#include "support/TableRows.h"
 #include "support/Wait.h"
 
 #include <QCoreApplication>
@@ -93,7 +94,7 @@ TEST(MainThread, AStopDropsAStepTheGuiThreadHasNotBegun) {
 // Unstopped, the worker waits until its step has run; a stop that comes while the step runs (here
 // from inside it) does not cut it short.
 TEST(MainThread, AStepTheGuiThreadHasBegunIsWaitedFor) {
-  for (bool stopInside : {false, true}) {
+  test::forEachRow({false, true}, [&](bool stopInside) {
     SCOPED_TRACE(stopInside ? "stopped while it runs" : "never stopped");
     std::stop_source source;
     std::atomic<bool> finished = false;
@@ -113,7 +114,7 @@ TEST(MainThread, AStepTheGuiThreadHasBegunIsWaitedFor) {
     ASSERT_TRUE(waitUntil([&] { return finished.load(); }));
     EXPECT_TRUE(ranAnswer.load());
     EXPECT_TRUE(endedBeforeReturn.load());
-  }
+  });
 }
 
 }  // namespace

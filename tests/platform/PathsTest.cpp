@@ -1,5 +1,6 @@
 #include "platform/Paths.h"
 
+#include "support/TableRows.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -99,12 +100,11 @@ TEST(Paths, EnsurePrivateDirReportsWhatItCannotCreate) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.close();
   const QString cases[] = {home.file("plain-file"), home.file("plain-file/below"), "relative/folder"};
-  for (const QString &path : cases) {
-    SCOPED_TRACE(qPrintable(path));
+  test::forEachRow(cases, [&](const QString &path) {
     auto made = Paths::ensurePrivateDir(path);
     ASSERT_FALSE(made);
     EXPECT_FALSE(made.error().isEmpty());
-  }
+  });
 }
 
 TEST(Paths, TemporaryDirIsCreatedPrivately) {
@@ -141,7 +141,7 @@ TEST(Paths, DesktopSaveFolderFollowsTheUserDirsAndFallsBackToPicturesThenHome) {
       {"relative value", "XDG_DESKTOP_DIR=\"Tisch/\"\n", {"Tisch"}, "/Tisch", "/Tisch"},
       {"desktop is the home", "XDG_DESKTOP_DIR=\"$HOME/\"\n", {}, "", ""},
   };
-  for (const Case &c : cases) {
+  test::forEachRow(cases, [&](const Case &c) {
     SCOPED_TRACE(c.what);
     QDir(home.path()).removeRecursively();
     ASSERT_TRUE(QDir().mkpath(home.file("config")));
@@ -153,5 +153,5 @@ TEST(Paths, DesktopSaveFolderFollowsTheUserDirsAndFallsBackToPicturesThenHome) {
     }
     EXPECT_EQ(Paths::desktopDir(), QDir::cleanPath(home.path() + c.desktop));
     EXPECT_EQ(Paths::desktopSaveDir(), QDir::cleanPath(home.path() + c.saveTo));
-  }
+  });
 }

@@ -2,6 +2,7 @@
 // counted along every reference, also through objects shared by several containers.
 #include "platform/PlistInputCheck.h"
 #include "platform/PropertyList.h"
+#include "support/TableRows.h"
 
 #include <QVariant>
 #include <gtest/gtest.h>
@@ -59,8 +60,7 @@ TEST(PlistBinaryCheck, NestingCountsAlongEveryReferenceToASharedObject) {
   };
   PlistInputCheck::Limits limits;
   limits.maxDepth = 3;
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
+  test::forEachRow(cases, [&](const auto &c) {
     const QByteArray data = arrays(c.children);
     const auto read = PropertyList::fromData(data);
     ASSERT_TRUE(read.has_value()) << qPrintable(read.error());
@@ -71,7 +71,7 @@ TEST(PlistBinaryCheck, NestingCountsAlongEveryReferenceToASharedObject) {
     if (!checked) {
       EXPECT_EQ(checked.error(), "property list nested too deeply");
     }
-  }
+  });
 }
 
 // At the program's own limit (512) the check refuses a list nested too deeply through a shared

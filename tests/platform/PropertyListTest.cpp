@@ -1,6 +1,7 @@
 #include "platform/PropertyList.h"
 
 #include "platform/PlistInputCheck.h"
+#include "support/TableRows.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -87,13 +88,13 @@ TEST(PropertyList, UidsComeBackAsUidsFromBinaryAndAsCfUidDictionariesFromXml) {
 TEST_P(PropertyListRoundTrip, WholeSecondDatesSurviveBeforeAndAfter2001) {
   const QDateTime dates[] = {utc(kEpoch2001Ms), utc(kEpoch2001Ms + 86'400'000LL * 3650 + 1000), utc(kEpoch2001Ms - 1000),
                              utc(-1'000'000'000'000LL) /* 1938 */, utc(1700000000000LL)};
-  for (const QDateTime &date : dates) {
+  test::forEachRow(dates, [&](const QDateTime &date) {
     SCOPED_TRACE(qPrintable(date.toString(Qt::ISODateWithMs)));
     const QVariant back = roundTrip(date, GetParam());
     ASSERT_EQ(back.typeId(), QMetaType::QDateTime);
     EXPECT_EQ(back.toDateTime(), date);
     EXPECT_EQ(back.toDateTime().timeSpec(), Qt::UTC);
-  }
+  });
 }
 
 TEST_P(PropertyListRoundTrip, NegativeIntegersInsideContainersStayNegative) {
@@ -264,17 +265,18 @@ TEST(PropertyList, TextsWithANulCharacterReadAsTheyAreWrittenBack) {
     data += QByteArray(7, '\0') + char(2) + QByteArray(8, '\0') + QByteArray(7, '\0') + char(10 + textObject.size());
     return data;
   };
-  for (const QByteArray &textObject : {QByteArray("\x53" "a\0b", 4), QByteArray("\x63\0a\0\0\0b", 7)}) {
+  const QByteArray textObjects[] = {QByteArray("\x53" "a\0b", 4), QByteArray("\x63\0a\0\0\0b", 7)};
+  test::forEachRow(textObjects, [&](const QByteArray &textObject) {
     SCOPED_TRACE(textObject.toHex().constData());
     const auto value = PropertyList::fromData(arrayOfOneText(textObject));
     ASSERT_TRUE(value) << qPrintable(value.error());
     EXPECT_EQ(value->toList(), QVariantList{QStringLiteral("a")});
-    for (PlistFormat format : {PlistFormat::Xml, PlistFormat::Binary}) {
+    test::forEachRow({PlistFormat::Xml, PlistFormat::Binary}, [&](PlistFormat format) {
       const auto written = PropertyList::toData(*value, format);
       ASSERT_TRUE(written);
       EXPECT_EQ(PropertyList::fromData(*written), value);
-    }
-  }
+    });
+  });
 }
 
 TEST(PropertyList, ValuesAPropertyListCannotHoldAreRefused) {
@@ -289,14 +291,13 @@ TEST(PropertyList, ValuesAPropertyListCannotHoldAreRefused) {
       {"unsigned above int64", QVariant(std::numeric_limits<quint64>::max()), "too large"},
       {"invalid date", QDateTime(), "date"},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
-    for (PlistFormat format : {PlistFormat::Xml, PlistFormat::Binary}) {
+  test::forEachRow(cases, [&](const auto &c) {
+    test::forEachRow({PlistFormat::Xml, PlistFormat::Binary}, [&](PlistFormat format) {
       auto data = PropertyList::toData(c.value, format);
       ASSERT_FALSE(data.has_value());
       EXPECT_TRUE(data.error().contains(QLatin1String(c.errorMentions))) << qPrintable(data.error());
-    }
-  }
+    });
+  });
 }
 
 // A binary list of `count` arrays where array i holds `fan` references to array i+1 (the last is
@@ -391,12 +392,11 @@ TEST(PropertyList, DeepOrExplodingInputIsAnErrorNotACrash) {
       {"xml deep with NULs in the names", unclosedXmlArrays("<plist>", 180'000, QByteArray("<array\0x>", 9))},
       {"xml deep behind a comment in a string", unclosedXmlArrays("<plist><array><string>a<!-- </string> --></string>", 180'000)},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
+  test::forEachRow(cases, [&](const auto &c) {
     auto value = PropertyList::fromData(c.data);
     ASSERT_FALSE(value.has_value());
     EXPECT_FALSE(value.error().isEmpty());
-  }
+  });
 }
 
 TEST(PropertyList, ModerateNestingAndSharingStillRead) {
@@ -461,13 +461,12 @@ TEST(PlistInputCheck, XmlIsTokenisedAsLibplistDoes) {
   };
   PlistInputCheck::Limits limits;
   limits.maxDepth = 2;
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
+  test::forEachRow(cases, [&](const auto &c) {
     const auto read = PropertyList::fromData(c.xml);
     ASSERT_TRUE(read.has_value()) << qPrintable(read.error());
     const int depth = depthOf(*read);
     EXPECT_EQ(PlistInputCheck::checkXml(c.xml, limits).has_value(), depth <= 2) << "libplist read " << depth << " deep";
-  }
+  });
 }
 
 TEST(PropertyList, DeepValuesAreRefusedWhenWriting) {
@@ -548,11 +547,11 @@ TEST(PropertyList, WhatCannotBeReadBackIsNeitherAcceptedNorWritten) {
     QFile f(written);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }();
-  for (const auto format : {PlistFormat::Xml, PlistFormat::Binary}) {
+  test::forEachRow({PlistFormat::Xml, PlistFormat::Binary}, [&](const auto format) {
     auto refused = PropertyList::writeFile(written, shared, format);
     ASSERT_FALSE(refused.has_value());
     EXPECT_TRUE(refused.error().contains("not written")) << qPrintable(refused.error());
-  }
+  });
   QFile f(written);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), before);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/SharedLibraries.h"
+#include "support/TableRows.h"
 
 #include <zlib.h>
 
@@ -88,7 +89,7 @@ TEST(SharedLibraryTable, MissingFileOrFunctionIsTheTablesErrorInTheLoadersWords)
       // Fewer files than the list names.
       {{"libz.so.1"}, "no library 1 to look strlen up in"},
   };
-  for (const Case &c : cases) {
+  test::forEachRow(cases, [&](const Case &c) {
     const auto opened = ZlibLibrary::open(c.names);
     ASSERT_FALSE(opened.has_value()) << c.inText;
     EXPECT_TRUE(opened.error().text.startsWith(QStringLiteral("zlib could not be loaded: ")))
@@ -96,7 +97,7 @@ TEST(SharedLibraryTable, MissingFileOrFunctionIsTheTablesErrorInTheLoadersWords)
     EXPECT_TRUE(opened.error().text.contains(QLatin1String(c.inText)))
         << opened.error().text.toStdString();
     EXPECT_EQ(opened.error().code, 7);
-  }
+  });
 }
 
 TEST(SharedLibraryTableDeathTest, AFailedOpeningIsKeptAndItsTableIsNeverHandedOut) {

@@ -1,5 +1,6 @@
 #include "platform/TerminationSignals.h"
 #include "support/SanitizerSkips.h"
+#include "support/TableRows.h"
 #include "support/Wait.h"
 
 #include <QCoreApplication>
@@ -27,8 +28,7 @@ void (*handlerOf(int signalNumber))(int) {
 }
 
 TEST(TerminationSignals, EachSignalArrivesOnTheEventLoopInsteadOfEndingTheProcess) {
-  for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
-    SCOPED_TRACE(signalNumber);
+  test::forEachRow({SIGTERM, SIGINT, SIGHUP}, [&](const int signalNumber) {
     const auto before = handlerOf(signalNumber);
     {
       TerminationSignals signals;
@@ -42,7 +42,7 @@ TEST(TerminationSignals, EachSignalArrivesOnTheEventLoopInsteadOfEndingTheProces
       EXPECT_EQ(handlerOf(signalNumber), SIG_DFL);
     }
     EXPECT_EQ(handlerOf(signalNumber), before);   // put back when the watcher goes
-  }
+  });
 }
 
 // While the program starts nothing reads the signal pipe, and the start may be waiting on a read

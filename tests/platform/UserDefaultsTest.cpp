@@ -3,6 +3,7 @@
 #include "platform/Paths.h"
 #include "platform/PlatformLog.h"
 #include "platform/PropertyList.h"
+#include "support/TableRows.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -198,8 +199,7 @@ TEST_F(UserDefaultsTest, AnUnreadableFileIsKeptAsideAndTheDefaultsStartFresh) {
        "<plist><dict><key>a</key><string>" + QByteArray(PropertyList::kMaxFileBytes, 'x') +
            "</string></dict></plist>"},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
+  test::forEachRow(cases, [&](const auto &c) {
     QFile::remove(mPath + ".corrupt");
     writeRaw(c.bytes);
     UserDefaults defaults(mPath);
@@ -213,7 +213,7 @@ TEST_F(UserDefaultsTest, AnUnreadableFileIsKeptAsideAndTheDefaultsStartFresh) {
     defaults.setInteger(1, "LaunchCount");
     ASSERT_TRUE(defaults.synchronize());
     EXPECT_EQ(fileContents(), (QVariantMap{{"LaunchCount", qint64(1)}}));
-  }
+  });
 }
 
 TEST_F(UserDefaultsTest, AnUnreadableFileThatCannotBeKeptAsideIsNeverOverwritten) {
@@ -241,8 +241,7 @@ TEST_F(UserDefaultsTest, ReadErrorsOtherThanParseErrorsLeaveTheFileAlone) {
       {"a folder in its place", [](const QString &path) { ASSERT_TRUE(QDir().mkdir(path)); }},
       {"a pipe in its place", [](const QString &path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
+  test::forEachRow(cases, [&](const auto &c) {
     QTemporaryDir dir;
     const QString path = dir.filePath("com.holVane.vesk.plist");
     c.make(path);
@@ -264,7 +263,7 @@ TEST_F(UserDefaultsTest, ReadErrorsOtherThanParseErrorsLeaveTheFileAlone) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
               QStringList{"com.holVane.vesk.plist"});
     EXPECT_FALSE(QFileInfo(path).isFile());   // still the folder or the pipe
-  }
+  });
 }
 
 TEST_F(UserDefaultsTest, ProblemsAreSignalledAndReported) {

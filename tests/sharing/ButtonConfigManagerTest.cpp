@@ -6,6 +6,7 @@
 #include "sharing/ButtonConfigManager.h"
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
+#include "support/TableRows.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -213,8 +214,7 @@ TEST_F(ButtonConfigManagerTest, AnUnusableButtonConfigIsKeptAsideAndDefaultsInst
                               archivedButton({{"name", "B"}, {"profileGuid", QVariantList{}}})})},
       {"blank buttons", archiveOf(QVariantList{archivedButton({})})},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
+  test::forEachRow(cases, [&](const auto &c) {
     QDir(ProfileManager::pathToProfileFolder()).removeRecursively();
     QDir().mkpath(ProfileManager::pathToProfileFolder());
     {
@@ -230,7 +230,7 @@ TEST_F(ButtonConfigManagerTest, AnUnusableButtonConfigIsKeptAsideAndDefaultsInst
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), c.bytes);
     EXPECT_EQ(names(reread()), names(manager.buttons()));
-  }
+  });
 }
 
 // The user deleted every button: that is kept, not replaced by the defaults.
@@ -300,8 +300,7 @@ TEST_F(ButtonConfigManagerTest, AFifoOrALinkToADeviceInItsPlaceIsNeitherReadNorR
       {"a FIFO", [](const QString &path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }},
       {"a link to /dev/zero", [](const QString &path) { ASSERT_TRUE(QFile::link("/dev/zero", path)); }},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
+  test::forEachRow(cases, [&](const auto &c) {
     QDir().mkpath(ProfileManager::pathToProfileFolder());
     QFile::remove(configPath());
     c.make(configPath());
@@ -314,7 +313,7 @@ TEST_F(ButtonConfigManagerTest, AFifoOrALinkToADeviceInItsPlaceIsNeitherReadNorR
     EXPECT_FALSE(QFileInfo(configPath()).isFile() && !QFileInfo(configPath()).isSymLink());
     EXPECT_FALSE(QFile::exists(configPath() + ".corrupt"));
     QFile::remove(configPath());
-  }
+  });
 }
 
 // A list that would be written larger than a list file may be read is never written: the file on

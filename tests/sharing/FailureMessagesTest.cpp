@@ -5,6 +5,7 @@
 #include "sharing/BatchDeleteFailureInfo.h"
 #include "sharing/DeleteFailureMessageFactory.h"
 #include "sharing/ShareFailureMessageFactory.h"
+#include "support/TableRows.h"
 
 namespace vesk {
 namespace {
@@ -130,8 +131,7 @@ TEST(BatchDeleteFailureInfoTest, CountsFailuresAndDistinctLongMessages) {
       {"empty texts count as one message", {{"a", "", ""}, {"b", "", QString()}}, 2, 1},
       {"equal items stay distinct", {{"a", "E", "M"}, {"a", "E", "M"}, {"a", "E", "M"}}, 3, 1},
   };
-  for (const TallyCase &c : cases) {
-    SCOPED_TRACE(c.name);
+  test::forEachRow(cases, [&](const TallyCase &c) {
     auto tally = BatchDeleteFailureInfo::batchDeleteFailureInfoWithTotalCount(5);
     for (const FailureInfoItem &item : c.failures)
       tally.addFailureItem(item.itemName, item.shortErrorMessage, item.longErrorMessage);
@@ -145,7 +145,7 @@ TEST(BatchDeleteFailureInfoTest, CountsFailuresAndDistinctLongMessages) {
       EXPECT_EQ(items[i].shortErrorMessage, c.failures[i].shortErrorMessage);
       EXPECT_EQ(items[i].longErrorMessage, c.failures[i].longErrorMessage);
     }
-  }
+  });
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "sharing/HVNRedirectURLCategory.h"
 #include "sharing/RedirectManager.h"
+#include "support/TableRows.h"
 
 namespace vesk {
 namespace {
@@ -13,9 +14,10 @@ TEST(HVNRedirectURLCategory, ValuesAreEscapedIntoTheirOwnKeys) {
   struct Case {
     QString tag, product, version, language;
   };
-  for (const Case &c :
-       {Case{"veskhelp", "vesk", "2.0.0", "enu"}, Case{"a&target=evil", "p=q", "1.0#frag", "en+us"},
-        Case{"100%", "ü é", "?x", "/../"}}) {
+  const Case cases[] = {{"veskhelp", "vesk", "2.0.0", "enu"},
+                        {"a&target=evil", "p=q", "1.0#frag", "en+us"},
+                        {"100%", "ü é", "?x", "/../"}};
+  test::forEachRow(cases, [&](const Case &c) {
     SCOPED_TRACE(c.tag.toStdString());
     const QUrl url =
         HVNRedirectURLCategory::hvnRedirectUrlStringForTag(c.tag, c.product, c.version, c.language);
@@ -30,7 +32,7 @@ TEST(HVNRedirectURLCategory, ValuesAreEscapedIntoTheirOwnKeys) {
     EXPECT_EQ(items[1], qMakePair(QString("product"), c.product));
     EXPECT_EQ(items[2], qMakePair(QString("version"), c.version));
     EXPECT_EQ(items[3], qMakePair(QString("lang"), c.language));
-  }
+  });
 }
 
 }  // namespace

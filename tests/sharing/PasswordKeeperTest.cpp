@@ -6,6 +6,7 @@
 
 #include "support/ChildProcess.h"
 #include "support/PrivateKeyring.h"
+#include "support/TableRows.h"
 
 namespace vesk {
 namespace {
@@ -88,12 +89,13 @@ TEST_F(PasswordKeeperTest, StoreReplaceLookUpAndDelete) {
 }
 
 TEST_F(PasswordKeeperTest, Utf8PasswordsComeBackUnchanged) {
-  for (const QString &password :
-       {QString::fromUtf8("p\xC3\xA4sswort \xE2\x9C\x93 \xE5\xAF\x86\xE7\xA0\x81"),
-        QString::fromUtf8("\xF0\x9F\x94\x91 emoji"), QString(" spaced ")}) {
+  const QString passwords[] = {
+      QString::fromUtf8("p\xC3\xA4sswort \xE2\x9C\x93 \xE5\xAF\x86\xE7\xA0\x81"),
+      QString::fromUtf8("\xF0\x9F\x94\x91 emoji"), QString(" spaced ")};
+  test::forEachRow(passwords, [&](const QString &password) {
     ASSERT_TRUE(PasswordKeeper::savePasswordToKeychain(password, host, user, shareType));
     EXPECT_EQ(shown(lookup(host, user)), password);
-  }
+  });
 }
 
 // "h:a" + "b" and "h" + "a:b" once named one item, so saving one replaced the other's password.

@@ -3,6 +3,7 @@
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
 #include "support/ChildProcess.h"
+#include "support/TableRows.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -129,12 +130,12 @@ TEST_F(ProfileManagerTest, ProfileFromDictionaryReturnsTheRegisteredEqualProfile
   ASSERT_TRUE(built);
   EXPECT_NE(*built, registered);
   EXPECT_EQ(std::static_pointer_cast<SampleProfile>(*built)->folder(), "/tmp/other");
-  for (const char *key : {"ckProfile", "nonsense", ""}) {
+  test::forEachRow({"ckProfile", "nonsense", ""}, [&](const char *key) {
     snapshot["serializationKey"] = key;
     const auto unknown = store.profileFromDictionary(snapshot);
     ASSERT_FALSE(unknown) << key;
     EXPECT_EQ(unknown.error().kind, RegistryError::Kind::Unknown);
-  }
+  });
   snapshot.remove("serializationKey");
   EXPECT_FALSE(store.profileFromDictionary(snapshot));
 }
@@ -154,8 +155,7 @@ TEST_F(ProfileManagerTest, AKeyThatIsNoGuidFallsBackToTheFileName) {
       {"missing", "C" + fileGuid.mid(1), QVariant(), "C" + fileGuid.mid(1)},
       {"guid", "D" + fileGuid.mid(1), innerGuid, innerGuid},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
+  test::forEachRow(cases, [&](const Case &c) {
     QDir(folder()).removeRecursively();
     QVariantMap dictionary{{"serializationKey", "smpProfile"}, {"version", 1},
                            {"folder", QString("/tmp/") + c.name}};
@@ -169,7 +169,7 @@ TEST_F(ProfileManagerTest, AKeyThatIsNoGuidFallsBackToTheFileName) {
     EXPECT_FALSE(QFile::exists(QDir(folder()).filePath("../../escaped.plist")));
     EXPECT_FALSE(QFile::exists("/tmp/escaped.plist"));
     EXPECT_TRUE(QFile::exists(fileOf(c.expectedGuid)));
-  }
+  });
 }
 
 TEST_F(ProfileManagerTest, AFileOfAClassNotBuiltIsKeptUntouchedAndSkipped) {
@@ -205,8 +205,7 @@ TEST_F(ProfileManagerTest, AnUnreadableProfileFileIsKeptAside) {
       {"garbage", "<?xml version=\"1.0\"?><plist><dict><key>serial"},
       {"array", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>"},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
+  test::forEachRow(cases, [&](const auto &c) {
     const QString badGuid = ProfileManager::makeGUID();
     writeRaw(badGuid + ".plist", c.bytes);
     ProfileManager store(loader);
@@ -216,7 +215,7 @@ TEST_F(ProfileManagerTest, AnUnreadableProfileFileIsKeptAside) {
     QFile kept(fileOf(badGuid) + ".corrupt");
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), c.bytes);
-  }
+  });
 }
 
 // A profile file that cannot be read now (no permission, a link to a device) may be fine: it was
@@ -380,11 +379,10 @@ TEST(ProfileLoaderTest, RegistrationRejectsDuplicatesAndIncompleteClasses) {
       {"no handler name", loader.registerProfileClass(noHandler), RegistryError::Kind::Incomplete},
       {"no factory", loader.registerProfileClass(noFactory), RegistryError::Kind::Incomplete},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
+  test::forEachRow(cases, [&](const auto &c) {
     ASSERT_FALSE(c.result);
     EXPECT_EQ(c.result.error().kind, c.kind);
-  }
+  });
   EXPECT_EQ(loader.registeredKeys(), QStringList{"smpProfile"});
 }
 
@@ -392,8 +390,7 @@ TEST(ProfileLoaderTest, RegistrationRejectsDuplicatesAndIncompleteClasses) {
 TEST(ProfileLoaderTest, LookupsOfAnUnregisteredKeyAreErrors) {
   ProfileLoader loader;
   ASSERT_TRUE(loader.registerProfileClass<SampleProfile>());
-  for (const char *key : {"smpprofile", "smpProfile ", "", "ckProfile"}) {
-    SCOPED_TRACE(key);
+  test::forEachRow({"smpprofile", "smpProfile ", "", "ckProfile"}, [&](const char *key) {
     const auto made = loader.newProfileWithInfo({}, key);
     ASSERT_FALSE(made);
     EXPECT_EQ(made.error().kind, RegistryError::Kind::Unknown);
@@ -401,7 +398,7 @@ TEST(ProfileLoaderTest, LookupsOfAnUnregisteredKeyAreErrors) {
     EXPECT_FALSE(loader.defaultProfile(key));
     EXPECT_FALSE(loader.profileClass(key));
     EXPECT_FALSE(loader.addDefaultButton(key));
-  }
+  });
   const auto made = loader.newProfileWithInfo({{"folder", "/x"}}, "smpProfile");
   ASSERT_TRUE(made);
   EXPECT_EQ(std::static_pointer_cast<SampleProfile>(*made)->folder(), "/x");

@@ -14,8 +14,10 @@
 #include "core/NotificationNames.h"
 #include "sharing/DeleteFailureMessageFactory.h"
 #include "sharing/ShareFailureMessageFactory.h"
+#include "support/TableRows.h"
 #include "support/Wait.h"
 #include "support/sharing/ShareNotificationRecorder.h"
+#include "support/sharing/ShareStart.h"
 
 namespace vesk {
 namespace {
@@ -45,7 +47,7 @@ TEST(ShareHandlerBaseTest, ReportsPostTheirNotificationsWithTheSpecifiedKeys) {
       {});
   const auto capture = makeCapture();
   const Profile::Ptr profile = std::make_shared<test::SampleProfile>();
-  handler.beginShare(capture, profile);
+  test::startShare(handler, capture, profile);
 
   const auto notes = recorder.notifications();
   ASSERT_EQ(recorder.names(), QStringList({SHShareUpdateProgress, SHShareUpdateWithMessage,
@@ -87,7 +89,7 @@ TEST(ShareHandlerBaseTest, SuccessPutsTheResultOnTheClipboardAndMarksTheCaptureB
           internetAtPost = capture->isSharedToInternet();
         });
     ScriptedShareHandler handler(test::succeed(), {});
-    handler.beginShare(capture, c.profile);
+    test::startShare(handler, capture, c.profile);
     NotificationCenter::defaultCenter().removeObserver(token);
     EXPECT_EQ(clipboardAtPost, "https://example.test/c/1");
     EXPECT_TRUE(sharedAtPost);
@@ -128,11 +130,10 @@ TEST(ShareHandlerBaseTest, EveryShareEndsWithExactlyOneOutcome) {
        },
        SHShareCompletedSuccessfully, false},
   };
-  for (const GuardCase &c : cases) {
-    SCOPED_TRACE(c.name);
+  test::forEachRow(cases, [&](const GuardCase &c) {
     ShareNotificationRecorder recorder(kOutcomes);
     ScriptedShareHandler handler(c.step, {});
-    handler.beginShare(makeCapture(), std::make_shared<test::SampleProfile>());
+    test::startShare(handler, makeCapture(), std::make_shared<test::SampleProfile>());
     ASSERT_EQ(recorder.names(), QStringList({c.expectedOutcome}));
     if (c.unknownError) {
       const Notification failed = recorder.notifications()[0];
@@ -145,7 +146,7 @@ TEST(ShareHandlerBaseTest, EveryShareEndsWithExactlyOneOutcome) {
     // A report after the share ended belongs to no share and is dropped.
     handler.shareFailed(makeCapture(), std::make_shared<test::SampleProfile>(), {});
     EXPECT_EQ(recorder.count(), 1u);
-  }
+  });
 }
 
 TEST(ShareHandlerBaseTest, EveryDeleteEndsWithExactlyOneOutcome) {
@@ -160,8 +161,7 @@ TEST(ShareHandlerBaseTest, EveryDeleteEndsWithExactlyOneOutcome) {
        },
        SHDeleteCompletedSuccessfully, false},
   };
-  for (const GuardCase &c : cases) {
-    SCOPED_TRACE(c.name);
+  test::forEachRow(cases, [&](const GuardCase &c) {
     ShareNotificationRecorder recorder(kOutcomes);
     ScriptedShareHandler handler({}, c.step);
     handler.runDelete(makeCapture(), std::make_shared<test::SampleProfile>());
@@ -170,7 +170,7 @@ TEST(ShareHandlerBaseTest, EveryDeleteEndsWithExactlyOneOutcome) {
       EXPECT_EQ(test::shareErrorOf(recorder.notifications()[0]).kind,
                 ShareError::Kind::Unknown);
     }
-  }
+  });
 }
 
 // The delete's caller learns how it ended from the call itself, also when the destination reports
@@ -197,8 +197,7 @@ TEST(ShareHandlerBaseTest, ADeleteReturnsTheOutcomeItReported) {
        },
        std::nullopt},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
+  test::forEachRow(cases, [&](const auto &c) {
     ScriptedShareHandler handler({}, c.step);
     const auto ended = handler.runDelete(makeCapture(), std::make_shared<test::SampleProfile>());
     ASSERT_TRUE(ended.has_value());
@@ -207,7 +206,7 @@ TEST(ShareHandlerBaseTest, ADeleteReturnsTheOutcomeItReported) {
       EXPECT_EQ(ended->error(), *c.error);
     }
     if (reporter.joinable()) reporter.join();
-  }
+  });
 }
 
 // A delete whose outcome another thread is still posting (its observers are slow) keeps its
@@ -266,7 +265,7 @@ TEST(ShareHandlerBaseTest, CancelBetweenPreparingAndRunningIsNotLost) {
   EXPECT_FALSE(handler.currentlySharing());
 
   // The next share starts clean.
-  handler.beginShare(makeCapture(), std::make_shared<test::SampleProfile>());
+  test::startShare(handler, makeCapture(), std::make_shared<test::SampleProfile>());
   EXPECT_EQ(handler.shareCalls, 1);
   EXPECT_EQ(recorder.names().last(), SHShareCompletedSuccessfully);
 }
@@ -292,7 +291,7 @@ TEST(ShareHandlerBaseTest, TheStopStopsTheSharesTokenAndADeleteHasNone) {
         h.deleteCompletedSuccessfully(capture, profile);
       });
   std::jthread sharer(
-      [&] { handler.beginShare(makeCapture(), std::make_shared<test::SampleProfile>()); });
+      [&] { test::startShare(handler, makeCapture(), std::make_shared<test::SampleProfile>()); });
   waiting.wait();
   EXPECT_EQ(handler.requestCancel(), std::nullopt);
   sharer.join();
@@ -306,9 +305,10 @@ TEST(ShareHandlerBaseTest, ASecondPrepareWhileSharingIsRefused) {
   EXPECT_TRUE(handler.prepareShare());
   EXPECT_FALSE(handler.prepareShare());
   ShareNotificationRecorder recorder(kOutcomes);
-  handler.beginShare(makeCapture(), std::make_shared<test::SampleProfile>());  // refused: already sharing
-  EXPECT_EQ(handler.shareCalls, 0);
-  EXPECT_EQ(recorder.count(), 0u);
+  // The refusal leaves the prepared share as it was: it runs once, with one outcome.
+  handler.runShare(makeCapture(), std::make_shared<test::SampleProfile>());
+  EXPECT_EQ(handler.shareCalls, 1);
+  EXPECT_EQ(recorder.names(), QStringList({SHShareCompletedSuccessfully}));
 }
 
 TEST(ShareHandlerBaseTest, AnOutcomeReportedFromAnotherThreadEndsTheShareOnce) {
@@ -320,7 +320,7 @@ TEST(ShareHandlerBaseTest, AnOutcomeReportedFromAnotherThreadEndsTheShareOnce) {
       {});
   // The success puts its result on the clipboard through the GUI thread, which stays free.
   std::jthread sharer(
-      [&] { handler.beginShare(makeCapture(), std::make_shared<test::SampleProfile>()); });
+      [&] { test::startShare(handler, makeCapture(), std::make_shared<test::SampleProfile>()); });
   ASSERT_TRUE(recorder.waitForCount(1));
   sharer.join();
   EXPECT_EQ(recorder.names(), QStringList({SHShareCompletedSuccessfully}));
@@ -348,7 +348,7 @@ TEST(ShareHandlerBaseTest, ADeleteWaitsForTheRunningShareOfItsHandler) {
       });
   ShareNotificationRecorder recorder(kOutcomes);
   const Profile::Ptr profile = std::make_shared<test::SampleProfile>();
-  std::jthread sharer([&] { handler.beginShare(makeCapture(), profile); });
+  std::jthread sharer([&] { test::startShare(handler, makeCapture(), profile); });
   shareEntered.wait();
   std::jthread deleter([&] { handler.runDelete(makeCapture(), profile); });
   test::pauseFor(100);  // every chance for the delete to start early; it must not
@@ -367,7 +367,7 @@ TEST(ShareHandlerBaseTest, ADeleteWaitsForTheRunningShareOfItsHandler) {
 // without waiting for the delete, when the program quits (its thread's stop) or the user presses
 // Stop in the upload window.
 TEST(ShareHandlerBaseTest, AStopWhileTheShareWaitsForADeleteEndsItAtOnce) {
-  for (const bool quit : {true, false}) {
+  test::forEachRow({true, false}, [&](const bool quit) {
     SCOPED_TRACE(quit ? "a quit" : "the user's Stop");
     std::latch deleteEntered(1);
     std::latch releaseDelete(1);
@@ -403,7 +403,7 @@ TEST(ShareHandlerBaseTest, AStopWhileTheShareWaitsForADeleteEndsItAtOnce) {
     EXPECT_EQ(test::shareErrorOf(recorder.notifications()[0]).kind,
               ShareError::Kind::UploadCancelled);
     EXPECT_FALSE(handler.currentlySharing());
-  }
+  });
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "ScriptedShareHandler.h"
 #include "sharing/ShareHandlerRegistry.h"
+#include "support/TableRows.h"
 
 namespace vesk {
 namespace {
@@ -24,21 +25,20 @@ TEST(ShareHandlerRegistryTest, RefusesDuplicatesAndIncompleteEntriesAndUnknownNa
       {"no factory", registry.registerShareHandler("Other", nullptr),
        RegistryError::Kind::Incomplete},
   };
-  for (const auto &c : refused) {
-    SCOPED_TRACE(c.name);
+  test::forEachRow(refused, [&](const auto &c) {
     ASSERT_FALSE(c.result);
     EXPECT_EQ(c.result.error().kind, c.kind);
-  }
+  });
   EXPECT_EQ(registry.registeredNames(), QStringList{"SampleShareHandler"});
 
   auto made = registry.instantiateShareHandler("SampleShareHandler");
   ASSERT_TRUE(made);
   EXPECT_NE(dynamic_cast<ScriptedShareHandler *>(made->get()), nullptr);
-  for (const char *name : {"sampleShareHandler", "FileShareHandler2", ""}) {
+  test::forEachRow({"sampleShareHandler", "FileShareHandler2", ""}, [&](const char *name) {
     const auto unknown = registry.instantiateShareHandler(name);
     ASSERT_FALSE(unknown) << name;
     EXPECT_EQ(unknown.error().kind, RegistryError::Kind::Unknown);
-  }
+  });
 
   ASSERT_TRUE(registry.registerShareHandler("Broken", [] { return nullptr; }));
   const auto broken = registry.instantiateShareHandler("Broken");

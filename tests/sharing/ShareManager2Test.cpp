@@ -17,6 +17,7 @@
 #include "sharing/ShareFailureMessageFactory.h"
 #include "sharing/ShareHandlerRegistry.h"
 #include "sharing/ShareManager2.h"
+#include "support/TableRows.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
 #include "support/sharing/ShareNotificationRecorder.h"
@@ -260,14 +261,13 @@ TEST_F(ShareManager2Test, ACaptureWhoseFileIsEmptyOrUnreadableReachesNoHandler) 
       {"a folder", [](const QString &path) { return QFile::remove(path) && QDir().mkpath(path); }},
   };
   const QString guid = registerProfile("/tmp/a");
-  for (const auto &row : rows) {
-    SCOPED_TRACE(row.name);
+  test::forEachRow(rows, [&](const auto &row) {
     auto capture = captureFor(guid, row.name);
     ASSERT_TRUE(row.spoil(capture->filePath()));
     const ShareError error = failureOfAShareRefused(capture);
     EXPECT_EQ(error.kind, ShareError::Kind::CaptureUnreadable);
     EXPECT_EQ(error.title, "Capture Not Shared");
-  }
+  });
   EXPECT_EQ(handlerCount(), 0u);
   EXPECT_TRUE(alerts.isEmpty());
 }

@@ -19,6 +19,7 @@
 #include "sharing/ShareMonitor.h"
 #include "sharing/ShareMonitorBatchAlert.h"
 #include "sharing/ShareMonitorUploadDisplay.h"
+#include "support/TableRows.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
 #include "support/sharing/ShareNotificationRecorder.h"
@@ -50,9 +51,6 @@ class FakeController : public ShareManagerObserver {
   void deleteItemWithCaptureInfoMainThread(const CaptureInfo::Ptr &capture) override {
     MainThread::run([this, capture] { deleteItemWithCapture(capture); }, MainThread::Wait::Yes);
   }
-  bool hideMoreBallIfOut() override { return false; }
-  void reshowMoreBall() override {}
-  QVariantMap proxyCredentials() override { return {}; }
 
   QList<CaptureInfo::Ptr> completed;
   QList<CaptureInfo::Ptr> removed;
@@ -271,19 +269,19 @@ TEST(ShareMonitorBatchAlert, OneAlertPerBatchShape) {
       {5, {{"A", "One."}, {"B", "Two."}}, "Unable to delete 2 of the 5 items.", "Reasons for failures"},
       {5, {{"A", "%@ %d odd"}}, "Unable to delete one item", "%@ %d odd" + remainOne},
   };
-  for (const Case &c : cases) {
+  test::forEachRow(cases, [&](const Case &c) {
     auto info = BatchDeleteFailureInfo::batchDeleteFailureInfoWithTotalCount(c.total);
     int n = 0;
     for (const auto &[shortText, longText] : c.failures) info.addFailureItem(QString("item%1").arg(++n), shortText, longText);
     const auto alert = ShareMonitorBatchAlert::generateDeleteFailureAlert(info);
     if (c.failures.isEmpty()) {
       EXPECT_FALSE(alert.has_value());
-      continue;
+      return;
     }
     ASSERT_TRUE(alert.has_value());
     EXPECT_EQ(alert->title, c.title);
     EXPECT_TRUE(alert->informativeText.startsWith(c.textStart)) << alert->informativeText.toStdString();
-  }
+  });
   const QString reasons = ShareMonitorBatchAlert::multipleDeleteReasonsMessageWithPrefix(
       "", {{"Holiday", "", "No network."}, {"Bug", "", "Refused."}});
   EXPECT_EQ(reasons,

@@ -21,9 +21,11 @@
 #include "sharing/ShareManager2.h"
 #include "support/ChildProcess.h"
 #include "support/KillNine.h"
+#include "support/TableRows.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
 #include "support/sharing/ShareNotificationRecorder.h"
+#include "support/sharing/ShareStart.h"
 
 namespace vesk {
 namespace {
@@ -173,7 +175,7 @@ class SharesInFlightTest : public ::testing::Test {
   // Shares on this thread, as the share thread would, and returns the outcome's notification.
   Notification shareWith(CopyingShareHandler &handler, const CaptureInfo::Ptr &shared) {
     test::ShareNotificationRecorder recorder({SHShareCompletedSuccessfully, SHShareFailed});
-    handler.beginShare(shared, profile);
+    test::startShare(handler, shared, profile);
     EXPECT_EQ(recorder.count(), 1u);
     return recorder.notifications().empty() ? Notification{} : recorder.notifications().front();
   }
@@ -422,10 +424,10 @@ TEST_F(SharesInFlightTest, AKillDuringTheUploadLeavesItsEntryForTheNextStart) {
 // A journal that is not one is kept aside, never fatal: the journal starts afresh.
 TEST_F(SharesInFlightTest, ABadJournalIsKeptAsideAndTheJournalStartsAfresh) {
   ASSERT_TRUE(Paths::ensurePrivateDir(QFileInfo(Paths::sharesInFlightFile()).path()));
-  for (const QByteArray &bad : {QByteArray("not a property list"),
-                                QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\">"
-                                           "<array><string>x</string></array></plist>")}) {
-    SCOPED_TRACE(bad.constData());
+  const QByteArray badJournals[] = {QByteArray("not a property list"),
+                                    QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\">"
+                                               "<array><string>x</string></array></plist>")};
+  test::forEachRow(badJournals, [&](const QByteArray &bad) {
     QFile file(Paths::sharesInFlightFile());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bad);
@@ -437,7 +439,7 @@ TEST_F(SharesInFlightTest, ABadJournalIsKeptAsideAndTheJournalStartsAfresh) {
     EXPECT_EQ(ShareJournal::entries().size(), 1u);
     for (const auto &entry : ShareJournal::entries()) (void)ShareJournal::remove(entry.id);
     EXPECT_FALSE(QFile::exists(Paths::sharesInFlightFile()));
-  }
+  });
 }
 
 // A journal that cannot be read may list copies an earlier run left online: no change writes over
@@ -463,11 +465,9 @@ TEST_F(SharesInFlightTest, AJournalThatCannotBeReadIsNeverWrittenOver) {
        },
        {}},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
-    writeJournal(
-        {leftByAnEarlierRun(QStringLiteral("left online"), {{kCopyId, QStringLiteral("c7")}})});
-    ASSERT_FALSE(HasFatalFailure());
+  test::forEachRow(cases, [&](const auto &c) {
+    ASSERT_NO_FATAL_FAILURE(writeJournal(
+        {leftByAnEarlierRun(QStringLiteral("left online"), {{kCopyId, QStringLiteral("c7")}})}));
     c.spoil();
     EXPECT_TRUE(ShareJournal::entriesToSettle().empty());
     EXPECT_FALSE(ShareJournal::add(leftByAnEarlierRun(QStringLiteral("new"), {})));
@@ -475,7 +475,7 @@ TEST_F(SharesInFlightTest, AJournalThatCannotBeReadIsNeverWrittenOver) {
     if (!c.mend) {
       EXPECT_EQ(QFileInfo(path).symLinkTarget(), QStringLiteral("/dev/zero"));
       QFile::remove(path);
-      continue;
+      return;
     }
     c.mend();
     const auto kept = ShareJournal::entriesToSettle();
@@ -483,7 +483,7 @@ TEST_F(SharesInFlightTest, AJournalThatCannotBeReadIsNeverWrittenOver) {
     EXPECT_EQ(kept.front().title, QStringLiteral("left online"));
     EXPECT_EQ(kept.front().remote.value(kCopyId).toString(), QStringLiteral("c7"));
     ASSERT_TRUE(ShareJournal::remove(kept.front().id));
-  }
+  });
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "sharing/ShareFailureMessageFactory.h"
 #include "sharing/TransferShareError.h"
+#include "support/TableRows.h"
 
 namespace vesk {
 namespace {
@@ -34,18 +35,18 @@ TEST(TransferShareErrorTest, EachOutcomeAndStatusHasOneKind) {
       {Outcome::TooLarge, 200, Kind::TooLarge},
       {Outcome::Cancelled, 0, Kind::UploadCancelled},
   };
-  for (const auto &c : cases) {
+  test::forEachRow(cases, [&](const auto &c) {
     SCOPED_TRACE(testing::Message() << "outcome " << int(c.outcome) << ", status " << c.status);
     const std::optional<ShareError> error = shareErrorForTransfer({c.outcome, c.status});
     ASSERT_EQ(error.has_value(), c.kind.has_value());
-    if (!error) continue;
+    if (!error) return;
     EXPECT_EQ(error->kind, *c.kind);
     EXPECT_FALSE(error->title.isEmpty());
     EXPECT_FALSE(error->message.isEmpty());
     if (c.status > 0 && c.outcome != Outcome::Cancelled) {
       EXPECT_EQ(error->httpStatus, int(c.status));
     }
-  }
+  });
 }
 
 TEST(TransferShareErrorTest, TheStatusStaysOutOfTheNotification) {

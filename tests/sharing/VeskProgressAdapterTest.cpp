@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "sharing/VeskProgressAdapter.h"
+#include "support/TableRows.h"
 
 namespace vesk {
 namespace {
@@ -65,7 +66,7 @@ TEST(VeskProgressAdapterTest, LargeUploadsKeepExactByteCountsAndPercentages) {
       {1'500'000'000, 3'000'000'000, 47.5f},
       {6'000'000'000, 6'000'000'000, 90.0f},
   };
-  for (const Case &c : cases) {
+  test::forEachRow(cases, [&](const Case &c) {
     RecordingObserver observer;
     VeskProgressAdapter adapter(observer, {}, c.total);
     adapter.updateProgress(c.bytes);
@@ -73,7 +74,7 @@ TEST(VeskProgressAdapterTest, LargeUploadsKeepExactByteCountsAndPercentages) {
     EXPECT_EQ(observer.reports[0].bytesSent, c.bytes);
     EXPECT_EQ(observer.reports[0].totalSize, c.total);
     EXPECT_FLOAT_EQ(observer.reports[0].percent, c.percent);
-  }
+  });
 }
 
 TEST(VeskProgressAdapterTest, ObserverRefusalCancelsForGood) {

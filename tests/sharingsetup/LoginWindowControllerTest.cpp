@@ -2,6 +2,7 @@
 #include "platform/DesktopOpener.h"
 #include "sharing/RedirectManager.h"
 #include "support/Screenshots.h"
+#include "support/TableRows.h"
 #include "support/TempHome.h"
 #include "widgets/HyperlinkTextField.h"
 
@@ -55,7 +56,7 @@ TEST_F(LoginWindowControllerTest, EveryVariantIsNamedAfterItsInterfaceFile) {
   } cases[] = {{LoginWindowLayout::proxyLogin(), "ProxyLogin", false, false, false},
                {kFullLayout, "SampleLogin", true, true, true},
                {kPlainLayout, "PlainLogin", false, false, false}};
-  for (const auto &c : cases) {
+  test::forEachRow(cases, [&](const auto &c) {
     SCOPED_TRACE(c.nib);
     auto controller = load(c.layout);
     ASSERT_TRUE(controller);
@@ -71,7 +72,7 @@ TEST_F(LoginWindowControllerTest, EveryVariantIsNamedAfterItsInterfaceFile) {
     EXPECT_FALSE(controller->allowBlankPassword());
     window->show();
     EXPECT_TRUE(test::saveScreenshot(*window, QString("LoginWindow-%1").arg(c.nib)));
-  }
+  });
 }
 
 // What the caller sets is what the user sees in the fields, and what the user types is what the
@@ -138,7 +139,7 @@ TEST_F(LoginWindowControllerTest, ModalRunEndsWithTheButtonsCode) {
     const char *button;
     int code;
   } cases[] = {{"authenticate", 1}, {"cancel", 0}, {"createTrialAccount", 2}};
-  for (const auto &c : cases) {
+  test::forEachRow(cases, [&](const auto &c) {
     SCOPED_TRACE(c.button);
     auto controller = load(kFullLayout);
     controller->setPasswordValue("secret");
@@ -147,7 +148,7 @@ TEST_F(LoginWindowControllerTest, ModalRunEndsWithTheButtonsCode) {
     QTimer::singleShot(0, button, &QPushButton::click);
     EXPECT_EQ(controller->runModal(), c.code);
     EXPECT_FALSE(controller->window()->isVisible());
-  }
+  });
 }
 
 TEST_F(LoginWindowControllerTest, HidingTheCreateFolderBoxTwiceShrinksOnce) {

@@ -24,6 +24,7 @@
 #include "support/TempHome.h"
 #include "support/Wait.h"
 #include "support/LabelValues.h"
+#include "support/TableRows.h"
 #include "widgets/WidgetAccessibility.h"
 
 #include <QCheckBox>
@@ -313,7 +314,7 @@ TEST_F(SharingSetupTest, DeleteAsksAndTheBoxCountsOnlyWithDelete) {
     bool deleted;
     bool dontShowAfter;
   } cases[] = {{"Cancel", false, false}, {"Delete", true, true}};
-  for (const auto &c : cases) {
+  test::forEachRow(cases, [&](const auto &c) {
     SCOPED_TRACE(c.choice);
     defaults.removeObjectForKey(SharingSetup::kDontShowDeleteKey);
     recorder.notes.clear();
@@ -339,7 +340,7 @@ TEST_F(SharingSetupTest, DeleteAsksAndTheBoxCountsOnlyWithDelete) {
     EXPECT_EQ(defaults.objectForKey(SharingSetup::kDontShowDeleteKey).isValid(), c.dontShowAfter);
     setup.preferencesAreClosing();
     runEventsFor(0);
-  }
+  });
 }
 
 TEST_F(SharingSetupTest, ANinthButtonIsRefusedWithTheFlag) {

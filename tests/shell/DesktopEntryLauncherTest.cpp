@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "shell/DesktopEntryLauncher.h"
+#include "support/TableRows.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
 
@@ -32,23 +33,24 @@ TEST(DesktopEntryLauncherTest, ExecLinesBecomeArgumentsWithTheFileFilledIn) {
       // A value escape is undone before the line is split.
       {"env\\sFOO=1 framix %f", {"env", "FOO=1", "framix", file}},
   };
-  for (const auto &c : cases) {
+  test::forEachRow(cases, [&](const auto &c) {
     const auto command =
         DesktopEntryLauncher::commandLine(entryWithExec(QString::fromUtf8(c.exec)), "/apps/framix.desktop", file);
     ASSERT_TRUE(command.has_value()) << c.exec;
     EXPECT_EQ(*command, c.expected) << c.exec;
-  }
+  });
 }
 
 TEST(DesktopEntryLauncherTest, EntriesWithoutAUsableExecAreRefused) {
-  for (const QString &entry : {QStringLiteral("[Desktop Entry]\nName=Framix\n"),
-                               QStringLiteral("[Other]\nExec=framix %f\n"), entryWithExec(""),
-                               entryWithExec("\"framix %f"), entryWithExec("%f")}) {
+  const QString entries[] = {QStringLiteral("[Desktop Entry]\nName=Framix\n"),
+                             QStringLiteral("[Other]\nExec=framix %f\n"), entryWithExec(""),
+                             entryWithExec("\"framix %f"), entryWithExec("%f")};
+  test::forEachRow(entries, [&](const QString &entry) {
     const auto command =
         DesktopEntryLauncher::commandLine(entry, "/apps/framix.desktop", "/tmp/a.png");
     ASSERT_FALSE(command.has_value()) << entry.toStdString();
     EXPECT_EQ(command.error().kind, OpenWithError::Kind::BadEntry) << entry.toStdString();
-  }
+  });
 }
 
 TEST(DesktopEntryLauncherTest, OpenFileStartsTheProgramDirectly) {

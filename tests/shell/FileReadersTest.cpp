@@ -22,6 +22,7 @@
 #include "shell/DesktopEntryLauncher.h"
 #include "shell/marketing/MarketingManifest.h"
 #include "shell/upsell/UpsellContent.h"
+#include "support/TableRows.h"
 #include "support/Wait.h"
 
 namespace vesk {
@@ -70,8 +71,8 @@ TEST(FileReaders, AFifoOrADeviceInAFilesPlaceIsAnsweredAtOnce) {
          return QFileInfo::exists(dir.filePath("item.tmb"));
        }},
   };
-  for (const auto &reader : readers) {
-    for (const bool fifo : {true, false}) {
+  test::forEachRow(readers, [&](const auto &reader) {
+    test::forEachRow({true, false}, [&](const bool fifo) {
       SCOPED_TRACE(std::string(reader.name) + (fifo ? ", a FIFO" : ", a link to /dev/zero"));
       const QString path = dir.filePath("input");
       QFile::remove(path);
@@ -93,8 +94,8 @@ TEST(FileReaders, AFifoOrADeviceInAFilesPlaceIsAnsweredAtOnce) {
       struct stat info {};
       ASSERT_EQ(::lstat(name.constData(), &info), 0);
       EXPECT_TRUE(fifo ? S_ISFIFO(info.st_mode) : S_ISLNK(info.st_mode)) << "written over";
-    }
-  }
+    });
+  });
 }
 
 }  // namespace

@@ -9,13 +9,13 @@
 #include <QDialog>
 #include <QApplication>
 #include <QAbstractButton>
+#include <QTimer>
 
 #include "FakeHotKeys.h"
 #include "NoProxyPrompt.h"
 #include "core/DefaultsKeys.h"
 #include "destinations/hostora/HostoraProfile.h"
 #include "destinations/hostoraaccount/HostoraAccount.h"
-#include "destinations/hostoraaccount/HostoraLoginHandler.h"
 #include "hosting/MasterHostoraInfo.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
@@ -138,10 +138,12 @@ TEST_F(FirstRunTest, QuitFromTheCloseSheetEndsTheFirstRunWithoutSetUp) {
         window.windowHandle());
     press(test::sheetNamed(&window, "SignUpOrQuit"), "Quit");
   });
-  launch();
-  ASSERT_TRUE(test::waitUntil([] { return HostoraLoginHandler::applicationIsQuitting(); }));
-  for (int i = 0; i < 20; ++i) QApplication::processEvents();
+  // The application runs as the program's does, until the sheet's Quit ends it.
+  QTimer::singleShot(0, qApp, [this] { launch(); });
+  EXPECT_EQ(QApplication::exec(), 0);
   EXPECT_FALSE(controller->isSetUp());
+  // The program's end follows: the controller goes, and its first run with it.
+  controller.reset();
   EXPECT_FALSE(UserDefaults::standard().objectForKey(OvlUDLaunchCount).isValid());
   EXPECT_TRUE(hotKeys.registered.isEmpty());
 }

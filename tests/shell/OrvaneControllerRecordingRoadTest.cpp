@@ -8,6 +8,7 @@
 
 #include "ControllerRoadFixture.h"
 #include "editors/preview/VideoEditorController.h"
+#include "support/TableRows.h"
 #include "support/history/HistoryFiles.h"
 
 namespace vesk {
@@ -95,7 +96,7 @@ TEST_F(ControllerRoadTest, AHistoryRecordingSharedAsANewItemHoldsItsMovie) {
        out + "/Movie again.mov", 2},
       {"shared with another button", "Movie", otherGuid, elsewhere + "/Movie.mov", 3},
   };
-  for (const auto &c : cases) {
+  test::forEachRow(cases, [&](const auto &c) {
     SCOPED_TRACE(c.what);
     controller->history().openBinVideoInEditor(first);
     ASSERT_EQ(controller->editors().clippingEditors().size(), 1u);
@@ -106,7 +107,7 @@ TEST_F(ControllerRoadTest, AHistoryRecordingSharedAsANewItemHoldsItsMovie) {
     EXPECT_EQ(test::HistoryFiles::readAll(item(c.item, "mov")), movie) << "the new item's movie";
     EXPECT_EQ(test::HistoryFiles::readAll(c.savedAs), movie) << "the saved file";
     EXPECT_EQ(test::HistoryFiles::readAll(item(1, "mov")), movie) << "the first item's movie";
-  }
+  });
 }
 
 TEST_F(ControllerRoadTest, ATruncatedRecordingSaysSoInThePreview) {

@@ -43,6 +43,7 @@
 #include "toasts/VeskToastManager.h"
 #include "shell/VeskUpdater.h"
 #include "support/ModalDialogs.h"
+#include "support/TableRows.h"
 #include "update/UpdateTestBed.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
@@ -166,7 +167,7 @@ TEST_F(ControllerRoadTest, AnEditorEndedWhileItOpensLeavesNothingBehind) {
     int turns;  // of the opening before the close
     bool escape;
   } cases[] = {{0, false}, {1, false}, {2, false}, {3, false}, {1, true}, {2, true}, {3, true}};
-  for (const auto &c : cases) {
+  test::forEachRow(cases, [&](const auto &c) {
     SCOPED_TRACE(testing::Message() << c.turns << " turns, " << (c.escape ? "Escape" : "Cancel"));
     ImageEditorController *editor = newCaptureInEditor();
     ASSERT_FALSE(editor->window()->isVisible()) << "opened at once";
@@ -195,7 +196,7 @@ TEST_F(ControllerRoadTest, AnEditorEndedWhileItOpensLeavesNothingBehind) {
     })) << "a window of the editor was left";
     EXPECT_EQ(shows.count, 0) << "a window of the ended editor showed";
     EXPECT_FALSE(QFile::exists(capturePath));
-  }
+  });
 }
 
 // A capture larger than the program's image readers decode opens no empty canvas (whose share
@@ -259,7 +260,7 @@ TEST_F(ControllerRoadTest, AnEmptyOrUnreadableCaptureIsHandedToNoDestination) {
       {"emptied", [&] { return test::HistoryFiles::truncate(media, 0); }},
       {"a folder in its place", [&] { return QFile::remove(media) && QDir().mkpath(media); }},
   };
-  for (const auto &c : cases) {
+  test::forEachRow(cases, [&](const auto &c) {
     SCOPED_TRACE(c.what);
     // The copy saved before goes, so that a Save would write one again.
     for (const QString &name : saved()) ASSERT_TRUE(QFile::remove(out + "/" + name));
@@ -275,7 +276,7 @@ TEST_F(ControllerRoadTest, AnEmptyOrUnreadableCaptureIsHandedToNoDestination) {
         << presenter.failureToasts.back().toStdString();
     EXPECT_TRUE(saved().isEmpty()) << saved().join(", ").toStdString();
     EXPECT_EQ(reportedCaptures.size(), 1) << "reported as shared";
-  }
+  });
 }
 
 TEST_F(ControllerRoadTest, TheUpdateGateKeepsTheCaptureInTheHistoryUnshared) {
@@ -470,8 +471,7 @@ TEST_F(HostoraButtonRoadTest, ASharedCaptureIsOnTheServiceOnTheClipboardAndInThe
     const char *name;
     bool embed;
   } rows[] = {{"link", false}, {"embed code", true}};
-  for (const auto &row : rows) {
-    SCOPED_TRACE(row.name);
+  test::forEachRow(rows, [&](const auto &row) {
     hostora.profile->setIsEmbed(row.embed);
     ImageEditorController *editor = newCaptureInEditor({300, 180});
     editor->titleField()->setText("Hostora road");
@@ -517,7 +517,7 @@ TEST_F(HostoraButtonRoadTest, ASharedCaptureIsOnTheServiceOnTheClipboardAndInThe
     EXPECT_FALSE(QDir(file.path()).exists());
     reported.clear();
     runEventsFor(200);
-  }
+  });
   t.bed.expectEveryRequestSignedAndClean();
 }
 

@@ -2,6 +2,7 @@
 
 #include "capturekit/FFmpegLibrary.h"
 #include "shell/PlatformGates.h"
+#include "support/TableRows.h"
 
 namespace vesk {
 namespace {
@@ -25,14 +26,16 @@ TEST(PlatformGates, AToolkitBelowTheMinimumEndsStartUp) {
 }
 
 TEST(PlatformGates, MissingOrOldMovieLibrariesEndTheProgram) {
-  for (const auto kind : {FFmpegLoadError::Kind::NotLoaded, FFmpegLoadError::Kind::TooOld}) {
+  const FFmpegLoadError::Kind kinds[] = {FFmpegLoadError::Kind::NotLoaded,
+                                         FFmpegLoadError::Kind::TooOld};
+  test::forEachRow(kinds, [&](const auto kind) {
     const auto alert =
         movieLibraryGateAlert(std::unexpected(FFmpegLoadError{kind, "FFmpeg could not be loaded"}));
     ASSERT_TRUE(alert.has_value());
     EXPECT_EQ(alert->title, "FFmpeg Version 5.1 is required");
     EXPECT_EQ(alert->message,
               "This product requires version 5.1 or newer of FFmpeg.  Please update your system.");
-  }
+  });
   EXPECT_FALSE(movieLibraryGateAlert(FFmpegLibrary::load()).has_value())
       << "this machine's FFmpeg passes";
 }

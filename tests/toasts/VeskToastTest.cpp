@@ -24,6 +24,7 @@
 #include "support/Wait.h"
 #include "widgets/HyperlinkTextField.h"
 #include "support/LabelValues.h"
+#include "support/TableRows.h"
 #include "widgets/WidgetAccessibility.h"
 
 namespace vesk {
@@ -206,8 +207,11 @@ TEST_F(VeskToastTest, LinkOpensOnlyWebLinksAndFilesThenDismisses) {
   };
   const QString file = home.file("capture.png");
   QFile(file).open(QIODevice::WriteOnly);
-  for (const Case &c : std::vector<Case>{{"https://hostora.example/v/7", true}, {file, true},
-                                         {"javascript:alert(1)", false}, {"file:///etc/passwd", false}}) {
+  const Case cases[] = {{"https://hostora.example/v/7", true},
+                        {file, true},
+                        {"javascript:alert(1)", false},
+                        {"file:///etc/passwd", false}};
+  test::forEachRow(cases, [&](const Case &c) {
     opened.clear();
     auto toast = VeskToast::displayToastWithTitle("Uploaded to Hostora", "Ready.", "View on Hostora", c.target,
                                                   VeskToast::AutoHideControl::Shown, nullptr);
@@ -216,7 +220,7 @@ TEST_F(VeskToastTest, LinkOpensOnlyWebLinksAndFilesThenDismisses) {
     QTest::mouseClick(link, Qt::LeftButton);
     EXPECT_EQ(opened.size(), c.opens ? 1 : 0) << c.target.toStdString();
     EXPECT_EQ(toast->animationState(), VeskToastAutoHide::AnimationState::FadingOut);
-  }
+  });
 }
 
 // A screen reader announces a toast as a notification, reads what it says and follows its link.

@@ -17,6 +17,7 @@
 #include "platform/UserDefaults.h"
 #include "usagedata/UsageDataPermission.h"
 #include "usagedata/UsageDataSender.h"
+#include "support/TableRows.h"
 #include "support/TempHome.h"
 #include "support/net/LocalCertificateAuthority.h"
 #include "support/net/LoopbackHttpServer.h"
@@ -164,8 +165,7 @@ TEST_F(UsageDataReportTest, UndeliveredRecordsStayQueuedUntilAccepted) {
     const char *name;
     int status;
   } failures[] = {{"endpoint down", 0}, {"server error", 500}, {"not found", 404}};
-  for (const auto &failure : failures) {
-    SCOPED_TRACE(failure.name);
+  test::forEachRow(failures, [&](const auto &failure) {
     {
       std::lock_guard lock(mutex);
       requests.clear();
@@ -192,7 +192,7 @@ TEST_F(UsageDataReportTest, UndeliveredRecordsStayQueuedUntilAccepted) {
     EXPECT_EQ(field(records[1], "shareWidth"), "2");
     EXPECT_EQ(field(records[2], "shareWidth"), "3");
     EXPECT_FALSE(logExists());
-  }
+  });
 }
 
 // The endpoint's own request for a login gets none, and the record stays queued: proxy logins

@@ -1,4 +1,5 @@
 #include "widgets/BorderlessDragTracker.h"
+#include "support/TableRows.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +113,7 @@ TEST(BorderlessDragTracker, DragOutsideTheGrowBoxOfAnImmovableWindowDoesNothing)
 }
 
 TEST(BorderlessDragTracker, MoveStopsAtTheMenuBarOnlyOnThePrimaryScreen) {
-  for (bool primary : {true, false}) {
+  test::forEachRow({true, false}, [&](bool primary) {
     BorderlessDragTracker t;
     t.mouseDown({50, 100}, kFrame, Movable::Yes);
     const auto step = t.drag({500, 740}, kFrame, Resizable::Yes, limits(primary));
@@ -120,7 +121,7 @@ TEST(BorderlessDragTracker, MoveStopsAtTheMenuBarOnlyOnThePrimaryScreen) {
     EXPECT_EQ(step->kind, Kind::Moved);
     // Origin = pointer - grab point = (450, 640); on the primary screen the top (840) stops at 750.
     EXPECT_EQ(step->frame, QRectF(450, primary ? 550 : 640, 300, 200)) << primary;
-  }
+  });
 }
 
 TEST(BorderlessDragTracker, MouseUpEndsTheDrag) {

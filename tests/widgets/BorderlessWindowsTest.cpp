@@ -1,6 +1,7 @@
 #include "platform/ScreenGeometry.h"
 #include "platform/UserDefaults.h"
 #include "support/PixelSample.h"
+#include "support/TableRows.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
 #include "widgets/BorderlessWindow.h"
@@ -109,7 +110,7 @@ TEST(BorderlessWindow, TheUsersCloseRunsTheCloseHandlerAndAQuitStillCloses) {
 
   // Without a handler the user's close just closes.
   BorderlessWindow plain(QRectF(0, 0, 40, 30));
-  for (const bool byWindowManager : {true, false}) {
+  test::forEachRow({true, false}, [&](const bool byWindowManager) {
     plain.show();
     ASSERT_TRUE(test::waitUntilExposed(plain));
     if (byWindowManager) {
@@ -119,7 +120,7 @@ TEST(BorderlessWindow, TheUsersCloseRunsTheCloseHandlerAndAQuitStillCloses) {
       plain.performClose();
     }
     EXPECT_FALSE(plain.isVisible()) << byWindowManager;
-  }
+  });
 }
 
 // The grow box drag through real mouse events: Qt positions become y-up points and back.

@@ -11,6 +11,7 @@
 
 #include "platform/NotificationCenter.h"
 #include "widgets/CopyWithProgress.h"
+#include "support/TableRows.h"
 
 namespace vesk {
 namespace {
@@ -78,15 +79,14 @@ TEST_F(CopyWithProgressTest, BadNamesAndExistingFilesAreRefusedUntouched) {
     QString source, name;
     Kind kind;
   };
-  for (const Case &c :
-       {Case{source, "../escape.txt", Kind::BadName}, Case{source, "..", Kind::BadName},
+  test::forEachRow({Case{source, "../escape.txt", Kind::BadName}, Case{source, "..", Kind::BadName},
         Case{source, "", Kind::DestinationExists},
-        Case{dir.filePath("missing"), "x", Kind::SourceUnreadable}}) {
+        Case{dir.filePath("missing"), "x", Kind::SourceUnreadable}}, [&](const Case &c) {
     SCOPED_TRACE(c.name.toStdString());
     auto copied = copier.doCopy(c.source, dir.filePath("dest"), c.name);
     ASSERT_FALSE(copied);
     EXPECT_EQ(copied.error().kind, c.kind) << qPrintable(copied.error().message);
-  }
+  });
   EXPECT_EQ(contents(existing).size(), 5);
   EXPECT_FALSE(QFile::exists(dir.filePath("escape.txt")));
 }

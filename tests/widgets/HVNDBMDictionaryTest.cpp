@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "widgets/HVNDBMDictionary.h"
+#include "support/TableRows.h"
 
 namespace vesk {
 namespace {
@@ -53,13 +54,14 @@ TEST_F(HVNDBMDictionaryTest, RefusesWhatItCannotKeep) {
   auto db = HVNDBMDictionary::initWithDBPath(dir.filePath("db"));
   ASSERT_TRUE(db);
   // Property-list values only, for keys and values alike; nothing is stored.
-  for (const QVariant &bad :
-       {QVariant(QColor(Qt::red)), QVariant(QVariantList{QColor(Qt::red)}), QVariant()}) {
+  const QVariant unkept[] = {QVariant(QColor(Qt::red)), QVariant(QVariantList{QColor(Qt::red)}),
+                             QVariant()};
+  test::forEachRow(unkept, [&](const QVariant &bad) {
     auto stored = (*db)->setObject(bad, "k");
     ASSERT_FALSE(stored);
     EXPECT_EQ(stored.error().kind, Kind::NotPropertyList);
     EXPECT_FALSE((*db)->setObject("v", bad));
-  }
+  });
   EXPECT_FALSE((*db)->objectForKey("k").value().isValid());
 
   // A path through a file, and a folder that cannot be made: errors, not a crash.

@@ -2,6 +2,7 @@
 // show, links that can be followed, scroll areas read while they change, and the check every
 // window test can run over its labels.
 #include "support/LabelValues.h"
+#include "support/TableRows.h"
 #include "widgets/BorderlessWindow.h"
 #include "widgets/HVNScrollView.h"
 #include "widgets/HyperlinkTextField.h"
@@ -75,13 +76,13 @@ TEST_F(KitAccessibility, WindowsAreWindowsDialogsAlertsNotificationsAndTooltipsN
       {"QDialog", [] { return std::make_unique<QDialog>(); }, QAccessible::Dialog},
       {"QMessageBox", [] { return std::make_unique<QMessageBox>(); }, QAccessible::AlertMessage},
   };
-  for (const RoleCase &c : cases) {
+  test::forEachRow(cases, [&](const RoleCase &c) {
     SCOPED_TRACE(c.what);
     const std::unique_ptr<QWidget> window = c.make();
     QAccessibleInterface *face = accessible(*window);
     ASSERT_NE(face, nullptr);
     EXPECT_EQ(face->role(), c.role);
-  }
+  });
   // A window is named by its readable title.
   BorderlessWindow editor({}, QStringLiteral("ImageEditor"));
   EXPECT_EQ(accessible(editor)->text(QAccessible::Name), "Image Editor");
@@ -181,7 +182,8 @@ TEST_F(KitAccessibility, AScrollAreaReadWhileItsScrollBarsHideAnswersForEachChil
       {"the editor's scroll view", [](QWidget *window) { return new HVNScrollView(window); }},
       {"a plain scroll area", [](QWidget *window) { return new QScrollArea(window); }},
   };
-  for (const auto &[what, make] : areas) {
+  test::forEachRow(areas, [&](const auto &row) {
+    const auto &[what, make] = row;
     SCOPED_TRACE(what);
     PlainWindow window;
     window.resize(200, 150);
@@ -205,7 +207,7 @@ TEST_F(KitAccessibility, AScrollAreaReadWhileItsScrollBarsHideAnswersForEachChil
     EXPECT_EQ(face->child(0)->object(), area->viewport());
     for (int i = 1; i < 3; ++i) EXPECT_EQ(face->child(i), nullptr) << "child " << i;
     EXPECT_EQ(face->child(-1), nullptr);
-  }
+  });
 }
 
 // The check the window tests run: it finds a label whose value a screen reader cannot read (a

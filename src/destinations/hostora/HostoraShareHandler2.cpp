@@ -45,7 +45,7 @@ std::optional<ShareError> unreachable(const HostoraOMaticError &error, const Sha
 
 }  // namespace
 
-HostoraShareHandler2::HostoraShareHandler2() { HostoraLoginHandler::watchApplicationQuit(); }
+HostoraShareHandler2::HostoraShareHandler2() = default;
 
 HostoraShareHandler2::~HostoraShareHandler2() = default;
 

@@ -21,7 +21,6 @@
 #include "destinations/hostoraaccount/CollapsibleBox.h"
 #include "destinations/hostoraaccount/FieldTooltipManager.h"
 #include "destinations/hostoraaccount/HostoraAccountValidation.h"
-#include "destinations/hostoraaccount/HostoraLoginHandler.h"
 #include "log/HVLog.h"
 #include "platform/ScreenGeometry.h"
 #include "platform/UserDefaults.h"
@@ -378,14 +377,14 @@ void HostoraAccount::showInFront() {
 }
 
 void HostoraAccount::showWithInfo(const std::optional<QVariantMap> &info) {
-  if (mAborted || HostoraLoginHandler::applicationIsQuitting()) return;
+  if (mAborted) return;
   prepareWindowBeforeDisplayWithInfo(info);
   showInFront();
 }
 
 std::optional<QVariantMap> HostoraAccount::runWindowWithInfo(const std::optional<QVariantMap> &info,
                                                              bool hostReachable) {
-  if (mAborted || HostoraLoginHandler::applicationIsQuitting()) return std::nullopt;
+  if (mAborted) return std::nullopt;
   prepareWindowBeforeDisplayWithInfo(info);
   setupTooltipsForValidation();
   mDidntHaveInternet = false;
@@ -411,9 +410,10 @@ bool HostoraAccount::runModalLoop() {
   if (!self) return false;
   mLoop = nullptr;
   if (mRunEnd == RunEnd::None) {
-    // Nothing of ours ended the loop: the application is leaving its event loops.
-    HVLogWithPrefix(LogCategory::UI, "HostoraAccount: run ended by the application quitting");
-    HostoraLoginHandler::noteApplicationQuitting();
+    // Nothing of ours ended the loop, so the application did, leaving its event loops: the window
+    // is done with, as after abortRun().
+    HVLogWithPrefix(LogCategory::UI, "HostoraAccount: run ended by the application's event loops");
+    mAborted = true;
     mRunEnd = RunEnd::Aborted;
   }
   return mRunEnd == RunEnd::Stopped;

@@ -17,7 +17,6 @@
 
 #include "core/Localization.h"
 #include "destinations/hostoraaccount/HostoraAccount.h"
-#include "destinations/hostoraaccount/HostoraLoginHandler.h"
 #include "destinations/hostoraaccount/HostoraRedirectTags.h"
 #include "sharing/RedirectManager.h"
 #include "widgets/NamedImage.h"
@@ -115,8 +114,12 @@ bool HostoraAccount::runSheet(QDialog *sheet) {
   wait.exec(QEventLoop::DialogExec);
   if (!self) return false;
   mLoop = outer;
-  // Neither the user nor an abort ended it: the application is leaving its event loops.
-  if (!finished && !mAborted) HostoraLoginHandler::noteApplicationQuitting();
+  // Neither the user nor an abort ended it, so the application did, leaving its event loops: the
+  // window is done with, as after abortRun().
+  if (!finished && !mAborted) {
+    mAborted = true;
+    mRunEnd = RunEnd::Aborted;
+  }
   if (open) open->reject();
   if (mRunEnd == RunEnd::Aborted || mAborted) {
     if (mLoop) mLoop->exit();
@@ -126,7 +129,7 @@ bool HostoraAccount::runSheet(QDialog *sheet) {
 }
 
 void HostoraAccount::runAlert(const QString &message, const QString &informativeText) {
-  if (mAborted || HostoraLoginHandler::applicationIsQuitting()) return;
+  if (mAborted) return;
   if (!isVisible()) showInFront();
   auto *alert = new QMessageBox(QMessageBox::Warning, windowTitle(), message, QMessageBox::Ok, this);
   alert->setObjectName(QStringLiteral("HostoraAccountAlert"));
@@ -153,7 +156,6 @@ void HostoraAccount::showCloseSheet() {
   sheet->setEscapeButton(signUp);  // Escape keeps the window, as Sign Up does
   connect(quit, &QPushButton::clicked, this, [this] {
     // The run ends first, so nothing waits for the window while the application quits.
-    HostoraLoginHandler::noteApplicationQuitting();
     abortRun();
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
   });

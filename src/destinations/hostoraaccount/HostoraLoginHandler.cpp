@@ -1,6 +1,5 @@
 #include "destinations/hostoraaccount/HostoraLoginHandler.h"
 
-#include <QCoreApplication>
 #include <mutex>
 
 #include "destinations/hostoraaccount/HostoraAccountDriver.h"
@@ -15,9 +14,6 @@
 namespace vesk {
 
 namespace {
-
-std::atomic<bool> gApplicationIsQuitting = false;
-std::once_flag gQuitWatch;
 
 std::mutex gCountryMutex;
 std::optional<QVariantList> gCountryList;  // guarded by gCountryMutex
@@ -49,24 +45,9 @@ QVariantMap withoutPassword(QVariantMap result) {
 
 HostoraLoginHandler::HostoraLoginHandler(std::shared_ptr<HostoraAccountWindowDriver> window)
     : mWindow(window ? std::move(window) : std::make_shared<HostoraAccountDriver>()),
-      mAbortAtThreadStop(HostoraOMatic::ThreadStopScope::current(), [this] { abort(); }) {
-  watchApplicationQuit();
-}
+      mAbortAtThreadStop(HostoraOMatic::ThreadStopScope::current(), [this] { abort(); }) {}
 
 HostoraLoginHandler::~HostoraLoginHandler() = default;
-
-void HostoraLoginHandler::watchApplicationQuit() {
-  if (QCoreApplication::instance() == nullptr) return;
-  std::call_once(gQuitWatch, [] {
-    QCoreApplication *app = QCoreApplication::instance();
-    QObject::connect(app, &QCoreApplication::aboutToQuit, app,
-                     [] { gApplicationIsQuitting = true; });
-  });
-}
-
-bool HostoraLoginHandler::applicationIsQuitting() { return gApplicationIsQuitting; }
-
-void HostoraLoginHandler::noteApplicationQuitting() { gApplicationIsQuitting = true; }
 
 // --- Countries -----------------------------------------------------------------------------------
 
@@ -136,7 +117,7 @@ std::optional<QVariantMap> HostoraLoginHandler::runHostoraAccountWindowWithInfo(
   mWindow->setBusy(true);
   mWindow->present(info);
   for (;;) {
-    if (mAborted || applicationIsQuitting()) return std::nullopt;
+    if (mAborted) return std::nullopt;
     mWindow->setBusy(true);
     // After a call the service did not answer, the window says so again rather than the form
     // failing the same way.

@@ -47,13 +47,6 @@ class HostoraLoginHandler {
   HostoraLoginHandler(const HostoraLoginHandler &) = delete;
   HostoraLoginHandler &operator=(const HostoraLoginHandler &) = delete;
 
-  // From then on, a quitting application ends every account window and refuses new ones. Any
-  // thread; only the first call does something.
-  static void watchApplicationQuit();
-  static bool applicationIsQuitting();
-  // The application is leaving its event loops (seen by a window whose run it ended).
-  static void noteApplicationQuitting();
-
   // The service's countries ({"name", "code"}), fetched once; a failed fetch is tried again at the
   // next call.
   static std::optional<QVariantList> countryList();

@@ -13,6 +13,7 @@
 #include "core/DefaultsKeys.h"
 #include "platform/UserDefaults.h"
 #include "support/MovieProbe.h"
+#include "support/TableRows.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
 #include "widgets/MAAttachedWindow.h"
@@ -207,7 +208,7 @@ TEST_F(ControlsRoad, CancelDuringTheCountdownLeavesNoFile) {
          XSync(keyboard, False);
        }},
   };
-  for (const auto &way : ways) {
+  test::forEachRow(ways, [&](const auto &way) {
     SCOPED_TRACE(way.how);
     const int finished = finishedCount;
     openPanel();
@@ -224,7 +225,7 @@ TEST_F(ControlsRoad, CancelDuringTheCountdownLeavesNoFile) {
     EXPECT_EQ(control->recordControl(), nullptr);
     EXPECT_FALSE(control->isCapturingVideo());
     EXPECT_FALSE(escapeTaken()) << "Escape is still held after the countdown";
-  }
+  });
   XCloseDisplay(keyboard);
 }
 

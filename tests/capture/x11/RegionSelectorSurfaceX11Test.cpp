@@ -2,6 +2,7 @@
 // the server shows each display frozen, grey around the selection and in colour inside it, the
 // same pixels as the view painted into a pixmap, from the first showing on; nothing of the
 // capture stays in the surfaces once the selection is over.
+#include "SelectorKeptMemory.h"
 #include "capture/CGRegionSelectorView.h"
 #include "capture/RegionSelector.h"
 #include "platform/X11Access.h"
@@ -32,7 +33,9 @@ TEST(RegionSelectorSurface, TheServerShowsTheFrozenDisplayGreyAroundTheSelection
   CGRegionSelectorView &view = *selector.fullScreenViews().front();
   BorderlessWindow &window = *selector.windows().front();
   ASSERT_NE(view.surface(), nullptr) << "the server offers shared memory, yet no surface";
-  test::runEventsFor(2500);  // the warm-up readies the surfaces
+  // The warm-up has come: the memory it readies for the pictures is kept, and its steps that ready
+  // the surfaces run with the events below, before the selection.
+  ASSERT_TRUE(test::waitFor([&] { return test::landsInKeptMemory(selector); }));
 
   // Something to freeze: a noisy picture on the display, gone again before the selector shows.
   const QRect pictureRect(40, 30, 300, 200);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "destinations/evernote/EvernoteClient.h"
+#include "support/TableRows.h"
 
 using namespace vesk;
 
@@ -63,14 +64,13 @@ TEST(EvernoteReplyTest, AnUnknownTypeIsABadReplyBeforeTheRuntimeReadsIt) {
       {"empty list of type 0x90", QByteArray("\x0f\x00\x01\x90", 4) + be32(0) + '\0'},
       {"map of strings to type 0x20", QByteArray("\x0d\x00\x01\x0b\x20", 5) + be32(0) + '\0'},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
+  test::forEachRow(cases, [&](const auto &c) {
     const auto answer = deleteNoteAnswered(deleteNoteReply(c.body));
     ASSERT_FALSE(answer);
     EXPECT_EQ(answer.error().kind, EvernoteFailure::Kind::BadReply);
     EXPECT_TRUE(answer.error().description.contains(QLatin1String("unknown type")))
         << qPrintable(answer.error().description);
-  }
+  });
 }
 
 // Shapes and lengths are checked as the reply is read, within the reply; what the runtime would
@@ -110,16 +110,15 @@ TEST(EvernoteReplyTest, ShapesAndLengthsAreCheckedWithinTheReply) {
        "bytes after the message"},
       {"cut before the stop byte", deleteNoteReply(usn), "No more data"},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
+  test::forEachRow(cases, [&](const auto &c) {
     const auto answer = deleteNoteAnswered(c.reply);
     ASSERT_EQ(answer.has_value(), c.failure == nullptr)
         << qPrintable(answer ? QString() : answer.error().description);
-    if (!c.failure) continue;
+    if (!c.failure) return;
     EXPECT_EQ(answer.error().kind, EvernoteFailure::Kind::BadReply);
     EXPECT_TRUE(answer.error().description.contains(QLatin1String(c.failure)))
         << qPrintable(answer.error().description);
-  }
+  });
 }
 
 // The runtime reads an error code as any i32: one this build does not name is kept as a value of
@@ -134,7 +133,7 @@ TEST(EvernoteReplyTest, AnErrorCodeTheBuildDoesNotNameIsAnUnknownError) {
       {512, edam::EDAMErrorCode::UNKNOWN},  // what the fuzzer sent
       {0x80000000u, edam::EDAMErrorCode::UNKNOWN},
   };
-  for (const auto &c : cases) {
+  test::forEachRow(cases, [&](const auto &c) {
     SCOPED_TRACE(c.code);
     // Field 1 of the result: an EDAMUserException whose field 1 is the code.
     const QByteArray exception =
@@ -145,7 +144,7 @@ TEST(EvernoteReplyTest, AnErrorCodeTheBuildDoesNotNameIsAnUnknownError) {
     EXPECT_EQ(answer.error().errorCode, c.reported);
     EXPECT_TRUE(answer.error().description.contains(QString::number(qint32(c.code))))
         << qPrintable(answer.error().description);
-  }
+  });
 }
 
 // The generated code reads a list by its own schema whatever element type the list declares: a
@@ -163,11 +162,10 @@ TEST(EvernoteReplyTest, ATypeByteReadWhereTheSchemaDiffersIsABadReply) {
       {"bytes 0x20, 0",
        QByteArray("\x0f\x00\x00\x03", 4) + be32(2) + QByteArray("\x20\x00\x00", 3)},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
+  test::forEachRow(cases, [&](const auto &c) {
     EvernoteClient client(settings(), {}, answering(head + c.body));
     const auto notebooks = client.listNotebooks("token", QStringLiteral("s1"));
     ASSERT_FALSE(notebooks);
     EXPECT_EQ(notebooks.error().kind, EvernoteFailure::Kind::BadReply);
-  }
+  });
 }

@@ -27,10 +27,12 @@
 #include "sharing/ShareFailureMessageFactory.h"
 #include "support/FolderContents.h"
 #include "support/Screenshots.h"
+#include "support/TableRows.h"
 #include "support/TempHome.h"
 #include "support/destinations/FakeEvernoteService.h"
 #include "support/sharing/ShareHandlerHarness.h"
 #include "support/sharing/ShareNotificationRecorder.h"
+#include "support/sharing/ShareStart.h"
 
 namespace vesk {
 namespace {
@@ -150,7 +152,7 @@ class EvernoteShareHandlerTest : public ::testing::Test {
     return {note.name, note.userInfo.value(ShareHandlerBase::kShareError).value<ShareError>()};
   }
   Outcome share(const CaptureInfo::Ptr &record, const Profile::Ptr &withProfile) {
-    return runOnWorker([&] { handler.beginShare(record, withProfile); });
+    return runOnWorker([&] { test::startShare(handler, record, withProfile); });
   }
   Outcome remove(const CaptureInfo::Ptr &record, const Profile::Ptr &withProfile) {
     return runOnWorker([&] { handler.runDelete(record, withProfile); });
@@ -214,11 +216,11 @@ TEST_F(EvernoteShareHandlerTest, AStoredPasswordSharesTheNoteIntoTheExactNoteboo
 
 TEST_F(EvernoteShareHandlerTest, ANotebookMatchingOnlyInCaseOrNotAtAllSendsNone) {
   storePassword(QString::fromStdString(account.password));
-  for (const QString &notebook : {QStringLiteral("WORK"), QStringLiteral("Personal"), QString()}) {
-    SCOPED_TRACE(qPrintable(notebook));
+  const QString notebooks[] = {QStringLiteral("WORK"), QStringLiteral("Personal"), QString()};
+  test::forEachRow(notebooks, [&](const QString &notebook) {
     ASSERT_TRUE(share(capture(), profile(notebook)).succeeded());
     EXPECT_FALSE(fake.createdNotes().back().__isset.notebookGuid);
-  }
+  });
   EXPECT_EQ(logins.shown(), 0);
 }
 
@@ -235,11 +237,11 @@ TEST_F(EvernoteShareHandlerTest, TitlesAreTrimmedCutAndNeverEmpty) {
       {QString(254, 'x') + " yz", std::string(254, 'x')},
   };
   storePassword(QString::fromStdString(account.password));
-  for (const auto &c : cases) {
+  test::forEachRow(cases, [&](const auto &c) {
     SCOPED_TRACE(qPrintable(c.title));
     ASSERT_TRUE(share(capture(c.title), profile()).succeeded());
     EXPECT_EQ(fake.createdNotes().back().title, c.sent);
-  }
+  });
   // Never half of a character outside the basic plane.
   const QString clef = QString::fromUtf8("\xF0\x9D\x84\x9E");
   const QString cut = EvernoteShareHandler::noteTitle(QString(254, 'x') + clef);

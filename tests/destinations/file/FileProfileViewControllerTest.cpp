@@ -14,6 +14,7 @@
 #include "destinations/file/FileProfile.h"
 #include "destinations/file/FileProfileViewController.h"
 #include "support/Screenshots.h"
+#include "support/TableRows.h"
 
 namespace vesk {
 namespace {
@@ -81,8 +82,7 @@ TEST(FileProfileViewControllerTest, ShowsAProfileAndBuildsAnEqualOneFromIt) {
        Pane::kTagChosenFolder,
        Pane::kTagEmbedCode},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
+  test::forEachRow(cases, [&](const auto &c) {
     Pane pane;
     auto profile = fileProfile(c.settings);
     pane.updateViewWithProfile(profile, button("Shots"));
@@ -104,7 +104,7 @@ TEST(FileProfileViewControllerTest, ShowsAProfileAndBuildsAnEqualOneFromIt) {
     }
     EXPECT_TRUE(result->isEqual(*expected))
         << QString(QVariant(result->serializeToDictionary()).toString()).toStdString();
-  }
+  });
 }
 
 TEST(FileProfileViewControllerTest, ANewButtonAsksEachTimeAndTakesTheDesktopWhenPicked) {

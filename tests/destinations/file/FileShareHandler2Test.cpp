@@ -7,6 +7,7 @@
 
 #include "destinations/file/FileProfile.h"
 #include "destinations/file/FileShareHandler2.h"
+#include "support/TableRows.h"
 #include "support/sharing/ShareHandlerHarness.h"
 
 namespace vesk {
@@ -116,14 +117,14 @@ TEST_F(FileShareHandler2Test, EmptyAndDotTitlesGiveVisibleFiles) {
       {".hidden", "_hidden.png"},
       {".", "_.png"},
   };
-  for (const auto &c : cases) {
+  test::forEachRow(cases, [&](const auto &c) {
     SCOPED_TRACE(qPrintable(c.title));
     const auto record = capture(c.title, sourcePng());
     ASSERT_TRUE(share(fileHandler, record, saveProfile(folder())).succeeded);
     EXPECT_EQ(QFileInfo(record->url()).fileName(), c.expectedName);
     EXPECT_TRUE(QFile::exists(record->url()));
     QFile::remove(record->url());
-  }
+  });
   // The save panel proposes the visible name too.
   FileShareHandler2::SaveLocationRequest asked;
   FileShareHandler2 prompting([&](const FileShareHandler2::SaveLocationRequest &request) {
@@ -201,7 +202,7 @@ TEST_F(FileShareHandler2Test, FolderProblemsFailWithTheirMessages) {
        "The specified location is not a folder.  Your capture was not shared but is in your "
        "History."},
   };
-  for (const auto &c : cases) {
+  test::forEachRow(cases, [&](const auto &c) {
     SCOPED_TRACE(qPrintable(c.folder));
     const auto record = capture("x", sourcePng());
     const ShareOutcome outcome = share(fileHandler, record, saveProfile(c.folder));
@@ -212,7 +213,7 @@ TEST_F(FileShareHandler2Test, FolderProblemsFailWithTheirMessages) {
     EXPECT_EQ(error.value("filePath").toString(), sourcePng());
     EXPECT_FALSE(record->isAlreadyShared());
     EXPECT_TRUE(record->url().isEmpty());
-  }
+  });
 }
 
 TEST_F(FileShareHandler2Test, AFailedCopyIsAFailureAndLeavesNoFileBehind) {
@@ -273,8 +274,7 @@ TEST_F(FileShareHandler2Test, ThePromptNeverReplacesTheCaptureItself) {
   const QString linkedFolder = harness.path("Linked");
   ASSERT_TRUE(QFile::link(harness.folder(), linkedFolder));
   const QByteArray original = readAll(sourcePng());
-  for (const QString &chosenFolder : {harness.folder(), linkedFolder}) {
-    SCOPED_TRACE(qPrintable(chosenFolder));
+  test::forEachRow({harness.folder(), linkedFolder}, [&](const QString &chosenFolder) {
     FileShareHandler2 handler([&](const FileShareHandler2::SaveLocationRequest &) {
       return std::optional(FileShareHandler2::SaveLocationChoice{chosenFolder, "source.png"});
     });
@@ -286,7 +286,7 @@ TEST_F(FileShareHandler2Test, ThePromptNeverReplacesTheCaptureItself) {
     EXPECT_EQ(outcome.error.value("errorTitle").toString(), "Error");
     EXPECT_FALSE(record->isAlreadyShared());
     EXPECT_EQ(readAll(sourcePng()), original);
-  }
+  });
 }
 
 TEST_F(FileShareHandler2Test, CancellingThePromptCopiesNothing) {

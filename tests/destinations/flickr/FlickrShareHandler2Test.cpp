@@ -11,6 +11,7 @@
 #include "log/HVLog.h"
 #include "sharing/ShareFailureMessageFactory.h"
 #include "support/FolderContents.h"
+#include "support/TableRows.h"
 #include "support/sharing/ShareHandlerHarness.h"
 
 namespace vesk {
@@ -132,7 +133,7 @@ TEST_F(FlickrShareHandler2Test, EmbedCodeTakesTheMediumSizeElseTheLastAndEscapes
     QString source;
     int width, height;
   } cases[] = {{false, "_m.png", 500, 375}, {true, "_b.png", 1024, 768}};
-  for (const auto &c : cases) {
+  test::forEachRow(cases, [&](const auto &c) {
     fake.setWithoutMediumSize(c.withoutMedium);
     auto flickr = profile(fake.issueToken());
     flickr->setIsEmbed(true);
@@ -149,7 +150,7 @@ TEST_F(FlickrShareHandler2Test, EmbedCodeTakesTheMediumSizeElseTheLastAndEscapes
                   .arg(c.width)
                   .arg(c.height));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), record->url());
-  }
+  });
 }
 
 TEST_F(FlickrShareHandler2Test, ReSharingAnExistingPhotoUploadsNothingAndAGonePhotoUploadsAnew) {

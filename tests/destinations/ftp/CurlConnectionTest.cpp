@@ -8,6 +8,7 @@
 
 #include "destinations/ftp/CurlConnection.h"
 #include "platform/AtomicFile.h"
+#include "support/TableRows.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
 #include "support/destinations/FtpPeers.h"
@@ -67,7 +68,7 @@ class CurlConnectionTest : public ::testing::Test {
 };
 
 TEST_F(CurlConnectionTest, OpensBothProtocolsWithCredentialsHoldingColons) {
-  for (const Protocol protocol : {Protocol::FTP, Protocol::SFTP}) {
+  test::forEachRow({Protocol::FTP, Protocol::SFTP}, [&](const Protocol protocol) {
     SCOPED_TRACE(protocol == Protocol::FTP ? "FTP" : "SFTP");
     Result result = Result::Failed;
     const auto connection = CurlConnection::open(settings(protocol, "up"), &result);
@@ -77,7 +78,7 @@ TEST_F(CurlConnectionTest, OpensBothProtocolsWithCredentialsHoldingColons) {
               QStringLiteral("%1://127.0.0.1:%2/up/")
                   .arg(protocol == Protocol::FTP ? "ftp" : "sftp")
                   .arg(protocol == Protocol::FTP ? peers.ftpPort() : peers.sftpPort()));
-  }
+  });
 }
 
 TEST_F(CurlConnectionTest, FailuresToOpenMapToTheirResults) {
@@ -143,7 +144,7 @@ TEST_F(CurlConnectionTest, AnFtpFolderWithALeadingSlashStartsAtTheRoot) {
 TEST_F(CurlConnectionTest, NamesArriveExactlyAsGivenAndUnsafeOnesAreRefused) {
   const QString local = writeLocal("local.bin", QByteArray("payload\0bytes", 13));
   ASSERT_TRUE(QDir().mkpath(peers.file("a b#%")));
-  for (const Protocol protocol : {Protocol::FTP, Protocol::SFTP}) {
+  test::forEachRow({Protocol::FTP, Protocol::SFTP}, [&](const Protocol protocol) {
     SCOPED_TRACE(protocol == Protocol::FTP ? "FTP" : "SFTP");
     const QString prefix = protocol == Protocol::FTP ? "f" : "s";
     auto connection = CurlConnection::open(settings(protocol, "a b#%"), nullptr);
@@ -167,14 +168,14 @@ TEST_F(CurlConnectionTest, NamesArriveExactlyAsGivenAndUnsafeOnesAreRefused) {
 
     EXPECT_EQ(connection->deleteRemoteFilename(name), Result::OK);
     EXPECT_FALSE(QFileInfo::exists(peers.file("a b#%/" + name)));
-  }
+  });
   EXPECT_EQ(peers.files(), QStringList());
 }
 
 // An SFTP server's working folder is its own business: the delete names the file the upload's URL
 // named, never a same-named file elsewhere. FTP's delete works in the folder it changed into.
 TEST_F(CurlConnectionTest, DeleteRemovesTheFileInTheConnectionsFolderOnly) {
-  for (const Protocol protocol : {Protocol::FTP, Protocol::SFTP}) {
+  test::forEachRow({Protocol::FTP, Protocol::SFTP}, [&](const Protocol protocol) {
     SCOPED_TRACE(protocol == Protocol::FTP ? "FTP" : "SFTP");
     for (const QString &path : {peers.file("x.png"), peers.file("up/x.png")}) {
       QFile file(path);
@@ -187,7 +188,7 @@ TEST_F(CurlConnectionTest, DeleteRemovesTheFileInTheConnectionsFolderOnly) {
     EXPECT_EQ(peers.files(), QStringList{"x.png"});
     EXPECT_EQ(connection->deleteRemoteFilename("x.png"), Result::NotFound);
     EXPECT_EQ(connection->remoteNameExists("x.png"), Result::NotFound);
-  }
+  });
 }
 
 TEST_F(CurlConnectionTest, ARefusedDeleteIsAFailedCommand) {
@@ -207,7 +208,7 @@ TEST_F(CurlConnectionTest, ARefusedDeleteIsAFailedCommand) {
 TEST_F(CurlConnectionTest, FilesEndingAtChunkBoundariesArriveWhole) {
   constexpr qsizetype chunk = CurlConnection::kUploadChunkBytes;
   const qsizetype sizes[] = {1, 29999, 30000, 30001, chunk - 1, chunk, chunk + 1, 3 * chunk};
-  for (const Protocol protocol : {Protocol::FTP, Protocol::SFTP}) {
+  test::forEachRow({Protocol::FTP, Protocol::SFTP}, [&](const Protocol protocol) {
     SCOPED_TRACE(protocol == Protocol::FTP ? "FTP" : "SFTP");
     auto connection = CurlConnection::open(settings(protocol, "up"), nullptr);
     ASSERT_TRUE(connection);
@@ -222,7 +223,7 @@ TEST_F(CurlConnectionTest, FilesEndingAtChunkBoundariesArriveWhole) {
       EXPECT_EQ(readAll(peers.file("up/" + name)), bytes);
       EXPECT_EQ(connection->deleteRemoteFilename(name), Result::OK);
     }
-  }
+  });
   EXPECT_EQ(peers.files(), QStringList());
 }
 

@@ -15,6 +15,7 @@
 #include "support/ChildProcess.h"
 #include "support/ModalDialogs.h"
 #include "support/Screenshots.h"
+#include "support/TableRows.h"
 #include "support/TempHome.h"
 #include "support/destinations/FtpPeers.h"
 #include "support/sharing/ShareHandlerHarness.h"
@@ -128,7 +129,7 @@ TEST_F(FTPShareHandlerTest, AnEmbedShareUploadsByteForByteAndFillsTheTemplate) {
 }
 
 TEST_F(FTPShareHandlerTest, ReSharesKeepTheRecordedNameAndNewSharesTakeAFreeOne) {
-  for (const Type type : {Type::FTP, Type::SFTP}) {
+  test::forEachRow({Type::FTP, Type::SFTP}, [&](const Type type) {
     SCOPED_TRACE(type == Type::FTP ? "FTP" : "SFTP");
     const QString folder = type == Type::FTP ? "f" : "s";
     auto p = profile(type, folder);
@@ -158,7 +159,7 @@ TEST_F(FTPShareHandlerTest, ReSharesKeepTheRecordedNameAndNewSharesTakeAFreeOne)
     ASSERT_TRUE(harness.share(*ftp, second, p).succeeded);
     EXPECT_EQ(second->profileSpecificInfo().value("uploadedPath"), folder + "/shot-2.png");
     EXPECT_TRUE(logins.empty());
-  }
+  });
 }
 
 // The folder a user shares to fills with captures: an SFTP share proves it is there without
@@ -229,8 +230,7 @@ TEST_F(FTPShareHandlerTest, ACutOrUnansweredUploadLeavesOnlyWhatTheRecordKnows) 
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_EQ(file.write(QByteArray(1 << 20, 'm')), 1 << 20);
   }
-  for (const auto &row : rows) {
-    SCOPED_TRACE(row.name);
+  test::forEachRow(rows, [&](const auto &row) {
     FtpPeers::Options options;
     (row.type == Type::FTP ? options.ftpFault : options.sftpFault) = row.fault;
     FtpPeers faulty(options);
@@ -262,7 +262,7 @@ TEST_F(FTPShareHandlerTest, ACutOrUnansweredUploadLeavesOnlyWhatTheRecordKnows) 
     // Shared again, the capture goes up (or stays) under its one name.
     ASSERT_TRUE(harness.share(*ftp, capture, p).succeeded);
     EXPECT_EQ(faulty.files(), QStringList{"up/clip.mp4"});
-  }
+  });
 }
 
 TEST_F(FTPShareHandlerTest, ACancelBeforeASilentServerGreetsEndsTheShare) {

@@ -24,6 +24,7 @@
 #include "sharing/ShareManagerObserver.h"
 #include "sharing/ShareMonitor.h"
 #include "sharing/ShareMonitorPresenter.h"
+#include "support/TableRows.h"
 #include "support/Wait.h"
 #include "support/destinations/HostoraDestinationTestBed.h"
 #include "support/destinations/HostoraRoadSupport.h"
@@ -56,9 +57,6 @@ class ControllerHooks : public ShareManagerObserver {
   void deleteItemWithCaptureInfoMainThread(const CaptureInfo::Ptr &capture) override {
     MainThread::run([this, capture] { deleteItemWithCapture(capture); }, MainThread::Wait::Yes);
   }
-  bool hideMoreBallIfOut() override { return false; }
-  void reshowMoreBall() override {}
-  QVariantMap proxyCredentials() override { return {}; }
 
   Bin *bin = nullptr;
   int sharesCompleted = 0;
@@ -159,8 +157,7 @@ TEST_F(HostoraHistoryRoadTest, ASharedCaptureIsInTheVeskFolderOnTheClipboardAndI
     const char *name;
     bool embed;
   } rows[] = {{"link", false}, {"embed code", true}};
-  for (const auto &row : rows) {
-    SCOPED_TRACE(row.name);
+  test::forEachRow(rows, [&](const auto &row) {
     hostoraButton->setIsEmbed(row.embed);
     const CaptureInfo::Ptr capture = newSharedCapture();
     ASSERT_TRUE(capture);
@@ -205,7 +202,7 @@ TEST_F(HostoraHistoryRoadTest, ASharedCaptureIsInTheVeskFolderOnTheClipboardAndI
     EXPECT_FALSE(bin->existingItemForMedia(mediaPath));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(mediaPath).path()));
     presenter.shown.clear();
-  }
+  });
   t.bed.expectEveryRequestSignedAndClean();
 }
 

@@ -17,6 +17,7 @@
 #include "platform/DesktopOpener.h"
 #include "platform/NotificationCenter.h"
 #include "support/Screenshots.h"
+#include "support/TableRows.h"
 #include "support/Wait.h"
 #include "support/destinations/HostoraDestinationTestBed.h"
 
@@ -135,8 +136,7 @@ TEST_F(HostoraProfileViewControllerTest, ChangeSignsInAndListsTheFolders) {
 // Renaming a button shows its profile and saves it again: the account, its user name and the
 // keychain choice stay as they were.
 TEST_F(HostoraProfileViewControllerTest, RenamingKeepsTheAccountAndItsKeychainChoice) {
-  for (const bool keychain : {false, true}) {
-    SCOPED_TRACE(keychain);
+  test::forEachRow({false, true}, [&](const bool keychain) {
     auto profile = test::HostoraDestinationTestBed::profile(kEmail, "Apples");
     profile->setUserName(kUserName);
     profile->setStorePasswordInKeychain(keychain);
@@ -154,7 +154,7 @@ TEST_F(HostoraProfileViewControllerTest, RenamingKeepsTheAccountAndItsKeychainCh
     const auto result = pane->resultProfile();
     EXPECT_TRUE(result->isEqual(*profile));
     EXPECT_EQ(pane->resultButtonModel().name(), "New");
-  }
+  });
   EXPECT_EQ(signIns, 0);
 }
 

@@ -14,6 +14,7 @@
 #include "sharing/ShareFailureMessageFactory.h"
 #include "sharing/ShareJournal.h"
 #include "support/net/ProxyLoginSupport.h"
+#include "support/TableRows.h"
 
 namespace vesk::test {
 namespace {
@@ -293,8 +294,7 @@ TEST_F(HostoraShareHandler2Test, ADeleteDecidesOnHowItsCallEndedNotOnItsCode) {
        FakeFault{"Hostora.MediaSet.Delete", Kind::StoreThenFail, 1, 1, 30003}, false, true},
       {"a proxy's refusal", std::nullopt, true, false},
   };
-  for (const auto &row : rows) {
-    SCOPED_TRACE(row.name);
+  test::forEachRow(rows, [&](const auto &row) {
     for (const auto &set : t.bed.fake.mediaSets())
       ASSERT_TRUE(t.bed.signedInProxy()->deleteMediaSet(set.id));
     auto capture = t.pngCapture();
@@ -313,13 +313,13 @@ TEST_F(HostoraShareHandler2Test, ADeleteDecidesOnHowItsCallEndedNotOnItsCode) {
     EXPECT_EQ(outcome.succeeded, row.deleted)
         << qPrintable(outcome.error.value("errorMessage").toString());
     EXPECT_EQ(t.bed.fake.mediaSets().empty(), row.deleted);
-    if (row.deleted) continue;
+    if (row.deleted) return;
     EXPECT_EQ(outcome.error.value("errorTitle").toString(), "HTTP proxy requires authentication");
     EXPECT_EQ(outcome.error.value("errorMessage").toString(),
               "Your HTTP proxy requires authentication.  Your capture was not deleted.");
     EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::AuthenticationRefused);
     EXPECT_EQ(outcome.shareError.httpStatus, 407);
-  }
+  });
 }
 
 TEST_F(HostoraShareHandler2Test, ACancelStopsTheUploadAndLeavesNothingBehind) {

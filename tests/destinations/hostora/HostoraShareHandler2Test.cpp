@@ -13,6 +13,7 @@
 #include "sharing/PasswordKeeper.h"
 #include "sharing/ShareFailureMessageFactory.h"
 #include "HostoraShareHandler2Fixture.h"
+#include "support/TableRows.h"
 
 namespace vesk::test {
 namespace {
@@ -84,8 +85,7 @@ TEST_F(HostoraShareHandler2Test, SignInTriesTheCodeThenTheKeyringThenTheWindow) 
       {"nothing stored: the window", false, std::nullopt, true, true, 1, 0},
       {"window cancelled", false, std::nullopt, false, false, 1, 0},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
+  test::forEachRow(cases, [&](const Case &c) {
     PasswordKeeper::deleteKeychainItemFor(
         PasswordKeeper::generateKeychainIdentifier({}, email, "Hostora"));
     if (c.keyringPassword) t.savePassword(email, *c.keyringPassword);
@@ -125,7 +125,7 @@ TEST_F(HostoraShareHandler2Test, SignInTriesTheCodeThenTheKeyringThenTheWindow) 
       EXPECT_EQ(outcome.error.value("errorType").toInt(), 8);
       EXPECT_EQ(outcome.error.value("errorTitle").toString(), "Login Cancelled");
     }
-  }
+  });
 }
 
 // A sign-in that comes back without an auth code, or without a user name to be found, is no
@@ -275,8 +275,7 @@ TEST_F(HostoraShareHandler2Test, EmbeddingGivesTheEmbedCodeOrTheNoteForAPrivateF
 }
 
 TEST_F(HostoraShareHandler2Test, AVideoGetsItsPlayerData) {
-  for (const char *extension : {"mp4", "swf"}) {
-    SCOPED_TRACE(extension);
+  test::forEachRow({"mp4", "swf"}, [&](const char *extension) {
     auto capture = t.movieCapture(extension);
     ASSERT_TRUE(share(capture, signedInProfile()).succeeded);
     const QString id = capture->profileSpecificInfo().value("mediaSetId").toString();
@@ -287,7 +286,7 @@ TEST_F(HostoraShareHandler2Test, AVideoGetsItsPlayerData) {
       EXPECT_TRUE(data.contains(QByteArray(extension) == "mp4" ? "veskh264player.swf"
                                                                 : "veskswfplayer.swf"));
     }
-  }
+  });
 }
 
 

@@ -9,12 +9,13 @@
 #include <QTimer>
 #include <QLineEdit>
 #include <QApplication>
+#include <QCloseEvent>
+#include <qpa/qwindowsysteminterface.h>
 
 #include "core/NotificationNames.h"
 #include "destinations/BuiltinDestinations.h"
 #include "destinations/hostora/HostoraProfile.h"
 #include "destinations/hostoraaccount/HostoraAccount.h"
-#include "destinations/hostoraaccount/HostoraLoginHandler.h"
 #include "sharing/ProfileLoader.h"
 #include "sharing/ProfileManager.h"
 #include "sharing/ShareHandlerRegistry.h"
@@ -116,7 +117,51 @@ TEST_F(HostoraSignInWindowTest, QuittingWhileTheWindowIsOpenDoesNotHang) {
   manager.reset();  // joins the share thread
   ASSERT_EQ(recorder.names(), QStringList{SHShareFailed});
   EXPECT_FALSE(test::visibleAccountWindow());
-  EXPECT_TRUE(HostoraLoginHandler::applicationIsQuitting());
+}
+
+// Quit on the window's sign-up sheet asks the application to quit. A window that will not close
+// (work it would lose) keeps the application running, and the next share that needs a sign-in
+// gets its window as the first did.
+TEST_F(HostoraSignInWindowTest, AQuitThatDidNotHappenLeavesTheNextSignInItsWindow) {
+  class KeepsTheApplication : public QWidget {
+   public:
+    int closesRefused = 0;
+
+   protected:
+    void closeEvent(QCloseEvent *event) override {
+      ++closesRefused;
+      event->ignore();
+    }
+  } keeps;
+  keeps.show();
+  test::ShareNotificationRecorder recorder({SHShareCompletedSuccessfully, SHShareFailed});
+  test::whenReady(windowWaitsForTheUser, [] {
+    HostoraAccount *window = test::visibleAccountWindow();
+    QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(
+        window->windowHandle());
+    test::press(test::sheetNamed(window, "SignUpOrQuit"), "Quit");
+  });
+  // Once the first share has ended and the application's windows were asked to close, the second
+  // share: the user signs in, and the application's loop ends with it.
+  test::whenReady([&] { return recorder.count() == 1 && keeps.closesRefused > 0; }, [&] {
+    manager->share(capture());
+    test::whenReady(windowWaitsForTheUser, [] {
+      HostoraAccount *window = test::visibleAccountWindow();
+      test::type(window, "Password", kPassword);
+      window->findChild<QCheckBox *>("storePasswordInKeychain")->setChecked(false);
+      test::press(window, "Login");
+    });
+    test::whenReady([&] { return recorder.count() == 2; }, [] { QApplication::exit(0); });
+  });
+  QTimer limit;  // keeps a broken build from hanging
+  limit.setSingleShot(true);
+  QObject::connect(&limit, &QTimer::timeout, &limit, [] { QApplication::exit(1); });
+  limit.start(test::scaledMs(60000));
+  QTimer::singleShot(0, qApp, [this] { manager->share(capture()); });
+  EXPECT_EQ(QApplication::exec(), 0) << "the shares did not end";
+  ASSERT_EQ(recorder.names(), (QStringList{SHShareFailed, SHShareCompletedSuccessfully}));
+  EXPECT_EQ(test::shareErrorOf(recorder.notifications()[0]).kind, ShareError::Kind::LoginCancelled);
+  EXPECT_EQ(t.bed.fake.mediaSets().size(), 1u);
 }
 
 }  // namespace

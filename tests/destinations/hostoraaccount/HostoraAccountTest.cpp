@@ -33,6 +33,7 @@
 #include "platform/UserDefaults.h"
 #include "support/LabelValues.h"
 #include "support/Screenshots.h"
+#include "support/TableRows.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
 #include "support/destinations/AccountWindowDriving.h"
@@ -304,11 +305,11 @@ TEST(FieldTooltipManagerTest, StackedBubblesMoveOnlyAsFarAsTheyOverlap) {
       {{0, 30, 60}, {60, 60, 60}, {-32, 30, 92}},  // three: the middle one stays
       {{0, 200, 210}, {60, 60, 60}, {0, 174, 236}},
   };
-  for (const auto &row : rows) {
+  test::forEachRow(rows, [&](const auto &row) {
     const std::vector<double> placed = FieldTooltipManager::stackedTops(row.tops, row.heights, 2);
     ASSERT_EQ(placed.size(), row.placed.size());
     for (size_t i = 0; i < placed.size(); ++i) EXPECT_DOUBLE_EQ(placed[i], row.placed[i]) << i;
-  }
+  });
 }
 
 // Bubbles of two or three bad fields stand apart, so every text reads whole, and each still points
@@ -323,8 +324,7 @@ TEST_F(HostoraAccountWindowTest, BubblesOfTwoOrThreeBadFieldsNeverOverlapAndPoin
       {"ann@", "9lives", "", 3, nullptr},
       {"ann@example", "9lives", "abc", 3, "HostoraAccount-Create-ThreeBadFields"},
   };
-  for (const auto &row : rows) {
-    SCOPED_TRACE(row.name);
+  test::forEachRow(rows, [&](const auto &row) {
     HostoraAccount window(HostoraAccountUse::SignIn);
     window.prepareInCreateMode(true);
     window.setCountryCodeNames({"Canada", "France", "United States"});
@@ -383,7 +383,7 @@ TEST_F(HostoraAccountWindowTest, BubblesOfTwoOrThreeBadFieldsNeverOverlapAndPoin
       EXPECT_NEAR(pointed.y(), fieldFrame.center().y(), 1) << qPrintable(bubble->text());
     }
     if (row.picture) save(pictureWithBubbles(window), row.picture);
-  }
+  });
 }
 
 TEST_F(HostoraAccountWindowTest, ARunEndsWithTheFormsResultOnlyWhenItIsValid) {

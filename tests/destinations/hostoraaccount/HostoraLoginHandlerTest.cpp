@@ -15,6 +15,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "support/FolderContents.h"
+#include "support/TableRows.h"
 #include "support/destinations/HostoraDestinationTestBed.h"
 
 namespace vesk {
@@ -373,8 +374,7 @@ TEST_F(HostoraLoginHandlerTest, AccountCreationTellsWhyItFailed) {
        FakeFault{"Hostora.Admin.User.Create", Kind::ErrorCode, 1, 1, 88, "Try again later"},
        "Try again later"},
   };
-  for (const auto &row : rows) {
-    SCOPED_TRACE(row.name);
+  test::forEachRow(rows, [&](const auto &row) {
     if (row.fault) t.bed.fake.injectFault(*row.fault);
     const auto made = HostoraLoginHandler::createAccountWithUserName(row.user, row.email,
                                                                       "s3cret-pass", "FR");
@@ -383,7 +383,7 @@ TEST_F(HostoraLoginHandlerTest, AccountCreationTellsWhyItFailed) {
     EXPECT_EQ(made.error().infoMessage, row.info);
     EXPECT_EQ(made.error().noAnswer, row.noAnswer);
     t.bed.fake.clearFaults();
-  }
+  });
 
   ASSERT_TRUE(HostoraLoginHandler::createAccountWithUserName("newbie", "fresh@example.com",
                                                               "s3cret-pass", "FR"));

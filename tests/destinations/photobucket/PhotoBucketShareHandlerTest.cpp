@@ -13,6 +13,7 @@
 #include "sharing/ShareFailureMessageFactory.h"
 #include "sharing/ShareJournal.h"
 #include "support/FolderContents.h"
+#include "support/TableRows.h"
 #include "support/destinations/FakePhotoBucketService.h"
 #include "support/sharing/ShareHandlerHarness.h"
 
@@ -261,8 +262,7 @@ TEST_F(PhotoBucketShareHandlerTest, AClockThatCannotBeReadFailsTheShareWithItsCa
        [&] { fake.spoilAnswers(QStringLiteral("/time"), test::SpoiledAnswer::Empty500); },
        ShareError::Kind::ServerRefused, 500},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
+  test::forEachRow(cases, [&](const auto &c) {
     fake.addAlbum(QStringLiteral("Holiday_2024"));
     PhotoBucketShareHandler handler;
     const auto photobucket = profile(fake.issueAccessToken());
@@ -288,7 +288,7 @@ TEST_F(PhotoBucketShareHandlerTest, AClockThatCannotBeReadFailsTheShareWithItsCa
     EXPECT_TRUE(ShareJournal::entries().empty());
     EXPECT_FALSE(removal.succeeded);
     EXPECT_EQ(fake.media().size(), online);
-  }
+  });
 }
 
 TEST_F(PhotoBucketShareHandlerTest, ACancelledSignInFailsTheShare) {

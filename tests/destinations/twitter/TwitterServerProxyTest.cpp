@@ -7,6 +7,7 @@
 
 #include "destinations/twitter/TwitterServerProxy.h"
 #include "destinations/twitter/VeskBitlyProvider.h"
+#include "support/TableRows.h"
 #include "support/destinations/TwitterTestBed.h"
 
 namespace vesk {
@@ -73,16 +74,16 @@ TEST_F(TwitterServerProxyTest, TheRequestTokenOpensTheAuthorizationPageWithTheTo
 }
 
 TEST_F(TwitterServerProxyTest, ARequestTokenReplyWithoutATokenFailsAndOpensNoPage) {
-  for (const QByteArray &reply :
-       {QByteArray("oauth_token_secret=RTS"), QByteArray("<html>oops</html>"), QByteArray()}) {
-    SCOPED_TRACE(reply.constData());
+  const QByteArray tokenless[] = {QByteArray("oauth_token_secret=RTS"),
+                                  QByteArray("<html>oops</html>"), QByteArray()};
+  test::forEachRow(tokenless, [&](const QByteArray &reply) {
     recorder = std::make_shared<Recorder>();
     bed.twitter->setRequestTokenReply(reply);
     proxy().requestRequestTokenAndDirectUserToLoginPage();
     EXPECT_FALSE(recorder->requestToken);
     ASSERT_TRUE(recorder->error);
     EXPECT_EQ(recorder->error->localizedDescription, "Vesk cannot connect to Twitter.");
-  }
+  });
   EXPECT_TRUE(bed.openedPages().isEmpty());
 }
 
@@ -109,15 +110,14 @@ TEST_F(TwitterServerProxyTest, AnAccessTokenReplyLackingAKeyOrAWrongPinGivesTheG
                                 "oauth_token=AT&user_id=43&screen_name=bob",
                                 "oauth_token=AT&oauth_token_secret=AS&screen_name=bob",
                                 "oauth_token=AT&oauth_token_secret=AS&user_id=43"};
-  for (const QByteArray &reply : replies) {
-    SCOPED_TRACE(reply.constData());
+  test::forEachRow(replies, [&](const QByteArray &reply) {
     recorder = std::make_shared<Recorder>();
     bed.twitter->setAccessTokenReply(reply);
     proxy().verifyPin("1234", TwitterRequestToken("RT", "RTS"));
     EXPECT_FALSE(recorder->accessToken);
     ASSERT_TRUE(recorder->error);
     EXPECT_EQ(recorder->error->code, -1);
-  }
+  });
   recorder = std::make_shared<Recorder>();
   proxy().verifyPin("9999", TwitterRequestToken("RT", "RTS"));
   EXPECT_FALSE(recorder->accessToken);
@@ -150,7 +150,7 @@ TEST_F(TwitterServerProxyTest, AFailedStatusUpdateGivesTheErrorOfItsStatus) {
       {404, -1, "Vesk cannot connect to Twitter.",
        "Vesk isn't sure what happened, but Twitter could not be reached."},
   };
-  for (const auto &row : rows) {
+  test::forEachRow(rows, [&](const auto &row) {
     SCOPED_TRACE(row.status);
     recorder = std::make_shared<Recorder>();
     bed.twitter->setStatusFailure(row.status);
@@ -162,7 +162,7 @@ TEST_F(TwitterServerProxyTest, AFailedStatusUpdateGivesTheErrorOfItsStatus) {
     EXPECT_EQ(recorder->error->localizedRecoverySuggestion, row.suggestion);
     EXPECT_EQ(recorder->error->transfer.outcome, HttpExchange::Outcome::Completed);
     EXPECT_EQ(recorder->error->transfer.httpStatus, row.status);
-  }
+  });
   // A token the service does not know is refused as unauthorised.
   bed.twitter->setStatusFailure(std::nullopt);
   recorder = std::make_shared<Recorder>();

@@ -3,6 +3,7 @@
 #include "platform/KeyTranslation.h"
 #include "platform/X11Access.h"
 #include "platform/X11ErrorTrap.h"
+#include "support/TableRows.h"
 
 #include <gtest/gtest.h>
 
@@ -90,13 +91,14 @@ TEST(X11AccessTest, X11KeyCodesTranslateToPositionalKeyCodes) {
     unsigned long keySym;
     int keyCode;
   };
-  for (const Case &c : {Case{XK_a, 0}, Case{XK_1, 18}, Case{XK_4, 21}, Case{XK_F1, 122},
-                        Case{XK_Escape, 53}, Case{XK_KP_1, 83}, Case{XK_Up, 126}}) {
+  const Case cases[] = {Case{XK_a, 0},       Case{XK_1, 18},    Case{XK_4, 21}, Case{XK_F1, 122},
+                        Case{XK_Escape, 53}, Case{XK_KP_1, 83}, Case{XK_Up, 126}};
+  test::forEachRow(cases, [&](const Case &c) {
     SCOPED_TRACE(c.keyCode);
     const KeyCode x11KeyCode = XKeysymToKeycode(display, c.keySym);
     ASSERT_NE(x11KeyCode, 0);
     EXPECT_EQ(KeyTranslation::keyCodeForX11KeyCode(x11KeyCode), std::optional<int>(c.keyCode));
-  }
+  });
   EXPECT_FALSE(KeyTranslation::keyCodeForX11KeyCode(XKeysymToKeycode(display, XK_Shift_L)));
   EXPECT_FALSE(KeyTranslation::keyCodeForX11KeyCode(3));
 }

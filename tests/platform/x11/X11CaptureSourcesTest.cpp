@@ -5,6 +5,7 @@
 #include "platform/X11ScreenGrabber.h"
 #include "platform/X11SharedMemory.h"
 #include "platform/X11WindowList.h"
+#include "support/TableRows.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -88,14 +89,14 @@ TEST_P(Grabber, CopiesTheRootWindowsPixelsAtAnySize) {
 TEST_P(Grabber, EveryPixelOfARowIsCopiedAndOpaque) {
   paintedWindow({100, 100, 200, 150}, 0xff0000);
   X11ScreenGrabber grabber(dpy, GetParam());
-  for (int width : {1, 7, 8, 13, 29}) {
+  test::forEachRow({1, 7, 8, 13, 29}, [&](int width) {
     const auto image = grabber.grab({110, 110, width, 3});
     ASSERT_TRUE(image);
     for (int y = 0; y < 3; ++y)
       for (int x = 0; x < width; ++x)
         EXPECT_EQ(reinterpret_cast<const quint32 *>(image->constScanLine(y))[x], 0xffff0000u)
             << "width " << width << " at " << x << "," << y;
-  }
+  });
 }
 
 TEST_P(Grabber, PartOutsideTheRootWindowIsBlack) {

@@ -1,6 +1,7 @@
 // The input watch on a real X server: while it watches, pointer motion and keys sent to nobody of
 // ours are reported; stopped, nothing is.
 #include "platform/X11InputWatch.h"
+#include "support/TableRows.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ TEST(X11InputWatch, ReportsPointerAndKeysOnlyWhileWatching) {
       {"a key", [&](int i) { XTestFakeKeyEvent(dpy, shift, i % 2 == 0, CurrentTime); }},
   };
   int round = 0;
-  for (const auto &input : inputsToSend) {
+  test::forEachRow(inputsToSend, [&](const auto &input) {
     SCOPED_TRACE(input.what);
     ASSERT_TRUE((*watch)->start());
     inputs = 0;
@@ -42,7 +43,7 @@ TEST(X11InputWatch, ReportsPointerAndKeysOnlyWhileWatching) {
     XSync(dpy, False);
     test::runEventsFor(300);
     EXPECT_EQ(inputs, 0) << "reported after it stopped";
-  }
+  });
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "shell/marketing/MarketingPackageDownload.h"
 #include "shell/marketing/VeskToastMarketing.h"
 #include "support/Screenshots.h"
+#include "support/TableRows.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
 
@@ -209,8 +210,7 @@ TEST_F(MarketingDownloadTest, UnusableManifestsLeaveThePreviousOne) {
   };
   serve("/m/b.png", png(Qt::green));
   serve("/x.png", png(Qt::green));
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
+  test::forEachRow(cases, [&](const auto &c) {
     serve("/m/manifest.json", c.manifest);
     const auto done = run();
     ASSERT_FALSE(done.has_value());
@@ -221,7 +221,7 @@ TEST_F(MarketingDownloadTest, UnusableManifestsLeaveThePreviousOne) {
     EXPECT_EQ(manifest.readAll(), previous);
     EXPECT_FALSE(QFile::exists(QDir(cache()).filePath("manifest.pending")));
     EXPECT_FALSE(QFile::exists(QDir::cleanPath(cache() + "/../x.png")));
-  }
+  });
 }
 
 TEST_F(MarketingDownloadTest, ACutOffOrOversizedPictureNeverTakesItsName) {

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include "shell/update/PackageUnpacker.h"
+#include "support/TableRows.h"
 
 #include <cstdio>
 #include <sys/stat.h>
@@ -96,14 +97,13 @@ TEST_F(PackageFormatsTest, LongAndForeignNamesLandUnderTheirOwnNames) {
       {"bsdtar, pax", false, bsdtar, {"--format=pax"}},
   };
   ASSERT_FALSE(QStandardPaths::findExecutable("python3").isEmpty());
-  for (const auto &maker : makers) {
-    SCOPED_TRACE(maker.name);
+  test::forEachRow(makers, [&](const auto &maker) {
     const QString package = work.filePath(QStringLiteral("p%1.tar.gz").arg(++count));
     if (maker.python) {
       ASSERT_TRUE(packWithPython(package, maker.arguments.front()));
     } else if (maker.program.isEmpty()) {
       std::printf("%s: not installed, not tried\n", maker.name);
-      continue;
+      return;
     } else {
       ASSERT_TRUE(pack(maker.program, maker.arguments + QStringList{"-czf", package, "-C",
                                                                     source.path(), "vesk-1.2"}));
@@ -123,7 +123,7 @@ TEST_F(PackageFormatsTest, LongAndForeignNamesLandUnderTheirOwnNames) {
     QStringList expected{"bin/vesk", kLongName, kForeignName};
     expected.sort();
     EXPECT_EQ(files, expected);
-  }
+  });
 }
 
 TEST_F(PackageFormatsTest, PaxNamesPassTheSameChecks) {
@@ -137,8 +137,7 @@ TEST_F(PackageFormatsTest, PaxNamesPassTheSameChecks) {
       {"absolute", "/tmp/" + padding + "/escaped"},
       {"with a control character", "vesk-1.2/" + padding + "/a\tb"},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
+  test::forEachRow(cases, [&](const auto &c) {
     const QString package = work.filePath(QStringLiteral("p%1.tar.gz").arg(++count));
     ASSERT_TRUE(packWithPython(package, "PAX", c.extra));
     const QString out = freshFolder() + "/a/b";
@@ -148,7 +147,7 @@ TEST_F(PackageFormatsTest, PaxNamesPassTheSameChecks) {
     EXPECT_EQ(unpacked.error().kind, UpdateError::Kind::BadPackage)
         << qPrintable(unpacked.error().text);
     EXPECT_FALSE(QFileInfo::exists(QDir::cleanPath(out + "/../../escaped")));
-  }
+  });
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "shell/update/UpdateFeed.h"
 #include "shell/update/UpdateFeedLocation.h"
 #include "shell/update/UpdateGrace.h"
+#include "support/TableRows.h"
 #include "support/TempHome.h"
 
 namespace vesk {
@@ -51,11 +52,11 @@ TEST(UpdateFeedTest, RefusesWhatIsNotAFeed) {
       "<feed/>",                                                     // not RSS
       "<!DOCTYPE rss [<!ENTITY a \"aaaa\">]><rss><channel/></rss>",  // a document type
   };
-  for (const char *xml : bad) {
+  test::forEachRow(bad, [&](const char *xml) {
     const auto items = UpdateFeed::parse(xml);
     ASSERT_FALSE(items.has_value()) << xml;
     EXPECT_EQ(items.error().kind, UpdateError::Kind::BadFeed) << xml;
-  }
+  });
 }
 
 TEST(UpdateFeedTest, GracePeriodOnlyFromWholeNumbers) {
@@ -168,14 +169,13 @@ TEST_F(PackageTest, SignatureNeedsTheRightKeyBytesAndLength) {
   EXPECT_TRUE(PackageSignature::verifyFile(path, bytes.size(), signature, *key).has_value());
   QByteArray flipped = signature;
   flipped[10] = static_cast<char>(flipped[10] ^ 1);
-  for (const auto &refused :
-       {PackageSignature::verifyFile(path, bytes.size() + 1, signature, *key),
+  test::forEachRow({PackageSignature::verifyFile(path, bytes.size() + 1, signature, *key),
         PackageSignature::verifyFile(path, bytes.size(), other.sign(bytes), *key),
-        PackageSignature::verifyFile(path, bytes.size(), flipped, *key)}) {
+        PackageSignature::verifyFile(path, bytes.size(), flipped, *key)}, [&](const auto &refused) {
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error().kind, UpdateError::Kind::BadSignature)
         << qPrintable(refused.error().text);
-  }
+  });
   const auto badKey = PackageSignature::publicKeyFromBase64("AAAA");
   ASSERT_FALSE(badKey.has_value());
   EXPECT_EQ(badKey.error().kind, UpdateError::Kind::BadKey);
@@ -202,8 +202,7 @@ TEST_F(PackageTest, EntriesLeavingTheirFolderOrLinksWriteNothingOutside) {
       {"symbolic link", {"vesk-1.2/bin/link", {}, '2', 0777, "/etc"}},
       {"hard link", {"vesk-1.2/bin/hard", {}, '1', 0644, "vesk-1.2/bin/vesk"}},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
+  test::forEachRow(cases, [&](const auto &c) {
     auto entries = test::standInEntries("1.2", "/tmp/m");
     entries.insert(entries.begin() + 2, c.entry);
     const QString out = freshFolder() + "/a/b";
@@ -214,7 +213,7 @@ TEST_F(PackageTest, EntriesLeavingTheirFolderOrLinksWriteNothingOutside) {
         << qPrintable(unpacked.error().text);
     EXPECT_FALSE(QFileInfo::exists(QDir::cleanPath(out + "/../../escaped")));
     EXPECT_FALSE(QFileInfo::exists("/tmp/escaped"));
-  }
+  });
 }
 
 TEST_F(PackageTest, CutOffOrOversizedPackagesFail) {

@@ -17,6 +17,7 @@
 #include "shell/update/UpdateInstaller.h"
 #include "support/ModalDialogs.h"
 #include "support/Screenshots.h"
+#include "support/TableRows.h"
 #include "support/Wait.h"
 #include "support/net/LoopbackHttpProxy.h"
 #include "support/net/ProxyLoginSupport.h"
@@ -268,8 +269,7 @@ TEST_F(VeskUpdaterTest, AnInstalledUpdateIsWhatLoginStarts) {
     const char *version;
     bool now;  // "Install Now", else "Install Later" and the installation at quit
   } ways[] = {{"Install Now", "1.2", true}, {"at quit", "1.3", false}};
-  for (const auto &way : ways) {
-    SCOPED_TRACE(way.name);
+  test::forEachRow(ways, [&](const auto &way) {
     QDir(autostart).removeRecursively();
     ASSERT_TRUE(LoginItems::enableBundlePathInLoginItems(true, "/opt/vesk/bin/vesk"));
     QByteArray hidden = read(autostart + "/vesk.desktop");
@@ -301,7 +301,7 @@ TEST_F(VeskUpdaterTest, AnInstalledUpdateIsWhatLoginStarts) {
     EXPECT_TRUE(stillHidden.contains(exec)) << stillHidden.constData();
     EXPECT_TRUE(stillHidden.contains("X-GNOME-Autostart-enabled=false"));
     EXPECT_EQ(read(autostart + "/other.desktop"), foreign);
-  }
+  });
 }
 
 // A copy older than the version installed for this user (run by hand from where it was unpacked)

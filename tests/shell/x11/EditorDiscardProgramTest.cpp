@@ -10,6 +10,7 @@
 #include <QFile>
 #include <functional>
 
+#include "support/TableRows.h"
 #include "support/Wait.h"
 #include "support/program/AtspiListing.h"
 #include "support/program/VeskDriver.h"
@@ -66,7 +67,7 @@ TEST_F(EditorDiscard, EscapeCtrlWAndTheWindowManagersCloseAskFirstAndKeepTheCapt
        [&] { EXPECT_TRUE(closeAsWindowManager("Tools")); }},
   };
   bool pictured = false;
-  for (const auto &ask : asks) {
+  vesk::test::forEachRow(asks, [&](const auto &ask) {
     SCOPED_TRACE(ask.way);
     ask.ask();
     ASSERT_TRUE(asking("Delete Capture")) << "no question";
@@ -87,7 +88,7 @@ TEST_F(EditorDiscard, EscapeCtrlWAndTheWindowManagersCloseAskFirstAndKeepTheCapt
     }
     key("Return");
     expectKeptBy("Return", "Delete Capture", "Image Editor", capture);
-  }
+  });
 
   // Said so, the capture goes.
   key("Escape");

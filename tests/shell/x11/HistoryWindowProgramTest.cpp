@@ -23,6 +23,7 @@
 #include "platform/PropertyList.h"
 #include "sharing/PasswordKeeper.h"
 #include "support/SanitizerSkips.h"
+#include "support/TableRows.h"
 #include "support/Wait.h"
 #include "support/history/HistoryFiles.h"
 #include "support/hosting/HostoraTestBed.h"
@@ -547,7 +548,9 @@ TEST_F(HistoryWindowProgram, ViewOpensThePreviewOrTheEditorAndTheMenuLinksOpenIn
   // A popup menu is no child of the program for an assistive tool: chosen with the keys, as
   // under About Vesk.
   const QRect frame = windowFrame("Vesk History");
-  for (const auto &[downs, tag] : {std::pair{2, "whatishostora"}, std::pair{3, "holvanehome"}}) {
+  const std::pair<int, const char *> items[] = {{2, "whatishostora"}, {3, "holvanehome"}};
+  vesk::test::forEachRow(items, [&](const auto &row) {
+    const auto &[downs, tag] = row;
     const qsizetype before = openedLines().size();
     click(controlFrame("Menu").center());
     if (downs == 2) keepScreenshot(frame.adjusted(0, 0, 180, 40), "BinMenu-Xvfb.png");
@@ -558,7 +561,7 @@ TEST_F(HistoryWindowProgram, ViewOpensThePreviewOrTheEditorAndTheMenuLinksOpenIn
         openedLines().back(),
         QString("http://redirect.test/go.asp?target=%1&product=vesk&lang=enu&ver=%2&os=linux")
             .arg(tag, VESK_VERSION));
-  }
+  });
 
   // View on the movie: the preview, no editor.
   clickCell("a movie");

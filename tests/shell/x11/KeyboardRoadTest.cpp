@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QImage>
 #include <QProcess>
+#include <QTime>
 
 #include "support/PulseNullSink.h"
 #include "support/Wait.h"
@@ -354,7 +355,9 @@ TEST_F(KeyboardRoad, TheRecordingsPreviewIsPlayedAndLeftWithTheKeys) {
   // Two seconds of movie, read off the recording's clock.
   ASSERT_TRUE(waitFor([&] {
     for (const AtspiNode &node : controls()) {
-      if (node.name == "Recording Time") return node.description.startsWith("0:02");
+      // "m:ss / m:ss": a listing that takes over a second under load may pass 0:02 by.
+      if (node.name == "Recording Time")
+        return QTime::fromString(node.description.section(" / ", 0, 0), "m:ss") >= QTime(0, 0, 2);
     }
     return false;
   })) << "the recording's clock does not run";

@@ -216,6 +216,8 @@ struct DiskCase {
   const char *name;
   qint64 format;      // the stored "PrefFormat": 1 SWF, 2 MPEG-4
   const char *kept;   // the movie's extension when the disk is full
+  // The user's file-size limit stops the movie instead of a disk that fills.
+  bool fileSizeLimit = false;
 };
 
 void PrintTo(const DiskCase &disk, std::ostream *os) { *os << disk.name; }
@@ -254,11 +256,11 @@ class RecordingDiskFull : public RecordingProgram, public ::testing::WithParamIn
 TEST_P(RecordingDiskFull, WhatWasWrittenGoesToThePreviewAndTheUserIsToldItWasCutShort) {
   if (!soundServer()) GTEST_SKIP() << "no PulseAudio (run inside scripts/test-session)";
   const DiskCase &disk = GetParam();
-  seenThroughProgram = captureFolderOfItsOwn();
-  // Without a mount namespace, a file-size limit stands in for the full disk (EFBIG, not ENOSPC):
-  // the movie reaches it after some seconds.
-  if (!seenThroughProgram)
-    launchWrapper = QStringList{"prlimit", "--fsize=262144", "sh", "-c", "trap '' XFSZ; exec \"$1\"", "sh"};
+  seenThroughProgram = !disk.fileSizeLimit && captureFolderOfItsOwn();
+  // A file-size limit of 256 KiB (a user's `ulimit -f`, with SIGXFSZ at its default action, as a
+  // shell leaves it), and the stand-in for the full disk without a mount namespace: a write past it
+  // fails with EFBIG, not ENOSPC, once the movie reaches it after some seconds.
+  if (!seenThroughProgram) launchWrapper = QStringList{"prlimit", "--fsize=262144"};
   const QDateTime started = startRecordingProgram(disk.format);
   ASSERT_TRUE(started.isValid()) << log().constData();
   ASSERT_FALSE(waitForRecorded(2.0).isEmpty());
@@ -294,7 +296,8 @@ TEST_P(RecordingDiskFull, WhatWasWrittenGoesToThePreviewAndTheUserIsToldItWasCut
 
 INSTANTIATE_TEST_SUITE_P(
     Disks, RecordingDiskFull,
-    ::testing::Values(DiskCase{"SWF", 1, "swf"}, DiskCase{"MPEG4", 2, "mov"}),
+    ::testing::Values(DiskCase{"SWF", 1, "swf"}, DiskCase{"MPEG4", 2, "mov"},
+                      DiskCase{"FileSizeLimit", 1, "swf", true}),
     [](const ::testing::TestParamInfo<DiskCase> &info) { return std::string(info.param.name); });
 
 struct FlushCase {

@@ -21,6 +21,7 @@
 #include "history/BinFileHelper.h"
 #include "platform/PropertyList.h"
 #include "support/MovieProbe.h"
+#include "support/TableRows.h"
 #include "support/Wait.h"
 #include "support/net/LocalCertificateAuthority.h"
 #include "support/net/LoopbackHttpServer.h"
@@ -159,7 +160,7 @@ TEST_F(ShareRoad, SaveButtonPutsTheAnnotatedCaptureInTheFolderTheHistoryAndTheCl
       {"profile", qMetaTypeId<QVariantMap>()},
   };
   QStringList expectedKeys;
-  for (const auto &k : keys) {
+  vesk::test::forEachRow(keys, [&](const auto &k) {
     expectedKeys << k.key;
     ASSERT_TRUE(info->contains(k.key)) << k.key;
     const QVariant value = info->value(k.key);
@@ -168,7 +169,7 @@ TEST_F(ShareRoad, SaveButtonPutsTheAnnotatedCaptureInTheFolderTheHistoryAndTheCl
                         value.typeId() != qMetaTypeId<double>() && value.typeId() != qMetaTypeId<float>()) ||
                        (k.type == qMetaTypeId<double>() && value.typeId() == qMetaTypeId<float>());
     EXPECT_TRUE(typed) << k.key << " is " << value.typeName();
-  }
+  });
   QStringList storedKeys = info->keys();
   storedKeys.sort();
   expectedKeys.sort();

@@ -21,6 +21,7 @@
 #include "capturekit/FFmpegLibrary.h"
 #include "platform/FileUtilities.h"
 #include "platform/PropertyList.h"
+#include "support/TableRows.h"
 #include "support/Wait.h"
 #include "support/program/VeskDriver.h"
 
@@ -149,8 +150,7 @@ TEST_F(VeskProgram, PreferencesBackupIsMadeOnceAndNeverRefreshed) {
 
 TEST_F(VeskProgram, TerminationSignalsEndVeskThroughItsNormalShutDown) {
   ASSERT_TRUE(openDisplay());
-  for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
-    SCOPED_TRACE(signalNumber);
+  vesk::test::forEachRow({SIGTERM, SIGINT, SIGHUP}, [&](const int signalNumber) {
     QFile::remove(logFile());
     start(first);
     ASSERT_TRUE(setUpWithCaptureKey());
@@ -162,7 +162,7 @@ TEST_F(VeskProgram, TerminationSignalsEndVeskThroughItsNormalShutDown) {
     EXPECT_TRUE(log().contains("AC dealloc -- app quitting"));
     EXPECT_TRUE(socketFile().isEmpty()) << "the single-instance socket is left behind";
     EXPECT_FALSE(captureKeyIsGrabbedElsewhere());
-  }
+  });
 }
 
 // A copy that ends on a fault of its own fails the test that drove it, saying how it ended: its
@@ -253,7 +253,7 @@ TEST_F(VeskProgram, WithoutADisplayItSaysItNeedsOneAndEnds) {
       {"no server at DISPLAY",
        [&nobody](QProcessEnvironment &env) { env.insert("DISPLAY", nobody); }},
   };
-  for (const auto &noDisplay : starts) {
+  vesk::test::forEachRow(starts, [&](const auto &noDisplay) {
     SCOPED_TRACE(noDisplay.why);
     adjustProgramEnvironment = noDisplay.environment;
     QProcess started;
@@ -264,7 +264,7 @@ TEST_F(VeskProgram, WithoutADisplayItSaysItNeedsOneAndEnds) {
     const QByteArray said = started.readAllStandardError();
     EXPECT_TRUE(said.contains("vesk: Vesk needs an X11 display")) << said.constData();
     EXPECT_FALSE(said.contains("Reinstalling")) << said.constData();
-  }
+  });
 }
 
 }  // namespace

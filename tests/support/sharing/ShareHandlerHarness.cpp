@@ -16,6 +16,7 @@
 #include "support/PixelSample.h"
 #include "support/Wait.h"
 #include "support/sharing/ShareNotificationRecorder.h"
+#include "support/sharing/ShareStart.h"
 
 namespace vesk::test {
 
@@ -81,7 +82,7 @@ ShareOutcome ShareHandlerHarness::run(const std::function<void()> &operation) {
 
 ShareOutcome ShareHandlerHarness::share(ShareHandlerBase &handler, const CaptureInfo::Ptr &capture,
                                         const Profile::Ptr &profile) {
-  return run([&] { handler.beginShare(capture, profile); });
+  return run([&] { startShare(handler, capture, profile); });
 }
 
 ShareOutcome ShareHandlerHarness::shareCancelledAt(ShareHandlerBase &handler,
