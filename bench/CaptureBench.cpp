@@ -7,11 +7,14 @@
 //    captures (from /proc/<pid>/status);
 //  - a full-screen selection (an XTest click on the bare desktop) from the mouse release, through
 //    the capture-type panel drawn and an immediate XTest click on "Capture an Image", to the PNG
-//    in "New Captures" and on to the image editor drawn on the screen; each in a freshly started
-//    program (its first capture), as editors pile up otherwise. From the click until a second
-//    after the editor shows, the longest time the program's GUI thread answered nothing: a
-//    _NET_WM_PING to one of its windows every 2 ms, from a connection and thread of the bench's
-//    own, which Qt answers on the GUI thread as it reads its events.
+//    in "New Captures" (inotify) and, apart from it, the image editor mapped and its first paint
+//    on the screen (the X server's damage reports, bench/ShowingProbe.h); each in a freshly
+//    started program (its first capture), as editors pile up otherwise. From the click until a
+//    second after the editor shows, the longest time the program's GUI thread answered nothing,
+//    how much of that the X server itself answered nobody, and the server's longest stall
+//    (bench/GuiAnswers.h). From the click on the bench polls nothing: its threads sleep until the
+//    server or the kernel tells them something. VESK_BENCH_TIMELINE=1 prints each round's times on
+//    the monotonic clock, to lay beside a perf timeline.
 //  - the hot key with another program's window under the sun that draws 60 frames a second (a
 //    film: tests/support/painter), next to the same hot key over the bare desktop, round by round,
 //    and what the film adds.
@@ -40,6 +43,9 @@
 #include <sched.h>
 
 #include "BenchDesktop.h"
+#include "FileArrival.h"
+#include "GuiAnswers.h"
+#include "ShowingProbe.h"
 
 #include <algorithm>
 #include <chrono>
@@ -119,75 +125,6 @@ struct Series {
     std::printf("%-28s median %7.*f  (min %7.*f, max %7.*f, n=%zu)\n", name, decimals, median(),
                 decimals, min(), decimals, max(), values.size());
   }
-};
-
-// How long the program's GUI thread answers nothing: pings to `target` (one of its windows) every
-// 2 ms from a connection and thread of its own; each answer comes back to the root window.
-class Responsiveness {
- public:
-  explicit Responsiveness(unsigned long target)
-      : mTarget(target), mThread([this](std::stop_token stop) { run(stop); }) {}
-  // The longest wait for an answer so far, in ms; a ping still unanswered counts until now.
-  double longestMs() {
-    std::lock_guard lock(mMutex);
-    double longest = mLongest;
-    if (!mSent.empty()) longest = std::max(longest, msSince(mSent.begin()->second));
-    return longest;
-  }
-
- private:
-  using Clock = std::chrono::steady_clock;
-  static double msSince(Clock::time_point t) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-  }
-  void run(std::stop_token stop) {
-    Display *display = XOpenDisplay(nullptr);
-    if (display == nullptr) return;
-    const Window root = DefaultRootWindow(display);
-    // Qt answers to the root window with the structure masks (which ones depends on its version).
-    XSelectInput(display, root, StructureNotifyMask | SubstructureNotifyMask);
-    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
-    const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
-    long next = 1;
-    Clock::time_point lastSent;
-    while (!stop.stop_requested()) {
-      if (Clock::now() - lastSent >= std::chrono::milliseconds(2)) {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = mTarget;
-        event.xclient.message_type = protocols;
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = long(ping);
-        event.xclient.data.l[1] = next;
-        event.xclient.data.l[2] = long(mTarget);
-        XSendEvent(display, mTarget, False, NoEventMask, &event);
-        XFlush(display);
-        lastSent = Clock::now();
-        std::lock_guard lock(mMutex);
-        mSent.emplace(next++, lastSent);
-      }
-      while (XPending(display) > 0) {
-        XEvent event;
-        XNextEvent(display, &event);
-        if (event.type != ClientMessage || event.xclient.message_type != protocols ||
-            Atom(event.xclient.data.l[0]) != ping)
-          continue;
-        std::lock_guard lock(mMutex);
-        if (const auto sent = mSent.find(event.xclient.data.l[1]); sent != mSent.end()) {
-          mLongest = std::max(mLongest, msSince(sent->second));
-          mSent.erase(sent);
-        }
-      }
-      std::this_thread::sleep_for(std::chrono::microseconds(250));
-    }
-    XCloseDisplay(display);
-  }
-
-  const unsigned long mTarget;
-  std::mutex mMutex;
-  std::map<long, Clock::time_point> mSent;   // unanswered pings by number
-  double mLongest = 0;
-  std::jthread mThread;  // last: stopped and joined before the rest goes
 };
 
 // The program started in a home of its own, driven through XTest; pixels read from the root.
@@ -328,8 +265,10 @@ class Road {
     double releaseToPanel = 0;
     double clickToPng = 0;
     double releaseToPng = 0;
-    double clickToEditor = 0;
-    double longestBlock = 0;   // from the click to a second after the editor shows
+    double clickToEditorMapped = 0;
+    double clickToEditor = 0;   // its first paint on the screen
+    // From just before the click to a second after the editor shows.
+    vesk::bench::GuiAnswers::Figures answers;
   };
   // With the selector up: a click on the bare desktop (the whole display), the panel drawn, a
   // click on "Capture an Image", the PNG in "New Captures", the image editor drawn.
@@ -345,6 +284,7 @@ class Road {
     XTestFakeButtonEvent(mDisplay, 1, False, CurrentTime);
     XSync(mDisplay, False);
     release.start();
+    const auto released = vesk::bench::Clock::now();
     StillTimes times;
     // The panel: mapped, and its image button drawn over the selector.
     QPoint button;
@@ -367,42 +307,35 @@ class Road {
     movePointer(button);
     // The selector's windows stay (hidden) for the program's life: a target for the pings.
     const std::optional<unsigned long> selector = window("Select Capture Area", false);
-    if (!selector) return std::nullopt;
-    Responsiveness answers(*selector);
+    if (!selector || !captures.exists()) return std::nullopt;
+    // From here on the bench only waits for what the X server and the kernel tell it.
+    vesk::bench::GuiAnswers answers(*selector);
+    vesk::bench::FileArrival png(captures.path(), ".png");
+    // The editor drawn: its frame at the left edge and the capture in the middle.
+    vesk::bench::ShowingProbe editor("Image Editor", [](QSize size) {
+      return std::vector<QPoint>{QPoint(4, size.height() / 2),
+                                 QPoint(size.width() / 2, size.height() / 2)};
+    });
+    if (!png.watching() || !editor.watching()) return std::nullopt;
     QThread::msleep(20);
-    QElapsedTimer click;
     XTestFakeButtonEvent(mDisplay, 1, True, CurrentTime);
     XTestFakeButtonEvent(mDisplay, 1, False, CurrentTime);
     XSync(mDisplay, False);
-    click.start();
-    if (!waitUntil(
-            [&] {
-              for (const QFileInfo &file : captures.entryInfoList({"*.png"}, QDir::Files)) {
-                if (file.size() > 0) return true;
-              }
-              return false;
-            },
-            20000)) {
-      return std::nullopt;
-    }
-    times.clickToPng = msSince(click);
-    times.releaseToPng = msSince(release);
-    // The editor: mapped, and its frame drawn where the screen showed the picture before.
-    if (!waitUntil(
-            [&] {
-              const std::optional<QRect> editor = viewableWindow("Image Editor");
-              if (!editor) return false;
-              const QPoint frame = editor->topLeft() + QPoint(4, editor->height() / 2);
-              const QRgb desktop = mPicture.pixel(frame) & 0xffffff;
-              const unsigned long pixel = rootPixel(frame);
-              return pixel != desktop && pixel != 0;
-            },
-            20000)) {
-      return std::nullopt;
-    }
-    times.clickToEditor = msSince(click);
+    const auto clicked = vesk::bench::Clock::now();
+    const auto written = png.waitForFirst(std::chrono::seconds(20));
+    const auto shown = editor.waitUntilDrawn(std::chrono::seconds(20));
+    if (!written || !shown) return std::nullopt;
+    times.clickToPng = vesk::bench::msBetween(clicked, *written);
+    times.releaseToPng = times.clickToPng + vesk::bench::msBetween(released, clicked);
+    times.clickToEditorMapped = vesk::bench::msBetween(clicked, shown->mapped);
+    times.clickToEditor = vesk::bench::msBetween(clicked, shown->drawn);
     QThread::msleep(1000);
-    times.longestBlock = answers.longestMs();
+    times.answers = answers.figures();
+    // What the damage said, on the screen: the frame drawn where the picture showed before.
+    const QPoint frame = shown->frame.topLeft() + QPoint(4, shown->frame.height() / 2);
+    if (rootPixel(frame) == (mPicture.pixel(frame) & 0xffffff))
+      std::fprintf(stderr, "capture bench: the editor's frame is not on the screen\n");
+    if (qEnvironmentVariableIsSet("VESK_BENCH_TIMELINE")) printTimeline(clicked, *shown, times);
     return times;
   }
 
@@ -417,6 +350,26 @@ class Road {
   }
 
  private:
+  // One round on the monotonic clock (CLOCK_MONOTONIC, as perf record -k mono), to lay beside a
+  // timeline of the program and the X server: the click, and the rest in ms after it.
+  static void printTimeline(vesk::bench::Clock::time_point clicked,
+                            const vesk::bench::ShowingProbe::Showing &shown,
+                            const StillTimes &times) {
+    const auto after = [&](vesk::bench::Clock::time_point t) {
+      return vesk::bench::msBetween(clicked, t);
+    };
+    const auto &answers = times.answers;
+    std::printf("  timeline: click at %.6f s; editor mapped +%.1f, drawn +%.1f ms; longest GUI "
+                "wait +%.1f..+%.1f ms;",
+                std::chrono::duration<double>(clicked.time_since_epoch()).count(),
+                after(shown.mapped), after(shown.drawn), after(answers.longestGui.from),
+                after(answers.longestGui.to));
+    std::printf(" X server busy");
+    for (const auto &stall : answers.serverStalls)
+      std::printf(" +%.1f..+%.1f", after(stall.from), after(stall.to));
+    std::printf(" ms\n");
+  }
+
   void movePointer(QPoint to) {
     XTestFakeMotionEvent(mDisplay, -1, to.x(), to.y(), CurrentTime);
     XSync(mDisplay, False);
@@ -655,7 +608,8 @@ int runSetup(Display *display, const QImage &picture, const std::vector<QRect> &
 
   // Each round: the road in a fresh program, then scrot, so both see the same load.
   QTemporaryDir scrotDir;
-  Series releaseToPng, clickToPng, releaseToPanel, scrot, ratio, clickToEditor, longestBlock;
+  Series releaseToPng, clickToPng, releaseToPanel, scrot, ratio, clickToEditorMapped,
+      clickToEditor, longestBlock, serverInBlock, longestServer, probeLate;
   for (int i = 0; i < rounds; ++i) {
     if (!road.start(true)) return 1;
     QThread::msleep(1000);
@@ -680,8 +634,12 @@ int runSetup(Display *display, const QImage &picture, const std::vector<QRect> &
     releaseToPanel.add(times->releaseToPanel);
     scrot.add(*scrotMs);
     ratio.add(times->releaseToPng / *scrotMs);
+    clickToEditorMapped.add(times->clickToEditorMapped);
     clickToEditor.add(times->clickToEditor);
-    longestBlock.add(times->longestBlock);
+    longestBlock.add(times->answers.longestGui.ms());
+    serverInBlock.add(times->answers.serverInLongestMs);
+    longestServer.add(times->answers.longestServer.ms());
+    probeLate.add(times->answers.probeLateMs);
   }
   road.stop();
   releaseToPanel.print("release to panel drawn (ms)");
@@ -689,8 +647,15 @@ int runSetup(Display *display, const QImage &picture, const std::vector<QRect> &
   releaseToPng.print("release to PNG (ms)");
   scrot.print("scrot whole run (ms)");
   ratio.print("release to PNG / scrot", 3);
-  clickToEditor.print("click to editor shown (ms)");
+  clickToEditorMapped.print("click to editor mapped (ms)");
+  clickToEditor.print("click to editor drawn (ms)");
   longestBlock.print("longest GUI block (ms)");
+  serverInBlock.print("  of it, X server busy (ms)");
+  longestServer.print("longest X server stall (ms)");
+  probeLate.print("probe woken late, at most (ms)");
+  std::printf("longest GUI blocks (ms):");
+  for (const double block : longestBlock.values) std::printf(" %.1f", block);
+  std::printf("\n");
   return 0;
 }
 

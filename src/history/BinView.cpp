@@ -413,14 +413,21 @@ void BinView::placeRowButtons() {
 }
 
 void BinView::mouseMoveEvent(QMouseEvent *event) {
-  const BinGrid::Hover hover = mGrid.hoverAt(event->position());
-  mHover.moved(hover.cell ? hover.cell->binItem() : nullptr, hover.text, now());
+  pointerAt(event->position());
   wakeHover();
+}
+
+void BinView::pointerAt(QPointF position) {
+  const BinGrid::Hover hover = mGrid.hoverAt(position);
+  mHover.moved(hover.cell ? hover.cell->binItem() : nullptr, hover.text, now());
 }
 
 void BinView::enterEvent(QEnterEvent *event) {
   QWidget::enterEvent(event);
   mHover.entered(now());
+  // Where the pointer came in is where it may rest: the window came up beneath it, or it came
+  // straight onto a cell from outside, with no move after.
+  pointerAt(event->position());
   wakeHover();
   setFocus(Qt::MouseFocusReason);
 }

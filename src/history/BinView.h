@@ -113,6 +113,8 @@ class BinView : public QWidget, public AMButtonBarDelegate {
   double now() const { return mClock(); }
   // Something may change at a later step: keep stepping.
   void wakeHover();
+  // Tells the hover what lies under the pointer at `position` (the view's coordinates).
+  void pointerAt(QPointF position);
   QImage thumbnailFor(const BinItem &item) const;
   QSizeF imageSizeFor(const BinItem &item) const;
 

@@ -1,12 +1,17 @@
 #pragma once
 
+#include <QPointer>
+#include <QSize>
+#include <QWidget>
+
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 class QObject;
-class QWidget;
 
 namespace vesk {
 
@@ -20,9 +25,12 @@ namespace vesk {
 // 16 MB and more, another worker has it read them beforehand, in strips it serves between other
 // clients (X11SegmentPageIn).
 //
-// Made on the GUI thread. Until the workers are done (whenDone() calls back) the window must
-// stay hidden and keep its size: the workers write into memory its backing store owns, which a
-// paint or a resize would use or free.
+// Made on the GUI thread. The workers write into memory the window's backing store owns, which a
+// paint or a resize would use or free, so the window must stay hidden and keep its size until the
+// warm-up has reported done (whenDone()) or has been ended. Both are checked (RuleCheck): a
+// showing before then waits for the workers, a size changed by the report wasted the warm-up; and
+// where the X server's reading cannot find the memory's segment though it is shared with the
+// server (Qt made it otherwise than X11SegmentPageIn expects), that is reported as well.
 class BackingStoreWarmUp {
  public:
   // Creates the native window and its backing store at the window's size and starts writing
@@ -34,19 +42,30 @@ class BackingStoreWarmUp {
   BackingStoreWarmUp(const BackingStoreWarmUp &) = delete;
   BackingStoreWarmUp &operator=(const BackingStoreWarmUp &) = delete;
 
-  // Calls `done` on `context`'s thread once the workers are done, without waiting for them: at
-  // once when they are done already (or there are none), else queued by the last of them. At
-  // most once. `context` must outlive this warm-up.
+  // Calls `done` on `context`'s thread once the workers are done, in a later turn of its event
+  // loop, never from within a call of this warm-up: `done` may end the warm-up. At most once.
+  // `context` must outlive this warm-up; once it is gone, a report queued to it is dropped.
   void whenDone(QObject &context, std::function<void()> done);
 
  private:
+  class ShowingWatch;
+
   void workerDone();
+  // Queues the report to the context. Under mMutex.
+  void postReport();
+  // The window shows before the report: waits for the workers first.
+  void shownEarly();
 
   std::mutex mMutex;
   int mRunning = 0;                 // guarded by mMutex
   QObject *mContext = nullptr;      // guarded by mMutex
   std::function<void()> mDone;      // guarded by mMutex
-  std::vector<std::jthread> mWorkers;
+  // Set on the context's thread as the report is delivered; the report outlives the warm-up.
+  std::shared_ptr<std::atomic<bool>> mReported = std::make_shared<std::atomic<bool>>(false);
+  QPointer<QWidget> mWindow;
+  QSize mReadiedSize;
+  std::unique_ptr<ShowingWatch> mShowingWatch;
+  std::vector<std::jthread> mWorkers;   // last: joined before the rest goes
 };
 
 }  // namespace vesk

@@ -77,7 +77,9 @@ bool BorderlessWindow::event(QEvent *event) {
     case QEvent::LayoutRequest:
     case QEvent::ChildAdded:
     case QEvent::ChildRemoved:
-      mShapeStale = true;
+      // Not the hidden window's pending resize, which the render that finds its shape sends
+      // first: that shape is of the size it tells, and finding it again would render it twice.
+      if (!mFindingShape) mShapeStale = true;
       break;
     case QEvent::UpdateRequest:
       // A pending repaint: the mask goes to the X server before the new pixels do.

@@ -436,11 +436,14 @@ TEST_F(BinWindowTest, TheHoverTimerStopsAtRestAndWakesOnAMoveOrAChange) {
   ASSERT_TRUE(window->detailView().isVisible());
   EXPECT_FALSE(view.hoverTimerRunning());  // resting on the item whose panel shows
 
-  // The item goes: the panel must not stay for it.
+  // The item goes: the panel must not stay for it. The other capture takes its cell under the
+  // resting pointer, and shows its own panel once the pointer has rested there.
   now = 2.5;
   bin->deleteBinItem(item);
   EXPECT_TRUE(test::waitUntil([&] { return !window->detailView().isVisible(); }))
       << "the timer did not step for the change";
+  now = 3.6;
+  EXPECT_TRUE(test::waitUntil([&] { return window->detailView().isVisible(); }));
   EXPECT_TRUE(test::waitUntil([&] { return !view.hoverTimerRunning(); }));
 
   // Closed: it stays stopped whatever the pointer does.

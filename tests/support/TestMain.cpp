@@ -51,6 +51,9 @@ extern "C" int clone(int (*fn)(void *), void *stack, int flags, void *arg, ...) 
 // widgets, the clipboard and MainThread work in any test.
 int main(int argc, char **argv) {
   vesk::test::sendChildSanitizerReportsToFolder();
+  // A rule the code relies on but nothing else checks (platform/RuleCheck.h) ends the test, and any
+  // program it starts, with the rule's words.
+  qputenv("VESK_STRICT_RULES", "1");
   // ctest runs the programs to list their tests too, without the test environment.
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

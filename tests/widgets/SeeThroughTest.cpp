@@ -140,22 +140,25 @@ TEST_F(SeeThroughTest, ShapeFollowsTheContent) {
   EXPECT_FALSE(window.mask().isEmpty());
 }
 
+// A see-through window that paints a white plate `inset` in from its edges, its paints counted.
+class FramePlate : public BorderlessWindow {
+ public:
+  using BorderlessWindow::BorderlessWindow;
+  int paints = 0;
+  int inset = 5;
+
+ protected:
+  void paintEvent(QPaintEvent *) override {
+    ++paints;
+    QPainter(this).fillRect(rect().adjusted(inset, inset, -inset, -inset), Qt::white);
+  }
+};
+
 // A window whose outline is its frame: a content repaint costs one paint, not a render of the
 // whole window to find the shape; a resize or a new child finds the shape again.
 TEST_F(SeeThroughTest, AFrameShapedWindowFindsItsShapeOnlyWhenItsOutlineMayChange) {
   SeeThrough::forceMode(SeeThroughMode::ShapeClipped);
-  class Plate : public BorderlessWindow {
-   public:
-    using BorderlessWindow::BorderlessWindow;
-    int paints = 0;
-    int inset = 5;
-
-   protected:
-    void paintEvent(QPaintEvent *) override {
-      ++paints;
-      QPainter(this).fillRect(rect().adjusted(inset, inset, -inset, -inset), Qt::white);
-    }
-  } window(QRectF(10, 10, 100, 80));
+  FramePlate window(QRectF(10, 10, 100, 80));
   window.makeTransparent(BorderlessWindow::Transparency::Transparent);
   window.setShapeSource(BorderlessWindow::ShapeSource::Frame);
   window.show();
@@ -173,6 +176,23 @@ TEST_F(SeeThroughTest, AFrameShapedWindowFindsItsShapeOnlyWhenItsOutlineMayChang
 
   window.resize(120, 90);
   EXPECT_TRUE(vesk::test::waitUntil([&] { return window.mask().contains(QPoint(2, 2)); }, 2000));
+}
+
+// A hidden window's shape found ahead of its showing (the editor's, a render of its frame at 4K and
+// more) is the one it shows with: the showing renders nothing again.
+TEST_F(SeeThroughTest, AShapeReadiedWhileHiddenIsNotFoundAgainAtTheShowing) {
+  SeeThrough::forceMode(SeeThroughMode::ShapeClipped);
+  FramePlate window(QRectF(10, 10, 100, 80));   // sized while hidden, as the editor is
+  window.makeTransparent(BorderlessWindow::Transparency::Transparent);
+  window.setShapeSource(BorderlessWindow::ShapeSource::Frame);
+  window.readyShapeForShowing();
+  EXPECT_EQ(window.paints, 1);
+  const QRegion readied = window.mask();
+  EXPECT_TRUE(readied.contains(QPoint(50, 40)));
+  EXPECT_FALSE(readied.contains(QPoint(2, 2)));
+  window.show();
+  EXPECT_EQ(window.paints, 1);
+  EXPECT_EQ(window.mask(), readied);
 }
 
 // A window around a large opaque child (the editor's canvas) finds its shape without painting that

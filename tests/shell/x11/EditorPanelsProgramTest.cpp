@@ -7,8 +7,6 @@
 #include "support/program/AtspiListing.h"
 #include "support/program/VeskDriver.h"
 
-#include <X11/Xlib.h>
-
 namespace {
 
 using vesk::test::waitFor;
@@ -55,16 +53,12 @@ TEST_P(PaletteToolTipsProgram, TheToolTipsShowWhileTheEditorIsTheActiveWindow) {
   ASSERT_FALSE(HasFatalFailure());
   startVesk();
   ASSERT_FALSE(HasFatalFailure());
-  const Window captured = stripedWindow({100, 100, 900, 560}, {0x3050d0, 0x30a040, 0xe0c020});
+  stripedWindow({100, 100, 900, 560}, {0x3050d0, 0x30a040, 0xe0c020});
   openSelector();
   ASSERT_FALSE(HasFatalFailure());
   drag({300, 200}, {700, 500});
   ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
   ASSERT_TRUE(waitForControl("Rectangle")) << "no editor";
-  // The captured window goes under the editor, as an application's does when another one comes
-  // up (the stand-in is one no window manager restacks).
-  XLowerWindow(display, captured);
-  XSync(display, False);
   const auto activeWindow = [&] {
     QByteArray name;
     run("xdotool", {"getwindowfocus", "getwindowname"}, &name);

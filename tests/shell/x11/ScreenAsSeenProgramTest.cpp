@@ -1,17 +1,21 @@
 // A capture holds the screen as the user sees it without the program's own windows, pixel for
-// pixel: the sun and a toast step aside for it, with a window manager (openbox, which frames them)
-// and without one. The desktop is a root window painted with a known pattern, and beneath the sun
-// and the toast another program's window may lie: one with no background that repaints what is
-// uncovered 40 or 200 ms late, or one that draws a new frame 60 times a second. Each capture of
-// the whole screen (the hot key, the launcher's Capture ball) must equal what the screen showed
-// before the program started, that window's frame as it drew it then.
+// pixel: the sun and a toast step aside for it, with a window manager (openbox, fluxbox or xfwm4,
+// which frame them) and without one. The desktop is a root window painted with a known pattern, and
+// beneath the sun and the toast another program's window may lie: one with no background that
+// repaints what is uncovered 40 or 200 ms late, or one that draws a new frame 60 times a second.
+// Each capture of the whole screen (the hot key, the launcher's Capture ball) must equal what the
+// screen showed before the program started, that window's frame as it drew it then.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QImage>
 #include <X11/Xlib.h>
+#include <initializer_list>
+#include <iterator>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "support/MovieProbe.h"
 #include "support/Wait.h"
@@ -22,20 +26,20 @@ namespace {
 
 using vesk::test::pauseFor;
 using vesk::test::waitFor;
+using vesk::test::WindowManager;
 using vesk::test::WindowPainter;
-
-enum class Manager { Openbox, NoWindowManager };
 
 // What lies beneath the sun and the toast.
 enum class Beneath { Desktop, LateBy40Ms, LateBy200Ms, Film };
 
 struct Surroundings {
-  Manager manager;
+  std::optional<WindowManager> manager;  // none: no window manager
   Beneath beneath;
 };
 
 std::string nameOf(const Surroundings &around) {
-  std::string name = around.manager == Manager::Openbox ? "Openbox" : "NoWindowManager";
+  std::string name =
+      around.manager ? vesk::test::windowManagerName(*around.manager) : "NoWindowManager";
   switch (around.beneath) {
     case Beneath::Desktop:
       return name;
@@ -95,7 +99,7 @@ class ScreenAsSeen : public vesk::test::VeskDriver,
     // (one asking to be mapped while the manager still starts may be lost).
     startPainter();
     ASSERT_FALSE(HasFatalFailure());
-    if (GetParam().manager == Manager::Openbox) startWindowManager();
+    if (GetParam().manager) startWindowManager(*GetParam().manager);
     ASSERT_FALSE(HasFatalFailure());
     locatePainter();
     ASSERT_FALSE(HasFatalFailure());
@@ -140,7 +144,7 @@ class ScreenAsSeen : public vesk::test::VeskDriver,
   void locatePainter() {
     if (painter.window() == 0) return;
     const Window root = DefaultRootWindow(display);
-    const bool framed = GetParam().manager == Manager::Openbox;
+    const bool framed = GetParam().manager.has_value();
     int x = 0, y = 0;
     ASSERT_TRUE(waitFor([&] {
       XWindowAttributes attributes{};
@@ -283,23 +287,25 @@ std::string caseName(const testing::TestParamInfo<Surroundings> &info) {
   return nameOf(info.param);
 }
 
+// Each window manager and none, over each thing beneath.
+std::vector<Surroundings> everySurroundings(std::initializer_list<Beneath> beneath) {
+  std::vector<std::optional<WindowManager>> managers(std::begin(vesk::test::kWindowManagers),
+                                                     std::end(vesk::test::kWindowManagers));
+  managers.push_back(std::nullopt);
+  std::vector<Surroundings> all;
+  for (const Beneath under : beneath) {
+    for (const auto &manager : managers) all.push_back({manager, under});
+  }
+  return all;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     WindowManagers, ScreenAsSeen,
-    ::testing::Values(Surroundings{Manager::Openbox, Beneath::Desktop},
-                      Surroundings{Manager::NoWindowManager, Beneath::Desktop},
-                      Surroundings{Manager::Openbox, Beneath::LateBy40Ms},
-                      Surroundings{Manager::NoWindowManager, Beneath::LateBy40Ms},
-                      Surroundings{Manager::Openbox, Beneath::LateBy200Ms},
-                      Surroundings{Manager::NoWindowManager, Beneath::LateBy200Ms},
-                      Surroundings{Manager::Openbox, Beneath::Film},
-                      Surroundings{Manager::NoWindowManager, Beneath::Film}),
+    ::testing::ValuesIn(everySurroundings({Beneath::Desktop, Beneath::LateBy40Ms,
+                                           Beneath::LateBy200Ms, Beneath::Film})),
     caseName);
-INSTANTIATE_TEST_SUITE_P(WindowManagers, RecordedAsSeen,
-                         ::testing::Values(Surroundings{Manager::Openbox, Beneath::Desktop},
-                                           Surroundings{Manager::NoWindowManager, Beneath::Desktop},
-                                           Surroundings{Manager::Openbox, Beneath::LateBy200Ms},
-                                           Surroundings{Manager::NoWindowManager,
-                                                        Beneath::LateBy200Ms}),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(
+    WindowManagers, RecordedAsSeen,
+    ::testing::ValuesIn(everySurroundings({Beneath::Desktop, Beneath::LateBy200Ms})), caseName);
 
 }  // namespace

@@ -194,15 +194,11 @@ TEST_P(TasksUnderWindowManager,
   ASSERT_TRUE(waitFor([&] { return windowShowing("Vesk"); })) << "no sun after the splash";
   note(seen, "Vesk");
 
-  // The editor with its tool palette and its share buttons: each is on top where it shows, as it
-  // was before any of them was kept off the taskbar. A capture of the bare desktop: a window of
-  // the test's own over it would be an override-redirect one, which no manager stacks beneath the
-  // windows it manages.
-  openSelector();
+  // The editor with its tool palette and its share buttons, over the test's own window it
+  // captured: each is on top where it shows, as it was before any of them was kept off the
+  // taskbar.
+  captureIntoEditor();
   ASSERT_FALSE(HasFatalFailure());
-  drag(kCaptureSelection.topLeft(), kCaptureSelection.bottomRight() + QPoint(1, 1));
-  ASSERT_EQ(atspi({"press", "Capture an Image"}), 0);
-  ASSERT_TRUE(waitForControl("Arrow")) << "no editor";
   ASSERT_FALSE(steadyControlFrame("Arrow").isEmpty()) << "the palette never settled";
   note(seen, "Image Editor");
   note(seen, "Tools");

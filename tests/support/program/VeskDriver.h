@@ -220,7 +220,8 @@ class VeskDriver : public ::testing::Test {
   bool logged(const QByteArray &line);
 
   // A top-level window painted with vertical stripes of the given colours (a background pixmap,
-  // which the server repaints by itself whenever the window is uncovered).
+  // which the server repaints by itself whenever the window is uncovered), at `frame` exactly; a
+  // window manager keeps it unframed beneath the program's windows.
   Window stripedWindow(QRect frame, std::vector<unsigned long> colours);
   // The same painted with noise: a capture of it does not compress (megabytes as a PNG).
   Window noiseWindow(QRect frame);
