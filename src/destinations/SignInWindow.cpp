@@ -25,7 +25,7 @@ std::optional<Entered> ask(const LoginWindowLayout &layout, const QString &userN
     });
   });
   std::optional<Entered> entered;
-  MainThread::run(
+  MainThread::askUser(
       [&] {
         auto controller = LoginWindowController::initWithLayout(layout);
         if (!controller) return;
@@ -47,7 +47,7 @@ std::optional<Entered> ask(const LoginWindowLayout &layout, const QString &userN
         entered = Entered{controller->emailAddress().trimmed(), controller->password(),
                           controller->useKeychain()};
       },
-      MainThread::Wait::Yes);
+      stop);
   return entered;
 }
 

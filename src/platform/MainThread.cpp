@@ -114,6 +114,42 @@ class DropWhenGone {
   std::shared_ptr<StoppableStep> mStep;
 };
 
+// Requested by beginEnding(), never reset.
+std::stop_source gEnding;
+
+// Hands `fn` over as runUnlessStopped() does, dropped also at the ending when it asks the user.
+bool handOverUnlessStopped(std::function<void()> fn, std::stop_token stop, bool asksUser) {
+  if (!fn || stop.stop_requested() || (asksUser && gEnding.stop_requested())) return false;
+  QCoreApplication *app = QCoreApplication::instance();
+  if (app == nullptr) {
+    qWarning("MainThread: a step handed over without an application object is dropped");
+    return false;
+  }
+  if (isMainThread()) {
+    fn();
+    return true;
+  }
+  auto step = std::make_shared<StoppableStep>();
+  // Run on the thread that requests the stop (or the ending), which may be the GUI thread about to
+  // join this one; at once when it came before.
+  const auto drop = [step] { step->drop(); };
+  const std::stop_callback dropAtStop(stop, drop);
+  const std::stop_callback dropAtEnding(asksUser ? gEnding.get_token() : std::stop_token(), drop);
+  {
+    std::lock_guard handOver(gHandOver);
+    QMetaObject::invokeMethod(
+        app,
+        [fn = std::move(fn), step, gone = DropWhenGone(step)] {
+          receiveHandOver();
+          if (!step->begin()) return;
+          fn();
+          step->finish();
+        },
+        Qt::QueuedConnection);
+  }
+  return step->wait();
+}
+
 }  // namespace
 
 bool isMainThread() {
@@ -161,32 +197,15 @@ void run(std::function<void()> fn, Wait wait) {
 }
 
 bool runUnlessStopped(std::function<void()> fn, std::stop_token stop) {
-  if (!fn || stop.stop_requested()) return false;
-  QCoreApplication *app = QCoreApplication::instance();
-  if (app == nullptr) {
-    qWarning("MainThread::runUnlessStopped without an application object; the call is dropped");
-    return false;
-  }
-  if (isMainThread()) {
-    fn();
-    return true;
-  }
-  auto step = std::make_shared<StoppableStep>();
-  // Runs on the thread that requests the stop, which may be the GUI thread about to join this one.
-  const std::stop_callback dropAtStop(stop, [step] { step->drop(); });
-  {
-    std::lock_guard handOver(gHandOver);
-    QMetaObject::invokeMethod(
-        app,
-        [fn = std::move(fn), step, gone = DropWhenGone(step)] {
-          receiveHandOver();
-          if (!step->begin()) return;
-          fn();
-          step->finish();
-        },
-        Qt::QueuedConnection);
-  }
-  return step->wait();
+  return handOverUnlessStopped(std::move(fn), std::move(stop), false);
+}
+
+void beginEnding() { gEnding.request_stop(); }
+
+bool endingHasBegun() { return gEnding.stop_requested(); }
+
+bool askUser(std::function<void()> fn, std::stop_token stop) {
+  return handOverUnlessStopped(std::move(fn), std::move(stop), true);
 }
 
 void waitServing(const std::function<bool()> &done) {

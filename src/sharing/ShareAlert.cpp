@@ -8,17 +8,15 @@
 namespace vesk::ShareAlert {
 
 void show(const QString &messageText, const QString &informativeText) {
-  MainThread::run(
-      [messageText, informativeText] {
-        QMessageBox alert(QMessageBox::Warning, QString(), messageText, QMessageBox::Ok);
-        WindowTitles::name(alert, QStringLiteral("ShareHandlerAlert"));
-        alert.setInformativeText(informativeText);
-        alert.show();
-        alert.raise();
-        alert.activateWindow();
-        alert.exec();
-      },
-      MainThread::Wait::Yes);
+  MainThread::askUser([messageText, informativeText] {
+    QMessageBox alert(QMessageBox::Warning, QString(), messageText, QMessageBox::Ok);
+    WindowTitles::name(alert, QStringLiteral("ShareHandlerAlert"));
+    alert.setInformativeText(informativeText);
+    alert.show();
+    alert.raise();
+    alert.activateWindow();
+    alert.exec();
+  });
 }
 
 }  // namespace vesk::ShareAlert

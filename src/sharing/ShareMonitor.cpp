@@ -157,8 +157,9 @@ void ShareMonitor::shareFailed(const Notification &notification) {
   actionCompleted(capture);
   if (capture) mObserver->shareFailed(capture);
   // A cancelled login is told in an alert (the capture stays in the history); the rest in a toast.
+  // Once the program is ending nobody is left to answer the alert.
   if (error.kind == ShareError::Kind::LoginCancelled) {
-    mPresenter.showAlertMessage(error.message, error.title);
+    MainThread::askUser([&] { mPresenter.showAlertMessage(error.message, error.title); });
   } else {
     displayPopup(error);
   }
@@ -218,7 +219,11 @@ void ShareMonitor::finishBatch() {
     mSharedDialogResult.reset();
     return;
   }
-  mSharedDialogResult = mPresenter.runBatchDeleteAlert(alert->title, alert->informativeText);
+  // Unanswered (the program is ending), the failed captures stay in the history, as with Cancel.
+  mSharedDialogResult = ShareMonitorPresenter::BatchDeleteChoice::Cancel;
+  MainThread::askUser([&] {
+    mSharedDialogResult = mPresenter.runBatchDeleteAlert(alert->title, alert->informativeText);
+  });
   if (mSharedDialogResult == ShareMonitorPresenter::BatchDeleteChoice::Delete) {
     for (const CaptureInfo::Ptr &capture : batch->failed) {
       mObserver->deleteItemWithCapture(capture);

@@ -10,9 +10,9 @@ std::optional<ProxyCredentials> ProxyCredentialStore::getCredentialsForProxy(con
     return stored;
   }
   std::optional<ProxyCredentials> entered;
-  // No lock is held while the GUI thread runs the prompt.
-  MainThread::run([&] { entered = mPrompt.promptForProxyLogin(proxyName, needsDomain); },
-                  MainThread::Wait::Yes);
+  // No lock is held while the GUI thread runs the prompt. Once the program is ending nobody is
+  // asked: the login is cancelled.
+  MainThread::askUser([&] { entered = mPrompt.promptForProxyLogin(proxyName, needsDomain); });
   if (entered) {
     std::lock_guard lock(mMutex);
     mCredentials.insert(proxyName, *entered);

@@ -27,7 +27,7 @@ class ProxyCredentialStore {
   explicit ProxyCredentialStore(ProxyLoginPrompt &prompt) : mPrompt(prompt) {}
 
   // Any thread. Returns the proxy's stored login, else asks on the GUI thread and waits; empty when
-  // the user cancelled.
+  // the user cancelled, or nobody was asked since the program's ending had begun.
   std::optional<ProxyCredentials> getCredentialsForProxy(const QString &proxyName, bool needsDomain);
   void clearCredentialsForProxy(const QString &proxyName);
   std::optional<ProxyCredentials> proxyCredentials(const QString &proxyName) const;

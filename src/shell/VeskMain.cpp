@@ -7,6 +7,7 @@
 #include "log/HVLog.h"
 #include "platform/DiskFlusher.h"
 #include "platform/FileSizeLimitSignal.h"
+#include "platform/MainThread.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "platform/UserDefaults.h"
@@ -122,6 +123,9 @@ int runVesk(int argc, char **argv) {
     // A signal from here on waits in the pipe for the loop below.
     termination.setEndsAtOnce(false);
     status = app.exec();
+    // From here on nobody answers a window: a step that would ask the user, still queued or
+    // handed over later by a worker the ending joins, is not run (MainThread::askUser).
+    MainThread::beginEnding();
     X11ConnectionLoss::setFinishing([&defaults] { defaults.synchronize(); });
   }
   VeskToastMarketing::stopDownload();

@@ -8,6 +8,7 @@
 #include "core/Localization.h"
 #include "core/VersionCompare.h"
 #include "log/HVLog.h"
+#include "net/ProxyLogins.h"
 #include "platform/MainThread.h"
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
@@ -109,27 +110,42 @@ void VeskUpdater::startCheck(bool userInitiated) {
   if (!settings) {
     UpdateCheckResult result;
     result.failure = QStringLiteral("no usable feed");
-    checkEnded(std::move(result), userInitiated);
+    checkEnded(std::move(result), userInitiated, false);
     return;
   }
   mCheckDone = false;
   QPointer<VeskUpdater> self(this);
   mCheck = std::jthread([this, self, settings = *settings, kept = mDownloaded,
                          userInitiated](std::stop_token stop) {
+    // A check the user did not ask for asks nobody for a proxy's login: it goes with one the user
+    // already gave, else it fails.
+    std::optional<UnaskedProxyLogins> unasked;
+    if (!userInitiated) unasked.emplace();
     UpdateCheckResult result = UpdateCheck::run(settings, kept, stop);
+    const bool proxyWantedALogin = unasked && !unasked->proxiesWantingALogin().isEmpty();
+    unasked.reset();
     mCheckDone = true;
     if (stop.stop_requested()) {
       return;
     }
-    MainThread::run([self, result = std::move(result), userInitiated]() mutable {
-      if (self) self->checkEnded(std::move(result), userInitiated);
+    MainThread::run([self, result = std::move(result), userInitiated, proxyWantedALogin]() mutable {
+      if (self) self->checkEnded(std::move(result), userInitiated, proxyWantedALogin);
     });
   });
 }
 
-void VeskUpdater::checkEnded(UpdateCheckResult result, bool userInitiated) {
+void VeskUpdater::checkEnded(UpdateCheckResult result, bool userInitiated, bool proxyWantedALogin) {
   using Outcome = UpdateCheckResult::Outcome;
-  const bool userAsked = userInitiated || std::exchange(mUserWaiting, false);
+  if (!userInitiated && mUserWaiting && proxyWantedALogin && result.outcome == Outcome::Failed) {
+    // The user asked while an automatic check ran, which failed for want of a proxy's login that
+    // nobody was asked for: the user's own check asks.
+    mUserWaiting = false;
+    startCheck(true);
+    return;
+  }
+  // The user's wait ends with any check's end, their own included: a later automatic check tells
+  // nobody.
+  const bool userAsked = std::exchange(mUserWaiting, false) || userInitiated;
   switch (result.outcome) {
     case Outcome::NoUpdate:
       HVLogWithPrefix(LogCategory::Error, "updater did not find update: %s",
@@ -246,7 +262,8 @@ VeskUpdater::Choice VeskUpdater::runNewVersionAlert(const QString &graceMessage)
   if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
     grid->addWidget(link, grid->rowCount(), 1, Qt::AlignLeft);
   }
-  box.exec();
+  // Unanswered once the program is ending: put off, as with "Install Later".
+  MainThread::askUser([&] { box.exec(); });
   return box.clickedButton() == install ? Choice::InstallNow : Choice::Later;
 }
 
@@ -307,7 +324,8 @@ void VeskUpdater::showAlert(const QString &message, const QString &informative) 
   box.setInformativeText(informative);
   box.addButton(veskText("OK"), QMessageBox::AcceptRole);
   mAlertShowing = true;
-  box.exec();
+  // Nobody reads it once the program is ending.
+  MainThread::askUser([&] { box.exec(); });
   mAlertShowing = false;
 }
 

@@ -25,8 +25,9 @@ class UserDefaults;
 // with one timer). It counts down the grace period of the announced update; once that has run out,
 // `needsUpdate()` holds sharing and deleting back until Vesk is restarted with the update. "Install
 // Now" installs the package (UpdateInstaller) and quits through the normal quit path so the new
-// version starts; a deferred update is installed when Vesk quits. How packages are fetched,
-// checked and installed is described in docs/updater.md.
+// version starts; a deferred update is installed when Vesk quits. Only a check the user asked for
+// may ask for a proxy's login; once the program is ending no alert shows. How packages are
+// fetched, checked and installed is described in docs/updater.md.
 //
 // GUI thread; the check and the installation run on worker threads of its own.
 class VeskUpdater : public QObject {
@@ -87,7 +88,8 @@ class VeskUpdater : public QObject {
 
  private:
   void startCheck(bool userInitiated);
-  void checkEnded(UpdateCheckResult result, bool userInitiated);
+  // `proxyWantedALogin`: an automatic check failed at a proxy that wanted a login nobody gave.
+  void checkEnded(UpdateCheckResult result, bool userInitiated, bool proxyWantedALogin);
   bool shouldPostponeUpdateUI() const;
   void postponeUpdateUI();
   // The alert; true when the user chose to install now.

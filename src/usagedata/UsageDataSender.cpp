@@ -8,6 +8,7 @@
 
 #include "log/HVLog.h"
 #include "net/HttpExchange.h"
+#include "net/ProxyLogins.h"
 #include "platform/AtomicFile.h"
 #include "platform/GuardedFileRead.h"
 #include "platform/Paths.h"
@@ -138,6 +139,9 @@ void UsageDataSender::waitUntilIdle() {
 }
 
 void UsageDataSender::run(std::stop_token stop) {
+  // No share of the user's waits for these records: a proxy's login is never asked for here, only
+  // one the user already gave goes; without one the proxy's refusal keeps the records queued.
+  const UnaskedProxyLogins unasked;
   for (;;) {
     QStringList records;
     {
@@ -214,8 +218,8 @@ bool UsageDataSender::post(const QByteArray &body, const std::stop_token &stop) 
   request.deadline = HttpExchange::Clock::now() + std::chrono::seconds(kTimeOutSeconds);
   request.caCertificatesFile = mSettings.caCertificatesFile;
   request.stop = stop;
-  // A proxy's request for a login goes to the program's proxy logins; the endpoint's own 401 is
-  // answered with none and the record stays queued.
+  // A proxy's request for a login is answered with a login the user already gave, else refused
+  // (run()); the endpoint's own 401 is answered with none. Either way the record stays queued.
   const HttpExchange::Result result = HttpExchange::perform(request);
   if (result.outcome != HttpExchange::Outcome::Completed) {
     HVLogWithPrefix(LogCategory::Normal, "Usage data not sent: %s", qPrintable(result.failure));

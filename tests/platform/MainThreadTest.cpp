@@ -1,4 +1,5 @@
 #include "platform/MainThread.h"
+#include "support/ProgramEnding.h"
 #include "support/TableRows.h"
 #include "support/Wait.h"
 
@@ -11,6 +12,7 @@
 #include <functional>
 #include <stop_token>
 #include <thread>
+#include <vector>
 
 using namespace vesk;
 
@@ -115,6 +117,60 @@ TEST(MainThread, AStepTheGuiThreadHasBegunIsWaitedFor) {
     EXPECT_TRUE(ranAnswer.load());
     EXPECT_TRUE(endedBeforeReturn.load());
   });
+}
+
+// Once the program's ending has begun, no step that asks the user runs, wherever it comes from:
+// the workers waiting on one are freed at once, with the GUI thread serving nothing meanwhile (it
+// may be joining them); one handed over later is not run either. Steps that ask no one still run,
+// as the ending serves the workers it joins. The ending lasts for the process: a child of its own.
+TEST(MainThread, OnceTheEndingHasBegunNoStepThatAsksTheUserRuns) {
+  if (test::endingTestRanInChild()) return;
+  constexpr int kWorkers = 8;
+  std::atomic<int> asked = 0;  // steps that asked
+  std::atomic<int> answered = 0;
+  std::atomic<int> handingOver = 0;
+  std::atomic<int> returned = 0;
+  const auto ask = [&] {
+    if (MainThread::askUser([&] { ++asked; })) ++answered;
+    ++returned;
+  };
+  // Waits for every worker without serving the GUI thread; whatever is left then is served, so a
+  // worker that was not freed fails the test instead of hanging it.
+  const auto allReturnedUnserved = [&](int workers) {
+    bool all = false;
+    std::jthread([&] { all = waitUntil([&] { return returned == workers; }, 10000); }).join();
+    EXPECT_TRUE(test::waitForQueuedCalls());
+    return all;
+  };
+  {
+    std::vector<std::jthread> workers;
+    for (int i = 0; i < kWorkers; ++i)
+      workers.emplace_back([&] {
+        ++handingOver;
+        ask();
+      });
+    // Some have queued their step by now and some have not: the ending comes as it happens.
+    while (handingOver < kWorkers) std::this_thread::yield();
+    MainThread::beginEnding();
+    EXPECT_TRUE(allReturnedUnserved(kWorkers)) << "a worker waited for a step nobody answers";
+  }
+  EXPECT_TRUE(MainThread::endingHasBegun());
+
+  std::jthread late(ask);
+  EXPECT_TRUE(allReturnedUnserved(kWorkers + 1));
+  late.join();
+  EXPECT_FALSE(MainThread::askUser([&] { ++asked; }));  // on the GUI thread
+  EXPECT_EQ(asked.load(), 0);
+  EXPECT_EQ(answered.load(), 0);
+
+  std::atomic<bool> served = false;
+  std::atomic<bool> handedOver = false;
+  std::jthread worker([&] {
+    MainThread::run([&] { served = true; }, MainThread::Wait::Yes);
+    handedOver = MainThread::runUnlessStopped([] {}, {});
+  });
+  EXPECT_TRUE(waitUntil([&] { return handedOver.load(); }));
+  EXPECT_TRUE(served.load());
 }
 
 }  // namespace

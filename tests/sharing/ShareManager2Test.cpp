@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <atomic>
 #include <functional>
 #include <latch>
 #include <mutex>
@@ -16,7 +17,9 @@
 #include "sharing/ProfileManager.h"
 #include "sharing/ShareFailureMessageFactory.h"
 #include "sharing/ShareHandlerRegistry.h"
+#include "sharing/ShareAlert.h"
 #include "sharing/ShareManager2.h"
+#include "support/ProgramEnding.h"
 #include "support/TableRows.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
@@ -430,6 +433,30 @@ TEST_F(ShareManager2Test, DestroyingTheManagerStopsAShareThatNeedsTheGuiThread) 
   ASSERT_EQ(recorder.names(), QStringList({SHShareFailed}));
   EXPECT_EQ(test::shareErrorOf(recorder.notifications()[0]).kind,
             ShareError::Kind::UploadCancelled);
+}
+
+// The same end once the program's ending has begun: the share thread still gets the steps of the
+// GUI thread it waits for, but the alert it shows as it ends asks nobody, so the end waits for no
+// answer. In a child of its own: the ending lasts for the process.
+TEST_F(ShareManager2Test, AtTheProgramsEndingAShareThatEndsShowsNoAlert) {
+  if (test::endingTestRanInChild()) return;
+  std::latch shareEntered(1);
+  std::atomic<bool> served = false;
+  shareStep = [&](ScriptedShareHandler &h, const CaptureInfo::Ptr &c, const Profile::Ptr &p) {
+    shareEntered.count_down();
+    test::waitUntil([&] { return h.shareShouldCancel(); });
+    MainThread::run([&] { served = true; }, MainThread::Wait::Yes);
+    ShareAlert::show("The upload was stopped.", "Your capture is in your History.");
+    h.shareFailed(c, p, ShareFailureMessageFactory::uploadCanceledMessage());
+  };
+  ShareNotificationRecorder recorder(kAll);
+  manager->share(captureFor(registerProfile("/tmp/a")));
+  waitServing(shareEntered);
+  const test::EndingBegun windows;
+  manager.reset();  // cancels, serves the share thread and joins it
+  EXPECT_TRUE(served.load());
+  EXPECT_EQ(windows.closed(), QStringList());
+  EXPECT_EQ(recorder.names(), QStringList({SHShareFailed}));
 }
 
 TEST_F(ShareManager2Test, ADeleteWhoseButtonIsGoneUsesTheCapturesOwnProfile) {

@@ -19,6 +19,7 @@
 #include "sharing/ShareMonitor.h"
 #include "sharing/ShareMonitorBatchAlert.h"
 #include "sharing/ShareMonitorUploadDisplay.h"
+#include "support/ProgramEnding.h"
 #include "support/TableRows.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
@@ -249,6 +250,27 @@ TEST_F(ShareMonitorTest, CancelKeepsTheFailedCaptureAndAllGoodShowsNoAlert) {
   ASSERT_TRUE(test::waitUntil([&] { return controller.removed.size() == 3; }));
   settle();
   EXPECT_EQ(presenter.batchAlerts.size(), 1);   // no second alert
+}
+
+// Outcomes that come once the program's ending has begun (the share manager's end serves the
+// share threads it joins) ask nobody: a cancelled login shows no alert, and a batch's failures
+// none either, the failed captures staying in the history. In a child: the ending lasts.
+TEST_F(ShareMonitorTest, OnceTheProgramIsEndingNoFailureWaitsForAnAnswer) {
+  if (test::endingTestRanInChild()) return;
+  const test::EndingBegun ending;
+  postFromWorker(SHShareFailed, outcome(capture("z"), ShareFailureMessageFactory::loginCanceledMessage()));
+  const auto bad = capture("fail-one");
+  presenter.answer = Choice::Delete;
+  ShareNotificationRecorder recorder({SMBatchDeleteEnded});
+  manager->deleteCaptures({capture("ok"), bad});
+  ASSERT_TRUE(recorder.waitForCount(1));
+  manager.reset();  // the worker has left the batch's end
+  settle();
+  EXPECT_TRUE(presenter.alerts.isEmpty());
+  EXPECT_TRUE(presenter.batchAlerts.isEmpty());
+  EXPECT_EQ(monitor.sharedDialogResult(), Choice::Cancel);
+  EXPECT_EQ(controller.removed.size(), 1);
+  EXPECT_FALSE(controller.removed.contains(bad));
 }
 
 TEST(ShareMonitorBatchAlert, OneAlertPerBatchShape) {

@@ -56,4 +56,18 @@ void answerNextModal(std::function<void(QWidget *window)> answer, const QString 
   QTimer::singleShot(0, [=] { poll(shared, objectName, clock, timeoutMs); });
 }
 
+ModalWindowsClosed::ModalWindowsClosed() : mPoll(std::make_unique<QTimer>()) {
+  QObject::connect(mPoll.get(), &QTimer::timeout, [this] {
+    QWidget *window = QApplication::activeModalWidget();
+    if (!window || !window->isVisible()) return;
+    mClosed.append(window->objectName().isEmpty()
+                       ? QString::fromLatin1(window->metaObject()->className())
+                       : window->objectName());
+    closeModal(window);
+  });
+  mPoll->start(kPollMs);
+}
+
+ModalWindowsClosed::~ModalWindowsClosed() = default;
+
 }  // namespace vesk::test

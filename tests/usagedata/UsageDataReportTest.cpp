@@ -13,6 +13,7 @@
 #include "destinations/file/FileProfile.h"
 #include "destinations/hostora/HostoraProfile.h"
 #include "net/HVNRESTServer.h"
+#include "net/HttpExchange.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "usagedata/UsageDataPermission.h"
@@ -212,13 +213,14 @@ TEST_F(UsageDataReportTest, TheEndpointsLoginRequestGetsNoCredentials) {
   EXPECT_TRUE(logExists());
 }
 
-// Behind a proxy that wants a login, the program's proxy logins are asked for it and the record
-// goes out with it.
-TEST_F(UsageDataReportTest, AProxysLoginRequestIsAnsweredThroughTheProgramsLogins) {
+// Behind a proxy that wants a login, nobody is asked for it for usage data: until the user gave
+// one (for an exchange of their own), the records stay queued; then they go out with it, the
+// queued one first.
+TEST_F(UsageDataReportTest, BehindAProxyNobodyIsAskedAndALoginTheUserGaveIsUsed) {
   defaults.setInteger(1, OvlUDUserAllowsSendingStats);
   const QByteArray expected = "Basic " + QByteArray("proxy-user:proxy-secret").toBase64();
   std::atomic<int> challenges = 0;
-  QByteArray forwardedBody;
+  QStringList forwarded;  // guarded by `mutex`: the destination words of the records let through
   test::LoopbackHttpServer proxy([&](const HttpRequest &request) {
     HttpResponse response;
     if (request.header("proxy-authorization") != expected) {
@@ -228,9 +230,10 @@ TEST_F(UsageDataReportTest, AProxysLoginRequestIsAnsweredThroughTheProgramsLogin
       response.headers.push_back({"Proxy-Authenticate", "Basic realm=\"office\""});
       return response;
     }
-    EXPECT_EQ(request.target, "http://usage.example.test/vesk/shareData.asp");
-    std::lock_guard lock(mutex);
-    forwardedBody = request.body;
+    if (request.target == "http://usage.example.test/vesk/shareData.asp") {
+      std::lock_guard lock(mutex);
+      forwarded << QUrlQuery(QString::fromUtf8(request.body)).queryItemValue("sharedTo");
+    }
     return response;
   });
   const test::ScopedEnvironment httpProxy("http_proxy", "http://" + proxy.hostAndPort().toLatin1());
@@ -239,11 +242,21 @@ TEST_F(UsageDataReportTest, AProxysLoginRequestIsAnsweredThroughTheProgramsLogin
   test::InstalledProxyLogins logins(RESTProxyCredentials{"proxy-user", "proxy-secret", {}});
   UsageDataSender sender({QStringLiteral("http://usage.example.test/vesk/shareData.asp"), {}});
   share(sender, capture("/c/a.png", {5, 4}), *CopyProfile::defaultProfile());
+  EXPECT_EQ(logins.asked(), 0);
+  EXPECT_GE(challenges, 1);
+  EXPECT_TRUE(logExists());
+
+  // An exchange the user started asks for the login and is given it.
+  HttpExchange::Request own;
+  own.url = "http://usage.example.test/own";
+  EXPECT_EQ(HttpExchange::perform(own).httpStatus, 200);
   EXPECT_EQ(logins.asked(), 1);
-  EXPECT_GE(challenges, 1);  // libcurl asks the proxy for its schemes before it answers
-  std::lock_guard lock(mutex);
-  EXPECT_EQ(QUrlQuery(QString::fromUtf8(forwardedBody)).queryItemValue("sharedTo"), "Copy");
+
+  share(sender, capture("/c/b.png", {2, 2}), *FileProfile::defaultProfile());
+  EXPECT_EQ(logins.asked(), 1);
   EXPECT_FALSE(logExists());
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(forwarded, QStringList({"Copy", "Save"}));
 }
 
 TEST_F(UsageDataReportTest, AnUnreadableConfigurationIsKeptAsideAndReplaced) {

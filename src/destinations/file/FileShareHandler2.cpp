@@ -96,8 +96,8 @@ QString FileShareHandler2::resultFor(const FileProfile &profile, const CaptureIn
 std::optional<FileShareHandler2::SaveLocationChoice>
 FileShareHandler2::displayPromptForFileLocation(const SaveLocationRequest &request) {
   std::optional<SaveLocationChoice> choice;
-  MainThread::run(
-      [&] {
+  // Not asked once the program is ending: the share ends as the panel's Cancel ends it.
+  MainThread::askUser([&] {
         QFileDialog dialog(nullptr, QString(), request.directory);
         WindowTitles::name(dialog, QStringLiteral("FileShareSavePanel"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -110,8 +110,7 @@ FileShareHandler2::displayPromptForFileLocation(const SaveLocationRequest &reque
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
         const QFileInfo chosen(dialog.selectedFiles().constFirst());
         choice = SaveLocationChoice{chosen.absolutePath(), chosen.fileName()};
-      },
-      MainThread::Wait::Yes);
+      });
   return choice;
 }
 

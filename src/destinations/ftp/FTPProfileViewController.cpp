@@ -263,19 +263,22 @@ void FTPProfileViewController::testConnectionClicked() {
   fields.setFtpType(mFtpTypeTag == kSFTPTypeTag ? FTPProfile::Type::SFTP : FTPProfile::Type::FTP);
   fields.setPath(mDirectory->text().trimmed());
   fields.setUserName(mUserName->text());
-  CurlConnectionSettings settings =
-      FTPShareHandler::connectionSettings(fields, mPassword->text(), &FTPHostKeyDialog::ask);
+  CurlConnectionSettings settings = FTPShareHandler::connectionSettings(fields, mPassword->text(), {});
   mView->setEnabled(false);
   mTestResult->setText(veskText("Testing..."));
   mTestDone = false;
   mTestThread.reset();
-  mTestThread.emplace([this, settings = std::move(settings), alive = mAlive]() mutable {
+  mTestThread.emplace([this, settings = std::move(settings),
+                       alive = mAlive](std::stop_token stop) mutable {
     // The settings share their strings with the pane's fields, and the answer is handed to the
     // GUI thread whole: the worker lets go of both before the GUI thread gets the answer, or its
     // last release of a shared string could come after the pane has replaced that text.
     QString message;
     {
-      const CurlConnectionSettings mine = std::move(settings);
+      CurlConnectionSettings mine = std::move(settings);
+      // The pane's going stops the thread before it joins it: a question not shown by then is not
+      // shown, and the test ends as with the question's Cancel.
+      mine.hostKeyPrompt = FTPShareHandler::hostKeyQuestion(&FTPHostKeyDialog::ask, stop);
       message = FTPShareHandler::testConnection(mine).value_or(veskText("Settings look good."));
     }
     MainThread::run([this, alive, message = std::move(message)] {

@@ -57,15 +57,17 @@ CurlConnectionSettings FTPShareHandler::connectionSettings(const FTPProfile &pro
   settings.folder = profile.path();
   settings.userName = profile.userName();
   settings.password = password;
-  // The key dialog is a window: it runs on the GUI thread while the connecting thread waits.
-  if (hostKeyPrompt) {
-    settings.hostKeyPrompt = [prompt = std::move(hostKeyPrompt)](const HostKeyInfo &key) {
-      bool trusted = false;
-      MainThread::run([&] { trusted = prompt(key); }, MainThread::Wait::Yes);
-      return trusted;
-    };
-  }
+  if (hostKeyPrompt) settings.hostKeyPrompt = hostKeyQuestion(std::move(hostKeyPrompt));
   return settings;
+}
+
+KnownHosts::Prompt FTPShareHandler::hostKeyQuestion(KnownHosts::Prompt prompt,
+                                                    std::stop_token stop) {
+  return [prompt = std::move(prompt), stop = std::move(stop)](const HostKeyInfo &key) {
+    bool trusted = false;
+    MainThread::askUser([&] { trusted = prompt(key); }, stop);
+    return trusted;
+  };
 }
 
 std::optional<QString> FTPShareHandler::testConnection(const CurlConnectionSettings &settings) {
@@ -90,7 +92,8 @@ std::optional<FTPLoginInformation> FTPShareHandler::promptUserToLogIntoProfile(
   prefill.userName = profile.userName();
   prefill.shouldStorePasswordInKeychain = profile.storePasswordInKeychain();
   std::optional<FTPLoginInformation> answer;
-  MainThread::run([&] { answer = mLoginPrompt(prefill); }, MainThread::Wait::Yes);
+  // Not asked once the program is ending: the login is cancelled.
+  MainThread::askUser([&] { answer = mLoginPrompt(prefill); });
   mLoginInformation = answer;
   return answer;
 }

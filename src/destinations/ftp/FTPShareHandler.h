@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 #include "destinations/ftp/CurlConnection.h"
 #include "destinations/ftp/KnownHosts.h"
@@ -50,10 +51,15 @@ class FTPShareHandler : public ShareHandlerBase, private CurlConnectionDelegate 
   // The setup pane's test: nothing when the settings work, otherwise what to fix. Blocks; run it on
   // a worker.
   static std::optional<QString> testConnection(const CurlConnectionSettings &settings);
-  // The connection settings of a profile with a password; the prompt is asked about new SFTP keys.
+  // The connection settings of a profile with a password; the prompt is asked about new SFTP keys
+  // (hostKeyQuestion()).
   static CurlConnectionSettings connectionSettings(const FTPProfile &profile,
                                                    const QString &password,
                                                    KnownHosts::Prompt hostKeyPrompt);
+  // `prompt`, a window, as the connecting thread asks it: on the GUI thread while the thread waits,
+  // unless `stop` is requested or the program's ending has begun before it shows. Then the answer
+  // is the question's Cancel: the key is not trusted.
+  static KnownHosts::Prompt hostKeyQuestion(KnownHosts::Prompt prompt, std::stop_token stop = {});
 
  protected:
   void share(const CaptureInfo::Ptr &capture, const Profile::Ptr &profile) override;

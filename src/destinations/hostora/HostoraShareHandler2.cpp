@@ -173,11 +173,10 @@ std::optional<QVariantMap> HostoraShareHandler2::promptForSignIn(const QString &
     prompt = mSignInPrompt;
   }
   if (prompt) return prompt(email, useKeychain);
-  const auto login = std::make_shared<HostoraLoginHandler>();
-  // A Stop ends the account window the share waits for (on the stopping thread; here at once when
-  // the share was stopped already).
-  const std::stop_callback abortAtStop(shareStopToken(), [login] { login->abort(); });
-  return login->loginWithEmailAddress(email, useKeychain);
+  // It ends at the stop of the scope it is made in: a share's, so a Stop ends the account window
+  // the share waits for, or a setup pane's worker's.
+  HostoraLoginHandler login;
+  return login.loginWithEmailAddress(email, useKeychain);
 }
 
 // --- Share ---------------------------------------------------------------------------------------

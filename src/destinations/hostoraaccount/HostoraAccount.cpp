@@ -314,7 +314,9 @@ void HostoraAccount::triggerViewAnimations() {
 void HostoraAccount::prepareWindowBeforeDisplayWithInfo(const std::optional<QVariantMap> &info) {
   mForm.prepareWithInfo(info);
   mKeychainCheckbox->setChecked(mForm.storePasswordInKeychain());
-  FieldEdits::load(*mUseExistingAccountEmailField, mForm.emailAddressForLogin());
+  // The same address again keeps its selection: the run that follows a showing reloads it.
+  if (mUseExistingAccountEmailField->text() != mForm.emailAddressForLogin())
+    FieldEdits::load(*mUseExistingAccountEmailField, mForm.emailAddressForLogin());
   FieldEdits::load(*mLoginPasswordField, mForm.passwordForLogin());
   // The first start has no way back: an account, or quitting.
   mCancelButton->setVisible(info.has_value() && mUse != HostoraAccountUse::FirstLaunch);
@@ -449,7 +451,30 @@ void HostoraAccount::setBusy(bool busy) {
     return;
   }
   unsetCursor();
-  if (mFocusBeforeBusy && !focusWidget()) mFocusBeforeBusy->setFocus();
+  if (focusWidget()) return;
+  if (mFocusBeforeBusy) {
+    mFocusBeforeBusy->setFocus();
+    return;
+  }
+  // A window shown while busy had no control to give the keys to, and enabling it gives none: the
+  // form's first field takes them, its text selected as when tabbing into it, so typing replaces
+  // an address filled in.
+  if (QLineEdit *field = firstField(); field && field->isVisibleTo(this)) {
+    field->selectAll();
+    field->setFocus();
+  }
+}
+
+QLineEdit *HostoraAccount::firstField() const {
+  switch (mForm.mode()) {
+    case HostoraAccountMode::Create:
+      return mCreateAccountBoxEmailField;
+    case HostoraAccountMode::LogIn:
+      return mUseExistingAccountEmailField;
+    case HostoraAccountMode::NoAccount:
+      break;
+  }
+  return nullptr;
 }
 
 void HostoraAccount::closeEvent(QCloseEvent *event) {

@@ -71,7 +71,8 @@ class HostoraAccount : public QWidget {
   // Stores the usage-data choice when it was asked, hides the bubbles and the window.
   void closeWindow();
   // While the sign-in flow waits for the service: the window takes no input and shows the busy
-  // pointer; the user's close button waits too. The control that had the keys gets them back.
+  // pointer; the user's close button waits too. The control that had the keys gets them back; with
+  // none (the window was shown busy) the form's first field takes them, its text selected.
   void setBusy(bool busy);
   bool isBusy() const { return mBusy; }
   // Ends a modal run or alert without a result; later runs end at once.
@@ -138,6 +139,8 @@ class HostoraAccount : public QWidget {
   // Shows the window in front; the first time in the middle of the screen, placed by the program
   // so that a sheet opened at once is centred on it.
   void showInFront();
+  // The field a user types into first in the form of the current mode: its e-mail.
+  QLineEdit *firstField() const;
   // Keeps the top-left corner and takes the size the showing page needs.
   void fitToContents();
 

@@ -31,7 +31,7 @@ std::optional<QVariantMap> runAuthorizationFlow(
   std::optional<QVariantMap> result;
   for (;;) {
     FlickrAuthorizationController::Outcome outcome = FlickrAuthorizationController::Cancel;
-    const bool ran = MainThread::runUnlessStopped(
+    const bool ran = MainThread::askUser(
         [&] {
           if (!shown->window) {
             shown->window = new FlickrAuthorizationController(serviceName);
@@ -46,7 +46,7 @@ std::optional<QVariantMap> runAuthorizationFlow(
     if (!ran || outcome == FlickrAuthorizationController::Cancel) break;
     result = exchange();
     if (result) break;
-    const bool alerted = MainThread::runUnlessStopped(
+    const bool alerted = MainThread::askUser(
         [&] {
           QMessageBox alert(QMessageBox::Warning, refused.title, refused.title, QMessageBox::Ok,
                             shown->window.data());

@@ -22,6 +22,8 @@ struct AuthorizationRefusedAlert {
 // from the GUI thread the window still works, but the exchange blocks the GUI while it runs.
 // `stop` ends the flow without a result as Cancel does, and no step of it is waited for from then
 // on: the thread that stops a worker (a setup pane going) may be the GUI thread, about to join it.
+// So does the program's ending: a window not shown by then is not shown (a share's flow then ends
+// as with Cancel).
 std::optional<QVariantMap> runAuthorizationFlow(
     const QString &serviceName, const QUrl &authorizationURL,
     const AuthorizationRefusedAlert &refused,

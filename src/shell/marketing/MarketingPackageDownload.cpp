@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include "log/HVLog.h"
+#include "net/ProxyLogins.h"
 #include "shell/marketing/MarketingManifest.h"
 #include "shell/marketing/MarketingPackage.h"
 #include "net/HttpsFetch.h"
@@ -69,6 +70,8 @@ std::expected<void, MarketingError> MarketingPackageDownload::run(const QUrl &ma
                                                                   const QString &cacheFolder,
                                                                   const QString &caFile,
                                                                   std::stop_token stop) {
+  // The user did not ask for it: a proxy's login is never asked for, only one already given goes.
+  const UnaskedProxyLogins unasked;
   if (!QDir().mkpath(cacheFolder)) {
     return std::unexpected(MarketingError{MarketingError::Kind::FileSystem,
                                           QStringLiteral("cannot create %1").arg(cacheFolder)});

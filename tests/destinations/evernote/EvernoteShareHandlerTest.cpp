@@ -26,6 +26,7 @@
 #include "sharing/PasswordKeeper.h"
 #include "sharing/ShareFailureMessageFactory.h"
 #include "support/FolderContents.h"
+#include "support/ProgramEnding.h"
 #include "support/Screenshots.h"
 #include "support/TableRows.h"
 #include "support/TempHome.h"
@@ -378,6 +379,20 @@ TEST_F(EvernoteShareHandlerTest, ACancelWhileTheWindowAsksClosesItAndCancelsTheS
   handler.cancelShare();
   EXPECT_TRUE(remove(record, profile()).succeeded());
   EXPECT_EQ(fake.trashedNotes().size(), 1u);
+}
+
+// Once the program's ending has begun nobody answers the sign-in window: a share without a stored
+// password shows none and ends as with its Cancel, the service never called. In a child of its
+// own: the ending lasts for the process.
+TEST_F(EvernoteShareHandlerTest, OnceTheProgramIsEndingNoSignInWindowShows) {
+  if (test::endingTestRanInChild()) return;
+  const test::EndingBegun windows;
+  const Outcome outcome = share(capture(), profile());
+  EXPECT_EQ(outcome.name, SHShareFailed);
+  EXPECT_EQ(outcome.error, ShareFailureMessageFactory::unknownErrorMessage());  // as its Cancel
+  EXPECT_EQ(logins.shown(), 0);
+  EXPECT_EQ(windows.closed(), QStringList());
+  EXPECT_TRUE(fake.calls().empty());
 }
 
 TEST_F(EvernoteShareHandlerTest, DeleteMovesTheNoteToTheTrash) {

@@ -7,6 +7,7 @@
 
 #include "destinations/file/FileProfile.h"
 #include "destinations/file/FileShareHandler2.h"
+#include "support/ProgramEnding.h"
 #include "support/TableRows.h"
 #include "support/sharing/ShareHandlerHarness.h"
 
@@ -301,6 +302,22 @@ TEST_F(FileShareHandler2Test, CancellingThePromptCopiesNothing) {
   EXPECT_EQ(outcome.error.value("errorTitle").toString(), "Error");
   EXPECT_EQ(outcome.error.value("errorMessage").toString(),
             "Your capture was not shared but is in your History.");
+  EXPECT_TRUE(folderEntries().isEmpty());
+}
+
+// Once the program's ending has begun nobody answers the save panel: a share that would ask where
+// to save shows none and ends as with its Cancel, copying nothing. In a child of its own: the
+// ending lasts for the process.
+TEST_F(FileShareHandler2Test, OnceTheProgramIsEndingNoSavePanelShows) {
+  if (test::endingTestRanInChild()) return;
+  const test::EndingBegun windows;
+  harness.onShareThread = true;
+  auto profile = saveProfile(folder());
+  profile->setPromptForSaveLocation(true);
+  const ShareOutcome outcome = share(fileHandler, capture("x", sourcePng()), profile);
+  EXPECT_EQ(windows.closed(), QStringList());
+  ASSERT_FALSE(outcome.succeeded);
+  EXPECT_EQ(outcome.shareError.reason, "savePanelCancelled");
   EXPECT_TRUE(folderEntries().isEmpty());
 }
 

@@ -11,6 +11,7 @@
 #include "log/HVLog.h"
 #include "sharing/ShareFailureMessageFactory.h"
 #include "support/FolderContents.h"
+#include "support/ProgramEnding.h"
 #include "support/TableRows.h"
 #include "support/sharing/ShareHandlerHarness.h"
 
@@ -322,6 +323,22 @@ TEST_F(FlickrShareHandler2Test, CancellingTheAuthorizationFailsTheShareAndTheDel
   EXPECT_FALSE(outcome.succeeded);
   EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::LoginCancelled);
   EXPECT_EQ(fake.photos().size(), 1u);
+}
+
+// Once the program's ending has begun nobody answers the authorisation window: a share whose
+// token was refused shows none and ends as with its Cancel, uploading nothing. In a child of its
+// own: the ending lasts for the process.
+TEST_F(FlickrShareHandler2Test, OnceTheProgramIsEndingNoAuthorizationWindowShows) {
+  if (test::endingTestRanInChild()) return;
+  const test::EndingBegun windows;
+  harness.onShareThread = true;
+  FlickrShareHandler2 handler;
+  const ShareOutcome outcome =
+      harness.share(handler, capture(QStringLiteral("Dock")), profile(QStringLiteral("old")));
+  EXPECT_EQ(windows.closed(), QStringList());
+  EXPECT_EQ(outcome.error, FlickrShareMessages::flickrCancelAuthorization().toDictionary());
+  EXPECT_FALSE(fake.methods().contains(QStringLiteral("upload")));
+  EXPECT_TRUE(browser.opened.isEmpty());
 }
 
 TEST_F(FlickrShareHandler2Test, AGonePhotoCountsAsDeletedButAFailedLookUpDoesNot) {

@@ -14,6 +14,7 @@
 #include "destinations/ftp/FTPProfileViewController.h"
 #include "support/destinations/FtpPeers.h"
 #include "sharing/PasswordKeeper.h"
+#include "support/ChildProcess.h"
 #include "support/ModalDialogs.h"
 #include "support/Screenshots.h"
 #include "support/TempHome.h"
@@ -176,6 +177,39 @@ TEST_F(FTPProfileViewControllerTest, TheConnectionTestRunsAsideAndSaysWhatIsWron
   pane.view()->show();
   EXPECT_EQ(test::labelsHidingTheirText(), QStringList());
   pane.view()->hide();
+}
+
+// The pane goes (the set-up closed, the program ending) while its SFTP test is about to ask
+// whether to trust the server's new key: its going stops the test and joins it without serving
+// the GUI thread, so the question is never shown and nothing waits for it. In a child of its own,
+// whose time limit ends a join that would wait for ever.
+TEST_F(FTPProfileViewControllerTest, APaneThatGoesWhileItsTestConnectsAsksNothing) {
+  if (!test::isChildRun()) {
+    EXPECT_EQ(test::runCurrentTestInChild({}, {}), 0);
+    return;
+  }
+  FtpPeers peers;
+  ASSERT_TRUE(peers.isRunning());
+  const test::ModalWindowsClosed windows;
+  auto going = std::make_unique<FTPProfileViewController>();
+  const auto set = [&](const QString &name, const QString &text) {
+    for (QLineEdit *field : going->view()->findChildren<QLineEdit *>())
+      if (field->accessibleName() == name) field->setText(text);
+  };
+  for (QRadioButton *type : going->view()->findChildren<QRadioButton *>())
+    if (type->accessibleName() == "SFTP") type->setChecked(true);
+  set("Server", "127.0.0.1");
+  set("Port", QString::number(peers.sftpPort()));
+  set("Directory", "/");
+  set("User Name", FtpPeers::kUser);
+  set("Password", FtpPeers::kPassword);
+  for (QAbstractButton *button : going->view()->findChildren<QAbstractButton *>())
+    if (button->accessibleName() == "Test Connection") button->click();
+  ASSERT_TRUE(going->testInProgress());
+  going.reset();
+  EXPECT_TRUE(test::waitForQueuedCalls());
+  EXPECT_EQ(windows.closed(), QStringList());
+  EXPECT_FALSE(peers.events().join(' ').contains("sftp-password-ok"));
 }
 
 TEST_F(FTPProfileViewControllerTest, ThePaneIsDrawnForBothTypes) {

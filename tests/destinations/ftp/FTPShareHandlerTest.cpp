@@ -14,6 +14,7 @@
 #include "sharing/PasswordKeeper.h"
 #include "support/ChildProcess.h"
 #include "support/ModalDialogs.h"
+#include "support/ProgramEnding.h"
 #include "support/Screenshots.h"
 #include "support/TableRows.h"
 #include "support/TempHome.h"
@@ -418,6 +419,32 @@ TEST_F(FTPShareHandlerTest, TheLoginWindowAsksAndItsCancelEndsTheShare) {
   const ShareOutcome outcome = harness.share(ftp, png("a"), p);
   EXPECT_EQ(shownUser, FtpPeers::kUser);
   EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::LoginCancelled);
+}
+
+// Once the program's ending has begun nobody answers a window: a share that would ask for the
+// login or whether to trust a server's new key shows neither and ends as with their Cancel, the
+// password never sent to the untrusted server. In a child of its own: the ending lasts.
+TEST_F(FTPShareHandlerTest, OnceTheProgramIsEndingNoLoginOrKeyQuestionShows) {
+  if (test::endingTestRanInChild()) return;
+  const test::EndingBegun windows;
+  harness.onShareThread = true;
+  FTPShareHandler ftp;  // with the program's own windows
+
+  auto noPassword = profile(Type::FTP, "shots");
+  noPassword->setStorePasswordInKeychain(false);
+  ShareOutcome outcome = harness.share(ftp, png("login"), noPassword);
+  EXPECT_FALSE(outcome.succeeded);
+  EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::LoginCancelled);
+
+  auto newKey = profile(Type::SFTP, "shots");
+  storePassword(*newKey, FtpPeers::kPassword);
+  outcome = harness.share(ftp, png("key"), newKey);
+  EXPECT_FALSE(outcome.succeeded);
+  EXPECT_EQ(outcome.shareError.reason, "hostKeyNotTrusted");
+
+  EXPECT_EQ(windows.closed(), QStringList());
+  EXPECT_TRUE(peers.files().isEmpty());
+  EXPECT_FALSE(peers.events().join(' ').contains("sftp-password-ok"));
 }
 
 // A desktop without a keyring keeps no password: the share asks for it rather than failing with a

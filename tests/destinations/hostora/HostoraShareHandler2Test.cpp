@@ -3,15 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 
 #include "core/DefaultsKeys.h"
 #include "core/NotificationNames.h"
+#include "destinations/hostoraaccount/HostoraAccount.h"
 #include "hosting/MasterHostoraInfo.h"
 #include "platform/UserDefaults.h"
 #include "sharing/PasswordKeeper.h"
 #include "sharing/ShareFailureMessageFactory.h"
+#include "support/Wait.h"
 #include "HostoraShareHandler2Fixture.h"
 #include "support/TableRows.h"
 
@@ -302,6 +305,26 @@ TEST_F(HostoraShareHandler2Test, TheLinkLosesTheWwwOfTheConfiguredService) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), capture->url());
 }
 
+// The user's Stop while the share waits in the program's account window for a sign-in: the window
+// goes and the share ends cancelled, its flow ended by the share's stop.
+TEST_F(HostoraShareHandler2Test, AStopWhileTheAccountWindowAsksEndsItAndTheShare) {
+  handler.setSignInPrompt({});
+  const auto windowShows = [] {
+    for (QWidget *window : QApplication::topLevelWidgets())
+      if (qobject_cast<HostoraAccount *>(window) && window->isVisible()) return true;
+    return false;
+  };
+  auto profile = test::HostoraDestinationTestBed::profile(kEmail);
+  profile->setStorePasswordInKeychain(false);
+  ShareHandlerHarness::Stop stop;
+  const Outcome outcome = harness.shareStoppedWhen(handler, t.pngCapture(), profile,
+                                                   windowShows, stop);
+  EXPECT_TRUE(stop.asked);
+  EXPECT_EQ(stop.refusal, std::nullopt);
+  EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::UploadCancelled);
+  EXPECT_TRUE(test::waitUntil([&] { return !windowShows(); }));
+  EXPECT_TRUE(t.bed.fake.requestsFor("Hostora.Auth.GetCode").empty());
+}
 
 TEST_F(HostoraShareHandler2Test, TheFolderListIsSortedAndKeepsTheAuthCode) {
   t.bed.fake.addGroup(kUserName, "Zebra");

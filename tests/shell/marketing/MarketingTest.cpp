@@ -11,7 +11,10 @@
 #include <mutex>
 
 #include "support/net/LocalCertificateAuthority.h"
+#include "support/net/LoopbackHttpProxy.h"
 #include "support/net/LoopbackHttpServer.h"
+#include "support/net/ProxyLoginSupport.h"
+#include "net/HttpExchange.h"
 #include "platform/UserDefaults.h"
 #include "sharing/DestinationOffers.h"
 #include "toasts/VeskToast.h"
@@ -191,6 +194,47 @@ TEST_F(MarketingDownloadTest, FetchesOnlyNewPicturesBesideTheFinalAddressAndClea
   VeskToastManager::sharedManager().setDefaults(nullptr);
   VeskToastMarketing::stopDownload();
   EXPECT_TRUE(test::waitUntil([&] { return toast.isNull(); }));  // the closed toast goes
+}
+
+// Behind a proxy that wants a login, the download, which no user asked for, asks nobody for it:
+// nothing is fetched until the user gave the login for an exchange of their own, and the next
+// download goes with that one.
+TEST_F(MarketingDownloadTest, BehindAProxyNobodyIsAskedAndALoginTheUserGaveIsUsed) {
+  serve("/m/manifest.json", manifestJson({"a.png"}, {"https://vesk.app/a"}));
+  serve("/m/a.png", png(Qt::green));
+  test::LoopbackHttpProxy proxy(QStringLiteral("office"), QStringLiteral("pr0xy"));
+  const test::ProxyEnvironment throughTheProxy(proxy);
+  const test::InstalledProxyLogins logins(
+      RESTProxyCredentials{QStringLiteral("office"), QStringLiteral("pr0xy"), {}});
+  UserDefaults defaults(home.file("prefs.plist"));
+  defaults.setString(url("/start"), "MarketingManifestURL");
+  defaults.setString(authority.certificateFile(), VeskToastMarketing::kCACertificatesKey);
+  const auto download = [&] {
+    VeskToastMarketing::startDownload(defaults);
+    EXPECT_TRUE(test::waitUntil([] { return !VeskToastMarketing::downloadIsPending(); }));
+    VeskToastMarketing::stopDownload();
+  };
+  const auto reached = [&] {
+    std::lock_guard lock(mutex);
+    return requested;
+  };
+
+  download();
+  EXPECT_EQ(logins.asked(), 0);
+  EXPECT_GE(proxy.challenges(), 1);
+  EXPECT_EQ(reached(), QStringList());
+  EXPECT_FALSE(cached().contains("manifest.json"));
+
+  HttpExchange::Request own;
+  own.url = url("/own").toUtf8();
+  own.caCertificatesFile = authority.certificateFile();
+  EXPECT_EQ(HttpExchange::perform(own).httpStatus, 404);
+  EXPECT_EQ(logins.asked(), 1);
+
+  download();
+  EXPECT_EQ(logins.asked(), 1);
+  EXPECT_TRUE(reached().contains("/m/a.png"));
+  EXPECT_TRUE(cached().contains("manifest.json"));
 }
 
 TEST_F(MarketingDownloadTest, UnusableManifestsLeaveThePreviousOne) {

@@ -1,5 +1,6 @@
 // The updater as the controller wires it: the splash's end starts the checks, and the more ball's
-// "Check for Update" and the status menu's "Check for Updates..." ask for one the user sees.
+// "Check for Update" and the status menu's "Check for Updates..." ask for one the user sees. Only
+// the user's check asks for a proxy's login, through the program's "Proxy Login" window.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include <QMessageBox>
 #include <QSignalSpy>
 
-#include "NoProxyPrompt.h"
 #include "FakeHotKeys.h"
 #include "UpdateTestBed.h"
 #include "core/DefaultsKeys.h"
@@ -20,12 +20,26 @@
 #include "launcher/SunLauncher.h"
 #include "toasts/VeskToastManager.h"
 #include "support/ModalDialogs.h"
+#include "support/ProgramEnding.h"
 #include "support/Wait.h"
+#include "support/net/LoopbackHttpProxy.h"
+#include "support/net/ProxyLoginSupport.h"
 
 namespace vesk {
 namespace {
 
-using test::NoPrompt;
+using Outcome = UpdateCheckResult::Outcome;
+
+// The program's "Proxy Login" window as the controller asks it: answers with `login` (nothing: the
+// user cancels) and counts the proxies it was asked for.
+struct CountingPrompt : ProxyLoginPrompt {
+  std::optional<ProxyCredentials> promptForProxyLogin(const QString &proxyName, bool) override {
+    askedFor << proxyName;
+    return login;
+  }
+  std::optional<ProxyCredentials> login;
+  QStringList askedFor;
+};
 
 class UpdaterWiringTest : public ::testing::Test {
  protected:
@@ -63,10 +77,27 @@ class UpdaterWiringTest : public ::testing::Test {
     return text;
   }
 
+  // The more ball's "Check for Update".
+  QAbstractButton *checkForUpdateButton() {
+    MoreBall *ball = controller->launcher().moreBall();
+    ball->view()->switchToTab("prefs");
+    for (auto *b : ball->window()->findChildren<QAbstractButton *>())
+      if (b->accessibleName() == "Check for Update") return b;
+    ADD_FAILURE() << "no \"Check for Update\"";
+    return nullptr;
+  }
+  // The outcome of the next check to end, once `start` began it.
+  Outcome checkEnded(const std::function<void()> &start) {
+    QSignalSpy finished(updater.get(), &VeskUpdater::checkFinished);
+    start();
+    EXPECT_TRUE(test::waitUntil([&] { return finished.count() > 0; }));
+    return finished.isEmpty() ? Outcome::Failed : finished.first().first().value<Outcome>();
+  }
+
   test::UpdateTestBed bed;
   std::unique_ptr<VeskUpdater> updater;
   test::FakeHotKeys hotKeys;
-  NoPrompt prompt;
+  CountingPrompt prompt;
   std::unique_ptr<OrvaneController> controller;
 };
 
@@ -93,6 +124,47 @@ TEST_F(UpdaterWiringTest, TheSplashStartsChecksAndTheButtonAndMenuItemAskForOne)
     if (action->text() == "Check for Updates...") item = action;
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(userCheckAlert([&] { item->trigger(); }), "You're up to date!");
+}
+
+// Behind a proxy that wants a login: the check the splash's end starts asks nobody and fails; the
+// user's check asks through the "Proxy Login" window; a later automatic check goes with the login
+// the user gave, asking nothing and telling nothing.
+TEST_F(UpdaterWiringTest, OnlyTheUsersCheckAsksForTheProxysLogin) {
+  test::LoopbackHttpProxy proxy(QStringLiteral("office"), QStringLiteral("pr0xy"));
+  const test::ProxyEnvironment throughTheProxy(proxy);
+  prompt.login = ProxyCredentials{QStringLiteral("office"), QStringLiteral("pr0xy")};
+
+  EXPECT_EQ(checkEnded([&] { controller->launcher().splashHasFinished(); }), Outcome::Failed);
+  EXPECT_EQ(prompt.askedFor, QStringList());
+  EXPECT_GE(proxy.challenges(), 1);
+  EXPECT_FALSE(bed.requestedPaths().contains("/appcast.xml"));
+
+  QAbstractButton *button = checkForUpdateButton();
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(userCheckAlert([&] { button->click(); }), "You're up to date!");
+  EXPECT_EQ(prompt.askedFor, QStringList{"127.0.0.1"});
+
+  const test::ModalWindowsClosed windows;
+  EXPECT_EQ(checkEnded([&] { updater->startupProcessHasFinished(); }), Outcome::NoUpdate);
+  EXPECT_EQ(windows.closed(), QStringList());  // nobody asked: no alert
+  EXPECT_EQ(prompt.askedFor.size(), 1);
+  EXPECT_EQ(bed.requestedPaths().count("/appcast.xml"), 2);
+}
+
+// Once the program's ending has begun nobody is left to answer: the user's check behind that
+// proxy asks for no login, and its failure shows no alert. In a child of its own: the ending
+// lasts for the process.
+TEST_F(UpdaterWiringTest, OnceTheProgramIsEndingTheUsersCheckAsksNothing) {
+  if (test::endingTestRanInChild()) return;
+  test::LoopbackHttpProxy proxy(QStringLiteral("office"), QStringLiteral("pr0xy"));
+  const test::ProxyEnvironment throughTheProxy(proxy);
+  prompt.login = ProxyCredentials{QStringLiteral("office"), QStringLiteral("pr0xy")};
+  QAbstractButton *button = checkForUpdateButton();
+  ASSERT_NE(button, nullptr);
+  const test::EndingBegun windows;
+  EXPECT_EQ(checkEnded([&] { button->click(); }), Outcome::Failed);
+  EXPECT_EQ(prompt.askedFor, QStringList());
+  EXPECT_EQ(windows.closed(), QStringList());
 }
 
 }  // namespace

@@ -370,22 +370,59 @@ TEST_F(VeskUpdaterTest, CheckingAgainAfterInstallLaterReadsTheFeed) {
   EXPECT_TRUE(nothingInstalled());
 }
 
-// Behind a proxy that wants a login, the check asks the program's proxy logins for it and fetches
-// the feed and the package through the proxy's tunnel.
-TEST_F(VeskUpdaterTest, BehindAProxyThatWantsALoginTheCheckAsksForItAndFindsTheUpdate) {
+// Every exchange goes through a proxy that wants a login, named to the program by the environment;
+// the program's proxy logins give that login when asked.
+struct ProxyWantingALogin {
+  test::LoopbackHttpProxy proxy{QStringLiteral("office"), QStringLiteral("pr0xy")};
+  const test::ProxyEnvironment throughTheProxy{proxy};
+  const test::InstalledProxyLogins logins{
+      RESTProxyCredentials{QStringLiteral("office"), QStringLiteral("pr0xy"), {}}};
+};
+
+// Behind a proxy that wants a login, an automatic check asks nobody for it and fails; the user's
+// check asks the program's proxy logins and fetches the feed and the package through the proxy's
+// tunnel; a later automatic check goes with the login given, asking nothing.
+TEST_F(VeskUpdaterTest, BehindAProxyThatWantsALoginOnlyTheUsersCheckAsksForIt) {
   bed.publish("1.2");
-  test::LoopbackHttpProxy proxy(QStringLiteral("office"), QStringLiteral("pr0xy"));
-  const test::ProxyEnvironment throughTheProxy(proxy);
-  const test::InstalledProxyLogins logins(
-      RESTProxyCredentials{QStringLiteral("office"), QStringLiteral("pr0xy"), {}});
+  const ProxyWantingALogin office;
+  auto updater = bed.makeUpdater();
+  EXPECT_EQ(automaticCheck(*updater), Outcome::Failed);
+  EXPECT_EQ(office.logins.asked(), 0);
+  EXPECT_GE(office.proxy.challenges(), 1);
+  EXPECT_TRUE(bed.requestedPaths().isEmpty());
+
+  SeenAlert seen;
+  answerAlert(seen, "Install Later");
+  EXPECT_EQ(userCheck(*updater), Outcome::Found);
+  EXPECT_EQ(office.logins.asked(), 1);
+  EXPECT_EQ(office.logins.askedFor().value(0), QStringLiteral("127.0.0.1"));
+  EXPECT_GE(office.proxy.tunnels(), 1);
+  EXPECT_TRUE(bed.requestedPaths().contains(QStringLiteral("/vesk-1.2.tar.gz")));
+
+  answerAlert(seen, "Install Later");
+  EXPECT_EQ(automaticCheck(*updater), Outcome::Found);
+  EXPECT_EQ(office.logins.asked(), 1);
+  EXPECT_EQ(bed.requestedPaths().count(QStringLiteral("/appcast.xml")), 2);
+}
+
+// A user who asks while an automatic check runs is told that check's outcome; when a proxy refused
+// that check for want of a login nobody was asked for, the user's own check asks for it instead.
+// The automatic check ends just before or just after the user asks: either way once.
+TEST_F(VeskUpdaterTest, AUserWhoAsksDuringAnAutomaticCheckTheProxyRefusedIsAskedForTheLogin) {
+  bed.publish("1.2");
+  const ProxyWantingALogin office;
   auto updater = bed.makeUpdater();
   SeenAlert seen;
   answerAlert(seen, "Install Later");
-  EXPECT_EQ(automaticCheck(*updater), Outcome::Found);
-  EXPECT_GE(logins.asked(), 1);
-  EXPECT_EQ(logins.askedFor().value(0), QStringLiteral("127.0.0.1"));
-  EXPECT_GE(proxy.tunnels(), 1);
-  EXPECT_TRUE(bed.requestedPaths().contains(QStringLiteral("/vesk-1.2.tar.gz")));
+  QSignalSpy finished(updater.get(), &VeskUpdater::checkFinished);
+  updater->startupProcessHasFinished();
+  updater->userCheckForUpdate();
+  ASSERT_TRUE(test::waitUntil([&] { return finished.count() > 0; }));
+  ASSERT_TRUE(test::waitForQueuedCalls());
+  ASSERT_EQ(finished.count(), 1);
+  EXPECT_EQ(finished.first().first().value<Outcome>(), Outcome::Found);
+  EXPECT_EQ(office.logins.asked(), 1);
+  EXPECT_EQ(seen.text, "A new version of Vesk is ready to install.");
 }
 
 // A feed that trickles in, never silent long enough for the stall time-out, ends at the feed's time

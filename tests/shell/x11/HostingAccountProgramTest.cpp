@@ -110,6 +110,34 @@ TEST_F(HostingAccountProgram, ReturnInThePasswordFieldSignsIn) {
   EXPECT_TRUE(waitFor([&] { return !windowShowing("Hostora Account"); }));
 }
 
+// The window opens busy while the program asks the service, so no control had the keys: once it
+// is usable the sign-in's e-mail field has them, and what the user types replaces the address
+// filled in, with a window manager and without one.
+class FirstFieldAccountProgram : public HostingAccountProgram,
+                                 public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FirstFieldAccountProgram, TheEmailFieldHasTheKeysOnceTheWindowIsUsable) {
+  if (GetParam()) startWindowManager();
+  ASSERT_FALSE(HasFatalFailure());
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  openHostingAccount();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(waitFor([&] { return shownControl("Login").enabled; }));
+  EXPECT_TRUE(waitFor([&] { return focusedControl() == "Email"; }))
+      << focusedControl().toStdString();
+  keepScreenshot(steadyWindowFrame("Hostora Account"), GetParam()
+                                                           ? "HostingAccount-keys-openbox.png"
+                                                           : "HostingAccount-keys-Xvfb.png");
+  xdotool({"type", "--delay", "30", email});
+  EXPECT_TRUE(waitFor([&] { return shownTexts("Email").contains(email); }))
+      << shownTexts("Email").join(", ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutAWindowManager, FirstFieldAccountProgram,
+                         ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "Openbox" : "NoManager"; });
+
 // A service that takes its calls and never answers: the account window shows at once, greyed while
 // the program waits, and once the wait is over the no-Internet sheet comes up on the window, with a
 // window manager placing the windows and without one.
