@@ -142,12 +142,6 @@ QString captureFile(int megabytes) {
   return path;
 }
 
-double processCpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return bench::cpuSeconds(usage);
-}
-
 // One share of the capture file through the share manager, timed to its success on the GUI
 // thread; nothing when it failed.
 std::optional<bench::ProgramRun> veskShare(const QString &guid, const QString &file) {
@@ -177,13 +171,13 @@ std::optional<bench::ProgramRun> veskShare(const QString &guid, const QString &f
   const auto failed = observe(SHShareFailed, false);
 
   bench::resetPeakRss();
-  const double cpuBefore = processCpuSeconds();
+  const double cpuBefore = bench::processCpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   manager.share(capture);
   while (!succeeded) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   bench::ProgramRun run;
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.cpuSeconds = processCpuSeconds() - cpuBefore;
+  run.cpuSeconds = bench::processCpuSeconds() - cpuBefore;
   run.maxRssKilobytes = long(bench::residentKilobytes("VmHWM:"));
   center.removeObserver(done);
   center.removeObserver(failed);
@@ -224,12 +218,6 @@ std::optional<bench::ProgramRun> curlUpload(Type type, const QString &file) {
   return run;
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 void BM_ShareAgainstCurl(benchmark::State &state, Type type) {
   const int megabytes = int(state.range(0));
   const QString file = captureFile(megabytes);
@@ -244,43 +232,9 @@ void BM_ShareAgainstCurl(benchmark::State &state, Type type) {
     state.SkipWithError("the first upload failed");
     return;
   }
-  double veskSeconds = 0, curlSeconds = 0, veskCpu = 0, curlCpu = 0;
-  long veskPeak = 0, curlPeak = 0;
-  std::vector<double> ratios;
-  bool curlFirst = false;
-  const qint64 before = bench::residentKilobytes("VmRSS:");
-  for (auto _ : state) {
-    // In turns, so that neither side always meets a server that just took the other's file.
-    std::optional<bench::ProgramRun> vesk, curl;
-    if (curlFirst) curl = curlUpload(type, file);
-    vesk = veskShare(guid, file);
-    if (!curlFirst) curl = curlUpload(type, file);
-    curlFirst = !curlFirst;
-    if (!vesk || !curl) {
-      state.SkipWithError(vesk ? "curl failed" : "the share failed");
-      return;
-    }
-    state.SetIterationTime(vesk->seconds);
-    veskSeconds += vesk->seconds;
-    curlSeconds += curl->seconds;
-    veskCpu += vesk->cpuSeconds;
-    curlCpu += curl->cpuSeconds;
-    ratios.push_back(curl->seconds / vesk->seconds);
-    veskPeak = std::max(veskPeak, vesk->maxRssKilobytes);
-    curlPeak = std::max(curlPeak, curl->maxRssKilobytes);
-  }
-  const double iterations = double(state.iterations());
-  const double megabytesSent = iterations * megabytes;
-  state.SetBytesProcessed(state.iterations() * (qint64(megabytes) << 20));
-  state.counters["vesk_s"] = veskSeconds / iterations;
-  state.counters["curl_s"] = curlSeconds / iterations;
-  state.counters["vs_curl"] = curlSeconds / veskSeconds;
-  state.counters["vs_curl_median"] = median(ratios);
-  state.counters["cpu_ms_per_MB"] = veskCpu * 1000 / megabytesSent;
-  state.counters["curl_cpu_ms_per_MB"] = curlCpu * 1000 / megabytesSent;
-  state.counters["rss_before_MB"] = double(before) / 1024.0;
-  state.counters["peak_rss_MB"] = double(veskPeak) / 1024.0;
-  state.counters["curl_peak_rss_MB"] = double(curlPeak) / 1024.0;
+  bench::timeAgainstCurl(
+      state, megabytes, [&] { return veskShare(guid, file); },
+      [&] { return curlUpload(type, file); }, "the share failed");
 }
 
 BENCHMARK_CAPTURE(BM_ShareAgainstCurl, ftp, Type::FTP)

@@ -2,10 +2,8 @@
 // the FTP destination's tests through the destination's connection, against `curl -T` sending the
 // same file to the same server in the same runs: each iteration times one upload of each, in turns,
 // both on the same two cores (VESK_BENCH_CORES, "0,1" unless told; the servers run on any core).
-// vs_curl is our throughput over curl's (1.0: as fast). The servers run in a child process, so the
-// memory figures are the client's own: our RSS before the uploads and our peak RSS during one
-// (reset before each; the upload streams from the file, so it does not grow with the file), and
-// curl's maximum RSS. It times the connection class alone, without the keyring, the journal of
+// The counters are timeAgainstCurl()'s. The servers run in a child process, so the memory figures
+// are the client's own (the upload streams from the file, so its peak does not grow with the file). It times the connection class alone, without the keyring, the journal of
 // shares in flight, the share manager or the GUI thread, so set beside FTPShareBench (the share
 // road against stock servers) it tells the road's own cost from the transfer's.
 
@@ -63,6 +61,7 @@ std::optional<bench::ProgramRun> veskUpload(Protocol protocol, const QString &fi
   settings.knownHostsPath = gDir->filePath(QStringLiteral("known_hosts"));
   settings.hostKeyPrompt = [](const HostKeyInfo &) { return true; };
   resetPeakRss();
+  const double cpuBefore = bench::processCpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   CurlConnectionResult result = CurlConnectionResult::Failed;
   auto connection = CurlConnection::open(settings, &result);
@@ -70,6 +69,7 @@ std::optional<bench::ProgramRun> veskUpload(Protocol protocol, const QString &fi
   connection.reset();
   bench::ProgramRun run;
   run.seconds = secondsSince(start);
+  run.cpuSeconds = bench::processCpuSeconds() - cpuBefore;
   run.maxRssKilobytes = long(residentKilobytes("VmHWM:"));
   if (result != CurlConnectionResult::OK) return std::nullopt;
   QFile::remove(servedFile(QStringLiteral("vesk.mp4")));
@@ -109,38 +109,9 @@ void BM_UploadAgainstCurl(benchmark::State &state, Protocol protocol) {
     state.SkipWithError("no capture file");
     return;
   }
-  double veskSeconds = 0;
-  double curlSeconds = 0;
-  long veskPeak = 0;
-  long curlPeak = 0;
-  bool curlFirst = false;
-  const qint64 before = residentKilobytes("VmRSS:");
-  for (auto _ : state) {
-    // In turns, so that neither side always meets a server that just took the other's file.
-    std::optional<bench::ProgramRun> vesk;
-    std::optional<bench::ProgramRun> curl;
-    if (curlFirst) curl = curlUpload(protocol, file);
-    vesk = veskUpload(protocol, file);
-    if (!curlFirst) curl = curlUpload(protocol, file);
-    curlFirst = !curlFirst;
-    if (!vesk || !curl) {
-      state.SkipWithError(vesk ? "curl failed" : "upload failed");
-      return;
-    }
-    state.SetIterationTime(vesk->seconds);
-    veskSeconds += vesk->seconds;
-    curlSeconds += curl->seconds;
-    veskPeak = std::max(veskPeak, vesk->maxRssKilobytes);
-    curlPeak = std::max(curlPeak, curl->maxRssKilobytes);
-  }
-  const double iterations = double(state.iterations());
-  state.SetBytesProcessed(state.iterations() * (qint64(megabytes) << 20));
-  state.counters["vesk_s"] = veskSeconds / iterations;
-  state.counters["curl_s"] = curlSeconds / iterations;
-  state.counters["vs_curl"] = curlSeconds / veskSeconds;
-  state.counters["rss_before_MB"] = double(before) / 1024.0;
-  state.counters["peak_rss_MB"] = double(veskPeak) / 1024.0;
-  state.counters["curl_peak_rss_MB"] = double(curlPeak) / 1024.0;
+  bench::timeAgainstCurl(
+      state, megabytes, [&] { return veskUpload(protocol, file); },
+      [&] { return curlUpload(protocol, file); }, "upload failed");
 }
 
 BENCHMARK_CAPTURE(BM_UploadAgainstCurl, ftp, Protocol::FTP)

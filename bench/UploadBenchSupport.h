@@ -1,9 +1,9 @@
 #pragma once
 
 // What the upload benchmarks share: the process's resident memory as /proc tells it, a capture
-// file of noise, a command run to its end with its own peak memory and CPU time, the pinning to
-// the benchmark's cores, and the run of the benchmarks with the child process of the loopback
-// fakes ended after them.
+// file of noise, a command run to its end with its own peak memory and CPU time, the timing of our
+// upload against curl's in turns, the pinning to the benchmark's cores, and the run of the
+// benchmarks with the child process of the loopback fakes ended after them.
 
 #include <benchmark/benchmark.h>
 #include <dirent.h>
@@ -17,11 +17,13 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vesk::bench {
@@ -68,6 +70,13 @@ inline double cpuSeconds(const rusage &usage) {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// The CPU time of every thread of this process so far.
+inline double processCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return cpuSeconds(usage);
+}
+
 // A program run to its end: how it ended, its peak RSS, its wall time and its CPU time.
 struct ProgramRun {
   int status = -1;
@@ -96,6 +105,59 @@ inline ProgramRun runProgram(std::vector<QByteArray> arguments) {
   run.maxRssKilobytes = usage.ru_maxrss;
   run.cpuSeconds = cpuSeconds(usage);
   return run;
+}
+
+// Times each iteration's upload of ours against curl's, in turns, so that neither side always meets
+// a server that just took the other's file; the iteration's time is ours. Counters: vesk_s and
+// curl_s the mean times, vs_curl curl's time over ours summed over the iterations (1.0: as fast)
+// and vs_curl_median the median of the iterations' ratios, cpu_ms_per_MB each side's CPU time,
+// peak_rss_MB our peak RSS during an upload (each run resets it) against rss_before_MB, and
+// curl_peak_rss_MB curl's own. A run that fails ends the benchmark with `ourFailure` or "curl
+// failed".
+inline void timeAgainstCurl(benchmark::State &state, int megabytes,
+                            const std::function<std::optional<ProgramRun>()> &ours,
+                            const std::function<std::optional<ProgramRun>()> &curls,
+                            const char *ourFailure) {
+  double veskSeconds = 0, curlSeconds = 0, veskCpu = 0, curlCpu = 0;
+  long veskPeak = 0, curlPeak = 0;
+  std::vector<double> ratios;
+  bool curlFirst = false;
+  const qint64 before = residentKilobytes("VmRSS:");
+  for (auto _ : state) {
+    std::optional<ProgramRun> vesk, curl;
+    if (curlFirst) curl = curls();
+    vesk = ours();
+    if (!curlFirst) curl = curls();
+    curlFirst = !curlFirst;
+    if (!vesk || !curl) {
+      state.SkipWithError(vesk ? "curl failed" : ourFailure);
+      return;
+    }
+    state.SetIterationTime(vesk->seconds);
+    veskSeconds += vesk->seconds;
+    curlSeconds += curl->seconds;
+    veskCpu += vesk->cpuSeconds;
+    curlCpu += curl->cpuSeconds;
+    ratios.push_back(curl->seconds / vesk->seconds);
+    veskPeak = std::max(veskPeak, vesk->maxRssKilobytes);
+    curlPeak = std::max(curlPeak, curl->maxRssKilobytes);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  const std::size_t middle = ratios.size() / 2;
+  const double medianRatio = ratios.size() % 2 ? ratios[middle]
+                                               : (ratios[middle - 1] + ratios[middle]) / 2;
+  const double iterations = double(state.iterations());
+  const double megabytesSent = iterations * megabytes;
+  state.SetBytesProcessed(state.iterations() * (qint64(megabytes) << 20));
+  state.counters["vesk_s"] = veskSeconds / iterations;
+  state.counters["curl_s"] = curlSeconds / iterations;
+  state.counters["vs_curl"] = curlSeconds / veskSeconds;
+  state.counters["vs_curl_median"] = medianRatio;
+  state.counters["cpu_ms_per_MB"] = veskCpu * 1000 / megabytesSent;
+  state.counters["curl_cpu_ms_per_MB"] = curlCpu * 1000 / megabytesSent;
+  state.counters["rss_before_MB"] = double(before) / 1024.0;
+  state.counters["peak_rss_MB"] = double(veskPeak) / 1024.0;
+  state.counters["curl_peak_rss_MB"] = double(curlPeak) / 1024.0;
 }
 
 // Runs every thread of this process, and whatever it starts later, on the cores VESK_BENCH_CORES
