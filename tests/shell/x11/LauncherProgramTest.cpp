@@ -164,11 +164,14 @@ TEST_F(LauncherProgram, MoreBallPreferencesChangeTheHotKeyTheVideoFormatAndTheLa
   EXPECT_TRUE(waitFor([&] { return prefs().value("PrefFormat").toInt() == 2; }));
 
   // The launcher kind: the status menu in the tray instead of the sun.
+  const QSet<QByteArray> sunOnly = programWindows();
   ASSERT_EQ(atspi({"press", "Use the status menu instead of the sun"}), 0);
   EXPECT_TRUE(waitFor([&] { return prefs().value("UseStatusMenuLauncher").toBool(); }));
   EXPECT_TRUE(waitFor([&] { return window("Vesk").isEmpty(); }));
   ASSERT_EQ(atspi({"press", "Done"}), 0);
   ASSERT_TRUE(waitFor([&] { return window("Vesk Menu").isEmpty(); }));
+  // The panel grows to take the icon: its place is read once the icon is docked.
+  ASSERT_TRUE(waitFor([&] { return !(programWindows() - sunOnly).isEmpty(); })) << "no icon docked";
 
   // The tray icon's menu. (A popup menu is not among the application's accessible children, so
   // its items are reached with the keys, as a keyboard user does.)
