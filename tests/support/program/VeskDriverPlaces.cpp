@@ -26,6 +26,9 @@ bool mayLeaveTheScreens(const QString &title, QRect frame, const QRegion &screen
   // The film strips and lines frame the recorded rectangle from outside: off the screen where the
   // rectangle reaches the screen's edge (a recording of the whole screen).
   if (title == QLatin1String("Recording Frame")) return true;
+  // The zoom of a window opening from a ball flies from the ball, which reaches past the screen's
+  // edge with the docked sun, to the window: on the way its frames may reach past that edge too.
+  if (title == QLatin1String("Animation")) return screens.contains(frame.center());
   return false;
 }
 
