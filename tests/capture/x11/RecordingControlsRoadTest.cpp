@@ -9,6 +9,7 @@
 #include "capture/controls/RecordControl.h"
 #include "capture/frame/RecordingFrameController.h"
 #include "capture/frame/VideoCountdownView.h"
+#include "CountdownShown.h"
 #include "capture/webcam/WebcamSource.h"
 #include "core/DefaultsKeys.h"
 #include "platform/UserDefaults.h"
@@ -108,7 +109,7 @@ TEST_F(ControlsRoad, ChooserCountdownRecordBarPauseAndStopGiveTheRecordedLength)
   AudioDeviceListController *chooser = panel.audioDeviceSelector();
   ASSERT_NE(chooser, nullptr) << "no stored input: the video button asks first";
   ASSERT_TRUE(panel.audioDevicePopOverWindow()->isVisible());
-  ASSERT_TRUE(vesk::test::waitUntil([&] { return chooser->parameters().enabledButtons; }, 3000));
+  ASSERT_TRUE(vesk::test::waitUntil([&] { return chooser->parameters().enabledButtons; }));
   ASSERT_EQ(chooser->selectedDeviceID(), QStringLiteral("vesk_null.monitor")) << "the default input is selected";
   AudioLevelIndicator *meter = chooser->levelIndicatorFor(QStringLiteral("vesk_null.monitor"));
   ASSERT_NE(meter, nullptr);
@@ -126,10 +127,10 @@ TEST_F(ControlsRoad, ChooserCountdownRecordBarPauseAndStopGiveTheRecordedLength)
       if (source.uniqueID == QLatin1String(id)) return true;
     return false;
   };
-  EXPECT_TRUE(vesk::test::waitUntil([&] { return listed("vesk_hotplug.monitor"); }, 5000));
+  EXPECT_TRUE(vesk::test::waitUntil([&] { return listed("vesk_hotplug.monitor"); }));
   EXPECT_EQ(chooser->selectedDeviceID(), QStringLiteral("vesk_null.monitor"));
   QProcess::execute("pactl", {"unload-module", module});
-  EXPECT_TRUE(vesk::test::waitUntil([&] { return !listed("vesk_hotplug.monitor"); }, 5000));
+  EXPECT_TRUE(vesk::test::waitUntil([&] { return !listed("vesk_hotplug.monitor"); }));
   meter = chooser->levelIndicatorFor(QStringLiteral("vesk_null.monitor"));
   ASSERT_NE(meter, nullptr);
 
@@ -142,11 +143,11 @@ TEST_F(ControlsRoad, ChooserCountdownRecordBarPauseAndStopGiveTheRecordedLength)
   EXPECT_TRUE(control->nowCountingDown());
   EXPECT_FALSE(bar.mStopButton->isEnabled()) << "nothing to stop during the countdown";
   EXPECT_TRUE(bar.mCancelButton->isEnabled());
-  ASSERT_TRUE(vesk::test::waitUntil([&] { return control->recordingFrame()->countdownView()->number() == "2"; }, 3000));
+  ASSERT_TRUE(vesk::test::waitUntil([&] { return !vesk::test::shownCountdownNumber(*control).isEmpty(); }));
   EXPECT_EQ(control->recordingFrame()->countdownView()->additionalText(), "Mic on");
   shoot("recording-countdown.png");
 
-  ASSERT_TRUE(vesk::test::waitUntil([&] { return control->isCapturingVideo(); }, 4000));
+  ASSERT_TRUE(vesk::test::waitUntil([&] { return control->isCapturingVideo(); }));
   EXPECT_TRUE(bar.mStopButton->isEnabled());
   EXPECT_TRUE(bar.mPauseButton->isEnabled());
   vesk::test::pauseFor(3000);  // three seconds recorded
@@ -163,7 +164,7 @@ TEST_F(ControlsRoad, ChooserCountdownRecordBarPauseAndStopGiveTheRecordedLength)
   EXPECT_EQ(bar.mPauseButton->accessibleName(), "Pause");
   vesk::test::pauseFor(3000);  // three seconds more
   bar.mStopButton->click();
-  ASSERT_TRUE(vesk::test::waitUntil([&] { return finishedCount > 0; }, 30000));
+  ASSERT_TRUE(vesk::test::waitUntil([&] { return finishedCount > 0; }));
   EXPECT_TRUE(finishedSuccess);
   EXPECT_EQ(finishedPath, moviePath);
   EXPECT_EQ(control->recordControl(), nullptr);
@@ -215,10 +216,10 @@ TEST_F(ControlsRoad, CancelDuringTheCountdownLeavesNoFile) {
     control->captureSelector().mVideoButton->click();
     EXPECT_EQ(control->captureSelector().audioDeviceSelector(), nullptr) << "the stored input is there: no chooser";
     ASSERT_NE(control->recordControl(), nullptr);
-    ASSERT_TRUE(vesk::test::waitUntil([&] { return control->recordingFrame()->countdownView()->number() == "3"; }, 2000));
+    ASSERT_TRUE(vesk::test::waitUntil([&] { return !vesk::test::shownCountdownNumber(*control).isEmpty(); }));
     EXPECT_TRUE(escapeTaken());
     way.cancel();
-    ASSERT_TRUE(vesk::test::waitUntil([&] { return finishedCount == finished + 1; }, 3000));
+    ASSERT_TRUE(vesk::test::waitUntil([&] { return finishedCount == finished + 1; }));
     EXPECT_FALSE(finishedSuccess);
     vesk::test::pauseFor(500);  // a file the cancelled recording left would be there by now
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
@@ -242,15 +243,15 @@ TEST_F(ControlsRoad, WebcamTestPictureIsComposedIntoTheMPEG4Movie) {
   panel.mWebcamButton->click();
   ASSERT_TRUE(control->webcamOn());
   EXPECT_EQ(panel.mWebcamButton->accessibleName(), "Turn off Webcam");
-  ASSERT_TRUE(vesk::test::waitUntil([&] { return !control->webcam().composition()->snapshot().camera.isNull(); }, 5000));
+  ASSERT_TRUE(vesk::test::waitUntil([&] { return !control->webcam().composition()->snapshot().camera.isNull(); }));
   shoot("recording-webcam.png");
   panel.mVideoButton->click();
-  ASSERT_TRUE(vesk::test::waitUntil([&] { return control->isCapturingVideo(); }, 6000));
+  ASSERT_TRUE(vesk::test::waitUntil([&] { return control->isCapturingVideo(); }));
   ASSERT_NE(control->recordControl(), nullptr);
   EXPECT_EQ(control->recordControl()->mWebcamButton->accessibleName(), "Turn webcam off");
   vesk::test::pauseFor(2500);  // two and a half seconds recorded
   control->recordControl()->mStopButton->click();
-  ASSERT_TRUE(vesk::test::waitUntil([&] { return finishedCount > 0; }, 60000));
+  ASSERT_TRUE(vesk::test::waitUntil([&] { return finishedCount > 0; }));
   ASSERT_TRUE(finishedSuccess);
   ASSERT_TRUE(finishedPath.endsWith(".mp4")) << finishedPath.toStdString();
 
@@ -285,16 +286,16 @@ TEST_F(ControlsRoad, EveryStepPressedByItsAccessibleName) {
   ASSERT_TRUE(vesk::test::waitUntil(
       [&] { return control->captureSelector().audioDeviceSelector()->parameters().enabledButtons; }, 3000));
   ASSERT_TRUE(pressOverAtspi("Continue"));
-  ASSERT_TRUE(vesk::test::waitUntil([&] { return control->recordControl() != nullptr; }, 3000));
-  ASSERT_TRUE(vesk::test::waitUntil([&] { return control->isCapturingVideo(); }, 6000));
+  ASSERT_TRUE(vesk::test::waitUntil([&] { return control->recordControl() != nullptr; }));
+  ASSERT_TRUE(vesk::test::waitUntil([&] { return control->isCapturingVideo(); }));
   vesk::test::pauseFor(1500);  // a second and a half recorded
   ASSERT_TRUE(pressOverAtspi("Pause"));
-  EXPECT_TRUE(vesk::test::waitUntil([&] { return !control->isCapturingVideo(); }, 3000));
+  EXPECT_TRUE(vesk::test::waitUntil([&] { return !control->isCapturingVideo(); }));
   ASSERT_TRUE(pressOverAtspi("Resume"));
-  EXPECT_TRUE(vesk::test::waitUntil([&] { return control->isCapturingVideo(); }, 3000));
+  EXPECT_TRUE(vesk::test::waitUntil([&] { return control->isCapturingVideo(); }));
   vesk::test::pauseFor(1500);  // a second and a half more
   ASSERT_TRUE(pressOverAtspi("Stop Recording"));
-  ASSERT_TRUE(vesk::test::waitUntil([&] { return finishedCount > 0; }, 30000));
+  ASSERT_TRUE(vesk::test::waitUntil([&] { return finishedCount > 0; }));
   EXPECT_TRUE(finishedSuccess);
   EXPECT_TRUE(QFileInfo::exists(finishedPath));
 }

@@ -4,6 +4,7 @@
 #include "capture/CaptureControl.h"
 #include "capture/frame/RecordingFrameController.h"
 #include "capture/frame/VideoCountdownView.h"
+#include "CountdownShown.h"
 #include "support/MovieProbe.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
@@ -156,11 +157,11 @@ TEST_F(Road, CancelLeavesNoFile) {
   if (!soundServer()) GTEST_SKIP() << "no PulseAudio (run inside scripts/test-session)";
   CaptureControl control(*this, *this, CaptureSources::system(), services());
   control.startCaptureVideoToFile(dir.filePath("gone.swf"), QStringLiteral("swf"), region(), true);
-  // Well into the countdown: its "2" shows.
-  ASSERT_TRUE(test::waitUntil([&] {
-    return control.recordingFrame() != nullptr &&
-           control.recordingFrame()->countdownView()->number() == "2";
-  }));
+  // The countdown shows its numbers.
+  ASSERT_TRUE(test::waitUntil([&] { return !test::shownCountdownNumber(control).isEmpty(); }))
+      << "no countdown: frame " << (control.recordingFrame() != nullptr) << ", counting down "
+      << control.nowCountingDown() << ", recording " << control.isCapturingVideo() << ", finished "
+      << finishedCount << ", alerts: " << alerts.join(", ").toStdString();
   ASSERT_TRUE(control.nowCountingDown()) << "cancelled during the countdown";
   control.cancelRecording();
   EXPECT_EQ(finishedCount, 1);

@@ -90,7 +90,8 @@ class KeptAtTheNextStart : public Base {
     ASSERT_FALSE(this->HasFatalFailure());
     this->startVesk();
     ASSERT_FALSE(this->HasFatalFailure());
-    ASSERT_EQ(this->atspi({"wait", title}), 0) << "the user is not told\n" << this->log().constData();
+    // The start adds every capture kept before it tells: many, on a loaded machine, take a while.
+    ASSERT_EQ(this->atspi({"wait", title, "90"}), 0) << "the user is not told\n" << this->log().constData();
     const QRect toast = this->steadyWindowFrame(title);
     ASSERT_FALSE(toast.isEmpty()) << "no toast window";
     this->keepScreenshot(toast.adjusted(-60, -60, 60, 60), picture);
