@@ -1,5 +1,6 @@
 // A recording the user never stopped: its X server killed under it (a logout, a crashed server),
-// kill -9, a quit, a disk that filled up under it; and one whose disk fails the flush at its end.
+// kill -9, a quit, a disk that filled up under it; and one whose disk fails the flush or the
+// rename at its end.
 // The program ends in order where it can and says why, what was recorded plays, and the next start
 // adds the movie to the history and says so once.
 #include <gtest/gtest.h>
