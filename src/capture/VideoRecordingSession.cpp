@@ -2,6 +2,7 @@
 
 #include "capture/ConversionProgressWindow.h"
 #include "capturekit/MPEG4Converter.h"
+#include "capturekit/PartialMovieFile.h"
 #include "core/DefaultsKeys.h"
 #include "core/Localization.h"
 #include "log/HVLog.h"
@@ -33,9 +34,12 @@ RecordingServices RecordingServices::system() {
     return double(info.f_bavail) * double(info.f_frsize);
   };
   services.alert = [](const QString &title, const QString &message) {
-    QMessageBox box(QMessageBox::Warning, title, message, QMessageBox::NoButton);
-    box.addButton(localizedString("Ok", "Vesk"), QMessageBox::AcceptRole);
-    box.exec();
+    // Its loop waits for an answer: once the program is ending nobody gives one.
+    MainThread::askUser([&] {
+      QMessageBox box(QMessageBox::Warning, title, message, QMessageBox::NoButton);
+      box.addButton(localizedString("Ok", "Vesk"), QMessageBox::AcceptRole);
+      box.exec();
+    });
   };
   return services;
 }
@@ -60,7 +64,12 @@ void VideoRecordingSession::keepAtQuit() {
   } else if (mState == State::Recording || mState == State::Paused) {
     const QString path = mDriver.videoFileName();
     mState = State::Finishing;
-    if (auto finished = mDriver.stopRecording(FinishMode::Keep); finished) {
+    if (auto finished = mDriver.stopRecording(FinishMode::Keep); finished && finished->unnamed) {
+      HVLogWithPrefix(LogCategory::Normal | LogCategory::Error,
+                      "CC quit during a recording: the movie is kept for the next start as %s%s: %s",
+                      qPrintable(path), PartialMovieFile::kSuffix,
+                      qPrintable(finished->unnamed->text));
+    } else if (finished) {
       HVLogWithPrefix(LogCategory::Normal, "CC quit during a recording: the movie is kept as %s%s%s",
                       qPrintable(path), finished->cutShort ? ", cut short: " : "",
                       finished->cutShort ? qPrintable(finished->cutShort->text) : "");
@@ -80,6 +89,13 @@ void VideoRecordingSession::keepAtQuit() {
 
 QString VideoRecordingSession::cutShortMessage(const QString &reason) {
   return localizedString("Your recording was cut short: %1. What was recorded up to then is kept.", "Vesk")
+      .arg(reason);
+}
+
+QString VideoRecordingSession::unnamedMessage(const QString &reason) {
+  return localizedString("Your recording could not be finished: %1. What was recorded is kept, and "
+                         "Vesk adds it to your History the next time it starts.",
+                         "Vesk")
       .arg(reason);
 }
 
@@ -159,6 +175,19 @@ bool VideoRecordingSession::finishRecording(bool truncated) {
     finishWith(VideoRecordingResult::notRecorded(path));
     return true;
   }
+  if (finished->unnamed) {
+    // Whole on disk but without its name: nothing can open it now. It stays for the next start,
+    // which names it and adds it to the history. No name is handed on: a file found at the name
+    // (a name taken meanwhile) is not this recording's, and is not given back to be removed.
+    HVLogWithPrefix(LogCategory::Error, "CC recording kept for the next start as %s%s: %s",
+                    qPrintable(path), PartialMovieFile::kSuffix,
+                    qPrintable(finished->unnamed->text));
+    finishWith(VideoRecordingResult::notRecorded(QString()));
+    if (mServices.alert)
+      mServices.alert(localizedString("Recording Not Finished", "Vesk"),
+                      unnamedMessage(finished->unnamed->text));
+    return true;
+  }
   // A movie cut short by a write failure goes on as any other (a full disk may fail its
   // conversion too: the kept QuickTime movie then goes on as it is); the user is told why it ends
   // early once it is on its way.
@@ -183,6 +212,9 @@ void VideoRecordingSession::cancelRecording() {
 
 void VideoRecordingSession::updateWithCurrentFrame(int frameCount) {
   if (mState != State::Recording && mState != State::Paused) return;
+  // A notice the ending serves while it joins its workers: the recording is the ending's to keep
+  // (keepAtQuit), and nothing opens or asks now.
+  if (MainThread::endingHasBegun()) return;
   if (mDriver.writerFailed()) {
     stopRecording();   // reports the failure
     return;

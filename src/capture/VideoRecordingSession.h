@@ -39,7 +39,7 @@ class VideoRecordingSessionDelegate {
 struct RecordingServices {
   // Free bytes on the file system holding `path`; none when it cannot be read.
   std::function<std::optional<double>(const QString &path)> freeBytes;
-  // A modal alert with one "Ok" button.
+  // A modal alert with one "Ok" button; none once the program is ending (MainThread::askUser).
   std::function<void(const QString &title, const QString &message)> alert;
   // How long the MPEG-4 conversion runs before its progress window shows.
   int progressWindowDelayMs = 2000;
@@ -54,7 +54,9 @@ struct RecordingServices {
 // file system, tested every tenth frame), converts QuickTime recordings to MPEG-4 on a worker
 // thread with a progress window that shows only after two seconds, and reports the outcome once.
 // A movie that could not be written on (a full disk) stops there, is kept as far as it plays and
-// goes on as any other, with an alert saying it was cut short and why. GUI thread.
+// goes on as any other, with an alert saying it was cut short and why; one that could not take its
+// name is kept for the next start and not reported as recorded, with an alert saying so. Its
+// alerts ask the user (MainThread::askUser): none shows once the program is ending. GUI thread.
 class VideoRecordingSession : public QObject, public VideoScreenCaptureResponder {
   Q_OBJECT
  public:
@@ -97,6 +99,9 @@ class VideoRecordingSession : public QObject, public VideoScreenCaptureResponder
   static QString lowDiskMessage(double megabytes);
   // The message of a recording cut short because its movie could not be written on.
   static QString cutShortMessage(const QString &reason);
+  // The message of a recording whose movie, written, could not take its name (kept for the next
+  // start).
+  static QString unnamedMessage(const QString &reason);
 
  Q_SIGNALS:
   // The MPEG-4 conversion took long enough for its progress window to show.

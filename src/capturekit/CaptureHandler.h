@@ -30,8 +30,12 @@ enum class FinishMode { Keep, Discard };
 // What a finished recording left. `cutShort` is set when writing failed during the recording (a
 // full disk, a quota, an I/O error): the movie then holds what was written whole before the
 // failure, and the error says why it ends there.
+// `unnamed` is set when the movie could not take its name at the end (the disk refused the
+// rename): nothing is at the output path, the movie stays under its ".partial" name for the next
+// start to name, and the error says why.
 struct FinishedMovie {
   std::optional<RecordingError> cutShort;
+  std::optional<RecordingError> unnamed;
 };
 
 // The writer side of the recorder: receives every frame buffer and every sound buffer and writes

@@ -285,11 +285,26 @@ std::expected<void, RecordingError> PartialMovieFile::commitFlushed() {
                             QStringLiteral("The recording file is already closed"));
   // Never replace a file that appeared at the final name meanwhile, on any file system.
   if (const auto renamed = FileUtilities::renameNoReplace(mPartialPath, mFinalPath); !renamed) {
-    errno = static_cast<int>(renamed.error());
-    return recordingFailure(RecordingError::Kind::File, failure("Cannot create", mFinalPath));
+    const int error = static_cast<int>(renamed.error());
+    HVLogWithPrefix(LogCategory::Error, "Cannot rename the recording %s to %s: %s",
+                    qPrintable(mPartialPath), qPrintable(mFinalPath),
+                    qPrintable(FileUtilities::errnoText(error)));
+    return recordingFailure(
+        RecordingError::Kind::Unnamed,
+        QStringLiteral("Cannot save the movie: %1").arg(FileUtilities::errnoText(error)));
   }
   close();
   return {};
+}
+
+bool PartialMovieFile::keepUnnamed(const RecordingError &error) {
+  if (mFd < 0 || error.kind != RecordingError::Kind::Unnamed) return false;
+  // Unlocked, it is what a recording cut by a kill leaves: keepAbandoned() names it.
+  close();
+  HVLogWithPrefix(LogCategory::Normal | LogCategory::Error,
+                  "Kept the recording %s under its unfinished name: the next start names it",
+                  qPrintable(mPartialPath));
+  return true;
 }
 
 std::expected<void, RecordingError> PartialMovieFile::commit() {

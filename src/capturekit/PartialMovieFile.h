@@ -44,7 +44,9 @@ class PartialMovieFile {
   // failing device) leaves the file as it is: what it holds may still play (commitWhatPlays()).
   // The error names no file: the user reads it.
   std::expected<void, RecordingError> flush();
-  // Renames the file, flushed, to its final name.
+  // Renames the file, flushed, to its final name. A rename the disk refuses (ENOSPC, EIO, a name
+  // taken meanwhile) is logged with its paths and fails with Kind::Unnamed, naming no file: the
+  // file is left as it was, for keepUnnamed() or the destructor.
   std::expected<void, RecordingError> commitFlushed();
   // Flushes the bytes to disk and renames the file to its final name.
   std::expected<void, RecordingError> commit();
@@ -52,6 +54,10 @@ class PartialMovieFile {
   // whole fragment or tag, as keepAbandoned() does, and commits it when it plays, also when the
   // disk fails its flush again; otherwise removes it and says so in the log and the error.
   std::expected<void, RecordingError> commitWhatPlays();
+  // After a commit failed with Kind::Unnamed: leaves the movie under its ".partial" name, unlocked,
+  // for keepAbandoned() (the next start, or the next recording) to name, and says so in the log.
+  // False, and nothing done, after any other failure.
+  bool keepUnnamed(const RecordingError &error);
   // Removes the file.
   void discard();
 

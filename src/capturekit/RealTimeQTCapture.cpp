@@ -391,7 +391,8 @@ std::expected<FinishedMovie, RecordingError> RealTimeQTCapture::finish(FinishMod
       mFailure = flushed.error();
       mFailed = true;
     } else if (auto committed = mFile->commitFlushed(); !committed) {
-      return std::unexpected(committed.error());
+      if (!mFile->keepUnnamed(committed.error())) return std::unexpected(committed.error());
+      return FinishedMovie{std::nullopt, committed.error()};
     } else {
       return FinishedMovie{};
     }
@@ -402,10 +403,13 @@ std::expected<FinishedMovie, RecordingError> RealTimeQTCapture::finish(FinishMod
     std::lock_guard lock(mMuxMutex);
     return mFailure;
   }();
-  if (!mFile->commitWhatPlays()) return std::unexpected(failure);
+  if (auto kept = mFile->commitWhatPlays(); !kept) {
+    if (!mFile->keepUnnamed(kept.error())) return std::unexpected(failure);
+    return FinishedMovie{failure, kept.error()};
+  }
   HVLogWithPrefix(LogCategory::Normal, "QuickTime recording cut short, kept as %s: %s",
                   mOutputPath.c_str(), qPrintable(failure.text));
-  return FinishedMovie{failure};
+  return FinishedMovie{failure, std::nullopt};
 }
 
 }  // namespace vesk

@@ -179,18 +179,23 @@ std::expected<FinishedMovie, RecordingError> RealTimeSWFCapture::finish(FinishMo
   std::expected<void, RecordingError> flushed;
   if (written && !mFailed) flushed = mFile->flush();
   if (written && !mFailed && flushed) {
-    if (auto committed = mFile->commitFlushed(); !committed)
-      return std::unexpected(committed.error());
+    if (auto committed = mFile->commitFlushed(); !committed) {
+      if (!mFile->keepUnnamed(committed.error())) return std::unexpected(committed.error());
+      return FinishedMovie{std::nullopt, committed.error()};
+    }
     return FinishedMovie{};
   }
   // The file holds every tag written before the failure: the movie is kept up to the last whole
   // one.
   const RecordingError failure =
       !written ? written.error() : !flushed ? flushed.error() : mEncodeFailure;
-  if (!mFile->commitWhatPlays()) return std::unexpected(failure);
+  if (auto kept = mFile->commitWhatPlays(); !kept) {
+    if (!mFile->keepUnnamed(kept.error())) return std::unexpected(failure);
+    return FinishedMovie{failure, kept.error()};
+  }
   HVLogWithPrefix(LogCategory::Normal, "SWF recording cut short, kept as %s: %s",
                   mOutputPath.c_str(), qPrintable(failure.text));
-  return FinishedMovie{failure};
+  return FinishedMovie{failure, std::nullopt};
 }
 
 }  // namespace vesk

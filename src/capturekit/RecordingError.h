@@ -16,6 +16,7 @@ struct RecordingError {
     SoundServer,  // the sound server could not be reached
     Codec,        // an encoder or decoder refused a picture or sound
     File,         // the movie could not be created, read, written or put in place
+    Unnamed,      // the movie, written and flushed, could not take its name (the rename failed)
     OutOfMemory,
     Stopped,  // the conversion was asked to stop
   };

@@ -4,6 +4,7 @@
 #include "core/DefaultsKeys.h"
 #include "platform/UserDefaults.h"
 #include "support/MovieProbe.h"
+#include "support/ProgramEnding.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
 
@@ -161,6 +162,56 @@ TEST_F(RecordingFixture, FrameLimitAndLowDiskTogetherReportOnce) {
   session->updateWithCurrentFrame(3000);
   EXPECT_EQ(finished.size(), 1u);
   EXPECT_TRUE(finished[0].truncated);
+}
+
+// A movie the disk will not rename to its name at the end (a name taken meanwhile here; ENOSPC or
+// EIO on a failing volume): it is kept for the next start, nothing opens a movie that is not
+// there, and the user is told in words that name no file.
+TEST_F(RecordingFixture, AMovieThatCannotTakeItsNameIsKeptAndTheUserIsToldWhy) {
+  auto session = makeSession();
+  ASSERT_TRUE(session->setUp(moviePath("n.swf"), "swf", rect));
+  session->countdownFinished();
+  test::pauseFor(400);  // a recording of that length
+  QFile taken(moviePath("n.swf"));
+  ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+  session->stopRecording();
+  ASSERT_EQ(finished.size(), 1u);
+  EXPECT_FALSE(finished[0].success);
+  EXPECT_TRUE(finished[0].path.isEmpty()) << "the file taken at the name would be removed";
+  EXPECT_EQ(session->state(), VideoRecordingSession::State::Idle);
+  ASSERT_EQ(alerts.size(), 1);
+  EXPECT_EQ(alerts[0].first, "Recording Not Finished");
+  EXPECT_EQ(alerts[0].second,
+            "Your recording could not be finished: Cannot save the movie: File exists. What was "
+            "recorded is kept, and Vesk adds it to your History the next time it starts.");
+  EXPECT_EQ(files(), (QStringList{"n.swf", "n.swf.partial"}));
+  EXPECT_TRUE(test::probeMovie(moviePath("n.swf.partial")).has_value());
+}
+
+// Once the program is ending (a logout's SIGTERM), a recording's alerts ask nobody: the frame
+// notices the ending still serves as it joins its workers leave the recording to it, and it is
+// kept as a quit keeps it; an alert shown all the same is dropped (MainThread::askUser), never
+// waited on. The ending lasts for the process: a child of its own.
+TEST_F(RecordingFixture, OnceTheProgramIsEndingItsAlertsWaitForNobody) {
+  if (test::endingTestRanInChild()) return;
+  const test::EndingBegun ending;
+  RecordingServices system = RecordingServices::system();
+  auto session = std::make_unique<VideoRecordingSession>(*this, defaults, sources(), [&] {
+    RecordingServices s = services();
+    s.alert = system.alert;
+    return s;
+  }());
+  ASSERT_TRUE(session->setUp(moviePath("end.swf"), "swf", rect));
+  session->countdownFinished();
+  test::pauseFor(400);  // a recording of that length
+  freeBytes = 1e6;
+  session->updateWithCurrentFrame(10);
+  session->updateWithCurrentFrame(3000);
+  EXPECT_TRUE(finished.empty());
+  session.reset();  // the ending keeps the recording
+  EXPECT_EQ(files(), QStringList{"end.swf"});
+  system.alert("Low Disk Space", VideoRecordingSession::lowDiskMessage(1.0));
+  EXPECT_TRUE(ending.closed().isEmpty()) << ending.closed().join(", ").toStdString();
 }
 
 TEST_F(RecordingFixture, SetUpFailureEndsTheRoadWithoutAMovie) {

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vesk {
@@ -310,6 +311,69 @@ TEST_F(Writers, AMovieThatCannotBeWrittenOnIsKeptCutShortAsFarAsItPlays) {
       EXPECT_LT(movie->stream("video")->end, fitted + 0.3);
     }
     for (const QString &name : files()) QFile::remove(path(name.toUtf8().constData()));
+  });
+}
+
+// A movie the disk will not rename to its name at the end (a name taken meanwhile here; ENOSPC or
+// EIO on a failing volume), whole or cut short: it stays, whole as written, under its unfinished
+// name, which is unlocked once the writer is gone, and the next start's keep names it.
+TEST_F(Writers, AMovieThatCannotTakeItsNameIsKeptForTheNextStart) {
+  struct Case {
+    const char *name;
+    bool swf;
+    bool cutShort;   // the file-size limit stops the writing first
+  };
+  const Case cases[] = {
+      {"SWF", true, false},
+      {"QuickTime", false, false},
+      {"SWF cut short", true, true},
+      {"QuickTime cut short", false, true},
+  };
+  const auto writer = [&](bool swf, const QString &name) -> std::unique_ptr<CaptureHandler> {
+    if (swf)
+      return std::make_unique<RealTimeSWFCapture>(path(name.toUtf8().constData()).toStdString(),
+                                                  kFrameWidth, kFrameHeight, 0, HVNPixelFormat::BGRA);
+    return std::make_unique<RealTimeQTCapture>(path(name.toUtf8().constData()).toStdString(),
+                                               kFrameWidth, kFrameHeight, QTCodec::H264, 768, 10,
+                                               HVNPixelFormat::BGRA);
+  };
+  test::forEachRow(cases, [&](const Case &c) {
+    const QString name = c.swf ? "n.swf" : "n.mov";
+    // Cut short: the file holds about half of the whole movie.
+    std::uint64_t limit = 0;
+    if (c.cutShort) {
+      const QString whole = c.swf ? "whole.swf" : "whole.mov";
+      record(*writer(c.swf, whole), 40, 4.0);
+      limit = std::uint64_t(QFileInfo(path(whole.toUtf8().constData())).size() / 2);
+      QFile::remove(path(whole.toUtf8().constData()));
+    }
+    std::expected<FinishedMovie, RecordingError> finished;
+    {
+      const std::unique_ptr<CaptureHandler> recording = writer(c.swf, name);
+      {
+        std::optional<test::FileSizeLimit> full;
+        if (c.cutShort) full.emplace(limit);
+        feed(*recording, 40, 4.0);
+        QFile taken(dir.filePath(name));
+        ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+        finished = recording->finish(FinishMode::Keep);
+      }
+    }
+    ASSERT_TRUE(finished.has_value()) << finished.error().text.toStdString();
+    ASSERT_TRUE(finished->unnamed.has_value());
+    EXPECT_EQ(finished->unnamed->text, "Cannot save the movie: File exists");
+    EXPECT_EQ(finished->cutShort.has_value(), c.cutShort);
+    EXPECT_EQ(files(), (QStringList{name, name + ".partial"})) << "the movie is not kept";
+    const auto decoded = test::decodesWhole(dir.filePath(name + ".partial"));
+    EXPECT_TRUE(decoded.has_value()) << decoded.error().toStdString();
+
+    // The next start, the name free again.
+    QFile::remove(dir.filePath(name));
+    EXPECT_EQ(PartialMovieFile::keepAbandoned(dir.path()), QStringList{dir.filePath(name)});
+    const auto movie = test::probeMovie(dir.filePath(name));
+    ASSERT_TRUE(movie.has_value()) << movie.error().toStdString();
+    EXPECT_GT(movie->stream("video")->end, c.cutShort ? 1.0 : 3.5);
+    for (const QString &file : files()) QFile::remove(dir.filePath(file));
   });
 }
 

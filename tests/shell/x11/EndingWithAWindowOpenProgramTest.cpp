@@ -1,9 +1,9 @@
 // A logout's SIGTERM while a window that runs a loop of its own is open (the account window from
 // the more ball, a share or the set-up, the preferences' windows, the sharing set-up, a share's
-// save panel or sign-in window, a compose sheet, the editor's discard question): the program ends
-// within a few seconds, whatever the window or the work behind it was waiting on, and keeps what
-// it must: the settings, and a capture left in an editor, which the next start adds to the
-// history.
+// save panel or sign-in window, a compose sheet, the editor's discard question, a recording's
+// alert): the program ends within a few seconds, whatever the window or the work behind it was
+// waiting on, and keeps what it must: the settings, and a capture or recording left in an editor,
+// which the next start adds to the history.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -20,6 +20,7 @@
 #include "destinations/evernote/EvernoteProfile.h"
 #include "destinations/flickr/FlickrProfile.h"
 #include "destinations/flickr/FlickrServiceSettings.h"
+#include "support/MovieProbe.h"
 #include "support/Wait.h"
 #include "support/destinations/FakeEvernoteService.h"
 #include "support/destinations/FakeFlickrService.h"
@@ -43,6 +44,8 @@ enum class Before {
   FacebookButton,    // a Facebook button signed in beforehand
   FlickrButton,      // a Flickr button whose authorisation is not in the keyring
   EvernoteButton,    // an Evernote button whose password is not in the keyring
+  FileSizeLimit,     // recordings in SWF, the program's files limited to 256 KiB (`ulimit -f`)
+  LowDisk,           // recordings in SWF, the capture folder's disk 500 MB short of full
 };
 
 // What the ending must keep, checked at the next start.
@@ -50,6 +53,7 @@ enum class Kept {
   Settings,         // the stored settings, as they were
   CaptureInEditor,  // the capture left in the editor joins the history, and a toast says so
   SharedCapture,    // the capture its share put in the history stays there
+  Recording,        // the recording left in the preview joins the history, and a toast says so
 };
 
 class EndingWithAWindowOpen;
@@ -105,6 +109,25 @@ class EndingWithAWindowOpen : public vesk::test::SheetButtonRoad,
         // Installed, its first start over without an account.
         preferences.insert("LaunchCount", 0);
         writePrefs(preferences);
+        startVesk();
+        return;
+      case Before::FileSizeLimit:
+      case Before::LowDisk:
+        preferences.insert("LaunchCount", 0);
+        preferences.insert("PrefFormat", 1);
+        writePrefs(preferences);
+        if (before == Before::FileSizeLimit) {
+          // SIGXFSZ at its default action, as a shell leaves it: a write past it fails with EFBIG.
+          launchWrapper = QStringList{"prlimit", "--fsize=262144"};
+        } else {
+          adjustProgramEnvironment = [](QProcessEnvironment &env) {
+            env.insert("LD_PRELOAD", VESK_FAILING_FLUSH_LIBRARY);
+            env.insert("VESK_TEST_FREE_BYTES_FOR", "/New Captures");
+            env.insert("VESK_TEST_FREE_BYTES", "500000000");
+            // The preloaded library comes before a sanitizer's runtime.
+            env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+          };
+        }
         startVesk();
         return;
       case Before::TwitterButton:
@@ -335,6 +358,22 @@ class EndingWithAWindowOpen : public vesk::test::SheetButtonRoad,
         << log().right(3000).constData();
   }
 
+  // A recording the full disk (the file-size limit) cuts short: its alert over the preview.
+  void openRecordingCutShort() {
+    startRecording(kCaptureSelection);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitFor([&] { return windowShowing("Recording Cut Short"); }, 30000))
+        << log().right(3000).constData();
+  }
+
+  // A recording the low-disk check stops: its alert over the preview.
+  void openLowDiskSpace() {
+    startRecording(kCaptureSelection);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitFor([&] { return windowShowing("Low Disk Space"); }, 30000))
+        << log().right(3000).constData();
+  }
+
   void openDiscardQuestion() {
     captureIntoEditor();
     ASSERT_FALSE(HasFatalFailure());
@@ -399,6 +438,18 @@ TEST_P(EndingWithAWindowOpen, ASigtermEndsTheProgramWithinSecondsAndKeepsWhatItM
       EXPECT_TRUE(waitFor([&] { return hosting.fake.mediaSets().empty(); }, 30000))
           << "a copy the history does not know stays online";
       break;
+    case Kept::Recording: {
+      // The disk is whole again.
+      launchWrapper.clear();
+      adjustProgramEnvironment = nullptr;
+      startVesk();
+      ASSERT_FALSE(HasFatalFailure());
+      EXPECT_EQ(atspi({"wait", "Recording Kept"}), 0) << log().right(3000).constData();
+      const auto movie = vesk::test::probeMovie(historyDir() + "/00000001/00000001.swf");
+      ASSERT_TRUE(movie.has_value()) << movie.error().toStdString();
+      EXPECT_TRUE(movie->stream("video").has_value());
+      break;
+    }
     case Kept::SharedCapture: {
       startVesk();
       ASSERT_FALSE(HasFatalFailure());
@@ -449,7 +500,11 @@ INSTANTIATE_TEST_SUITE_P(
         OpenWindow{"FacebookSheet", Before::FacebookButton,
                    &EndingWithAWindowOpen::openFacebookSheet, Kept::CaptureInEditor},
         OpenWindow{"DiscardQuestion", Before::KnownAccount,
-                   &EndingWithAWindowOpen::openDiscardQuestion, Kept::CaptureInEditor}),
+                   &EndingWithAWindowOpen::openDiscardQuestion, Kept::CaptureInEditor},
+        OpenWindow{"RecordingCutShort", Before::FileSizeLimit,
+                   &EndingWithAWindowOpen::openRecordingCutShort, Kept::Recording},
+        OpenWindow{"LowDiskSpace", Before::LowDisk, &EndingWithAWindowOpen::openLowDiskSpace,
+                   Kept::Recording}),
     [](const ::testing::TestParamInfo<OpenWindow> &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,5 +1,6 @@
 // A recording the user never stopped: its X server killed under it (a logout, a crashed server),
-// kill -9, a quit, a disk that filled up under it; and one whose disk fails the flush at its end.
+// kill -9, a quit, a disk that filled up under it; and one whose disk fails the flush or the
+// rename at its end.
 // The program ends in order where it can and says why, what was recorded plays, and the next start
 // adds the movie to the history and says so once.
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 #include "support/MovieProbe.h"
@@ -300,11 +302,17 @@ INSTANTIATE_TEST_SUITE_P(
                       DiskCase{"FileSizeLimit", 1, "swf", true}),
     [](const ::testing::TestParamInfo<DiskCase> &info) { return std::string(info.param.name); });
 
+// What the disk fails at the end of a recording (a network or loop-mounted volume, a failing
+// device): the flush of the finished movie, or its rename to its own name.
+enum class DiskFails { Flush, Rename };
+
 struct FlushCase {
   const char *name;
   qint64 format;      // the stored "PrefFormat": 1 SWF, 2 MPEG-4
   bool stopped;       // by Stop Recording; else the program is sent SIGTERM, as at a logout
   const char *kept;   // the movie's extension
+  DiskFails fails = DiskFails::Flush;
+  int error = ENOSPC;  // the errno the disk fails with
 };
 
 void PrintTo(const FlushCase &flush, std::ostream *os) { *os << flush.name; }
@@ -312,41 +320,81 @@ void PrintTo(const FlushCase &flush, std::ostream *os) { *os << flush.name; }
 class RecordingFlushFails : public RecordingProgram,
                             public ::testing::WithParamInterface<FlushCase> {
  protected:
-  // A volume that reports the full disk only when the movie is flushed at its end (a network or
-  // loop-mounted one): every flush of an unfinished movie fails with ENOSPC, every write succeeds.
-  void failFlushesOfUnfinishedMovies() {
-    adjustProgramEnvironment = [](QProcessEnvironment &env) {
+  // A volume that reports the failure only at the end of a recording: every flush (or rename) of
+  // an unfinished movie fails with the case's errno, every write succeeds.
+  void failTheEndOfUnfinishedMovies(const FlushCase &flush) {
+    adjustProgramEnvironment = [flush](QProcessEnvironment &env) {
       env.insert("LD_PRELOAD", VESK_FAILING_FLUSH_LIBRARY);
-      env.insert("VESK_TEST_FLUSH_FAILS_FOR", ".partial");
-      env.insert("VESK_TEST_FLUSH_ERRNO", QString::number(ENOSPC));
+      const QString what = flush.fails == DiskFails::Flush ? "FLUSH" : "RENAME";
+      env.insert("VESK_TEST_" + what + "_FAILS_FOR", ".partial");
+      env.insert("VESK_TEST_" + what + "_ERRNO", QString::number(flush.error));
       // The preloaded library comes before a sanitizer's runtime.
       env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
     };
   }
+  // The next start, on a display of its own and a disk that works again: the movie kept joins the
+  // history, and the user is told.
+  void expectTheNextStartAddsIt(const FlushCase &flush) {
+    adjustProgramEnvironment = nullptr;
+    if (privateServer.state() != QProcess::NotRunning) killPrivateServer();
+    startPrivateServer(kRoot);
+    ASSERT_FALSE(HasFatalFailure());
+    startVesk();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(logged("added to the history")) << log().constData();
+    expectPlays(historyDir() + "/00000001/00000001." + flush.kept, 2.0);
+    ASSERT_EQ(atspi({"wait", "Recording Kept"}), 0) << "the user is not told";
+    EXPECT_TRUE(leftInNewCaptures().isEmpty()) << leftInNewCaptures().join(", ").toStdString();
+  }
 };
 
-// A disk that fails only the flush at the end of a recording: the movie written is kept under its
-// own name, Stop says so in the user's words (never the hidden file's name) and opens the preview,
-// and a SIGTERM keeps it for the next start, which adds it to the history.
+// A disk that fails only the flush or the rename at the end of a recording: the movie written is
+// kept (under its own name when only the flush failed, else for the next start to name), Stop says
+// so in the user's words (never the hidden file's name) and opens the preview where the movie has
+// its name, and a SIGTERM keeps it for the next start, which adds it to the history.
 TEST_P(RecordingFlushFails, TheMovieWrittenIsKeptAndTheUserIsToldWhy) {
   if (!soundServer()) GTEST_SKIP() << "no PulseAudio (run inside scripts/test-session)";
   const FlushCase &flush = GetParam();
-  failFlushesOfUnfinishedMovies();
+  const bool named = flush.fails == DiskFails::Flush;
+  const QByteArray why = QByteArray(std::strerror(flush.error));
+  failTheEndOfUnfinishedMovies(flush);
   ASSERT_TRUE(startRecordingProgram(flush.format).isValid()) << log().constData();
   const QString partial = waitForRecorded(2.0);
   ASSERT_FALSE(partial.isEmpty());
   const QString recorded = partial.chopped(int(qstrlen(".partial")));
 
   if (flush.stopped) {
+    const char *title = named ? "Recording Cut Short" : "Recording Not Finished";
     ASSERT_EQ(atspi({"press", "Stop Recording"}), 0);
-    ASSERT_EQ(atspi({"wait", "Recording Cut Short", "30"}), 0) << log().constData();
+    ASSERT_EQ(atspi({"wait", title, "30"}), 0) << log().constData();
     QByteArray listing;
     ASSERT_EQ(atspi({"list"}, &listing), 0);
-    EXPECT_TRUE(listing.contains("Your recording was cut short: Cannot write the movie: No space "
-                                 "left on device. What was recorded up to then is kept."))
+    EXPECT_TRUE(listing.contains(
+        named ? "Your recording was cut short: Cannot write the movie: " + why +
+                    ". What was recorded up to then is kept."
+              : "Your recording could not be finished: Cannot save the movie: " + why +
+                    ". What was recorded is kept, and Vesk adds it to your History the next time "
+                    "it starts."))
         << listing.constData();
     EXPECT_FALSE(listing.contains(".partial")) << listing.constData();
     EXPECT_FALSE(listing.contains(QFileInfo(recorded).fileName().toUtf8())) << listing.constData();
+    EXPECT_FALSE(listing.contains("/.cache/")) << listing.constData();
+    if (!named) {
+      // The disk's own words are in the log, with the names.
+      EXPECT_TRUE(log().contains("Cannot rename the recording " + partial.toUtf8() + " to " +
+                                 recorded.toUtf8() + ": " + why))
+          << log().constData();
+      keepScreenshot(windowFrame(title).adjusted(-20, -20, 20, 20),
+                     QStringLiteral("RecordingNotFinished-%1.png").arg(QString::fromLatin1(flush.name)));
+      // Nothing opens a movie that has no name yet; it is kept, whole, for the next start.
+      EXPECT_TRUE(log().contains("(not goodRecording)")) << log().constData();
+      EXPECT_EQ(leftInNewCaptures(), QStringList{QFileInfo(partial).fileName()});
+      expectPlays(partial, 2.0);
+      ASSERT_EQ(atspi({"press", "Ok"}), 0);
+      stopVesk();
+      expectTheNextStartAddsIt(flush);
+      return;
+    }
     ASSERT_EQ(atspi({"wait", "Play", "30"}), 0) << "no preview\n" << log().constData();
     // The preview opens over the alert on a display without a window manager.
     xdotool({"search", "--name", "^Recording Cut Short$", "windowraise"});
@@ -367,27 +415,29 @@ TEST_P(RecordingFlushFails, TheMovieWrittenIsKeptAndTheUserIsToldWhy) {
   stopVesk();
   EXPECT_EQ(vesk.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(vesk.exitCode(), 0);
-  EXPECT_TRUE(log().contains("the movie is kept as " + recorded.toUtf8())) << log().constData();
-  EXPECT_EQ(leftInNewCaptures(), QStringList{QFileInfo(recorded).fileName()});
-  expectPlays(recorded, 2.0);
-
-  killPrivateServer();
-  startPrivateServer(kRoot);
-  ASSERT_FALSE(HasFatalFailure());
-  startVesk();
-  ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(logged("added to the history")) << log().constData();
-  expectPlays(historyDir() + "/00000001/00000001." + flush.kept, 2.0);
-  ASSERT_EQ(atspi({"wait", "Recording Kept"}), 0) << "the user is not told";
-  EXPECT_TRUE(leftInNewCaptures().isEmpty()) << leftInNewCaptures().join(", ").toStdString();
+  const QString left = named ? recorded : partial;
+  EXPECT_TRUE(log().contains(named ? "the movie is kept as " + recorded.toUtf8()
+                                   : "the movie is kept for the next start as " + partial.toUtf8()))
+      << log().constData();
+  if (!named) {
+    EXPECT_TRUE(log().contains("Cannot rename the recording " + partial.toUtf8() + " to " +
+                               recorded.toUtf8() + ": " + why))
+        << log().constData();
+  }
+  EXPECT_EQ(leftInNewCaptures(), QStringList{QFileInfo(left).fileName()});
+  expectPlays(left, 2.0);
+  expectTheNextStartAddsIt(flush);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Flushes, RecordingFlushFails,
-    ::testing::Values(FlushCase{"StoppedSWF", 1, true, "swf"},
-                      FlushCase{"StoppedMPEG4", 2, true, "mov"},
-                      FlushCase{"TerminatedSWF", 1, false, "swf"},
-                      FlushCase{"TerminatedMPEG4", 2, false, "mov"}),
+    ::testing::Values(
+        FlushCase{"StoppedSWF", 1, true, "swf"}, FlushCase{"StoppedMPEG4", 2, true, "mov"},
+        FlushCase{"TerminatedSWF", 1, false, "swf"}, FlushCase{"TerminatedMPEG4", 2, false, "mov"},
+        FlushCase{"RenameFailsStoppedSWF", 1, true, "swf", DiskFails::Rename, ENOSPC},
+        FlushCase{"RenameFailsStoppedMPEG4", 2, true, "mov", DiskFails::Rename, EIO},
+        FlushCase{"RenameFailsTerminatedSWF", 1, false, "swf", DiskFails::Rename, EEXIST},
+        FlushCase{"RenameFailsTerminatedMPEG4", 2, false, "mov", DiskFails::Rename, EUCLEAN}),
     [](const ::testing::TestParamInfo<FlushCase> &info) { return std::string(info.param.name); });
 
 }  // namespace
