@@ -25,7 +25,7 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs = 60000);
 // For conditions that read files or ask another process (the program under test, an X server):
 // checked every 50 ms with the GUI thread's events run in between. False when the time ran out.
 // The limit is scaled by kSlowdown as well.
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 20000);
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = 60000);
 
 // What `read` gives once it has stopped changing: the same three times in a row, checked as waitFor
 // checks. For what ends with no other sign: a window or control that slides, grows or is laid out

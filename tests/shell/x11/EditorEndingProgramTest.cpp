@@ -218,13 +218,14 @@ INSTANTIATE_TEST_SUITE_P(
 class KeptUnsaid : public KeptAtTheNextStart<vesk::test::VeskDriver> {};
 
 TEST_F(KeptUnsaid, TheNextStartNamesWhatAKilledStartAdded) {
-  // Enough for their adds to outlast the kill that follows the first.
-  constexpr int kImages = 60;
+  // Enough for their adds to outlast the kill that follows the first, also where a loaded
+  // machine lets the test look at the log seldom: the adds slow down with it.
+  constexpr int kImages = 400;
   ASSERT_TRUE(QDir().mkpath(newCaptures()));
   for (int i = 0; i < kImages; ++i) {
     ASSERT_TRUE(vesk::test::HistoryFiles::writePng(
-        QDir(newCaptures()).filePath(QStringLiteral("temp_%1.png").arg(1000 + i)), kRoot,
-        qRgb(20 + i, 90, 160)));
+        QDir(newCaptures()).filePath(QStringLiteral("temp_%1.png").arg(1000 + i)), QSize(64, 40),
+        qRgb(20 + i % 200, 90, 160)));
   }
   ASSERT_TRUE(vesk::test::HistoryFiles::waitUntilWrittenFilesAreOlder(home.path()));
   startPrivateServer(kRoot);

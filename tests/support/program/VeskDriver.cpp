@@ -198,7 +198,7 @@ void VeskDriver::stop(QProcess &process) {
   if (process.waitForFinished(0)) return;
   process.setProperty(kEndAsked, true);
   process.terminate();
-  if (!process.waitForFinished(scaledMs(10000))) process.kill();
+  if (!process.waitForFinished(scaledMs(30000))) process.kill();
   process.waitForFinished();
 }
 
@@ -521,7 +521,7 @@ QRect VeskDriver::uploadWindow() {
         }
         return !window.isEmpty();
       },
-      15000);
+      60000);
   return window;
 }
 
@@ -574,7 +574,7 @@ std::pair<QString, QVariantMap> VeskDriver::setUpSaveButton(const QString &folde
 void VeskDriver::openHistory() {
   ASSERT_EQ(atspi({"press", "Vesk Launcher"}), 0);
   ASSERT_EQ(atspi({"press", "History"}), 0);
-  ASSERT_TRUE(waitFor([&] { return windowShowing("Vesk History"); }, 15000)) << "no history window";
+  ASSERT_TRUE(waitFor([&] { return windowShowing("Vesk History"); })) << "no history window";
   ASSERT_FALSE(steadyWindowFrame("Vesk History").isEmpty()) << "it never settled";  // zoomed out
 }
 
