@@ -415,8 +415,11 @@ std::expected<bool, EditorError> ClippingEditorController::moveChangedHistoryCap
   if (!path) {
     return editorFailure(EditorError::Kind::NoFile, path.error());
   }
-  mCaptureInfo->setFilePath(*path);
-  mCaptureInfo->setIsAlreadyShared(false);
+  // A new item holds only what its own shares make of it: the item's links, destination keys and
+  // shared flags stay with the item, whose copies only its own delete may reach.
+  CaptureInfo::Ptr fresh = mCaptureInfo->asNewCapture();
+  fresh->setFilePath(*path);
+  mCaptureInfo = std::move(fresh);
   mMovedToNewFile = true;
   return true;
 }
@@ -445,6 +448,7 @@ void ClippingEditorController::shareClickedWithProfileGUID(const QString &profil
   // 1. Save: a changed history capture, or one shared elsewhere than before, becomes a new file.
   const bool elsewhere = profileGUID != mCaptureInfo->profileGUID();
   const bool wasMoved = mMovedToNewFile;
+  const CaptureInfo::Ptr beforeMove = mCaptureInfo;
   const auto moved = moveChangedHistoryCaptureToNewFile(dirty() || elsewhere);
   std::expected<void, EditorError> saved;
   if (!moved) {
@@ -458,8 +462,7 @@ void ClippingEditorController::shareClickedWithProfileGUID(const QString &profil
     // Nothing is shared without its annotations: the editor stays open with the capture as it was.
     if (moved && *moved && !wasMoved) {
       QFile::remove(mCaptureInfo->filePath());
-      mCaptureInfo->setFilePath(mHistoryRecord->filePath());
-      mCaptureInfo->setIsAlreadyShared(mHistoryRecord->isAlreadyShared());
+      mCaptureInfo = beforeMove;
       mMovedToNewFile = false;
     }
     showAlert(localizedString("Unable to Save Capture", "Vesk"),
