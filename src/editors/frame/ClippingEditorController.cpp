@@ -399,6 +399,10 @@ std::expected<void, EditorError> ClippingEditorController::saveToPath(const QStr
   // Whole or not at all: a crash or a full disk leaves the file that was there.
   if (const auto copied = AtomicFile::writeCopyOf(path, source); !copied) {
     HVLogWithPrefix(LogCategory::Error, "Saving the capture: %s", qPrintable(copied.error()));
+    // Deleted from the history meanwhile: nothing is left to save, whichever file it was for.
+    if (!QFileInfo::exists(source)) {
+      return editorFailure(EditorError::Kind::Missing, QStringLiteral("%1 has gone").arg(source));
+    }
     return editorFailure(EditorError::Kind::NotWritten,
                          QStringLiteral("cannot copy %1").arg(source));
   }
@@ -465,6 +469,10 @@ void ClippingEditorController::shareClickedWithProfileGUID(const QString &profil
       mCaptureInfo = beforeMove;
       mMovedToNewFile = false;
     }
+    if (saved.error().kind == EditorError::Kind::Missing) {
+      refuseMissingCapture();
+      return;
+    }
     showAlert(localizedString("Unable to Save Capture", "Vesk"),
               localizedString("Your capture could not be saved, so it was not shared. It is still "
                               "open in the editor.\n\n%1",
@@ -481,12 +489,7 @@ void ClippingEditorController::shareClickedWithProfileGUID(const QString &profil
 
   // 3. A history capture whose file has gone cannot be shared.
   if (!QFile::exists(mCaptureInfo->filePath())) {
-    ClippingEditorDelegate *delegate = mDelegate;
-    delegate->displayToastWithTitle(
-        localizedString("Missing Capture", "Vesk"),
-        localizedString("This capture has been deleted from the History and can no longer be shared.",
-                        "Vesk"));
-    cancelShareClicked();
+    refuseMissingCapture();
     return;
   }
 
@@ -507,6 +510,14 @@ void ClippingEditorController::shareClickedWithProfileGUID(const QString &profil
   }
   // 7. Straight to the controller.
   finishShare(profileGUID, isDirty);
+}
+
+void ClippingEditorController::refuseMissingCapture() {
+  mDelegate->displayToastWithTitle(
+      localizedString("Missing Capture", "Vesk"),
+      localizedString("This capture has been deleted from the History and can no longer be shared.",
+                      "Vesk"));
+  cancelShareClicked();
 }
 
 void ClippingEditorController::runPreflightSheet(std::unique_ptr<SharePreflightProtocol> sheet,

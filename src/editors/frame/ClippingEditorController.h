@@ -144,6 +144,8 @@ class ClippingEditorController : public QObject, public ShareControlDelegate {
   void showWhenOpened();
   void showEditorWindows();
   void finishShare(const QString &profileGUID, bool isDirty);
+  // A history capture whose file has gone: says so beside the launcher and ends as Cancel does.
+  void refuseMissingCapture();
   // Tab across the editor's windows, and Escape in each.
   void joinWindowsForKeyboard();
   void escapePressed();
