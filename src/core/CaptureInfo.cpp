@@ -127,4 +127,20 @@ CaptureInfo::Ptr CaptureInfo::copy() const {
   return result;
 }
 
+CaptureInfo::Ptr CaptureInfo::asNewCapture() const {
+  Ptr result = create();
+  QImage thumbnail;
+  {
+    std::lock_guard lock(mMutex);
+    result->mSize = mSize;
+    result->mFilePath = mFilePath;
+    result->mTitle = mTitle;
+    result->mFileType = mFileType;
+    thumbnail = mThumbNail;
+  }
+  // An image's thumbnail may show it without its annotations; a movie is never changed.
+  if (result->isVideo()) result->mThumbNail = std::move(thumbnail);
+  return result;
+}
+
 }  // namespace vesk

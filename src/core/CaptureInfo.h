@@ -75,6 +75,12 @@ class CaptureInfo {
   // through the installed provider when the source has none.
   Ptr copy() const;
 
+  // The record a capture starts a new history item with: only what describes the capture itself
+  // (its file, size, kind, title and, for a movie, its first picture). What shares wrote (a link,
+  // a destination's keys, the shared flags, the button and profile it went to, an upload) stays
+  // with the item it was written for; a field added to the record is a share's unless named here.
+  Ptr asNewCapture() const;
+
  private:
   mutable std::mutex mMutex;
   QSizeF mSize{0, 0};

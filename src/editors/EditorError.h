@@ -12,6 +12,7 @@ struct EditorError {
     NoImage,     // there is no picture to save
     NoFile,      // no new file could be made for a changed history capture
     NotWritten,  // the capture could not be written or copied to its file
+    Missing,     // the file the capture was opened from has gone
     Unreadable,  // the movie does not open, or has no decoder that opens
     NoStream,    // the movie has no pictures (or no sound)
     Damaged,     // the movie is damaged past decoding

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/TableRows.h"
+
 namespace vesk {
 namespace {
 
@@ -136,6 +138,40 @@ TEST_F(ThumbnailProviderTest, AVideoCopyKeepsTheSourceThumbnail) {
 TEST(CaptureInfo, AVideoCopyWithoutProviderHasNoThumbnail) {
   const CaptureInfo::Ptr source = fullRecord(QStringLiteral("/h/movie.swf"));
   EXPECT_TRUE(source->copy()->thumbNail().isNull());
+}
+
+// A capture shared again as a new history item starts from its own fields alone: nothing a share
+// wrote (link, a destination's keys, flags, button, profile, upload) comes along.
+TEST(CaptureInfo, ANewCaptureRecordTakesOnlyTheCapturesOwnFields) {
+  const struct {
+    const char *name;     // the capture's path
+    bool keepsThumbnail;  // a movie's first picture; an image's may predate its annotations
+  } rows[] = {{"/h/a.png", false}, {"/h/movie.mp4", true}};
+  test::forEachRow(rows, [](const auto &row) {
+    const CaptureInfo::Ptr source = fullRecord(QString::fromUtf8(row.name));
+    source->setThumbNail(filledImage(Qt::red));
+    const CaptureInfo::Ptr fresh = source->asNewCapture();
+    ASSERT_NE(fresh, source);
+    EXPECT_EQ(fresh->size(), QSizeF(640, 480));
+    EXPECT_EQ(fresh->filePath(), QString::fromUtf8(row.name));
+    EXPECT_EQ(fresh->title(), u"Title");
+    EXPECT_EQ(fresh->fileType(), u"png");
+    EXPECT_EQ(fresh->thumbNail().isNull(), !row.keepsThumbnail);
+
+    const CaptureInfo blank;
+    EXPECT_EQ(fresh->url(), blank.url());
+    EXPECT_EQ(fresh->shareLocation(), blank.shareLocation());
+    EXPECT_EQ(fresh->isAlreadyShared(), blank.isAlreadyShared());
+    EXPECT_EQ(fresh->isSharedToInternet(), blank.isSharedToInternet());
+    EXPECT_EQ(fresh->profileSpecificInfo(), blank.profileSpecificInfo());
+    EXPECT_EQ(fresh->profileGUID(), blank.profileGUID());
+    EXPECT_EQ(fresh->lastModified(), blank.lastModified());
+    EXPECT_EQ(fresh->createDate(), blank.createDate());
+    EXPECT_EQ(fresh->isDirty(), blank.isDirty());
+    EXPECT_EQ(fresh->version(), blank.version());
+    EXPECT_EQ(fresh->profileDictionary(), blank.profileDictionary());
+    EXPECT_EQ(fresh->uploadId(), blank.uploadId());
+  });
 }
 
 // A share thread writes the link and flags while the GUI thread reads and copies the record.

@@ -110,6 +110,44 @@ TEST_F(ControllerRoadTest, AHistoryRecordingSharedAsANewItemHoldsItsMovie) {
   });
 }
 
+// A history recording whose movie has gone is a missing capture whichever button is pressed: the
+// preview ends saying so, and nothing is saved or added.
+TEST_F(ControllerRoadTest, AHistoryRecordingWhoseMovieHasGoneIsMissingWithEveryButton) {
+  const QString path = recordedMovie(bin());
+  const QString kept = home.file("kept-movie");
+  ASSERT_TRUE(QFile::copy(path, kept));
+  controller->capture().captureFinished(recordingEnded(QRectF(40, 60, 160, 120), path, false, true));
+  ASSERT_EQ(controller->editors().clippingEditors().size(), 1u);
+  shareAndWait(controller->editors().clippingEditors().back().get(), saveGuid, "Save");
+  ASSERT_EQ(toastTitle(), "Capture Saved");
+  const CaptureInfo::Ptr record = bin().binItems().front()->captureInfo();
+  const QString elsewhere = home.file("Elsewhere");
+  ASSERT_TRUE(QDir().mkpath(elsewhere));
+  auto other = std::make_shared<FileProfile>();
+  other->setFilePath(elsewhere);
+  other->setPromptForSaveLocation(false);
+  const QString otherGuid = controller->profileManager().registerShareProfile(other);
+
+  const struct {
+    const char *name;
+    QString guid;
+  } buttons[] = {{"its own button", saveGuid}, {"another button", otherGuid}};
+  test::forEachRow(buttons, [&](const auto &button) {
+    QFile::remove(record->filePath());
+    ASSERT_TRUE(QFile::copy(kept, record->filePath()));
+    controller->history().openBinVideoInEditor(record);
+    ASSERT_EQ(controller->editors().clippingEditors().size(), 1u);
+    ClippingEditorController *preview = controller->editors().clippingEditors().back().get();
+    ASSERT_TRUE(QFile::remove(record->filePath()));
+    shareAndWait(preview, button.guid, "Save");
+    EXPECT_EQ(toastTitle(), "Missing Capture");
+    EXPECT_FALSE(controller->editorsAreOpen());
+    EXPECT_EQ(bin().binItems().size(), 1u);
+    EXPECT_EQ(saved().size(), 1);
+    EXPECT_TRUE(QDir(elsewhere).entryList(QDir::Files).isEmpty());
+  });
+}
+
 TEST_F(ControllerRoadTest, ATruncatedRecordingSaysSoInThePreview) {
   controller->capture().captureFinished(recordingEnded(QRectF(0, 0, 160, 120), recordedMovie(bin()), true, true));
   ASSERT_EQ(controller->editors().clippingEditors().size(), 1u);

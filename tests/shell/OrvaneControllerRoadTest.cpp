@@ -21,6 +21,7 @@
 #include <functional>
 
 #include "ControllerRoadFixture.h"
+#include "HostoraButtonRoadFixture.h"
 #include "FakeHotKeys.h"
 #include "core/DefaultsKeys.h"
 #include "destinations/copy/CopyProfile.h"
@@ -55,6 +56,7 @@ namespace vesk {
 namespace {
 
 using test::ControllerRoadTest;
+using test::HostoraButtonRoadTest;
 using test::runEventsFor;
 using test::waitUntil;
 
@@ -446,25 +448,6 @@ TEST_F(ControllerRoadTest, TheUpdaterWaitsWhileAnEditorIsOpen) {
   editor->cancelShareClicked();
   EXPECT_FALSE(controller->editorsAreOpen());
 }
-
-// The default Hostora button of a later start, alice being the default account. The test bed's
-// home is the one the program's own settings, history and buttons live in; the fixture's
-// `defaults` stay in the first home, as the controller is handed them.
-class HostoraButtonRoadTest : public ControllerRoadTest {
- protected:
-  void SetUp() override {
-    test::makeAliceTheDefaultAccount(t);
-    ControllerRoadTest::SetUp();
-    if (HasFatalFailure()) return;
-    hostora = test::defaultHostoraButton(controller->profileManager());
-    ASSERT_TRUE(hostora.profile) << "the default buttons have a Hostora button";
-    ASSERT_EQ(hostora.profile->userEmailAddress(), test::kEmail);
-    QGuiApplication::clipboard()->clear();
-  }
-
-  test::HostoraDestinationTestBed t;
-  test::HostoraButton hostora;
-};
 
 TEST_F(HostoraButtonRoadTest, ASharedCaptureIsOnTheServiceOnTheClipboardAndInTheHistoryUntilDeleted) {
   const struct {

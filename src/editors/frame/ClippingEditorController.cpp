@@ -399,6 +399,10 @@ std::expected<void, EditorError> ClippingEditorController::saveToPath(const QStr
   // Whole or not at all: a crash or a full disk leaves the file that was there.
   if (const auto copied = AtomicFile::writeCopyOf(path, source); !copied) {
     HVLogWithPrefix(LogCategory::Error, "Saving the capture: %s", qPrintable(copied.error()));
+    // Deleted from the history meanwhile: nothing is left to save, whichever file it was for.
+    if (!QFileInfo::exists(source)) {
+      return editorFailure(EditorError::Kind::Missing, QStringLiteral("%1 has gone").arg(source));
+    }
     return editorFailure(EditorError::Kind::NotWritten,
                          QStringLiteral("cannot copy %1").arg(source));
   }
@@ -415,8 +419,11 @@ std::expected<bool, EditorError> ClippingEditorController::moveChangedHistoryCap
   if (!path) {
     return editorFailure(EditorError::Kind::NoFile, path.error());
   }
-  mCaptureInfo->setFilePath(*path);
-  mCaptureInfo->setIsAlreadyShared(false);
+  // A new item holds only what its own shares make of it: the item's links, destination keys and
+  // shared flags stay with the item, whose copies only its own delete may reach.
+  CaptureInfo::Ptr fresh = mCaptureInfo->asNewCapture();
+  fresh->setFilePath(*path);
+  mCaptureInfo = std::move(fresh);
   mMovedToNewFile = true;
   return true;
 }
@@ -445,6 +452,7 @@ void ClippingEditorController::shareClickedWithProfileGUID(const QString &profil
   // 1. Save: a changed history capture, or one shared elsewhere than before, becomes a new file.
   const bool elsewhere = profileGUID != mCaptureInfo->profileGUID();
   const bool wasMoved = mMovedToNewFile;
+  const CaptureInfo::Ptr beforeMove = mCaptureInfo;
   const auto moved = moveChangedHistoryCaptureToNewFile(dirty() || elsewhere);
   std::expected<void, EditorError> saved;
   if (!moved) {
@@ -458,9 +466,12 @@ void ClippingEditorController::shareClickedWithProfileGUID(const QString &profil
     // Nothing is shared without its annotations: the editor stays open with the capture as it was.
     if (moved && *moved && !wasMoved) {
       QFile::remove(mCaptureInfo->filePath());
-      mCaptureInfo->setFilePath(mHistoryRecord->filePath());
-      mCaptureInfo->setIsAlreadyShared(mHistoryRecord->isAlreadyShared());
+      mCaptureInfo = beforeMove;
       mMovedToNewFile = false;
+    }
+    if (saved.error().kind == EditorError::Kind::Missing) {
+      refuseMissingCapture();
+      return;
     }
     showAlert(localizedString("Unable to Save Capture", "Vesk"),
               localizedString("Your capture could not be saved, so it was not shared. It is still "
@@ -478,12 +489,7 @@ void ClippingEditorController::shareClickedWithProfileGUID(const QString &profil
 
   // 3. A history capture whose file has gone cannot be shared.
   if (!QFile::exists(mCaptureInfo->filePath())) {
-    ClippingEditorDelegate *delegate = mDelegate;
-    delegate->displayToastWithTitle(
-        localizedString("Missing Capture", "Vesk"),
-        localizedString("This capture has been deleted from the History and can no longer be shared.",
-                        "Vesk"));
-    cancelShareClicked();
+    refuseMissingCapture();
     return;
   }
 
@@ -504,6 +510,14 @@ void ClippingEditorController::shareClickedWithProfileGUID(const QString &profil
   }
   // 7. Straight to the controller.
   finishShare(profileGUID, isDirty);
+}
+
+void ClippingEditorController::refuseMissingCapture() {
+  mDelegate->displayToastWithTitle(
+      localizedString("Missing Capture", "Vesk"),
+      localizedString("This capture has been deleted from the History and can no longer be shared.",
+                      "Vesk"));
+  cancelShareClicked();
 }
 
 void ClippingEditorController::runPreflightSheet(std::unique_ptr<SharePreflightProtocol> sheet,

@@ -127,8 +127,9 @@ class ClippingEditorController : public QObject, public ShareControlDelegate {
   bool eventFilter(QObject *watched, QEvent *event) override;
   // Escape first ends an edit in place: true when there was one to end (nothing here).
   virtual bool endEditForEscape() { return false; }
-  // A history capture whose content changed is saved to a new temporary file of the same kind
-  // (the record's path moves there and it counts as not yet shared). Error: no file could be made.
+  // A history capture whose content changed is saved to a new temporary file of the same kind:
+  // the edited record becomes a new capture's on that file, without any of the item's shares.
+  // Error: no file could be made.
   std::expected<bool, EditorError> moveChangedHistoryCaptureToNewFile(bool changed);
   // The record to hand over: the history's own one (with the edits merged in) while the capture
   // still lives in its history file, else the edited record.
@@ -143,6 +144,8 @@ class ClippingEditorController : public QObject, public ShareControlDelegate {
   void showWhenOpened();
   void showEditorWindows();
   void finishShare(const QString &profileGUID, bool isDirty);
+  // A history capture whose file has gone: says so beside the launcher and ends as Cancel does.
+  void refuseMissingCapture();
   // Tab across the editor's windows, and Escape in each.
   void joinWindowsForKeyboard();
   void escapePressed();
