@@ -217,6 +217,7 @@ QPointF SunLauncher::getLauncherScreenPos(int &xOrientation, int &yOrientation) 
 std::optional<LauncherScreenPosition> SunLauncher::getLauncherScreenPos() const {
   LauncherScreenPosition position;
   position.position = launcherAnchor(position.xOrientation, position.yOrientation);
+  if (!mUseStatusMenu) position.frame = sunFrame();
   return position;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointF>
+#include <QRectF>
 #include <optional>
 
 namespace vesk {
@@ -12,6 +13,9 @@ struct LauncherScreenPosition {
   QPointF position;
   int xOrientation = 0;
   int yOrientation = 0;
+  // The launcher's window (y-up), in which it opens its controls (the sun's balls); none for the
+  // status-bar form.
+  std::optional<QRectF> frame = std::nullopt;
 };
 
 // What a toast asks of the launcher it is shown beside; the launcher implements it. GUI thread.

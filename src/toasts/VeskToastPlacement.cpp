@@ -1,5 +1,7 @@
 #include "toasts/VeskToastPlacement.h"
 
+#include <cmath>
+
 namespace vesk::VeskToastPlacement {
 
 QRectF clampInto(QRectF frame, const QRectF &bounds) {
@@ -29,7 +31,30 @@ QRectF toastFrame(QSizeF size, const std::optional<LauncherScreenPosition> &laun
   frame.translate(dx, dy);
   // A centre off every screen would leave the toast nowhere to be seen: the primary screen takes it.
   const auto screen = ScreenHelper::screenContainingPoint(screens, frame.center());
-  return clampInto(frame, screen ? screens[*screen].visibleFrame : primaryVisible);
+  const QRectF bounds = screen ? screens[*screen].visibleFrame : primaryVisible;
+  frame = clampInto(frame, bounds);
+  return launcher->frame ? clearOf(frame, *launcher->frame, bounds) : frame;
+}
+
+QRectF clearOf(const QRectF &frame, const QRectF &taken, const QRectF &bounds) {
+  if (!ScreenHelper::rectsIntersect(frame, taken)) return frame;
+  // Left of, right of, below and above the taken rectangle (y up: top() is the bottom edge).
+  const QRectF beside[] = {frame.translated(taken.left() - frame.right(), 0),
+                           frame.translated(taken.right() - frame.left(), 0),
+                           frame.translated(0, taken.top() - frame.bottom()),
+                           frame.translated(0, taken.bottom() - frame.top())};
+  QRectF best = frame;
+  double bestMove = -1;
+  for (const QRectF &candidate : beside) {
+    const QRectF kept = clampInto(candidate, bounds);
+    if (ScreenHelper::rectsIntersect(kept, taken)) continue;
+    const QPointF move = kept.topLeft() - frame.topLeft();
+    if (const double length = std::abs(move.x()) + std::abs(move.y()); bestMove < 0 || length < bestMove) {
+      best = kept;
+      bestMove = length;
+    }
+  }
+  return best;
 }
 
 }  // namespace vesk::VeskToastPlacement

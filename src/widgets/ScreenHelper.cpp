@@ -56,6 +56,21 @@ std::optional<std::size_t> screenContainingRect(std::span<const ScreenFrame> scr
   return std::nullopt;
 }
 
+std::optional<std::size_t> screenHoldingMostOfRect(std::span<const ScreenFrame> screens, const QRectF &rect,
+                                                   ScreenArea area) {
+  std::optional<std::size_t> best;
+  double bestArea = 0;
+  for (std::size_t i = 0; i < screens.size(); ++i) {
+    if (!rectsIntersect(areaOf(screens[i], area), rect)) continue;
+    const QRectF shared = areaOf(screens[i], area).intersected(rect);
+    if (const double size = shared.width() * shared.height(); !best || size > bestArea) {
+      best = i;
+      bestArea = size;
+    }
+  }
+  return best;
+}
+
 std::vector<std::size_t> screensIntersectingRect(std::span<const ScreenFrame> screens, const QRectF &rect,
                                                  ScreenArea area) {
   std::vector<std::size_t> hits;

@@ -39,6 +39,10 @@ std::optional<std::size_t> screenContainingPoint(std::span<const ScreenFrame> sc
 // The first screen whose area (not grown) wholly contains the rect.
 std::optional<std::size_t> screenContainingRect(std::span<const ScreenFrame> screens, const QRectF &rect,
                                                 ScreenArea area = ScreenArea::Frame);
+// The screen whose area holds the largest part of the rect (the first of equals); none when the
+// rect meets no screen.
+std::optional<std::size_t> screenHoldingMostOfRect(std::span<const ScreenFrame> screens, const QRectF &rect,
+                                                   ScreenArea area = ScreenArea::Frame);
 // Every screen whose area intersects the rect, in screen order.
 std::vector<std::size_t> screensIntersectingRect(std::span<const ScreenFrame> screens, const QRectF &rect,
                                                  ScreenArea area = ScreenArea::Frame);

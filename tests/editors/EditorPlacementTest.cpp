@@ -5,6 +5,8 @@
 #include "editors/controller/ToolPaletteSlide.h"
 #include "editors/frame/EditorWindowLayout.h"
 #include "editors/text/FontSelectorPlacement.h"
+#include "support/TableRows.h"
+#include "widgets/ButtonPanelPlacement.h"
 
 namespace vesk {
 namespace {
@@ -83,8 +85,62 @@ TEST(EditorWindowLayoutTest, TheWindowStaysOnTheScreenOfItsCaptureOrIsCentredOnT
   const auto centred = layoutFor({400, 300}, {0, 0});
   EXPECT_EQ(centred.windowFrame.x(), 720 - 200);
   // A panel that would leave the visible frame on the right is pulled back inside.
-  const auto edge = layoutFor({100, 50}, {1400, 400});
+  const auto edge = layoutFor({50, 50}, {1380, 400});
   EXPECT_EQ(edge.shareControlFrame.x() + edge.shareControlFrame.width(), 1440 - 8);
+}
+
+// Monitors and captures as the X server gives them: pixels, y down from the primary's top-left.
+QRectF yUp(QRect r, int primaryHeight) {
+  return QRectF(r.x(), primaryHeight - r.y() - r.height(), r.width(), r.height());
+}
+
+struct MonitorCase {
+  std::string name;
+  std::vector<QRect> monitors;  // the primary first
+  QRect capture;
+  std::size_t monitor;          // the one the editor opens on
+};
+
+// A capture whose editor would reach past its monitor's edge opens the editor on that monitor all
+// the same, moved to fit, with the share row and the palette's slide on it too.
+TEST(EditorWindowLayoutTest, TheEditorOpensOnTheCapturesMonitorMovedToFitIt) {
+  const std::vector<QRect> sideBySide = {{0, 0, 1920, 1080}, {1920, 0, 1280, 800}};
+  const std::vector<MonitorCase> cases = {
+      {"near the second's right edge", sideBySide, {2900, 600, 290, 190}, 1},
+      {"near the second's top edge", sideBySide, {2000, 10, 600, 90}, 1},
+      {"mostly on the second", sideBySide, {1800, 100, 600, 300}, 1},
+      {"mostly on the first", sideBySide, {1500, 100, 500, 300}, 0},
+      {"wholly on the second", sideBySide, {2200, 100, 500, 300}, 1},
+      {"on a second left of the primary", {{0, 0, 1920, 1080}, {-1280, 0, 1280, 800}}, {-200, 300, 190, 100}, 1},
+      {"near the top of a second above", {{0, 0, 1920, 1080}, {0, -800, 1280, 800}}, {100, -790, 300, 90}, 1},
+  };
+  const QSizeF palette(150, 200);
+  test::forEachRow(cases, [&](const MonitorCase &c) {
+    const int height = c.monitors.front().height();
+    std::vector<ScreenFrame> screens;
+    for (const QRect &monitor : c.monitors) screens.push_back({yUp(monitor, height), yUp(monitor, height), 0});
+    const QRectF capture = yUp(c.capture, height);
+    const QRectF visible = screens[c.monitor].visibleFrame;
+    // The video editor has no palette; the image editor keeps room for it on the left.
+    for (const double reserve : {0.0, palette.width()}) {
+      SCOPED_TRACE(testing::Message() << "room for a palette " << reserve);
+      EditorWindowLayout::Input input;
+      input.contentSize = capture.size();
+      input.requestedOrigin = capture.topLeft();
+      input.leftReserve = reserve;
+      input.placeShareControl = [&](const QRectF &r) {
+        return ButtonPanelPlacement::frameForCaptureRect(kPanel, r, screens);
+      };
+      const auto layout = EditorWindowLayout::compute(screens, input);
+      EXPECT_TRUE(visible.contains(layout.windowFrame)) << testing::PrintToString(layout.windowFrame);
+      EXPECT_TRUE(visible.contains(layout.shareControlFrame)) << testing::PrintToString(layout.shareControlFrame);
+      EXPECT_FALSE(layout.scrolls());
+      if (reserve == 0) continue;
+      const auto slide = ToolPaletteSlide::compute(screens, layout.windowFrame, palette);
+      EXPECT_TRUE(visible.contains(slide.paletteEnd)) << testing::PrintToString(slide.paletteEnd);
+      EXPECT_FALSE(slide.windowEnd) << "the window has to move to make room for the palette";
+    }
+  });
 }
 
 // The docked sun's window is the launcher's: an editor and its share panel keep clear of it, in

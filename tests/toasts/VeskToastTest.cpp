@@ -66,6 +66,33 @@ TEST(VeskToastPlacement, BesideTheLauncherAndInsideTheVisibleFrame) {
   }
 }
 
+// The sun opens its balls in its 200-point window, which reaches further from its centre than the
+// toast's place beside it: the toast goes the least way to lie beside the window instead.
+TEST(VeskToastPlacement, ClearOfTheSunsWindowSoNeitherCoversTheOther) {
+  struct Case {
+    std::string name;
+    LauncherScreenPosition launcher;
+    QRectF frame;
+  };
+  const QSizeF size(320, 120);
+  const std::vector<Case> cases{
+      {"top-right corner: left of it", {{1400, 838}, -1, -1, QRectF(1240, 678, 200, 200)}, QRectF(920, 688, 320, 120)},
+      {"left edge: right of it", {{40, 450}, 1, 0, QRectF(0, 350, 200, 200)}, QRectF(200, 390, 320, 120)},
+      {"top edge: below it", {{700, 838}, 0, -1, QRectF(600, 678, 200, 200)}, QRectF(540, 558, 320, 120)},
+      {"bottom-left corner: right of it", {{40, 40}, 1, 1, QRectF(0, 0, 200, 200)}, QRectF(200, 70, 320, 120)},
+      {"already clear", {{40, 450}, 1, 0, QRectF(0, 350, 150, 200)}, QRectF(160, 390, 320, 120)},
+  };
+  test::forEachRow(cases, [&](const Case &c) {
+    const QRectF frame = VeskToastPlacement::toastFrame(size, c.launcher, kScreens);
+    EXPECT_EQ(frame, c.frame);
+    EXPECT_FALSE(frame.intersects(*c.launcher.frame));
+    EXPECT_TRUE(kScreens[0].visibleFrame.contains(frame));
+  });
+  // No room beside it: where it was.
+  EXPECT_EQ(VeskToastPlacement::clearOf(QRectF(100, 100, 300, 100), QRectF(0, 0, 200, 200), QRectF(0, 0, 400, 250)),
+            QRectF(100, 100, 300, 100));
+}
+
 TEST(VeskToastAutoHide, FadesOutFourSecondsAfterFadingInUnlessThePointerHoldsIt) {
   VeskToastAutoHide toast(true, true);
   EXPECT_EQ(toast.start(), (Actions{{Kind::FadeIn}}));

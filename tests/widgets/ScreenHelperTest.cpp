@@ -58,6 +58,14 @@ TEST(ScreenHelper, RectLookupsAreHalfOpenAndEmptyRectsHoldNothing) {
   EXPECT_FALSE(screensContainRect(kTwo, QRectF(900, 750, 200, 40)));  // a corner above screen 2
 }
 
+TEST(ScreenHelper, TheScreenHoldingMostOfARect) {
+  EXPECT_EQ(screenHoldingMostOfRect(kTwo, QRectF(900, 200, 200, 100)), 0u);  // equal shares: the first
+  EXPECT_EQ(screenHoldingMostOfRect(kTwo, QRectF(950, 200, 200, 100)), 1u);
+  EXPECT_EQ(screenHoldingMostOfRect(kTwo, QRectF(700, 200, 350, 100)), 0u);
+  EXPECT_EQ(screenHoldingMostOfRect(kTwo, QRectF(2000, 200, 50, 50)), std::nullopt);
+  EXPECT_EQ(screenHoldingMostOfRect(kTwo, QRectF(10, 10, 0, 0)), std::nullopt);
+}
+
 TEST(ScreenHelper, RightMostBound) {
   EXPECT_DOUBLE_EQ(rightMostBound(kTwo), 1800);
   EXPECT_DOUBLE_EQ(rightMostBound(std::vector<ScreenFrame>{{QRectF(-900, 0, 800, 600), {}, 0}}), 0);

@@ -76,14 +76,16 @@ EditorWindowLayout EditorWindowLayout::compute(std::span<const ScreenFrame> scre
     windowWidth = input.minContentWidth;
   }
   QRectF window(origin, QSizeF(windowWidth, windowHeight));
-  const auto holder = ScreenHelper::screenContainingRect(screens, window);
+  // The screen of the capture, also when the window is too big for what is left of it there (a
+  // capture near its edge, or reaching onto a neighbour): the window is then moved onto it below.
+  auto holder = ScreenHelper::screenContainingRect(screens, window);
+  if (!holder) holder = ScreenHelper::screenHoldingMostOfRect(screens, QRectF(origin, input.contentSize));
   QRectF V = holder ? screens[*holder].visibleFrame : mainVisible;
-  if (input.launcherFrame && V.intersects(*input.launcherFrame)) {
-    // The part beside the launcher may begin right of or above where the capture was.
-    V = besideOf(V, *input.launcherFrame);
-    window.moveLeft(std::max(window.x(), V.x()));
-    window.moveTop(std::max(window.y(), V.y()));
-  }
+  if (input.launcherFrame && V.intersects(*input.launcherFrame)) V = besideOf(V, *input.launcherFrame);
+  // The visible frame (or the part beside the launcher) may begin right of or above where the
+  // capture was.
+  window.moveLeft(std::max(window.x(), V.x()));
+  window.moveTop(std::max(window.y(), V.y()));
 
   // The share control beside the window, kept in the visible frame; the window's lower edge meets
   // the panel's.

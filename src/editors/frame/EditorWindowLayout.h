@@ -14,9 +14,10 @@ namespace vesk {
 // Where an editor window goes and how big it is, for a capture of `contentSize` points (y-up
 // global coordinates). The content sits 12 from the window's left and 84 from its bottom; the
 // window is 24 wider and 118 taller than the content, at least `minContentWidth` wide and
-// `minContentHeight` + 22 tall (a small capture is centred in that area). The share control's panel
-// sits at the window's lower edge, inside the visible frame. A capture too big for the visible
-// frame scrolls in the direction it overflows (or, with the debug switch, is scaled down).
+// `minContentHeight` + 22 tall (a small capture is centred in that area). The window and the
+// share control's panel at its lower edge keep inside the visible frame of the capture's screen
+// (the one that holds the most of it; the main one when it is on none). A capture too big for the
+// visible frame scrolls in the direction it overflows (or, with the debug switch, is scaled down).
 struct EditorWindowLayout {
   static constexpr double kContentLeft = 12;
   static constexpr double kContentBottom = 84;

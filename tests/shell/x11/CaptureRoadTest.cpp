@@ -39,25 +39,6 @@ class CaptureRoad : public vesk::test::VeskDriver {
     ASSERT_FALSE(HasFatalFailure());
     drag(from, to);
   }
-
-  // A private X server whose one root window RandR splits into two monitors, so Qt sees two
-  // displays: `left` at the origin and `right` beside it.
-  void startTwoDisplayServer(QSize left, QSize right) {
-    startPrivateServer(QSize(left.width() + right.width(), std::max(left.height(), right.height())));
-    ASSERT_FALSE(HasFatalFailure());
-    const auto monitor = [&](const char *name, QSize size, int x, const char *output) {
-      QProcess xrandr;
-      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-      env.insert("DISPLAY", QString::fromLatin1(displayName));
-      xrandr.setProcessEnvironment(env);
-      xrandr.start("xrandr", {"--setmonitor", name,
-                              QStringLiteral("%1/300x%2/200+%3+0").arg(size.width()).arg(size.height()).arg(x),
-                              output});
-      return xrandr.waitForFinished() && xrandr.exitCode() == 0;
-    };
-    ASSERT_TRUE(monitor("Left", left, 0, "screen"));
-    ASSERT_TRUE(monitor("Right", right, left.width(), "none"));
-  }
 };
 
 bool samePixels(const QImage &a, const QImage &b) {
@@ -149,7 +130,7 @@ TEST_F(CaptureRoad, WindowSnapShiftFor169AndThePresetSnap) {
 }
 
 TEST_F(CaptureRoad, SelectionAcrossTwoDisplaysCropsFromBothAndCannotBeRecorded) {
-  startTwoDisplayServer({1280, 800}, {1024, 768});
+  startTwoMonitorServer({1280, 800}, {1024, 768});
   ASSERT_FALSE(HasFatalFailure());
   startVesk();
   stripedWindow({1080, 200, 400, 400}, {0xc02020, 0x2020c0});   // red on the left display, blue on the right

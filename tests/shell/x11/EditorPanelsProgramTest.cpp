@@ -1,6 +1,7 @@
 // The image editor's helper panels in the built program: the font panel the palette's Font button
-// opens stands beside the button, whole, with none of the editor's windows over it; the tool tips
-// of the panels beside the editor show while the editor is the active window.
+// opens stands beside the button, whole, with none of the editor's windows over it; the editor and
+// its panels open on the capture's monitor; the tool tips of the panels beside the editor show
+// while the editor is the active window.
 #include <QRect>
 
 #include "support/Wait.h"
@@ -40,6 +41,36 @@ TEST_F(EditorPanelsProgram, TheFontButtonsPanelStandsBesideItWithNothingOverIt) 
                           panel.bottomRight() + QPoint(-8, -8)}) {
     EXPECT_EQ(windowTitleAt(at), "Fonts") << at.x() << "," << at.y();
   }
+}
+
+// A capture near the edge of a second monitor, where the editor would reach past it: the editor
+// opens on that monitor all the same, moved to fit it, with its tool palette and share buttons.
+TEST_F(EditorPanelsProgram, TheEditorOpensOnTheCapturesMonitorMovedToFitIt) {
+  startTwoMonitorServer({1920, 1080}, {1280, 800});
+  ASSERT_FALSE(HasFatalFailure());
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  const QRect second(1920, 0, 1280, 800);
+  stripedWindow(second, {0x3050d0, 0x30a040, 0xe0c020, 0x808080});
+  openSelector();
+  ASSERT_FALSE(HasFatalFailure());
+  drag({2900, 600}, {3190, 790});
+  ASSERT_TRUE(logged("CaptureControl: regionSelected (2900.0,290.0  290.0,190.0)"));
+  ASSERT_TRUE(clickControl("Capture an Image"));
+  ASSERT_TRUE(waitForControl("Arrow")) << "no editor";
+  // The palette slid out, the editor moved aside for it where it had to.
+  ASSERT_FALSE(steadyControlFrame("Arrow").isEmpty()) << "the palette never settled";
+  const QRect editor = steadyWindowFrame("Image Editor");
+  keepScreenshot(second, "EditorPanels-second-monitor.png");
+  for (const char *title : {"Image Editor", "Tools", "Share"}) {
+    const QRect frame = windowFrame(title);
+    ASSERT_FALSE(frame.isEmpty()) << title << " does not show";
+    EXPECT_TRUE(second.contains(frame))
+        << title << " at " << frame.x() << "," << frame.y() << " " << frame.width()
+        << "x" << frame.height() << ", not on the capture's monitor";
+  }
+  EXPECT_TRUE(editor.contains(controlFrame("Capture"))) << "the capture does not show whole";
+  EXPECT_EQ(windowTitleAt(controlCentre("Save")), "Share");
 }
 
 // The tool palette never takes the active window from the editor (the keys stay with the canvas);

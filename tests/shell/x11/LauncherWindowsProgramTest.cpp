@@ -1,8 +1,10 @@
 // The windows the launcher and the more ball open, on a desktop with a window manager (openbox),
 // which keeps the launcher's floating windows above others: each comes up above them and takes the
-// pointer's clicks, also the consent window of a first start under the splash; the help links open
-// the browser with the program's own version and platform, and say so where no browser opened them
-// (xdg-open ends with status 3), but not where a browser showed the page and crashed later.
+// pointer's clicks, also the consent window of a first start under the splash; a share's toast
+// beside the sun leaves its balls to the clicks (with a window manager and without); the help
+// links open the browser with the program's own version and platform, and say so where no browser
+// opened them (xdg-open ends with status 3), but not where a browser showed the page and crashed
+// later.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -96,6 +98,41 @@ TEST_F(LauncherWindowsProgram, WindowsTheMoreBallOpensComeUpAboveItAndTakeTheCli
     return windowTitleAt(controlCentre("Create New Share Button")) == "Sharing Setup";
   }));
 }
+
+// The toast of a share lies beside the docked sun, with a window manager and without one: the
+// sun opened over it shows its balls whole, the real pointer's click on the Capture ball starts a
+// capture, and the toast's own controls stay the toast's.
+class ToastBesideTheSun : public LauncherWindowsProgram,
+                          public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ToastBesideTheSun, NeitherCoversTheOthersControls) {
+  if (GetParam()) startWindowManager();
+  ASSERT_FALSE(HasFatalFailure());
+  writePrefs({{"LaunchCount", 0}, {"AutoHideToasts", false}});  // the toast stays while the sun is used
+  startVesk();
+  ASSERT_FALSE(HasFatalFailure());
+  captureIntoEditor("Copy");
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(clickControl("Copy"));
+  const QRect toast = steadyWindowFrame("Capture Copied");
+  ASSERT_FALSE(toast.isEmpty()) << "no toast";
+
+  click(controlCentre("Vesk Launcher"));
+  ASSERT_EQ(atspi({"wait", "Capture"}), 0) << "the click did not open the sun";
+  const QRect ball = steadyControlFrame("Capture");
+  ASSERT_FALSE(ball.isEmpty());
+  keepScreenshot(toast.united(windowFrame("Vesk")).adjusted(-20, -20, 20, 20),
+                 GetParam() ? "Toast-beside-the-sun-openbox.png" : "Toast-beside-the-sun.png");
+  EXPECT_FALSE(toast.intersects(ball)) << "the toast lies over the Capture ball";
+  expectOnTop("OK", "Capture Copied");
+  expectOnTop("Hide automatically", "Capture Copied");
+  ASSERT_TRUE(clickControl("Capture"));
+  EXPECT_TRUE(waitFor([&] { return selectorShowing(); })) << "the Capture ball did not capture";
+  xdotool({"key", "Escape"});
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutAWindowManager, ToastBesideTheSun, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "Openbox" : "NoManager"; });
 
 TEST_F(LauncherWindowsProgram, TheConsentWindowOfAFirstStartIsAboveTheSplash) {
   startWindowManager();

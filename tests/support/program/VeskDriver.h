@@ -80,6 +80,9 @@ class VeskDriver : public ::testing::Test {
   // `displayName` at it; the program, the driver and the window-title watch use it from then on.
   // Stopped at the end of the test.
   void startPrivateServer(QSize root);
+  // The same with a root window that RandR splits into two monitors side by side, so the program
+  // sees two screens: `left` at the origin (the primary) and `right` beside it, tops aligned.
+  void startTwoMonitorServer(QSize left, QSize right);
 
   // Starts a copy of the program in `process` with the test's environment and returns at once. A
   // copy that ends on a fault (a crash, an abort) before the test ends it fails the test there and

@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,6 +66,19 @@ QList<QRect> VeskDriver::screens() {
                    DisplayHeight(display, DefaultScreen(display)));
   }
   return found;
+}
+
+void VeskDriver::startTwoMonitorServer(QSize left, QSize right) {
+  startPrivateServer(QSize(left.width() + right.width(), std::max(left.height(), right.height())));
+  ASSERT_FALSE(HasFatalFailure());
+  // Sizes in millimetres too, as RandR's monitors carry them.
+  const auto monitor = [&](const char *name, QSize size, int x, const char *output) {
+    return run("xrandr", {"--setmonitor", name,
+                          QStringLiteral("%1/300x%2/200+%3+0").arg(size.width()).arg(size.height()).arg(x),
+                          output});
+  };
+  ASSERT_EQ(monitor("Left", left, 0, "screen"), 0);
+  ASSERT_EQ(monitor("Right", right, left.width(), "none"), 0);
 }
 
 void VeskDriver::expectWindowsOnTheScreens() {
