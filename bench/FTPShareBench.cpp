@@ -1,5 +1,6 @@
 // Captures of 1, 50 and 200 MB shared to FTP and SFTP as the program shares them, against `curl -T`
-// sending the same file to the same folder of the same server in the same runs. Our side is the
+// sending the same file to the same folder of the same server in the same runs; each is written
+// anew before each upload, as a capture just made is. Our side is the
 // share road after the user's click: the share manager checks the capture's file and starts the
 // registered FTP destination's share handler on its thread, which takes the password from the
 // keyring, checks an SFTP server's key against known_hosts, logs in, proves the folder, finds a
@@ -132,14 +133,22 @@ QString registerDestination(Type type, quint16 port) {
   return gRoad->profiles->registerShareProfile(profile);
 }
 
-// The capture of `megabytes` MB in a folder of its own, as a history item keeps it; made once.
+// The capture of `megabytes` MB in a folder of its own, as a history item keeps it.
 QString captureFile(int megabytes) {
   const QString folder = gRoad->dir.filePath(QStringLiteral("history/%1").arg(megabytes));
-  const QString path = folder + QStringLiteral("/capture.mp4");
-  if (!QFile::exists(path) &&
-      (!QDir().mkpath(folder) || !bench::writeNoiseFile(path, qint64(megabytes) << 20)))
-    return {};
-  return path;
+  return QDir().mkpath(folder) ? folder + QStringLiteral("/capture.mp4") : QString();
+}
+
+// Writes the capture anew, untimed, before each share and each curl: a user shares a capture just
+// made, saved as the program saves a file (written beside, renamed over), so its pages have not
+// reached the disk yet. Every sync of the road (the journal's before the first byte) then waits
+// for them on a file system such as ext4; a capture written once and shared again and again hid
+// that.
+bool freshCapture(const QString &path, int megabytes) {
+  const QString written = path + QStringLiteral(".new");
+  return bench::writeNoiseFile(written, qint64(megabytes) << 20) &&
+         std::rename(QFile::encodeName(written).constData(), QFile::encodeName(path).constData()) ==
+             0;
 }
 
 // One share of the capture file through the share manager, timed to its success on the GUI
@@ -226,15 +235,20 @@ void BM_ShareAgainstCurl(benchmark::State &state, Type type) {
     state.SkipWithError("no capture file");
     return;
   }
-  // One share before the timed ones: the keyring, the server and the page cache are warm for
-  // curl and us alike.
-  if (!veskShare(guid, file) || !curlUpload(type, file)) {
+  // One share before the timed ones: the keyring and the server are warm for curl and us alike.
+  if (!freshCapture(file, megabytes) || !veskShare(guid, file) || !curlUpload(type, file)) {
     state.SkipWithError("the first upload failed");
     return;
   }
+  const auto fresh = [&](auto upload) {
+    return [&, upload]() -> std::optional<bench::ProgramRun> {
+      if (!freshCapture(file, megabytes)) return std::nullopt;
+      return upload();
+    };
+  };
   bench::timeAgainstCurl(
-      state, megabytes, [&] { return veskShare(guid, file); },
-      [&] { return curlUpload(type, file); }, "the share failed");
+      state, megabytes, fresh([&] { return veskShare(guid, file); }),
+      fresh([&] { return curlUpload(type, file); }), "the share failed");
 }
 
 BENCHMARK_CAPTURE(BM_ShareAgainstCurl, ftp, Type::FTP)

@@ -1,7 +1,9 @@
 #include "net/ConnectionSockets.h"
 
 #include <arpa/inet.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -60,6 +62,12 @@ int ConnectionSockets::find(const char *peerIp, int peerPort, const char *localI
     }
   }
   return -1;
+}
+
+std::optional<std::int64_t> bytesAwaitingPeer(int socket) {
+  int waiting = 0;
+  if (socket < 0 || ioctl(socket, SIOCOUTQ, &waiting) != 0) return std::nullopt;
+  return waiting;
 }
 
 }  // namespace vesk

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace vesk {
@@ -24,5 +26,10 @@ class ConnectionSockets {
  private:
   std::vector<int> mSockets;
 };
+
+// What `socket` holds that its peer has not acknowledged yet (SIOCOUTQ): unsent bytes and bytes
+// on their way. What a client handed to the socket less this is what the peer has received, which
+// on a slow link is megabytes less. Nothing when the kernel does not say. Any thread.
+std::optional<std::int64_t> bytesAwaitingPeer(int socket);
 
 }  // namespace vesk

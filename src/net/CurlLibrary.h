@@ -16,6 +16,7 @@ namespace vesk {
   X(LibCurl, curl_easy_cleanup)        \
   X(LibCurl, curl_easy_getinfo)        \
   X(LibCurl, curl_easy_init)           \
+  X(LibCurl, curl_easy_pause)          \
   X(LibCurl, curl_easy_reset)          \
   X(LibCurl, curl_easy_setopt)         \
   X(LibCurl, curl_easy_strerror)       \

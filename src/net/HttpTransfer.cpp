@@ -1,9 +1,7 @@
 #include "net/HttpTransfer.h"
 
-#include <linux/sockios.h>
 #include <linux/tcp.h>
 #include <netinet/in.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <cstddef>
@@ -192,12 +190,9 @@ int onRequestStart(void *user, char *peerIp, char *localIp, int peerPort, int lo
 // waits in it unacknowledged (a slow reader leaves megabytes there). Over TLS the waiting bytes
 // include the records' own, so the figure errs low, never high.
 qint64 bodyReceived(const Transfer &transfer, curl_off_t uploaded) {
-  const curl_socket_t socket = openSocket(transfer);
-  int waiting = 0;
-  if (socket == CURL_SOCKET_BAD || ioctl(socket, SIOCOUTQ, &waiting) != 0) {
-    return static_cast<qint64>(uploaded);
-  }
-  return std::max<qint64>(0, static_cast<qint64>(uploaded) - waiting);
+  const std::optional<std::int64_t> waiting = bytesAwaitingPeer(openSocket(transfer));
+  if (!waiting) return static_cast<qint64>(uploaded);
+  return std::max<qint64>(0, static_cast<qint64>(uploaded) - *waiting);
 }
 
 // Ends the transfer from the progress callback. A body whose end libcurl has not written yet, or

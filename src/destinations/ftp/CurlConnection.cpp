@@ -1,14 +1,19 @@
 #include "destinations/ftp/CurlConnection.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <stdio.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
-#include <unistd.h>
+
+#include <algorithm>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
 #include "log/HVLog.h"
+#include "net/ConnectionSockets.h"
 #include "net/CurlLibrary.h"
 #include "net/CurlMultiRun.h"
 #include "net/SocketLinger.h"
@@ -35,10 +40,6 @@ struct FileCloser {
 
 size_t discardData(char *, size_t size, size_t count, void *) { return size * count; }
 
-size_t readFromFile(char *buffer, size_t size, size_t count, void *file) {
-  return fread(buffer, size, count, static_cast<FILE *>(file));
-}
-
 bool hasControlCharacter(const QString &text) {
   for (const QChar c : text)
     if (c.unicode() < 0x20 || c.unicode() == 0x7f) return true;
@@ -52,16 +53,11 @@ QString quotedForSftp(const QString &path) {
   return u'"' + quoted + u'"';
 }
 
-// Every socket of a connection closes abortively unless CurlConnection::closeSocket() says
-// otherwise: what waits in its send buffer is discarded, never sent after a cancel or after the
-// process was killed.
-int closeSocketsAbortively(void *, curl_socket_t socket, curlsocktype) {
-  return setAbortiveClose(socket, true) ? CURL_SOCKOPT_OK : CURL_SOCKOPT_ERROR;
-}
-
 }  // namespace
 
 struct CurlConnection::Handle {
+  // The open sockets; goes last, as the multi's cleanup closes its connections through it.
+  ConnectionSockets sockets;
   // Keeps the connection between the operations.
   std::unique_ptr<CURLM, CurlMultiCleanup> multi;
   std::unique_ptr<CURL, CurlEasyCleanup> curl;  // goes before the multi
@@ -200,7 +196,8 @@ std::unique_ptr<CurlConnection> CurlConnection::open(const CurlConnectionSetting
   libcurl().curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &discardData);
   libcurl().curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, connection->mHandle->errorBuffer);
   libcurl().curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, kUploadChunkBytes);
-  libcurl().curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, &closeSocketsAbortively);
+  libcurl().curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, &CurlConnection::openedSocket);
+  libcurl().curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, connection.get());
   libcurl().curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, &CurlConnection::closeSocket);
   libcurl().curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, connection.get());
   if (sftp) {
@@ -238,6 +235,8 @@ CurlConnection::Result CurlConnection::perform(const QString &url, bool nobody) 
   Result result = resultForCurlCode(code);
   if (code == CURLE_PEER_FAILED_VERIFICATION && mHostKeyVerdict != Result::OK)
     result = mHostKeyVerdict;
+  if (code == CURLE_ABORTED_BY_CALLBACK && mUploadUnreadable) result = Result::LocalFileError;
+  if (code == CURLE_ABORTED_BY_CALLBACK && mStalled) result = Result::TimedOut;
   if (code != CURLE_OK && code != CURLE_REMOTE_FILE_NOT_FOUND) {
     HVLogWithPrefix(
         LogCategory::Sharing, "FTP: %s: curl %d %s", qPrintable(url), int(code),
@@ -271,13 +270,25 @@ CurlConnection::Result CurlConnection::uploadLocalFilePath(const QString &localP
   const QString partial = partialNameFor(remoteName);
   CURL *curl = mHandle->curl.get();
   libcurl().curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-  libcurl().curl_easy_setopt(curl, CURLOPT_READFUNCTION, &readFromFile);
-  libcurl().curl_easy_setopt(curl, CURLOPT_READDATA, file.get());
-  libcurl().curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(info.st_size));
+  libcurl().curl_easy_setopt(curl, CURLOPT_READFUNCTION, &CurlConnection::readUpload);
+  libcurl().curl_easy_setopt(curl, CURLOPT_READDATA, this);
+  // libcurl ends an upload of a known size without asking for its end, which FTP needs to hold
+  // back (readUpload()); the size is checked there instead.
+  if (mSettings.protocol == CurlConnectionSettings::Protocol::SFTP)
+    libcurl().curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(info.st_size));
   mUploading = true;
+  mUploadFile = file.get();
   mUploadSize = qint64(info.st_size);
+  mUploadRead = 0;
+  mUploadUnreadable = false;
+  mDataSocket = -1;
+  mEndHeld = false;
+  mStalled = false;
   Result result = perform(urlFor(partial), false);
   mUploading = false;
+  mUploadFile = nullptr;
+  mEndHeld = false;
+  mStalled = false;
   libcurl().curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(-1));
   libcurl().curl_easy_setopt(curl, CURLOPT_READDATA, nullptr);
   libcurl().curl_easy_setopt(curl, CURLOPT_READFUNCTION, nullptr);
@@ -366,28 +377,96 @@ CurlConnection::Result CurlConnection::runCommands(const QStringList &commands) 
   return result;
 }
 
-int CurlConnection::progressCallback(void *data, long long, long long, long long ulTotal,
+int CurlConnection::progressCallback(void *data, long long, long long, long long,
                                      long long ulNow) {
   auto *self = static_cast<CurlConnection *>(data);
   if (self->mStop && self->mStop()) return 1;
+  if (self->mEndHeld && !self->watchHeldEnd()) return 1;
   if (self->mUploading && ulNow > 0 && self->mDelegate)
-    self->mDelegate->connectionDidUploadByteCount(*self, std::uint64_t(ulNow),
-                                                  std::uint64_t(ulTotal));
+    self->mDelegate->connectionDidUploadByteCount(
+        *self, self->uploadReceived(std::uint64_t(ulNow)), std::uint64_t(self->mUploadSize));
   return 0;
+}
+
+std::uint64_t CurlConnection::uploadReceived(std::uint64_t sent) const {
+  // SFTP counts only what the server acknowledged writing (libssh2's writes return that).
+  if (mDataSocket < 0 || !mHandle->sockets.holds(mDataSocket)) return sent;
+  const std::int64_t awaiting = bytesAwaitingPeer(mDataSocket).value_or(0);
+  return sent - std::min<std::uint64_t>(sent, std::uint64_t(awaiting));
+}
+
+size_t CurlConnection::readUpload(char *buffer, size_t size, size_t count, void *data) {
+  auto *self = static_cast<CurlConnection *>(data);
+  // Never more than the size the upload started with: a file still growing is cut there.
+  const auto wanted = std::min<qint64>(qint64(size * count), self->mUploadSize - self->mUploadRead);
+  const size_t read = wanted > 0 ? fread(buffer, 1, size_t(wanted), self->mUploadFile) : 0;
+  self->mUploadRead += qint64(read);
+  if (read > 0) return read;
+  if (self->mUploadRead < self->mUploadSize) {  // a read error, or a file cut short meanwhile
+    self->mUploadUnreadable = true;
+    return CURL_READFUNC_ABORT;
+  }
+  if (self->dataAwaitingServer() == 0) return 0;
+  self->mEndHeld = true;
+  self->mLastAwaiting = -1;
+  self->mLastAcknowledged = std::chrono::steady_clock::now();
+  return CURL_READFUNC_PAUSE;
+}
+
+bool CurlConnection::watchHeldEnd() {
+  // libcurl's own stall bound sleeps while a transfer is paused: this one counts instead.
+  const auto now = std::chrono::steady_clock::now();
+  const std::int64_t awaiting = dataAwaitingServer();
+  if (awaiting == 0) {
+    mEndHeld = false;  // readUpload() ends the file on its next call
+    libcurl().curl_easy_pause(mHandle->curl.get(), CURLPAUSE_CONT);
+    return true;
+  }
+  if (awaiting != mLastAwaiting) {
+    mLastAwaiting = awaiting;
+    mLastAcknowledged = now;
+  } else if (now - mLastAcknowledged > mSettings.stallTimeout) {
+    mStalled = true;
+    return false;
+  }
+  return true;
+}
+
+std::int64_t CurlConnection::dataAwaitingServer() const {
+  if (mDataSocket < 0 || !mHandle->sockets.holds(mDataSocket)) return 0;
+  // A connection the server reset or closed takes nothing more, and its count stays as it was:
+  // libcurl goes on to find the failure itself.
+  tcp_info info{};
+  socklen_t length = sizeof info;
+  if (getsockopt(mDataSocket, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
+      (info.tcpi_state != TCP_ESTABLISHED && info.tcpi_state != TCP_CLOSE_WAIT))
+    return 0;
+  return bytesAwaitingPeer(mDataSocket).value_or(0);
+}
+
+int CurlConnection::openedSocket(void *data, curl_socket_t socket, curlsocktype) {
+  auto *self = static_cast<CurlConnection *>(data);
+  self->mHandle->sockets.opened(socket);
+  // FTP opens its data connection for the upload (a control connection opened again comes first).
+  if (self->mUploading && self->mSettings.protocol == CurlConnectionSettings::Protocol::FTP)
+    self->mDataSocket = socket;
+  // Every socket closes abortively unless closeSocket() says otherwise: what waits in its send
+  // buffer is discarded, never sent after a cancel or after the process was killed.
+  return setAbortiveClose(socket, true) ? CURL_SOCKOPT_OK : CURL_SOCKOPT_ERROR;
 }
 
 int CurlConnection::closeSocket(void *data, curl_socket_t socket) {  // libcurl's close callback
   auto *self = static_cast<CurlConnection *>(data);
   // FTP ends a file by closing its data connection: an upload that handed over every byte and
-  // was not stopped closes gracefully, so that the rest still goes.
+  // was neither stopped nor given up closes gracefully, so that the rest still goes.
   curl_off_t sent = 0;
-  if (self->mUploading && !(self->mStop && self->mStop()) &&
+  if (self->mUploading && !self->mStalled && !(self->mStop && self->mStop()) &&
       libcurl().curl_easy_getinfo(self->mHandle->curl.get(), CURLINFO_SIZE_UPLOAD_T, &sent) ==
           CURLE_OK &&
       sent >= self->mUploadSize) {
     setAbortiveClose(socket, false);
   }
-  return ::close(socket);
+  return self->mHandle->sockets.close(socket);
 }
 
 int CurlConnection::hostKeyCallback(void *data, int, const char *key, size_t keyLength) {

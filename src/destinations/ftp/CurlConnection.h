@@ -1,10 +1,13 @@
 #pragma once
 
+#include <curl/curl.h>
+
 #include <QString>
 #include <QStringList>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -130,9 +133,21 @@ class CurlConnection {
   Result settleUpload(const QString &partial, const QString &name, qint64 size, Result failure);
   static int progressCallback(void *connection, long long, long long, long long ulTotal,
                               long long ulNow);
+  // Reads the file being uploaded for libcurl; at its end, holds FTP's end back (a pause) until the
+  // server has taken every byte of the data connection.
+  static size_t readUpload(char *buffer, size_t size, size_t count, void *connection);
+  // While the end is held back: lets it go once the peer has everything; false when the peer
+  // stopped taking bytes for the stall bound.
+  bool watchHeldEnd();
+  // What FTP's data connection holds that the server has not taken; 0 once it is closed or the
+  // server ended the connection.
+  std::int64_t dataAwaitingServer() const;
   static int hostKeyCallback(void *connection, int keyType, const char *key, size_t keyLength);
-  // libcurl's close of a socket (a curl_socket_t, which is an int).
-  static int closeSocket(void *connection, int socket);
+  static int openedSocket(void *connection, curl_socket_t socket, curlsocktype purpose);
+  static int closeSocket(void *connection, curl_socket_t socket);
+  // The bytes of the running upload the server has received: what libcurl sent, less what still
+  // waits in FTP's data connection.
+  std::uint64_t uploadReceived(std::uint64_t sent) const;
 
   CurlConnectionSettings mSettings;
   QStringList mFolderSegments;
@@ -142,7 +157,20 @@ class CurlConnection {
   CurlConnectionDelegate *mDelegate = nullptr;
   std::unique_ptr<Handle> mHandle;
   bool mUploading = false;
-  qint64 mUploadSize = 0;  // of the running upload
+  // Of the running upload.
+  FILE *mUploadFile = nullptr;
+  qint64 mUploadSize = 0;
+  qint64 mUploadRead = 0;
+  bool mUploadUnreadable = false;  // the file could not be read to its size
+  // FTP's data connection: what libcurl opened last during the upload; -1 before.
+  int mDataSocket = -1;
+  // The upload's end is held back until the server took the data connection's last byte: libcurl
+  // closes it, and starts its bound of the server's answer, as soon as the last byte is in the
+  // kernel, whose buffers take a slow server longer than that bound to read.
+  bool mEndHeld = false;
+  std::int64_t mLastAwaiting = -1;
+  std::chrono::steady_clock::time_point mLastAcknowledged;
+  bool mStalled = false;  // the server stopped taking the held end
   Result mHostKeyVerdict = Result::OK;
 };
 

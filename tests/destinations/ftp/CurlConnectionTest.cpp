@@ -229,44 +229,47 @@ TEST_F(CurlConnectionTest, FilesEndingAtChunkBoundariesArriveWhole) {
 
 // An upload goes under its partial name until every byte is in: a transfer that stalls leaves
 // nothing under the capture's name while it runs and nothing at all once the stall bound ended
-// it; a partial file an earlier try could not remove is written over.
+// it (the FTP server stops reading, the SFTP server answering); a partial file an earlier try
+// could not remove is written over.
 TEST_F(CurlConnectionTest, AnUploadIsNamedOnlyOnceWholeAndAStallLeavesNothing) {
-  FtpPeers::Options stalling;
-  stalling.sftpFault = "stall-body:65536";
-  FtpPeers faulty(stalling);
-  ASSERT_TRUE(faulty.isRunning());
-  ASSERT_TRUE(QDir().mkpath(faulty.file("up")));
-  CurlConnectionSettings s = settings(Protocol::SFTP, "up");
-  s.port = faulty.sftpPort();
-  s.stallTimeout = std::chrono::seconds(2);
-  const QByteArray bytes(1 << 20, 'v');
-  const QString local = writeLocal("big.bin", bytes);
-  auto connection = CurlConnection::open(s, nullptr);
-  ASSERT_TRUE(connection);
+  test::forEachRow({Protocol::FTP, Protocol::SFTP}, [&](const Protocol protocol) {
+    FtpPeers::Options stalling;
+    (protocol == Protocol::FTP ? stalling.ftpFault : stalling.sftpFault) = "stall-body:65536";
+    FtpPeers faulty(stalling);
+    ASSERT_TRUE(faulty.isRunning());
+    ASSERT_TRUE(QDir().mkpath(faulty.file("up")));
+    CurlConnectionSettings s = settings(protocol, "up");
+    s.port = protocol == Protocol::FTP ? faulty.ftpPort() : faulty.sftpPort();
+    s.stallTimeout = std::chrono::seconds(2);
+    const QByteArray bytes(1 << 20, 'v');
+    const QString local = writeLocal("big.bin", bytes);
+    auto connection = CurlConnection::open(s, nullptr);
+    ASSERT_TRUE(connection);
 
-  std::atomic<Result> stalled = Result::OK;
-  std::atomic<bool> ended = false;
-  std::jthread upload([&] {
-    stalled = connection->uploadLocalFilePath(local, "big.png");
-    ended = true;
+    std::atomic<Result> stalled = Result::OK;
+    std::atomic<bool> ended = false;
+    std::jthread upload([&] {
+      stalled = connection->uploadLocalFilePath(local, "big.png");
+      ended = true;
+    });
+    ASSERT_TRUE(
+        test::waitUntil([&] { return QFileInfo(faulty.file("up/.big.png.part")).size() > 0; }));
+    EXPECT_FALSE(QFileInfo::exists(faulty.file("up/big.png")));
+    ASSERT_TRUE(test::waitUntil([&] { return ended.load(); }));
+    EXPECT_EQ(stalled.load(), Result::TimedOut);
+    EXPECT_TRUE(faulty.events().contains("fault stall-body"));
+    EXPECT_EQ(faulty.files(), QStringList());
+
+    // A leftover of an earlier try, as a server that could not be reached would keep it.
+    QFile leftover(faulty.file("up/.big.png.part"));
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.write("half a file");
+    leftover.close();
+    EXPECT_EQ(connection->uploadLocalFilePath(local, "big.png"), Result::OK);
+    EXPECT_EQ(faulty.files(), QStringList{"up/big.png"});
+    EXPECT_EQ(readAll(faulty.file("up/big.png")), bytes);
+    EXPECT_EQ(connection->remoteFileSize("big.png"), qint64(bytes.size()));
   });
-  ASSERT_TRUE(
-      test::waitUntil([&] { return QFileInfo(faulty.file("up/.big.png.part")).size() > 0; }));
-  EXPECT_FALSE(QFileInfo::exists(faulty.file("up/big.png")));
-  ASSERT_TRUE(test::waitUntil([&] { return ended.load(); }));
-  EXPECT_EQ(stalled.load(), Result::TimedOut);
-  EXPECT_TRUE(faulty.events().contains("fault stall-body"));
-  EXPECT_EQ(faulty.files(), QStringList());
-
-  // A leftover of an earlier try, as a server that could not be reached would keep it.
-  QFile leftover(faulty.file("up/.big.png.part"));
-  ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
-  leftover.write("half a file");
-  leftover.close();
-  EXPECT_EQ(connection->uploadLocalFilePath(local, "big.png"), Result::OK);
-  EXPECT_EQ(faulty.files(), QStringList{"up/big.png"});
-  EXPECT_EQ(readAll(faulty.file("up/big.png")), bytes);
-  EXPECT_EQ(connection->remoteFileSize("big.png"), qint64(bytes.size()));
 }
 
 // A server that accepts the connection and never greets: the response bound ends the wait, and a

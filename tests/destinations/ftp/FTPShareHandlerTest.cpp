@@ -11,6 +11,8 @@
 #include "destinations/ftp/FTPLoginController.h"
 #include "destinations/ftp/FTPProfile.h"
 #include "destinations/ftp/FTPShareHandler.h"
+#include "core/NotificationNames.h"
+#include "platform/NotificationCenter.h"
 #include "sharing/PasswordKeeper.h"
 #include "support/ChildProcess.h"
 #include "support/ModalDialogs.h"
@@ -263,6 +265,57 @@ TEST_F(FTPShareHandlerTest, ACutOrUnansweredUploadLeavesOnlyWhatTheRecordKnows) 
     // Shared again, the capture goes up (or stays) under its one name.
     ASSERT_TRUE(harness.share(*ftp, capture, p).succeeded);
     EXPECT_EQ(faulty.files(), QStringList{"up/clip.mp4"});
+  });
+}
+
+// A server that reads slowly takes the last of an upload from the kernel's buffers long after the
+// program handed it over (the whole capture, here), and longer than the bound of the server's last
+// answer: the share still succeeds. The upload window never runs ahead of what the server has
+// received by more than what the server's receive buffer holds, so it does not reach 100 % and go,
+// taking its Stop with it, while the server is still receiving.
+TEST_F(FTPShareHandlerTest, AServerThatReadsSlowlyGetsTheCaptureAndTheProgressFollowsIt) {
+  constexpr qint64 kBytesPerSecond = 25000;
+  constexpr qint64 kAheadBound = 384 * 1024;
+  const struct {
+    Type type;
+    qint64 size;  // FTP: more than the 15 s bound of the answer takes at that rate
+  } rows[] = {{Type::FTP, 800 * 1000}, {Type::SFTP, 300 * 1000}};
+  test::forEachRow(rows, [&](const auto &row) {
+    FtpPeers::Options options;
+    (row.type == Type::FTP ? options.ftpReadLimit : options.sftpWriteLimit) = kBytesPerSecond;
+    FtpPeers slow(options);
+    ASSERT_TRUE(slow.isRunning());
+    ASSERT_TRUE(QDir().mkpath(slow.file("up")));
+    auto p = profile(row.type, QString(),
+                     row.type == Type::FTP ? slow.ftpPort() : slow.sftpPort());
+    p->setPath("up");
+    storePassword(*p, FtpPeers::kPassword);
+    const QString movie = harness.path("slow.mp4");
+    ASSERT_TRUE(test::ShareHandlerHarness::writeFile(movie, QByteArray(row.size, 'm')));
+    auto capture = test::ShareHandlerHarness::capture("clip", movie);
+    capture->setFileType("mp4");
+
+    // On the share's thread, as each progress report leaves the handler.
+    qint64 mostAhead = 0;
+    const int owner = 0;
+    NotificationCenter::defaultCenter().addObserver(
+        SHShareUpdateProgress,
+        [&](const Notification &note) {
+          const qint64 shown = note.userInfo.value(ShareHandlerBase::kBytesSent).toLongLong();
+          const qint64 received = std::max(QFileInfo(slow.file("up/.clip.mp4.part")).size(),
+                                            QFileInfo(slow.file("up/clip.mp4")).size());
+          mostAhead = std::max(mostAhead, shown - received);
+        },
+        nullptr, &owner);
+    auto ftp = handler();
+    const ShareOutcome outcome = harness.share(*ftp, capture, p);
+    NotificationCenter::defaultCenter().removeOwner(&owner);
+    EXPECT_TRUE(outcome.succeeded) << qPrintable(outcome.error.value("errorMessage").toString());
+    EXPECT_EQ(slow.files(), QStringList{"up/clip.mp4"});
+    EXPECT_EQ(QFileInfo(slow.file("up/clip.mp4")).size(), row.size);
+    EXPECT_LE(mostAhead, kAheadBound);
+    ASSERT_FALSE(outcome.bytesSent.empty());
+    EXPECT_EQ(outcome.bytesSent.back(), row.size);
   });
 }
 

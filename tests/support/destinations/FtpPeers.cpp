@@ -30,6 +30,8 @@ FtpPeers::FtpPeers(const Options &options) {
                            QString::number(options.sftpPort)};
   if (options.ftpReadLimit > 0)
     arguments << QStringLiteral("--ftp-read-limit") << QString::number(options.ftpReadLimit);
+  if (options.sftpWriteLimit > 0)
+    arguments << QStringLiteral("--sftp-write-limit") << QString::number(options.sftpWriteLimit);
   if (!options.ftpFault.isEmpty()) arguments << QStringLiteral("--ftp-fault") << options.ftpFault;
   if (!options.sftpFault.isEmpty())
     arguments << QStringLiteral("--sftp-fault") << options.sftpFault;

@@ -19,11 +19,12 @@ class FtpPeers {
   static inline const QString kNoDeleteUser = QStringLiteral("nodelete");
 
   struct Options {
-    qint64 ftpReadLimit = 0;  // upload bytes per second; 0: no limit
+    qint64 ftpReadLimit = 0;    // upload bytes per second; 0: no limit
+    qint64 sftpWriteLimit = 0;  // the same for SFTP
     quint16 sftpPort = 0;     // 0: a free one
     QString hostKeyPath;      // empty: a new key in the peers' folder
-    // A fault of the first upload (see ftp-peers): "cut-body:<bytes>", "lose-reply" and, for
-    // SFTP, "stall-body:<bytes>"; empty: none.
+    // A fault of the first upload (see ftp-peers): "cut-body:<bytes>", "stall-body:<bytes>" or
+    // "lose-reply"; empty: none.
     QString ftpFault;
     QString sftpFault;
   };
