@@ -136,10 +136,14 @@ TEST_F(HostoraShareHandler2Test, AFailedCallTakesItsKindFromHowItsExchangeEnded)
     t.bed.fake.injectFault(row.fault);
     Outcome outcome;
     if (row.stop) {
+      // The Stop waits for this share's look-up: the rows before made look-ups of their own, and a
+      // Stop before the share has begun is no Stop of it.
+      const int lookupsBefore = requestsOf("Hostora.MediaGroup.FindByUserAndTitle");
       ShareHandlerHarness::Stop stop;
       outcome = harness.shareStoppedWhen(
           handler, capture, signedInProfile(),
-          [&] { return requestsOf("Hostora.MediaGroup.FindByUserAndTitle") > 0; }, stop);
+          [&] { return requestsOf("Hostora.MediaGroup.FindByUserAndTitle") > lookupsBefore; },
+          stop);
       EXPECT_TRUE(stop.asked);
     } else {
       outcome = share(capture, signedInProfile());
