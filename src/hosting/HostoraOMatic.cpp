@@ -148,9 +148,13 @@ std::expected<QVariantList, HostoraOMaticError> HostoraOMatic::countryList() con
 std::expected<QString, HostoraOMaticError> HostoraOMatic::authCodeFromEmailAddress(
     const QString &email, const QString &password) const {
   const auto proxy = hostoraProxyWithAuthCode({});
-  if (const auto alive = aliveError(*proxy)) return std::unexpected(*alive);
+  if (const auto alive = aliveError(*proxy))
+    return std::unexpected(HostoraOMaticError::signInError(*alive));
   const auto code = proxy->authenticateUserWithEmail(email, password);
-  if (!code) return std::unexpected(HostoraOMaticError::errorFor(code.error()));
+  if (!code) {
+    return std::unexpected(
+        HostoraOMaticError::signInError(HostoraOMaticError::errorFor(code.error())));
+  }
   if (!*code) return std::unexpected(HostoraOMaticError::errorForErrorCode(HostoraErrorCode::kSignInRefused));
   return **code;
 }

@@ -101,7 +101,8 @@ class HostoraOMatic {
   std::expected<QVariantList, HostoraOMaticError> countryList() const;
   // Signs in; a service that is not alive gives the error of one that cannot be reached (the
   // words of 30001, HostoraOMaticError::unreachable), an unknown e-mail the refused sign-in
-  // (code 10), other errors the table's text for their code.
+  // (code 10), other errors the table's text for their code, or the failed log-in's
+  // (HostoraOMaticError::signInError) where the table has none of its own.
   std::expected<QString, HostoraOMaticError> authCodeFromEmailAddress(
       const QString &email, const QString &password) const;
   std::expected<QString, HostoraOMaticError> emailAddressFromAuthCode(

@@ -11,9 +11,9 @@ const char *const kTable = "Hostora";
 HostoraOMaticError make(int code, const char *title, const char *explanation) {
   return {code, localizedString(title, kTable), localizedString(explanation, kTable)};
 }
-}  // namespace
 
-HostoraOMaticError HostoraOMaticError::errorForErrorCode(int code) {
+// The words of the codes that have words of their own; nothing for the rest.
+std::optional<HostoraOMaticError> ownWordsFor(int code) {
   using namespace HostoraErrorCode;
   switch (code) {
     case RESTError::kRequestFailed:
@@ -37,8 +37,23 @@ HostoraOMaticError HostoraOMaticError::errorForErrorCode(int code) {
     case kSignInRefused:
       return make(code, "Unable to sign in.", "Please verify email and password.");
     default:
-      return make(code, "Error", "An error occurred while uploading to Hostora.");
+      return std::nullopt;
   }
+}
+
+}  // namespace
+
+HostoraOMaticError HostoraOMaticError::errorForErrorCode(int code) {
+  if (std::optional<HostoraOMaticError> own = ownWordsFor(code)) return *own;
+  return make(code, "Error", "An error occurred while uploading to Hostora.");
+}
+
+HostoraOMaticError HostoraOMaticError::signInError(HostoraOMaticError error) {
+  if (ownWordsFor(error.code)) return error;
+  const HostoraOMaticError words = loginFailed();
+  error.localizedDescription = words.localizedDescription;
+  error.localizedRecoverySuggestion = words.localizedRecoverySuggestion;
+  return error;
 }
 
 HostoraOMaticError HostoraOMaticError::errorFor(const RESTError &error) {

@@ -37,6 +37,9 @@ struct HostoraOMaticError {
   // errorFor() the error; no error gives the general error with code 0.
   static HostoraOMaticError tableErrorFor(const std::optional<RESTError> &error);
   static HostoraOMaticError loginFailed();
+  // `error` as a sign-in's call tells it: a code without words of its own is a failed log-in in
+  // loginFailed()'s words, not the upload's general error; its code and end stay.
+  static HostoraOMaticError signInError(HostoraOMaticError error);
   // The service answered that it is not alive: the words of a service that cannot be reached.
   static HostoraOMaticError serviceNotAlive();
 

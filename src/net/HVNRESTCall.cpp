@@ -133,10 +133,14 @@ std::unique_ptr<HVNRESTResponse> HVNRESTCall::performAndReturnResponse() {
     if (result.outcome == Outcome::SSLFailed) {
       HVLogWithPrefix(kRESTErrorLog, "HVNRESTCall %s to %s failed SSL validation.",
                       qPrintable(mMethod), qPrintable(loggedURL));
-    } else if (result.outcome == Outcome::TimedOut ||
-               (result.outcome == Outcome::Completed && result.reply.isEmpty())) {
-      HVLogWithPrefix(kRESTErrorLog, "HVNRESTCall %s to %s timed out (HTTP status %ld)",
+    } else if (result.outcome == Outcome::Completed) {
+      // The service answered, with nothing in the reply: no time-out, whatever its status says.
+      HVLogWithPrefix(kRESTErrorLog,
+                      "HVNRESTCall %s to %s got a reply without a body (HTTP status %ld)",
                       qPrintable(mMethod), qPrintable(loggedURL), result.httpStatus);
+    } else if (result.outcome == Outcome::TimedOut) {
+      HVLogWithPrefix(kRESTErrorLog, "HVNRESTCall %s to %s timed out", qPrintable(mMethod),
+                      qPrintable(loggedURL));
     } else {
       HVLogWithPrefix(kRESTErrorLog, "HVNRESTCall %s to %s failed", qPrintable(mMethod),
                       qPrintable(loggedURL));

@@ -9,9 +9,17 @@
 #include <stop_token>
 #include <thread>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "log/HVLog.h"
+#include "log/LogSetup.h"
 #include "net/HVNRESTCall.h"
 #include "net/HVNRESTCallProgressObserver.h"
 #include "net/HVNRESTSignedServer.h"
+#include "platform/Paths.h"
+#include "support/TempHome.h"
 #include "support/Wait.h"
 #include "support/net/LoopbackHttpServer.h"
 
@@ -135,6 +143,28 @@ TEST(RESTRepliesTest, EmptyAndUnreadableRepliesAndA500WithADocument) {
     EXPECT_EQ(response->restError()->transfer.proxyRefused(), c.proxyRefused) << c.name;
     EXPECT_EQ(server.errorCode(), c.code) << c.name;
   }
+}
+
+// The log says what came: a reply without a byte, with its status, is no time-out.
+TEST(RESTRepliesTest, AnEmptyReplyIsLoggedAsSuchNotAsATimeOut) {
+  const test::TempHome home;
+  const std::uint32_t savedFlags = gLogFlags.load();
+  LogSetup::configure({});
+  ScriptedPeer peer([](const HttpRequest &, int) { return reply({}, 500); });
+  HVNRESTServer server(peer.url());
+  server.setMaxNumberOfAttempts(1);
+  EXPECT_EQ(server.performGetCall(QStringLiteral("Hostora.Info.Alive"), {})->errorCode(), 30002);
+  gLogFlags.store(savedFlags);
+
+  QString logged;
+  for (const QFileInfo &file : QDir(Paths::logsDir()).entryInfoList(QDir::Files)) {
+    QFile log(file.filePath());
+    if (log.open(QIODevice::ReadOnly)) logged += QString::fromUtf8(log.readAll());
+  }
+  EXPECT_TRUE(logged.contains(u"Hostora.Info.Alive")) << qPrintable(logged);
+  EXPECT_TRUE(logged.contains(u"got a reply without a body (HTTP status 500)"))
+      << qPrintable(logged);
+  EXPECT_FALSE(logged.contains(u"timed out")) << qPrintable(logged);
 }
 
 TEST(RESTTimeOutTest, ASlowButMovingReplyIsNotCutOff) {

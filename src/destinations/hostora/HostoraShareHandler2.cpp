@@ -22,6 +22,7 @@ namespace vesk {
 namespace {
 
 using HostoraErrorCode::kMediaSetNotFound;
+using HostoraErrorCode::kSignInRefused;
 
 // Where the share's progress stands before the upload takes over (9 to 99).
 constexpr float kProgressSignedIn = 2;
@@ -41,6 +42,30 @@ std::unexpected<ShareError> serviceFailure(const RESTError &error) {
 std::optional<ShareError> unreachable(const HostoraOMaticError &error, const ShareError &words) {
   if (!error.unreachable()) return std::nullopt;
   return withTransferKind(shareErrorForTransfer(error.transfer), words);
+}
+
+// A sign-in call (the stored code's check, or the password's with the service's alive check) that
+// gave no code. The service's own answers that refuse the credential (`refusedCode`, or any of
+// its errors without one) leave the next way of signing in, at last the user: nothing. Anything
+// else ends the sign-in, since no other password would fare better: a proxy's refusal in its
+// words, the service's other errors in theirs, and no answer or one that cannot be used as a
+// service that is unavailable.
+std::optional<ShareError> signInCallFailure(int code, const TransferEnd &end, bool notAlive,
+                                            std::optional<int> refusedCode) {
+  if (end.proxyRefused())
+    return HostoraShareMessages::serviceCallFailed(RESTError::proxyAuthenticationRequired(end));
+  if (!notAlive && RESTError::isServiceError(code, end)) {
+    if (!refusedCode || code == *refusedCode) return std::nullopt;
+    return HostoraShareMessages::serviceCallFailed(RESTError{code, {}, end});
+  }
+  return withTransferKind(shareErrorForTransfer(end),
+                          HostoraShareMessages::hostoraUnavailableMessage());
+}
+
+std::unexpected<ShareError> signInFailed(const ShareError &error) {
+  HVLogWithPrefix(LogCategory::Error | LogCategory::Sharing, "Hostora sign-in failed: %s",
+                  qUtf8Printable(error.message));
+  return std::unexpected(error);
 }
 
 }  // namespace
@@ -88,6 +113,9 @@ std::expected<bool, ShareError> HostoraShareHandler2::login() {
   if (!mHostoraServer) hostoraServer();
 
   const QString authCode = profile.authCode();
+  // Why the stored code could not be checked when the service gave no answer of its own: the
+  // password in the keyring may still sign in, but no password of the user's would mend it.
+  std::optional<ShareError> codeUnchecked;
   if (!authCode.isEmpty()) {
     const HostoraResult<bool> valid =
         mHostoraServer->checkCode(authCode, RESTCallOptions::withTimeOut(timeoutGetInfoSeconds));
@@ -97,6 +125,10 @@ std::expected<bool, ShareError> HostoraShareHandler2::login() {
     }
     // A proxy that refused its login let nothing through: no sign-in would get past it.
     if (!valid && valid.error().transfer.proxyRefused()) return serviceFailure(valid.error());
+    // Any answer of the service's own refuses the code (an expired one), which a sign-in replaces.
+    if (!valid)
+      codeUnchecked =
+          signInCallFailure(valid.error().code, valid.error().transfer, false, std::nullopt);
   }
 
   const QString email = profile.userEmailAddress();
@@ -111,16 +143,19 @@ std::expected<bool, ShareError> HostoraShareHandler2::login() {
         hostoraServer().setAuthCode(*code);
         return signedInWithUserName();
       }
-      if (!code && code.error().transfer.proxyRefused())
-        return serviceFailure(RESTError::proxyAuthenticationRequired(code.error().transfer));
-      if (!code) {
-        if (const auto failed =
-                unreachable(code.error(), HostoraShareMessages::hostoraUnavailableMessage()))
-          return std::unexpected(*failed);
-      }
+      // Only a refused password is the user's to mend; a reply without a code is the service's
+      // fault, told in its general words.
+      if (code) return serviceFailure(RESTError{});
+      const HostoraOMaticError &error = code.error();
+      if (const auto failed =
+              signInCallFailure(error.code, error.transfer, error.notAlive, kSignInRefused))
+        return signInFailed(*failed);
+      // The service answered, refusing the password: the user may know the right one.
+      codeUnchecked.reset();
     }
   }
 
+  if (codeUnchecked) return signInFailed(*codeUnchecked);
   if (shareShouldCancel() || !mayAskUser()) return false;
   const std::optional<QVariantMap> result =
       promptForSignIn(email, profile.storePasswordInKeychain());

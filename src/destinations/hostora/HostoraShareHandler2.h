@@ -91,7 +91,9 @@ class HostoraShareHandler2 : public ShareHandlerBase, public ProgressObserver {
   // Done when deleted or gone already; an expired account and a proxy that wants a login fail
   // with the delete's own messages, anything else with the general delete failure.
   std::expected<void, ShareError> deleteSignedIn(const CaptureInfo::Ptr &capture);
-  // True when signed in, false when the user gave up or the share was cancelled.
+  // True when signed in, false when the user gave up or the share was cancelled. Only the
+  // service's refusal of the stored code and password asks the user; a sign-in call that got no
+  // answer of the service's own, or an error other than a refusal, fails the sign-in.
   std::expected<bool, ShareError> login();
   // The account's user name, asked of the service when the profile has none; the folder look-up
   // needs it, so a sign-in without one fails.

@@ -167,7 +167,8 @@ HostoraLoginHandler::Outcome HostoraLoginHandler::createAccount(QVariantMap resu
   if (!code || code->isEmpty()) {
     // The account exists now: the way on is to sign in to it, not to make it again.
     const HostoraOMaticError error =
-        code ? HostoraOMaticError::errorForErrorCode(0) : code.error();
+        code ? HostoraOMaticError::signInError(HostoraOMaticError::errorForErrorCode(0))
+             : code.error();
     HVLogWithPrefix(LogCategory::Sharing, "Hostora: new account made, sign-in failed (code %d)",
                     error.code);
     alert(error.localizedDescription, error.localizedRecoverySuggestion);
@@ -187,9 +188,10 @@ HostoraLoginHandler::Outcome HostoraLoginHandler::logIn(QVariantMap result) {
   HostoraOMatic facade;
   const auto code = facade.authCodeFromEmailAddress(email, password);
   if (!code || code->isEmpty()) {
-    // A reply with neither a code nor an error is a failure too, told in the general words.
+    // A reply with neither a code nor an error is a failure too, told as a failed log-in.
     const HostoraOMaticError error =
-        code ? HostoraOMaticError::errorForErrorCode(0) : code.error();
+        code ? HostoraOMaticError::signInError(HostoraOMaticError::errorForErrorCode(0))
+             : code.error();
     if (error.unreachable()) return {std::nullopt, result, true};
     alert(error.localizedDescription, error.localizedRecoverySuggestion);
     return {std::nullopt, result};

@@ -1,6 +1,7 @@
 #include "destinations/web/ComposeSheetController.h"
 
 #include "core/Localization.h"
+#include "destinations/hostoraaccount/HostoraAccountInfo.h"
 #include "destinations/hostoraaccount/HostoraLoginHandler.h"
 #include "destinations/web/ComposeSheetWindow.h"
 #include "platform/MainThread.h"
@@ -55,7 +56,16 @@ void ComposeSheetController::uploadFileToHostora() {
     if (code.isEmpty() || !HostoraOMatic().authCodeIsValid(code)) {
       code.clear();
       if (stop.stop_requested()) return;
-      if (const std::optional<QVariantMap> login = signIn(account.email())) {
+      // The account's password kept in the keyring signs in without the user, as the hosting
+      // button's share does; only without one that the service takes is the user asked.
+      if (const std::optional<QString> fromKeyring =
+              HostoraAccountInfo::authCodeFromStoredPassword(account.email(), stop);
+          fromKeyring && !fromKeyring->isEmpty()) {
+        code = *fromKeyring;
+        account.storeAuthCode(code);
+      } else if (stop.stop_requested()) {
+        return;
+      } else if (const std::optional<QVariantMap> login = signIn(account.email())) {
         const QString email = login->value(QStringLiteral("emailAddress")).toString();
         if (email != account.email()) account.changeTo(email);
         code = login->value(QStringLiteral("authCode")).toString();

@@ -36,9 +36,9 @@ class ComposeSheetController : public SharePreflightProtocol,
                                public HostoraOMaticDelegate,
                                public ProgressObserver {
  public:
-  // The sign-in asked for when the profile has no valid Hostora code: a login result
-  // ("emailAddress", "authCode") or nothing. Runs on a worker; the default shows the account
-  // window.
+  // The sign-in asked for when the profile has no valid Hostora code and the account's password
+  // in the keyring gives none: a login result ("emailAddress", "authCode") or nothing. Runs on a
+  // worker; the default shows the account window.
   using HostoraSignIn = std::function<std::optional<QVariantMap>(const QString &email)>;
 
   ~ComposeSheetController() override;

@@ -136,10 +136,14 @@ TEST_F(HostoraShareHandler2Test, AFailedCallTakesItsKindFromHowItsExchangeEnded)
     t.bed.fake.injectFault(row.fault);
     Outcome outcome;
     if (row.stop) {
+      // The Stop waits for this share's look-up: the rows before made look-ups of their own, and a
+      // Stop before the share has begun is no Stop of it.
+      const int lookupsBefore = requestsOf("Hostora.MediaGroup.FindByUserAndTitle");
       ShareHandlerHarness::Stop stop;
       outcome = harness.shareStoppedWhen(
           handler, capture, signedInProfile(),
-          [&] { return requestsOf("Hostora.MediaGroup.FindByUserAndTitle") > 0; }, stop);
+          [&] { return requestsOf("Hostora.MediaGroup.FindByUserAndTitle") > lookupsBefore; },
+          stop);
       EXPECT_TRUE(stop.asked);
     } else {
       outcome = share(capture, signedInProfile());
@@ -204,10 +208,12 @@ TEST_F(HostoraShareHandler2Test, AnUnreachableServiceAndAFailingKeyringHaveTheir
   EXPECT_EQ(signIn.asked, 0);
 }
 
-// What a sign-in does next depends on how its call ended, not on the number its error carries: a
-// proxy that refused its login ends the share (no sign-in gets past it), a service that cannot be
-// reached or says it is not alive fails it as unreachable, and an error of the service's own,
-// whatever its number, goes on to the next way of signing in.
+// What a sign-in does next depends on how its call ended and what the service said, not on the
+// number its error carries: only the service's refusal of the stored code or of the password
+// goes on, to the next way of signing in and at last the window. A proxy that refused its login
+// ends the share (no sign-in gets past it); a service that cannot be reached, says it is not
+// alive or answers with nothing usable fails it as unavailable; any other error of the service's
+// own fails it in that error's words. None of those asks for a password.
 TEST_F(HostoraShareHandler2Test, ASignInDecidesOnHowItsCallEndedNotOnItsCode) {
   // An account of this test's own: the keyring is shared with the tests running beside it.
   const QString email = test::HostoraDestinationTestBed::uniqueEmail("lee");
@@ -218,6 +224,11 @@ TEST_F(HostoraShareHandler2Test, ASignInDecidesOnHowItsCallEndedNotOnItsCode) {
       "Your capture has been sent to your History";
   const QString unavailable =
       "Vesk is unable to connect to Hostora. Your capture was not uploaded but is in your History.";
+  const QString general =
+      "An error occurred while sharing.  Your capture was not shared but is in your History.";
+  const QString alive = QStringLiteral("Hostora.Info.Alive");
+  const QString password = QStringLiteral("Hostora.Auth.GetCode");
+  const QString codeCheck = QStringLiteral("Hostora.Auth.CheckCode");
   enum class Ends { Shared, AskedToSignIn, Failed };
   const struct {
     const char *name;
@@ -227,31 +238,51 @@ TEST_F(HostoraShareHandler2Test, ASignInDecidesOnHowItsCallEndedNotOnItsCode) {
     Ends ends;
     QString message = {};  // of a failure
     ShareError::Kind kind = {};
+    std::optional<int> httpStatus = {};
+    bool passwordKept = true;  // the profile keeps the password in the keyring
   } rows[] = {
       {"the service's own 30003 to the code check", true,
-       FakeFault{"Hostora.Auth.CheckCode", Kind::ErrorCode, 1, 1, 30003}, nullptr, Ends::Shared},
+       FakeFault{codeCheck, Kind::ErrorCode, 1, 1, 30003}, nullptr, Ends::Shared},
       {"a proxy's refusal of the code check", true, std::nullopt, "Hostora.Auth.CheckCode",
-       Ends::Failed, proxyWords, ShareError::Kind::AuthenticationRefused},
+       Ends::Failed, proxyWords, ShareError::Kind::AuthenticationRefused, 407},
+      {"an empty 500 to the code check, then the password", true,
+       FakeFault{.method = codeCheck, .kind = Kind::EmptyReply, .status = 500},
+       nullptr, Ends::Shared},
+      {"an empty 500 to the code check, no password kept", true,
+       FakeFault{.method = codeCheck, .kind = Kind::EmptyReply, .status = 500},
+       nullptr, Ends::Failed, unavailable, ShareError::Kind::ServerRefused, 500, false},
+      {"the service refuses the password", false, FakeFault{password, Kind::ErrorCode, 1, 1, 10},
+       nullptr, Ends::AskedToSignIn},
       {"the service's own 30003 to the password", false,
-       FakeFault{"Hostora.Auth.GetCode", Kind::ErrorCode, 1, 1, 30003}, nullptr,
-       Ends::AskedToSignIn},
+       FakeFault{password, Kind::ErrorCode, 1, 1, 30003}, nullptr, Ends::Failed, proxyWords,
+       ShareError::Kind::Destination},
       {"a proxy's refusal of the password", false, std::nullopt, "Hostora.Auth.GetCode",
-       Ends::Failed, proxyWords, ShareError::Kind::AuthenticationRefused},
+       Ends::Failed, proxyWords, ShareError::Kind::AuthenticationRefused, 407},
       {"the service's own 30001 to the password", false,
-       FakeFault{"Hostora.Auth.GetCode", Kind::ErrorCode, 1, 1, 30001}, nullptr,
-       Ends::AskedToSignIn},
-      {"no answer to the password", false, FakeFault{"Hostora.Auth.GetCode", Kind::Close, 1, 5},
-       nullptr, Ends::Failed, unavailable, ShareError::Kind::ConnectionFailed},
+       FakeFault{password, Kind::ErrorCode, 1, 1, 30001}, nullptr, Ends::Failed,
+       "Unable to connect to Hostora.  The capture is in your History.", ShareError::Kind::Unknown},
+      {"no answer to the password", false, FakeFault{password, Kind::Close, 1, 5}, nullptr,
+       Ends::Failed, unavailable, ShareError::Kind::ConnectionFailed},
+      {"an empty 500 to the password", false,
+       FakeFault{.method = password, .kind = Kind::EmptyReply, .status = 500}, nullptr,
+       Ends::Failed, unavailable, ShareError::Kind::ServerRefused, 500},
+      {"the service's error in a 500 to the password", false,
+       FakeFault{.method = password, .code = 99, .status = 500}, nullptr, Ends::Failed,
+       general, ShareError::Kind::ServerRefused, 500},
       {"a service that says it is not alive", false,
-       FakeFault{"Hostora.Info.Alive", Kind::Replace, 1, 5, 0,
-                 "<aliveResponse>maintenance</aliveResponse>"},
+       FakeFault{alive, Kind::Replace, 1, 5, 0, "<aliveResponse>maintenance</aliveResponse>"},
        nullptr, Ends::Failed, unavailable, ShareError::Kind::NoNetwork},
+      {"an empty 500 to the alive check", false,
+       FakeFault{.method = alive, .kind = Kind::EmptyReply, .status = 500}, nullptr,
+       Ends::Failed, unavailable, ShareError::Kind::ServerRefused, 500},
+      {"the service's error in a 500 to the alive check", false,
+       FakeFault{.method = alive, .code = 99, .status = 500}, nullptr, Ends::Failed,
+       general, ShareError::Kind::ServerRefused, 500},
   };
-  for (const auto &row : rows) {
-    SCOPED_TRACE(row.name);
+  test::forEachRow(rows, [&](const auto &row) {
     signIn.asked = 0;
     auto profile = test::HostoraDestinationTestBed::profile(email);
-    profile->setStorePasswordInKeychain(true);
+    profile->setStorePasswordInKeychain(row.passwordKept);
     if (row.storedCode) profile->setAuthCode(t.bed.fake.authCodeFor("lee"));
     if (row.fault) t.bed.fake.injectFault(*row.fault);
     test::FakeHttpProxy proxy(t.bed.fake, QStringLiteral("office"), QStringLiteral("pr0xy"));
@@ -270,15 +301,15 @@ TEST_F(HostoraShareHandler2Test, ASignInDecidesOnHowItsCallEndedNotOnItsCode) {
     if (row.ends == Ends::AskedToSignIn) {
       EXPECT_EQ(outcome.shareError.kind, ShareError::Kind::LoginCancelled);
     }
-    if (row.ends != Ends::Failed) continue;
+    if (row.ends != Ends::Failed) return;
     EXPECT_EQ(outcome.error.value("errorMessage").toString(), row.message);
     EXPECT_EQ(outcome.shareError.kind, row.kind);
+    EXPECT_EQ(outcome.shareError.httpStatus, row.httpStatus);
     if (row.proxyLoginFrom) {
-      EXPECT_EQ(outcome.shareError.httpStatus, 407);
       EXPECT_GE(logins.asked(), 1);
       EXPECT_EQ(proxy.challenges(), 1);  // nothing was asked again past the proxy
     }
-  }
+  });
 }
 
 // A delete the service carried out although its answer carries the proxy-login number is done;

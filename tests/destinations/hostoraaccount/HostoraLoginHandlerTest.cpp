@@ -141,19 +141,39 @@ TEST_F(HostoraLoginHandlerTest, ARefusedLogInShowsTheServicesWordsAndTheUserName
   EXPECT_FALSE(result->contains("pass"));
 }
 
-// A sign-in reply without a code and without an error is a failure in the general words, never
-// a result without a code.
-TEST_F(HostoraLoginHandlerTest, AReplyWithoutCodeOrErrorIsTheGeneralError) {
-  t.bed.fake.injectFault({"Hostora.Auth.GetCode", Kind::Replace, 1, 1, 0, "<authCode></authCode>"});
-  window->results.push_back(logInResult(kEmail, test::kPassword, false));
-  window->results.push_back(logInResult(kEmail, test::kPassword, false));
-  handler.setupHostoraAccountWindow(false);
-  const auto result = handler.runHostoraAccountWindowWithInfo(std::nullopt);
-  ASSERT_EQ(window->alerts.size(), 1);
-  EXPECT_EQ(window->alerts[0], qMakePair(QString("Error"),
-                                         QString("An error occurred while uploading to Hostora.")));
-  ASSERT_TRUE(result);
-  EXPECT_FALSE(result->value("authCode").toString().isEmpty());
+// A log-in the service fails without refusing the password (a reply without a code or an error,
+// an empty 500, an error of its own without words of the table's) is told as a failed log-in,
+// never in the upload's words nor as a result without a code; the window comes back.
+TEST_F(HostoraLoginHandlerTest, ALogInTheServiceFailsIsToldAsAFailedLogIn) {
+  const QString signIn = QStringLiteral("Hostora.Auth.GetCode");
+  const QString alive = QStringLiteral("Hostora.Info.Alive");
+  const struct {
+    const char *name;
+    FakeFault fault;
+  } rows[] = {
+      {"a reply without code or error", {signIn, Kind::Replace, 1, 1, 0, "<authCode></authCode>"}},
+      {"an empty 500", {.method = signIn, .kind = Kind::EmptyReply, .status = 500}},
+      {"the service's error in a 500", {.method = signIn, .code = 99, .status = 500}},
+      {"an empty 500 to the alive check",
+       {.method = alive, .kind = Kind::EmptyReply, .status = 500}},
+  };
+  test::forEachRow(rows, [&](const auto &row) {
+    t.bed.fake.injectFault(row.fault);
+    auto scripted = std::make_shared<ScriptedAccountWindow>();
+    scripted->results.push_back(logInResult(kEmail, test::kPassword, false));
+    scripted->results.push_back(logInResult(kEmail, test::kPassword, false));
+    HostoraLoginHandler oneRun(scripted);
+    oneRun.setupHostoraAccountWindow(false);
+    const auto result = oneRun.runHostoraAccountWindowWithInfo(std::nullopt);
+    t.bed.fake.clearFaults();
+    ASSERT_EQ(scripted->alerts.size(), 1);
+    EXPECT_EQ(scripted->alerts[0],
+              qMakePair(QString("Hostora log in failed"),
+                        QString("Failed to log in to Hostora. Retry or return to button setup and "
+                                "try to log in again.")));
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(result->value("authCode").toString().isEmpty());
+  });
 }
 
 // The account was made but its first sign-in failed: the window comes back in log-in mode for

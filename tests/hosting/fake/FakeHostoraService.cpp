@@ -235,7 +235,7 @@ HttpResponse FakeHostoraService::handle(const HttpRequest &http) {
         return finish(close, -1);
       }
       case Kind::EmptyReply:
-        return finish(xmlResponse({}), -1);
+        return finish(xmlResponse({}, fault->status), -1);
       case Kind::NonXmlReply: {
         HttpResponse html = xmlResponse("<html><body><h1>Service Unavailable</h1></body></html>\n");
         html.headers = {{"Content-Type", "text/html"}};

@@ -56,7 +56,7 @@ struct FakeFault {
     Stall,           // act, then stay silent for `stallMs` before answering
     Close,           // drop the connection without acting or answering
     StoreThenClose,  // act, then drop the connection without answering
-    EmptyReply,      // HTTP 200 with an empty body, without acting
+    EmptyReply,      // HTTP `status` (200 unless given) with an empty body, without acting
     NonXmlReply,     // HTTP 200 with an HTML page, without acting
     Http500,         // act and answer normally, but with HTTP status 500
     FailWithoutErr,  // `<rsp stat="fail">` with no `err`, without acting
@@ -70,7 +70,7 @@ struct FakeFault {
   int code = 99;
   QString message = QStringLiteral("Internal error");
   int stallMs = 0;
-  int status = 200;  // the HTTP status of an ErrorCode or StoreThenFail answer
+  int status = 200;  // the HTTP status of an ErrorCode, StoreThenFail or EmptyReply answer
 };
 
 // A loopback fake of the hosting service's REST API, written from the service's protocol: it
