@@ -36,8 +36,10 @@ void PrintTo(const Surroundings &around, std::ostream *out) { *out << around.nam
 
 class ScreenClearanceWindows : public ::testing::Test {
  protected:
-  static void showAt(QWidget &window, const QRect &frame) {
-    window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+  // `floating`: above the others, as the sun and the toasts, the windows a capture hides.
+  static void showAt(QWidget &window, const QRect &frame, bool floating = false) {
+    window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint |
+                          (floating ? Qt::WindowStaysOnTopHint : Qt::WindowFlags()));
     window.setGeometry(frame);
     window.show();
     ASSERT_TRUE(test::waitUntilExposed(window));
@@ -58,7 +60,7 @@ TEST_P(ScreenClearanceX11, WaitsForRepaintsOnlyWhereACompositorDraws) {
   if (around.otherWindow) showAt(other, *around.otherWindow);
   ASSERT_FALSE(HasFatalFailure());
   QWidget leaving;
-  showAt(leaving, kLeaving);
+  showAt(leaving, kLeaving, true);
   ASSERT_FALSE(HasFatalFailure());
 
   leaving.hide();
@@ -104,7 +106,7 @@ TEST_P(ScreenClearanceBeneath, WhatTheWindowBeneathDrewIsOnTheScreenOnceClear) {
   }
   QWidget leaving;
   leaving.setStyleSheet("background: #ff2080");
-  showAt(leaving, kLeaving);
+  showAt(leaving, kLeaving, true);
   ASSERT_FALSE(HasFatalFailure());
   const auto display = X11Access::display();
   ASSERT_TRUE(display);
