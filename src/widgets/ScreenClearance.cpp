@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QRectF>
 #include <QScreen>
 #include <QWidget>
@@ -50,8 +51,9 @@ QRect announcedArea(const QWidget &window) {
 // waited for instead.
 bool floats(const QWidget &window) {
   if (!window.windowFlags().testFlag(Qt::WindowStaysOnTopHint)) return false;
-  const QScreen *screen = window.screen();
-  return screen == nullptr || !window.frameGeometry().contains(screen->geometry());
+  const QRect frame = window.frameGeometry();
+  return std::ranges::none_of(QGuiApplication::screens(),
+                              [&frame](const QScreen *screen) { return frame.contains(screen->geometry()); });
 }
 
 ScreenClearance *installed() {
