@@ -22,9 +22,12 @@ constexpr qint64 kReleaseAfterMs = 3000;
 // Events are read at most this often: a window dragged elsewhere wakes the program ten times a
 // second, not at every step.
 constexpr int kBatchMs = 100;
-// A batch holds the GUI thread no longer than this; the rest is read once its events have run.
+// A batch holds the GUI thread no longer than this; what it left is read after a rest in which
+// the GUI thread runs its own events (under a flood of windows, reading takes at most a quarter of
+// its time, and keeps up with the server).
 constexpr qint64 kBatchBudgetMs = 4;
-constexpr qint64 kCatchUpBudgetMs = 20;
+constexpr int kBatchRestMs = 12;
+constexpr qint64 kCatchUpBudgetMs = 8;
 
 // Composite, spoken over xcb: its requests are a handful of bytes, and xcb reports their errors
 // (a window gone meanwhile, one that takes no drawing) as events, which are let pass.
@@ -161,11 +164,12 @@ bool X11RetainedContents::list() {
 
 void X11RetainedContents::woken() {
   const bool done = read(kBatchBudgetMs);
+  mBehind = !done;
   apply();
   // A broken connection (the server gone) is not read again.
   if (xcb_connection_has_error(mConnection.get())) return;
   if (!done) {
-    mBatch.start(0);
+    mBatch.start(kBatchRestMs);
   } else if (mNotifier) {
     mNotifier->setEnabled(true);
   }
@@ -194,13 +198,13 @@ void X11RetainedContents::handle(const void *data) {
       const auto *event = static_cast<const xcb_create_notify_event_t *>(data);
       if (event->parent != mRoot) break;
       mStack.created(event->window, areaOf(event->x, event->y, event->width, event->height, event->border_width));
-      askAbout(event->window, false);
       break;
     }
     case XCB_DESTROY_NOTIFY: {
       const auto *event = static_cast<const xcb_destroy_notify_event_t *>(data);
       mStack.destroyed(event->window);
       mKept.erase(event->window);  // the server let go of it
+      mAsked.erase(event->window);
       break;
     }
     case XCB_MAP_NOTIFY:
@@ -230,7 +234,7 @@ void X11RetainedContents::handle(const void *data) {
       const auto *event = static_cast<const xcb_reparent_notify_event_t *>(data);
       mStack.reparented(event->window, event->parent, QPoint(event->x, event->y), mRoot);
       if (event->parent == mRoot) {
-        askAbout(event->window, true);
+        ask(event->window, true);
       } else if (mKept.erase(event->window) > 0) {
         // Its redirection goes with it into its new parent: one picture more for nothing.
         redirect(event->window, false);
@@ -242,10 +246,12 @@ void X11RetainedContents::handle(const void *data) {
   }
 }
 
-void X11RetainedContents::askAbout(unsigned long window, bool geometry) {
+void X11RetainedContents::ask(unsigned long window, bool geometry) {
   xcb_connection_t *connection = mConnection.get();
-  mPending.push_back({window, xcb_get_window_attributes(connection, window).sequence, false});
-  if (geometry) mPending.push_back({window, xcb_get_geometry(connection, window).sequence, true});
+  mPending.push_back({window,
+                      geometry ? xcb_get_geometry(connection, window).sequence
+                               : xcb_get_window_attributes(connection, window).sequence,
+                      geometry});
 }
 
 void X11RetainedContents::readReplies() {
@@ -257,6 +263,7 @@ void X11RetainedContents::readReplies() {
     if (!xcb_poll_for_reply(connection, pending.sequence, &reply, &error)) return;
     mPending.pop_front();
     std::free(error);
+    if (!pending.geometry) mAsked.erase(pending.window);
     if (reply == nullptr) continue;  // gone meanwhile
     if (pending.geometry) {
       auto geometry = xcbOwned(static_cast<xcb_get_geometry_reply_t *>(reply));
@@ -275,6 +282,9 @@ void X11RetainedContents::apply() {
   const auto beneath = mStack.beneathFollowed();
   const qint64 now = mClock.elapsed();
   for (const unsigned long window : beneath) {
+    // Whether it draws is asked only of the few windows that matter, not of every new one.
+    if (mStack.kindOf(window) == X11WindowStack::Kind::Unknown && mAsked.insert(window).second)
+      ask(window, false);
     const auto [kept, added] = mKept.try_emplace(window);
     if (added) {
       redirect(window, true);
@@ -351,13 +361,14 @@ void X11RetainedContents::stopKeepingBeneath(unsigned long ours) {
 }
 
 void X11RetainedContents::catchUp() {
-  roundTrip();
-  // What is left is read once the GUI thread's events have run.
-  if (!read(kCatchUpBudgetMs)) mBatch.start(0);
+  // No round trip: behind a flood of events it would wait for them all to be read.
+  mBehind = !read(kCatchUpBudgetMs);
+  if (mBehind) mBatch.start(kBatchRestMs);
   apply();
 }
 
 bool X11RetainedContents::keepsAllShowingIn(const QRegion &area) const {
+  if (mBehind) return false;
   for (const unsigned long window : mStack.showingIn(area)) {
     if (!mKept.contains(window)) return false;
   }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 typedef struct xcb_connection_t xcb_connection_t;
 
@@ -48,19 +49,21 @@ class X11RetainedContents {
   // shows there is taken in before this returns, whole, so it is kept from the moment ours covers it.
   void keepBeneath(unsigned long ours, std::optional<QRect> announced);
   void stopKeepingBeneath(unsigned long ours);
-  // Reads now the events up to this moment (one round trip), and keeps what they call for.
+  // Reads now the events come so far (a few milliseconds of them at most), and keeps what they
+  // call for.
   void catchUp();
   // Whether the contents of `window` (a root window's child) are kept.
   bool keeps(unsigned long window) const { return mKept.contains(window); }
   // Whether every other program's window that shows in `area` (root pixels; the program's own
-  // windows left out) is kept.
+  // windows left out) is kept; false while events are left unread (a flood of them): what they
+  // say is not known yet.
   bool keepsAllShowingIn(const QRegion &area) const;
 
  private:
   struct ConnectionCloser {
     void operator()(xcb_connection_t *connection) const;
   };
-  // A reply the stack waits for: a new child's kind, or its size.
+  // A reply the stack waits for: a child's kind, or the size of one reparented to the root.
   struct Pending {
     unsigned long window = 0;
     unsigned int sequence = 0;
@@ -73,7 +76,7 @@ class X11RetainedContents {
   // Reads the events and replies come so far, for `budgetMs` at most; false when some are left.
   bool read(qint64 budgetMs);
   void handle(const void *event);
-  void askAbout(unsigned long window, bool geometry);
+  void ask(unsigned long window, bool geometry);
   void readReplies();
   // Redirects what the stack says lies beneath ours, and lets go what has not for long enough.
   void apply();
@@ -88,6 +91,8 @@ class X11RetainedContents {
   QTimer mRelease;  // the next letting go
   QElapsedTimer mClock;
   std::deque<Pending> mPending;
+  std::unordered_set<unsigned long> mAsked;  // whose kind is asked
+  bool mBehind = false;                      // events left unread by the last read
   // Kept windows, with when each stopped lying beneath ours (none while it does).
   std::unordered_map<unsigned long, std::optional<qint64>> mKept;
 };

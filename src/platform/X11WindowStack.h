@@ -66,8 +66,10 @@ class X11WindowStack {
   // The other programs' windows that show in `area` with the program's own windows left out.
   std::vector<unsigned long> showingIn(const QRegion &area) const;
 
-  bool contains(unsigned long window) const { return mIndex.contains(window); }
-  std::size_t size() const { return mStack.size(); }
+  Kind kindOf(unsigned long window) const {
+    const auto found = mIndex.find(window);
+    return found == mIndex.end() ? Kind::Unknown : found->second->kind;
+  }
   // Whether Qt's connection made the window.
   bool isOurs(unsigned long window) const { return (window & ~static_cast<unsigned long>(mOurMask)) == mOurBase; }
 
