@@ -20,7 +20,8 @@ namespace {
 // reads what they uncovered well within it.
 constexpr qint64 kReleaseAfterMs = 3000;
 // Events are read at most this often: a window dragged elsewhere wakes the program ten times a
-// second, not at every step.
+// second, not at every step (while they keep coming, a timer reads them and the socket is not
+// watched).
 constexpr int kBatchMs = 100;
 // A batch holds the GUI thread no longer than this; what it left is read after a rest in which
 // the GUI thread runs its own events (under a flood of windows, reading takes at most a quarter of
@@ -50,7 +51,8 @@ QRect areaOf(int x, int y, int width, int height, int border) {
 }
 
 bool compositeAvailable(xcb_connection_t *connection) {
-  const xcb_query_extension_reply_t *extension = xcb_get_extension_data(connection, &compositeExtension);
+  const xcb_query_extension_reply_t *extension =
+      xcb_get_extension_data(connection, &compositeExtension);
   if (extension == nullptr || !extension->present) return false;
   struct {
     std::uint8_t major = 0;
@@ -63,7 +65,8 @@ bool compositeAvailable(xcb_connection_t *connection) {
   parts[2] = {&request, sizeof request};
   const xcb_protocol_request_t protocol = {
       .count = 2, .ext = &compositeExtension, .opcode = kCompositeQueryVersion, .isvoid = 0};
-  const unsigned int sequence = xcb_send_request(connection, XCB_REQUEST_CHECKED, parts + 2, &protocol);
+  const unsigned int sequence =
+      xcb_send_request(connection, XCB_REQUEST_CHECKED, parts + 2, &protocol);
   xcb_generic_error_t *error = nullptr;
   auto reply = xcbOwned(xcb_wait_for_reply(connection, sequence, &error));
   std::free(error);
@@ -97,18 +100,21 @@ std::expected<std::unique_ptr<X11RetainedContents>, QString> X11RetainedContents
   // Selected first, then listed: what changes between the two is met again as events.
   const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
   xcb_change_window_attributes(connection, retained->mRoot, XCB_CW_EVENT_MASK, &mask);
-  if (!retained->list()) return std::unexpected(QStringLiteral("the root window's children could not be listed"));
+  if (!retained->list())
+    return std::unexpected(QStringLiteral("the root window's children could not be listed"));
 
   X11RetainedContents *self = retained.get();
   self->mBatch.setSingleShot(true);
   QObject::connect(&self->mBatch, &QTimer::timeout, &self->mBatch, [self] { self->woken(); });
   self->mRelease.setSingleShot(true);
   QObject::connect(&self->mRelease, &QTimer::timeout, &self->mRelease, [self] { self->apply(); });
-  self->mNotifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection), QSocketNotifier::Read);
-  QObject::connect(self->mNotifier.get(), &QSocketNotifier::activated, self->mNotifier.get(), [self] {
-    self->mNotifier->setEnabled(false);
-    if (!self->mBatch.isActive()) self->mBatch.start(kBatchMs);
-  });
+  self->mNotifier =
+      std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection), QSocketNotifier::Read);
+  QObject::connect(self->mNotifier.get(), &QSocketNotifier::activated, self->mNotifier.get(),
+                   [self] {
+                     self->mNotifier->setEnabled(false);
+                     if (!self->mBatch.isActive()) self->mBatch.start(kBatchMs);
+                   });
   // The round trips above may have queued events the notifier will not report.
   self->woken();
   return retained;
@@ -122,7 +128,8 @@ X11RetainedContents::~X11RetainedContents() {
 
 bool X11RetainedContents::list() {
   xcb_connection_t *connection = mConnection.get();
-  auto tree = xcbOwned(xcb_query_tree_reply(connection, xcb_query_tree(connection, mRoot), nullptr));
+  auto tree =
+      xcbOwned(xcb_query_tree_reply(connection, xcb_query_tree(connection, mRoot), nullptr));
   if (!tree) return false;
   const xcb_window_t *children = xcb_query_tree_children(tree.get());
   const int count = xcb_query_tree_children_length(tree.get());
@@ -135,13 +142,15 @@ bool X11RetainedContents::list() {
   std::vector<Asked> asked;
   asked.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
-    asked.push_back({xcb_get_window_attributes(connection, children[i]), xcb_get_geometry(connection, children[i]),
+    asked.push_back({xcb_get_window_attributes(connection, children[i]),
+                     xcb_get_geometry(connection, children[i]),
                      xcb_query_tree(connection, children[i])});
   }
   std::vector<X11WindowStack::Window> windows;
   std::unordered_map<unsigned long, unsigned long> holders;
   for (int i = 0; i < count; ++i) {
-    auto attributes = xcbOwned(xcb_get_window_attributes_reply(connection, asked[i].attributes, nullptr));
+    auto attributes =
+        xcbOwned(xcb_get_window_attributes_reply(connection, asked[i].attributes, nullptr));
     auto geometry = xcbOwned(xcb_get_geometry_reply(connection, asked[i].geometry, nullptr));
     auto inside = xcbOwned(xcb_query_tree_reply(connection, asked[i].inside, nullptr));
     if (!attributes || !geometry || !inside) continue;  // gone meanwhile
@@ -163,6 +172,7 @@ bool X11RetainedContents::list() {
 }
 
 void X11RetainedContents::woken() {
+  const std::uint64_t before = mEventsRead;
   const bool done = read(kBatchBudgetMs);
   mBehind = !done;
   apply();
@@ -170,6 +180,10 @@ void X11RetainedContents::woken() {
   if (xcb_connection_has_error(mConnection.get())) return;
   if (!done) {
     mBatch.start(kBatchRestMs);
+  } else if (mEventsRead != before) {
+    // Events still coming (a window dragged): looked at again a batch later, without waking at
+    // each.
+    mBatch.start(kBatchMs);
   } else if (mNotifier) {
     mNotifier->setEnabled(true);
   }
@@ -181,6 +195,7 @@ bool X11RetainedContents::read(qint64 budgetMs) {
   spent.start();
   bool done = true;
   while (auto event = xcbOwned(xcb_poll_for_event(connection))) {
+    ++mEventsRead;
     handle(event.get());
     if (spent.elapsed() >= budgetMs) {
       done = false;
@@ -197,7 +212,8 @@ void X11RetainedContents::handle(const void *data) {
     case XCB_CREATE_NOTIFY: {
       const auto *event = static_cast<const xcb_create_notify_event_t *>(data);
       if (event->parent != mRoot) break;
-      mStack.created(event->window, areaOf(event->x, event->y, event->width, event->height, event->border_width));
+      mStack.created(event->window,
+                     areaOf(event->x, event->y, event->width, event->height, event->border_width));
       break;
     }
     case XCB_DESTROY_NOTIFY: {
@@ -215,9 +231,10 @@ void X11RetainedContents::handle(const void *data) {
       break;
     case XCB_CONFIGURE_NOTIFY: {
       const auto *event = static_cast<const xcb_configure_notify_event_t *>(data);
-      mStack.configured(event->window,
-                        areaOf(event->x, event->y, event->width, event->height, event->border_width),
-                        event->above_sibling);
+      mStack.configured(
+          event->window,
+          areaOf(event->x, event->y, event->width, event->height, event->border_width),
+          event->above_sibling);
       break;
     }
     case XCB_GRAVITY_NOTIFY: {
@@ -267,8 +284,8 @@ void X11RetainedContents::readReplies() {
     if (reply == nullptr) continue;  // gone meanwhile
     if (pending.geometry) {
       auto geometry = xcbOwned(static_cast<xcb_get_geometry_reply_t *>(reply));
-      mStack.resized(pending.window, areaOf(geometry->x, geometry->y, geometry->width, geometry->height,
-                                            geometry->border_width));
+      mStack.resized(pending.window, areaOf(geometry->x, geometry->y, geometry->width,
+                                            geometry->height, geometry->border_width));
     } else {
       auto attributes = xcbOwned(static_cast<xcb_get_window_attributes_reply_t *>(reply));
       mStack.kindKnown(pending.window, attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY
@@ -343,9 +360,15 @@ void X11RetainedContents::roundTrip() {
 
 void X11RetainedContents::keepBeneath(unsigned long ours, std::optional<QRect> announced) {
   mStack.follow(ours, announced);
-  apply();
-  if (!announced) return;
-  // The redirections are in before ours maps, over what the windows beneath show now.
+  if (!announced) {
+    apply();
+    return;
+  }
+  // Every window mapped until now is known (a round trip, then its events read) and what shows
+  // there redirected; a second round trip has the server do it before ours maps, over what the
+  // windows beneath show now.
+  roundTrip();
+  woken();
   roundTrip();
   woken();
   // Withdrawn should ours never map there.

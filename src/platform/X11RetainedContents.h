@@ -46,7 +46,8 @@ class X11RetainedContents {
 
   // Keeps from now on what shows beneath `ours` (a top-level window Qt's connection made) while it
   // is mapped. `announced` (root pixels) is where it is about to show before it has mapped: what
-  // shows there is taken in before this returns, whole, so it is kept from the moment ours covers it.
+  // shows there is taken in before this returns, whole, so it is kept from the moment ours covers
+  // it.
   void keepBeneath(unsigned long ours, std::optional<QRect> announced);
   void stopKeepingBeneath(unsigned long ours);
   // Reads now the events come so far (a few milliseconds of them at most), and keeps what they
@@ -93,6 +94,7 @@ class X11RetainedContents {
   std::deque<Pending> mPending;
   std::unordered_set<unsigned long> mAsked;  // whose kind is asked
   bool mBehind = false;                      // events left unread by the last read
+  std::uint64_t mEventsRead = 0;
   // Kept windows, with when each stopped lying beneath ours (none while it does).
   std::unordered_map<unsigned long, std::optional<qint64>> mKept;
 };

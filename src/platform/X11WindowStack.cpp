@@ -56,7 +56,8 @@ void X11WindowStack::configured(unsigned long window, const QRect &area, unsigne
   if (found == mIndex.end()) return;
   found->second->area = area;
   const auto sibling = mIndex.find(above);
-  const Place to = (above == 0 || sibling == mIndex.end()) ? mStack.begin() : std::next(sibling->second);
+  const Place to =
+      (above == 0 || sibling == mIndex.end()) ? mStack.begin() : std::next(sibling->second);
   if (to != found->second) mStack.splice(to, mStack, found->second);
 }
 
@@ -70,7 +71,8 @@ void X11WindowStack::circulated(unsigned long window, bool onTop) {
   mStack.splice(onTop ? mStack.end() : mStack.begin(), mStack, found->second);
 }
 
-void X11WindowStack::reparented(unsigned long window, unsigned long parent, QPoint at, unsigned long root) {
+void X11WindowStack::reparented(unsigned long window, unsigned long parent, QPoint at,
+                                unsigned long root) {
   if (parent == root) {
     created(window, QRect(at, QSize()));
     return;

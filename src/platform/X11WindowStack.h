@@ -32,7 +32,8 @@ class X11WindowStack {
     Kind kind = Kind::Unknown;
   };
 
-  X11WindowStack(std::uint32_t ourBase, std::uint32_t ourMask) : mOurBase(ourBase), mOurMask(ourMask) {}
+  X11WindowStack(std::uint32_t ourBase, std::uint32_t ourMask)
+      : mOurBase(ourBase), mOurMask(ourMask) {}
 
   // The children listed at the start, bottom to top, with the windows of ours each holds directly.
   void reset(const std::vector<Window> &bottomToTop,
@@ -71,7 +72,9 @@ class X11WindowStack {
     return found == mIndex.end() ? Kind::Unknown : found->second->kind;
   }
   // Whether Qt's connection made the window.
-  bool isOurs(unsigned long window) const { return (window & ~static_cast<unsigned long>(mOurMask)) == mOurBase; }
+  bool isOurs(unsigned long window) const {
+    return (window & ~static_cast<unsigned long>(mOurMask)) == mOurBase;
+  }
 
  private:
   using Place = std::list<Window>::iterator;

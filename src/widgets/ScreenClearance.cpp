@@ -52,8 +52,9 @@ QRect announcedArea(const QWidget &window) {
 bool floats(const QWidget &window) {
   if (!window.windowFlags().testFlag(Qt::WindowStaysOnTopHint)) return false;
   const QRect frame = window.frameGeometry();
-  return std::ranges::none_of(QGuiApplication::screens(),
-                              [&frame](const QScreen *screen) { return frame.contains(screen->geometry()); });
+  return std::ranges::none_of(QGuiApplication::screens(), [&frame](const QScreen *screen) {
+    return frame.contains(screen->geometry());
+  });
 }
 
 ScreenClearance *installed() {

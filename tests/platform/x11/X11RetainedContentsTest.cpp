@@ -43,8 +43,9 @@ class X11RetainedContentsTest : public ::testing::Test {
   Display *other() const { return mOther.get(); }
 
   Window otherWindow(const QRect &area) {
-    const Window window = XCreateSimpleWindow(other(), DefaultRootWindow(other()), area.x(), area.y(),
-                                              unsigned(area.width()), unsigned(area.height()), 0, 0, 0);
+    const Window window =
+        XCreateSimpleWindow(other(), DefaultRootWindow(other()), area.x(), area.y(),
+                            unsigned(area.width()), unsigned(area.height()), 0, 0, 0);
     XMapWindow(other(), window);
     XSync(other(), False);
     return window;
@@ -80,7 +81,8 @@ TEST_F(X11RetainedContentsTest, KeepsTheOtherProgramsWindowsButNotOursNorTheirFr
   framed.setGeometry(600, 300, 200, 100);
   framed.winId();
   // A reparenting window manager's frame around one of ours, mapped with it inside.
-  const Window frame = XCreateSimpleWindow(other(), DefaultRootWindow(other()), 600, 280, 200, 120, 0, 0, 0);
+  const Window frame =
+      XCreateSimpleWindow(other(), DefaultRootWindow(other()), 600, 280, 200, 120, 0, 0, 0);
   XReparentWindow(other(), framed.winId(), frame, 0, 20);
   XMapWindow(other(), framed.winId());
   XMapWindow(other(), frame);
@@ -88,7 +90,8 @@ TEST_F(X11RetainedContentsTest, KeepsTheOtherProgramsWindowsButNotOursNorTheirFr
   // Over them all.
   QWidget ours;
   ASSERT_NO_FATAL_FAILURE(showOurs(ours, **retained, QRect(0, 0, 900, 700)));
-  ASSERT_TRUE(keepsSoon(**retained, late, true)) << "a window mapped after the start was not taken in";
+  ASSERT_TRUE(keepsSoon(**retained, late, true))
+      << "a window mapped after the start was not taken in";
 
   EXPECT_TRUE((*retained)->keeps(early)) << "a window mapped before the start";
   EXPECT_FALSE((*retained)->keeps(ours.winId())) << "the program's own window";
@@ -139,7 +142,8 @@ TEST_F(X11RetainedContentsTest, KeepsExactlyTheWindowsBeneathOursAndLetsGoOfTheR
        false, 0},
       {"covered beneath ours by another", beneath,
        [](Display *d, Window, QWidget &ours) {
-         const Window cover = XCreateSimpleWindow(d, DefaultRootWindow(d), 300, 100, 700, 700, 0, 0, 0);
+         const Window cover =
+             XCreateSimpleWindow(d, DefaultRootWindow(d), 300, 100, 700, 700, 0, 0, 0);
          XMapWindow(d, cover);
          XRaiseWindow(d, ours.winId());
          return std::vector<Window>{cover};
@@ -149,7 +153,8 @@ TEST_F(X11RetainedContentsTest, KeepsExactlyTheWindowsBeneathOursAndLetsGoOfTheR
   auto retained = X11RetainedContents::start();
   ASSERT_TRUE(retained) << qPrintable(retained.error());
   // Never mapped: the other program's client, for XRes.
-  const Window marker = XCreateSimpleWindow(other(), DefaultRootWindow(other()), 0, 0, 1, 1, 0, 0, 0);
+  const Window marker =
+      XCreateSimpleWindow(other(), DefaultRootWindow(other()), 0, 0, 1, 1, 0, 0, 0);
   test::forEachRow(cases, [&](const Case &c) {
     QWidget ours;
     ASSERT_NO_FATAL_FAILURE(showOurs(ours, **retained));
@@ -166,7 +171,8 @@ TEST_F(X11RetainedContentsTest, KeepsExactlyTheWindowsBeneathOursAndLetsGoOfTheR
     EXPECT_TRUE(test::waitFor([&] {
       (*retained)->catchUp();
       return picturesOfClient(other(), marker) == c.heldBytes;
-    })) << picturesOfClient(other(), marker) << " bytes held";
+    })) << picturesOfClient(other(), marker)
+        << " bytes held";
     for (const Window w : made) XDestroyWindow(other(), w);
     XDestroyWindow(other(), window);
     XSync(other(), False);
@@ -183,7 +189,8 @@ class FastMapper {
           Display *d = display->get();
           while (!stop.stop_requested()) {
             for (int i = 0; i < 64; ++i) {
-              const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 450, 250, 100, 100, 0, 0, 0);
+              const Window w =
+                  XCreateSimpleWindow(d, DefaultRootWindow(d), 450, 250, 100, 100, 0, 0, 0);
               XMapWindow(d, w);
               XDestroyWindow(d, w);
             }
@@ -211,7 +218,8 @@ TEST_F(X11RetainedContentsTest, AClientMappingWindowsFastDoesNotHoldTheGuiThread
     QTimer::singleShot(0, [&] { ran = true; });
     const int roundsBefore = mapper.rounds();
     ASSERT_TRUE(test::waitUntil([&] { return ran; })) << "turn " << turn;
-    ASSERT_TRUE(test::waitUntil([&] { return mapper.rounds() > roundsBefore; })) << "the mapper stopped";
+    ASSERT_TRUE(test::waitUntil([&] { return mapper.rounds() > roundsBefore; }))
+        << "the mapper stopped";
   }
   // And the windows beneath ours are still followed meanwhile.
   const Window beneath = otherWindow(QRect(400, 200, 400, 400));
