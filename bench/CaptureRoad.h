@@ -318,6 +318,30 @@ class Road {
     return msSince(timer);
   }
 
+  // CPU time (nanoseconds, from the scheduler) and voluntary context switches summed over the
+  // program's threads: clock ticks of /proc/<pid>/stat count in steps of 10 ms, too coarse for an
+  // idle program.
+  struct ThreadTotals {
+    long long cpuNs = 0;
+    long long switches = 0;
+  };
+  ThreadTotals threadTotals() const {
+    ThreadTotals totals;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(mProgram.processId()));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+      QFile schedstat(tasks.filePath(task + "/schedstat"));
+      if (schedstat.open(QIODevice::ReadOnly))
+        totals.cpuNs += schedstat.readAll().split(' ').value(0).toLongLong();
+      QFile status(tasks.filePath(task + "/status"));
+      if (!status.open(QIODevice::ReadOnly)) continue;
+      for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("voluntary_ctxt_switches:"))
+          totals.switches += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+      }
+    }
+    return totals;
+  }
+
  private:
   // One round on the monotonic clock (CLOCK_MONOTONIC, as perf record -k mono), to lay beside a
   // timeline of the program and the X server: the click, and the rest in ms after it.
@@ -423,29 +447,6 @@ class Road {
     return true;
   }
 
-  // CPU time (nanoseconds, from the scheduler) and voluntary context switches summed over the
-  // program's threads: clock ticks of /proc/<pid>/stat count in steps of 10 ms, too coarse for an
-  // idle program.
-  struct ThreadTotals {
-    long long cpuNs = 0;
-    long long switches = 0;
-  };
-  ThreadTotals threadTotals() const {
-    ThreadTotals totals;
-    const QDir tasks(QStringLiteral("/proc/%1/task").arg(mProgram.processId()));
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-      QFile schedstat(tasks.filePath(task + "/schedstat"));
-      if (schedstat.open(QIODevice::ReadOnly))
-        totals.cpuNs += schedstat.readAll().split(' ').value(0).toLongLong();
-      QFile status(tasks.filePath(task + "/status"));
-      if (!status.open(QIODevice::ReadOnly)) continue;
-      for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("voluntary_ctxt_switches:"))
-          totals.switches += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
-      }
-    }
-    return totals;
-  }
 
   Display *mDisplay;
   QImage mPicture;

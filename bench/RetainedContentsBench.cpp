@@ -4,6 +4,7 @@
 //  - the pictures the server holds (XRes: the pixmap bytes of every client; a window the server
 //    keeps whole counts for the client that made it) with ten screen-sized windows stacked beneath
 //    the sun, and with ten small windows away from the program's windows;
+//  - how often the program wakes while a window elsewhere is dragged (60 steps a second);
 //  - the hot key to the selector drawn while another client maps and destroys windows as fast as
 //    it can, next to the hot key with no such client.
 // No window manager runs: the bench lowers its windows beneath the program's, as one would keep the
@@ -51,14 +52,16 @@ class OtherWindows {
   OtherWindows(Display *display, const std::vector<QRect> &areas) : mDisplay(display) {
     for (const QRect &area : areas) {
       const Window window =
-          XCreateSimpleWindow(display, DefaultRootWindow(display), area.x(), area.y(), unsigned(area.width()),
-                              unsigned(area.height()), 0, 0, 0xe0e0e0);
+          XCreateSimpleWindow(display, DefaultRootWindow(display), area.x(), area.y(),
+                              unsigned(area.width()), unsigned(area.height()), 0, 0, 0xe0e0e0);
       XMapWindow(display, window);
       mWindows.push_back(window);
     }
-    for (auto window = mWindows.rbegin(); window != mWindows.rend(); ++window) XLowerWindow(display, *window);
+    for (auto window = mWindows.rbegin(); window != mWindows.rend(); ++window)
+      XLowerWindow(display, *window);
     XSync(display, False);
   }
+  Window first() const { return mWindows.front(); }
   ~OtherWindows() {
     for (const Window window : mWindows) XDestroyWindow(mDisplay, window);
     XSync(mDisplay, False);
@@ -81,14 +84,16 @@ class FastMapper {
           timer.start();
           while (!stop.stop_requested()) {
             for (int i = 0; i < 64; ++i) {
-              const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), area.x(), area.y(),
-                                                        unsigned(area.width()), unsigned(area.height()), 0, 0, 0);
+              const Window window =
+                  XCreateSimpleWindow(display, DefaultRootWindow(display), area.x(), area.y(),
+                                      unsigned(area.width()), unsigned(area.height()), 0, 0, 0);
               XMapWindow(display, window);
               XDestroyWindow(display, window);
             }
             XSync(display, False);
             mMade.fetch_add(64);
-            mPerSecond.store(double(mMade.load()) * 1000.0 / double(std::max<qint64>(1, timer.elapsed())));
+            mPerSecond.store(double(mMade.load()) * 1000.0 /
+                             double(std::max<qint64>(1, timer.elapsed())));
           }
           XCloseDisplay(display);
         }) {}
@@ -143,9 +148,33 @@ int run(Display *display, const QImage &picture, int rounds) {
   std::printf("server pixmaps (MiB), the program at rest with nothing beneath it: %.1f\n", idle);
   const std::vector<Scene> shown = scenes(root);
   for (std::size_t i = 0; i < shown.size(); ++i) {
-    std::printf("%-52s without %6.1f  with %6.1f  added %6.1f MiB\n", shown[i].name, without[i], with[i],
-                with[i] - without[i]);
+    std::printf("%-52s without %6.1f  with %6.1f  added %6.1f MiB\n", shown[i].name, without[i],
+                with[i], with[i] - without[i]);
   }
+
+  // A window dragged elsewhere, 60 steps a second, next to the same seconds with nothing moving:
+  // how often the program's threads wake.
+  const auto wakeUps = [&](bool dragging) {
+    OtherWindows dragged(display, {QRect(20, root.height() / 2, 320, 240)});
+    const Window window = dragged.first();
+    QThread::msleep(500);
+    const Road::ThreadTotals before = road.threadTotals();
+    QElapsedTimer timer;
+    timer.start();
+    for (int step = 0; step < 180; ++step) {
+      if (dragging) {
+        XMoveWindow(display, window, 20 + (step % 60) * 4, root.height() / 2);
+        XSync(display, False);
+      }
+      QThread::usleep(16667);
+    }
+    const Road::ThreadTotals after = road.threadTotals();
+    return double(after.switches - before.switches) * 1000.0 / double(timer.elapsed());
+  };
+  const double still = wakeUps(false);
+  const double dragged = wakeUps(true);
+  std::printf("program wake-ups a second: nothing moving %.1f, a window dragged elsewhere %.1f\n",
+              still, dragged);
 
   Series bare, flooded;
   double made = 0;
