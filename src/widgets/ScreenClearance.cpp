@@ -9,7 +9,9 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QRectF>
+#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
@@ -33,6 +35,27 @@ constexpr int kSettlePollMs = 16;
 // that keeps changing (a movie playing under the launcher).
 constexpr qint64 kLeavingLimitMs = 1000;
 constexpr qint64 kSettleLimitMs = 200;
+
+// Where a window about to show will be, in root pixels (its frame as Qt knows it before the first
+// map: often the window alone).
+QRect announcedArea(const QWidget &window) {
+  const qreal ratio = window.devicePixelRatioF();
+  const QRect frame = window.frameGeometry();
+  return QRectF(frame.x() * ratio, frame.y() * ratio, frame.width() * ratio, frame.height() * ratio)
+      .toAlignedRect();
+}
+
+// The windows that float over the others and stay (the sun, a toast, the more ball, a panel) are
+// the ones a capture may hide. One as large as its screen (the region selector) hides everything
+// beneath it: keeping all that would cost the whole desktop's pictures, and what it covered is
+// waited for instead.
+bool floats(const QWidget &window) {
+  if (!window.windowFlags().testFlag(Qt::WindowStaysOnTopHint)) return false;
+  const QRect frame = window.frameGeometry();
+  return std::ranges::none_of(QGuiApplication::screens(), [&frame](const QScreen *screen) {
+    return frame.contains(screen->geometry());
+  });
+}
 
 ScreenClearance *installed() {
   return qApp ? qApp->findChild<ScreenClearance *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
@@ -76,6 +99,12 @@ bool ScreenClearance::eventFilter(QObject *watched, QEvent *event) {
   // One shown again is on the screen as the user sees it; one the window system hid is gone.
   if (type == QEvent::Show) {
     forget(widget.internalWinId());
+    // Sent before the window maps: what it is about to cover is kept from the start.
+    if (mRetained && floats(widget)) {
+      mRetained->keepBeneath(widget.internalWinId(), announcedArea(widget));
+    } else if (mRetained) {
+      mRetained->stopKeepingBeneath(widget.internalWinId());
+    }
   } else if (!event->spontaneous()) {
     hidden(widget.internalWinId());
   }
@@ -151,7 +180,7 @@ bool ScreenClearance::othersRepaint() const {
   // A compositing manager draws the screen itself, a window fading out after it has gone.
   if (ScreenHelper::compositingManagerRunning(*screen)) return true;
   // The server put back what the other programs drew beneath ours as ours went.
-  if (mRetained) return false;
+  if (mRetained && mRetained->keepsAllShowingIn(leftAreas())) return false;
   return X11WindowList::anyWindowOver(*display, leftAreas());
 }
 

@@ -26,14 +26,15 @@ class X11ScreenGrabber;
 // program's window showed, where the user sees the desktop.
 //
 // Installed on the application, the filter has the server keep the whole contents of the other
-// programs' top-level windows (X11RetainedContents), so what they drew beneath our windows is on
-// the screen the moment ours and their frames have gone; the program's own windows beneath are
-// painted again on the spot. It keeps each of the program's top-level windows as it hides, with
+// programs' top-level windows that show beneath the program's floating windows (X11RetainedContents;
+// told of each as it is about to show, before it maps), so what they drew beneath those is on the
+// screen the moment ours and their frames have gone; the program's own windows beneath are painted
+// again on the spot. It keeps each of the program's top-level windows as it hides, with
 // the root window's child that holds it (the frame). whenClear() runs a function once every
 // window hidden in the last second has left the screen (neither it nor its frame viewable); after
 // a limit it runs it anyway. Only where a compositing manager draws the screen (in its own time, a
-// window fading out after it has gone), or where the server cannot keep the contents and another
-// window lay beneath, does it then wait for the pixels they covered to stop changing, with a
+// window fading out after it has gone), or where another program's window whose contents the server
+// did not keep lay beneath, does it then wait for the pixels they covered to stop changing, with a
 // limit. A window found gone more than a tenth of a second after it hid is not waited for: what
 // lay beneath it has been drawn again. Without the filter, or without X11, or with nothing hidden
 // lately, the function runs at once. GUI thread.
@@ -74,7 +75,7 @@ class ScreenClearance : public QObject {
   // The rectangles the windows left (root pixels).
   QRegion leftAreas() const;
   // Whether another program may still be drawing where the windows were: a compositing manager,
-  // or, where the server keeps no contents, a program whose window lay beneath.
+  // or a program whose window lay beneath and whose contents the server did not keep.
   bool othersRepaint() const;
   // Paints again the parts of the program's own windows that the leaving ones uncovered.
   void drawOwnWindowsBeneath();
@@ -90,7 +91,8 @@ class ScreenClearance : public QObject {
   qint64 mSettleStartedMs = 0;
   std::unique_ptr<X11ScreenGrabber> mGrabber;  // while settling
   std::vector<QImage> mLastPixels;
-  // The server keeping the other programs' windows' contents; none without Composite.
+  // The server keeping the contents of the other programs' windows beneath ours; none without
+  // Composite.
   std::unique_ptr<X11RetainedContents> mRetained;
 };
 

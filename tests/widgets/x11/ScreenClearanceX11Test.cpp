@@ -9,6 +9,9 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
+#include <cctype>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -27,17 +30,23 @@ constexpr QRect kLeaving(100, 100, 200, 150);
 // contents of the windows beneath and puts them back itself (and paints the root's background).
 struct Surroundings {
   const char *name;
-  std::optional<QRect> otherWindow;   // another program's window, which repaints itself
+  std::optional<QRect> otherWindow;   // a window of ours beneath, which repaints itself
   bool compositor;
   bool clearAtOnce;
+  // Another program's window beneath instead (the server keeps its contents only beneath the
+  // program's floating windows), and whether the hidden window floats.
+  bool anotherProgram = false;
+  bool leavingFloats = true;
 };
 
 void PrintTo(const Surroundings &around, std::ostream *out) { *out << around.name; }
 
 class ScreenClearanceWindows : public ::testing::Test {
  protected:
-  static void showAt(QWidget &window, const QRect &frame) {
-    window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+  // `floating`: above the others, as the sun and the toasts, the windows a capture hides.
+  static void showAt(QWidget &window, const QRect &frame, bool floating = false) {
+    window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint |
+                          (floating ? Qt::WindowStaysOnTopHint : Qt::WindowFlags()));
     window.setGeometry(frame);
     window.show();
     ASSERT_TRUE(test::waitUntilExposed(window));
@@ -55,10 +64,20 @@ TEST_P(ScreenClearanceX11, WaitsForRepaintsOnlyWhereACompositorDraws) {
     ASSERT_TRUE(compositor.emplace().ok());
   }
   QWidget other;
-  if (around.otherWindow) showAt(other, *around.otherWindow);
+  X11DisplayPtr otherProgram;
+  if (around.otherWindow && around.anotherProgram) {
+    otherProgram = *X11Access::openDisplay();
+    Display *display = otherProgram.get();
+    const QRect &at = *around.otherWindow;
+    XMapWindow(display, XCreateSimpleWindow(display, DefaultRootWindow(display), at.x(), at.y(),
+                                            unsigned(at.width()), unsigned(at.height()), 0, 0, 0));
+    XSync(display, False);
+  } else if (around.otherWindow) {
+    showAt(other, *around.otherWindow);
+  }
   ASSERT_FALSE(HasFatalFailure());
   QWidget leaving;
-  showAt(leaving, kLeaving);
+  showAt(leaving, kLeaving, around.leavingFloats);
   ASSERT_FALSE(HasFatalFailure());
 
   leaving.hide();
@@ -104,7 +123,7 @@ TEST_P(ScreenClearanceBeneath, WhatTheWindowBeneathDrewIsOnTheScreenOnceClear) {
   }
   QWidget leaving;
   leaving.setStyleSheet("background: #ff2080");
-  showAt(leaving, kLeaving);
+  showAt(leaving, kLeaving, true);
   ASSERT_FALSE(HasFatalFailure());
   const auto display = X11Access::display();
   ASSERT_TRUE(display);
@@ -137,11 +156,15 @@ INSTANTIATE_TEST_SUITE_P(
                       Surroundings{"a window elsewhere", QRect(400, 300, 120, 80), false, true},
                       Surroundings{"a window of ours beneath", QRect(50, 50, 400, 300), false,
                                    true},
-                      Surroundings{"a compositing manager", std::nullopt, true, false}),
+                      Surroundings{"a compositing manager", std::nullopt, true, false},
+                      Surroundings{"another program's window beneath", QRect(50, 50, 400, 300),
+                                   false, true, true},
+                      Surroundings{"another program's window beneath a window not floating",
+                                   QRect(50, 50, 400, 300), false, false, true, false}),
     [](const testing::TestParamInfo<Surroundings> &info) {
       std::string name;
       for (const char *c = info.param.name; *c != '\0'; ++c) {
-        if (*c != ' ') name += *c;
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
       }
       return name;
     });
