@@ -1,14 +1,20 @@
 // The history window over a large history: how soon its first thumbnails are drawn, what a frame
-// of scrolling costs, and what the thumbnails hold in memory, against decoding every item's
-// thumbnail as the history once did when its window opened.
+// of scrolling costs, what the thumbnails hold in memory, against decoding every item's thumbnail
+// as the history once did when its window opened, and how long each key and click of the grid
+// keeps the GUI thread, with the screen reader's bridge on when the run has one.
 #include <benchmark/benchmark.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWindow>
+#include <algorithm>
+#include <functional>
 
 #include "HistoryBenchData.h"
 #include "history/Bin.h"
@@ -132,6 +138,122 @@ void BM_ScrollFrame(benchmark::State &state) {
 }
 BENCHMARK(BM_ScrollFrame)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Each key and click of the grid, one after the other as a user gives them, timed from the event
+// sent to the view until the GUI thread has drawn what it changed (and, with the bridge, told
+// assistive tools); Shift+End and Shift+Home select every item. Reported per step: the longest
+// of the iterations, in ms; "bridge" says whether the AT-SPI bridge was on (scripts/bench gives
+// this benchmark an accessibility bus and X).
+void BM_GridKeysAndClicks(benchmark::State &state) {
+  const int count = int(state.range(0));
+  auto bin = readyBin(count);
+  BinWindow window(*bin, nullptr);
+  window.display();
+  while (!window.windowHandle() || !window.windowHandle()->isExposed())
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+  BinView &view = window.binView();
+  if (view.grid().cells().size() != std::size_t(count)) {
+    state.SkipWithError("the grid does not show every item");
+    return;
+  }
+  const auto drain = [] {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  };
+  const auto key = [&view](int code, Qt::KeyboardModifiers modifiers = {}) {
+    QKeyEvent press(QEvent::KeyPress, code, modifiers);
+    QCoreApplication::sendEvent(&view, &press);
+    QKeyEvent release(QEvent::KeyRelease, code, modifiers);
+    QCoreApplication::sendEvent(&view, &release);
+  };
+  const auto click = [&view](int index, Qt::KeyboardModifiers modifiers = {}) {
+    const QPointF at = view.grid().cells()[std::size_t(index)]->thumbnailCenter();
+    const QPointF global = view.mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                      modifiers);
+    QCoreApplication::sendEvent(&view, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                        modifiers);
+    QCoreApplication::sendEvent(&view, &release);
+  };
+  const auto hover = [&view](int index) {
+    const QPointF at = view.grid().cells()[std::size_t(index)]->thumbnailCenter();
+    QMouseEvent move(QEvent::MouseMove, at, view.mapToGlobal(at), Qt::NoButton, Qt::NoButton, {});
+    QCoreApplication::sendEvent(&view, &move);
+  };
+  const int last = count - 1;
+  const int columns = view.grid().columns();
+  struct Step {
+    const char *name;
+    std::function<void()> act;
+  };
+  const std::vector<Step> steps = {
+      {"click", [&] { click(0); }},
+      {"Right", [&] { key(Qt::Key_Right); }},
+      {"Down", [&] { key(Qt::Key_Down); }},
+      {"Left", [&] { key(Qt::Key_Left); }},
+      {"Up", [&] { key(Qt::Key_Up); }},
+      {"End", [&] { key(Qt::Key_End); }},
+      {"Home", [&] { key(Qt::Key_Home); }},
+      {"Shift+End", [&] { key(Qt::Key_End, Qt::ShiftModifier); }},
+      {"click_after_Shift+End", [&] { click(last); }},
+      {"hover_selected", [&] { hover(last - 1); }},
+      {"Shift+Home", [&] { key(Qt::Key_Home, Qt::ShiftModifier); }},
+      {"Shift+Right", [&] { key(Qt::Key_Right, Qt::ShiftModifier); }},
+      {"Shift+Down", [&] { key(Qt::Key_Down, Qt::ShiftModifier); }},
+      {"Space_out", [&] { key(Qt::Key_Space); }},
+      {"Ctrl+Right", [&] { key(Qt::Key_Right, Qt::ControlModifier); }},
+      {"Ctrl+Left", [&] { key(Qt::Key_Left, Qt::ControlModifier); }},
+      {"Space_in", [&] { key(Qt::Key_Space); }},
+      {"shift-click_in", [&] { click(columns - 1, Qt::ShiftModifier); }},
+      {"shift-click_out", [&] { click(columns - 1, Qt::ShiftModifier); }},
+      {"Ctrl+End", [&] { key(Qt::Key_End, Qt::ControlModifier); }},
+      {"Ctrl+Home", [&] { key(Qt::Key_Home, Qt::ControlModifier); }},
+      {"Shift+End_again", [&] { key(Qt::Key_End, Qt::ShiftModifier); }},
+      {"End_unselecting_all", [&] { key(Qt::Key_End); }},
+      {"Home_again", [&] { key(Qt::Key_Home); }},
+      {"Right_again", [&] { key(Qt::Key_Right); }},
+      {"Shift+End_from_the_second", [&] { key(Qt::Key_End, Qt::ShiftModifier); }},
+      {"click_unselecting_all", [&] { click(0); }},
+      {"hover", [&] { hover(1); }},
+  };
+  std::vector<double> longest(steps.size(), 0);
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      drain();
+      QElapsedTimer timer;
+      timer.start();
+      steps[i].act();
+      drain();
+      longest[i] = std::max(longest[i], timer.nsecsElapsed() / 1e6);
+    }
+    state.PauseTiming();
+    const auto selected = view.grid().selectedItems();
+    if (selected.size() != 1 || selected.front() != view.grid().cells().front()->binItem()) {
+      state.SkipWithError("the last click did not leave the first cell alone selected");
+      break;
+    }
+    view.deselectAll();
+    drain();
+    state.ResumeTiming();
+  }
+  double slowest = 0;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    state.counters[std::string("ms_") + steps[i].name] = longest[i];
+    slowest = std::max(slowest, longest[i]);
+  }
+  state.counters["slowest_ms"] = slowest;
+  state.counters["items"] = count;
+  state.counters["bridge"] = QAccessible::isActive() ? 1 : 0;
+  window.closeBin();
+}
+BENCHMARK(BM_GridKeysAndClicks)
+    ->Arg(30000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
+
 // The former opening: every item's small thumbnail decoded on a thread and kept by its item.
 void BM_PreloadEveryThumbnail(benchmark::State &state) {
   const int count = int(state.range(0));
@@ -160,7 +282,10 @@ BENCHMARK(BM_PreloadEveryThumbnail)
 }  // namespace
 
 int main(int argc, char **argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The AT-SPI bridge needs a real display: asked for with one, the run draws on it.
+  if (qEnvironmentVariableIsEmpty("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") ||
+      qEnvironmentVariableIsEmpty("DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -1,6 +1,8 @@
 #include "history/BinGrid.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <utility>
 
 namespace vesk {
 
@@ -36,6 +38,9 @@ void BinGrid::setSort(Sort sort) {
 void BinGrid::rebuildCells() {
   const int currentWas = indexOf(mCurrent);
   mCells.clear();
+  mPlaces.clear();
+  mChanges.clear();  // the cells are new: their states are read again
+  mManyChanged = false;
   // From last to first: the running count gives the newest-added item the lowest index before
   // sorting, which keeps equal keys in that order.
   for (auto it = mItems.rbegin(); it != mItems.rend(); ++it) {
@@ -45,6 +50,7 @@ void BinGrid::rebuildCells() {
     if ((kind & mFilter) == 0) continue;
     const QSizeF size = mImageSize ? mImageSize(*item) : QSizeF();
     mCells.push_back(std::make_unique<BinItemRep>(int(mCells.size()), item, mColumns, size));
+    mPlaces.emplace(item.get(), Place{mCells.back().get(), 0});
   }
   mRows = (int(mCells.size()) + mColumns - 1) / mColumns;
   sortCells();
@@ -93,34 +99,95 @@ void BinGrid::refreshImageSizes() {
 }
 
 void BinGrid::pruneSelection() {
-  std::erase_if(mSelection, [this](const std::weak_ptr<BinItem> &weak) {
-    const BinItem::Ptr item = weak.lock();
-    return !item || cellForItem(item.get()) == nullptr;
+  // The places are new and unmarked: those still with a cell are marked again.
+  std::erase_if(mSelection, [this](const BinItem::Ptr &item) {
+    const auto place = mPlaces.find(item.get());
+    if (place == mPlaces.end() || place->second.selectedIn == mSelectionStamp) return true;
+    place->second.selectedIn = mSelectionStamp;
+    return false;
   });
 }
 
 BinItemRep *BinGrid::cellForItem(const BinItem *item) const {
-  for (const auto &cell : mCells) {
-    if (cell->binItem().get() == item) return cell.get();
-  }
-  return nullptr;
+  const auto place = mPlaces.find(item);
+  return place == mPlaces.end() ? nullptr : place->second.cell;
 }
 
 bool BinGrid::isSelected(const BinItem *item) const {
-  return std::ranges::any_of(mSelection,
-                             [item](const auto &weak) { return weak.lock().get() == item; });
+  const auto place = mPlaces.find(item);
+  return place != mPlaces.end() && place->second.selectedIn == mSelectionStamp;
 }
 
-std::vector<BinItem::Ptr> BinGrid::selectedItems() const {
-  std::vector<BinItem::Ptr> items;
-  for (const auto &weak : mSelection) {
-    if (BinItem::Ptr item = weak.lock()) items.push_back(std::move(item));
+void BinGrid::noteChange(const BinItem *item, bool wasSelected) {
+  if (mManyChanged) return;
+  if (std::ranges::any_of(mChanges, [item](const auto &change) { return change.first == item; }))
+    return;  // what it was before is noted already
+  if (mChanges.size() == kChangesListed) {
+    mManyChanged = true;
+    mChanges.clear();
+    return;
   }
-  return items;
+  mChanges.emplace_back(item, wasSelected);
+}
+
+BinGrid::SelectionChanges BinGrid::takeSelectionChanges() {
+  SelectionChanges changes;
+  changes.many = std::exchange(mManyChanged, false);
+  for (const auto &[item, wasSelected] : mChanges) {
+    if (isSelected(item) != wasSelected) changes.items.emplace_back(item, !wasSelected);
+  }
+  mChanges.clear();
+  return changes;
+}
+
+void BinGrid::select(const BinItem::Ptr &item) {
+  const auto place = mPlaces.find(item.get());
+  if (place == mPlaces.end() || place->second.selectedIn == mSelectionStamp) return;
+  noteChange(item.get(), false);
+  place->second.selectedIn = mSelectionStamp;
+  mSelection.push_back(item);
+}
+
+void BinGrid::unselect(const BinItem::Ptr &item) {
+  const auto place = mPlaces.find(item.get());
+  if (place == mPlaces.end() || place->second.selectedIn != mSelectionStamp) return;
+  noteChange(item.get(), true);
+  place->second.selectedIn = 0;
+  std::erase(mSelection, item);
+}
+
+void BinGrid::setSelection(const std::vector<BinItem::Ptr> &items) {
+  clearSelection();
+  mSelection.reserve(items.size());
+  for (const BinItem::Ptr &item : items) select(item);
+}
+
+void BinGrid::clearSelection() {
+  if (mSelection.empty()) return;
+  if (mSelection.size() > kChangesListed) {
+    mManyChanged = true;
+    mChanges.clear();
+  } else {
+    for (const BinItem::Ptr &item : mSelection) noteChange(item.get(), true);
+  }
+  ++mSelectionStamp;  // every mark of the old selection is stale at once
+  mSelection.clear();
+}
+
+void BinGrid::addDirty(Click &click, const std::vector<BinItem::Ptr> &items) const {
+  if (click.repaintAll) return;
+  if (items.size() > kDirtyCellsListed) {
+    click.repaintAll = true;
+    click.dirty.clear();
+    return;
+  }
+  for (const BinItem::Ptr &item : items) {
+    if (BinItemRep *cell = cellForItem(item.get())) click.dirty.push_back(cell->dirtyRect());
+  }
 }
 
 void BinGrid::deselectAll() {
-  mSelection.clear();
+  clearSelection();
   mCurrent.reset();
   mAnchor.reset();
 }
@@ -139,15 +206,12 @@ void BinGrid::setCurrent(const BinItem::Ptr &item, bool anchor) {
 
 BinGrid::Click BinGrid::mouseDown(QPointF point, int clickCount, bool shift) {
   Click click;
-  const auto dirtyOfSelection = [this, &click] {
-    for (const auto &item : selectedItems()) {
-      if (BinItemRep *cell = cellForItem(item.get())) click.dirty.push_back(cell->dirtyRect());
-    }
-  };
+  const auto dirtyOfSelection = [this, &click] { addDirty(click, mSelection); };
   BinItemRep *hitCell = nullptr;
   BinItemRep::Hit hit;
   for (const auto &cell : mCells) {
     hit = cell->hitTest(point);
+    if (!hit.any()) continue;
     if (!isSelected(cell->binItem().get())) hit.button1 = hit.button2 = hit.button3 = false;
     if (hit.any()) {
       hitCell = cell.get();
@@ -157,7 +221,7 @@ BinGrid::Click BinGrid::mouseDown(QPointF point, int clickCount, bool shift) {
   if (!hitCell) {
     if (!mSelection.empty()) {
       dirtyOfSelection();
-      mSelection.clear();
+      clearSelection();
       click.kind = Click::Kind::SelectionChanged;
     }
     return click;
@@ -188,7 +252,7 @@ BinGrid::Click BinGrid::mouseDown(QPointF point, int clickCount, bool shift) {
   if (!shift) {
     if (!selected) {
       dirtyOfSelection();
-      mSelection.assign(1, item);
+      setSelection({item});
     }
     click.dirty.push_back(hitCell->dirtyRect());
   } else if (!selected) {
@@ -198,10 +262,10 @@ BinGrid::Click BinGrid::mouseDown(QPointF point, int clickCount, bool shift) {
       dirtyOfSelection();
       click.dirty.push_back(hitCell->dirtyRect());
     }
-    mSelection.push_back(item);
+    select(item);
   } else {
     dirtyOfSelection();
-    std::erase_if(mSelection, [&](const auto &weak) { return weak.lock() == item; });
+    unselect(item);
   }
   return click;
 }
@@ -240,38 +304,36 @@ BinGrid::Click BinGrid::moveCurrent(Move move, MoveMode mode) {
     }
   }
   const BinItem::Ptr target = mCells[std::size_t(to)]->binItem();
+  if (mode == MoveMode::FocusOnly) {
+    // The selection stays, and so does the look of its cells: only the focus ring moves.
+    if (to == from) return {};
+    Click click{Click::Kind::SelectionChanged, target, {}, {}};
+    if (BinItemRep *old = currentCell()) click.dirty.push_back(old->dirtyRect());
+    setCurrent(target, true);
+    click.dirty.push_back(mCells[std::size_t(to)]->dirtyRect());
+    return click;
+  }
   std::vector<BinItem::Ptr> selection;
-  switch (mode) {
-    case MoveMode::Select:
-      selection = {target};
-      break;
-    case MoveMode::Extend: {
-      int anchor = indexOf(mAnchor);
-      if (anchor < 0) anchor = from < 0 ? to : from;
-      const int step = anchor <= to ? 1 : -1;
-      for (int i = anchor;; i += step) {
-        selection.push_back(mCells[std::size_t(i)]->binItem());
-        if (i == to) break;
-      }
-      mAnchor = mCells[std::size_t(anchor)]->binItem();
-      break;
+  if (mode == MoveMode::Select) {
+    selection = {target};
+  } else {
+    int anchor = indexOf(mAnchor);
+    if (anchor < 0) anchor = from < 0 ? to : from;
+    const int step = anchor <= to ? 1 : -1;
+    selection.reserve(std::size_t(std::abs(to - anchor)) + 1);
+    for (int i = anchor;; i += step) {
+      selection.push_back(mCells[std::size_t(i)]->binItem());
+      if (i == to) break;
     }
-    case MoveMode::FocusOnly:
-      selection = selectedItems();
-      break;
+    mAnchor = mCells[std::size_t(anchor)]->binItem();
   }
   if (to == from && selection == selectedItems()) return {};  // at the edge: nothing changes
   Click click{Click::Kind::SelectionChanged, target, {}, {}};
-  const auto dirtyOf = [this, &click](const std::vector<BinItem::Ptr> &items) {
-    for (const auto &item : items) {
-      if (BinItemRep *cell = cellForItem(item.get())) click.dirty.push_back(cell->dirtyRect());
-    }
-  };
-  dirtyOf(selectedItems());
+  addDirty(click, mSelection);
   if (BinItemRep *old = currentCell()) click.dirty.push_back(old->dirtyRect());
-  mSelection.assign(selection.begin(), selection.end());
+  setSelection(selection);
   setCurrent(target, mode != MoveMode::Extend);
-  dirtyOf(selection);
+  addDirty(click, selection);
   click.dirty.push_back(mCells[std::size_t(to)]->dirtyRect());
   return click;
 }
@@ -283,17 +345,12 @@ BinGrid::Click BinGrid::toggleCurrent() {
   const BinItem::Ptr item = cell->binItem();
   Click click{Click::Kind::SelectionChanged, item, {}, {}};
   // Every selected cell is repainted: one or several selected draw different button rows.
-  const auto dirtyOfSelection = [this, &click] {
-    for (const auto &selected : selectedItems()) {
-      if (BinItemRep *other = cellForItem(selected.get()))
-        click.dirty.push_back(other->dirtyRect());
-    }
-  };
+  const auto dirtyOfSelection = [this, &click] { addDirty(click, mSelection); };
   dirtyOfSelection();
   if (isSelected(item.get())) {
-    std::erase_if(mSelection, [&](const auto &weak) { return weak.lock() == item; });
+    unselect(item);
   } else {
-    mSelection.push_back(item);
+    select(item);
   }
   setCurrent(item, true);
   dirtyOfSelection();
@@ -317,7 +374,7 @@ BinGrid::Hover BinGrid::hoverAt(QPointF point) const {
   for (const auto &cell : mCells) {
     const BinItemRep::Hit hit = cell->hitTest(point);
     if (hit.frame) return {cell.get(), {}};
-    if (!isSelected(cell->binItem().get())) continue;
+    if (!hit.any() || !isSelected(cell->binItem().get())) continue;
     if (several) {
       if (hit.button1) return {cell.get(), QStringLiteral("Delete")};
     } else if (hit.button1) {

@@ -4,8 +4,10 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "history/BinItem.h"
@@ -17,7 +19,9 @@ namespace vesk {
 // order, laid out for the view's width; the selection; the current cell, which the keys act from;
 // and what a click or a key asks for. The selection and the current cell are held by item, not by
 // cell, so when the cells are rebuilt (a delete or a share landed) they follow their items; a
-// current cell that left hands its place to the cell now there. GUI thread.
+// current cell that left hands its place to the cell now there. An item's cell and whether it is
+// selected are found by hash, never by walking the cells or the selection, so a key or a click
+// costs at most one pass over what it changes, Shift+End over 100,000 items included. GUI thread.
 class BinGrid {
  public:
   enum Filter { Images = 1, Videos = 6, Both = 7 };
@@ -30,6 +34,7 @@ class BinGrid {
     BinItem::Ptr item;                // Edit, Share; for a selection, the current cell
     std::vector<BinItem::Ptr> items;  // Delete
     std::vector<QRectF> dirty;        // what to repaint
+    bool repaintAll = false;          // more cells changed than are listed: repaint all shown
   };
 
   // The size of the small thumbnail an item is laid out with; empty when none is loaded.
@@ -56,7 +61,18 @@ class BinGrid {
 
   bool isSelected(const BinItem *item) const;
   bool multipleSelected() const { return mSelection.size() > 1; }
-  std::vector<BinItem::Ptr> selectedItems() const;
+  std::size_t selectedCount() const { return mSelection.size(); }
+  // In the order selected.
+  const std::vector<BinItem::Ptr> &selectedItems() const { return mSelection; }
+  // What changed in the selection since the last call (or the last rebuild of the cells): the
+  // items that joined (true) or left (false) it, or, when more than kChangesListed did, none
+  // listed and `many` set. Each item listed is one of the grid's until its cells are rebuilt.
+  struct SelectionChanges {
+    bool many = false;
+    std::vector<std::pair<const BinItem *, bool>> items;
+  };
+  SelectionChanges takeSelectionChanges();
+  static constexpr std::size_t kChangesListed = 64;
   void deselectAll();
   // A press at `point` with `clickCount` clicks, Shift held or not.
   Click mouseDown(QPointF point, int clickCount, bool shift);
@@ -94,11 +110,36 @@ class BinGrid {
   void pruneSelection();
   int indexOf(const std::weak_ptr<BinItem> &item) const;
   void setCurrent(const BinItem::Ptr &item, bool anchor);
+  // The selection changes only through these, which keep the list, the marks and the record of
+  // changes together.
+  void select(const BinItem::Ptr &item);
+  void unselect(const BinItem::Ptr &item);
+  void setSelection(const std::vector<BinItem::Ptr> &items);
+  void clearSelection();
+  void noteChange(const BinItem *item, bool wasSelected);
+  // The cells of `items` to be repainted; beyond kDirtyCellsListed, all that are shown.
+  void addDirty(Click &click, const std::vector<BinItem::Ptr> &items) const;
+  static constexpr std::size_t kDirtyCellsListed = 256;
 
   ImageSizeSource mImageSize;
   std::vector<BinItem::Ptr> mItems;
   std::vector<std::unique_ptr<BinItemRep>> mCells;
-  std::vector<std::weak_ptr<BinItem>> mSelection;  // in the order selected
+  // Each item with a cell: the cell (which keeps its address when sorted) and the selection it
+  // was last selected in (selected while that is mSelectionStamp, so emptying the selection is
+  // one step). Made anew with the cells; the keys are items of mCells, alive while they are here.
+  struct Place {
+    BinItemRep *cell = nullptr;
+    std::uint64_t selectedIn = 0;
+  };
+  std::unordered_map<const BinItem *, Place> mPlaces;
+  std::uint64_t mSelectionStamp = 1;
+  // The items whose selection changed since takeSelectionChanges, each with whether it was
+  // selected before; none once more than kChangesListed changed (mManyChanged).
+  std::vector<std::pair<const BinItem *, bool>> mChanges;
+  bool mManyChanged = false;
+  // In the order selected; each has a place marked selected. Pruned with every rebuild of the
+  // cells, so it keeps no item the history let go of beyond that.
+  std::vector<BinItem::Ptr> mSelection;
   std::weak_ptr<BinItem> mCurrent;
   std::weak_ptr<BinItem> mAnchor;  // where an extended selection starts
   double mViewWidth = 0;

@@ -167,19 +167,20 @@ std::vector<QWidget *> BinView::rowButtons() const {
 }
 
 void BinView::announceSelection(const BinItem::Ptr &chosen) {
-  std::vector<BinItem::Ptr> now = mGrid.selectedItems();
-  const auto in = [](const std::vector<BinItem::Ptr> &items, const BinItem::Ptr &item) {
-    return std::find(items.begin(), items.end(), item) != items.end();
-  };
-  if (QAccessible::isActive()) {
-    for (const BinItem::Ptr &item : mAnnouncedSelection)
-      if (!in(now, item)) BinViewAccessible::cellChanged(*this, *item, QAccessible::SelectionRemove);
-    for (const BinItem::Ptr &item : now)
-      if (!in(mAnnouncedSelection, item)) BinViewAccessible::cellChanged(*this, *item, QAccessible::SelectionAdd);
+  const BinGrid::SelectionChanges changes = mGrid.takeSelectionChanges();
+  if (!QAccessible::isActive()) return;
+  if (changes.many) {
+    // Shift+End over a large history: one event for the list, not two D-Bus signals a cell.
+    BinViewAccessible::selectionChangedWithin(*this);
+  } else {
+    for (const bool joined : {false, true}) {
+      for (const auto &[item, selected] : changes.items)
+        if (selected == joined)
+          BinViewAccessible::cellChanged(
+              *this, *item, joined ? QAccessible::SelectionAdd : QAccessible::SelectionRemove);
+    }
   }
-  if (chosen && QAccessible::isActive())
-    BinViewAccessible::cellChanged(*this, *chosen, QAccessible::Focus);
-  mAnnouncedSelection = std::move(now);
+  if (chosen) BinViewAccessible::cellChanged(*this, *chosen, QAccessible::Focus);
 }
 
 void BinView::buttonBarSelectionDidChange(AMButtonBar &, const QStringList &selectedItems) {
@@ -203,7 +204,7 @@ void BinView::relayout() {
   if (minimumHeight() != height) setMinimumHeight(height);
   placeRowButtons();
   // The cells are made anew; assistive tools read their states again.
-  mAnnouncedSelection = mGrid.selectedItems();
+  (void)mGrid.takeSelectionChanges();
   renewAccessibleCells();
   update();
 }
@@ -359,6 +360,9 @@ void BinView::applyClick(const BinGrid::Click &click) {
     case Kind::None:
       return;
     case Kind::SelectionChanged:
+      // Too many cells to list (Shift+End over a large history): what is on screen; the rest is
+      // drawn as it is scrolled to.
+      if (click.repaintAll) update(visibleRegion().boundingRect());
       for (const QRectF &rect : click.dirty) update(rect.toAlignedRect().adjusted(-6, -6, 6, 6));
       placeRowButtons();
       announceSelection(click.item);
@@ -394,7 +398,7 @@ void BinView::actOnCell(int index, CellAction action) {
 }
 
 void BinView::placeRowButtons() {
-  const auto selected = mGrid.selectedItems();
+  const auto &selected = mGrid.selectedItems();
   BinItemRep *first = nullptr;
   for (const auto &item : selected) {
     BinItemRep *cell = mGrid.cellForItem(item.get());

@@ -106,8 +106,9 @@ class BinView : public QWidget, public AMButtonBarDelegate {
   void repaintCurrentCell();
   void placeRowButtons();
   void renewAccessibleCells();
-  // Tells assistive tools what the selection became: each cell that left or joined it, and the
-  // focus on `chosen` (the cell clicked or acted on) while it is selected.
+  // Tells assistive tools what the selection became: each cell that left or joined it (when many
+  // did, that the list's selection changed), and the focus on `chosen` (the cell clicked or acted
+  // on) while it is selected.
   void announceSelection(const BinItem::Ptr &chosen);
   void requestThumbnailsAround(const QRect &visible);
   double now() const { return mClock(); }
@@ -127,7 +128,6 @@ class BinView : public QWidget, public AMButtonBarDelegate {
   QPointer<BinThumbnailCache> mCache;
   QPointer<BinDetailView> mDetail;
   QPointer<BinTooltipView> mTooltip;
-  std::vector<BinItem::Ptr> mAnnouncedSelection;  // the selection assistive tools were told of
   bool mKeysInUse = false;  // the focus came from the keys or they were used since the last click
   bool mActive = false;
   bool mBadgeShared = false;

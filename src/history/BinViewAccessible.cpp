@@ -35,6 +35,8 @@ class BinCellAccessible : public QAccessibleInterface, public QAccessibleActionI
     return mView && std::size_t(mIndex) < mView->grid().cells().size();
   }
   QObject *object() const override { return nullptr; }
+  const BinView *view() const { return mView.data(); }
+  int index() const { return mIndex; }
   QWindow *window() const override { return mView ? mView->window()->windowHandle() : nullptr; }
   QAccessibleInterface *parent() const override {
     return mView ? QAccessible::queryAccessibleInterface(mView.data()) : nullptr;
@@ -146,6 +148,11 @@ void BinViewAccessible::cellChanged(BinView &view, const BinItem &item, QAccessi
   QAccessible::updateAccessibility(&changed);
 }
 
+void BinViewAccessible::selectionChangedWithin(BinView &view) {
+  QAccessibleEvent changed(&view, QAccessible::SelectionWithin);
+  QAccessible::updateAccessibility(&changed);
+}
+
 int BinViewAccessible::childCount() const { return cellCount() + QAccessibleWidget::childCount(); }
 
 QAccessibleInterface *BinViewAccessible::child(int index) const {
@@ -163,8 +170,12 @@ QAccessibleInterface *BinViewAccessible::child(int index) const {
 
 int BinViewAccessible::indexOfChild(const QAccessibleInterface *child) const {
   if (!child) return -1;
-  for (std::size_t i = 0; i < mCells.size(); ++i) {
-    if (mCells[i] && QAccessible::accessibleInterface(mCells[i]) == child) return int(i);
+  // A cell knows its place: one of ours when this list registered it there.
+  if (const auto *cell = dynamic_cast<const BinCellAccessible *>(child)) {
+    const std::size_t i = std::size_t(cell->index());
+    const bool ours = cell->view() == view() && i < mCells.size() && mCells[i] &&
+                      QAccessible::accessibleInterface(mCells[i]) == child;
+    return ours ? int(i) : -1;
   }
   const int own = QAccessibleWidget::indexOfChild(child);
   return own < 0 ? -1 : cellCount() + own;

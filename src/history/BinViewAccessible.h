@@ -23,6 +23,9 @@ class BinViewAccessible : public QAccessibleWidget {
   // Tells assistive tools of `event` (SelectionAdd, SelectionRemove, Focus) on the cell of `item`;
   // nothing when no cell shows it.
   static void cellChanged(BinView &view, const BinItem &item, QAccessible::Event event);
+  // Tells assistive tools that the selection among the cells changed, without naming them: for a
+  // change of many cells, which they read again from the cells' states.
+  static void selectionChangedWithin(BinView &view);
 
   int childCount() const override;
   QAccessibleInterface *child(int index) const override;

@@ -301,9 +301,12 @@ TEST_F(BinGridTest, TheKeysMoveExtendAndToggleTheSelectionFromTheCurrentCell) {
     EXPECT_EQ(click.kind, changed ? Kind::SelectionChanged : Kind::None);
     if (changed) {
       // The cell moved to is the one a screen reader hears of, and every cell whose look changed
-      // is repainted.
+      // is repainted: with Ctrl only the focus ring moves, the selected cells look the same.
       EXPECT_EQ(click.item, seven[std::size_t(step.current)]);
-      for (int index : step.selected) {
+      std::vector<int> changedLook = {step.current};
+      if (step.mode != Mode::FocusOnly)
+        changedLook.insert(changedLook.end(), step.selected.begin(), step.selected.end());
+      for (int index : changedLook) {
         const QRectF cell = grid.cells()[std::size_t(index)]->dirtyRect();
         EXPECT_TRUE(std::ranges::any_of(click.dirty, [&](const QRectF &r) {
           return r.contains(cell);
