@@ -195,7 +195,14 @@ void ScreenClearance::comeBack(QWidget &window) {
   mAside.erase(aside);
   std::erase_if(mAside, [](const Aside &each) { return !each.window; });
   window.move(place);
-  // Its own shape again: the toolkit's mask, or none.
+  // Its own shape again before it maps, which xcompmgr reads as it maps; and once mapped, as picom
+  // may keep the shape a window had as it went.
+  restoreShape(window);
+  QTimer::singleShot(0, &window, [&window] { restoreShape(window); });
+}
+
+void ScreenClearance::restoreShape(QWidget &window) {
+  // The toolkit's mask, or none.
   const QRegion mask = window.mask();
   if (mask.isEmpty()) {
     if (const auto display = X11Access::display())

@@ -103,6 +103,7 @@ class ScreenClearance : public QObject {
   // How many windows stepping aside the screen still shows.
   std::size_t stillStepping() const;
   void comeBack(QWidget &window);
+  static void restoreShape(QWidget &window);
   // Whether a compositing manager draws the screen (one started after the program included).
   static bool compositorDraws();
   void check();
