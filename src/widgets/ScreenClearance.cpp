@@ -141,10 +141,12 @@ void ScreenClearance::step(QWidget &window, std::function<void()> hide) {
   // Its own painting meanwhile must not pass for the manager's.
   window.setUpdatesEnabled(false);
   std::erase_if(mAside, [&window](const Aside &aside) { return !aside.window || aside.window == &window; });
-  mAside.push_back({&window, window.pos()});
   // A window manager keeps a corner of a window on the screen, wherever it asks to go (openbox):
-  // nothing of it shows with an empty shape, which the manager draws at once on the move.
-  X11WindowList::setShownNowhere(*display, window.internalWinId(), true);
+  // nothing of it shows with an empty shape, which the manager gives the frame. (Without one the
+  // window keeps its shape: picom may keep an empty one past the window's next map.)
+  const bool framed = outer->window != window.internalWinId();
+  mAside.push_back({&window, window.pos(), framed});
+  if (framed) X11WindowList::setShownNowhere(*display, window.internalWinId(), true);
   window.move(kOffScreen);
   mStepping.push_back({.window = &window,
                        .area = area,
@@ -191,18 +193,12 @@ void ScreenClearance::hideStepped() {
 void ScreenClearance::comeBack(QWidget &window) {
   const auto aside = std::ranges::find_if(mAside, [&window](const Aside &each) { return each.window == &window; });
   if (aside == mAside.end()) return;
-  const QPoint place = aside->place;
+  const Aside back = *aside;
   mAside.erase(aside);
   std::erase_if(mAside, [](const Aside &each) { return !each.window; });
-  window.move(place);
-  // Its own shape again before it maps, which xcompmgr reads as it maps; and once mapped, as picom
-  // may keep the shape a window had as it went.
-  restoreShape(window);
-  QTimer::singleShot(0, &window, [&window] { restoreShape(window); });
-}
-
-void ScreenClearance::restoreShape(QWidget &window) {
-  // The toolkit's mask, or none.
+  window.move(back.place);
+  // Its own shape again before it maps: the window manager's new frame takes it as it maps.
+  if (!back.shaped) return;
   const QRegion mask = window.mask();
   if (mask.isEmpty()) {
     if (const auto display = X11Access::display())

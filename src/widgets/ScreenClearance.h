@@ -43,8 +43,8 @@ class X11ScreenGrabber;
 //
 // A compositing manager may also fade a window out where it stood once it unmaps or goes (a third
 // of a second by the managers' defaults), in the pixels of a capture. It draws a window that moves
-// at once though, so one that steps aside for a capture (stepAside()) takes an empty shape and moves
-// off the screen first, and hides once the screen no longer shows it where it stood: its fade plays
+// at once though, so one that steps aside for a capture (stepAside()) moves off the screen first
+// (in a window manager's frame, with an empty shape), and hides once the screen no longer shows it where it stood: its fade plays
 // where no one sees it.
 // GUI thread.
 class ScreenClearance : public QObject {
@@ -88,6 +88,7 @@ class ScreenClearance : public QObject {
   struct Aside {
     QPointer<QWidget> window;
     QPoint place;
+    bool shaped = false;  // given an empty shape, inside a window manager's frame
   };
   enum class Phase { Leaving, Settling };
 
@@ -103,7 +104,6 @@ class ScreenClearance : public QObject {
   // How many windows stepping aside the screen still shows.
   std::size_t stillStepping() const;
   void comeBack(QWidget &window);
-  static void restoreShape(QWidget &window);
   // Whether a compositing manager draws the screen (one started after the program included).
   static bool compositorDraws();
   void check();
