@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QSize>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <cmath>
@@ -77,8 +78,12 @@ inline bool setRootBackground(Display *display, const QImage &picture) {
   image->data = nullptr;  // the picture's own memory
   XDestroyImage(image);
   XSetWindowBackgroundPixmap(display, root, pixmap);
+  // Named as the desktop's picture too, which a compositing manager draws (kept while the
+  // connection lives).
+  const Atom background = XInternAtom(display, "_XROOTPMAP_ID", False);
+  XChangeProperty(display, root, background, XA_PIXMAP, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char *>(&pixmap), 1);
   XClearWindow(display, root);
-  XFreePixmap(display, pixmap);
   XSync(display, False);
   return true;
 }

@@ -17,7 +17,10 @@
 //    the monotonic clock, to lay beside a perf timeline.
 //  - the hot key with another program's window under the sun that draws 60 frames a second (a
 //    film: tests/support/painter), next to the same hot key over the bare desktop, round by round,
-//    and what the film adds.
+//    and what the film adds;
+//  - the hot key under a compositing manager that fades windows out as they unmap (xcompmgr -f,
+//    picom --fading), next to the same hot key with none, round by round, and what it adds (the
+//    sun steps off the screen before it hides, so no fade is waited for).
 // Each set-up (1920x1080, 3840x2160, 5120x2880, two 3840x2160 displays through RandR monitors, and
 // 1920x1080 with the film) runs in a process of its own on a private Xvfb it starts, showing a
 // desktop-like picture. The figures are medians with their spread; only ratios to scrot taken in
@@ -143,6 +146,77 @@ int runFilmSetup(Display *display, const QImage &picture, int rounds) {
   return 0;
 }
 
+// A compositing manager on the bench's server while it lives, once it owns the screen's selection.
+class Compositor {
+ public:
+  Compositor(Display *display, const QStringList &command) {
+    mManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    mManager.start(command.front(), command.mid(1));
+    const Atom selection = XInternAtom(display, "_NET_WM_CM_S0", False);
+    if (!mManager.waitForStarted()) return;
+    QElapsedTimer timer;
+    timer.start();
+    while (XGetSelectionOwner(display, selection) == None && timer.elapsed() < 10000 &&
+           mManager.state() == QProcess::Running)
+      QThread::msleep(5);
+    mOwns = XGetSelectionOwner(display, selection) != None && mManager.state() == QProcess::Running;
+  }
+  ~Compositor() {
+    mManager.terminate();
+    if (!mManager.waitForFinished(5000)) mManager.kill();
+    mManager.waitForFinished();
+  }
+  Compositor(const Compositor &) = delete;
+  Compositor &operator=(const Compositor &) = delete;
+  bool owns() const { return mOwns; }
+
+ private:
+  QProcess mManager;
+  bool mOwns = false;
+};
+
+// The hot key under a compositing manager, next to the hot key with none: each round one of each,
+// the manager started before its press and stopped after it.
+int runCompositorSetup(Display *display, const QImage &picture, const QStringList &command,
+                       int rounds) {
+  Road road(display, picture, {});
+  if (!road.start()) {
+    std::fprintf(stderr, "capture bench: the program did not start\n");
+    return 1;
+  }
+  QThread::msleep(kStartUpIdleMs);
+  Series composited, bare, added;
+  for (int i = 0; i < rounds; ++i) {
+    std::optional<double> compositedMs;
+    {
+      Compositor manager(display, command);
+      if (!manager.owns()) {
+        std::fprintf(stderr, "capture bench: %s did not start\n", qPrintable(command.front()));
+        return 1;
+      }
+      QThread::msleep(500);
+      compositedMs = road.hotKeyToSelector();
+      road.cancelSelector();
+    }
+    QThread::msleep(500);
+    const std::optional<double> bareMs = road.hotKeyToSelector();
+    road.cancelSelector();
+    QThread::msleep(300);
+    if (!compositedMs || !bareMs) {
+      std::fprintf(stderr, "capture bench: round %d: the selector did not show\n", i);
+      continue;
+    }
+    composited.add(*compositedMs);
+    bare.add(*bareMs);
+    added.add(*compositedMs - *bareMs);
+  }
+  road.stop();
+  composited.print(qPrintable("hot key, " + command.join(' ') + " (ms)"));
+  bare.print("hot key, no compositing manager (ms)");
+  added.print("added by the manager (ms)");
+  return 0;
+}
+
 int runSetup(Display *display, const QImage &picture, const std::vector<QRect> &monitors,
              bool still, int rounds) {
   const QSize root = picture.size();
@@ -245,6 +319,7 @@ int main(int argc, char **argv) {
     std::vector<QRect> monitors;
     bool still;
     bool film = false;
+    QStringList compositor = {};
   };
   const Setup setups[] = {
       {"1920x1080", {1920, 1080}, {}, true},
@@ -252,6 +327,13 @@ int main(int argc, char **argv) {
       {"5120x2880", {5120, 2880}, {}, true},
       {"two 3840x2160", {7680, 2160}, {QRect(0, 0, 3840, 2160), QRect(3840, 0, 3840, 2160)}, false},
       {"1920x1080, a film under the sun", {1920, 1080}, {}, false, true},
+      {"1920x1080, xcompmgr -f", {1920, 1080}, {}, false, false, {"xcompmgr", "-f"}},
+      {"1920x1080, picom --fading",
+       {1920, 1080},
+       {},
+       false,
+       false,
+       {"picom", "--config", "/dev/null", "--backend", "xrender", "--fading"}},
   };
   // Each set-up gets its own server (Qt binds to one display per process), so the program runs
   // itself once per set-up.
@@ -291,7 +373,9 @@ int main(int argc, char **argv) {
     return 1;
   }
   const int status = setup.film ? runFilmSetup(display, picture, rounds)
-                                : runSetup(display, picture, setup.monitors, setup.still, rounds);
+                     : !setup.compositor.isEmpty()
+                         ? runCompositorSetup(display, picture, setup.compositor, rounds)
+                         : runSetup(display, picture, setup.monitors, setup.still, rounds);
   XCloseDisplay(display);
   std::fflush(stdout);
   return status;

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSequentialAnimationGroup>
 #include <QScreen>
@@ -23,6 +24,7 @@
 #include "launcher/UploadStatusView.h"
 #include "widgets/BorderlessWindow.h"
 #include "widgets/NamedImage.h"
+#include "widgets/ScreenClearance.h"
 
 namespace vesk {
 
@@ -182,7 +184,13 @@ void SunLauncher::hide() {
     if (mSplashWindow) mSplashWindow->hide();
     showSunAtStartup();
   }
-  mSunWindow->hide();
+  // Off the screen before it hides where a compositing manager would fade it out in place.
+  ScreenClearance::stepAside(*mSunWindow, [launcher = QPointer<SunLauncher>(this)] {
+    if (!launcher) return;
+    launcher->mSunWindow->hide();
+    // Shown again meanwhile: it comes back to its place.
+    if (!launcher->mHidden) launcher->show();
+  });
   makeTimerFast(false);
 }
 

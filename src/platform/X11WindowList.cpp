@@ -5,6 +5,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
 
 #include <algorithm>
 #include <memory>
@@ -191,6 +192,18 @@ std::expected<std::vector<X11WindowFrame>, QString> frontToBack(Display *display
   }
   trap.check();
   return windows;
+}
+
+bool setShownNowhere(Display *display, unsigned long window, bool nowhere) {
+  int eventBase = 0, errorBase = 0;
+  if (!XShapeQueryExtension(display, &eventBase, &errorBase)) return false;
+  X11ErrorTrap trap(display);
+  if (nowhere) {
+    XShapeCombineRectangles(display, window, ShapeBounding, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+  } else {
+    XShapeCombineMask(display, window, ShapeBounding, 0, 0, None, ShapeSet);
+  }
+  return !trap.check();
 }
 
 }  // namespace vesk::X11WindowList

@@ -56,6 +56,11 @@ std::optional<QRect> viewableRect(Display *display, unsigned long window);
 // True when the windows cannot be listed.
 bool anyWindowOver(Display *display, const QRegion &area);
 
+// Gives `window` an empty bounding shape (the Shape extension), so nothing of it shows wherever it
+// stands, or (`nowhere` false) takes its shape away again, so all of its rectangle shows. False
+// where the server lacks the extension or the window is gone.
+bool setShownNowhere(Display *display, unsigned long window, bool nowhere);
+
 // Whether an EWMH window manager runs (its _NET_SUPPORTING_WM_CHECK window exists and names itself).
 bool hasEwmhWindowManager(Display *display);
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 #include "core/DefaultsKeys.h"
@@ -15,6 +16,7 @@
 #include "toasts/VeskToastPlacement.h"
 #include "toasts/VeskToastWindow.h"
 #include "widgets/DesktopLinks.h"
+#include "widgets/ScreenClearance.h"
 
 namespace vesk {
 
@@ -170,9 +172,13 @@ void VeskToast::closeNow() {
   mClosed = true;
   mTimeout.stop();
   mFade.stop();
-  mWindow->close();
+  // Off the screen before it closes where a compositing manager would fade it out in place.
+  ScreenClearance::stepAside(*mWindow, [window = QPointer<VeskToastWindow>(mWindow)] {
+    if (!window) return;
+    window->close();
+    window->deleteLater();  // and this toast with it
+  });
   Q_EMIT closed();
-  mWindow->deleteLater();   // and this toast with it
 }
 
 void VeskToast::fadeTo(qreal opacity, int durationMs) {

@@ -34,7 +34,15 @@ constexpr int kSettlePollMs = 16;
 // A window manager that has not taken its frame down by then is not waited for; nor is an area
 // that keeps changing (a movie playing under the launcher).
 constexpr qint64 kLeavingLimitMs = 1000;
-constexpr qint64 kSettleLimitMs = 200;
+// A window fading out where it stood (a third of a second by the compositing managers' defaults)
+// is waited for.
+constexpr qint64 kSettleLimitMs = 500;
+// A window that steps aside hides once the screen shows it gone, a frame of the compositing
+// manager's later (10-20 ms), or after this when the screen shows nothing new there.
+constexpr qint64 kSteppingLimitMs = 500;
+// Where it steps to: left of and above every screen (the root window starts at 0,0), yet within
+// the X protocol's 16-bit coordinates at three device pixels a point.
+constexpr QPoint kOffScreen(-10000, -10000);
 
 // Where a window about to show will be, in root pixels (its frame as Qt knows it before the first
 // map: often the window alone).
@@ -67,6 +75,8 @@ ScreenClearance::ScreenClearance(QObject *parent) : QObject(parent) {
   mClock.start();
   mPoll.setTimerType(Qt::PreciseTimer);
   connect(&mPoll, &QTimer::timeout, this, &ScreenClearance::check);
+  mStepPoll.setTimerType(Qt::PreciseTimer);
+  connect(&mStepPoll, &QTimer::timeout, this, &ScreenClearance::followSteps);
   auto retained = X11RetainedContents::start();
   if (retained) {
     mRetained = *std::move(retained);
@@ -91,15 +101,25 @@ void ScreenClearance::whenClear(QObject *context, std::function<void()> then) {
   }
 }
 
+void ScreenClearance::stepAside(QWidget &window, std::function<void()> hide) {
+  if (ScreenClearance *clearance = installed()) {
+    clearance->step(window, std::move(hide));
+  } else {
+    hide();
+  }
+}
+
 bool ScreenClearance::eventFilter(QObject *watched, QEvent *event) {
   const QEvent::Type type = event->type();
   if ((type != QEvent::Hide && type != QEvent::Show) || !watched->isWidgetType()) return false;
-  const auto &widget = static_cast<const QWidget &>(*watched);
+  auto &widget = static_cast<QWidget &>(*watched);
   if (!widget.isWindow() || widget.windowType() == Qt::Desktop || widget.internalWinId() == 0) return false;
   // One shown again is on the screen as the user sees it; one the window system hid is gone.
   if (type == QEvent::Show) {
     forget(widget.internalWinId());
-    // Sent before the window maps: what it is about to cover is kept from the start.
+    // Sent before the window maps: it maps where it stood, and what it is about to cover there is
+    // kept from the start.
+    if (!event->spontaneous()) comeBack(widget);
     if (mRetained && floats(widget)) {
       mRetained->keepBeneath(widget.internalWinId(), announcedArea(widget));
     } else if (mRetained) {
@@ -130,6 +150,103 @@ void ScreenClearance::hidden(unsigned long window) {
   }
 }
 
+void ScreenClearance::step(QWidget &window, std::function<void()> hide) {
+  const auto display = X11Access::display();
+  // One that shows nothing (faded out by the program itself) has nothing to fade either.
+  if (!display || !window.isVisible() || window.internalWinId() == 0 || window.windowOpacity() == 0.0 ||
+      !compositorDraws()) {
+    hide();
+    return;
+  }
+  const auto outer = X11WindowList::outerWindowOf(*display, window.internalWinId());
+  if (!mStepGrabber) mStepGrabber = std::make_unique<X11ScreenGrabber>(*display);
+  const QRect area = outer ? outer->frame.intersected(QRect(QPoint(), mStepGrabber->rootSize())) : QRect();
+  auto shown = area.isEmpty() ? std::expected<QImage, QString>() : mStepGrabber->grab(area);
+  if (area.isEmpty() || !shown) {
+    if (mStepping.empty()) mStepGrabber.reset();
+    hide();
+    return;
+  }
+  // Its own painting meanwhile must not pass for the manager's.
+  window.setUpdatesEnabled(false);
+  std::erase_if(mAside, [&window](const Aside &aside) { return !aside.window || aside.window == &window; });
+  // A window manager keeps a corner of a window on the screen, wherever it asks to go (openbox):
+  // nothing of it shows with an empty shape, which the manager gives the frame. (Without one the
+  // window keeps its shape: picom may keep an empty one past the window's next map.)
+  const bool framed = outer->window != window.internalWinId();
+  mAside.push_back({&window, window.pos(), framed});
+  if (framed) X11WindowList::setShownNowhere(*display, window.internalWinId(), true);
+  window.move(kOffScreen);
+  mStepping.push_back({.window = &window,
+                       .area = area,
+                       .shown = *std::move(shown),
+                       .hide = std::move(hide),
+                       .startedMs = mClock.elapsed()});
+  mStepPoll.start(kLeavingPollMs);
+  // Stepping aside while a wait settles: that window is waited for too.
+  if (!mWaiters.empty() && mPhase == Phase::Settling) {
+    mPhase = Phase::Leaving;
+    mPoll.start(kLeavingPollMs);
+  }
+}
+
+void ScreenClearance::followSteps() {
+  const qint64 now = mClock.elapsed();
+  for (Stepping &each : mStepping) {
+    if (each.gone || !each.window) continue;
+    const auto seen = mStepGrabber->grab(each.area);
+    each.gone = !seen || *seen != each.shown || now - each.startedMs >= kSteppingLimitMs;
+  }
+  if (stillStepping() == 0) {
+    mStepPoll.stop();
+    mStepGrabber.reset();
+  }
+  hideStepped();
+}
+
+void ScreenClearance::hideStepped() {
+  // Taken first: a function run here may step another window aside.
+  std::vector<Stepping> stepped;
+  std::erase_if(mStepping, [&stepped](Stepping &each) {
+    if (each.window && !each.gone) return false;
+    stepped.push_back(std::move(each));
+    return true;
+  });
+  for (const Stepping &each : stepped) {
+    if (!each.window) continue;
+    each.hide();
+    if (each.window) each.window->setUpdatesEnabled(true);
+  }
+}
+
+void ScreenClearance::comeBack(QWidget &window) {
+  const auto aside = std::ranges::find_if(mAside, [&window](const Aside &each) { return each.window == &window; });
+  if (aside == mAside.end()) return;
+  const Aside back = *aside;
+  mAside.erase(aside);
+  std::erase_if(mAside, [](const Aside &each) { return !each.window; });
+  window.move(back.place);
+  // Its own shape again before it maps: the window manager's new frame takes it as it maps.
+  if (!back.shaped) return;
+  const QRegion mask = window.mask();
+  if (mask.isEmpty()) {
+    if (const auto display = X11Access::display())
+      X11WindowList::setShownNowhere(*display, window.internalWinId(), false);
+  } else {
+    window.clearMask();
+    window.setMask(mask);
+  }
+}
+
+std::size_t ScreenClearance::stillStepping() const {
+  return std::ranges::count_if(mStepping, [](const Stepping &each) { return each.window && !each.gone; });
+}
+
+bool ScreenClearance::compositorDraws() {
+  const auto screen = X11Access::defaultScreen();
+  return !screen || ScreenHelper::compositingManagerRunning(*screen);
+}
+
 void ScreenClearance::forget(unsigned long window) {
   std::erase_if(mLeaving, [window](const Leaving &leaving) { return leaving.window == window; });
 }
@@ -140,10 +257,13 @@ void ScreenClearance::wait(QObject *context, std::function<void()> then) {
     return;
   }
   const qint64 now = mClock.elapsed();
-  std::erase_if(mLeaving, [this, now](const Leaving &leaving) {
-    return now - leaving.hiddenAtMs > kRememberMs || (now - leaving.hiddenAtMs > kRepaintedMs && !shows(leaving));
+  // Where a compositing manager draws, one that went lately may still be fading out.
+  const bool fades = compositorDraws();
+  std::erase_if(mLeaving, [this, now, fades](const Leaving &leaving) {
+    return now - leaving.hiddenAtMs > kRememberMs ||
+           (!fades && now - leaving.hiddenAtMs > kRepaintedMs && !shows(leaving));
   });
-  if (mLeaving.empty()) {
+  if (mLeaving.empty() && stillStepping() == 0) {
     if (context) then();
     return;
   }
@@ -164,7 +284,8 @@ bool ScreenClearance::shows(const Leaving &leaving) const {
 }
 
 bool ScreenClearance::allGone() const {
-  return std::ranges::none_of(mLeaving, [this](const Leaving &leaving) { return shows(leaving); });
+  return stillStepping() == 0 &&
+         std::ranges::none_of(mLeaving, [this](const Leaving &leaving) { return shows(leaving); });
 }
 
 QRegion ScreenClearance::leftAreas() const {
@@ -173,12 +294,19 @@ QRegion ScreenClearance::leftAreas() const {
   return areas;
 }
 
+bool ScreenClearance::leftOnScreen() {
+  const auto display = X11Access::display();
+  if (!display) return true;
+  if (!mGrabber) mGrabber = std::make_unique<X11ScreenGrabber>(*display);
+  return leftAreas().intersects(QRect(QPoint(), mGrabber->rootSize()));
+}
+
 bool ScreenClearance::othersRepaint() const {
   const auto display = X11Access::display();
   const auto screen = X11Access::defaultScreen();
   if (!display || !screen) return true;
   // A compositing manager draws the screen itself, a window fading out after it has gone.
-  if (ScreenHelper::compositingManagerRunning(*screen)) return true;
+  if (compositorDraws()) return true;
   // The server put back what the other programs drew beneath ours as ours went.
   if (mRetained && mRetained->keepsAllShowingIn(leftAreas())) return false;
   return X11WindowList::anyWindowOver(*display, leftAreas());
@@ -234,6 +362,11 @@ void ScreenClearance::check() {
       // The program's own windows are not kept by the server: they are drawn again here, instead
       // of when their exposures come round.
       if (mRetained) drawOwnWindowsBeneath();
+      finish();
+      return;
+    }
+    // Windows that stepped aside left from off the screen, once it showed them gone.
+    if (!leftOnScreen()) {
       finish();
       return;
     }

@@ -8,9 +8,12 @@
 #include <QRegion>
 #include <QTimer>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <vector>
+
+class QWidget;
 
 namespace vesk {
 
@@ -37,7 +40,14 @@ class X11ScreenGrabber;
 // did not keep lay beneath, does it then wait for the pixels they covered to stop changing, with a
 // limit. A window found gone more than a tenth of a second after it hid is not waited for: what
 // lay beneath it has been drawn again. Without the filter, or without X11, or with nothing hidden
-// lately, the function runs at once. GUI thread.
+// lately, the function runs at once.
+//
+// A compositing manager may also fade a window out where it stood once it unmaps or goes (a third
+// of a second by the managers' defaults), in the pixels of a capture. It draws a window that moves
+// at once though, so one that steps aside for a capture (stepAside()) moves off the screen first
+// (in a window manager's frame, with an empty shape), and hides once the screen no longer shows it where it stood: its fade plays
+// where no one sees it.
+// GUI thread.
 class ScreenClearance : public QObject {
   Q_OBJECT
  public:
@@ -46,6 +56,11 @@ class ScreenClearance : public QObject {
   // Runs `then` once the screen is clear of the windows hidden lately (at once, before returning,
   // when there is nothing to wait for); never when `context` has gone by then.
   static void whenClear(QObject *context, std::function<void()> then);
+  // Takes one of the program's windows off the screen for a capture: runs `hide`, which hides,
+  // closes or deletes it; where a compositing manager draws the screen, once the window has moved
+  // off the screen and the screen shows it gone (or after a limit), else at once. whenClear() waits
+  // for the windows stepping aside; one shown again comes back to its place.
+  static void stepAside(QWidget &window, std::function<void()> hide);
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
@@ -61,6 +76,21 @@ class ScreenClearance : public QObject {
     QPointer<QObject> context;
     std::function<void()> then;
   };
+  struct Stepping {
+    QPointer<QWidget> window;
+    QRect area;    // root pixels it showed in
+    QImage shown;  // what the screen showed there before it moved
+    std::function<void()> hide;
+    qint64 startedMs = 0;
+    bool gone = false;  // the screen shows it gone
+  };
+  // Where a window that stepped aside stood (its frame's top left), for when it shows again with
+  // its own shape.
+  struct Aside {
+    QPointer<QWidget> window;
+    QPoint place;
+    bool shaped = false;  // given an empty shape, inside a window manager's frame
+  };
   enum class Phase { Leaving, Settling };
 
   explicit ScreenClearance(QObject *parent);
@@ -68,12 +98,23 @@ class ScreenClearance : public QObject {
   void hidden(unsigned long window);
   void forget(unsigned long window);
   void wait(QObject *context, std::function<void()> then);
+  void step(QWidget &window, std::function<void()> hide);
+  // Hides the windows stepping aside once the screen shows them gone.
+  void followSteps();
+  void hideStepped();
+  // How many windows stepping aside the screen still shows.
+  std::size_t stillStepping() const;
+  void comeBack(QWidget &window);
+  // Whether a compositing manager draws the screen (one started after the program included).
+  static bool compositorDraws();
   void check();
   // Whether the window or its frame is still viewable.
   bool shows(const Leaving &leaving) const;
   bool allGone() const;
   // The rectangles the windows left (root pixels).
   QRegion leftAreas() const;
+  // Whether any of them lies on the screen: one that stepped aside left from off it.
+  bool leftOnScreen();
   // Whether another program may still be drawing where the windows were: a compositing manager,
   // or a program whose window lay beneath and whose contents the server did not keep.
   bool othersRepaint() const;
@@ -85,7 +126,11 @@ class ScreenClearance : public QObject {
   QElapsedTimer mClock;
   std::vector<Leaving> mLeaving;
   std::vector<Waiter> mWaiters;
+  std::vector<Stepping> mStepping;
+  std::vector<Aside> mAside;
   QTimer mPoll;
+  QTimer mStepPoll;
+  std::unique_ptr<X11ScreenGrabber> mStepGrabber;  // while windows step aside
   Phase mPhase = Phase::Leaving;
   qint64 mWaitStartedMs = 0;
   qint64 mSettleStartedMs = 0;

@@ -4,11 +4,14 @@
 // beneath the sun and the toast another program's window may lie: one with no background that
 // repaints what is uncovered 40 or 200 ms late, or one that draws a new frame 60 times a second.
 // Each capture of the whole screen (the hot key, the launcher's Capture ball) must equal what the
-// screen showed before the program started, that window's frame as it drew it then.
+// screen showed before the program started, that window's frame as it drew it then. So too where
+// a compositing manager draws the screen (xcompmgr, picom), one that fades windows out where they
+// stood as they unmap, started before the program or after it.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <X11/Xlib.h>
 #include <initializer_list>
 #include <iterator>
@@ -17,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "support/CompositingManager.h"
 #include "support/MovieProbe.h"
 #include "support/Wait.h"
 #include "support/WindowPainter.h"
@@ -24,6 +28,7 @@
 
 namespace {
 
+using vesk::test::Compositor;
 using vesk::test::pauseFor;
 using vesk::test::waitFor;
 using vesk::test::WindowManager;
@@ -32,14 +37,23 @@ using vesk::test::WindowPainter;
 // What lies beneath the sun and the toast.
 enum class Beneath { Desktop, LateBy40Ms, LateBy200Ms, Film };
 
+// When the compositing manager starts: before the program, or once its sun shows.
+enum class Starts { BeforeVesk, AfterVesk };
+
 struct Surroundings {
   std::optional<WindowManager> manager;  // none: no window manager
   Beneath beneath;
+  std::optional<Compositor> compositor = std::nullopt;  // none: the server draws the screen
+  Starts starts = Starts::BeforeVesk;
 };
 
 std::string nameOf(const Surroundings &around) {
   std::string name =
       around.manager ? vesk::test::windowManagerName(*around.manager) : "NoWindowManager";
+  if (around.compositor) {
+    name += "_" + vesk::test::compositorName(*around.compositor) +
+            (around.starts == Starts::BeforeVesk ? "BeforeVesk" : "AfterVesk");
+  }
   switch (around.beneath) {
     case Beneath::Desktop:
       return name;
@@ -87,6 +101,7 @@ class ScreenAsSeen : public vesk::test::VeskDriver,
   // What the screen showed before the program started.
   QImage desktop;
   WindowPainter painter;
+  vesk::test::CompositingManager compositor;
   // Where the painter's window shows its pixels (root pixels); empty without one.
   QRect painted;
 
@@ -103,6 +118,8 @@ class ScreenAsSeen : public vesk::test::VeskDriver,
     ASSERT_FALSE(HasFatalFailure());
     locatePainter();
     ASSERT_FALSE(HasFatalFailure());
+    if (GetParam().compositor && GetParam().starts == Starts::BeforeVesk) startCompositor();
+    ASSERT_FALSE(HasFatalFailure());
     // A film never stands still: its window is taken as showing its first frame.
     const auto steady = vesk::test::steadyValue<QImage>([&] {
       const QImage now = rootPixels(screen());
@@ -113,6 +130,23 @@ class ScreenAsSeen : public vesk::test::VeskDriver,
     startVesk();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_FALSE(steadyWindowFrame("Vesk").isEmpty()) << "no sun";
+    if (GetParam().compositor && GetParam().starts == Starts::AfterVesk) {
+      startCompositor();
+      ASSERT_FALSE(HasFatalFailure());
+      // Drawn by the manager now (the sun, which may be turning, left out).
+      const QRect sun = steadyWindowFrame("Vesk");
+      ASSERT_TRUE(vesk::test::steadyValue<QImage>([&] {
+        QImage now = rootPixels(screen());
+        QPainter(&now).fillRect(sun, Qt::black);
+        return now;
+      })) << "the screen never settled";
+    }
+  }
+
+  void startCompositor() {
+    QString error;
+    ASSERT_TRUE(compositor.start(*GetParam().compositor, environment(), &error))
+        << qPrintable(error);
   }
 
   QRect screen() const {
@@ -169,29 +203,9 @@ class ScreenAsSeen : public vesk::test::VeskDriver,
     return WindowPainter::withFrame(desktop, painted, frame);
   }
 
-  // The root window painted with tiles of many colours (none black), which the server repaints by
-  // itself wherever a window leaves it.
-  void paintDesktop() {
-    const QRect all = screen();
-    const Window root = DefaultRootWindow(display);
-    const Pixmap pixmap = XCreatePixmap(display, root, unsigned(all.width()), unsigned(all.height()),
-                                        unsigned(DefaultDepth(display, DefaultScreen(display))));
-    GC gc = XCreateGC(display, pixmap, 0, nullptr);
-    constexpr int kTile = 23;
-    for (int y = 0; y < all.height(); y += kTile) {
-      for (int x = 0; x < all.width(); x += kTile) {
-        const unsigned long red = 0x40 + (x * 7) % 0xc0, green = 0x40 + (y * 5) % 0xc0,
-                            blue = 0x40 + ((x + y) * 3) % 0xc0;
-        XSetForeground(display, gc, (red << 16) | (green << 8) | blue);
-        XFillRectangle(display, pixmap, gc, x, y, kTile, kTile);
-      }
-    }
-    XFreeGC(display, gc);
-    XSetWindowBackgroundPixmap(display, root, pixmap);
-    XClearWindow(display, root);
-    XFreePixmap(display, pixmap);
-    XSync(display, False);
-  }
+  // The root window painted with tiles of many colours (none black), which the server (or the
+  // compositing manager) repaints by itself wherever a window leaves it.
+  void paintDesktop() { vesk::test::paintDesktopTiles(display); }
 
   // With the selector up: a click on the bare desktop selects the whole screen, "Capture an
   // Image" writes it; it must equal what the screen showed. The capture is kept beside the
@@ -299,6 +313,24 @@ std::vector<Surroundings> everySurroundings(std::initializer_list<Beneath> benea
   return all;
 }
 
+// Each compositing manager that fades, started before the program and after it, and xcompmgr
+// without fades started after it; under openbox and under no window manager.
+std::vector<Surroundings> everyCompositor() {
+  std::vector<Surroundings> all;
+  for (const std::optional<WindowManager> manager :
+       {std::optional<WindowManager>(), std::optional<WindowManager>(WindowManager::Openbox)}) {
+    all.push_back({manager, Beneath::Desktop, Compositor::Xcompmgr, Starts::AfterVesk});
+    for (const Compositor compositor : {Compositor::XcompmgrFading, Compositor::XcompmgrFadingOpacity,
+                                        Compositor::PicomFading}) {
+      for (const Starts starts : {Starts::BeforeVesk, Starts::AfterVesk})
+        all.push_back({manager, Beneath::Desktop, compositor, starts});
+    }
+  }
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(CompositingManagers, ScreenAsSeen, ::testing::ValuesIn(everyCompositor()),
+                         caseName);
 INSTANTIATE_TEST_SUITE_P(
     WindowManagers, ScreenAsSeen,
     ::testing::ValuesIn(everySurroundings({Beneath::Desktop, Beneath::LateBy40Ms,

@@ -21,6 +21,12 @@ namespace {
 // Whether a window of the program with this title may lie partly off the screens at `frame`, as
 // the program places it on purpose.
 bool mayLeaveTheScreens(const QString &title, QRect frame, const QRegion &screens) {
+  // A window stepping aside for a capture where a compositing manager draws (ScreenClearance) goes
+  // to -10000,-10000 before it hides, where the manager fades it out unseen; a window manager may
+  // keep a corner of it on the screen there (openbox: 20 by 20 pixels at most, the window empty).
+  if (frame.topLeft() == QPoint(-10000, -10000) ||
+      (frame.left() < 0 && frame.top() < 0 && frame.right() < 40 && frame.bottom() < 40))
+    return true;
   // The sun's window is larger than the sun. Dragged, the window keeps its middle under the pointer
   // wherever that goes; docked along an edge near the screen's end, it reaches past that end.
   if (title == QLatin1String("Vesk")) return screens.contains(frame.center());

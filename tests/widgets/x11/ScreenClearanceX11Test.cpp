@@ -1,10 +1,12 @@
 #include "FakeCompositor.h"
 #include "platform/X11Access.h"
 #include "platform/X11ScreenGrabber.h"
+#include "support/CompositingManager.h"
 #include "support/Wait.h"
 #include "support/WindowPainter.h"
 #include "widgets/ScreenClearance.h"
 
+#include <QPoint>
 #include <QProcessEnvironment>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -142,6 +144,54 @@ TEST_P(ScreenClearanceBeneath, WhatTheWindowBeneathDrewIsOnTheScreenOnceClear) {
   EXPECT_TRUE(*captured == drawn)
       << "the capture holds what the hidden window showed, not what lay beneath";
 }
+
+class ScreenClearanceFades : public ScreenClearanceWindows,
+                             public ::testing::WithParamInterface<test::Compositor> {};
+
+// Under a compositing manager that fades a window out where it stood as it unmaps, a window that
+// steps aside for a capture leaves the screen as it was beneath, pixel for pixel, once clear; and
+// comes back to its place when shown again.
+TEST_P(ScreenClearanceFades, AWindowSteppingAsideLeavesNoFadeInTheCapture) {
+  const auto display = X11Access::display();
+  ASSERT_TRUE(display);
+  test::paintDesktopTiles(*display);
+  test::CompositingManager compositor;
+  QString error;
+  ASSERT_TRUE(compositor.start(GetParam(), QProcessEnvironment::systemEnvironment(), &error))
+      << qPrintable(error);
+  ScreenClearance::install();
+  X11ScreenGrabber grabber(*display);
+  const auto grab = [&] { return grabber.grab(kLeaving).value_or(QImage()); };
+  const auto desktop = test::steadyValue<QImage>(grab);
+  ASSERT_TRUE(desktop) << "the screen never settled";
+  QWidget leaving;
+  leaving.setStyleSheet("background: #ff2080");
+  showAt(leaving, kLeaving);
+  ASSERT_FALSE(HasFatalFailure());
+  const auto shown = test::steadyValue<QImage>(grab);
+  ASSERT_TRUE(shown && shown->pixel(10, 10) == qRgb(0xff, 0x20, 0x80)) << "the window never showed";
+
+  ScreenClearance::stepAside(leaving, [&] { leaving.hide(); });
+  QObject context;
+  std::optional<QImage> captured;
+  ScreenClearance::whenClear(&context, [&] { captured = grab(); });
+  ASSERT_TRUE(test::waitUntil([&] { return captured.has_value(); }));
+  EXPECT_FALSE(leaving.isVisible());
+  EXPECT_TRUE(*captured == *desktop) << "the capture holds the window fading out";
+
+  leaving.show();
+  EXPECT_EQ(leaving.pos(), kLeaving.topLeft());
+  EXPECT_TRUE(test::waitFor([&] { return grab().pixel(10, 10) == qRgb(0xff, 0x20, 0x80); }))
+      << "the window did not come back to its place";
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, ScreenClearanceFades,
+                         ::testing::Values(test::Compositor::XcompmgrFading,
+                                           test::Compositor::XcompmgrFadingOpacity,
+                                           test::Compositor::PicomFading),
+                         [](const testing::TestParamInfo<test::Compositor> &info) {
+                           return test::compositorName(info.param);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Owners, ScreenClearanceBeneath,
                          ::testing::Values(Owner::AnotherProgram, Owner::ThisProgram),
