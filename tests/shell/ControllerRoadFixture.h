@@ -64,16 +64,21 @@ class ControllerRoadTest : public ::testing::Test {
     ASSERT_TRUE(controller->bin()->historyIsAvailable().has_value());
     out = home.file("Saved");
     ASSERT_TRUE(QDir().mkpath(out));
-    auto save = std::make_shared<FileProfile>();
-    save->setFilePath(out);
-    save->setPromptForSaveLocation(false);
-    saveGuid = controller->profileManager().registerShareProfile(save);
+    saveGuid = saveButtonTo(out);
     copyGuid = controller->profileManager().registerShareProfile(CopyProfile::defaultProfile());
   }
 
   void TearDown() override {
     VeskToastManager::sharedManager().closeCurrentToast();
     controller.reset();
+  }
+
+  // A Save button that saves to `path` without asking; its profile's GUID.
+  QString saveButtonTo(const QString &path) {
+    auto save = std::make_shared<FileProfile>();
+    save->setFilePath(path);
+    save->setPromptForSaveLocation(false);
+    return controller->profileManager().registerShareProfile(save);
   }
 
   Bin &bin() { return *controller->bin(); }

@@ -35,17 +35,11 @@ BinItem::Ptr itemNotIn(Bin &bin, const QList<CaptureInfo::Ptr> &known) {
 TEST_F(ControllerRoadTest, AHistoryCaptureSharedAsANewItemHoldsOnlyWhatItsOwnShareMade) {
   const QString elsewhere = home.file("Elsewhere");
   ASSERT_TRUE(QDir().mkpath(elsewhere));
-  auto other = std::make_shared<FileProfile>();
-  other->setFilePath(elsewhere);
-  other->setPromptForSaveLocation(false);
-  const QString otherGuid = controller->profileManager().registerShareProfile(other);
+  const QString otherGuid = saveButtonTo(elsewhere);
   // A file stands where this button's folder should be: its share fails.
   const QString notAFolder = home.file("not-a-folder");
   ASSERT_TRUE(QFile(notAFolder).open(QIODevice::WriteOnly));
-  auto broken = std::make_shared<FileProfile>();
-  broken->setFilePath(notAFolder);
-  broken->setPromptForSaveLocation(false);
-  const QString brokenGuid = controller->profileManager().registerShareProfile(broken);
+  const QString brokenGuid = saveButtonTo(notAFolder);
 
   // What the item's last share left in its record: the Save it was shared with, or what a Hostora
   // or an FTP share would have written there.

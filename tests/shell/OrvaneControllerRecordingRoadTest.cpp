@@ -80,10 +80,7 @@ TEST_F(ControllerRoadTest, AHistoryRecordingSharedAsANewItemHoldsItsMovie) {
 
   const QString elsewhere = home.file("Elsewhere");
   ASSERT_TRUE(QDir().mkpath(elsewhere));
-  auto other = std::make_shared<FileProfile>();
-  other->setFilePath(elsewhere);
-  other->setPromptForSaveLocation(false);
-  const QString otherGuid = controller->profileManager().registerShareProfile(other);
+  const QString otherGuid = saveButtonTo(elsewhere);
 
   const struct {
     const char *what;
@@ -123,10 +120,7 @@ TEST_F(ControllerRoadTest, AHistoryRecordingWhoseMovieHasGoneIsMissingWithEveryB
   const CaptureInfo::Ptr record = bin().binItems().front()->captureInfo();
   const QString elsewhere = home.file("Elsewhere");
   ASSERT_TRUE(QDir().mkpath(elsewhere));
-  auto other = std::make_shared<FileProfile>();
-  other->setFilePath(elsewhere);
-  other->setPromptForSaveLocation(false);
-  const QString otherGuid = controller->profileManager().registerShareProfile(other);
+  const QString otherGuid = saveButtonTo(elsewhere);
 
   const struct {
     const char *name;

@@ -106,12 +106,9 @@ TEST_F(ControllerRoadTest, CopyPutsTheImageOnTheClipboardWithoutALink) {
 }
 
 TEST_F(ControllerRoadTest, AShareThatFailsShowsTheFailureAndLeavesTheCaptureInTheHistory) {
-  auto broken = std::make_shared<FileProfile>();
   const QString notAFolder = home.file("not-a-folder");
   QFile(notAFolder).open(QIODevice::WriteOnly);
-  broken->setFilePath(notAFolder);
-  broken->setPromptForSaveLocation(false);
-  const QString guid = controller->profileManager().registerShareProfile(broken);
+  const QString guid = saveButtonTo(notAFolder);
   shareAndWait(newCaptureInEditor(), guid, "Save");
   ASSERT_EQ(presenter.failureToasts.size(), 1);
   EXPECT_EQ(toast(), nullptr);
