@@ -25,6 +25,9 @@ HostoraFirstRun::~HostoraFirstRun() {
 
 void HostoraFirstRun::introTutorialDone(HostoraAccountWindowDriver &window) {
   if (mWorker.joinable()) return;
+  // Greyed from the Skip until its run begins: a form finished before the window runs would be
+  // lost.
+  window.setBusy(true);
   window.shrinkWindowAfterTutorial();
   mWorker = std::jthread([handler = mHandler,
                           alive = std::weak_ptr<HostoraFirstRun *>(mAlive)](std::stop_token stop) {

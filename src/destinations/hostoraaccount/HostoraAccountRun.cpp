@@ -35,6 +35,8 @@ std::optional<QVariantMap> HostoraAccount::runWindowWithInfo(const std::optional
   setupTooltipsForValidation();
   mDidntHaveInternet = false;
   mRunEnd = RunEnd::None;
+  // The window takes input again only now that a run is there to take what the user does.
+  setBusy(false);
   showInFront();
   if (hostReachable) {
     mUsageDataOptionSeen = true;
@@ -44,6 +46,8 @@ std::optional<QVariantMap> HostoraAccount::runWindowWithInfo(const std::optional
   const bool stopped = runModalLoop();
   hideTooltips();
   if (!stopped) return std::nullopt;
+  // Greyed while the flow acts on what was given, until it runs the window again or closes it.
+  setBusy(true);
   return mForm.processWindowResults(mDidntHaveInternet);
 }
 
@@ -96,7 +100,7 @@ void HostoraAccount::setBusy(bool busy) {
   }
   unsetCursor();
   if (focusWidget()) return;
-  if (mFocusBeforeBusy) {
+  if (mFocusBeforeBusy && mFocusBeforeBusy->isVisibleTo(this)) {
     mFocusBeforeBusy->setFocus();
     return;
   }

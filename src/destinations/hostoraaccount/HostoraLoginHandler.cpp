@@ -122,7 +122,7 @@ std::optional<QVariantMap> HostoraLoginHandler::runHostoraAccountWindowWithInfo(
     // After a call the service did not answer, the window says so again rather than the form
     // failing the same way.
     const bool reachable = lastCallAnswered && serviceAnswers();
-    mWindow->setBusy(false);
+    // The run takes the window out of its busy spell itself, so nothing pressed in between is lost.
     const std::optional<QVariantMap> result = mWindow->run(info, reachable);
     if (!result) return std::nullopt;
     lastCallAnswered = true;
@@ -135,9 +135,9 @@ std::optional<QVariantMap> HostoraLoginHandler::runHostoraAccountWindowWithInfo(
       return std::nullopt;
     }
     mWindow->setBusy(true);
+    // Still greyed after it: the window closes, or the next run gives it back to the user.
     outcome = mode == static_cast<int>(HostoraAccountMode::Create) ? createAccount(*result)
                                                                     : logIn(*result);
-    mWindow->setBusy(false);
     if (outcome.result) return outcome.result;
     lastCallAnswered = !outcome.noAnswer;
     info = outcome.retryInfo;

@@ -103,6 +103,34 @@ TEST_F(HostoraFirstRunTest, AStalledSignInLeavesTheWindowAnsweringDisabledAndBus
   EXPECT_FALSE(visibleAccountWindow());
 }
 
+// From the Skip until the sign-in ends, the window takes input only while it runs: a form
+// finished in the turns between (before the service said it answers, or as a run begins) would
+// have no run to take it and be lost. The service's first answer comes late, so those turns are
+// many.
+TEST_F(HostoraFirstRunTest, TheWindowTakesInputOnlyWhileARunTakesWhatTheUserDoes) {
+  t.bed.fake.injectFault({.method = QStringLiteral("Hostora.Info.Alive"),
+                          .kind = Kind::Stall,
+                          .times = 1,
+                          .stallMs = 300});
+  std::optional<bool> goOn;
+  int enabledWithoutARun = 0;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    const HostoraAccount *window = visibleAccountWindow();
+    if (window && !window->tutorialIsShowing() && window->isEnabled() && !window->isRunning())
+      ++enabledWithoutARun;
+  });
+  skipTheIntroduction();
+  whenReady([] { return visibleAccountWindow() && !visibleAccountWindow()->tutorialIsShowing(); },
+            [&] { watch.start(0); });
+  signInWith(kPassword);
+  HostoraFirstRun step([&](bool go) { goOn = go; });
+  ASSERT_TRUE(test::waitUntil([&] { return goOn.has_value(); }));
+  watch.stop();
+  EXPECT_TRUE(*goOn);
+  EXPECT_EQ(enabledWithoutARun, 0) << "turns in which the window took input with no run to take it";
+}
+
 TEST_F(HostoraFirstRunTest, QuittingDuringAStalledSignInNeitherHangsNorCallsBack) {
   // Far longer than the test may take: quitting must stop the call, not wait for its answer.
   stallSignIns(1, 600000);
