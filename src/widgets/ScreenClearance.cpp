@@ -179,6 +179,7 @@ void ScreenClearance::step(QWidget &window, std::function<void()> hide) {
   window.move(kOffScreen);
   mStepping.push_back({.window = &window,
                        .area = area,
+                       .stood = outer->frame.topLeft(),
                        .shown = *std::move(shown),
                        .hide = std::move(hide),
                        .startedMs = mClock.elapsed()});
@@ -192,10 +193,20 @@ void ScreenClearance::step(QWidget &window, std::function<void()> hide) {
 
 void ScreenClearance::followSteps() {
   const qint64 now = mClock.elapsed();
+  const auto display = X11Access::display();
   for (Stepping &each : mStepping) {
     if (each.gone || !each.window) continue;
+    if (now - each.startedMs >= kSteppingLimitMs || !display) {
+      each.gone = true;
+      continue;
+    }
+    // Its frame moves when the window manager gets to it; the screen may change before (the frame
+    // drawn with the empty shape). Hidden still in place, the frame would fade out in the corner
+    // openbox moves it to next, outside the area then waited for.
+    const auto outer = X11WindowList::outerWindowOf(*display, each.window->internalWinId());
+    if (outer && outer->frame.topLeft() == each.stood) continue;
     const auto seen = mStepGrabber->grab(each.area);
-    each.gone = !seen || *seen != each.shown || now - each.startedMs >= kSteppingLimitMs;
+    each.gone = !seen || *seen != each.shown;
   }
   if (stillStepping() == 0) {
     mStepPoll.stop();

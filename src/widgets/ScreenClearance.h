@@ -45,8 +45,9 @@ class X11ScreenGrabber;
 // A compositing manager may also fade a window out where it stood once it unmaps or goes (a third
 // of a second by the managers' defaults), in the pixels of a capture. It draws a window that moves
 // at once though, so one that steps aside for a capture (stepAside()) moves off the screen first
-// (in a window manager's frame, with an empty shape), and hides once the screen no longer shows it where it stood: its fade plays
-// where no one sees it.
+// (in a window manager's frame, with an empty shape), and hides once its frame has moved and the
+// screen no longer shows it where it stood: its fade plays where no one sees it, or in the corner
+// a window manager keeps on the screen, where the wait for the screen to settle looks.
 // GUI thread.
 class ScreenClearance : public QObject {
   Q_OBJECT
@@ -79,10 +80,11 @@ class ScreenClearance : public QObject {
   struct Stepping {
     QPointer<QWidget> window;
     QRect area;    // root pixels it showed in
+    QPoint stood;  // its outermost window's top left before it moved
     QImage shown;  // what the screen showed there before it moved
     std::function<void()> hide;
     qint64 startedMs = 0;
-    bool gone = false;  // the screen shows it gone
+    bool gone = false;  // moved, and the screen shows it gone
   };
   // Where a window that stepped aside stood (its frame's top left), for when it shows again with
   // its own shape.
