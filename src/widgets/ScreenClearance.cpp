@@ -174,6 +174,10 @@ void ScreenClearance::step(QWidget &window, std::function<void()> hide) {
   // nothing of it shows with an empty shape, which the manager gives the frame. (Without one the
   // window keeps its shape: picom may keep an empty one past the window's next map.)
   const bool framed = outer->window != window.internalWinId();
+  if (framed && stillStepping() == 0) {
+    mCornerArea = QRect(QPoint(), outer->frame.size()).intersected(QRect(QPoint(), mStepGrabber->rootSize()));
+    mCornerBefore = mStepGrabber->grab(mCornerArea).value_or(QImage());
+  }
   mAside.push_back({&window, window.pos(), framed});
   if (framed) X11WindowList::setShownNowhere(*display, window.internalWinId(), true);
   window.move(kOffScreen);
@@ -207,10 +211,15 @@ void ScreenClearance::followSteps() {
     if (outer && outer->frame.topLeft() == each.stood) continue;
     const auto seen = mStepGrabber->grab(each.area);
     each.gone = !seen || *seen != each.shown;
+    // A corner kept on the screen shows what it showed before once the fade there has ended.
+    const QRect kept = outer ? outer->frame.intersected(mCornerArea) : QRect();
+    if (each.gone && !kept.isEmpty() && !kept.intersects(each.area) && !mCornerBefore.isNull())
+      mKept.push_back({kept, mCornerBefore.copy(kept.translated(-mCornerArea.topLeft())), now});
   }
   if (stillStepping() == 0) {
     mStepPoll.stop();
     mStepGrabber.reset();
+    mCornerBefore = QImage();
   }
   hideStepped();
 }
@@ -274,6 +283,7 @@ void ScreenClearance::wait(QObject *context, std::function<void()> then) {
     return now - leaving.hiddenAtMs > kRememberMs ||
            (!fades && now - leaving.hiddenAtMs > kRepaintedMs && !shows(leaving));
   });
+  std::erase_if(mKept, [now](const Kept &kept) { return now - kept.atMs > kRememberMs; });
   if (mLeaving.empty() && stillStepping() == 0) {
     if (context) then();
     return;
@@ -388,11 +398,21 @@ void ScreenClearance::check() {
     return;
   }
   std::vector<QImage> pixels = grabAreas();
-  if (pixels == mLastPixels || now - mSettleStartedMs >= kSettleLimitMs) {
+  // A kept corner may stand still before its fade starts: it is waited for till it shows what it
+  // did before, within the longer limit.
+  const bool settled = pixels == mLastPixels && keptShowBefore();
+  if (settled || now - mSettleStartedMs >= (mKept.empty() ? kSettleLimitMs : kLeavingLimitMs)) {
     finish();
     return;
   }
   mLastPixels = std::move(pixels);
+}
+
+bool ScreenClearance::keptShowBefore() {
+  return std::ranges::all_of(mKept, [this](const Kept &kept) {
+    const auto seen = mGrabber->grab(kept.area);
+    return !seen || *seen == kept.before;
+  });
 }
 
 void ScreenClearance::finish() {
@@ -400,6 +420,7 @@ void ScreenClearance::finish() {
   mGrabber.reset();
   mLastPixels.clear();
   mLeaving.clear();
+  mKept.clear();
   // Taken first: a function run here may wait again.
   const std::vector<Waiter> waiters = std::exchange(mWaiters, {});
   for (const Waiter &waiter : waiters) {

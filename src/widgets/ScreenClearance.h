@@ -47,7 +47,7 @@ class X11ScreenGrabber;
 // at once though, so one that steps aside for a capture (stepAside()) moves off the screen first
 // (in a window manager's frame, with an empty shape), and hides once its frame has moved and the
 // screen no longer shows it where it stood: its fade plays where no one sees it, or in the corner
-// a window manager keeps on the screen, where the wait for the screen to settle looks.
+// a window manager keeps on the screen, which is then waited for.
 // GUI thread.
 class ScreenClearance : public QObject {
   Q_OBJECT
@@ -93,6 +93,13 @@ class ScreenClearance : public QObject {
     QPoint place;
     bool shaped = false;  // given an empty shape, inside a window manager's frame
   };
+  // Part of a frame a window manager kept on the screen as the window stepped aside, and what the
+  // screen showed there before: the manager may draw it there and fade it out as it hides.
+  struct Kept {
+    QRect area;
+    QImage before;
+    qint64 atMs = 0;
+  };
   enum class Phase { Leaving, Settling };
 
   explicit ScreenClearance(QObject *parent);
@@ -123,6 +130,8 @@ class ScreenClearance : public QObject {
   // Paints again the parts of the program's own windows that the leaving ones uncovered.
   void drawOwnWindowsBeneath();
   std::vector<QImage> grabAreas();
+  // Whether the corners kept on the screen show again what they showed before.
+  bool keptShowBefore();
   void finish();
 
   QElapsedTimer mClock;
@@ -133,6 +142,11 @@ class ScreenClearance : public QObject {
   QTimer mPoll;
   QTimer mStepPoll;
   std::unique_ptr<X11ScreenGrabber> mStepGrabber;  // while windows step aside
+  // The screen's top left before the first of them moved (frames only), where the window manager
+  // keeps what it will not let go off the screen.
+  QRect mCornerArea;
+  QImage mCornerBefore;
+  std::vector<Kept> mKept;
   Phase mPhase = Phase::Leaving;
   qint64 mWaitStartedMs = 0;
   qint64 mSettleStartedMs = 0;
