@@ -174,11 +174,16 @@ void ScreenClearance::step(QWidget &window, std::function<void()> hide) {
   // nothing of it shows with an empty shape, which the manager gives the frame. (Without one the
   // window keeps its shape: picom may keep an empty one past the window's next map.)
   const bool framed = outer->window != window.internalWinId();
+  if (framed && stillStepping() == 0) {
+    mCornerArea = QRect(QPoint(), outer->frame.size()).intersected(QRect(QPoint(), mStepGrabber->rootSize()));
+    mCornerBefore = mStepGrabber->grab(mCornerArea).value_or(QImage());
+  }
   mAside.push_back({&window, window.pos(), framed});
   if (framed) X11WindowList::setShownNowhere(*display, window.internalWinId(), true);
   window.move(kOffScreen);
   mStepping.push_back({.window = &window,
                        .area = area,
+                       .stood = outer->frame.topLeft(),
                        .shown = *std::move(shown),
                        .hide = std::move(hide),
                        .startedMs = mClock.elapsed()});
@@ -192,14 +197,29 @@ void ScreenClearance::step(QWidget &window, std::function<void()> hide) {
 
 void ScreenClearance::followSteps() {
   const qint64 now = mClock.elapsed();
+  const auto display = X11Access::display();
   for (Stepping &each : mStepping) {
     if (each.gone || !each.window) continue;
+    if (now - each.startedMs >= kSteppingLimitMs || !display) {
+      each.gone = true;
+      continue;
+    }
+    // Its frame moves when the window manager gets to it; the screen may change before (the frame
+    // drawn with the empty shape). Hidden still in place, the frame would fade out in the corner
+    // openbox moves it to next, outside the area then waited for.
+    const auto outer = X11WindowList::outerWindowOf(*display, each.window->internalWinId());
+    if (outer && outer->frame.topLeft() == each.stood) continue;
     const auto seen = mStepGrabber->grab(each.area);
-    each.gone = !seen || *seen != each.shown || now - each.startedMs >= kSteppingLimitMs;
+    each.gone = !seen || *seen != each.shown;
+    // A corner kept on the screen shows what it showed before once the fade there has ended.
+    const QRect kept = outer ? outer->frame.intersected(mCornerArea) : QRect();
+    if (each.gone && !kept.isEmpty() && !kept.intersects(each.area) && !mCornerBefore.isNull())
+      mKept.push_back({kept, mCornerBefore.copy(kept.translated(-mCornerArea.topLeft())), now});
   }
   if (stillStepping() == 0) {
     mStepPoll.stop();
     mStepGrabber.reset();
+    mCornerBefore = QImage();
   }
   hideStepped();
 }
@@ -263,6 +283,7 @@ void ScreenClearance::wait(QObject *context, std::function<void()> then) {
     return now - leaving.hiddenAtMs > kRememberMs ||
            (!fades && now - leaving.hiddenAtMs > kRepaintedMs && !shows(leaving));
   });
+  std::erase_if(mKept, [now](const Kept &kept) { return now - kept.atMs > kRememberMs; });
   if (mLeaving.empty() && stillStepping() == 0) {
     if (context) then();
     return;
@@ -377,11 +398,21 @@ void ScreenClearance::check() {
     return;
   }
   std::vector<QImage> pixels = grabAreas();
-  if (pixels == mLastPixels || now - mSettleStartedMs >= kSettleLimitMs) {
+  // A kept corner may stand still before its fade starts: it is waited for till it shows what it
+  // did before, within the longer limit.
+  const bool settled = pixels == mLastPixels && keptShowBefore();
+  if (settled || now - mSettleStartedMs >= (mKept.empty() ? kSettleLimitMs : kLeavingLimitMs)) {
     finish();
     return;
   }
   mLastPixels = std::move(pixels);
+}
+
+bool ScreenClearance::keptShowBefore() {
+  return std::ranges::all_of(mKept, [this](const Kept &kept) {
+    const auto seen = mGrabber->grab(kept.area);
+    return !seen || *seen == kept.before;
+  });
 }
 
 void ScreenClearance::finish() {
@@ -389,6 +420,7 @@ void ScreenClearance::finish() {
   mGrabber.reset();
   mLastPixels.clear();
   mLeaving.clear();
+  mKept.clear();
   // Taken first: a function run here may wait again.
   const std::vector<Waiter> waiters = std::exchange(mWaiters, {});
   for (const Waiter &waiter : waiters) {

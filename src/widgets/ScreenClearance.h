@@ -45,8 +45,9 @@ class X11ScreenGrabber;
 // A compositing manager may also fade a window out where it stood once it unmaps or goes (a third
 // of a second by the managers' defaults), in the pixels of a capture. It draws a window that moves
 // at once though, so one that steps aside for a capture (stepAside()) moves off the screen first
-// (in a window manager's frame, with an empty shape), and hides once the screen no longer shows it where it stood: its fade plays
-// where no one sees it.
+// (in a window manager's frame, with an empty shape), and hides once its frame has moved and the
+// screen no longer shows it where it stood: its fade plays where no one sees it, or in the corner
+// a window manager keeps on the screen, which is then waited for.
 // GUI thread.
 class ScreenClearance : public QObject {
   Q_OBJECT
@@ -79,10 +80,11 @@ class ScreenClearance : public QObject {
   struct Stepping {
     QPointer<QWidget> window;
     QRect area;    // root pixels it showed in
+    QPoint stood;  // its outermost window's top left before it moved
     QImage shown;  // what the screen showed there before it moved
     std::function<void()> hide;
     qint64 startedMs = 0;
-    bool gone = false;  // the screen shows it gone
+    bool gone = false;  // moved, and the screen shows it gone
   };
   // Where a window that stepped aside stood (its frame's top left), for when it shows again with
   // its own shape.
@@ -90,6 +92,13 @@ class ScreenClearance : public QObject {
     QPointer<QWidget> window;
     QPoint place;
     bool shaped = false;  // given an empty shape, inside a window manager's frame
+  };
+  // Part of a frame a window manager kept on the screen as the window stepped aside, and what the
+  // screen showed there before: the manager may draw it there and fade it out as it hides.
+  struct Kept {
+    QRect area;
+    QImage before;
+    qint64 atMs = 0;
   };
   enum class Phase { Leaving, Settling };
 
@@ -121,6 +130,8 @@ class ScreenClearance : public QObject {
   // Paints again the parts of the program's own windows that the leaving ones uncovered.
   void drawOwnWindowsBeneath();
   std::vector<QImage> grabAreas();
+  // Whether the corners kept on the screen show again what they showed before.
+  bool keptShowBefore();
   void finish();
 
   QElapsedTimer mClock;
@@ -131,6 +142,11 @@ class ScreenClearance : public QObject {
   QTimer mPoll;
   QTimer mStepPoll;
   std::unique_ptr<X11ScreenGrabber> mStepGrabber;  // while windows step aside
+  // The screen's top left before the first of them moved (frames only), where the window manager
+  // keeps what it will not let go off the screen.
+  QRect mCornerArea;
+  QImage mCornerBefore;
+  std::vector<Kept> mKept;
   Phase mPhase = Phase::Leaving;
   qint64 mWaitStartedMs = 0;
   qint64 mSettleStartedMs = 0;
