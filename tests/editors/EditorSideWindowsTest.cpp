@@ -10,6 +10,8 @@
 #include "widgets/ToolPaletteWindow.h"
 #include "support/TableRows.h"
 
+#include <QScreen>
+
 #include <functional>
 
 namespace vesk {
@@ -79,6 +81,16 @@ TEST_F(EditorSideWindowsTest, ThePaletteAndTheShareRowStayBesideTheEditorAndFoll
     EXPECT_TRUE(
         test::waitUntil([&] { return editor->shareControl()->window()->pos() == shareRow + by; }))
         << "the share row stayed";
+
+    // Moved down past the screen's foot (a window manager placing its frame, or a drag): the
+    // share row goes along only as far as the screen shows it.
+    const QRect visible = editor->window()->screen()->availableGeometry();
+    const int pastTheFoot = visible.bottom() + 1 - editor->shareControl()->window()->frameGeometry().bottom();
+    editor->window()->move(editor->window()->pos() + QPoint(0, pastTheFoot + 8));
+    EXPECT_TRUE(test::waitUntil([&] {
+      return editor->shareControl()->window()->frameGeometry().bottom() == visible.bottom();
+    })) << "the share row lies at " << frameText(shareRowFrame()) << ", past the screen's foot";
+    EXPECT_TRUE(visible.contains(editor->toolPaletteWindow()->frameGeometry()));
     editor.reset();
   });
 }

@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QScreen>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -284,14 +285,33 @@ void ImageEditorController::followWindowMoves() {
   }
 }
 
+namespace {
+
+// Where a side window carried along with the editor goes: as far along as the editor moved, but
+// kept on the visible frame of the editor's screen, so that a window manager moving the editor
+// partly off it (placing its frame, or the user dragging it) never takes the share row's or the
+// palette's controls with it.
+QPoint carriedAlong(const QWidget &side, QPoint moved, const QRect &visible) {
+  QRect to(side.pos() + moved, side.frameGeometry().size());
+  if (visible.isEmpty()) return to.topLeft();
+  if (to.right() > visible.right()) to.moveRight(visible.right());
+  if (to.bottom() > visible.bottom()) to.moveBottom(visible.bottom());
+  if (to.left() < visible.left()) to.moveLeft(visible.left());
+  if (to.top() < visible.top()) to.moveTop(visible.top());
+  return to.topLeft();
+}
+
+}  // namespace
+
 bool ImageEditorController::eventFilter(QObject *watched, QEvent *event) {
   if (watched == window() && event->type() == QEvent::Move && mFollowedWindowPosition) {
     const QPoint moved = window()->pos() - *mFollowedWindowPosition;
     mFollowedWindowPosition = window()->pos();
-    if (mToolPalette) mToolPalette->move(mToolPalette->pos() + moved);
+    const QRect visible = window()->screen() ? window()->screen()->availableGeometry() : QRect();
+    if (mToolPalette) mToolPalette->move(carriedAlong(*mToolPalette, moved, visible));
     if (shareControl()) {
       QWidget *panel = shareControl()->window();
-      panel->move(panel->pos() + moved);
+      panel->move(carriedAlong(*panel, moved, visible));
     }
   }
   return ClippingEditorController::eventFilter(watched, event);
