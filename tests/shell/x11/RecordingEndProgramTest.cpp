@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <unistd.h>
 
@@ -240,15 +241,20 @@ class RecordingDiskFull : public RecordingProgram, public ::testing::WithParamIn
     return probe.waitForFinished(vesk::test::scaledMs(20000)) &&
            probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
   }
-  // As another program filling the disk would: what the movie uses now is all there is. The movie
-  // grows while the size is read and set, and a size below what is used is refused, so later tries
-  // leave a few pages more, which the movie fills within a moment.
-  bool fillCaptureFolder() {
-    const QString brim =
-        "for spare in 0 0 0 16 32 64 128 256; do used=$(df -k --output=used \"$1\" | tail -n 1 | tr -d ' '); "
-        "mount -o remount,size=$((used + spare))k \"$1\" 2>/dev/null && exit 0; done; exit 1";
-    return QProcess::execute("nsenter", {"--target", QString::number(vesk.processId()), "--mount",
-                                         "--", "sh", "-c", brim, "sh", newCaptures()}) == 0;
+  // As another program filling the disk would: what the movie uses now is all there is. The
+  // program is held still while the size is read and set, so the movie cannot grow in between:
+  // room left over would let the recording reach the low-disk stop first, which ends it whole
+  // rather than cut short. When the movie stopped growing; invalid when the folder was not filled.
+  QDateTime fillCaptureFolder() {
+    const pid_t program = pid_t(vesk.processId());
+    if (::kill(program, SIGSTOP) != 0) return {};
+    const QDateTime held = QDateTime::currentDateTime();
+    const QString brim = "used=$(df -k --output=used \"$1\" | tail -n 1 | tr -d ' ') && "
+                         "mount -o remount,size=${used}k \"$1\"";
+    const bool filled = QProcess::execute("nsenter", {"--target", QString::number(program), "--mount", "--",
+                                                      "sh", "-c", brim, "sh", newCaptures()}) == 0;
+    ::kill(program, SIGCONT);
+    return filled ? held : QDateTime();
   }
 };
 
@@ -268,8 +274,9 @@ TEST_P(RecordingDiskFull, WhatWasWrittenGoesToThePreviewAndTheUserIsToldItWasCut
   ASSERT_FALSE(waitForRecorded(2.0).isEmpty());
   double recordedAtFill = 0;
   if (seenThroughProgram) {
-    ASSERT_TRUE(fillCaptureFolder()) << "the capture folder could not be filled";
-    recordedAtFill = double(started.msecsTo(QDateTime::currentDateTime())) / 1000.0;
+    const QDateTime filled = fillCaptureFolder();
+    ASSERT_TRUE(filled.isValid()) << "the capture folder could not be filled";
+    recordedAtFill = double(started.msecsTo(filled)) / 1000.0;
   }
 
   ASSERT_EQ(atspi({"wait", "Recording Cut Short", "30"}), 0) << log().constData();
