@@ -3,10 +3,9 @@
 #include "platform/X11Access.h"
 
 #include <X11/Xlib.h>
+#include <xcb/composite.h>
 #include <xcb/xcb.h>
-#include <xcb/xcbext.h>
-
-#include <sys/uio.h>
+#include <xcb/xcbext.h>  // xcb_poll_for_reply
 
 #include <cstdlib>
 #include <utility>
@@ -30,14 +29,6 @@ constexpr qint64 kBatchBudgetMs = 4;
 constexpr int kBatchRestMs = 12;
 constexpr qint64 kCatchUpBudgetMs = 8;
 
-// Composite, spoken over xcb: its requests are a handful of bytes, and xcb reports their errors
-// (a window gone meanwhile, one that takes no drawing) as events, which are let pass.
-xcb_extension_t compositeExtension = {"Composite", 0};
-constexpr std::uint8_t kCompositeQueryVersion = 0;
-constexpr std::uint8_t kCompositeRedirectWindow = 1;
-constexpr std::uint8_t kCompositeUnredirectWindow = 3;
-constexpr std::uint8_t kRedirectAutomatic = 0;
-
 template <typename Reply>
 using XcbReply = std::unique_ptr<Reply, decltype(&std::free)>;
 
@@ -51,26 +42,10 @@ QRect areaOf(int x, int y, int width, int height, int border) {
 }
 
 bool compositeAvailable(xcb_connection_t *connection) {
-  const xcb_query_extension_reply_t *extension =
-      xcb_get_extension_data(connection, &compositeExtension);
+  const xcb_query_extension_reply_t *extension = xcb_get_extension_data(connection, &xcb_composite_id);
   if (extension == nullptr || !extension->present) return false;
-  struct {
-    std::uint8_t major = 0;
-    std::uint8_t minor = 0;
-    std::uint16_t length = 0;
-    std::uint32_t clientMajor = 0;
-    std::uint32_t clientMinor = 4;
-  } request;
-  iovec parts[4] = {};
-  parts[2] = {&request, sizeof request};
-  const xcb_protocol_request_t protocol = {
-      .count = 2, .ext = &compositeExtension, .opcode = kCompositeQueryVersion, .isvoid = 0};
-  const unsigned int sequence =
-      xcb_send_request(connection, XCB_REQUEST_CHECKED, parts + 2, &protocol);
-  xcb_generic_error_t *error = nullptr;
-  auto reply = xcbOwned(xcb_wait_for_reply(connection, sequence, &error));
-  std::free(error);
-  return reply != nullptr;
+  return xcbOwned(xcb_composite_query_version_reply(
+             connection, xcb_composite_query_version(connection, 0, 4), nullptr)) != nullptr;
 }
 
 }  // namespace
@@ -334,23 +309,14 @@ void X11RetainedContents::apply() {
 }
 
 void X11RetainedContents::redirect(unsigned long window, bool keep) {
-  struct {
-    std::uint8_t major = 0;
-    std::uint8_t minor = 0;
-    std::uint16_t length = 0;
-    std::uint32_t window = 0;
-    std::uint8_t update = kRedirectAutomatic;
-    std::uint8_t pad[3] = {};
-  } request;
-  request.window = static_cast<std::uint32_t>(window);
-  iovec parts[4] = {};
-  parts[2] = {&request, sizeof request};
-  const xcb_protocol_request_t protocol = {
-      .count = 2,
-      .ext = &compositeExtension,
-      .opcode = keep ? kCompositeRedirectWindow : kCompositeUnredirectWindow,
-      .isvoid = 1};
-  xcb_send_request(mConnection.get(), 0, parts + 2, &protocol);
+  // Unchecked: an error (a window gone meanwhile, one that takes no drawing) comes back as an
+  // event, which handle() lets pass.
+  const auto id = static_cast<xcb_window_t>(window);
+  if (keep) {
+    xcb_composite_redirect_window(mConnection.get(), id, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+  } else {
+    xcb_composite_unredirect_window(mConnection.get(), id, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+  }
 }
 
 void X11RetainedContents::roundTrip() {
