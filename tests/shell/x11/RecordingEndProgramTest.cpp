@@ -70,6 +70,14 @@ class RecordingProgram : public vesk::test::VeskDriver {
     return loggedAt("CC started video capture");
   }
 
+  // The next start, on a display of its own.
+  void startAgain() {
+    if (privateServer.state() != QProcess::NotRunning) killPrivateServer();
+    startPrivateServer(kRoot);
+    ASSERT_FALSE(HasFatalFailure());
+    startVesk();
+  }
+
   // When the program logged its first line holding `text` (an invalid time when it did not).
   QDateTime loggedAt(const QByteArray &text) const {
     for (const QByteArray &line : log().split('\n'))
@@ -145,11 +153,7 @@ TEST_P(RecordingEnd, TheMoviePlaysAndTheNextStartAddsItToTheHistoryOnce) {
     expectPlays(movie, 1.0);
   }
 
-  // The next start, on a display of its own.
-  if (privateServer.state() != QProcess::NotRunning) killPrivateServer();
-  startPrivateServer(kRoot);
-  ASSERT_FALSE(HasFatalFailure());
-  startVesk();
+  startAgain();
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(logged("added to the history")) << log().constData();
   const QString item = historyDir() + "/00000001/00000001." + end.extension;
@@ -193,10 +197,7 @@ TEST_P(RecordingKill, AnMPEG4RecordingLosesAtMostAboutItsLastSecond) {
   killVesk();
   const double recorded = double(started.msecsTo(QDateTime::currentDateTime())) / 1000.0;
 
-  killPrivateServer();
-  startPrivateServer(kRoot);
-  ASSERT_FALSE(HasFatalFailure());
-  startVesk();
+  startAgain();
   ASSERT_FALSE(HasFatalFailure());
   if (!GetParam().keepsAMovie) {
     ASSERT_TRUE(logged("Removed the interrupted recording")) << log().constData();
@@ -343,10 +344,7 @@ class RecordingFlushFails : public RecordingProgram,
   // history, and the user is told.
   void expectTheNextStartAddsIt(const FlushCase &flush) {
     adjustProgramEnvironment = nullptr;
-    if (privateServer.state() != QProcess::NotRunning) killPrivateServer();
-    startPrivateServer(kRoot);
-    ASSERT_FALSE(HasFatalFailure());
-    startVesk();
+    startAgain();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(logged("added to the history")) << log().constData();
     expectPlays(historyDir() + "/00000001/00000001." + flush.kept, 2.0);
