@@ -42,7 +42,8 @@ QRect areaOf(int x, int y, int width, int height, int border) {
 }
 
 bool compositeAvailable(xcb_connection_t *connection) {
-  const xcb_query_extension_reply_t *extension = xcb_get_extension_data(connection, &xcb_composite_id);
+  const xcb_query_extension_reply_t *extension =
+      xcb_get_extension_data(connection, &xcb_composite_id);
   if (extension == nullptr || !extension->present) return false;
   return xcbOwned(xcb_composite_query_version_reply(
              connection, xcb_composite_query_version(connection, 0, 4), nullptr)) != nullptr;

@@ -29,9 +29,9 @@ class HostoraAccountWindowDriver {
   // it answers (which may take as long as the service's time-out); run() takes it over.
   virtual void present(const std::optional<QVariantMap> &info) = 0;
   // Runs the window modally, prefilled from `info`, with the no-Internet sheet over it when the
-  // service cannot be reached, ending a busy spell as the run begins; the window's result (see HostoraAccountForm::processWindowResults),
-  // or nothing when the window was ended from outside (abort(), the application quitting, the
-  // window destroyed).
+  // service cannot be reached, ending a busy spell as the run begins; the window's result (see
+  // HostoraAccountForm::processWindowResults), or nothing when the window was ended from outside
+  // (abort(), the application quitting, the window destroyed).
   virtual std::optional<QVariantMap> run(const std::optional<QVariantMap> &info,
                                          bool serviceReachable) = 0;
   // Switches the window to log-in mode with that e-mail (an account was made, the sign-in failed).

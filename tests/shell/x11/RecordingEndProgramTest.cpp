@@ -252,8 +252,9 @@ class RecordingDiskFull : public RecordingProgram, public ::testing::WithParamIn
     const QDateTime held = QDateTime::currentDateTime();
     const QString brim = "used=$(df -k --output=used \"$1\" | tail -n 1 | tr -d ' ') && "
                          "mount -o remount,size=${used}k \"$1\"";
-    const bool filled = QProcess::execute("nsenter", {"--target", QString::number(program), "--mount", "--",
-                                                      "sh", "-c", brim, "sh", newCaptures()}) == 0;
+    const bool filled = QProcess::execute("nsenter", {"--target", QString::number(program),
+                                                      "--mount", "--", "sh", "-c", brim, "sh",
+                                                      newCaptures()}) == 0;
     ::kill(program, SIGCONT);
     return filled ? held : QDateTime();
   }

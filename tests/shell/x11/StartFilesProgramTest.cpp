@@ -232,7 +232,8 @@ TEST_P(StartFilesProgram, AFileThatNeverEndsOrNeverAnswersHoldsNothingUp) {
         60000);
     EXPECT_TRUE(started) << "the start never got so far";
     // The settings alert shows while the start goes on, when a signal still ends the program at
-    // once: a screen reader's answer comes from the program's loop, which runs once the start is over.
+    // once: a screen reader's answer comes from the program's loop, which runs once the start is
+    // over.
     if (file.started == Started::SettingsAlert) {
       EXPECT_EQ(atspi({"wait", "Vesk Settings"}), 0) << "the start never got so far";
     }
