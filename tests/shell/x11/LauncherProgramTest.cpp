@@ -17,6 +17,7 @@
 namespace {
 
 using vesk::test::pauseFor;
+using vesk::test::steadyValue;
 using vesk::test::waitFor;
 
 class LauncherProgram : public vesk::test::VeskDriver {
@@ -74,6 +75,22 @@ class LauncherProgram : public vesk::test::VeskDriver {
     QSet<QByteArray> windows(ids.begin(), ids.end());
     windows.remove(QByteArray());
     return windows;
+  }
+
+  // Where the status menu's icon shows in the panel, once it stays there: the tray lays its panel
+  // out again as it takes the icon in (a loaded tray shows it a while in a panel a pixel wider),
+  // and a click before that may reach the panel, not the icon. Empty when none ever did.
+  QRect dockedIcon(const QSet<QByteArray> &sunOnly) {
+    const auto inPanel = [&] {
+      const QRect panel = windowFrame("panel");
+      for (const QByteArray &id : programWindows() - sunOnly) {
+        const QRect icon = windowFrameOf(id);
+        if (!icon.isEmpty() && panel.contains(icon)) return icon;
+      }
+      return QRect();
+    };
+    if (!waitFor([&] { return !inPanel().isEmpty(); })) return {};
+    return steadyValue<QRect>(inPanel).value_or(QRect());
   }
 
   // The visible window with this title: "x y width height", empty when there is none.
@@ -170,16 +187,13 @@ TEST_F(LauncherProgram, MoreBallPreferencesChangeTheHotKeyTheVideoFormatAndTheLa
   EXPECT_TRUE(waitFor([&] { return window("Vesk").isEmpty(); }));
   ASSERT_EQ(atspi({"press", "Done"}), 0);
   ASSERT_TRUE(waitFor([&] { return window("Vesk Menu").isEmpty(); }));
-  // The panel grows to take the icon: its place is read once the icon is docked.
-  ASSERT_TRUE(waitFor([&] { return !(programWindows() - sunOnly).isEmpty(); })) << "no icon docked";
+  const QRect icon = dockedIcon(sunOnly);
+  ASSERT_FALSE(icon.isEmpty()) << "no icon docked";
 
   // The tray icon's menu. (A popup menu is not among the application's accessible children, so
   // its items are reached with the keys, as a keyboard user does.)
-  const QString trayGeometry = window("panel");
-  const QStringList t = trayGeometry.split(' ');
-  ASSERT_EQ(t.size(), 4) << qPrintable(trayGeometry);
   const QSet<QByteArray> before = programWindows();
-  click({t[0].toInt() + 12, t[1].toInt() + 12});
+  click(icon.center());
   ASSERT_TRUE(waitFor([&] { return !(programWindows() - before).isEmpty(); })) << "no menu";
   screenshot("StatusMenu-Xvfb");
   for (const char *key : {"Down", "Down", "Return"}) xdotool({"key", key});
@@ -227,11 +241,10 @@ TEST_F(LauncherProgram, ATrayThatComesAfterTheStartAndGoesAgainIsFollowed) {
   startTray();
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_TRUE(waitFor([&] { return window("Vesk").isEmpty(); })) << "the sun stayed";
-  ASSERT_TRUE(waitFor([&] { return !(programWindows() - sunOnly).isEmpty(); })) << "no icon docked";
-  const QStringList panel = window("panel").split(' ');
-  ASSERT_EQ(panel.size(), 4);
+  const QRect icon = dockedIcon(sunOnly);
+  ASSERT_FALSE(icon.isEmpty()) << "no icon docked";
   const QSet<QByteArray> before = programWindows();
-  click({panel[0].toInt() + 12, panel[1].toInt() + 12});
+  click(icon.center());
   EXPECT_TRUE(waitFor([&] { return !(programWindows() - before).isEmpty(); })) << "no status menu";
   screenshot("StatusMenu-tray-came-back-Xvfb");
   xdotool({"key", "Escape"});

@@ -38,6 +38,17 @@ int countGrabErrors(Display *, XErrorEvent *) {
   return 0;
 }
 
+// The first frame in what xdotool's getwindowgeometry printed; empty when it printed none.
+QRect frameOfGeometry(const QByteArray &geometry) {
+  const QRegularExpressionMatch match =
+      QRegularExpression(R"(Position: (\d+),(\d+).*Geometry: (\d+)x(\d+))",
+                         QRegularExpression::DotMatchesEverythingOption)
+          .match(QString::fromLatin1(geometry));
+  return match.hasMatch() ? QRect(match.captured(1).toInt(), match.captured(2).toInt(),
+                                  match.captured(3).toInt(), match.captured(4).toInt())
+                          : QRect();
+}
+
 }  // namespace
 
 void VeskDriver::TearDown() {
@@ -469,15 +480,14 @@ bool VeskDriver::windowShowing(const QString &title) {
 }
 
 QRect VeskDriver::windowFrame(const QString &title) {
-  const QByteArray geometry =
-      searchWindows({"--onlyvisible", "--name", "^" + title + "$", "getwindowgeometry"});
-  const QRegularExpressionMatch match =
-      QRegularExpression(R"(Position: (\d+),(\d+).*Geometry: (\d+)x(\d+))",
-                         QRegularExpression::DotMatchesEverythingOption)
-          .match(QString::fromLatin1(geometry));
-  return match.hasMatch() ? QRect(match.captured(1).toInt(), match.captured(2).toInt(),
-                                  match.captured(3).toInt(), match.captured(4).toInt())
-                          : QRect();
+  return frameOfGeometry(
+      searchWindows({"--onlyvisible", "--name", "^" + title + "$", "getwindowgeometry"}));
+}
+
+QRect VeskDriver::windowFrameOf(const QByteArray &id) {
+  QByteArray geometry;
+  run("xdotool", {"getwindowgeometry", QString::fromLatin1(id)}, &geometry);
+  return frameOfGeometry(geometry);
 }
 
 void VeskDriver::keepScreenshot(QRect rect, const QString &name) {

@@ -181,6 +181,9 @@ class VeskDriver : public ::testing::Test {
   bool selectorShowing() { return windowShowing("Select Capture Area"); }
   // The frame of the showing top-level window with this title (X11 pixels); empty when none shows.
   QRect windowFrame(const QString &title);
+  // The frame of the window with this id (X11 pixels, from the root's corner, a child window's
+  // too); empty when it is gone.
+  QRect windowFrameOf(const QByteArray &id);
   // Keeps what the screen shows in `rect` for a person to look at, once it has stopped changing (a
   // paint, a slide or a fade has ended): into $VESK_GALLERY_DIR when set (the committed
   // screenshots come from there), else the build's screenshots folder.
