@@ -423,7 +423,10 @@ void SunLauncher::screenChanged() {
 void SunLauncher::trayAvailabilityChanged() {
   if (mUseStatusMenu && !mEnv.trayAvailable()) {
     HVLogWithPrefix(LogCategory::UI, "The system tray went: the sun stands in until one comes");
-    useStatusBarLauncher(false);
+    // The icon is kept: the toolkit docks it again in the tray that comes. One made anew then
+    // would be docked twice, once by us and once by the toolkit's own following of the tray, and
+    // a click between the two would be lost.
+    standInWithTheSun();
     return;
   }
   determineWhichLauncherToUse();
@@ -434,10 +437,9 @@ void SunLauncher::determineWhichLauncherToUse() {
   if (value.typeId() != QMetaType::Bool && !PropertyList::isNumber(value)) {
     return;   // not a number: ignored
   }
-  const bool use = UserDefaults::boolFromValue(value);
-  if (use != mUseStatusMenu) {
-    useStatusBarLauncher(use);
-  }
+  // Called even when the form already matches: a sun standing in for a tray that went keeps an
+  // icon, which choosing the sun must drop.
+  useStatusBarLauncher(UserDefaults::boolFromValue(value));
 }
 
 }  // namespace vesk

@@ -123,6 +123,7 @@ class SunLauncher : public QObject, public ShareMonitorUploadDisplay, public Ves
   SunView *sunView() const { return mSunView; }
   UploadStatusView *uploadStatusView() const { return mUploadStatusView.get(); }
   QMenu *statusMenu() const { return mStatusMenu.get(); }
+  const QSystemTrayIcon *statusItem() const { return mStatusItem.get(); }
   bool splashHasFinished() const { return mSplashHasFinished; }
   bool isTimerFast() const { return mRefreshTimer.isActive() && mRefreshTimer.interval() == kFastIntervalMs; }
   bool isTimerRunning() const { return mRefreshTimer.isActive(); }
@@ -150,6 +151,8 @@ class SunLauncher : public QObject, public ShareMonitorUploadDisplay, public Ves
   void saveSunLocation();
   void determineWhichLauncherToUse();
   void useStatusBarLauncher(bool use);
+  // The sun in the status menu's place while there is no tray; nothing when the sun shows.
+  void standInWithTheSun();
   void animateSplashIn();
   void showSunAtStartup();
   QPointF launcherAnchor(int &xOrientation, int &yOrientation) const;

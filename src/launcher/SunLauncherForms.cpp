@@ -47,12 +47,20 @@ void SunLauncher::createStatusMenu() {
 }
 
 void SunLauncher::useStatusBarLauncher(bool use) {
-  if (use && !mUseStatusMenu) {
-    if (!mEnv.trayAvailable()) {
-      // Without a system tray the icon would be nowhere: the sun stays.
-      HVLogWithPrefix(LogCategory::Error, "No system tray on this desktop; the launcher stays a sun");
-      return;
-    }
+  if (!use) {
+    // The sun chosen: an icon kept for a tray's return goes as well.
+    mStatusItem.reset();
+    standInWithTheSun();
+    return;
+  }
+  if (mUseStatusMenu) return;
+  if (!mEnv.trayAvailable()) {
+    // Without a system tray the icon would be nowhere: the sun stays.
+    HVLogWithPrefix(LogCategory::Error, "No system tray on this desktop; the launcher stays a sun");
+    return;
+  }
+  // An icon kept while the tray was gone is docked again by the toolkit itself.
+  if (!mStatusItem) {
     mStatusItem = std::make_unique<QSystemTrayIcon>();
     mStatusItem->setIcon(QIcon(QPixmap::fromImage(NamedImage::load(QStringLiteral("StatusMenuTitle"), 2.0))));
     mStatusItem->setToolTip(
@@ -61,21 +69,24 @@ void SunLauncher::useStatusBarLauncher(bool use) {
     // A left click opens the same menu as a right click.
     connect(mStatusItem.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
       if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
+        HVLogWithPrefix(LogCategory::UI, "SunLauncher: click on the status item");
         mStatusMenu->popup(QCursor::pos());
       }
     });
     mStatusItem->show();
-    const bool hiddenForCapture = mHidden;
-    mUseStatusMenu = false;   // hide() acts on the sun form only
-    hide();
-    mHidden = hiddenForCapture;
-    mUseStatusMenu = true;
-  } else if (!use && mUseStatusMenu) {
-    mStatusItem.reset();
-    mUseStatusMenu = false;
-    // Not in the middle of a capture: the capture's end shows it.
-    if (!mHidden) show();
   }
+  const bool hiddenForCapture = mHidden;
+  mUseStatusMenu = false;   // hide() acts on the sun form only
+  hide();
+  mHidden = hiddenForCapture;
+  mUseStatusMenu = true;
+}
+
+void SunLauncher::standInWithTheSun() {
+  if (!mUseStatusMenu) return;
+  mUseStatusMenu = false;
+  // Not in the middle of a capture: the capture's end shows it.
+  if (!mHidden) show();
 }
 
 void SunLauncher::animateSplashIn() {

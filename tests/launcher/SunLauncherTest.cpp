@@ -386,9 +386,32 @@ TEST_F(SunLauncherTest, StatusBarFormHasTheMenuAndKeepsTheSunWithoutATray) {
   EXPECT_EQ(titles, (QStringList{"Capture", "History", "More...", "Quit Vesk"}));   // no update item
   launcher->statusMenu()->actions().at(1)->trigger();
   EXPECT_EQ(controller.calls.back(), "binShouldShow");
+  // The tray goes and comes back: the sun stands in meanwhile, and the icon is kept, for the
+  // toolkit docks it again by itself (one made anew would be docked twice, and a click between
+  // the two lost).
+  const QSystemTrayIcon *icon = launcher->statusItem();
+  ASSERT_NE(icon, nullptr);
+  for (const bool trayRuns : {false, true}) {
+    tray = trayRuns;
+    launcher->trayAvailabilityChanged();
+    EXPECT_EQ(launcher->usingStatusBarLauncher(), trayRuns);
+    EXPECT_EQ(launcher->sunWindow()->isVisible(), !trayRuns);
+    EXPECT_EQ(launcher->statusItem(), icon);
+  }
   // Turning the default off brings the sun back.
   defaults.setBool(false, OvlUDUseStatusMenuLauncherKey);
   EXPECT_FALSE(launcher->usingStatusBarLauncher());
+  EXPECT_TRUE(launcher->sunWindow()->isVisible());
+  EXPECT_EQ(launcher->statusItem(), nullptr);
+  // Turned off while the tray is gone, it leaves no icon to come back with the tray.
+  defaults.setBool(true, OvlUDUseStatusMenuLauncherKey);
+  tray = false;
+  launcher->trayAvailabilityChanged();
+  defaults.setBool(false, OvlUDUseStatusMenuLauncherKey);
+  tray = true;
+  launcher->trayAvailabilityChanged();
+  EXPECT_FALSE(launcher->usingStatusBarLauncher());
+  EXPECT_EQ(launcher->statusItem(), nullptr);
   EXPECT_TRUE(launcher->sunWindow()->isVisible());
   // A value that is not a number is ignored.
   defaults.setString("maybe", OvlUDUseStatusMenuLauncherKey);
